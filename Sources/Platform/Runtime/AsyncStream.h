@@ -1,0 +1,207 @@
+// A stream of values from a producer (any thread) to one coroutine consumer. When the consumer
+// cancels its wait or drops the stream, the producer's termination handler runs, so it stops.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/system_executor.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+namespace nuvlo::runtime {
+
+template <typename T>
+class AsyncStream {
+    using Handler = boost::asio::any_completion_handler<void(std::exception_ptr, std::optional<T>)>;
+
+    struct State {
+        std::mutex mutex;
+        std::deque<T> buffered;
+        bool finished = false;
+        bool terminated = false;
+        std::exception_ptr error;
+        std::optional<Handler> waiter;
+        boost::asio::any_io_executor waiterExecutor;
+        std::function<void()> onTermination;
+    };
+
+public:
+    // The producer's side. Safe to use from any thread; calls after termination are ignored.
+    class Continuation {
+    public:
+        explicit Continuation(std::shared_ptr<State> state)
+            : state_(std::move(state))
+        {
+        }
+
+        void yield(T value) { deliver(std::move(value), nullptr, false); }
+        void finish() { deliver(std::nullopt, nullptr, true); }
+        void fail(std::exception_ptr error) { deliver(std::nullopt, std::move(error), true); }
+
+        bool isTerminated() const
+        {
+            std::lock_guard lock(state_->mutex);
+            return state_->terminated || state_->finished;
+        }
+
+        // Runs once when the consumer goes away or the stream ends; at once if that already happened.
+        void onTermination(std::function<void()> handler)
+        {
+            std::unique_lock lock(state_->mutex);
+            if (state_->terminated) {
+                lock.unlock();
+                handler();
+                return;
+            }
+            state_->onTermination = std::move(handler);
+        }
+
+    private:
+        void deliver(std::optional<T> value, std::exception_ptr error, bool ends)
+        {
+            std::optional<Handler> waiter;
+            boost::asio::any_io_executor executor;
+            std::function<void()> termination;
+            {
+                std::lock_guard lock(state_->mutex);
+                if (state_->terminated || state_->finished)
+                    return;
+                if (ends) {
+                    state_->finished = true;
+                    state_->error = error;
+                    termination = std::exchange(state_->onTermination, {});
+                }
+                if (state_->waiter) {
+                    waiter = std::exchange(state_->waiter, std::nullopt);
+                    executor = state_->waiterExecutor;
+                } else if (value) {
+                    state_->buffered.push_back(std::move(*value));
+                    value.reset();
+                }
+            }
+            if (waiter)
+                complete(executor, std::move(*waiter), error, std::move(value));
+            if (termination)
+                termination();
+        }
+
+        std::shared_ptr<State> state_;
+    };
+
+    static std::pair<AsyncStream, std::shared_ptr<Continuation>> make()
+    {
+        auto state = std::make_shared<State>();
+        return {AsyncStream(state), std::make_shared<Continuation>(state)};
+    }
+
+    AsyncStream(AsyncStream&&) noexcept = default;
+    AsyncStream& operator=(AsyncStream&& other) noexcept
+    {
+        if (this != &other) {
+            terminate();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
+    ~AsyncStream() { terminate(); }
+
+    // The next value; nothing once the producer finished; rethrows the producer's failure.
+    boost::asio::awaitable<std::optional<T>> next()
+    {
+        return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
+                                           void(std::exception_ptr, std::optional<T>)>(
+            [state = state_](auto handler) {
+                boost::asio::any_io_executor executor =
+                    boost::asio::get_associated_executor(handler, boost::asio::system_executor());
+                wait(state, std::move(executor), Handler(std::move(handler)));
+            }, boost::asio::use_awaitable);
+    }
+
+    // The consumer gives up: the producer's termination handler runs.
+    void terminate()
+    {
+        if (state_)
+            terminate(state_);
+    }
+
+private:
+    explicit AsyncStream(std::shared_ptr<State> state)
+        : state_(std::move(state))
+    {
+    }
+
+    static void complete(const boost::asio::any_io_executor& executor, Handler handler, std::exception_ptr error,
+                         std::optional<T> value)
+    {
+        boost::asio::post(executor, [handler = std::move(handler), error, value = std::move(value)]() mutable {
+            boost::asio::get_associated_cancellation_slot(handler).clear();
+            std::move(handler)(error, std::move(value));
+        });
+    }
+
+    static void wait(const std::shared_ptr<State>& state, boost::asio::any_io_executor executor, Handler handler)
+    {
+        std::unique_lock lock(state->mutex);
+        if (!state->buffered.empty()) {
+            T value = std::move(state->buffered.front());
+            state->buffered.pop_front();
+            lock.unlock();
+            complete(executor, std::move(handler), nullptr, std::move(value));
+            return;
+        }
+        if (state->finished || state->terminated) {
+            auto error = state->error;
+            lock.unlock();
+            complete(executor, std::move(handler), error, std::nullopt);
+            return;
+        }
+        auto slot = boost::asio::get_associated_cancellation_slot(handler);
+        state->waiter.emplace(std::move(handler));
+        state->waiterExecutor = std::move(executor);
+        lock.unlock();
+        if (slot.is_connected()) {
+            std::weak_ptr<State> weak = state;
+            slot.assign([weak](boost::asio::cancellation_type) {
+                if (auto state = weak.lock())
+                    terminate(state);
+            });
+        }
+    }
+
+    static void terminate(const std::shared_ptr<State>& state)
+    {
+        std::optional<Handler> waiter;
+        boost::asio::any_io_executor executor;
+        std::function<void()> termination;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->terminated)
+                return;
+            state->terminated = true;
+            waiter = std::exchange(state->waiter, std::nullopt);
+            executor = state->waiterExecutor;
+            termination = std::exchange(state->onTermination, {});
+        }
+        if (waiter)
+            complete(executor, std::move(*waiter),
+                     std::make_exception_ptr(boost::system::system_error(boost::asio::error::operation_aborted)),
+                     std::nullopt);
+        if (termination)
+            termination();
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace nuvlo::runtime

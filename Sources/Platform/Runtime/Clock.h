@@ -1,0 +1,41 @@
+// Time for everything that waits: production uses the steady and system clocks,
+// tests a virtual clock they advance, so long schedules run in virtual time.
+#pragma once
+
+#include <chrono>
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/system/error_code.hpp>
+
+namespace nuvlo::runtime {
+
+using Duration = std::chrono::steady_clock::duration;
+using TimePoint = std::chrono::steady_clock::time_point;
+using WallTime = std::chrono::system_clock::time_point;
+using WaitHandler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    virtual TimePoint now() const = 0;
+    virtual WallTime wallNow() const = 0;
+
+    // Completes the handler on `executor` (its own) once `deadline` has passed, with an empty
+    // error code, or with operation_aborted when its cancellation slot fires first.
+    virtual void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) = 0;
+
+    // The longest a bounded blocking wait sleeps before it looks at the clock again.
+    virtual Duration blockingWaitSlice() const = 0;
+};
+
+// The steady and system clocks of the machine.
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override;
+    WallTime wallNow() const override;
+    void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) override;
+    Duration blockingWaitSlice() const override;
+};
+
+} // namespace nuvlo::runtime

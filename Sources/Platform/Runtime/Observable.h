@@ -1,0 +1,49 @@
+// A published value: subscribers get the current value at once and every change after it.
+#pragma once
+
+#include <utility>
+
+#include "Platform/Runtime/EventSubject.h"
+
+namespace nuvlo::runtime {
+
+template <typename T>
+class Observable {
+public:
+    Observable() = default;
+    explicit Observable(T initial)
+        : value_(std::move(initial))
+    {
+    }
+
+    const T& get() const { return value_; }
+
+    // Publishes only real changes when T has equality, so observers are not woken for nothing.
+    void set(T value)
+    {
+        if constexpr (requires(const T& a, const T& b) { a == b; }) {
+            if (value == value_)
+                return;
+        }
+        value_ = std::move(value);
+        changes_.send(value_);
+    }
+
+    [[nodiscard]] Subscription subscribe(typename EventSubject<T>::Handler handler)
+    {
+        handler(value_);
+        return changes_.subscribe(std::move(handler));
+    }
+
+    // Changes only, without the current value.
+    [[nodiscard]] Subscription subscribeToChanges(typename EventSubject<T>::Handler handler)
+    {
+        return changes_.subscribe(std::move(handler));
+    }
+
+private:
+    T value_{};
+    EventSubject<T> changes_;
+};
+
+} // namespace nuvlo::runtime

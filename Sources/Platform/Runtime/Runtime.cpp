@@ -1,0 +1,119 @@
+#include "Platform/Runtime/Runtime.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+namespace nuvlo::runtime {
+
+namespace {
+std::atomic<Runtime*> installed{nullptr};
+}
+
+struct Runtime::Impl {
+    std::shared_ptr<Clock> clock;
+    boost::asio::io_context main{1};
+    boost::asio::thread_pool pool;
+    boost::asio::io_context network{1};
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> networkWork;
+    std::thread networkThread;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex reporterMutex;
+    FailureReporter reporter;
+
+    Impl(std::shared_ptr<Clock> c, unsigned threads)
+        : clock(std::move(c))
+        , pool(threads)
+        , networkWork(boost::asio::make_work_guard(network))
+        , networkThread([this] { network.run(); })
+    {
+    }
+};
+
+Runtime::Runtime(std::shared_ptr<Clock> clock, unsigned backgroundThreads)
+    : impl_(std::make_unique<Impl>(std::move(clock), backgroundThreads))
+{
+}
+
+Runtime::~Runtime()
+{
+    shutdownWorkers();
+    if (installed.load() == this)
+        uninstall();
+}
+
+Runtime& Runtime::current()
+{
+    Runtime* runtime = installed.load();
+    if (!runtime)
+        throw std::logic_error("no runtime installed");
+    return *runtime;
+}
+
+bool Runtime::isInstalled() { return installed.load() != nullptr; }
+
+void Runtime::install() { previous_ = installed.exchange(this); }
+
+void Runtime::uninstall()
+{
+    Runtime* expected = this;
+    installed.compare_exchange_strong(expected, previous_);
+    previous_ = nullptr;
+}
+
+boost::asio::io_context& Runtime::mainContext() { return impl_->main; }
+
+boost::asio::any_io_executor Runtime::mainExecutor() { return impl_->main.get_executor(); }
+
+boost::asio::any_io_executor Runtime::backgroundExecutor() { return impl_->pool.get_executor(); }
+
+boost::asio::io_context& Runtime::networkContext() { return impl_->network; }
+
+boost::asio::any_io_executor Runtime::networkExecutor() { return impl_->network.get_executor(); }
+
+Clock& Runtime::clock() { return *impl_->clock; }
+
+std::shared_ptr<Clock> Runtime::sharedClock() { return impl_->clock; }
+
+bool Runtime::isMainThread() const { return std::this_thread::get_id() == impl_->mainThread; }
+
+void Runtime::setFailureReporter(FailureReporter reporter)
+{
+    std::lock_guard lock(impl_->reporterMutex);
+    impl_->reporter = std::move(reporter);
+}
+
+void Runtime::reportFailure(std::string_view task, std::string_view what)
+{
+    FailureReporter reporter;
+    {
+        std::lock_guard lock(impl_->reporterMutex);
+        reporter = impl_->reporter;
+    }
+    if (reporter) {
+        reporter(task, what);
+        return;
+    }
+    std::fprintf(stderr, "[ERROR] task %.*s failed: %.*s\n", int(task.size()), task.data(), int(what.size()),
+                 what.data());
+}
+
+void Runtime::shutdownWorkers()
+{
+    if (impl_->networkThread.joinable()) {
+        impl_->networkWork.reset();
+        impl_->network.stop();
+        impl_->networkThread.join();
+    }
+    impl_->pool.stop();
+    impl_->pool.join();
+}
+
+} // namespace nuvlo::runtime

@@ -1,0 +1,145 @@
+#include "Platform/Runtime/TaskScope.h"
+
+#include <exception>
+#include <map>
+#include <utility>
+#include <system_error>
+#include <vector>
+
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "Platform/Runtime/Runtime.h"
+
+namespace nuvlo::runtime {
+
+struct TaskScope::State {
+    struct Entry {
+        std::string name;
+        boost::asio::cancellation_signal signal;
+    };
+
+    std::string owner;
+    boost::asio::any_io_executor executor;
+    std::map<TaskId, std::unique_ptr<Entry>> tasks;
+    TaskId nextId = 1;
+    bool closed = false;
+    std::vector<std::pair<boost::asio::any_io_executor, boost::asio::any_completion_handler<void()>>> joiners;
+
+    void finished(TaskId id, std::string& label)
+    {
+        auto found = tasks.find(id);
+        if (found == tasks.end())
+            return;
+        label = owner + "." + found->second->name;
+        tasks.erase(found);
+        if (!tasks.empty())
+            return;
+        for (auto& [executor, joiner] : std::exchange(joiners, {}))
+            boost::asio::post(executor, std::move(joiner));
+    }
+};
+
+namespace {
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const boost::system::system_error& e) {
+        return e.code() == boost::asio::error::operation_aborted;
+    } catch (const std::system_error& e) {
+        return e.code() == std::errc::operation_canceled;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+} // namespace
+
+TaskScope::TaskScope(std::string owner)
+    : TaskScope(std::move(owner), Runtime::current().mainExecutor())
+{
+}
+
+TaskScope::TaskScope(std::string owner, boost::asio::any_io_executor executor)
+    : state_(std::make_shared<State>())
+{
+    state_->owner = std::move(owner);
+    state_->executor = std::move(executor);
+}
+
+TaskScope::~TaskScope() { close(); }
+
+TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
+{
+    if (state_->closed)
+        return 0;
+    TaskId id = state_->nextId++;
+    auto& entry = *state_->tasks.emplace(id, std::make_unique<State::Entry>()).first->second;
+    entry.name = std::move(name);
+    std::weak_ptr<State> weak = state_;
+    boost::asio::co_spawn(state_->executor, std::move(task),
+                          boost::asio::bind_cancellation_slot(entry.signal.slot(), [weak, id](std::exception_ptr error) {
+                              auto state = weak.lock();
+                              std::string label;
+                              if (state)
+                                  state->finished(id, label);
+                              if (error && !isCancellation(error) && Runtime::isInstalled())
+                                  Runtime::current().reportFailure(label.empty() ? "task" : label, describe(error));
+                          }));
+    return id;
+}
+
+void TaskScope::cancel(TaskId id)
+{
+    auto found = state_->tasks.find(id);
+    if (found != state_->tasks.end())
+        found->second->signal.emit(boost::asio::cancellation_type::terminal);
+}
+
+bool TaskScope::isRunning(TaskId id) const { return state_->tasks.count(id) != 0; }
+
+std::size_t TaskScope::runningCount() const { return state_->tasks.size(); }
+
+void TaskScope::close()
+{
+    state_->closed = true;
+    std::vector<TaskId> ids;
+    for (auto& [id, entry] : state_->tasks)
+        ids.push_back(id);
+    for (TaskId id : ids)
+        cancel(id);
+}
+
+bool TaskScope::isClosed() const { return state_->closed; }
+
+boost::asio::awaitable<void> TaskScope::join()
+{
+    if (state_->tasks.empty())
+        co_return;
+    co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
+        [state = state_](auto handler) {
+            boost::asio::any_io_executor executor = boost::asio::get_associated_executor(handler, state->executor);
+            state->joiners.emplace_back(std::move(executor), std::move(handler));
+        }, boost::asio::use_awaitable);
+}
+
+} // namespace nuvlo::runtime

@@ -1,0 +1,117 @@
+#include "Platform/Runtime/VirtualClock.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+
+namespace nuvlo::runtime {
+
+struct VirtualClock::Waiter {
+    boost::asio::any_io_executor executor;
+    WaitHandler handler;
+};
+
+namespace {
+
+// Runs on the handler's own executor: its cancellation slot is only touched there.
+void complete(const boost::asio::any_io_executor& executor, WaitHandler handler, boost::system::error_code ec)
+{
+    boost::asio::post(executor, [handler = std::move(handler), ec]() mutable {
+        boost::asio::get_associated_cancellation_slot(handler).clear();
+        std::move(handler)(ec);
+    });
+}
+
+} // namespace
+
+VirtualClock::VirtualClock(WallTime wallStart)
+    : now_(TimePoint(std::chrono::hours(1)))
+    , wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - now_.time_since_epoch())
+{
+}
+
+VirtualClock::~VirtualClock()
+{
+    std::map<Key, std::shared_ptr<Waiter>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending.swap(waiters_);
+    }
+    for (auto& [key, waiter] : pending)
+        boost::asio::get_associated_cancellation_slot(waiter->handler).clear();
+}
+
+TimePoint VirtualClock::now() const
+{
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+WallTime VirtualClock::wallNow() const
+{
+    std::lock_guard lock(mutex_);
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(now_.time_since_epoch() + wallOffset_));
+}
+
+void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
+{
+    auto slot = boost::asio::get_associated_cancellation_slot(handler);
+    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler)});
+    Key key;
+    {
+        std::lock_guard lock(mutex_);
+        key = {deadline, nextSequence_++};
+        waiters_.emplace(key, waiter);
+    }
+    if (slot.is_connected())
+        slot.assign([this, key](boost::asio::cancellation_type) { cancel(key); });
+}
+
+void VirtualClock::cancel(Key key)
+{
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = waiters_.find(key);
+        if (found == waiters_.end())
+            return;
+        waiter = std::move(found->second);
+        waiters_.erase(found);
+    }
+    complete(waiter->executor, std::move(waiter->handler), boost::asio::error::operation_aborted);
+}
+
+Duration VirtualClock::blockingWaitSlice() const { return std::chrono::milliseconds(2); }
+
+bool VirtualClock::fireNextDueBy(TimePoint limit)
+{
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        auto first = waiters_.begin();
+        if (first == waiters_.end() || first->first.first > limit) {
+            if (limit > now_)
+                now_ = limit;
+            return false;
+        }
+        if (first->first.first > now_)
+            now_ = first->first.first;
+        waiter = std::move(first->second);
+        waiters_.erase(first);
+    }
+    complete(waiter->executor, std::move(waiter->handler), {});
+    return true;
+}
+
+void VirtualClock::advanceTimeOnly(Duration by)
+{
+    std::lock_guard lock(mutex_);
+    now_ += by;
+}
+
+std::size_t VirtualClock::pendingWaits() const
+{
+    std::lock_guard lock(mutex_);
+    return waiters_.size();
+}
+
+} // namespace nuvlo::runtime

@@ -1,0 +1,47 @@
+// A clock that moves only when a test advances it. Waits fall due in deadline order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "Platform/Runtime/Clock.h"
+
+namespace nuvlo::runtime {
+
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(WallTime wallStart = WallTime(std::chrono::hours(24 * 365 * 56)));
+    ~VirtualClock() override;
+
+    TimePoint now() const override;
+    WallTime wallNow() const override;
+    void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) override;
+    Duration blockingWaitSlice() const override;
+
+    // Moves time to the earliest pending deadline at or before `limit` and fires that wait
+    // (the handler is posted to its executor). Returns false, with time moved to `limit`,
+    // when no wait falls due by then.
+    bool fireNextDueBy(TimePoint limit);
+
+    // Moves time forward without firing anything; the next fireNextDueBy fires what fell due.
+    void advanceTimeOnly(Duration by);
+
+    std::size_t pendingWaits() const;
+
+private:
+    struct Waiter;
+    using Key = std::pair<TimePoint, std::uint64_t>;
+
+    void cancel(Key key);
+
+    mutable std::mutex mutex_;
+    TimePoint now_;
+    Duration wallOffset_;
+    std::uint64_t nextSequence_ = 0;
+    std::map<Key, std::shared_ptr<Waiter>> waiters_;
+};
+
+} // namespace nuvlo::runtime

@@ -1,0 +1,221 @@
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Runtime/AsyncStream.h"
+#include "Platform/Runtime/BlockingLatch.h"
+#include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/Sleep.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Support/RuntimeTestEnvironment.h"
+
+namespace nuvlo::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+using Seconds = std::chrono::seconds;
+
+class RuntimeTests : public testing::RuntimeTest {
+protected:
+    Seconds elapsed() const { return std::chrono::duration_cast<Seconds>(clockRef().now() - start_); }
+    VirtualClock& clockRef() const { return const_cast<RuntimeTests*>(this)->env.clock(); }
+    TimePoint start_ = env.clock().now();
+};
+
+boost::asio::awaitable<void> everyFiveSeconds(std::shared_ptr<std::vector<TimePoint>> ticks, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        co_await sleepFor(5s);
+        ticks->push_back(Runtime::current().clock().now());
+    }
+}
+
+boost::asio::awaitable<void> sleepOnce(std::shared_ptr<std::optional<bool>> result, Duration duration)
+{
+    *result = co_await sleepFor(duration);
+}
+
+TEST_F(RuntimeTests, SixHundredSecondScheduleRunsInVirtualTimeInDeadlineOrder)
+{
+    const auto realStart = std::chrono::steady_clock::now();
+    auto ticks = std::make_shared<std::vector<TimePoint>>();
+    auto late = std::make_shared<std::optional<bool>>();
+    TaskScope scope("test");
+    scope.spawn("probe", everyFiveSeconds(ticks, 120));
+    scope.spawn("late", sleepOnce(late, 599s));
+
+    env.fastForwardBy(598s);
+    EXPECT_EQ(ticks->size(), 119u);
+    EXPECT_FALSE(late->has_value());
+
+    env.fastForwardBy(2s);
+    ASSERT_EQ(ticks->size(), 120u);
+    EXPECT_EQ(ticks->back() - start_, 600s);
+    for (std::size_t i = 0; i < ticks->size(); ++i)
+        EXPECT_EQ((*ticks)[i] - start_, Seconds(5 * (i + 1)));
+    EXPECT_EQ(late->value_or(false), true);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, 1s);
+}
+
+TEST_F(RuntimeTests, CancelledSleepEndsEarlyAndReportsCancellation)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    TaskScope scope("test");
+    auto id = scope.spawn("sleeper", sleepOnce(result, 3600s));
+    env.fastForwardBy(10s);
+    EXPECT_TRUE(scope.isRunning(id));
+
+    scope.cancel(id);
+    env.runUntilIdle();
+    EXPECT_EQ(result->value_or(true), false);
+    EXPECT_FALSE(scope.isRunning(id));
+    EXPECT_EQ(env.clock().pendingWaits(), 0u);
+}
+
+boost::asio::awaitable<void> failing()
+{
+    co_await sleepFor(1s);
+    throw std::runtime_error("disk full");
+}
+
+boost::asio::awaitable<void> waitsForever()
+{
+    co_await sleepFor(24h);
+    co_await sleepFor(24h);
+}
+
+TEST_F(RuntimeTests, ScopeReportsEscapedExceptionsButNotCancellation)
+{
+    std::vector<std::string> reports;
+    env.runtime().setFailureReporter(
+        [&reports](std::string_view task, std::string_view what) { reports.push_back(std::string(task) + ": " + std::string(what)); });
+    {
+        TaskScope scope("Owner");
+        scope.spawn("fails", failing());
+        scope.spawn("forever", waitsForever());
+        env.fastForwardBy(2s);
+        EXPECT_EQ(scope.runningCount(), 1u);
+        scope.close();
+        EXPECT_EQ(scope.spawn("late", waitsForever()), 0u);
+        env.runUntilIdle();
+        EXPECT_EQ(scope.runningCount(), 0u);
+    }
+    EXPECT_EQ(reports, std::vector<std::string>{"Owner.fails: disk full"});
+}
+
+boost::asio::awaitable<void> joinThenMark(TaskScope& scope, std::shared_ptr<bool> joined)
+{
+    co_await scope.join();
+    *joined = true;
+}
+
+TEST_F(RuntimeTests, JoinCompletesWhenTheLastTaskFinishes)
+{
+    TaskScope scope("test");
+    TaskScope joiner("joiner");
+    auto joined = std::make_shared<bool>(false);
+    scope.spawn("short", sleepOnce(std::make_shared<std::optional<bool>>(), 5s));
+    joiner.spawn("join", joinThenMark(scope, joined));
+    env.fastForwardBy(4s);
+    EXPECT_FALSE(*joined);
+    env.fastForwardBy(1s);
+    EXPECT_TRUE(*joined);
+}
+
+boost::asio::awaitable<void> consume(AsyncStream<int> stream, std::shared_ptr<std::vector<int>> got)
+{
+    while (auto value = co_await stream.next())
+        got->push_back(*value);
+}
+
+TEST_F(RuntimeTests, StreamDeliversAcrossThreadsAndConsumerCancellationStopsProducer)
+{
+    auto [stream, producer] = AsyncStream<int>::make();
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    producer->onTermination([stopped] { stopped->store(true); });
+    auto got = std::make_shared<std::vector<int>>();
+    TaskScope scope("test");
+    auto id = scope.spawn("consume", consume(std::move(stream), got));
+
+    std::thread([producer = producer] {
+        for (int i = 0; i < 3; ++i)
+            producer->yield(i);
+    }).join();
+    ASSERT_TRUE(env.runUntil([&] { return got->size() == 3; }));
+    EXPECT_EQ(*got, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(stopped->load());
+
+    scope.cancel(id);
+    env.runUntilIdle();
+    EXPECT_TRUE(stopped->load());
+    EXPECT_TRUE(producer->isTerminated());
+    producer->yield(99);
+    env.runUntilIdle();
+    EXPECT_EQ(got->size(), 3u);
+}
+
+TEST_F(RuntimeTests, StreamEndsWithProducerFinishAndRethrowsFailure)
+{
+    auto [stream, producer] = AsyncStream<int>::make();
+    producer->yield(7);
+    producer->fail(std::make_exception_ptr(std::runtime_error("connection dropped")));
+    auto got = std::make_shared<std::vector<int>>();
+    std::vector<std::string> reports;
+    env.runtime().setFailureReporter([&](std::string_view, std::string_view what) { reports.emplace_back(what); });
+    TaskScope scope("test");
+    scope.spawn("consume", consume(std::move(stream), got));
+    env.runUntilIdle();
+    EXPECT_EQ(*got, std::vector<int>{7});
+    EXPECT_EQ(reports, std::vector<std::string>{"connection dropped"});
+}
+
+TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
+{
+    BlockingLatch opened;
+    std::thread opener([&] { opened.open(); });
+    EXPECT_TRUE(opened.waitFor(env.clock(), 5s));
+    opener.join();
+
+    BlockingLatch never;
+    std::thread advancer([&] {
+        std::this_thread::sleep_for(20ms);
+        env.clock().advanceTimeOnly(6s);
+    });
+    const auto realStart = std::chrono::steady_clock::now();
+    EXPECT_FALSE(never.waitFor(env.clock(), 5s));
+    advancer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
+}
+
+TEST(ObservableTests, SubscribersSeeCurrentValueAndRealChangesUntilTheyUnsubscribe)
+{
+    Observable<int> value(1);
+    std::vector<int> seen;
+    auto token = value.subscribe([&](const int& v) { seen.push_back(v); });
+    value.set(1);
+    value.set(2);
+    token.cancel();
+    value.set(3);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
+TEST(EventSubjectTests, SubscriberRemovedDuringDeliveryIsNotCalled)
+{
+    EventSubject<std::string> subject;
+    std::vector<std::string> calls;
+    Subscription second;
+    auto first = subject.subscribe([&](const std::string& e) {
+        calls.push_back("first " + e);
+        second.cancel();
+    });
+    second = subject.subscribe([&](const std::string& e) { calls.push_back("second " + e); });
+    subject.send("a");
+    subject.send("b");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first a", "first b"}));
+}
+
+} // namespace
+} // namespace nuvlo::runtime

@@ -1,0 +1,8 @@
+# Warnings are errors everywhere; only g++ 12's known false positives are silenced, by name.
+function(nuvlo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    -Wno-maybe-uninitialized   # coroutine frames and std::optional inside Asio
+    -Wno-restrict              # std::string operator+ inlining, GCC bug 105329
+    -Wno-array-bounds          # std::string SSO inlining, GCC bug 105651
+    -Wno-stringop-overflow)    # same family as above, GCC bug 106199
+endfunction()
