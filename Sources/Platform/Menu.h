@@ -14,13 +14,13 @@ namespace nuvlo::platform {
 class Menu;
 
 struct MenuItem {
-    std::string title;
-    std::string actionName;
-    std::function<void()> action;
-    std::string keyEquivalent;
+    std::string title{};
+    std::string actionName{};
+    std::function<void()> action{};
+    std::string keyEquivalent{};
     KeyModifiers keyModifiers = KeyModifiers::command;
     int tag = 0;
-    std::shared_ptr<Menu> submenu;
+    std::shared_ptr<Menu> submenu{};
     bool isSeparator = false;
 
     static MenuItem separator()
