@@ -16,12 +16,12 @@
 namespace nuvlo::platform {
 
 struct ProcessRequest {
-    std::filesystem::path executable;
+    std::filesystem::path executable{};
     // The arguments after the executable; each reaches the child as one argument, unchanged.
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments{};
     // Replaces the inherited environment when set.
-    std::optional<std::map<std::string, std::string>> environment;
-    std::optional<std::filesystem::path> workingDirectory;
+    std::optional<std::map<std::string, std::string>> environment{};
+    std::optional<std::filesystem::path> workingDirectory{};
     // Standard error goes into the standard-output pipe.
     bool mergeStandardError = false;
     // Ends the whole group when the last reference to the process goes away.

@@ -1,0 +1,138 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Process.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Support/PlatformTestEnvironment.h"
+#include "TaskResult.h"
+
+namespace nuvlo::platform::headless {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::startTask;
+
+// Alive and not a zombie waiting for a parent that never reaps it.
+bool isAlive(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return stat >> pidText >> name >> state && state != "Z";
+}
+
+ProcessRequest shell(std::string script)
+{
+    return {.executable = "/bin/sh", .arguments = {"-c", std::move(script)}, .endGroupWhenReleased = true};
+}
+
+class ProcessTests : public testing::PlatformTest {
+protected:
+    std::shared_ptr<ChildProcess> spawn(const ProcessRequest& request) { return environment().processes->spawn(request); }
+
+    ProcessOutput collect(const std::shared_ptr<ChildProcess>& child, runtime::Duration grace = 5s)
+    {
+        auto output = startTask(scope, child->collectOutput(grace));
+        EXPECT_TRUE(env.runUntil([&] { return output->done(); }));
+        if (output->error)
+            std::rethrow_exception(output->error);
+        return output->value.value_or(ProcessOutput{});
+    }
+
+    ExitStatus exit(const std::shared_ptr<ChildProcess>& child)
+    {
+        auto status = startTask(scope, child->waitForExit());
+        EXPECT_TRUE(env.runUntil([&] { return status->done(); }));
+        return status->value.value_or(ExitStatus{true, -1});
+    }
+
+    runtime::TaskScope scope{"test"};
+};
+
+TEST_F(ProcessTests, ArgumentsReachTheChildUnchangedWithoutAShell)
+{
+    auto child = spawn({.executable = "/usr/bin/printf",
+                        .arguments = {"%s|\\n", "with blank", "\"quoted\"", "$HOME", "; rm -rf x", ""}});
+    EXPECT_EQ(collect(child).standardOutput, "with blank|\n\"quoted\"|\n$HOME|\n; rm -rf x|\n|\n");
+    EXPECT_EQ(exit(child), (ExitStatus{false, 0}));
+}
+
+TEST_F(ProcessTests, BothPipesAreDrainedConcurrently)
+{
+    // Each stream alone overfills a pipe, so reading one after the other would deadlock.
+    auto child = spawn(shell("head -c 300000 /dev/zero | tr '\\0' o; head -c 300000 /dev/zero | tr '\\0' e >&2;"
+                             "head -c 300000 /dev/zero | tr '\\0' o"));
+    auto output = collect(child);
+    EXPECT_EQ(output.standardOutput, std::string(600000, 'o'));
+    EXPECT_EQ(output.standardError, std::string(300000, 'e'));
+    EXPECT_FALSE(output.stoppedAfterExit);
+}
+
+TEST_F(ProcessTests, ExitStatusEnvironmentWorkingDirectoryAndMergedError)
+{
+    auto request = shell("echo \"$ONLY\" \"${HOME:-unset}\"; pwd; echo oops >&2; exit 3");
+    request.environment = std::map<std::string, std::string>{{"ONLY", "this"}};
+    request.workingDirectory = "/tmp";
+    request.mergeStandardError = true;
+    auto child = spawn(request);
+    auto output = collect(child);
+    EXPECT_EQ(output.standardOutput, "this unset\n/tmp\noops\n");
+    EXPECT_EQ(output.standardError, "");
+    EXPECT_EQ(exit(child), (ExitStatus{false, 3}));
+    EXPECT_EQ(child->exitStatus(), (ExitStatus{false, 3}));
+    EXPECT_FALSE(exit(child).succeeded());
+}
+
+TEST_F(ProcessTests, AMissingExecutableFailsToStart)
+{
+    EXPECT_THROW(spawn({.executable = "/nonexistent/start_backend.sh"}), std::system_error);
+}
+
+TEST_F(ProcessTests, ReadingStopsAfterTheGracePeriodWhenADescendantKeepsThePipeOpen)
+{
+    auto child = spawn(shell("sleep 60 & echo $!"));
+    auto output = startTask(scope, child->collectOutput(2s));
+    ASSERT_TRUE(env.runUntil([&] { return child->exitStatus().has_value() && env.clock().pendingWaits() == 1; }));
+    env.fastForwardBy(1s);
+    EXPECT_FALSE(output->done());
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return output->done(); }));
+    ASSERT_TRUE(output->value);
+    EXPECT_TRUE(output->value->stoppedAfterExit);
+    const int sleeper = std::stoi(output->value->standardOutput);
+    EXPECT_TRUE(isAlive(sleeper));
+
+    child->killGroup();
+    EXPECT_TRUE(env.runUntil([&] { return !isAlive(sleeper); }));
+}
+
+TEST_F(ProcessTests, TerminatingTheGroupEndsEveryMember)
+{
+    const auto pidFile = std::filesystem::path(::testing::TempDir()) / "nuvlo-group-member.pid";
+    std::filesystem::remove(pidFile);
+    auto child = spawn(shell("sleep 60 & echo $! > '" + pidFile.string() + ".tmp'; mv '" + pidFile.string() +
+                             ".tmp' '" + pidFile.string() + "'; wait"));
+    ASSERT_TRUE(env.runUntil([&] { return std::filesystem::exists(pidFile); }));
+    int sleeper = 0;
+    std::ifstream(pidFile) >> sleeper;
+    ASSERT_TRUE(isAlive(sleeper));
+
+    child->terminateGroup();
+    EXPECT_EQ(exit(child), (ExitStatus{true, SIGTERM}));
+    EXPECT_FALSE(collect(child).stoppedAfterExit);
+    EXPECT_TRUE(env.runUntil([&] { return !isAlive(sleeper); }));
+    std::filesystem::remove(pidFile);
+}
+
+TEST_F(ProcessTests, ProcessExistsSeesLiveAndUnknownProcesses)
+{
+    auto& processes = *environment().processes;
+    EXPECT_TRUE(processes.processExists(::getpid()));
+    EXPECT_TRUE(processes.processExists(1));
+    EXPECT_FALSE(processes.processExists(0));
+    EXPECT_FALSE(processes.processExists(-5));
+}
+
+} // namespace
+} // namespace nuvlo::platform::headless
