@@ -19,8 +19,8 @@ struct KeyEvent {
     KeyEventType type = KeyEventType::keyDown;
     std::uint16_t keyCode = 0;
     KeyModifiers modifiers = KeyModifiers::none;
-    std::string characters;
-    std::string charactersIgnoringModifiers;
+    std::string characters{};
+    std::string charactersIgnoringModifiers{};
     // The window the event is for; 0 for none.
     int windowNumber = 0;
     bool isRepeat = false;

@@ -16,8 +16,8 @@
 namespace nuvlo::platform {
 
 struct Notification {
-    std::string name;
-    boost::json::object userInfo;
+    std::string name{};
+    boost::json::object userInfo{};
 };
 
 class NotificationCenter {

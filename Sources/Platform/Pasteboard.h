@@ -13,7 +13,7 @@ enum class PasteboardType { plainText, rtf, html, png, tiff, fileURL };
 
 struct PasteboardItem {
     // Bytes per type: UTF-8 text for text types and file URLs, encoded data for images.
-    std::map<PasteboardType, std::string> representations;
+    std::map<PasteboardType, std::string> representations{};
 
     std::optional<std::string> data(PasteboardType type) const
     {

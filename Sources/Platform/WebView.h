@@ -20,17 +20,17 @@ enum class ContentWorld { page, defaultClient };
 enum class InjectionTime { atDocumentStart, atDocumentEnd };
 
 struct UserScript {
-    std::string source;
+    std::string source{};
     InjectionTime injectionTime = InjectionTime::atDocumentStart;
     bool mainFrameOnly = true;
     ContentWorld world = ContentWorld::page;
 };
 
 struct ScriptMessage {
-    std::string name;
-    boost::json::value body;
+    std::string name{};
+    boost::json::value body{};
     // The URL of the request of the frame that posted the message; empty when it has none.
-    std::string frameURL;
+    std::string frameURL{};
     bool isMainFrame = true;
     ContentWorld world = ContentWorld::page;
 };

@@ -16,9 +16,9 @@ class WebView;
 
 struct Screen {
     int identifier = 0;
-    Rect frame;
+    Rect frame{};
     // The frame without the menu bar and the Dock.
-    Rect visibleFrame;
+    Rect visibleFrame{};
     bool operator==(const Screen&) const = default;
 };
 

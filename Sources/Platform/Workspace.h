@@ -15,9 +15,9 @@ namespace nuvlo::platform {
 
 struct RunningApplication {
     int processIdentifier = 0;
-    std::optional<std::string> bundleIdentifier;
-    std::optional<std::string> localizedName;
-    std::optional<std::filesystem::path> bundlePath;
+    std::optional<std::string> bundleIdentifier{};
+    std::optional<std::string> localizedName{};
+    std::optional<std::filesystem::path> bundlePath{};
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     bool isActive = false;
     bool isTerminated = false;

@@ -17,8 +17,8 @@ struct Evaluation {
     enum class Kind { evaluate, callAsync };
     std::uint64_t identifier = 0;
     Kind kind = Kind::evaluate;
-    std::string script;
-    boost::json::object arguments;
+    std::string script{};
+    boost::json::object arguments{};
     ContentWorld world = ContentWorld::page;
 };
 

@@ -1,0 +1,80 @@
+#include <vector>
+
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Window.h"
+#include "Support/PlatformTestEnvironment.h"
+
+namespace nuvlo::platform::headless {
+namespace {
+
+class WindowTests : public testing::PlatformTest {
+protected:
+    std::shared_ptr<Window> make(Rect frame = {{100, 100}, {400, 300}}, WindowStyle style = {})
+    {
+        return environment().windows->makeWindow(frame, style);
+    }
+};
+
+TEST_F(WindowTests, OneKeyWindowAtATime)
+{
+    auto first = make();
+    auto second = make();
+    auto panel = make({}, {.isPanel = true, .borderless = true, .canBecomeKey = false, .canBecomeMain = false});
+    std::vector<WindowEvent> firstEvents;
+    auto token = first->observe([&](WindowEvent event) { firstEvents.push_back(event); });
+
+    first->makeKeyAndOrderFront();
+    second->makeKeyAndOrderFront();
+    panel->makeKeyAndOrderFront();
+    EXPECT_FALSE(first->isKeyWindow());
+    EXPECT_TRUE(second->isKeyWindow());
+    EXPECT_TRUE(second->isMainWindow());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isKeyWindow());
+    EXPECT_EQ(environment().windows->keyWindow(), second);
+    EXPECT_EQ(firstEvents, (std::vector<WindowEvent>{WindowEvent::didBecomeKey, WindowEvent::didResignKey}));
+}
+
+TEST_F(WindowTests, MiniaturiseOcclusionAndCloseAreAnnounced)
+{
+    auto window = make();
+    window->makeKeyAndOrderFront();
+    std::vector<WindowEvent> events;
+    auto token = window->observe([&](WindowEvent event) { events.push_back(event); });
+
+    window->miniaturize();
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_FALSE(window->isVisible());
+    window->deminiaturize();
+    platform.windows->window(window->windowNumber())->setOccluded(true);
+    EXPECT_TRUE(window->isOccluded());
+
+    bool allowClose = false;
+    window->setShouldCloseHandler([&] { return allowClose; });
+    EXPECT_FALSE(window->performClose());
+    allowClose = true;
+    EXPECT_TRUE(window->performClose());
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_TRUE(environment().windows->windows().empty());
+    EXPECT_EQ(events, (std::vector<WindowEvent>{WindowEvent::didResignKey, WindowEvent::didMiniaturize,
+                                                WindowEvent::didDeminiaturize, WindowEvent::didChangeOcclusionState,
+                                                WindowEvent::willClose}));
+}
+
+TEST_F(WindowTests, AWindowLiesOnTheScreenHoldingMostOfIt)
+{
+    const Screen left{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}};
+    const Screen right{2, {{1440, 0}, {1920, 1080}}, {{1440, 0}, {1920, 1080}}};
+    platform.windows->setScreens({left, right});
+
+    auto mostlyRight = make({{1300, 100}, {400, 300}});
+    auto offScreen = make({{-900, -900}, {100, 100}});
+    EXPECT_EQ(mostlyRight->screen(), right);
+    EXPECT_EQ(offScreen->screen(), std::nullopt);
+    EXPECT_EQ(environment().windows->mainScreen(), left);
+    mostlyRight->makeKeyAndOrderFront();
+    EXPECT_EQ(environment().windows->mainScreen(), right);
+}
+
+} // namespace
+} // namespace nuvlo::platform::headless
