@@ -51,8 +51,9 @@ public:
     virtual boost::asio::awaitable<ExitStatus> waitForExit() = 0;
     virtual std::optional<ExitStatus> exitStatus() const = 0;
 
-    // Reads both pipes to their end. Once the process has exited, reading stops after
-    // `graceAfterExit` even when a descendant still holds a pipe open. Once per process.
+    // Reads both pipes to their end; until it is called, a child that fills a pipe waits. Once
+    // the process has exited, reading stops after `graceAfterExit` even when a descendant still
+    // holds a pipe open. Once per process.
     virtual boost::asio::awaitable<ProcessOutput> collectOutput(runtime::Duration graceAfterExit) = 0;
 
     // SIGTERM, and SIGKILL, to the whole process group.
