@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/UserDefaults.h"
 
 namespace nuvlo {
 
@@ -39,6 +41,7 @@ void DesktopLogger::closeLogFile()
 {
     logFileHandle_.reset();
     logFileURL_.reset();
+    NuvloRuntimeProfile::userDefaults()->set(enabledDefaultsKey, false);
 }
 
 void DesktopLogger::writeToLog(std::string_view text)

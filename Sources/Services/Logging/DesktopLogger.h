@@ -19,6 +19,9 @@ namespace nuvlo {
 
 class DesktopLogger {
 public:
+    // The switch in the run profile's user defaults; the teardown stores false under it.
+    static constexpr const char* enabledDefaultsKey = "DesktopLoggingEnabled";
+
     static DesktopLogger& shared();
 
     bool isEnabled() const { return isEnabled_.get(); }
@@ -32,7 +35,7 @@ public:
     void setEnabled(bool enabled) { isEnabled_.set(enabled); }
     // Opens `file` for appending through the file-system port; false when it cannot be opened.
     bool openLogFile(const std::filesystem::path& file);
-    // The teardown: closes and forgets the file.
+    // The teardown: closes and forgets the file, and stores false under the switch.
     void closeLogFile();
 
 private:

@@ -6,6 +6,7 @@
 
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
+#include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/Logging/DebugPrint.h"
 #include "Services/Logging/DesktopLogger.h"
@@ -26,6 +27,7 @@ protected:
         auto environment = std::make_shared<platform::PlatformEnvironment>();
         environment->fileSystem = std::make_shared<platform::headless::HeadlessFileSystem>();
         environment->processInfo = process;
+        environment->userDefaults = defaults;
         platform::installEnvironment(environment);
     }
 
@@ -57,6 +59,9 @@ protected:
 
     testing::TemporaryDirectory dir;
     std::filesystem::path logFile = dir / "desktop.log";
+    std::shared_ptr<platform::headless::HeadlessUserDefaults> defaults =
+        std::make_shared<platform::headless::HeadlessUserDefaults>(
+            std::make_shared<platform::headless::HeadlessFileSystem>(), dir / "Preferences", "com.nuvlo.client");
     std::shared_ptr<HeadlessProcessInfo> process = HeadlessProcessInfo::forTesting({"NuvloClient"}, {});
 };
 
@@ -137,6 +142,18 @@ TEST_F(LoggingTest, DebugPrintJoinsItemsToStandardOutputAndToTheSinkUnderDebug)
     debugPrintItems({"x", "y"}, "-", "");
     env.runUntilIdle();
     EXPECT_EQ(logContents(), stamp() + "[Debug] [PRINT] x-y\n");
+}
+
+TEST_F(LoggingTest, TheTeardownClosesTheFileAndStoresTheSwitchOffInTheProfileDefaults)
+{
+    enableWithFile();
+    defaults->standard()->set(DesktopLogger::enabledDefaultsKey, true);
+    sink().closeLogFile();
+    EXPECT_FALSE(sink().logFileURL());
+    EXPECT_EQ(defaults->standard()->value(DesktopLogger::enabledDefaultsKey), boost::json::value(false));
+    DevLogger::shared().info("after the teardown");
+    env.runUntilIdle();
+    EXPECT_EQ(logContents(), "");
 }
 
 TEST(LogTimestampFormatterTests, FormatsWithMillisecondsInTheGivenZone)
