@@ -13,6 +13,7 @@ class ManifestFixture {
 public:
     explicit ManifestFixture(std::filesystem::path home);
 
+    const std::filesystem::path& home() const { return home_; }
     // "<home>/Library/Application Support/NuvloValidation/sessions"
     const std::filesystem::path& sessionsDirectory() const { return sessions_; }
     // "<sessions>/session-1"
