@@ -236,10 +236,11 @@ template <class T> ObjectEncoder& ObjectEncoder::field(std::string_view key, con
             field(key, *value);
         }
     } else {
-        std::string name = encoder_.keyStrategy() == KeyEncodingStrategy::convertToSnakeCase ? convertToSnakeCase(key)
-                                                                                            : std::string(key);
+        const bool convert = encoder_.keyStrategy() == KeyEncodingStrategy::convertToSnakeCase;
+        const std::string converted = convert ? convertToSnakeCase(key) : std::string();
+        const std::string_view name = convert ? std::string_view(converted) : key;
         boost::json::value encoded = detail::at(name, [&] { return encoder_.encode(value); });
-        object_[name] = std::move(encoded);
+        object_.insert_or_assign(name, std::move(encoded));
     }
     return *this;
 }

@@ -42,29 +42,37 @@ private:
 
     void string(std::string_view text)
     {
-        static constexpr char hex[] = "0123456789abcdef";
         out_ += '"';
-        for (char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
-            default:
-                if (byte < 0x20) {
-                    out_ += "\\u00";
-                    out_ += hex[byte >> 4];
-                    out_ += hex[byte & 0xf];
-                } else {
-                    out_ += c;
-                }
+        std::size_t plainStart = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+                continue;
             }
+            out_.append(text, plainStart, i - plainStart);
+            escape(byte);
+            plainStart = i + 1;
         }
+        out_.append(text, plainStart);
         out_ += '"';
+    }
+
+    void escape(unsigned char byte)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        switch (byte) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+            out_ += "\\u00";
+            out_ += hex[byte >> 4];
+            out_ += hex[byte & 0xf];
+        }
     }
 
     void array(const boost::json::array& elements)

@@ -40,8 +40,9 @@ public:
     // any part cannot be converted: a non-finite double, which no JSON text holds.
     static std::optional<LocalServerJSONValue> fromAny(const boost::json::value& value);
 
-    // Tries null, flag, signed 64-bit integer, double, text, array, object, in that order; every JSON
-    // value fits one of them, so decoding fails only inside the coding layer's own checks.
+    // Tries null, flag, signed 64-bit integer, double, text, array, object, in that order. A number is
+    // `integer` whenever Decoder::integer() reads it (so 5.0 too), else `number`. Every JSON value fits
+    // one of the seven, so decoding never fails.
     static LocalServerJSONValue decode(const Decoder& in);
     // A non-finite `number` throws EncodingError.
     boost::json::value encode(const Encoder& out) const;

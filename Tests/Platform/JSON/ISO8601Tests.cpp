@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "Platform/JSON/Coding.h"
+
+namespace nuvlo::json {
+namespace {
+
+using namespace std::chrono;
+
+// 2024-05-01T12:30:45Z
+constexpr sys_seconds base = sys_days(2024y / May / 1) + 12h + 30min + 45s;
+
+struct AcceptedCase {
+    const char* text;
+    Date expected;
+};
+
+TEST(CustomISO8601, AcceptsEveryFormOfTheRule)
+{
+    const AcceptedCase cases[] = {
+        {"2024-05-01T12:30:45Z", base},
+        {"2024-05-01T12:30:45+02:00", base - 2h},
+        {"2024-05-01T12:30:45-07:30", base + 7h + 30min},
+        {"2024-05-01T12:30:45.5Z", base + 500ms},
+        {"2024-05-01T12:30:45.123+01:00", base + 123ms - 1h},
+        {"2024-05-01T12:30:45.123456789Z", base + 123456789ns},
+        // No zone: UTC, never local time.
+        {"2024-05-01T12:30:45.123456", base + 123456us},
+        {"2024-05-01T12:30:45.12", base + 120ms},
+        {"2024-05-01T12:30:45", base},
+        // Beyond nanoseconds, digits are dropped.
+        {"2024-05-01T12:30:45.1234567891Z", base + 123456789ns},
+        {"2024-02-29T00:00:00Z", sys_days(2024y / February / 29)},
+        {"1970-01-01T00:00:00Z", Date{}},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseISO8601Date(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(*parsed, c.expected) << c.text;
+        EXPECT_EQ(decode<Date>(boost::json::value(c.text)), c.expected) << c.text;
+    }
+}
+
+TEST(CustomISO8601, RefusesOtherTexts)
+{
+    const char* refused[] = {
+        "2024-05-01",                 // a bare date
+        "2024-05-01 12:30:45",        // space separator
+        "2024-05-01t12:30:45Z",       // lower-case separator
+        "2024-05-01T12:30Z",          // no seconds
+        "2024-05-01T12:30:45+0200",   // offset without colon
+        "2024-05-01T12:30:45+02",     // hours-only offset
+        "2024-05-01T12:30:45.Z",      // empty fraction
+        "2024-05-01T12:30:45Zjunk",   // trailing text
+        "2024-13-01T12:30:45Z",       // month 13
+        "2023-02-29T12:30:45Z",       // not a leap year
+        "2024-05-01T24:00:00Z",       // hour 24
+        "2024-05-01T12:30:60Z",       // second 60
+        "2024-5-1T12:30:45Z",         // short fields
+        "12:30:45",
+        "",
+        "3000-01-01T00:00:00Z",       // beyond the clock's range
+    };
+    for (const char* text : refused) {
+        EXPECT_FALSE(parseISO8601Date(text)) << text;
+    }
+}
+
+TEST(CustomISO8601, FailureNamesTheTextAndTheField)
+{
+    const auto document = parse(R"({"created_at": "2024-05-01"})");
+    try {
+        decode<Date>(document.at("created_at"));
+        FAIL() << "a bare date decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.description(), "Cannot decode date from string: 2024-05-01. Expected ISO8601 format.");
+    }
+}
+
+TEST(CustomISO8601, NumberIsATypeErrorNotTheDateMessage)
+{
+    try {
+        decode<Date>(boost::json::value(1714566645));
+        FAIL() << "a number decoded as a date";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch);
+        EXPECT_EQ(error.description().find("Cannot decode date"), std::string::npos);
+    }
+}
+
+TEST(CustomISO8601, WrittenDatesReadBack)
+{
+    const Date cases[] = {base, base + 123456us, Date{} - 1500ms};
+    for (const Date date : cases) {
+        EXPECT_EQ(decode<Date>(encode(date)), date) << formatISO8601Date(date);
+    }
+    EXPECT_EQ(formatISO8601Date(base), "2024-05-01T12:30:45Z");
+    EXPECT_EQ(formatISO8601Date(base + 1500ms), "2024-05-01T12:30:46.500000Z");
+    EXPECT_EQ(formatISO8601Date(Date{} - 1500ms), "1969-12-31T23:59:58.500000Z");
+}
+
+} // namespace
+} // namespace nuvlo::json

@@ -1,0 +1,260 @@
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "Platform/JSON/Coding.h"
+
+namespace nuvlo::json {
+namespace {
+
+using namespace std::chrono;
+
+enum class Tone { friendly, business, awaitingInput };
+
+constexpr std::array<RawCase<Tone>, 3> rawCases(Tone)
+{
+    return {{{Tone::friendly, "friendly"}, {Tone::business, "business"}, {Tone::awaitingInput, "awaiting_user_input"}}};
+}
+
+// Carried as the array [width, height]; extra elements are ignored.
+struct Size {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+
+    static Size decode(const Decoder& in)
+    {
+        const auto elements = in.array();
+        return {elements.element<std::int64_t>(0), elements.element<std::int64_t>(1)};
+    }
+    boost::json::value encode(const Encoder& out) const { return out.array().append(width).append(height).finish(); }
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Settings {
+    std::string id;
+    std::optional<std::string> name;
+    Tone tone = Tone::friendly;
+    std::optional<Tone> fallbackTone;
+    std::string style;  // "relative" when absent or null
+    Size widgetSize;
+    std::vector<std::string> tags;
+    std::map<std::string, std::int64_t> counts;
+    std::optional<Date> createdAt;
+
+    static Settings decode(const Decoder& in)
+    {
+        const auto object = in.object();
+        return {
+            .id = object.required<std::string>("id"),
+            .name = object.optional<std::string>("name"),
+            .tone = object.required<Tone>("tone"),
+            .fallbackTone = object.optional<Tone>("fallback_tone"),
+            .style = object.valueOr<std::string>("style", "relative"),
+            .widgetSize = object.required<Size>("widget_size"),
+            .tags = object.required<std::vector<std::string>>("tags"),
+            .counts = object.required<std::map<std::string, std::int64_t>>("counts"),
+            .createdAt = object.optional<Date>("created_at"),
+        };
+    }
+    boost::json::value encode(const Encoder& out) const
+    {
+        return out.object()
+            .field("id", id)
+            .field("name", name)
+            .field("tone", tone)
+            .field("fallback_tone", fallbackTone)
+            .field("style", style)
+            .field("widget_size", widgetSize)
+            .field("tags", tags)
+            .field("counts", counts)
+            .field("created_at", createdAt)
+            .finish();
+    }
+};
+
+struct Envelope {
+    Settings settings;
+    std::vector<Settings> history;
+
+    static Envelope decode(const Decoder& in)
+    {
+        const auto object = in.object();
+        return {object.required<Settings>("settings"), object.required<std::vector<Settings>>("history")};
+    }
+};
+
+constexpr const char* minimalSettings =
+    R"({"id":"s1","tone":"business","widget_size":[480,320],"tags":[],"counts":{}})";
+
+TEST(RecordCoding, DecodesAndEncodesInFieldOrder)
+{
+    const auto settings = decodeJSON<Settings>(
+        R"({"created_at":"2024-05-01T12:30:45Z","counts":{"someKey":2,"other_key":3},"tags":["a","b"],)"
+        R"("widget_size":[480,320,7],"style":"absolute","fallback_tone":"awaiting_user_input","tone":"business",)"
+        R"("name":"Ann","id":"s1","unknown":{"deep":[1,2]}})");
+    EXPECT_EQ(settings.id, "s1");
+    EXPECT_EQ(settings.name, "Ann");
+    EXPECT_EQ(settings.tone, Tone::business);
+    EXPECT_EQ(settings.fallbackTone, Tone::awaitingInput);
+    EXPECT_EQ(settings.style, "absolute");
+    EXPECT_EQ(settings.widgetSize, (Size{480, 320}));
+    EXPECT_EQ(settings.tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(settings.createdAt, Date(sys_days(2024y / May / 1) + 12h + 30min + 45s));
+
+    EXPECT_EQ(encodeJSON(settings),
+              R"({"id":"s1","name":"Ann","tone":"business","fallback_tone":"awaiting_user_input","style":"absolute",)"
+              R"("widget_size":[480,320],"tags":["a","b"],"counts":{"other_key":3,"someKey":2},)"
+              R"("created_at":"2024-05-01T12:30:45Z"})");
+}
+
+TEST(RecordCoding, AbsentOrNullOptionalsStayAbsentAndAreNeverWritten)
+{
+    const char* documents[] = {
+        minimalSettings,
+        R"({"id":"s1","name":null,"fallback_tone":null,"style":null,"created_at":null,"tone":"business",)"
+        R"("widget_size":[480,320],"tags":[],"counts":{}})",
+    };
+    for (const char* document : documents) {
+        const auto settings = decodeJSON<Settings>(document);
+        EXPECT_FALSE(settings.name);
+        EXPECT_FALSE(settings.fallbackTone);
+        EXPECT_FALSE(settings.createdAt);
+        EXPECT_EQ(settings.style, "relative");
+        EXPECT_EQ(encodeJSON(settings),
+                  R"({"id":"s1","tone":"business","style":"relative","widget_size":[480,320],"tags":[],"counts":{}})");
+    }
+}
+
+TEST(RecordCoding, FailuresNameTheFieldThatBroke)
+{
+    using Kind = DecodingError::Kind;
+    const auto settings = [](std::string members) {
+        return R"({"history":[],"settings":{"id":"s1","tone":"business","widget_size":[480,320],"tags":[],"counts":{})" +
+               members + "}}";
+    };
+    const std::string cases[][3] = {
+        {R"({"history":[],"settings":{"tone":"business","widget_size":[1,2],"tags":[],"counts":{}}})", "keyNotFound", "settings.id"},
+        {settings(R"(,"id":null)"), "valueNotFound", "settings.id"},
+        {settings(R"(,"id":7)"), "typeMismatch", "settings.id"},
+        {settings(R"(,"name":false)"), "typeMismatch", "settings.name"},
+        {settings(R"(,"style":1)"), "typeMismatch", "settings.style"},
+        {settings(R"(,"tone":"Business")"), "dataCorrupted", "settings.tone"},
+        {settings(R"(,"fallback_tone":"awaitingInput")"), "dataCorrupted", "settings.fallback_tone"},
+        {settings(R"(,"widget_size":[480])"), "valueNotFound", "settings.widget_size[1]"},
+        {settings(R"(,"widget_size":[480,"320"])"), "typeMismatch", "settings.widget_size[1]"},
+        {settings(R"(,"widget_size":[480,320.5])"), "dataCorrupted", "settings.widget_size[1]"},
+        {settings(R"(,"widget_size":{"width":480,"height":320})"), "typeMismatch", "settings.widget_size"},
+        {settings(R"(,"tags":["a",null])"), "valueNotFound", "settings.tags[1]"},
+        {settings(R"(,"counts":{"some_key":"3"})"), "typeMismatch", "settings.counts.some_key"},
+        {settings(R"(,"created_at":"2024-05-01")"), "dataCorrupted", "settings.created_at"},
+        {R"({"settings":{"id":"s1","tone":"business","widget_size":[1,2],"tags":[],"counts":{}},)"
+         R"("history":[{"id":"h1","tone":"friendly","widget_size":[1,2],"tags":[],"counts":{}},{"id":"h2"}]})",
+         "keyNotFound", "history[1].tone"},
+        {R"([])", "typeMismatch", ""},
+    };
+    const std::map<std::string, Kind> kinds = {{"keyNotFound", Kind::keyNotFound},
+                                               {"valueNotFound", Kind::valueNotFound},
+                                               {"typeMismatch", Kind::typeMismatch},
+                                               {"dataCorrupted", Kind::dataCorrupted}};
+    for (const auto& [document, kind, path] : cases) {
+        try {
+            decodeJSON<Envelope>(document);
+            ADD_FAILURE() << "decoded " << document;
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), kinds.at(kind)) << document << ": " << error.what();
+            EXPECT_EQ(error.path().toString(), path) << document;
+            EXPECT_EQ(std::string(error.what()), path.empty() ? error.description() : path + ": " + error.description());
+        }
+    }
+}
+
+TEST(RecordCoding, IntegersReadEveryExactNumber)
+{
+    EXPECT_EQ(decode<std::int64_t>(parse("5")), 5);
+    EXPECT_EQ(decode<std::int64_t>(parse("5.0")), 5);
+    EXPECT_EQ(decode<std::int64_t>(parse("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(decode<double>(parse("5")), 5.0);
+    const char* refused[] = {"5.5", "9223372036854775808", "1e300", "true", "\"5\""};
+    for (const char* text : refused) {
+        EXPECT_THROW(decode<std::int64_t>(parse(text)), DecodingError) << text;
+    }
+    EXPECT_THROW(decode<std::int32_t>(parse("3000000000")), DecodingError);
+    EXPECT_THROW(decode<bool>(parse("1")), DecodingError);
+}
+
+TEST(RecordCoding, EncodingFailureNamesTheField)
+{
+    struct Scaled {
+        std::vector<double> scales;
+        boost::json::value encode(const Encoder& out) const { return out.object().field("scales", scales).finish(); }
+    };
+    try {
+        encode(Scaled{{1.0, std::numeric_limits<double>::quiet_NaN()}});
+        FAIL() << "encoded NaN";
+    } catch (const EncodingError& error) {
+        EXPECT_EQ(error.path().toString(), "scales[1]");
+    }
+}
+
+TEST(RecordCoding, EnumerationsByExactRawText)
+{
+    EXPECT_EQ(fromRawText<Tone>("awaiting_user_input"), Tone::awaitingInput);
+    EXPECT_FALSE(fromRawText<Tone>("awaitingInput"));
+    EXPECT_FALSE(fromRawText<Tone>("friendly "));
+    EXPECT_EQ(rawText(Tone::business), "business");
+    EXPECT_EQ(allCases<Tone>(), (std::array{Tone::friendly, Tone::business, Tone::awaitingInput}));
+}
+
+// A record named in camelCase and coded through the key strategies.
+struct CancelResponse {
+    bool success = false;
+    std::string agentTaskId;
+    std::optional<std::string> baseUrl;
+    std::map<std::string, std::string> extraInfo;
+
+    static CancelResponse decode(const Decoder& in)
+    {
+        const auto object = in.object();
+        return {object.required<bool>("success"), object.required<std::string>("agentTaskId"),
+                object.optional<std::string>("baseUrl"),
+                object.required<std::map<std::string, std::string>>("extraInfo")};
+    }
+    boost::json::value encode(const Encoder& out) const
+    {
+        return out.object()
+            .field("success", success)
+            .field("agentTaskId", agentTaskId)
+            .field("baseUrl", baseUrl)
+            .field("extraInfo", extraInfo)
+            .finish();
+    }
+};
+
+TEST(RecordCoding, KeyStrategiesConvertFieldKeysButNeverMapKeys)
+{
+    for (const char* urlKey : {"base_url", "BASE_URL"}) {
+        const std::string text = std::string(R"({"success":true,"agent_task_id":"t1","extra_info":{"someKey":"a","other_key":"b"},")") +
+                                 urlKey + R"(":"http://x"})";
+        const auto response = decodeJSON<CancelResponse>(text, KeyDecodingStrategy::convertFromSnakeCase);
+        EXPECT_EQ(response.agentTaskId, "t1");
+        EXPECT_EQ(response.baseUrl, "http://x") << urlKey;
+        EXPECT_EQ(response.extraInfo, (std::map<std::string, std::string>{{"someKey", "a"}, {"other_key", "b"}}));
+
+        EXPECT_EQ(encodeJSON(response, KeyEncodingStrategy::convertToSnakeCase),
+                  R"({"success":true,"agent_task_id":"t1","base_url":"http://x","extra_info":{"other_key":"b","someKey":"a"}})");
+    }
+    // Without the strategy the snake_case keys do not match, and the failure names the field as written.
+    try {
+        decodeJSON<CancelResponse>(R"({"success":true,"agent_task_id":"t1","extra_info":{}})");
+        FAIL() << "decoded without key conversion";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
+        EXPECT_EQ(error.path().toString(), "agentTaskId");
+    }
+    // Records keyed in snake_case go out unchanged through the snake-case encoder.
+    EXPECT_EQ(encodeJSON(decodeJSON<Settings>(minimalSettings), KeyEncodingStrategy::convertToSnakeCase),
+              R"({"id":"s1","tone":"business","style":"relative","widget_size":[480,320],"tags":[],"counts":{}})");
+}
+
+} // namespace
+} // namespace nuvlo::json
