@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,19 +47,60 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+} // namespace
+
+class InjectedFileFaults {
+public:
+    void add(const fs::path& path, FileOperation operation, std::errc error)
+    {
+        std::lock_guard lock(mutex_);
+        faults_.push_back({path, operation, error});
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+    }
+
+    std::optional<FileError> find(const fs::path& path, FileOperation operation) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& fault : faults_) {
+            if (fault.operation == operation && isWithin(path, fault.path)) {
+                std::string_view action = operation == FileOperation::read ? "read" : "write";
+                return makeError(std::make_error_code(fault.error), action, path);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Fault {
+        fs::path path;
+        FileOperation operation;
+        std::errc error;
+    };
+
+    mutable std::mutex mutex_;
+    std::vector<Fault> faults_;
+};
+
+namespace {
+
 class DescriptorAppendingFile final : public AppendingFile {
 public:
-    DescriptorAppendingFile(int fd, fs::path path, std::function<std::optional<FileError>()> fault)
+    DescriptorAppendingFile(int fd, fs::path path, std::shared_ptr<const InjectedFileFaults> faults)
         : fd_(fd)
         , path_(std::move(path))
-        , fault_(std::move(fault))
+        , faults_(std::move(faults))
     {
     }
     ~DescriptorAppendingFile() override { ::close(fd_); }
 
     FileOutcome append(std::string_view bytes) override
     {
-        if (auto fault = fault_())
+        if (auto fault = faults_->find(path_, FileOperation::write))
             return *fault;
         if (!writeAll(fd_, bytes))
             return lastError("append to", path_);
@@ -70,14 +110,19 @@ public:
 private:
     int fd_;
     fs::path path_;
-    std::function<std::optional<FileError>()> fault_;
+    std::shared_ptr<const InjectedFileFaults> faults_;
 };
 
 } // namespace
 
+HeadlessFileSystem::HeadlessFileSystem()
+    : faults_(std::make_shared<InjectedFileFaults>())
+{
+}
+
 FileResult<std::string> HeadlessFileSystem::readFile(const fs::path& path)
 {
-    if (auto fault = injectedFault(path, FileOperation::read))
+    if (auto fault = faults_->find(path, FileOperation::read))
         return *fault;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -103,7 +148,7 @@ FileResult<std::string> HeadlessFileSystem::readFile(const fs::path& path)
 
 FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view bytes, WriteMode mode)
 {
-    if (auto fault = injectedFault(path, FileOperation::write))
+    if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     std::string target = path.string();
     int fd = -1;
@@ -133,19 +178,19 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
 
 FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(const fs::path& path)
 {
-    if (auto fault = injectedFault(path, FileOperation::write))
+    if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return lastError("open for appending", path);
     std::unique_ptr<AppendingFile> file = std::make_unique<DescriptorAppendingFile>(
-        fd, path, [this, path] { return injectedFault(path, FileOperation::write); });
+        fd, path, faults_);
     return file;
 }
 
 std::optional<FileStatus> HeadlessFileSystem::status(const fs::path& path)
 {
-    if (injectedFault(path, FileOperation::status))
+    if (faults_->find(path, FileOperation::status))
         return std::nullopt;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -164,7 +209,7 @@ std::optional<FileStatus> HeadlessFileSystem::status(const fs::path& path)
 
 FileOutcome HeadlessFileSystem::createDirectories(const fs::path& path)
 {
-    if (auto fault = injectedFault(path, FileOperation::write))
+    if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     std::error_code code;
     fs::create_directories(path, code);
@@ -175,7 +220,7 @@ FileOutcome HeadlessFileSystem::createDirectories(const fs::path& path)
 
 FileOutcome HeadlessFileSystem::removeItem(const fs::path& path)
 {
-    if (auto fault = injectedFault(path, FileOperation::write))
+    if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     std::error_code code;
     fs::remove_all(path, code);
@@ -193,26 +238,9 @@ fs::path HeadlessFileSystem::resolvingSymbolicLinks(const fs::path& path)
 
 void HeadlessFileSystem::injectFault(const fs::path& path, FileOperation operation, std::errc error)
 {
-    std::lock_guard lock(mutex_);
-    faults_.push_back({path, operation, error});
+    faults_->add(path, operation, error);
 }
 
-void HeadlessFileSystem::removeFaults()
-{
-    std::lock_guard lock(mutex_);
-    faults_.clear();
-}
-
-std::optional<FileError> HeadlessFileSystem::injectedFault(const fs::path& path, FileOperation operation) const
-{
-    std::lock_guard lock(mutex_);
-    for (const auto& fault : faults_) {
-        if (fault.operation == operation && isWithin(path, fault.path)) {
-            std::string_view action = operation == FileOperation::read ? "read" : "write";
-            return makeError(std::make_error_code(fault.error), action, path);
-        }
-    }
-    return std::nullopt;
-}
+void HeadlessFileSystem::removeFaults() { faults_->clear(); }
 
 } // namespace nuvlo::platform::headless

@@ -19,6 +19,8 @@ enum class FileOperation {
 
 class HeadlessFileSystem final : public FileSystem {
 public:
+    HeadlessFileSystem();
+
     FileResult<std::string> readFile(const std::filesystem::path& path) override;
     FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
     FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
@@ -33,16 +35,8 @@ public:
     void removeFaults();
 
 private:
-    struct Fault {
-        std::filesystem::path path;
-        FileOperation operation;
-        std::errc error;
-    };
-
-    std::optional<FileError> injectedFault(const std::filesystem::path& path, FileOperation operation) const;
-
-    mutable std::mutex mutex_;
-    std::vector<Fault> faults_;
+    // Shared with open files, which may outlive the file system.
+    std::shared_ptr<class InjectedFileFaults> faults_;
 };
 
 } // namespace nuvlo::platform::headless
