@@ -1,22 +1,43 @@
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
+#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Runtime/Runtime.h"
 
-int main()
+namespace {
+
+using namespace nuvlo;
+
+std::unique_ptr<platform::headless::HeadlessPlatform> makeHeadlessPlatform(int argc, char** argv)
 {
-    using namespace nuvlo;
+    return std::make_unique<platform::headless::HeadlessPlatform>(
+        platform::headless::HeadlessBundle::forExecutable(std::filesystem::read_symlink("/proc/self/exe")),
+        platform::headless::HeadlessProcessInfo::current(argc, argv),
+        std::make_shared<platform::headless::DescriptorOutputStream>(STDERR_FILENO));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto headless = makeHeadlessPlatform(argc, argv);
+    platform::installEnvironment(headless->environment());
+
+    auto bootstrap = NuvloRuntimeProfile::bootstrap(headless->processInfo->arguments());
+    if (!bootstrap.isSuccess()) {
+        headless->processInfo->standardError().write(bootstrap.failureMessage() + "\n");
+        return 64;
+    }
+    NuvloRuntimeProfile::setCurrent(bootstrap.profile());
+
     runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
-    {
-        platform::headless::HeadlessPlatform headless(
-            platform::headless::HeadlessBundle::forExecutable(std::filesystem::read_symlink("/proc/self/exe")));
-        platform::installEnvironment(headless.environment());
-        // Runs until SIGINT or SIGTERM.
-        headless.application->run();
-        platform::resetEnvironment();
-    }
+    // Runs until SIGINT or SIGTERM.
+    headless->application->run();
+    platform::resetEnvironment();
+    headless.reset();
     runtime.shutdownWorkers();
     return 0;
 }

@@ -18,6 +18,10 @@ class Bundle;
 class ProcessLauncher;
 class KeyEvents;
 class NotificationCenter;
+class FileSystem;
+class UserDefaults;
+class SystemLog;
+class ProcessInfo;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -31,6 +35,10 @@ struct PlatformEnvironment {
     std::shared_ptr<ProcessLauncher> processes;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<NotificationCenter> notifications;
+    std::shared_ptr<FileSystem> fileSystem;
+    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<SystemLog> systemLog;
+    std::shared_ptr<ProcessInfo> processInfo;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -14,7 +14,10 @@ std::shared_ptr<platform::headless::HeadlessBundle> buildTreeBundle()
 } // namespace
 
 PlatformTestEnvironment::PlatformTestEnvironment()
-    : platform_(std::make_unique<platform::headless::HeadlessPlatform>(buildTreeBundle()))
+    : platform_(std::make_unique<platform::headless::HeadlessPlatform>(
+          buildTreeBundle(),
+          platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home_.path().string()}}),
+          std::make_shared<platform::headless::CapturedOutputStream>()))
 {
     platform::installEnvironment(platform_->environment());
 }

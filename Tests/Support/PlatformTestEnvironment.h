@@ -5,6 +5,7 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Support/RuntimeTestEnvironment.h"
+#include "Support/TemporaryDirectory.h"
 
 namespace nuvlo::testing {
 
@@ -14,8 +15,11 @@ public:
     ~PlatformTestEnvironment();
 
     platform::headless::HeadlessPlatform& platform() { return *platform_; }
+    // The test process's home folder: empty and private to this test.
+    const std::filesystem::path& home() const { return home_.path(); }
 
 private:
+    TemporaryDirectory home_;
     std::unique_ptr<platform::headless::HeadlessPlatform> platform_;
 };
 

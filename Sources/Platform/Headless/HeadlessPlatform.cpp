@@ -2,7 +2,8 @@
 
 namespace nuvlo::platform::headless {
 
-HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle)
+HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::shared_ptr<HeadlessProcessInfo> process,
+                                   std::shared_ptr<OutputStream> logEcho)
     : application(std::make_shared<HeadlessApplication>())
     , menus(std::make_shared<HeadlessMenuFactory>())
     , windows(std::make_shared<HeadlessWindowServer>())
@@ -14,6 +15,12 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle)
     , processes(std::make_shared<HeadlessProcessLauncher>())
     , keyEvents(std::make_shared<HeadlessKeyEvents>())
     , notifications(std::make_shared<NotificationCenter>())
+    , fileSystem(std::make_shared<HeadlessFileSystem>())
+    , processInfo(std::move(process))
+    , userDefaults(std::make_shared<HeadlessUserDefaults>(
+          fileSystem, processInfo->homeDirectory() / "Library/Preferences",
+          mainBundle->bundleIdentifier().value_or("com.nuvlo.client")))
+    , systemLog(std::make_shared<HeadlessSystemLog>(std::move(logEcho)))
 {
 }
 
@@ -31,6 +38,10 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->processes = processes;
     environment->keyEvents = keyEvents;
     environment->notifications = notifications;
+    environment->fileSystem = fileSystem;
+    environment->processInfo = processInfo;
+    environment->userDefaults = userDefaults;
+    environment->systemLog = systemLog;
     return environment;
 }
 

@@ -7,10 +7,14 @@
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessBundle.h"
+#include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
+#include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessProcessLauncher.h"
+#include "Platform/Headless/HeadlessSystemLog.h"
+#include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/Headless/HeadlessWorkspace.h"
@@ -20,7 +24,10 @@
 namespace nuvlo::platform::headless {
 
 struct HeadlessPlatform {
-    explicit HeadlessPlatform(std::shared_ptr<HeadlessBundle> mainBundle);
+    // The user defaults live under the process's home, in its Library/Preferences folder; the
+    // system log echoes to `logEcho` (standard error for the running application).
+    HeadlessPlatform(std::shared_ptr<HeadlessBundle> mainBundle, std::shared_ptr<HeadlessProcessInfo> processInfo,
+                     std::shared_ptr<OutputStream> logEcho);
 
     std::shared_ptr<HeadlessApplication> application;
     std::shared_ptr<HeadlessMenuFactory> menus;
@@ -33,6 +40,10 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessProcessLauncher> processes;
     std::shared_ptr<HeadlessKeyEvents> keyEvents;
     std::shared_ptr<NotificationCenter> notifications;
+    std::shared_ptr<HeadlessFileSystem> fileSystem;
+    std::shared_ptr<HeadlessProcessInfo> processInfo;
+    std::shared_ptr<HeadlessUserDefaults> userDefaults;
+    std::shared_ptr<HeadlessSystemLog> systemLog;
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;
