@@ -10,6 +10,7 @@
 #include <string>
 
 #include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
 
 #include "Platform/Runtime/Subscription.h"
 
@@ -18,6 +19,8 @@ namespace nuvlo::platform {
 struct Notification {
     std::string name{};
     boost::json::object userInfo{};
+    // The sender's object, when it is one a JSON value can carry; null otherwise.
+    boost::json::value object{};
 };
 
 class NotificationCenter {

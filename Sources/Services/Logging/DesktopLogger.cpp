@@ -4,6 +4,7 @@
 
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/FileSystem.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/UserDefaults.h"
@@ -25,6 +26,12 @@ void DesktopLogger::log(std::string_view message, std::string_view category)
     if (!isEnabled())
         return;
     writeToLog("[" + std::string(category) + "] " + std::string(message));
+}
+
+void DesktopLogger::handleLogMessage(const platform::Notification& notification)
+{
+    if (const auto* text = notification.object.if_string())
+        writeToLog(std::string_view(*text));
 }
 
 bool DesktopLogger::openLogFile(const std::filesystem::path& file)

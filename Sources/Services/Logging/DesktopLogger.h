@@ -13,7 +13,8 @@
 
 namespace nuvlo::platform {
 class AppendingFile;
-}
+struct Notification;
+} // namespace nuvlo::platform
 
 namespace nuvlo {
 
@@ -30,6 +31,10 @@ public:
 
     // Writes "[<category>] <message>" as one timestamped line while enabled with an open file.
     void log(std::string_view message, std::string_view category);
+
+    // Writes a notification's object as a line when it is text; other objects are ignored.
+    // No notification is registered for it.
+    void handleLogMessage(const platform::Notification& notification);
 
     // What a switch for the sink would use; nothing in the application calls these.
     void setEnabled(bool enabled) { isEnabled_.set(enabled); }

@@ -7,6 +7,7 @@
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/Logging/DebugPrint.h"
 #include "Services/Logging/DesktopLogger.h"
@@ -95,6 +96,15 @@ TEST_F(LoggingTest, AnEnabledSinkWritesTimestampedLinesWithTheContextTwiceOrGene
     EXPECT_EQ(logContents(), stamp() + "[General]  [INFO] ready\n" + stamp() + "[websocket] [websocket] [WARN] slow\n"
                                  + stamp() + "[SetupAssistant] [SetupAssistant] [ERROR] failed\n");
     EXPECT_EQ(sink().logFileURL(), logFile);
+}
+
+TEST_F(LoggingTest, NotificationObjectsAreWrittenOnlyWhenTheyAreText)
+{
+    enableWithFile();
+    sink().handleLogMessage({"Log", {}, "from a notification"});
+    sink().handleLogMessage({"Log", {}, 42});
+    sink().handleLogMessage({"Log", {}, nullptr});
+    EXPECT_EQ(logContents(), stamp() + "from a notification\n");
 }
 
 TEST_F(LoggingTest, NothingIsWrittenWhileTheSinkIsDisabledOrHasNoFile)
