@@ -7,8 +7,16 @@
 namespace nuvlo::platform {
 
 // Ports are added here as forward declarations and members, one line each.
+class FileSystem;
+class UserDefaults;
+class SystemLog;
+class ProcessInfo;
 
 struct PlatformEnvironment {
+    std::shared_ptr<FileSystem> fileSystem;
+    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<SystemLog> systemLog;
+    std::shared_ptr<ProcessInfo> processInfo;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.
