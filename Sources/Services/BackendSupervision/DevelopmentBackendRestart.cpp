@@ -6,6 +6,10 @@
 
 #include <sys/types.h>
 
+#include <fmt/format.h>
+
+#include "Platform/Process.h"
+
 namespace nuvlo {
 
 bool DevelopmentBackendRestart::supervisorIsRunning(const Environment& environment, const ProcessExists& processExists)
@@ -26,6 +30,29 @@ bool DevelopmentBackendRestart::supervisorIsRunning(const Environment& environme
     if (ec != std::errc() || end != text.data() + text.size() || pid < 2)
         return false;
     return processExists(pid);
+}
+
+boost::asio::awaitable<bool> DevelopmentBackendRestart::restart(platform::ProcessLauncher& processes,
+                                                                platform::SystemLogger log, std::string scriptPath)
+{
+    platform::ProcessRequest request;
+    request.executable = scriptPath;
+    request.arguments = {"restart"};
+    request.mergeStandardError = true;
+    std::shared_ptr<platform::ChildProcess> child;
+    try {
+        child = processes.spawn(request);
+    } catch (const std::exception& e) {
+        log.notice(fmt::format("❌ NUVLO: Could not run the development backend restart script {}: {}", scriptPath, e.what()));
+        co_return false;
+    }
+    using namespace std::chrono_literals;
+    const auto output = co_await child->collectOutput(2s);
+    const auto status = co_await child->waitForExit();
+    if (!output.standardOutput.empty())
+        log.notice("📜 NUVLO development backend restart: " + output.standardOutput);
+    log.notice(fmt::format("🏁 NUVLO: Development backend restart script exited with status {}", status.code));
+    co_return status.succeeded();
 }
 
 bool DevelopmentBackendRestart::signalZeroTest(std::int32_t pid)
