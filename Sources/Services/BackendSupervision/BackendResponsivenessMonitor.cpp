@@ -132,10 +132,9 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double u
 
 boost::asio::awaitable<platform::ModalResponse> BackendResponsivenessMonitor::runOffer(std::shared_ptr<platform::Alert> alert)
 {
-    const auto timer = tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
-    const auto response = co_await alert->runModal();
-    tasks_.cancel(timer);
-    co_return response;
+    // The timer ends by itself at its first tick after the offer closed.
+    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
+    co_return co_await alert->runModal();
 }
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
@@ -144,7 +143,7 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(std::weak_
     while (co_await runtime::sleepFor(probeInterval)) {
         auto self = weak.lock();
         auto alert = offer.lock();
-        if (!self || !alert)
+        if (!self || !alert || !alert->isRunning())
             co_return;
         self->probeWhileOfferIsOpen(alert);
     }
@@ -192,7 +191,8 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(std::string reason)
 {
-    if (co_await link_.probe()) {
+    const bool responding = co_await link_.probe();
+    if (responding) {
         log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
         tracker_.clearSilence();
         co_return;
