@@ -7,6 +7,9 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/url/parse.hpp>
 
+#include "Platform/Network/HttpRequest.h"
+#include "Services/Security/BackendCredentialStore.h"
+
 namespace nuvlo {
 
 namespace {
@@ -39,6 +42,28 @@ bool BackendAuthorization::isBackendURL(std::string_view text, std::int64_t back
     std::int64_t port = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
     return ec == std::errc() && end == digits.data() + digits.size() && port == backendPort;
+}
+
+void BackendAuthorization::authorize(net::HttpRequest& hop, std::int64_t backendPort, BackendCredentialStore& credentials)
+{
+    if (!isBackendURL(hop.url, backendPort)) {
+        hop.headers.remove(tokenHeader);
+        return;
+    }
+    if (hop.headers.contains(tokenHeader))
+        return;
+    if (const auto current = credentials.currentCredentials())
+        hop.headers.set(tokenHeader, current->hostToken);
+}
+
+net::HttpRequest BackendAuthorization::authorizedRequest(std::string_view url, std::int64_t backendPort,
+                                                         BackendCredentialStore& credentials)
+{
+    net::HttpRequest request;
+    request.url = std::string(url);
+    request.timeout = std::chrono::seconds(60);
+    authorize(request, backendPort, credentials);
+    return request;
 }
 
 } // namespace nuvlo
