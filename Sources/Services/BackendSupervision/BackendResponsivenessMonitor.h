@@ -38,9 +38,6 @@ public:
     BackendResponsivenessMonitor(BackendLink link, std::shared_ptr<platform::Application> application,
                                  std::shared_ptr<platform::AlertFactory> alerts, platform::SystemLogger log);
 
-    // The process-wide monitor on the shared client and the installed platform; never released.
-    static BackendResponsivenessMonitor& shared();
-
     // The first call stores the action and starts probing; later calls change nothing.
     void start(RestartAction restartBackend);
 

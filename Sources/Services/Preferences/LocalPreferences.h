@@ -36,7 +36,5 @@ struct LocalPreferences {
 // Never fails and logs nothing.
 std::optional<LocalPreferences> readLocalPreferences(platform::FileSystem& fileSystem,
                                                      const std::filesystem::path& localHome);
-// The file under the run profile's local home.
-std::optional<LocalPreferences> readLocalPreferences();
 
 } // namespace nuvlo

@@ -22,8 +22,7 @@ public:
     BackendCredentialStore(std::shared_ptr<platform::FileSystem> fileSystem, std::filesystem::path fileURL,
                            std::uint32_t userID);
 
-    // The store of `<local home>/.nuvlo/runtime/backend_credentials.json`, made on first use.
-    static BackendCredentialStore& shared();
+    // `<local home>/.nuvlo/runtime/backend_credentials.json`.
     static std::filesystem::path credentialsFile(const std::filesystem::path& localHome);
 
     // Absent when there are no usable credentials at this moment. Any thread.
