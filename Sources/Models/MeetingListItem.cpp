@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Support/DateFormattingUtils.h"
 
 namespace nuvlo {
 namespace {
@@ -33,6 +34,13 @@ std::string MeetingListItem::shortFormattedDuration() const
     if (seconds < 60)
         return fmt::format("{}s", seconds);
     return fmt::format("{}m", seconds / 60);
+}
+
+std::string MeetingListItem::relativeDateString() const
+{
+    if (auto start = DateFormattingUtils::parseInternetDateTime(startTime))
+        return DateFormattingUtils::relativeFormat(*start);
+    return DateFormattingUtils::formatTimestamp(startTime, DateDisplayPreferenceStore::shared().style().get());
 }
 
 MeetingListItem MeetingListItem::decode(const json::Decoder& in)
