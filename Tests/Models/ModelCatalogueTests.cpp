@@ -42,6 +42,11 @@ TEST(ModelCatalogue, MergesLocalAndApiModelsFromTheBackendsAnswers)
 {
     auto settings = ModelServiceInfo::settingsFromAnswer(fixture("settings-models.json"));
     EXPECT_EQ(settings, (ModelServiceSettings{45, "llava:7b", "default", "Claude Sonnet", "whisper-small", true}));
+    const std::string snakeSettings = R"({"persistence_duration":45,"vision_model":"v","language_model":"l",)"
+                                      R"("reasoning_model":"r","transcription_model":"t","use_api_models":false})";
+    EXPECT_EQ(roundTrip<ModelServiceSettings>(snakeSettings, KeyDecodingStrategy::convertFromSnakeCase,
+                                              KeyEncodingStrategy::convertToSnakeCase),
+              snakeSettings);
 
     std::string apiModels = fixture("api-models-reasoning.json");
     auto catalogue = ModelServiceInfo::catalogue(fixture("models-installed.json"), apiModels);
