@@ -1,19 +1,22 @@
-#include <csignal>
+#include <filesystem>
 #include <memory>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/signal_set.hpp>
-
+#include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Runtime/Runtime.h"
 
 int main()
 {
-    nuvlo::runtime::Runtime runtime(std::make_shared<nuvlo::runtime::SystemClock>());
+    using namespace nuvlo;
+    runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
-    auto& context = runtime.mainContext();
-    boost::asio::signal_set signals(context, SIGINT, SIGTERM);
-    signals.async_wait([&context](auto, int) { context.stop(); });
-    context.run();
+    {
+        platform::headless::HeadlessPlatform headless(
+            platform::headless::HeadlessBundle::forExecutable(std::filesystem::read_symlink("/proc/self/exe")));
+        platform::installEnvironment(headless.environment());
+        // Runs until SIGINT or SIGTERM.
+        headless.application->run();
+        platform::resetEnvironment();
+    }
+    runtime.shutdownWorkers();
     return 0;
 }

@@ -7,8 +7,38 @@
 namespace nuvlo::platform {
 
 // Ports are added here as forward declarations and members, one line each.
+class FileSystem;
+class UserDefaults;
+class SystemLog;
+class ProcessInfo;
+class Application;
+class MenuFactory;
+class WindowServer;
+class WebViewFactory;
+class AlertFactory;
+class Pasteboard;
+class Workspace;
+class Bundle;
+class ProcessLauncher;
+class KeyEvents;
+class NotificationCenter;
 
 struct PlatformEnvironment {
+    std::shared_ptr<FileSystem> fileSystem;
+    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<SystemLog> systemLog;
+    std::shared_ptr<ProcessInfo> processInfo;
+    std::shared_ptr<Application> application;
+    std::shared_ptr<MenuFactory> menus;
+    std::shared_ptr<WindowServer> windows;
+    std::shared_ptr<WebViewFactory> webViews;
+    std::shared_ptr<AlertFactory> alerts;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<Bundle> mainBundle;
+    std::shared_ptr<ProcessLauncher> processes;
+    std::shared_ptr<KeyEvents> keyEvents;
+    std::shared_ptr<NotificationCenter> notifications;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

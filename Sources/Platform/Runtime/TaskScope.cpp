@@ -38,7 +38,11 @@ struct TaskScope::State {
         if (found == tasks.end())
             return;
         label = owner + "." + found->second->name;
+        // A cancellation that Asio has already queued refers to the entry's signal, so the entry
+        // goes only after what is queued now has run.
+        std::shared_ptr<Entry> entry = std::move(found->second);
         tasks.erase(found);
+        boost::asio::post(executor, [entry] {});
         if (!tasks.empty())
             return;
         for (auto& [executor, joiner] : std::exchange(joiners, {}))
@@ -95,13 +99,11 @@ TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
     TaskId id = state_->nextId++;
     auto& entry = *state_->tasks.emplace(id, std::make_unique<State::Entry>()).first->second;
     entry.name = std::move(name);
-    std::weak_ptr<State> weak = state_;
+    // The state stays until every task has finished: a closed scope's tasks still unwind into it.
     boost::asio::co_spawn(state_->executor, std::move(task),
-                          boost::asio::bind_cancellation_slot(entry.signal.slot(), [weak, id](std::exception_ptr error) {
-                              auto state = weak.lock();
+                          boost::asio::bind_cancellation_slot(entry.signal.slot(), [state = state_, id](std::exception_ptr error) {
                               std::string label;
-                              if (state)
-                                  state->finished(id, label);
+                              state->finished(id, label);
                               if (error && !isCancellation(error) && Runtime::isInstalled())
                                   Runtime::current().reportFailure(label.empty() ? "task" : label, describe(error));
                           }));

@@ -1,0 +1,62 @@
+// The application object: the event loop, activation, termination, main menu and Dock icon.
+// Every call and every delegate hook happens on the main thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "Platform/Runtime/Subscription.h"
+
+namespace nuvlo::platform {
+
+class Menu;
+
+enum class ActivationPolicy { regular, accessory, prohibited };
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    // Runs once, from the event loop, after run() started it.
+    virtual void applicationDidFinishLaunching() {}
+    virtual void applicationDidBecomeActive() {}
+    // Asked at each terminate request; false keeps the application running.
+    virtual bool applicationShouldTerminate() { return true; }
+    // The last hook; the event loop stops when it returns.
+    virtual void applicationWillTerminate() {}
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+
+    virtual void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) = 0;
+
+    // Launches and runs the main event loop until a terminate request goes through.
+    // SIGINT and SIGTERM are terminate requests.
+    virtual void run() = 0;
+    // Asks the delegate, then runs the will-terminate hook and stops the loop. A request made
+    // while one is going through is ignored.
+    virtual void terminate() = 0;
+    virtual bool isTerminated() const = 0;
+
+    virtual void setActivationPolicy(ActivationPolicy policy) = 0;
+    virtual ActivationPolicy activationPolicy() const = 0;
+
+    // Brings the application to the front; becoming active calls the delegate's hook.
+    virtual void activate(bool ignoringOtherApps) = 0;
+    virtual bool isActive() const = 0;
+
+    virtual bool isHidden() const = 0;
+    // Called with true when the application is hidden and false when it is shown again.
+    [[nodiscard]] virtual runtime::Subscription observeHidden(std::function<void(bool hidden)> handler) = 0;
+
+    virtual void setMainMenu(std::shared_ptr<Menu> menu) = 0;
+    virtual std::shared_ptr<Menu> mainMenu() const = 0;
+
+    // Replaces the Dock icon for the rest of the process. False when the file does not load as an image.
+    virtual bool setIconImage(const std::filesystem::path& image) = 0;
+};
+
+} // namespace nuvlo::platform

@@ -1,0 +1,92 @@
+// Files and folders. The headless implementation uses the real file system and can be told to
+// fail chosen operations, since tests run as root and cannot make a file unreadable with chmod.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace nuvlo::platform {
+
+// A failed file operation: the error and a readable description naming the path.
+struct FileError {
+    std::error_code code;
+    std::string description;
+};
+
+// The outcome of a file operation: a value, or the error that stopped it.
+template <typename T>
+class FileResult {
+public:
+    FileResult(T value)
+        : value_(std::move(value))
+    {
+    }
+    FileResult(FileError error)
+        : error_(std::move(error))
+    {
+    }
+
+    explicit operator bool() const { return value_.has_value(); }
+    T& value() { return *value_; }
+    const T& value() const { return *value_; }
+    const FileError& error() const { return *error_; }
+
+private:
+    std::optional<T> value_;
+    std::optional<FileError> error_;
+};
+
+struct Done {};
+using FileOutcome = FileResult<Done>;
+
+// The status of a file, symbolic links followed.
+struct FileStatus {
+    std::uint64_t inode = 0;
+    std::int64_t modificationSeconds = 0;
+    std::int64_t modificationNanoseconds = 0;
+    std::int64_t size = 0;
+    std::uint32_t ownerID = 0;
+    std::uint16_t permissions = 0; // the low twelve bits of the mode
+    bool isDirectory = false;
+    bool isRegularFile = false;
+
+    bool operator==(const FileStatus&) const = default;
+};
+
+// A file open for appending; closed when released.
+class AppendingFile {
+public:
+    virtual ~AppendingFile() = default;
+    virtual FileOutcome append(std::string_view bytes) = 0;
+};
+
+enum class WriteMode {
+    replace,  // truncate and write in place
+    atomic,   // write a new file beside it and rename it over: a complete new file or none
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual FileResult<std::string> readFile(const std::filesystem::path& path) = 0;
+    virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
+    virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
+    // Absent when the status cannot be read (no such file, no access).
+    virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
+    virtual FileOutcome createDirectories(const std::filesystem::path& path) = 0;
+    // Removes a file or a folder with its contents; a missing item is not an error.
+    virtual FileOutcome removeItem(const std::filesystem::path& path) = 0;
+    // Resolves the symbolic links of the existing leading part of an absolute path, then folds
+    // "." and ".." components; the part that does not exist is kept as written.
+    virtual std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) = 0;
+
+    bool fileExists(const std::filesystem::path& path) { return status(path).has_value(); }
+};
+
+} // namespace nuvlo::platform

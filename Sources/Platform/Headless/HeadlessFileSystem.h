@@ -1,0 +1,48 @@
+// The real file system, with failures that tests inject per path.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "Platform/FileSystem.h"
+
+namespace nuvlo::platform::headless {
+
+enum class FileOperation {
+    read,   // readFile
+    write,  // writeFile, openForAppending and appends, createDirectories, removeItem
+    status, // status (and so fileExists)
+};
+
+class HeadlessFileSystem final : public FileSystem {
+public:
+    FileResult<std::string> readFile(const std::filesystem::path& path) override;
+    FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
+    FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
+    std::optional<FileStatus> status(const std::filesystem::path& path) override;
+    FileOutcome createDirectories(const std::filesystem::path& path) override;
+    FileOutcome removeItem(const std::filesystem::path& path) override;
+    std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) override;
+
+    // From now on `operation` on `path`, or on anything beneath it, fails with `error`.
+    void injectFault(const std::filesystem::path& path, FileOperation operation,
+                     std::errc error = std::errc::permission_denied);
+    void removeFaults();
+
+private:
+    struct Fault {
+        std::filesystem::path path;
+        FileOperation operation;
+        std::errc error;
+    };
+
+    std::optional<FileError> injectedFault(const std::filesystem::path& path, FileOperation operation) const;
+
+    mutable std::mutex mutex_;
+    std::vector<Fault> faults_;
+};
+
+} // namespace nuvlo::platform::headless

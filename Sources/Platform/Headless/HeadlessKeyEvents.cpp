@@ -1,0 +1,44 @@
+#include "Platform/Headless/HeadlessKeyEvents.h"
+
+namespace nuvlo::platform::headless {
+
+HeadlessKeyEvents::HeadlessKeyEvents()
+    : monitors_(std::make_shared<Monitors>())
+{
+}
+
+runtime::Subscription HeadlessKeyEvents::addLocalMonitor(KeyEventType type, LocalKeyMonitor monitor)
+{
+    const auto id = nextId_++;
+    monitors_->emplace(id, std::pair(type, std::make_shared<LocalKeyMonitor>(std::move(monitor))));
+    std::weak_ptr<Monitors> weak = monitors_;
+    return runtime::Subscription([weak, id] {
+        if (auto monitors = weak.lock())
+            monitors->erase(id);
+    });
+}
+
+bool HeadlessKeyEvents::postKeyEvent(const KeyEvent& event, EventTap tap)
+{
+    if (!postingAllowed_)
+        return false;
+    posted_.push_back({event, tap});
+    return true;
+}
+
+std::optional<KeyEvent> HeadlessKeyEvents::deliverKeyEvent(KeyEvent event)
+{
+    // A monitor may remove itself or others while the event passes; removed ones are skipped.
+    const Monitors snapshot = *monitors_;
+    for (const auto& [id, entry] : snapshot) {
+        if (entry.first != event.type || !monitors_->count(id))
+            continue;
+        auto passed = (*entry.second)(event);
+        if (!passed)
+            return std::nullopt;
+        event = std::move(*passed);
+    }
+    return event;
+}
+
+} // namespace nuvlo::platform::headless

@@ -1,0 +1,41 @@
+#include "Platform/Headless/HeadlessMenu.h"
+
+#include <stdexcept>
+
+namespace nuvlo::platform::headless {
+
+HeadlessMenu::HeadlessMenu(std::string title, std::shared_ptr<SentActions> sentActions)
+    : title_(std::move(title))
+    , sentActions_(std::move(sentActions))
+{
+}
+
+const MenuItem* HeadlessMenu::findItem(const std::string& title) const
+{
+    for (const auto& item : items_) {
+        if (!item.isSeparator && item.title == title)
+            return &item;
+        if (auto* submenu = dynamic_cast<const HeadlessMenu*>(item.submenu.get()))
+            if (auto* found = submenu->findItem(title))
+                return found;
+    }
+    return nullptr;
+}
+
+void HeadlessMenu::invokeItem(const std::string& title) const
+{
+    const MenuItem* item = findItem(title);
+    if (!item)
+        throw std::out_of_range("no menu item titled " + title);
+    if (item->action)
+        item->action();
+    else if (!item->actionName.empty())
+        sentActions_->push_back(item->actionName);
+}
+
+std::shared_ptr<Menu> HeadlessMenuFactory::makeMenu(std::string title)
+{
+    return std::make_shared<HeadlessMenu>(std::move(title), sentActions_);
+}
+
+} // namespace nuvlo::platform::headless

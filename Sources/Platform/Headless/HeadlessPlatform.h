@@ -1,0 +1,41 @@
+// A complete headless platform: every port of the environment with its headless implementation,
+// and typed access to those implementations for tests that act as the user, page or system.
+#pragma once
+
+#include <memory>
+
+#include "Platform/Headless/HeadlessAlert.h"
+#include "Platform/Headless/HeadlessApplication.h"
+#include "Platform/Headless/HeadlessBundle.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
+#include "Platform/Headless/HeadlessMenu.h"
+#include "Platform/Headless/HeadlessPasteboard.h"
+#include "Platform/Headless/HeadlessProcessLauncher.h"
+#include "Platform/Headless/HeadlessWebView.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/Headless/HeadlessWorkspace.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+
+namespace nuvlo::platform::headless {
+
+struct HeadlessPlatform {
+    explicit HeadlessPlatform(std::shared_ptr<HeadlessBundle> mainBundle);
+
+    std::shared_ptr<HeadlessApplication> application;
+    std::shared_ptr<HeadlessMenuFactory> menus;
+    std::shared_ptr<HeadlessWindowServer> windows;
+    std::shared_ptr<HeadlessWebViewFactory> webViews;
+    std::shared_ptr<HeadlessAlertFactory> alerts;
+    std::shared_ptr<HeadlessPasteboard> pasteboard;
+    std::shared_ptr<HeadlessWorkspace> workspace;
+    std::shared_ptr<HeadlessBundle> mainBundle;
+    std::shared_ptr<HeadlessProcessLauncher> processes;
+    std::shared_ptr<HeadlessKeyEvents> keyEvents;
+    std::shared_ptr<NotificationCenter> notifications;
+
+    // The environment holding these same objects, ready to install.
+    std::shared_ptr<PlatformEnvironment> environment() const;
+};
+
+} // namespace nuvlo::platform::headless

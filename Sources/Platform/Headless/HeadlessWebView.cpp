@@ -1,0 +1,136 @@
+#include "Platform/Headless/HeadlessWebView.h"
+
+#include <boost/asio/co_spawn.hpp>
+
+#include "Platform/Runtime/Runtime.h"
+
+namespace nuvlo::platform::headless {
+
+HeadlessWebView::HeadlessWebView(WebViewConfiguration configuration)
+    : configuration_(std::move(configuration))
+{
+}
+
+HeadlessWebView::~HeadlessWebView()
+{
+    for (auto& [identifier, pending] : pending_)
+        pending.result->fail(std::make_exception_ptr(JavaScriptError("the web view was released")));
+}
+
+void HeadlessWebView::loadFileURL(const std::string& fileURL, const std::string& readAccessURL)
+{
+    url_ = fileURL;
+    readAccessURL_ = readAccessURL;
+    ++loadCount_;
+}
+
+boost::asio::awaitable<boost::json::value> HeadlessWebView::evaluateJavaScript(std::string script,
+                                                                              ContentWorld world)
+{
+    return start({0, Evaluation::Kind::evaluate, std::move(script), {}, world});
+}
+
+boost::asio::awaitable<boost::json::value> HeadlessWebView::callAsyncJavaScript(std::string functionBody,
+                                                                               boost::json::object arguments,
+                                                                               ContentWorld world)
+{
+    return start({0, Evaluation::Kind::callAsync, std::move(functionBody), std::move(arguments), world});
+}
+
+boost::asio::awaitable<boost::json::value> HeadlessWebView::start(Evaluation evaluation)
+{
+    // Registered before the first suspension, so a test sees the call as soon as it is made.
+    evaluation.identifier = nextIdentifier_++;
+    auto result = std::make_shared<OneShot<boost::json::value>>();
+    pending_.emplace(evaluation.identifier, Pending{std::move(evaluation), result});
+    return [](std::shared_ptr<OneShot<boost::json::value>> result) -> boost::asio::awaitable<boost::json::value> {
+        co_return co_await result->wait();
+    }(std::move(result));
+}
+
+std::vector<Evaluation> HeadlessWebView::pendingEvaluations() const
+{
+    std::vector<Evaluation> evaluations;
+    for (const auto& [identifier, pending] : pending_)
+        evaluations.push_back(pending.evaluation);
+    return evaluations;
+}
+
+void HeadlessWebView::completeEvaluation(std::uint64_t identifier, boost::json::value result)
+{
+    auto found = pending_.find(identifier);
+    if (found == pending_.end())
+        return;
+    auto shot = found->second.result;
+    pending_.erase(found);
+    shot->set(std::move(result));
+}
+
+void HeadlessWebView::failEvaluation(std::uint64_t identifier, const std::string& message)
+{
+    auto found = pending_.find(identifier);
+    if (found == pending_.end())
+        return;
+    auto shot = found->second.result;
+    pending_.erase(found);
+    shot->fail(std::make_exception_ptr(JavaScriptError(message)));
+}
+
+bool HeadlessWebView::postScriptMessage(const std::string& name, boost::json::value body,
+                                        const std::string& frameURL, bool isMainFrame, ContentWorld world)
+{
+    const auto* handlers = configuration_.userContentController->handler(name, world);
+    if (!handlers || !handlers->plain)
+        return false;
+    auto handler = handlers->plain;
+    handler(ScriptMessage{name, std::move(body), frameURL, isMainFrame, world});
+    return true;
+}
+
+PendingReply HeadlessWebView::postScriptMessageWithReply(const std::string& name, boost::json::value body,
+                                                         const std::string& frameURL, bool isMainFrame,
+                                                         ContentWorld world)
+{
+    auto reply = std::make_shared<OneShot<ScriptReply>>();
+    const auto* handlers = configuration_.userContentController->handler(name, world);
+    if (!handlers || !handlers->withReply) {
+        reply->set(ScriptReply::failure("no reply handler named " + name));
+        return reply;
+    }
+    auto task = handlers->withReply(ScriptMessage{name, std::move(body), frameURL, isMainFrame, world});
+    // A handler that throws answers with its error text, as the platform rejects the page's promise.
+    boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(), std::move(task),
+                          [reply](std::exception_ptr error, ScriptReply answer) {
+                              if (!error) {
+                                  reply->set(std::move(answer));
+                                  return;
+                              }
+                              try {
+                                  std::rethrow_exception(error);
+                              } catch (const std::exception& e) {
+                                  reply->set(ScriptReply::failure(e.what()));
+                              } catch (...) {
+                                  reply->set(ScriptReply::failure("unknown error"));
+                              }
+                          });
+    return reply;
+}
+
+std::shared_ptr<WebView> HeadlessWebViewFactory::makeWebView(WebViewConfiguration configuration)
+{
+    auto webView = std::make_shared<HeadlessWebView>(std::move(configuration));
+    std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
+    made_.push_back(webView);
+    return webView;
+}
+
+std::vector<std::shared_ptr<HeadlessWebView>> HeadlessWebViewFactory::webViews() const
+{
+    std::vector<std::shared_ptr<HeadlessWebView>> alive;
+    for (const auto& weak : made_)
+        if (auto webView = weak.lock())
+            alive.push_back(std::move(webView));
+    return alive;
+}
+
+} // namespace nuvlo::platform::headless

@@ -1,0 +1,88 @@
+#include "Platform/Headless/HeadlessWorkspace.h"
+
+#include <algorithm>
+
+#include <boost/asio/post.hpp>
+
+#include "Platform/Runtime/Runtime.h"
+
+namespace nuvlo::platform::headless {
+
+bool HeadlessWorkspace::openURL(const std::string& url)
+{
+    if (accepts_ && !accepts_(url))
+        return false;
+    openedURLs_.push_back(url);
+    return true;
+}
+
+bool HeadlessWorkspace::openFile(const std::filesystem::path& path)
+{
+    if (accepts_ && !accepts_(path.string()))
+        return false;
+    openedFiles_.push_back(path);
+    return true;
+}
+
+void HeadlessWorkspace::revealInFileViewer(const std::vector<std::filesystem::path>& paths)
+{
+    revealed_.push_back(paths);
+}
+
+std::optional<std::filesystem::path> HeadlessWorkspace::urlForApplication(const std::string& bundleIdentifier) const
+{
+    auto found = installed_.find(bundleIdentifier);
+    return found == installed_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void HeadlessWorkspace::setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path)
+{
+    installed_[bundleIdentifier] = std::move(path);
+}
+
+std::optional<RunningApplication> HeadlessWorkspace::frontmostApplication() const
+{
+    for (const auto& application : running_)
+        if (application.isActive && !application.isTerminated)
+            return application;
+    return std::nullopt;
+}
+
+bool HeadlessWorkspace::bringToFront(int processIdentifier)
+{
+    RunningApplication* target = nullptr;
+    for (auto& application : running_)
+        if (application.processIdentifier == processIdentifier && !application.isTerminated)
+            target = &application;
+    if (!target)
+        return false;
+    for (auto& application : running_)
+        application.isActive = false;
+    target->isActive = true;
+    activations_.send(*target);
+    return true;
+}
+
+bool HeadlessWorkspace::activateApplication(int processIdentifier)
+{
+    if (!activationSucceeds_)
+        return false;
+    const bool running = std::any_of(running_.begin(), running_.end(), [processIdentifier](const auto& application) {
+        return application.processIdentifier == processIdentifier && !application.isTerminated;
+    });
+    if (!running)
+        return false;
+    // The system activates later; the announcement follows on the main executor.
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), processIdentifier] {
+        if (auto self = weak.lock())
+            self->bringToFront(processIdentifier);
+    });
+    return true;
+}
+
+runtime::Subscription HeadlessWorkspace::observeActivations(std::function<void(const RunningApplication&)> handler)
+{
+    return activations_.subscribe(std::move(handler));
+}
+
+} // namespace nuvlo::platform::headless

@@ -1,0 +1,48 @@
+// The workspace in memory. Tests play the system: they list running applications, bring one to
+// the front, decide whether URLs are accepted, and read what the program asked to open or reveal.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "Platform/Runtime/EventSubject.h"
+#include "Platform/Workspace.h"
+
+namespace nuvlo::platform::headless {
+
+class HeadlessWorkspace final : public Workspace, public std::enable_shared_from_this<HeadlessWorkspace> {
+public:
+    bool openURL(const std::string& url) override;
+    bool openFile(const std::filesystem::path& path) override;
+    void revealInFileViewer(const std::vector<std::filesystem::path>& paths) override;
+    std::optional<std::filesystem::path> urlForApplication(const std::string& bundleIdentifier) const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    std::vector<RunningApplication> runningApplications() const override { return running_; }
+    bool activateApplication(int processIdentifier) override;
+    runtime::Subscription observeActivations(std::function<void(const RunningApplication&)> handler) override;
+
+    // Decides which URLs and files an application accepts; all by default.
+    void setOpenPolicy(std::function<bool(const std::string& urlOrPath)> accepts) { accepts_ = std::move(accepts); }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    const std::vector<std::filesystem::path>& openedFiles() const { return openedFiles_; }
+    const std::vector<std::vector<std::filesystem::path>>& revealed() const { return revealed_; }
+
+    void setRunningApplications(std::vector<RunningApplication> applications) { running_ = std::move(applications); }
+    void setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path);
+    // The system makes this application frontmost now and announces it. False when it is not running.
+    bool bringToFront(int processIdentifier);
+    // Whether activation requests of the program go through; they do by default.
+    void setActivationRequestsSucceed(bool succeed) { activationSucceeds_ = succeed; }
+
+private:
+    std::function<bool(const std::string&)> accepts_;
+    std::vector<std::string> openedURLs_;
+    std::vector<std::filesystem::path> openedFiles_;
+    std::vector<std::vector<std::filesystem::path>> revealed_;
+    std::vector<RunningApplication> running_;
+    std::map<std::string, std::filesystem::path> installed_;
+    runtime::EventSubject<RunningApplication> activations_;
+    bool activationSucceeds_ = true;
+};
+
+} // namespace nuvlo::platform::headless

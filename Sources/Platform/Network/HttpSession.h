@@ -1,0 +1,35 @@
+// HTTP/1.1 over plain TCP for the local backend. Calls are awaitables for any executor; the I/O
+// runs on the runtime's network thread. One connection per request; redirects are followed here.
+#pragma once
+
+#include <functional>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/Network/HttpRequest.h"
+#include "Platform/Network/HttpResponse.h"
+
+namespace nuvlo::net {
+
+class HttpSession {
+public:
+    // Called on the network thread for every request that goes out, each redirect hop included,
+    // with that hop's URL. It may add headers (authorisation); what it adds does not carry over
+    // to the next hop, which starts again from the caller's request.
+    using RequestHook = std::function<void(HttpRequest& hop)>;
+
+    explicit HttpSession(RequestHook hook = {}, int maxRedirects = 10);
+    ~HttpSession();
+
+    // Fails with NetworkError; any HTTP status is a response. 301, 302, 303, 307 and 308 with a
+    // Location are followed (303, and 301/302 after a POST, continue as GET without body).
+    boost::asio::awaitable<HttpResponse> send(HttpRequest request);
+    // The same exchange, with the body delivered line by line while it arrives.
+    boost::asio::awaitable<HttpLineStream> streamLines(HttpRequest request);
+
+private:
+    RequestHook hook_;
+    int maxRedirects_;
+};
+
+} // namespace nuvlo::net

@@ -1,0 +1,67 @@
+// One WebSocket connection (ws://) to the local backend. Calls are awaitables for any executor;
+// the I/O runs on the runtime's network thread. Once open, the task reads all the time, so pongs
+// and close frames are seen even while nobody waits in receive().
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/Network/HttpHeaders.h"
+#include "Platform/Network/HttpRequest.h"
+#include "Platform/Runtime/Clock.h"
+
+namespace nuvlo::net {
+
+struct WebSocketMessage {
+    enum class Kind { text, binary };
+    Kind kind = Kind::text;
+    std::string data;
+};
+
+struct WebSocketOptions {
+    HttpHeaders headers;                    // sent with the upgrade request
+    std::vector<std::string> subprotocols;  // offered in Sec-WebSocket-Protocol
+    runtime::Duration connectTimeout = std::chrono::seconds(60);  // on the runtime's clock
+    std::size_t maxMessageBytes = 64 * kMiB;  // a dictation recording is one binary frame
+};
+
+class WebSocketTask {
+public:
+    // Not connected yet; connect() opens it.
+    static std::shared_ptr<WebSocketTask> create(std::string url, WebSocketOptions options = {});
+    ~WebSocketTask();
+    WebSocketTask(const WebSocketTask&) = delete;
+    WebSocketTask& operator=(const WebSocketTask&) = delete;
+
+    // Connects and upgrades; fails with NetworkError. A failed open also fails a pending receive().
+    boost::asio::awaitable<void> connect();
+    // The sub-protocol the server chose; empty when none.
+    std::string protocol() const;
+
+    // Writes go out one at a time, in call order; each completes when its frame is written.
+    boost::asio::awaitable<void> sendText(std::string text);
+    boost::asio::awaitable<void> sendBinary(std::string bytes);
+    // Completes when the pong arrives; fails when the connection ends first.
+    boost::asio::awaitable<void> ping();
+    boost::asio::awaitable<void> close(int code = 1000, std::string reason = {});
+
+    // The next message, in order; one waiter at a time. Fails with the connection's end: cancelled,
+    // closedNormally (1000, 1001), closed (other codes, see closeCode()), or the transport's failure.
+    // Cancelling the wait ends the connection.
+    boost::asio::awaitable<WebSocketMessage> receive();
+
+    // Ends the connection at once; pending and later calls fail with cancelled. Any thread.
+    void cancel();
+
+    struct Impl;  // the connection's state on the network thread
+
+private:
+    explicit WebSocketTask(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace nuvlo::net

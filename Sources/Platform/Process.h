@@ -1,0 +1,73 @@
+// Child processes, started from an argument vector without a shell, each in a process group of
+// its own so that the whole group can be ended. Output pipes are read concurrently.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/Runtime/Clock.h"
+
+namespace nuvlo::platform {
+
+struct ProcessRequest {
+    std::filesystem::path executable;
+    // The arguments after the executable; each reaches the child as one argument, unchanged.
+    std::vector<std::string> arguments;
+    // Replaces the inherited environment when set.
+    std::optional<std::map<std::string, std::string>> environment;
+    std::optional<std::filesystem::path> workingDirectory;
+    // Standard error goes into the standard-output pipe.
+    bool mergeStandardError = false;
+    // Ends the whole group when the last reference to the process goes away.
+    bool endGroupWhenReleased = false;
+};
+
+struct ExitStatus {
+    bool signalled = false;
+    // The exit code, or the signal number when signalled.
+    int code = 0;
+    bool succeeded() const { return !signalled && code == 0; }
+    bool operator==(const ExitStatus&) const = default;
+};
+
+struct ProcessOutput {
+    std::string standardOutput;
+    std::string standardError;
+    // True when reading stopped after the exit grace period, with a pipe still held open.
+    bool stoppedAfterExit = false;
+};
+
+class ChildProcess {
+public:
+    virtual ~ChildProcess() = default;
+
+    virtual int processIdentifier() const = 0;
+    virtual boost::asio::awaitable<ExitStatus> waitForExit() = 0;
+    virtual std::optional<ExitStatus> exitStatus() const = 0;
+
+    // Reads both pipes to their end. Once the process has exited, reading stops after
+    // `graceAfterExit` even when a descendant still holds a pipe open. Once per process.
+    virtual boost::asio::awaitable<ProcessOutput> collectOutput(runtime::Duration graceAfterExit) = 0;
+
+    // SIGTERM, and SIGKILL, to the whole process group.
+    virtual void terminateGroup() = 0;
+    virtual void killGroup() = 0;
+};
+
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+
+    // Throws std::system_error when the process cannot be started.
+    virtual std::shared_ptr<ChildProcess> spawn(const ProcessRequest& request) = 0;
+    // True when a process with this id exists, also one of another user.
+    virtual bool processExists(int processIdentifier) const = 0;
+};
+
+} // namespace nuvlo::platform

@@ -1,0 +1,48 @@
+// The workspace: opening URLs and files in other applications, revealing files in the file
+// viewer, and the running applications with the frontmost one.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Application.h"
+#include "Platform/Runtime/Subscription.h"
+
+namespace nuvlo::platform {
+
+struct RunningApplication {
+    int processIdentifier = 0;
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> localizedName;
+    std::optional<std::filesystem::path> bundlePath;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    bool isActive = false;
+    bool isTerminated = false;
+    bool operator==(const RunningApplication&) const = default;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // True when an application accepted the URL.
+    virtual bool openURL(const std::string& url) = 0;
+    virtual bool openFile(const std::filesystem::path& path) = 0;
+    virtual void revealInFileViewer(const std::vector<std::filesystem::path>& paths) = 0;
+    virtual std::optional<std::filesystem::path> urlForApplication(const std::string& bundleIdentifier) const = 0;
+
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // In the order the system lists them.
+    virtual std::vector<RunningApplication> runningApplications() const = 0;
+    // Asks the application to come to the front; true when the request was accepted. The
+    // activation itself is announced later through observeActivations.
+    virtual bool activateApplication(int processIdentifier) = 0;
+    // Called on the main thread each time an application becomes frontmost.
+    [[nodiscard]] virtual runtime::Subscription observeActivations(
+        std::function<void(const RunningApplication&)> handler) = 0;
+};
+
+} // namespace nuvlo::platform

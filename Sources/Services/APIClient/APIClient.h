@@ -1,0 +1,195 @@
+// The one HTTP client of the local backend: its address (fixed, or from the backend's port file),
+// the health probe behind `isBackendAvailable`, and the request operations. Every request goes
+// through one session whose request hook adds the host token.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/Clock.h"
+#include "Platform/SystemLog.h"
+#include "Services/APIClient/APIError.h"
+#include "Services/APIClient/APIRecords.h"
+#include "Services/Security/ExecutionApprovalRiskConfirmation.h"
+
+namespace nuvlo::net {
+class HttpSession;
+struct HttpRequest;
+struct HttpResponse;
+} // namespace nuvlo::net
+namespace nuvlo::platform {
+class AlertFactory;
+class FileSystem;
+} // namespace nuvlo::platform
+
+namespace nuvlo {
+
+class BackendCredentialStore;
+
+class APIClient {
+public:
+    struct Configuration {
+        // The process's arguments, the program path first.
+        std::vector<std::string> arguments;
+        // A validation session's backend address; it wins over --backend-url.
+        std::optional<std::string> validationBackendURL;
+        std::filesystem::path currentDirectory;
+        std::filesystem::path home;
+        // The user's Application Support folder; none when the platform lists none.
+        std::optional<std::filesystem::path> applicationSupportDirectory;
+        std::optional<std::string> bundleIdentifier;
+        std::uint32_t userID = 0;
+        std::shared_ptr<platform::FileSystem> fileSystem;
+        std::shared_ptr<BackendCredentialStore> credentials;
+        std::shared_ptr<platform::SystemLog> systemLog;
+        // For the risk confirmation when the caller gives no confirmation function.
+        std::shared_ptr<platform::AlertFactory> alerts;
+    };
+
+    static constexpr std::int64_t defaultPort = 8000;
+
+    APIClient(Configuration configuration, bool performsInitialHealthCheck);
+    ~APIClient();
+    APIClient(const APIClient&) = delete;
+    APIClient& operator=(const APIClient&) = delete;
+
+    // The process's client on the installed platform, made on first use; never released.
+    static APIClient& shared();
+    static void installShared(std::unique_ptr<APIClient> client);
+
+    // Set once the application begins to shut the backend down; never reset.
+    static bool isBackendShuttingDown();
+    static void setBackendShuttingDown();
+
+    // The first "--backend-url" value, when it is http on a loopback name with a port and no path.
+    static std::optional<std::string> backendURLOverride(const std::vector<std::string>& arguments);
+
+    std::string baseURL() const;
+    std::int64_t currentPort() const { return state_->currentPort.load(); }
+    bool isBackendAvailable() const { return available_.load(); }
+    net::HttpSession& session() { return *session_; }
+    BackendCredentialStore& credentials() { return *config_.credentials; }
+
+    // Looks at the port file again (without a fixed address) and probes /health. Never fails.
+    boost::asio::awaitable<void> updatePortAndCheckStatus();
+    // One GET of /health with `timeout`; true for status 200 only. Never fails.
+    boost::asio::awaitable<bool> probeHealth(runtime::Duration timeout);
+    // /health of the backend at `port` on 127.0.0.1 with a 1 s time-out, through the same session.
+    boost::asio::awaitable<bool> isBackendHealthy(std::int64_t port);
+    boost::asio::awaitable<StartupStatusResponse> fetchStartupStatus();
+
+    // The request verbs: a path beginning with "/", raw bytes in and out.
+    boost::asio::awaitable<std::string> get(std::string path, bool quiet = false);
+    boost::asio::awaitable<std::string> post(std::string path, std::string body, double timeoutSeconds,
+                                             bool surfaceServerDetail);
+    boost::asio::awaitable<std::string> put(std::string path, std::string data);
+    boost::asio::awaitable<std::string> patch(std::string path, std::string body);
+    boost::asio::awaitable<OperationResponse> delete_(std::string path);
+    // Blocks the calling thread at most 5 s (on the runtime's clock); the request runs on the network thread.
+    std::string getSync(const std::string& path);
+    boost::asio::awaitable<std::string> postConfirmingExecutionApprovalRisk(std::string path, std::string body,
+                                                                            ExecutionApprovalRiskConfirmation::Confirm confirm);
+
+    // Typed requests: the record encoded with `keys`, the answer decoded into Response.
+    template <class Response, class Request>
+    boost::asio::awaitable<Response> post(std::string path, Request body, json::KeyEncodingStrategy keys,
+                                          json::KeyDecodingStrategy answerKeys);
+    template <class Response, class Request>
+    boost::asio::awaitable<Response> put(std::string path, Request body, json::KeyEncodingStrategy keys,
+                                         json::KeyDecodingStrategy answerKeys);
+    template <class Response>
+    boost::asio::awaitable<Response> get(std::string path, json::KeyDecodingStrategy answerKeys, bool quiet);
+
+    // A record (snake_case keys) or nothing, posted; the answer as an OperationResponse or as bytes.
+    template <class Request>
+    boost::asio::awaitable<OperationResponse> post(std::string path, std::optional<Request> body);
+    template <class Request>
+    boost::asio::awaitable<std::string> postForData(std::string path, std::optional<Request> body);
+
+    boost::asio::awaitable<OperationResponse> postEncoded(std::string path, std::optional<std::string> body);
+    boost::asio::awaitable<std::string> postEncodedForData(std::string path, std::optional<std::string> body);
+
+private:
+    struct LinkState {
+        std::atomic<std::int64_t> currentPort{defaultPort};
+        std::shared_ptr<BackendCredentialStore> credentials;
+    };
+
+    std::optional<std::int64_t> readPortFromFile() const;
+    boost::asio::awaitable<void> waitForAvailability();
+    std::string requestURL(const std::string& path) const;
+    boost::asio::awaitable<net::HttpResponse> send(net::HttpRequest request);
+    enum class SendingFailure { passOn, asConnectionFailed };
+    boost::asio::awaitable<net::HttpResponse> exchange(net::HttpRequest request, SendingFailure failure);
+
+    template <class Response>
+    static Response decodeAnswer(const std::string& answer, json::KeyDecodingStrategy keys);
+
+    Configuration config_;
+    std::optional<std::string> fixedBackendURL_;
+    std::optional<std::int64_t> fixedBackendPort_;
+    std::shared_ptr<LinkState> state_;
+    std::atomic<bool> available_{false};
+    platform::SystemLogger logger_;
+    std::unique_ptr<net::HttpSession> session_;
+};
+
+template <class Response>
+Response APIClient::decodeAnswer(const std::string& answer, json::KeyDecodingStrategy keys)
+{
+    try {
+        return json::decodeJSON<Response>(answer, keys);
+    } catch (const json::DecodingError& error) {
+        throw APIError::decodingFailed(error.what());
+    }
+}
+
+template <class Response, class Request>
+boost::asio::awaitable<Response> APIClient::post(std::string path, Request body, json::KeyEncodingStrategy keys,
+                                                 json::KeyDecodingStrategy answerKeys)
+{
+    std::string bytes = json::encodeJSON(body, keys);
+    co_return decodeAnswer<Response>(co_await post(std::move(path), std::move(bytes), 120.0, false), answerKeys);
+}
+
+template <class Response, class Request>
+boost::asio::awaitable<Response> APIClient::put(std::string path, Request body, json::KeyEncodingStrategy keys,
+                                                json::KeyDecodingStrategy answerKeys)
+{
+    std::string bytes = json::encodeJSON(body, keys);
+    co_return decodeAnswer<Response>(co_await put(std::move(path), std::move(bytes)), answerKeys);
+}
+
+template <class Response>
+boost::asio::awaitable<Response> APIClient::get(std::string path, json::KeyDecodingStrategy answerKeys, bool quiet)
+{
+    co_return decodeAnswer<Response>(co_await get(std::move(path), quiet), answerKeys);
+}
+
+template <class Request>
+boost::asio::awaitable<OperationResponse> APIClient::post(std::string path, std::optional<Request> body)
+{
+    std::optional<std::string> bytes;
+    if (body)
+        bytes = json::encodeJSON(*body, json::KeyEncodingStrategy::convertToSnakeCase);
+    co_return co_await postEncoded(std::move(path), std::move(bytes));
+}
+
+template <class Request>
+boost::asio::awaitable<std::string> APIClient::postForData(std::string path, std::optional<Request> body)
+{
+    std::optional<std::string> bytes;
+    if (body)
+        bytes = json::encodeJSON(*body, json::KeyEncodingStrategy::convertToSnakeCase);
+    co_return co_await postEncodedForData(std::move(path), std::move(bytes));
+}
+
+} // namespace nuvlo

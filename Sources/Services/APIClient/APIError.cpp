@@ -1,0 +1,126 @@
+#include "Services/APIClient/APIError.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/system/system_error.hpp>
+#include <fmt/format.h>
+
+namespace nuvlo {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\n\r\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string messageFor(APIError::Kind kind, std::optional<std::int64_t> statusCode, const std::string& payload)
+{
+    switch (kind) {
+    case APIError::Kind::connectionFailed:
+        return "Could not reach the Nuvlo backend: " + payload;
+    case APIError::Kind::decodingFailed:
+        return "Could not parse the Nuvlo backend's response: " + payload;
+    case APIError::Kind::serverError:
+        return fmt::format("The Nuvlo backend returned an error (HTTP {}).", statusCode.value_or(0));
+    case APIError::Kind::serverMessage:
+        return payload;
+    case APIError::Kind::invalidResponse:
+        return "The Nuvlo backend returned a response that could not be understood.";
+    case APIError::Kind::backendNotAvailable:
+        return "The Nuvlo backend is not available right now.";
+    case APIError::Kind::invalidURL:
+        return "Could not build a valid request URL.";
+    }
+    return {};
+}
+
+bool isCancellation(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const boost::system::system_error& e) {
+        return e.code() == boost::asio::error::operation_aborted;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+} // namespace
+
+APIError::APIError(Kind kind, std::optional<std::int64_t> statusCode, std::string payload)
+    : kind_(kind)
+    , statusCode_(statusCode)
+    , payload_(std::move(payload))
+    , message_(messageFor(kind_, statusCode_, payload_))
+{
+}
+
+APIError APIError::connectionFailed(std::string text) { return {Kind::connectionFailed, std::nullopt, std::move(text)}; }
+
+APIError APIError::decodingFailed(std::string failureDescription)
+{
+    return {Kind::decodingFailed, std::nullopt, std::move(failureDescription)};
+}
+
+APIError APIError::serverError(std::int64_t statusCode) { return {Kind::serverError, statusCode, {}}; }
+
+APIError APIError::serverMessage(std::int64_t statusCode, std::string message)
+{
+    return {Kind::serverMessage, statusCode, std::move(message)};
+}
+
+APIError APIError::invalidResponse() { return {Kind::invalidResponse, std::nullopt, {}}; }
+
+APIError APIError::backendNotAvailable() { return {Kind::backendNotAvailable, std::nullopt, {}}; }
+
+APIError APIError::invalidURL() { return {Kind::invalidURL, std::nullopt, {}}; }
+
+APIError APIError::connectionFailed(const std::exception_ptr& failure)
+{
+    if (isCancellation(failure))
+        return connectionFailed(std::string("the request was canceled before it finished"));
+    return connectionFailed(describe(failure));
+}
+
+APIError APIError::serverFailure(std::int64_t statusCode, std::string_view body)
+{
+    boost::system::error_code ec;
+    const auto parsed = boost::json::parse(body, ec);
+    const auto* object = ec ? nullptr : parsed.if_object();
+    const auto* detail = object ? object->if_contains("detail") : nullptr;
+    if (!detail)
+        return serverError(statusCode);
+    if (const auto* text = detail->if_string()) {
+        if (!trimmed(*text).empty())
+            return serverMessage(statusCode, std::string(*text));
+        return serverError(statusCode);
+    }
+    const auto* details = detail->if_object();
+    const auto* message = details ? details->if_contains("message") : nullptr;
+    if (!message || !message->is_string() || trimmed(message->get_string()).empty())
+        return serverError(statusCode);
+    std::string wording(trimmed(message->get_string()));
+    if (const auto* action = details->if_contains("user_action_required"); action && action->is_string()) {
+        if (const auto step = trimmed(action->get_string()); !step.empty())
+            wording.append(" ").append(step);
+    }
+    return serverMessage(statusCode, std::move(wording));
+}
+
+} // namespace nuvlo

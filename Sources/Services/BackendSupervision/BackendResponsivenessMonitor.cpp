@@ -1,0 +1,207 @@
+#include "Services/BackendSupervision/BackendResponsivenessMonitor.h"
+
+#include <cmath>
+
+#include <boost/asio/this_coro.hpp>
+#include <fmt/format.h>
+
+#include "Platform/Application.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/Sleep.h"
+
+namespace nuvlo {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto probeInterval = 5s;
+
+boost::asio::awaitable<bool> isCancelled()
+{
+    auto state = co_await boost::asio::this_coro::cancellation_state;
+    co_return state.cancelled() != boost::asio::cancellation_type::none;
+}
+
+// Clears the flag however the handling ends.
+struct FlagScope {
+    explicit FlagScope(bool& flag)
+        : flag(flag)
+    {
+        flag = true;
+    }
+    ~FlagScope() { flag = false; }
+    bool& flag;
+};
+
+} // namespace
+
+BackendResponsivenessMonitor::BackendResponsivenessMonitor(BackendLink link,
+                                                           std::shared_ptr<platform::Application> application,
+                                                           std::shared_ptr<platform::AlertFactory> alerts,
+                                                           platform::SystemLogger log)
+    : link_(std::move(link))
+    , application_(std::move(application))
+    , alerts_(std::move(alerts))
+    , log_(std::move(log))
+{
+}
+
+void BackendResponsivenessMonitor::start(RestartAction restartBackend)
+{
+    if (started_)
+        return;
+    started_ = true;
+    restartBackend_ = std::move(restartBackend);
+    tasks_.spawn("probe loop", probeLoop(weak_from_this()));
+}
+
+std::string BackendResponsivenessMonitor::offerInformativeText(double unresponsiveSeconds, bool automaticRestartAllowed)
+{
+    std::string text = fmt::format("It has not answered for about {} seconds.", std::llround(unresponsiveSeconds));
+    if (automaticRestartAllowed)
+        text += " If it is still not answering after a minute, Nuvlo restarts it automatically.";
+    text += " Restarting ends whatever it is doing right now, such as a transcription or an agent task, and starts it again.";
+    return text;
+}
+
+double BackendResponsivenessMonitor::now() const
+{
+    return std::chrono::duration<double>(runtime::Runtime::current().clock().now().time_since_epoch()).count();
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak)
+{
+    while (!co_await isCancelled()) {
+        co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
+        if (auto self = weak.lock())
+            co_await self->probeAndAct();
+    }
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct()
+{
+    if (link_.isShuttingDown() || isHandlingOffer_)
+        co_return;
+    const bool healthy = co_await link_.probe();
+    if (link_.isShuttingDown() || isHandlingOffer_)
+        co_return;
+    const auto event = tracker_.record(healthy, now());
+    if (!event)
+        co_return;
+    switch (event->kind) {
+    case BackendResponsivenessTracker::Event::Kind::offerRestart:
+        co_await offerRestart(event->unresponsiveSeconds);
+        break;
+    case BackendResponsivenessTracker::Event::Kind::restartAutomatically:
+        co_await restartAutomatically(event->unresponsiveSeconds);
+        break;
+    case BackendResponsivenessTracker::Event::Kind::answeredAfterOffer:
+        log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
+        break;
+    }
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double unresponsiveSeconds)
+{
+    FlagScope handling(isHandlingOffer_);
+    log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds; offering a restart",
+                            unresponsiveSeconds));
+    const bool automaticRestartAllowed = tracker_.automaticRestartIsAllowed(now());
+    application_->activate(true);
+
+    auto alert = alerts_->makeAlert();
+    alert->setStyle(platform::AlertStyle::warning);
+    alert->setMessageText("Nuvlo's background service isn't responding");
+    alert->setInformativeText(offerInformativeText(unresponsiveSeconds, automaticRestartAllowed));
+    alert->addButton("Restart Now");
+    alert->addButton("Wait");
+    const auto response = co_await runOffer(alert);
+
+    if (response == restartNowResponse) {
+        co_await restartAfterRecheck("at the user's request");
+    } else if (response == restartAutomaticallyCode) {
+        co_await restartAfterRecheck("automatically, after the restart offer went unanswered for a minute of silence");
+    } else if (response == answeredAgainCode) {
+        log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
+        tracker_.clearSilence();
+    } else {
+        log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
+    }
+}
+
+boost::asio::awaitable<platform::ModalResponse> BackendResponsivenessMonitor::runOffer(std::shared_ptr<platform::Alert> alert)
+{
+    // The timer ends by itself at its first tick after the offer closed.
+    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
+    co_return co_await alert->runModal();
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
+                                                                      std::weak_ptr<platform::Alert> offer)
+{
+    while (co_await runtime::sleepFor(probeInterval)) {
+        auto self = weak.lock();
+        auto alert = offer.lock();
+        if (!self || !alert || !alert->isRunning())
+            co_return;
+        self->probeWhileOfferIsOpen(alert);
+    }
+}
+
+void BackendResponsivenessMonitor::probeWhileOfferIsOpen(const std::shared_ptr<platform::Alert>& offer)
+{
+    if (isProbingDuringOffer_)
+        return; // one probe at a time
+    isProbingDuringOffer_ = true;
+    tasks_.spawn("offer probe", probeDuringOffer(weak_from_this(), offer));
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
+                                                                            std::weak_ptr<platform::Alert> offer)
+{
+    auto probe = [&] {
+        auto self = weak.lock();
+        return self ? self->link_.probe : nullptr;
+    }();
+    if (!probe)
+        co_return;
+    const bool healthy = co_await probe();
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    self->isProbingDuringOffer_ = false;
+    const auto event = self->tracker_.record(healthy, self->now());
+    auto alert = offer.lock();
+    if (!event || !alert || !alert->isRunning())
+        co_return; // after the offer closed the result is only recorded
+    if (event->kind == BackendResponsivenessTracker::Event::Kind::restartAutomatically)
+        alert->stopModal(restartAutomaticallyCode);
+    else if (event->kind == BackendResponsivenessTracker::Event::Kind::answeredAfterOffer)
+        alert->stopModal(answeredAgainCode);
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(double unresponsiveSeconds)
+{
+    FlagScope handling(isHandlingOffer_);
+    log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
+    co_await restartAfterRecheck(fmt::format("automatically after {} seconds without an answer",
+                                             std::llround(unresponsiveSeconds)));
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(std::string reason)
+{
+    const bool responding = co_await link_.probe();
+    if (responding) {
+        log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
+        tracker_.clearSilence();
+        co_return;
+    }
+    log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
+    if (restartBackend_)
+        co_await restartBackend_();
+    co_await link_.refresh();
+    tracker_.clearSilence();
+}
+
+} // namespace nuvlo

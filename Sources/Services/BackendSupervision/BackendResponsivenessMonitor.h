@@ -1,0 +1,78 @@
+// Watches, for the whole life of the process, whether the backend keeps answering /health.
+// After a first answer, a silence leads to a restart offer and then to an automatic restart.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/Alert.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Platform/SystemLog.h"
+#include "Services/BackendSupervision/BackendResponsivenessTracker.h"
+
+namespace nuvlo::platform {
+class Application;
+}
+
+namespace nuvlo {
+
+class BackendResponsivenessMonitor : public std::enable_shared_from_this<BackendResponsivenessMonitor> {
+public:
+    using RestartAction = std::function<boost::asio::awaitable<void>()>;
+
+    // What the monitor needs of the backend client.
+    struct BackendLink {
+        // One /health probe with the monitor's 4 s time-out: true for status 200 only.
+        std::function<boost::asio::awaitable<bool>()> probe;
+        // Lets the client pick up the backend's port and availability anew.
+        std::function<boost::asio::awaitable<void>()> refresh;
+        std::function<bool()> isShuttingDown;
+    };
+
+    static constexpr platform::ModalResponse restartNowResponse = 1000;
+    static constexpr platform::ModalResponse restartAutomaticallyCode = 2000;
+    static constexpr platform::ModalResponse answeredAgainCode = 2001;
+
+    BackendResponsivenessMonitor(BackendLink link, std::shared_ptr<platform::Application> application,
+                                 std::shared_ptr<platform::AlertFactory> alerts, platform::SystemLogger log);
+
+    // The process-wide monitor on the shared client and the installed platform; never released.
+    static BackendResponsivenessMonitor& shared();
+
+    // The first call stores the action and starts probing; later calls change nothing.
+    void start(RestartAction restartBackend);
+
+    const BackendResponsivenessTracker& tracker() const { return tracker_; }
+
+    static std::string offerInformativeText(double unresponsiveSeconds, bool automaticRestartAllowed);
+
+private:
+    static boost::asio::awaitable<void> probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak);
+    static boost::asio::awaitable<void> offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
+                                                   std::weak_ptr<platform::Alert> offer);
+    static boost::asio::awaitable<void> probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
+                                                         std::weak_ptr<platform::Alert> offer);
+
+    boost::asio::awaitable<void> probeAndAct();
+    boost::asio::awaitable<void> offerRestart(double unresponsiveSeconds);
+    boost::asio::awaitable<platform::ModalResponse> runOffer(std::shared_ptr<platform::Alert> alert);
+    void probeWhileOfferIsOpen(const std::shared_ptr<platform::Alert>& offer);
+    boost::asio::awaitable<void> restartAutomatically(double unresponsiveSeconds);
+    boost::asio::awaitable<void> restartAfterRecheck(std::string reason);
+    double now() const;
+
+    BackendLink link_;
+    std::shared_ptr<platform::Application> application_;
+    std::shared_ptr<platform::AlertFactory> alerts_;
+    platform::SystemLogger log_;
+    BackendResponsivenessTracker tracker_;
+    RestartAction restartBackend_;
+    bool started_ = false;
+    bool isHandlingOffer_ = false;
+    bool isProbingDuringOffer_ = false;
+    runtime::TaskScope tasks_{"BackendResponsivenessMonitor"};
+};
+
+} // namespace nuvlo

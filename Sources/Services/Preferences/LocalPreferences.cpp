@@ -1,0 +1,48 @@
+#include "Services/Preferences/LocalPreferences.h"
+
+#include "Platform/FileSystem.h"
+#include "Platform/JSON/Coding.h"
+
+namespace nuvlo {
+
+LocalPreferences::General LocalPreferences::General::decode(const json::Decoder& in)
+{
+    auto object = in.object();
+    return {.has_completed_onboarding = object.optional<bool>("has_completed_onboarding")};
+}
+
+LocalPreferences::Behavior LocalPreferences::Behavior::decode(const json::Decoder& in)
+{
+    auto object = in.object();
+    return {.enable_voice_listener_at_startup = object.optional<bool>("enable_voice_listener_at_startup"),
+            .enable_monitoring_at_startup = object.optional<bool>("enable_monitoring_at_startup")};
+}
+
+LocalPreferences LocalPreferences::decode(const json::Decoder& in)
+{
+    auto object = in.object();
+    return {.general = object.optional<General>("general"), .behavior = object.optional<Behavior>("behavior")};
+}
+
+std::filesystem::path LocalPreferences::location(const std::filesystem::path& localHome)
+{
+    return localHome / ".config" / "nuvlo" / "preferences.json";
+}
+
+std::optional<LocalPreferences> readLocalPreferences(platform::FileSystem& fileSystem,
+                                                     const std::filesystem::path& localHome)
+{
+    const auto path = LocalPreferences::location(localHome);
+    if (!fileSystem.fileExists(path))
+        return std::nullopt;
+    auto bytes = fileSystem.readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return json::decodeJSON<LocalPreferences>(bytes.value());
+    } catch (const json::DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace nuvlo

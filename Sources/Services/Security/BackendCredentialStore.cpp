@@ -1,0 +1,46 @@
+#include "Services/Security/BackendCredentialStore.h"
+
+#include "Platform/FileSystem.h"
+
+namespace nuvlo {
+
+BackendCredentialStore::BackendCredentialStore(std::shared_ptr<platform::FileSystem> fileSystem,
+                                               std::filesystem::path fileURL, std::uint32_t userID)
+    : fileSystem_(std::move(fileSystem))
+    , fileURL_(std::move(fileURL))
+    , userID_(userID)
+{
+}
+
+std::filesystem::path BackendCredentialStore::credentialsFile(const std::filesystem::path& localHome)
+{
+    return localHome / ".nuvlo" / "runtime" / "backend_credentials.json";
+}
+
+std::optional<BackendCredentials> BackendCredentialStore::currentCredentials()
+{
+    std::lock_guard guard(lock_);
+    return readIfChanged();
+}
+
+std::optional<BackendCredentials> BackendCredentialStore::readIfChanged()
+{
+    const auto signature = FileSignature::of(*fileSystem_, fileURL_);
+    if (signature && signature == cachedSignature_ && cachedCredentials_)
+        return cachedCredentials_;
+    cachedSignature_.reset();
+    cachedCredentials_.reset();
+    if (!signature || signature->ownerID != userID_ || (signature->permissions & 077) != 0)
+        return std::nullopt;
+    auto bytes = fileSystem_->readFile(fileURL_);
+    if (!bytes)
+        return std::nullopt;
+    auto credentials = BackendCredentials::parse(bytes.value());
+    if (!credentials)
+        return std::nullopt;
+    cachedSignature_ = signature;
+    cachedCredentials_ = std::move(credentials);
+    return cachedCredentials_;
+}
+
+} // namespace nuvlo

@@ -1,0 +1,45 @@
+// Reads the backend's credentials file whenever a token is needed, and again only when the file
+// changed. The file is trusted only when it is the user's own and nobody else may read or write it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "Services/Security/BackendCredentials.h"
+#include "Services/Security/FileSignature.h"
+
+namespace nuvlo::platform {
+class FileSystem;
+}
+
+namespace nuvlo {
+
+class BackendCredentialStore {
+public:
+    BackendCredentialStore(std::shared_ptr<platform::FileSystem> fileSystem, std::filesystem::path fileURL,
+                           std::uint32_t userID);
+
+    // The store of `<local home>/.nuvlo/runtime/backend_credentials.json`, made on first use.
+    static BackendCredentialStore& shared();
+    static std::filesystem::path credentialsFile(const std::filesystem::path& localHome);
+
+    // Absent when there are no usable credentials at this moment. Any thread.
+    std::optional<BackendCredentials> currentCredentials();
+
+    const std::filesystem::path& fileURL() const { return fileURL_; }
+
+private:
+    std::optional<BackendCredentials> readIfChanged();
+
+    std::shared_ptr<platform::FileSystem> fileSystem_;
+    const std::filesystem::path fileURL_;
+    const std::uint32_t userID_;
+    std::mutex lock_;
+    std::optional<FileSignature> cachedSignature_;
+    std::optional<BackendCredentials> cachedCredentials_;
+};
+
+} // namespace nuvlo

@@ -1,0 +1,50 @@
+#include "Services/Security/BackendCredentials.h"
+
+#include <algorithm>
+
+#include <boost/json/parse.hpp>
+
+namespace nuvlo {
+
+namespace {
+
+bool isVersionOne(const boost::json::value& version)
+{
+    if (version.is_int64())
+        return version.get_int64() == 1;
+    if (version.is_uint64())
+        return version.get_uint64() == 1;
+    if (version.is_double())
+        return version.get_double() == 1.0;
+    return false; // Booleans and texts are refused although they convert.
+}
+
+bool isToken(std::string_view text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+} // namespace
+
+std::optional<BackendCredentials> BackendCredentials::parse(std::string_view data)
+{
+    boost::system::error_code ec;
+    const auto parsed = boost::json::parse(data, ec);
+    const auto* object = ec ? nullptr : parsed.if_object();
+    if (!object)
+        return std::nullopt;
+    const auto* version = object->if_contains("version");
+    const auto* host = object->if_contains("host_token");
+    const auto* webview = object->if_contains("webview_token");
+    if (!version || !isVersionOne(*version) || !host || !host->is_string() || !webview || !webview->is_string())
+        return std::nullopt;
+    const std::string_view hostToken = host->get_string();
+    const std::string_view webviewToken = webview->get_string();
+    if (!isToken(hostToken) || !isToken(webviewToken) || hostToken == webviewToken)
+        return std::nullopt;
+    return BackendCredentials{std::string(hostToken), std::string(webviewToken)};
+}
+
+} // namespace nuvlo

@@ -1,0 +1,70 @@
+#include "Services/Security/ExecutionApprovalRiskConfirmation.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/json/parse.hpp>
+
+#include "Platform/Alert.h"
+#include "Platform/Network/HttpSession.h"
+#include "Platform/Runtime/Runtime.h"
+
+namespace nuvlo {
+
+namespace {
+
+boost::asio::awaitable<bool> askWithAlert(std::shared_ptr<platform::AlertFactory> alerts, ExecutionApprovalRiskPrompt prompt)
+{
+    if (!alerts)
+        co_return false;
+    auto alert = alerts->makeAlert();
+    alert->setStyle(platform::AlertStyle::warning);
+    alert->setMessageText(prompt.title);
+    alert->setInformativeText(prompt.message);
+    const auto confirm = alert->addButton("Confirm");
+    alert->addButton("Cancel");
+    co_return co_await alert->runModal() == confirm;
+}
+
+} // namespace
+
+std::optional<ExecutionApprovalRiskPrompt> ExecutionApprovalRiskConfirmation::prompt(int status, const std::string& body)
+{
+    if (status != 428)
+        return std::nullopt;
+    boost::system::error_code ec;
+    const auto parsed = boost::json::parse(body, ec);
+    const auto* object = ec ? nullptr : parsed.if_object();
+    const auto* detail = object ? object->if_contains("detail") : nullptr;
+    const auto* fields = detail ? detail->if_object() : nullptr;
+    if (!fields)
+        return std::nullopt;
+    const auto text = [&](std::string_view key) -> std::string {
+        const auto* value = fields->if_contains(key);
+        return value && value->is_string() ? std::string(value->get_string()) : std::string();
+    };
+    if (text("code") != "risk_confirmation_required" || text("title").empty() || text("message").empty())
+        return std::nullopt;
+    return ExecutionApprovalRiskPrompt{text("title"), text("message")};
+}
+
+boost::asio::awaitable<net::HttpResponse> ExecutionApprovalRiskConfirmation::send(net::HttpRequest request,
+                                                                                   net::HttpSession& session,
+                                                                                   Confirm confirm,
+                                                                                   std::shared_ptr<platform::AlertFactory> alerts)
+{
+    auto first = co_await session.send(request);
+    const auto demand = prompt(first.status, first.body);
+    if (!demand)
+        co_return first;
+    if (!confirm)
+        confirm = [alerts](ExecutionApprovalRiskPrompt prompt) { return askWithAlert(alerts, std::move(prompt)); };
+    // The confirmation runs on the main thread.
+    const bool confirmed = co_await boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(), confirm(*demand),
+                                                          boost::asio::use_awaitable);
+    if (!confirmed)
+        throw ExecutionApprovalRiskConfirmationError();
+    request.headers.set("X-Nuvlo-Risk-Confirmed", "true");
+    co_return co_await session.send(std::move(request));
+}
+
+} // namespace nuvlo

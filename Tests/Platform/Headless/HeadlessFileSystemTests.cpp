@@ -1,0 +1,167 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Headless/HeadlessFileSystem.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace nuvlo::platform::headless {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HeadlessFileSystemTests : public ::testing::Test {
+protected:
+    testing::TemporaryDirectory dir;
+    HeadlessFileSystem files;
+};
+
+TEST_F(HeadlessFileSystemTests, WritesAndReadsBackBytesInBothModes)
+{
+    std::string bytes("a\0b\nc", 5);
+    for (auto mode : {WriteMode::replace, WriteMode::atomic}) {
+        auto path = dir / "file.bin";
+        ASSERT_TRUE(files.writeFile(path, "an older and longer content", mode));
+        ASSERT_TRUE(files.writeFile(path, bytes, mode));
+        auto read = files.readFile(path);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read.value(), bytes);
+    }
+    // The atomic write leaves no file of its own behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(HeadlessFileSystemTests, AMissingFileFailsWithADescriptionNamingIt)
+{
+    auto read = files.readFile(dir / "absent.json");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, std::errc::no_such_file_or_directory);
+    EXPECT_NE(read.error().description.find((dir / "absent.json").string()), std::string::npos);
+    EXPECT_FALSE(files.status(dir / "absent.json"));
+    EXPECT_FALSE(files.writeFile(dir / "no-folder" / "x", "x", WriteMode::atomic));
+}
+
+TEST_F(HeadlessFileSystemTests, StatusFollowsLinksAndReportsOwnerModeAndSize)
+{
+    auto file = dir.write("data.txt", "12345");
+    ::chmod(file.c_str(), 0640);
+    fs::create_symlink(file, dir / "link");
+    auto status = files.status(dir / "link");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 5);
+    EXPECT_EQ(status->permissions, 0640);
+    EXPECT_EQ(status->ownerID, ::getuid());
+    EXPECT_TRUE(status->isRegularFile);
+    EXPECT_FALSE(status->isDirectory);
+    EXPECT_EQ(status->inode, files.status(file)->inode);
+    EXPECT_TRUE(files.status(dir.path())->isDirectory);
+}
+
+TEST_F(HeadlessFileSystemTests, AppendsToTheEndOfAFile)
+{
+    auto path = dir.write("log.txt", "first\n");
+    auto opened = files.openForAppending(path);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened.value()->append("second\n"));
+    ASSERT_TRUE(opened.value()->append("third\n"));
+    EXPECT_EQ(contentsOf(path), "first\nsecond\nthird\n");
+}
+
+TEST_F(HeadlessFileSystemTests, CreatesAndRemovesFolders)
+{
+    auto nested = dir / "a" / "b" / "c";
+    ASSERT_TRUE(files.createDirectories(nested));
+    dir.write("a/b/c/file", "x");
+    ASSERT_TRUE(files.removeItem(dir / "a"));
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_TRUE(files.removeItem(dir / "a")) << "a missing item is not an error";
+}
+
+TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
+{
+    fs::create_directories(dir / "real" / "inner");
+    fs::create_symlink(dir / "real", dir / "alias");
+    EXPECT_EQ(files.resolvingSymbolicLinks(dir / "alias" / "inner" / "not-yet" / "file"),
+              dir / "real" / "inner" / "not-yet" / "file");
+    EXPECT_EQ(files.resolvingSymbolicLinks(dir / "alias" / ".." / "x" / "." / "y"), dir / "x" / "y");
+}
+
+struct FaultCase {
+    const char* name;
+    FileOperation operation;
+    bool readFails;
+    bool writeFails;
+    bool statusFails;
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+class HeadlessFileSystemFaults : public HeadlessFileSystemTests, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HeadlessFileSystemFaults, AnInjectedFaultHitsOnlyItsOperationBeneathItsPath)
+{
+    const auto& fault = GetParam();
+    auto inside = dir.write("guarded/file.txt", "secret");
+    auto outside = dir.write("open/file.txt", "free");
+    files.injectFault(dir / "guarded", fault.operation);
+
+    auto read = files.readFile(inside);
+    EXPECT_EQ(!read, fault.readFails);
+    if (!read) {
+        EXPECT_EQ(read.error().code, std::errc::permission_denied);
+        EXPECT_NE(read.error().description.find(inside.string()), std::string::npos);
+    }
+    EXPECT_EQ(!files.writeFile(inside, "changed", WriteMode::atomic), fault.writeFails);
+    EXPECT_EQ(!files.openForAppending(inside), fault.writeFails);
+    EXPECT_EQ(!files.createDirectories(dir / "guarded" / "sub"), fault.writeFails);
+    EXPECT_EQ(!files.status(inside), fault.statusFails);
+    EXPECT_EQ(contentsOf(inside), fault.writeFails ? "secret" : "changed");
+
+    EXPECT_TRUE(files.readFile(outside));
+    EXPECT_TRUE(files.writeFile(outside, "x", WriteMode::replace));
+    EXPECT_TRUE(files.status(outside));
+
+    files.removeFaults();
+    EXPECT_TRUE(files.readFile(inside));
+    EXPECT_TRUE(files.writeFile(inside, "again", WriteMode::atomic));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, HeadlessFileSystemFaults,
+                         ::testing::Values(FaultCase{"Unreadable", FileOperation::read, true, false, false},
+                                           FaultCase{"Unwritable", FileOperation::write, false, true, false},
+                                           FaultCase{"NoStatus", FileOperation::status, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessFileSystemTests, AWriteFaultAlsoStopsAppendsToAnOpenFile)
+{
+    auto path = dir.write("log.txt", "");
+    auto opened = files.openForAppending(path);
+    ASSERT_TRUE(opened);
+    files.injectFault(path, FileOperation::write, std::errc::no_space_on_device);
+    auto appended = opened.value()->append("line\n");
+    ASSERT_FALSE(appended);
+    EXPECT_EQ(appended.error().code, std::errc::no_space_on_device);
+    EXPECT_EQ(contentsOf(path), "");
+}
+
+TEST_F(HeadlessFileSystemTests, AFaultOnAFolderDoesNotReachASiblingWithALongerName)
+{
+    auto sibling = dir.write("guarded-too/file.txt", "x");
+    files.injectFault(dir / "guarded", FileOperation::read);
+    EXPECT_TRUE(files.readFile(sibling));
+}
+
+} // namespace
+} // namespace nuvlo::platform::headless

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <unistd.h>
+
+#include "Platform/Headless/HeadlessFileSystem.h"
+#include "Platform/Headless/HeadlessSystemLog.h"
+#include "Platform/Network/HttpRequest.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/Security/BackendAuthorization.h"
+#include "Services/Security/BackendCredentialStore.h"
+#include "Support/RuntimeTestEnvironment.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string hostToken(64, 'a');
+
+std::int64_t closedPort()
+{
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor acceptor(context, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
+}
+
+class APIClientTests : public testing::RuntimeTest {
+protected:
+    APIClient::Configuration configuration(std::vector<std::string> arguments = {"NuvloClient"})
+    {
+        return {.arguments = std::move(arguments),
+                .validationBackendURL = std::nullopt,
+                .currentDirectory = home.path() / "work" / "run",
+                .home = home.path(),
+                .applicationSupportDirectory = home.path() / "Library/Application Support",
+                .bundleIdentifier = "com.nuvlo.client",
+                .userID = std::uint32_t(::getuid()),
+                .fileSystem = fileSystem,
+                .credentials = credentials,
+                .systemLog = log,
+                .alerts = nullptr};
+    }
+    fs::path write(const fs::path& relative, const std::string& text, fs::perms mode = fs::perms(0644))
+    {
+        const auto path = home.write(relative, text);
+        fs::permissions(path, mode);
+        return path;
+    }
+    // Runs the main executor, and moves virtual time on whenever nothing else is left to do.
+    void drive(const std::function<bool()>& done)
+    {
+        for (int step = 0; step < 2000 && !done(); ++step) {
+            env.runUntil(done, 5ms);
+            if (!done())
+                env.fastForwardBy(50ms);
+        }
+    }
+
+    testing::TemporaryDirectory home;
+    std::shared_ptr<platform::headless::HeadlessFileSystem> fileSystem = std::make_shared<platform::headless::HeadlessFileSystem>();
+    std::shared_ptr<platform::headless::HeadlessSystemLog> log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
+    std::shared_ptr<BackendCredentialStore> credentials = std::make_shared<BackendCredentialStore>(
+        fileSystem, BackendCredentialStore::credentialsFile(home.path()), std::uint32_t(::getuid()));
+};
+
+TEST_F(APIClientTests, BackendURLOptionIsTakenOnlyInItsSafeForm)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::optional<std::string>>> cases = {
+        {{"app", "--backend-url", "http://127.0.0.1:9000"}, "http://127.0.0.1:9000"},
+        {{"app", "--backend-url", "http://LOCALHOST:9000/"}, "http://LOCALHOST:9000/"},
+        {{"app", "--backend-url", "http://localhost"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:9000/api"}, std::nullopt},
+        {{"app", "--backend-url", "http://u:p@localhost:9000"}, std::nullopt},
+        {{"app", "--backend-url", "http://example.com:9000"}, std::nullopt},
+        {{"app", "--backend-url", "https://localhost:9000"}, std::nullopt},
+        {{"app", "--backend-url"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:1/x", "--backend-url", "http://localhost:9000"}, std::nullopt},
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(APIClient::backendURLOverride(arguments), expected) << arguments.back();
+
+    APIClient fixed(configuration({"app", "--backend-url", "http://localhost:9000/"}), false);
+    EXPECT_EQ(fixed.baseURL(), "http://localhost:9000");
+    EXPECT_EQ(fixed.currentPort(), 9000);
+}
+
+TEST_F(APIClientTests, PortFileDiscoveryTakesTheFirstTrustedNumber)
+{
+    EXPECT_EQ(APIClient(configuration(), false).baseURL(), "http://localhost:8000");
+
+    write(".nuvlo/.server_port", "8300\n");
+    EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8300);
+    write("Library/Application Support/com.nuvlo.client/server_port", " +8200 \n");
+    EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
+    const auto first = write("work/.server_port", "8100");
+    EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8100);
+
+    // A port file that others may write, or someone else's, hands the token to nobody.
+    fs::permissions(first, fs::perms(0666));
+    EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
+    fs::permissions(first, fs::perms(0600));
+    ASSERT_EQ(::chown(first.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
+    write("work/.server_port", "81 00");
+    EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
+}
+
+TEST_F(APIClientTests, RequestHookAddsTheTokenOnlyToBackendHops)
+{
+    net::HttpRequest hop;
+    hop.url = "http://localhost:8765/health";
+    BackendAuthorization::authorize(hop, 8765, *credentials);
+    EXPECT_FALSE(hop.headers.contains("X-Nuvlo-Token")); // no credentials file yet
+
+    write(".nuvlo/runtime/backend_credentials.json",
+          R"({"version":1,"host_token":")" + hostToken + R"(","webview_token":")" + std::string(64, 'b') + R"("})",
+          fs::perms(0644));
+    BackendAuthorization::authorize(hop, 8765, *credentials);
+    EXPECT_FALSE(hop.headers.contains("X-Nuvlo-Token")); // 0644: not trusted
+    fs::permissions(credentials->fileURL(), fs::perms(0600));
+    BackendAuthorization::authorize(hop, 8765, *credentials);
+    EXPECT_EQ(hop.headers.get("X-Nuvlo-Token"), hostToken);
+
+    net::HttpRequest own;
+    own.url = "http://127.0.0.1:8765/x";
+    own.headers.set("X-Nuvlo-Token", "caller's");
+    BackendAuthorization::authorize(own, 8765, *credentials);
+    EXPECT_EQ(own.headers.get("X-Nuvlo-Token"), "caller's");
+
+    net::HttpRequest redirected = hop;
+    redirected.url = "http://example.com/elsewhere";
+    BackendAuthorization::authorize(redirected, 8765, *credentials);
+    EXPECT_FALSE(redirected.headers.contains("X-Nuvlo-Token"));
+
+    const auto socket = BackendAuthorization::authorizedRequest("ws://localhost:8765/ws", 8765, *credentials);
+    EXPECT_EQ(socket.headers.get("X-Nuvlo-Token"), hostToken);
+    EXPECT_EQ(socket.timeout, 60s);
+    EXPECT_FALSE(BackendAuthorization::authorizedRequest("ws://localhost:9/ws", 8765, *credentials).headers.contains("X-Nuvlo-Token"));
+}
+
+TEST_F(APIClientTests, StoppedBackendIsWaitedForAboutFiveSecondsThenNotAvailable)
+{
+    write(".nuvlo/.server_port", std::to_string(closedPort()));
+    APIClient client(configuration(), false);
+    const auto start = env.clock().now();
+    auto failure = std::make_shared<std::string>();
+    auto finished = std::make_shared<runtime::TimePoint>();
+    boost::asio::co_spawn(
+        env.runtime().mainExecutor(),
+        [](APIClient& client, std::shared_ptr<std::string> failure, std::shared_ptr<runtime::TimePoint> finished)
+            -> boost::asio::awaitable<void> {
+            try {
+                co_await client.get("/api/v1/anything");
+            } catch (const std::exception& e) {
+                *failure = e.what();
+            }
+            *finished = runtime::Runtime::current().clock().now();
+        }(client, failure, finished),
+        boost::asio::detached);
+    drive([&] { return !failure->empty(); });
+    EXPECT_EQ(*failure, "The Nuvlo backend is not available right now.");
+    EXPECT_GE(*finished - start, 5s);
+    EXPECT_LT(*finished - start, 6s);
+    EXPECT_FALSE(client.isBackendAvailable());
+}
+
+} // namespace
+} // namespace nuvlo
