@@ -7,6 +7,7 @@
 
 #include "Models/CanonicalText.h"
 #include "Platform/JSON/Coding.h"
+#include "Services/APIClient/APIClient.h"
 
 namespace nuvlo {
 namespace {
@@ -133,6 +134,32 @@ std::vector<ModelServiceInfo> merged(std::vector<ModelServiceInfo> local, std::v
 }
 
 } // namespace
+
+boost::asio::awaitable<ModelServiceSettings> ModelServiceInfo::loadModelSettings(APIClient& client)
+{
+    std::exception_ptr failure;
+    try {
+        co_return settingsFromAnswer(co_await client.get("/settings/models"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return settingsAfterFailure(failure);
+}
+
+boost::asio::awaitable<std::vector<ModelServiceInfo>> ModelServiceInfo::loadAvailableModels(APIClient& client)
+{
+    try {
+        auto settings = co_await loadModelSettings(client);
+        // Decoded before the API models are asked for, so an undecodable answer ends the load.
+        auto local = localReasoningModels(co_await client.get("/models/installed"));
+        std::vector<ModelServiceInfo> api;
+        if (settings.useApiModels)
+            api = apiReasoningModels(co_await client.get("/settings/api_models/reasoning"));
+        co_return merged(std::move(local), std::move(api));
+    } catch (const std::exception&) {
+        co_return std::vector<ModelServiceInfo>{};
+    }
+}
 
 ModelServiceSettings ModelServiceInfo::settingsFromAnswer(std::string_view body)
 {

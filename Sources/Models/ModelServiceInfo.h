@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "Models/ModelServiceSettings.h"
 
 namespace nuvlo {
+
+class APIClient;
 
 struct ModelServiceInfo {
     std::string id;
@@ -18,6 +22,12 @@ struct ModelServiceInfo {
     std::string displayName;
     std::string provider;
     bool isApiModel = false;
+
+    // GET /settings/models; a failure naming "model_dump" gives the default settings.
+    static boost::asio::awaitable<ModelServiceSettings> loadModelSettings(APIClient& client);
+    // The settings, then /models/installed and, with API models in use, /settings/api_models/reasoning,
+    // merged as `catalogue` does. Never fails: any failure of a request or an answer gives an empty list.
+    static boost::asio::awaitable<std::vector<ModelServiceInfo>> loadAvailableModels(APIClient& client);
 
     // The `settings` of a /settings/models answer; throws json::DecodingError when it does not decode.
     static ModelServiceSettings settingsFromAnswer(std::string_view body);
