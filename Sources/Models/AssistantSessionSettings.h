@@ -1,0 +1,40 @@
+// How the writing assistant takes its instruction and its refinements.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <boost/json/value.hpp>
+
+#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/RawTextEnum.h"
+
+namespace nuvlo {
+
+enum class AssistantSessionInputMode { speak, type };
+enum class AssistantSessionRefinementInput { voice, typed };
+
+constexpr std::array<json::RawCase<AssistantSessionInputMode>, 2> rawCases(AssistantSessionInputMode)
+{
+    return {{{AssistantSessionInputMode::speak, "speak"}, {AssistantSessionInputMode::type, "type"}}};
+}
+
+constexpr std::array<json::RawCase<AssistantSessionRefinementInput>, 2> rawCases(AssistantSessionRefinementInput)
+{
+    return {{{AssistantSessionRefinementInput::voice, "voice"}, {AssistantSessionRefinementInput::typed, "typed"}}};
+}
+
+struct AssistantSessionSettings {
+    bool enablePushToTalk = false;
+    std::int64_t pushToTalkThresholdMs = 750;
+    // Kept as received; readers map it onto AssistantSessionInputMode.
+    std::string defaultInputModality = "speak";
+
+    static AssistantSessionSettings decode(const json::Decoder& in);
+    boost::json::value encode(const json::Encoder& out) const;
+
+    friend bool operator==(const AssistantSessionSettings&, const AssistantSessionSettings&) = default;
+};
+
+} // namespace nuvlo

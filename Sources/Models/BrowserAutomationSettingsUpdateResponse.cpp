@@ -1,0 +1,24 @@
+#include "Models/BrowserAutomationSettingsUpdateResponse.h"
+
+#include "Platform/JSON/Coding.h"
+
+namespace nuvlo {
+
+BrowserAutomationSettingsUpdateResponse BrowserAutomationSettingsUpdateResponse::decode(const json::Decoder& in)
+{
+    auto object = in.object();
+    return {.status = object.required<std::string>("status"),
+            .updatedSettings = object.required<BrowserAutomationSettings>("updated_settings"),
+            .message = object.optional<std::string>("message")};
+}
+
+boost::json::value BrowserAutomationSettingsUpdateResponse::encode(const json::Encoder& out) const
+{
+    return out.object()
+        .field("status", status)
+        .field("updated_settings", updatedSettings)
+        .field("message", message)
+        .finish();
+}
+
+} // namespace nuvlo

@@ -1,0 +1,51 @@
+#include "Models/WidgetSize.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <boost/container_hash/hash.hpp>
+#include <fmt/format.h>
+
+#include "Platform/JSON/Coding.h"
+
+namespace nuvlo {
+namespace {
+
+// 2^63 is exact as a double; every finite double in [-2^63, 2^63) truncates into the range.
+constexpr double kInt64Bound = 9223372036854775808.0;
+
+std::int64_t truncatedDimension(double value, const char* name)
+{
+    if (!std::isfinite(value) || std::trunc(value) < -kInt64Bound || std::trunc(value) >= kInt64Bound)
+        throw std::invalid_argument(fmt::format("widget {} {} is not a finite 64-bit size", name, value));
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+} // namespace
+
+WidgetSize WidgetSize::fromPlatformSize(double width, double height)
+{
+    return {truncatedDimension(width, "width"), truncatedDimension(height, "height")};
+}
+
+// Carried as [width, height]; further elements are ignored.
+WidgetSize WidgetSize::decode(const json::Decoder& in)
+{
+    auto array = in.array();
+    return {array.element<std::int64_t>(0), array.element<std::int64_t>(1)};
+}
+
+boost::json::value WidgetSize::encode(const json::Encoder& out) const
+{
+    return out.array().append(width).append(height).finish();
+}
+
+} // namespace nuvlo
+
+std::size_t std::hash<nuvlo::WidgetSize>::operator()(const nuvlo::WidgetSize& size) const noexcept
+{
+    std::size_t seed = 0;
+    boost::hash_combine(seed, size.width);
+    boost::hash_combine(seed, size.height);
+    return seed;
+}
