@@ -94,7 +94,12 @@ double Decoder::number() const
     if (!value_->is_number()) {
         throw typeMismatch("a number");
     }
-    return value_->to_number<double>();
+    // The parser reads a literal such as 1e400 as infinity; no record can hold that.
+    const double number = value_->to_number<double>();
+    if (!std::isfinite(number)) {
+        throw dataCorrupted("The number is too large to be represented.");
+    }
+    return number;
 }
 
 std::string_view Decoder::string() const

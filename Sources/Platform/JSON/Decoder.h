@@ -31,7 +31,7 @@ public:
     std::int64_t integer() const;
     // The value as integer() reads it, or nullopt where integer() would fail; never throws.
     std::optional<std::int64_t> integerIfExact() const noexcept;
-    // Any JSON number.
+    // Any JSON number that is finite; one too large for a double is dataCorrupted.
     double number() const;
     std::string_view string() const;
     ObjectDecoder object() const;

@@ -174,6 +174,9 @@ TEST(RecordCoding, IntegersReadEveryExactNumber)
     EXPECT_EQ(decode<std::int64_t>(parse("5.0")), 5);
     EXPECT_EQ(decode<std::int64_t>(parse("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(decode<double>(parse("5")), 5.0);
+    EXPECT_EQ(decode<double>(parse("1e300")), 1e300);
+    EXPECT_THROW(decode<double>(parse("1e400")), DecodingError) << "read as infinity by the parser";
+    EXPECT_THROW(decode<double>(parse("-1e400")), DecodingError);
     const char* refused[] = {"5.5", "9223372036854775808", "1e300", "true", "\"5\""};
     for (const char* text : refused) {
         EXPECT_THROW(decode<std::int64_t>(parse(text)), DecodingError) << text;
