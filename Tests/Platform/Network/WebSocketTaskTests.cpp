@@ -175,8 +175,8 @@ TEST_F(WebSocketTaskTests, EachEndOfTheConnectionIsReportedAsItsFailureKind)
         // Later calls see the same end.
         EXPECT_EQ(failureOf(task->sendText("late")).kind(), c.expected) << c.name;
     }
-    auto sockets = standIn.sockets();
-    EXPECT_EQ(sockets.back().closeCode, 1000);
+    // The stand-in saw the client's own close frame.
+    EXPECT_TRUE(env.runUntil([this] { return standIn.sockets().back().closeCode == 1000; }));
 }
 
 TEST_F(WebSocketTaskTests, FailedOpenFailsConnectAndThePendingReceive)
