@@ -1,0 +1,277 @@
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Network/HttpSession.h"
+#include "Platform/Network/NetworkError.h"
+#include "Support/RuntimeTestEnvironment.h"
+#include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
+
+namespace nuvlo::net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedAnswer;
+using testing::StandInBackend;
+using testing::StartedTask;
+
+class HttpSessionTests : public testing::RuntimeTest {
+protected:
+    StartedTask<HttpResponse> start(HttpRequest request) { return StartedTask<HttpResponse>(session.send(std::move(request))); }
+
+    HttpRequest get(const std::string& path) const
+    {
+        HttpRequest request;
+        request.url = standIn.url(path);
+        return request;
+    }
+
+    template <typename T>
+    void finish(const StartedTask<T>& task)
+    {
+        ASSERT_TRUE(env.runUntil([&task] { return task.done(); }));
+    }
+
+    template <typename T>
+    NetworkFailure failureOf(const StartedTask<T>& task)
+    {
+        auto error = task.template failureAs<NetworkError>();
+        return error ? error->kind() : NetworkFailure::other;
+    }
+
+    StandInBackend standIn;
+    HttpSession session;
+};
+
+TEST_F(HttpSessionTests, AnswersOfARouteComeInSequenceWithStatusHeadersAndBody)
+{
+    auto precondition = ScriptedAnswer::json(428, R"({"detail":"confirm"})");
+    precondition.headers.set("X-Reason", "risk");
+    standIn.script("POST", "/change", {precondition, ScriptedAnswer::json(200, R"({"ok":true})")});
+
+    std::vector<HttpResponse> responses;
+    for (int i = 0; i < 3; ++i) {
+        auto request = get("/change");
+        request.method = "POST";
+        request.body = "{}";
+        request.headers.set("Content-Type", "application/json");
+        auto task = start(request);
+        finish(task);
+        responses.push_back(task.value());
+    }
+
+    EXPECT_EQ(responses[0].status, 428);
+    EXPECT_EQ(responses[0].headers.get("x-reason"), "risk");
+    EXPECT_EQ(responses[0].body, R"({"detail":"confirm"})");
+    EXPECT_EQ(responses[1].status, 200);
+    EXPECT_EQ(responses[2].status, 200);
+    auto recorded = standIn.requests();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0].body, "{}");
+    EXPECT_NE(recorded[0].raw.find("POST /change HTTP/1.1\r\n"), std::string::npos);
+    EXPECT_EQ(recorded[0].headers.get("Content-Length"), "2");
+}
+
+TEST_F(HttpSessionTests, TimeOutFiresOnAHungRouteInVirtualTime)
+{
+    standIn.script("GET", "/hang", {ScriptedAnswer::hanging()});
+    auto request = get("/hang");
+    request.timeout = 30s;
+    const auto realStart = std::chrono::steady_clock::now();
+    auto task = start(request);
+    ASSERT_TRUE(env.runUntil([this] { return standIn.requestCount() == 1; }));
+
+    env.fastForwardBy(29s);
+    EXPECT_FALSE(env.runUntil([&task] { return task.done(); }, 50ms));
+    env.fastForwardBy(1s);
+    finish(task);
+
+    EXPECT_EQ(failureOf(task), NetworkFailure::timedOut);
+    EXPECT_STREQ(task.failureAs<NetworkError>()->what(), "The request timed out.");
+    // The time-out closes the connection, and the stand-in sees it go.
+    EXPECT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, 5s);
+}
+
+TEST_F(HttpSessionTests, RedirectsAreFollowedWithTheHookAppliedAtEveryHop)
+{
+    StandInBackend foreign;
+    standIn.script("POST", "/start", {ScriptedAnswer::redirect(307, "/next")});
+    standIn.script("POST", "/next", {ScriptedAnswer::redirect(303, foreign.url("/final?step=3"))});
+    foreign.script("GET", "/final", {ScriptedAnswer::text(200, "done")});
+
+    std::vector<std::string> hops;
+    const auto backendPrefix = standIn.url("/");
+    HttpSession hooked([&hops, backendPrefix](HttpRequest& hop) {
+        hops.push_back(hop.url);
+        if (hop.url.rfind(backendPrefix, 0) == 0)
+            hop.headers.set("X-Nuvlo-Token", "token-for-backend");
+    });
+    auto request = get("/start");
+    request.method = "POST";
+    request.body = "payload";
+    request.headers.set("X-Caller", "yes");
+    StartedTask<HttpResponse> task(hooked.send(request));
+    finish(task);
+
+    auto& response = task.value();
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "done");
+    EXPECT_EQ(response.url, foreign.url("/final?step=3"));
+    EXPECT_EQ(hops, (std::vector<std::string>{standIn.url("/start"), standIn.url("/next"), foreign.url("/final?step=3")}));
+
+    auto backendRequests = standIn.requests();
+    ASSERT_EQ(backendRequests.size(), 2u);
+    for (const auto& hop : backendRequests) {
+        EXPECT_EQ(hop.method, "POST");  // 307 keeps method and body
+        EXPECT_EQ(hop.body, "payload");
+        EXPECT_EQ(hop.headers.get("X-Nuvlo-Token"), "token-for-backend");
+        EXPECT_EQ(hop.headers.get("X-Caller"), "yes");
+    }
+    auto foreignRequests = foreign.requests();
+    ASSERT_EQ(foreignRequests.size(), 1u);
+    EXPECT_EQ(foreignRequests[0].method, "GET");  // 303 continues as GET without body
+    EXPECT_EQ(foreignRequests[0].target, "/final?step=3");
+    EXPECT_TRUE(foreignRequests[0].body.empty());
+    EXPECT_FALSE(foreignRequests[0].headers.contains("X-Nuvlo-Token"));
+    EXPECT_EQ(foreignRequests[0].headers.get("X-Caller"), "yes");
+}
+
+boost::asio::awaitable<void> collectLines(HttpSession& session, HttpRequest request,
+                                          std::shared_ptr<std::vector<std::string>> lines)
+{
+    auto response = co_await session.streamLines(std::move(request));
+    while (auto line = co_await response.lines.next())
+        lines->push_back(*line);
+}
+
+TEST_F(HttpSessionTests, StreamedLinesArriveOneByOneWhileTheStandInIsStillWriting)
+{
+    standIn.script("GET", "/logs",
+                   {ScriptedAnswer::inPieces({"data: {\"log\":\"a\"}\n", "\nb\r\n", "c"}, 1s, "text/event-stream")});
+    auto lines = std::make_shared<std::vector<std::string>>();
+    StartedTask<void> task(collectLines(session, get("/logs"), lines));
+
+    ASSERT_TRUE(env.runUntil([&] { return lines->size() == 1 && standIn.pendingDelays() == 1; }));
+    EXPECT_EQ(lines->front(), R"(data: {"log":"a"})");
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return lines->size() == 3 && standIn.pendingDelays() == 1; }));
+    EXPECT_FALSE(task.done());
+    env.fastForwardBy(1s);
+    finish(task);
+
+    EXPECT_FALSE(task.failed());
+    EXPECT_EQ(*lines, (std::vector<std::string>{R"(data: {"log":"a"})", "", "b", "c"}));
+}
+
+TEST_F(HttpSessionTests, ConsumerThatStopsListeningDropsTheConnection)
+{
+    standIn.script("GET", "/logs", {ScriptedAnswer::inPieces({"one\n", "two\n"}, 60s)});
+    auto lines = std::make_shared<std::vector<std::string>>();
+    StartedTask<void> task(collectLines(session, get("/logs"), lines));
+    ASSERT_TRUE(env.runUntil([&] { return lines->size() == 1; }));
+
+    task.cancel();
+    finish(task);
+
+    EXPECT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 1; }));
+    EXPECT_EQ(*lines, std::vector<std::string>{"one"});
+}
+
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+        : path_(std::filesystem::path(NUVLO_BUILD_DIR) / "test-files" / std::to_string(std::random_device{}()))
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST_F(HttpSessionTests, FileBodyIsSentWhole)
+{
+    TemporaryFolder folder;
+    std::string contents(3 * 1024 * 1024 + 17, '\0');
+    std::mt19937 random(7);
+    for (auto& byte : contents)
+        byte = char(random());
+    std::ofstream(folder.path() / "Interview.mp3", std::ios::binary) << contents;
+    standIn.script("POST", "/transcribe/file", {ScriptedAnswer::json(201, R"({"text":"hi"})")});
+
+    auto request = get("/transcribe/file");
+    request.method = "POST";
+    request.bodyFile = (folder.path() / "Interview.mp3").string();
+    auto task = start(request);
+    finish(task);
+
+    EXPECT_EQ(task.value().status, 201);
+    auto recorded = standIn.requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].headers.get("Content-Length"), std::to_string(contents.size()));
+    EXPECT_TRUE(recorded[0].body == contents);
+}
+
+TEST_F(HttpSessionTests, FileThatCannotBeReadFailsBeforeAnythingIsSent)
+{
+    TemporaryFolder folder;
+    for (const auto& unreadable : {folder.path() / "deleted.wav", folder.path()}) {
+        auto request = get("/transcribe/file");
+        request.method = "POST";
+        request.bodyFile = unreadable.string();
+        auto task = start(request);
+        finish(task);
+        EXPECT_EQ(failureOf(task), NetworkFailure::bodyUnreadable) << unreadable;
+    }
+    EXPECT_EQ(standIn.connectionCount(), 0u);
+}
+
+TEST_F(HttpSessionTests, FailuresAreReportedByKind)
+{
+    std::string closedPort;
+    {
+        StandInBackend gone;
+        closedPort = gone.url("/health");
+    }
+    standIn.script("GET", "/garbage", {ScriptedAnswer::garbageBytes("NOT HTTP AT ALL\r\n\r\n")});
+    standIn.script("GET", "/drop", {ScriptedAnswer::dropped()});
+    standIn.script("GET", "/big", {ScriptedAnswer::text(200, std::string(2048, 'x'))});
+    standIn.script("GET", "/loop", {ScriptedAnswer::redirect(302, "/loop")});
+    standIn.script("GET", "/hang", {ScriptedAnswer::hanging()});
+
+    struct Case {
+        std::string url;
+        NetworkFailure expected;
+        bool cancel = false;
+    };
+    const std::vector<Case> cases = {
+        {closedPort, NetworkFailure::refused},
+        {standIn.url("/garbage"), NetworkFailure::badResponse},
+        {standIn.url("/drop"), NetworkFailure::connectionLost},
+        {standIn.url("/big"), NetworkFailure::tooLarge},
+        {standIn.url("/loop"), NetworkFailure::tooManyRedirects},
+        {"https://127.0.0.1:1/secure", NetworkFailure::invalidURL},
+        {standIn.url("/hang"), NetworkFailure::cancelled, true},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request;
+        request.url = c.url;
+        request.maxResponseBytes = 1024;
+        auto task = start(request);
+        if (c.cancel) {
+            ASSERT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 0 && standIn.pendingDelays() == 1; }));
+            task.cancel();
+        }
+        finish(task);
+        EXPECT_EQ(failureOf(task), c.expected) << c.url;
+    }
+}
+
+} // namespace
+} // namespace nuvlo::net
