@@ -79,6 +79,7 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
 
     Phase phase = Phase::idle;
     std::exception_ptr ending;
+    std::optional<int> closeSent;  // our close frame's code; the close then ends the connection
     bool writing = false;
     std::deque<asio::any_completion_handler<void()>> writeWaiters;
     std::deque<std::shared_ptr<PongWaiter>> pongWaiters;
@@ -122,7 +123,11 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
             return makeNetworkError(*reason);
         if (ec != websocket::error::closed)
             return makeNetworkError(ec);
-        const int code = ws.reason().code;
+        return closedWith(ws.reason().code);
+    }
+
+    static NetworkError closedWith(int code)
+    {
         const auto kind = (code == 1000 || code == 1001) ? NetworkFailure::closedNormally : NetworkFailure::closed;
         return NetworkError(kind, "The WebSocket was closed with code " + std::to_string(code) + ".", code);
     }
@@ -166,7 +171,9 @@ awaitable<void> readLoop(Impl self)
         beast::flat_buffer buffer;
         auto [ec, size] = co_await self->ws.async_read(buffer, tuple);
         if (ec) {
-            self->endWith(std::make_exception_ptr(self->readFailure(ec)));
+            // After our own close frame, the close ends the connection once the peer answers.
+            if (!self->closeSent || self->interrupter->reason())
+                self->endWith(std::make_exception_ptr(self->readFailure(ec)));
             co_return;
         }
         auto kind = self->ws.got_text() ? WebSocketMessage::Kind::text : WebSocketMessage::Kind::binary;
@@ -224,8 +231,8 @@ awaitable<void> takeWriteTurn(Impl self)
         self->writing = true;
         co_return;
     }
-    co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
-        [self](auto handler) { self->writeWaiters.emplace_back(std::move(handler)); }, asio::use_awaitable);
+    auto queue = [self](auto handler) { self->writeWaiters.emplace_back(std::move(handler)); };
+    co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(queue, asio::use_awaitable);
 }
 
 void releaseWriteTurn(const Impl& self)
@@ -239,14 +246,9 @@ void releaseWriteTurn(const Impl& self)
     asio::post(self->network, std::move(next));
 }
 
-awaitable<void> writeFrame(Impl self, WebSocketTask::Impl::Frame frame, std::string data, int code)
+awaitable<void> writeOnOpenSocket(Impl self, WebSocketTask::Impl::Frame frame, std::string data, int code)
 {
     using Frame = WebSocketTask::Impl::Frame;
-    co_await takeWriteTurn(self);
-    struct Release {
-        Impl self;
-        ~Release() { releaseWriteTurn(self); }
-    } release{self};
     self->throwUnlessOpen();
     beast::error_code ec;
     if (frame == Frame::text || frame == Frame::binary) {
@@ -257,11 +259,34 @@ awaitable<void> writeFrame(Impl self, WebSocketTask::Impl::Frame frame, std::str
     } else {
         websocket::close_reason reason(static_cast<websocket::close_code>(code));
         reason.reason = data;
+        self->closeSent = code;
         std::tie(ec) = co_await self->ws.async_close(reason, tuple);
+        if (!ec) {
+            const int answered = self->ws.reason().code;
+            self->endWith(std::make_exception_ptr(WebSocketTask::Impl::closedWith(answered ? answered : code)));
+            co_return;
+        }
+        if (self->phase != WebSocketTask::Impl::Phase::ended)
+            self->endWith(std::make_exception_ptr(makeNetworkError(ec)));
     }
     if (ec && self->phase == WebSocketTask::Impl::Phase::ended)
         std::rethrow_exception(self->ending);
     self->interrupter->check(ec);
+}
+
+awaitable<void> writeFrame(Impl self, WebSocketTask::Impl::Frame frame, std::string data, int code)
+{
+    co_await takeWriteTurn(self);
+    // No RAII guard here: g++ 12 may destroy such coroutine locals twice.
+    std::exception_ptr failure;
+    try {
+        co_await writeOnOpenSocket(self, frame, std::move(data), code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    releaseWriteTurn(self);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 awaitable<void> pingOnNetwork(Impl self)
@@ -274,9 +299,9 @@ awaitable<void> pingOnNetwork(Impl self)
         std::erase(self->pongWaiters, waiter);
         throw;
     }
+    auto await = [waiter](auto handler) { waiter->handler.emplace(std::move(handler)); };
     if (!waiter->arrived && !waiter->failure)
-        co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr)>(
-            [waiter](auto handler) { waiter->handler.emplace(std::move(handler)); }, asio::use_awaitable);
+        co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr)>(await, asio::use_awaitable);
     if (waiter->failure)
         std::rethrow_exception(waiter->failure);
 }
@@ -306,7 +331,9 @@ WebSocketTask::~WebSocketTask() { cancel(); }
 awaitable<void> WebSocketTask::connect()
 {
     auto impl = impl_;
-    co_await detail::runOnNetwork(impl->network, openOnNetwork(impl), [impl] { impl->cancel(); });
+    // Named, not a temporary: g++ 12 destroys a capturing lambda temporary of a co_await twice.
+    std::function<void()> onCancel = [impl] { impl->cancel(); };
+    co_await detail::runOnNetwork(impl->network, openOnNetwork(impl), std::move(onCancel));
 }
 
 std::string WebSocketTask::protocol() const

@@ -137,11 +137,13 @@ boost::asio::awaitable<void> TaskScope::join()
 {
     if (state_->tasks.empty())
         co_return;
-    co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
-        [state = state_](auto handler) {
-            boost::asio::any_io_executor executor = boost::asio::get_associated_executor(handler, state->executor);
-            state->joiners.emplace_back(std::move(executor), std::move(handler));
-        }, boost::asio::use_awaitable);
+    // Named, not a temporary: g++ 12 destroys a capturing lambda temporary of a co_await twice.
+    auto addJoiner = [state = state_](auto handler) {
+        boost::asio::any_io_executor executor = boost::asio::get_associated_executor(handler, state->executor);
+        state->joiners.emplace_back(std::move(executor), std::move(handler));
+    };
+    co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(addJoiner,
+                                                                                       boost::asio::use_awaitable);
 }
 
 } // namespace nuvlo::runtime

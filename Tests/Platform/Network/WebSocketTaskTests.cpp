@@ -1,0 +1,202 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Network/NetworkError.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Support/RuntimeTestEnvironment.h"
+#include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
+
+namespace nuvlo::net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::StandInBackend;
+using testing::StartedTask;
+using testing::WebSocketScript;
+using Task = std::shared_ptr<WebSocketTask>;
+
+class WebSocketTaskTests : public testing::RuntimeTest {
+public:
+    template <typename T>
+    T await(boost::asio::awaitable<T> work)
+    {
+        StartedTask<T> task(std::move(work));
+        EXPECT_TRUE(env.runUntil([&task] { return task.done(); }));
+        if constexpr (!std::is_void_v<T>)
+            return task.value();
+        else
+            task.value();
+    }
+
+    // The failure kind of `work`, which must fail.
+    template <typename T>
+    NetworkError failureOf(boost::asio::awaitable<T> work)
+    {
+        StartedTask<T> task(std::move(work));
+        EXPECT_TRUE(env.runUntil([&task] { return task.done(); }));
+        auto error = task.template failureAs<NetworkError>();
+        EXPECT_TRUE(error.has_value());
+        return error.value_or(NetworkError(NetworkFailure::other, "no failure"));
+    }
+
+    Task open(const std::string& path, WebSocketOptions options = {})
+    {
+        auto task = WebSocketTask::create(standIn.wsURL(path), std::move(options));
+        await(task->connect());
+        return task;
+    }
+
+    StandInBackend standIn;
+};
+
+TEST_F(WebSocketTaskTests, EchoesTextAndBinaryWithHeadersAndSubProtocol)
+{
+    WebSocketScript script;
+    script.protocol = "nuvlo.v1";
+    standIn.scriptWebSocket("/ws", script);
+    WebSocketOptions options;
+    options.headers.set("X-Nuvlo-Token", "host-token");
+    options.subprotocols = {"other", "nuvlo.v1"};
+    auto task = open("/ws", options);
+
+    EXPECT_EQ(task->protocol(), "nuvlo.v1");
+    await(task->sendText("init_transcription"));
+    await(task->sendBinary(std::string("\x00\x01\xff", 3)));
+    auto text = await(task->receive());
+    auto binary = await(task->receive());
+
+    EXPECT_EQ(text.kind, WebSocketMessage::Kind::text);
+    EXPECT_EQ(text.data, "init_transcription");
+    EXPECT_EQ(binary.kind, WebSocketMessage::Kind::binary);
+    EXPECT_EQ(binary.data, std::string("\x00\x01\xff", 3));
+    auto sockets = standIn.sockets();
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(sockets[0].upgrade.headers.get("X-Nuvlo-Token"), "host-token");
+    EXPECT_EQ(sockets[0].upgrade.headers.get("Sec-WebSocket-Protocol"), "other, nuvlo.v1");
+    ASSERT_EQ(sockets[0].frames.size(), 2u);
+    EXPECT_FALSE(sockets[0].frames[0].binary);
+    EXPECT_TRUE(sockets[0].frames[1].binary);
+}
+
+TEST_F(WebSocketTaskTests, ARecordingOfSeveralMinutesGoesAsOneBinaryFrame)
+{
+    standIn.scriptWebSocket("/ws", {});
+    auto task = open("/ws");
+    // 160 s of 16 kHz mono float samples: about 10 MB.
+    std::string recording(160 * 16000 * sizeof(float), '\0');
+    for (std::size_t i = 0; i < recording.size() / sizeof(float); ++i) {
+        float sample = float(i % 400) / 400.0f;
+        std::memcpy(&recording[i * sizeof(float)], &sample, sizeof sample);
+    }
+
+    await(task->sendBinary(recording));
+    auto echo = await(task->receive());
+
+    EXPECT_EQ(echo.kind, WebSocketMessage::Kind::binary);
+    EXPECT_TRUE(echo.data == recording);
+    auto sockets = standIn.sockets();
+    ASSERT_EQ(sockets[0].frames.size(), 1u);
+    EXPECT_EQ(sockets[0].frames[0].data.size(), recording.size());
+}
+
+TEST_F(WebSocketTaskTests, WritesIssuedTogetherGoOutOneAtATimeInOrder)
+{
+    WebSocketScript script;
+    script.echo = false;
+    standIn.scriptWebSocket("/ws", script);
+    auto task = open("/ws");
+
+    std::vector<StartedTask<void>> sends;
+    for (int i = 0; i < 20; ++i)
+        sends.emplace_back(i % 2 ? task->sendBinary(std::string(100000, char('a' + i))) : task->sendText(std::to_string(i)));
+    ASSERT_TRUE(env.runUntil([&] { return std::all_of(sends.begin(), sends.end(), [](auto& s) { return s.done(); }); }));
+
+    ASSERT_TRUE(env.runUntil([this] { return standIn.sockets()[0].frames.size() == 20; }));
+    auto frames = standIn.sockets()[0].frames;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(sends[std::size_t(i)].failed());
+        EXPECT_EQ(frames[std::size_t(i)].data, i % 2 ? std::string(100000, char('a' + i)) : std::to_string(i));
+    }
+}
+
+TEST_F(WebSocketTaskTests, PingCompletesWhenThePongArrives)
+{
+    standIn.scriptWebSocket("/ws", {});
+    auto task = open("/ws");
+
+    await(task->ping());
+    await(task->ping());
+
+    EXPECT_EQ(standIn.sockets()[0].pings, 2);
+}
+
+TEST_F(WebSocketTaskTests, EachEndOfTheConnectionIsReportedAsItsFailureKind)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> serverCloseCode;
+        bool serverDrops;
+        std::function<void(WebSocketTaskTests&, const Task&)> clientAction;
+        NetworkFailure expected;
+        int expectedCode;
+    };
+    auto nothing = [](WebSocketTaskTests&, const Task&) {};
+    const std::vector<Case> cases = {
+        {"server closes normally", 1000, false, nothing, NetworkFailure::closedNormally, 1000},
+        {"server goes away", 1001, false, nothing, NetworkFailure::closedNormally, 1001},
+        {"server closes with its own code", 4001, false, nothing, NetworkFailure::closed, 4001},
+        {"server drops the connection", std::nullopt, true, nothing, NetworkFailure::connectionLost, 0},
+        {"client cancels", std::nullopt, false, [](WebSocketTaskTests&, const Task& task) { task->cancel(); },
+         NetworkFailure::cancelled, 0},
+        {"client closes", std::nullopt, false,
+         [](WebSocketTaskTests& test, const Task& task) { test.await(task->close(1000)); },
+         NetworkFailure::closedNormally, 1000},
+    };
+    for (const auto& c : cases) {
+        WebSocketScript script;
+        script.echo = false;
+        script.frames = {{false, "hello", 1s}};
+        script.closeCode = c.serverCloseCode;
+        script.dropAfterFrames = c.serverDrops;
+        standIn.scriptWebSocket("/ws", script);
+        auto task = open("/ws");
+        c.clientAction(*this, task);
+        if (c.serverCloseCode || c.serverDrops) {
+            ASSERT_TRUE(env.runUntil([this] { return standIn.pendingDelays() == 1; }));
+            env.fastForwardBy(1s);
+            EXPECT_EQ(await(task->receive()).data, "hello") << c.name;
+        }
+
+        auto failure = failureOf(task->receive());
+        EXPECT_EQ(failure.kind(), c.expected) << c.name << ": " << failure.what();
+        EXPECT_EQ(failure.closeCode(), c.expectedCode) << c.name;
+        // Later calls see the same end.
+        EXPECT_EQ(failureOf(task->sendText("late")).kind(), c.expected) << c.name;
+    }
+    // The stand-in saw the client's own close frame.
+    EXPECT_TRUE(env.runUntil([this] { return standIn.sockets().back().closeCode == 1000; }));
+}
+
+TEST_F(WebSocketTaskTests, FailedOpenFailsConnectAndThePendingReceive)
+{
+    WebSocketScript refusing;
+    refusing.rejectStatus = 401;
+    standIn.scriptWebSocket("/ws", refusing);
+    EXPECT_EQ(failureOf(WebSocketTask::create(standIn.wsURL("/ws"))->connect()).kind(), NetworkFailure::badResponse);
+
+    std::string closedPort;
+    {
+        StandInBackend gone;
+        closedPort = gone.wsURL("/ws");
+    }
+    auto task = WebSocketTask::create(closedPort);
+    StartedTask<WebSocketMessage> receive(task->receive());
+    EXPECT_EQ(failureOf(task->connect()).kind(), NetworkFailure::refused);
+    ASSERT_TRUE(env.runUntil([&receive] { return receive.done(); }));
+    EXPECT_EQ(receive.failureAs<NetworkError>()->kind(), NetworkFailure::refused);
+}
+
+} // namespace
+} // namespace nuvlo::net
