@@ -111,6 +111,8 @@ boost::asio::awaitable<void> BackendLaunch::backendTask(std::weak_ptr<BackendLau
         co_return;
     if (self->plan_.startsBackend) {
         co_await self->deps_.starter->startBackendProcess();
+        // The client learns of the port the backend has just written; the monitor probes its address.
+        co_await self->deps_.client.updatePortAndCheckStatus();
         self->deps_.monitor->start(self->normalRestart());
     } else {
         self->deps_.monitor->start(self->developmentRestart(*self->plan_.developmentScript));
