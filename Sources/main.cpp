@@ -5,6 +5,7 @@
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Services/BackendSupervision/BackendLaunch.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ std::unique_ptr<platform::headless::HeadlessPlatform> makeHeadlessPlatform(int a
         platform::headless::HeadlessProcessInfo::current(argc, argv),
         std::make_shared<platform::headless::DescriptorOutputStream>(STDERR_FILENO));
 }
+
+// Until the application delegate exists: the backend's start at launch and its shutdown at the end.
+struct BackendLaunchDelegate final : platform::ApplicationDelegate {
+    std::shared_ptr<BackendLaunch> launch = BackendLaunch::forProcess();
+    void applicationDidFinishLaunching() override { launch->begin(); }
+    void applicationWillTerminate() override { launch->shutDownBackend(); }
+};
 
 } // namespace
 
@@ -34,6 +42,7 @@ int main(int argc, char** argv)
 
     runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
+    headless->application->setDelegate(std::make_shared<BackendLaunchDelegate>());
     // Runs until SIGINT or SIGTERM.
     headless->application->run();
     platform::resetEnvironment();

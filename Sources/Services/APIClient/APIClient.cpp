@@ -1,5 +1,6 @@
 #include "Services/APIClient/APIClient.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -9,13 +10,18 @@
 #include <boost/url/parse.hpp>
 #include <fmt/format.h>
 
+#include "App/Runtime/NuvloRuntimeProfile.h"
+#include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/NetworkError.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/BlockingLatch.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/PortFile.h"
+#include "Services/APIClient/TextChecks.h"
 #include "Services/Logging/DevLogger.h"
 #include "Services/Security/BackendAuthorization.h"
 #include "Services/Security/BackendCredentialStore.h"
@@ -27,23 +33,6 @@ using namespace std::chrono_literals;
 namespace {
 
 std::atomic<bool> shuttingDown{false};
-std::unique_ptr<APIClient> sharedClient;
-std::once_flag sharedOnce;
-
-std::string utf8OrPlaceholder(const std::string& bytes, std::string_view placeholder)
-{
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char c = bytes[i];
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > bytes.size())
-            return std::string(placeholder);
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2)
-                return std::string(placeholder);
-        i += length;
-    }
-    return bytes;
-}
 
 net::HttpRequest makeRequest(std::string method, std::string url, runtime::Duration timeout)
 {
@@ -99,14 +88,27 @@ APIClient::~APIClient() = default;
 
 APIClient& APIClient::shared()
 {
-    if (!sharedClient)
-        throw std::logic_error("APIClient::shared used before the launch made it");
-    return *sharedClient;
+    // Never released: tasks of the process may still use it while static objects go.
+    static APIClient* const client = new APIClient(processConfiguration(), true);
+    return *client;
 }
 
-void APIClient::installShared(std::unique_ptr<APIClient> client)
+APIClient::Configuration APIClient::processConfiguration()
 {
-    std::call_once(sharedOnce, [&] { sharedClient = std::move(client); });
+    auto& environment = platform::environment();
+    const auto& process = *environment.processInfo;
+    const auto* manifest = NuvloRuntimeProfile::current().manifest();
+    return {.arguments = process.arguments(),
+            .validationBackendURL = manifest ? std::optional(std::string(manifest->backendURL.buffer())) : std::nullopt,
+            .currentDirectory = process.currentDirectory(),
+            .home = process.homeDirectory(),
+            .applicationSupportDirectory = userApplicationSupportDirectory(process.homeDirectory()),
+            .bundleIdentifier = environment.mainBundle->bundleIdentifier(),
+            .userID = process.userID(),
+            .fileSystem = environment.fileSystem,
+            .credentials = BackendCredentialStore::shared(),
+            .systemLog = environment.systemLog,
+            .alerts = environment.alerts};
 }
 
 bool APIClient::isBackendShuttingDown() { return shuttingDown.load(); }

@@ -61,9 +61,11 @@ public:
     APIClient(const APIClient&) = delete;
     APIClient& operator=(const APIClient&) = delete;
 
-    // The process's client on the installed platform, made on first use; never released.
+    // The process's client, made on first use from the installed platform, the run profile and the
+    // process's arguments (--backend-url); it probes /health once at once. Never released.
     static APIClient& shared();
-    static void installShared(std::unique_ptr<APIClient> client);
+    // What the process's client is made from.
+    static Configuration processConfiguration();
 
     // Set once the application begins to shut the backend down; never reset.
     static bool isBackendShuttingDown();

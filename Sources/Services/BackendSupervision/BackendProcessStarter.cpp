@@ -5,6 +5,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
+#include "Services/APIClient/TextChecks.h"
 
 namespace nuvlo {
 
@@ -71,10 +72,12 @@ boost::asio::awaitable<void> BackendProcessStarter::startBackendProcess()
     }
     log.notice("🏃 NUVLO: Backend script is running");
     const auto output = co_await child->collectOutput(outputGraceAfterExit);
-    log.notice(output.standardOutput.empty() ? "💨 NUVLO Backend STDOUT: (empty)"
-                                             : "📜 NUVLO Backend STDOUT: " + output.standardOutput);
-    log.notice(output.standardError.empty() ? "👍 NUVLO Backend STDERR: (empty)"
-                                            : "‼️ NUVLO Backend STDERR: " + output.standardError);
+    // Output that is not UTF-8 counts as empty.
+    const auto text = [](const std::string& bytes) { return isValidUTF8(bytes) ? bytes : std::string(); };
+    const auto standardOutput = text(output.standardOutput);
+    const auto standardError = text(output.standardError);
+    log.notice(standardOutput.empty() ? "💨 NUVLO Backend STDOUT: (empty)" : "📜 NUVLO Backend STDOUT: " + standardOutput);
+    log.notice(standardError.empty() ? "👍 NUVLO Backend STDERR: (empty)" : "‼️ NUVLO Backend STDERR: " + standardError);
     const auto status = co_await child->waitForExit();
     child.reset(); // no handle outlives the script
     log.notice(fmt::format("🏁 NUVLO: Backend script process exited with status: {}", status.code));

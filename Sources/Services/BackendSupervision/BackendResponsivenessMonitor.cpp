@@ -6,8 +6,11 @@
 #include <fmt/format.h>
 
 #include "Platform/Application.h"
+#include "Platform/Bundle.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Services/APIClient/APIClient.h"
 
 namespace nuvlo {
 
@@ -16,6 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto probeInterval = 5s;
+constexpr auto probeTimeout = 4s;
 
 boost::asio::awaitable<bool> isCancelled()
 {
@@ -45,6 +49,25 @@ BackendResponsivenessMonitor::BackendResponsivenessMonitor(BackendLink link,
     , alerts_(std::move(alerts))
     , log_(std::move(log))
 {
+}
+
+BackendResponsivenessMonitor& BackendResponsivenessMonitor::shared()
+{
+    static const auto* const monitor = [] {
+        auto& environment = platform::environment();
+        platform::SystemLogger log(environment.systemLog, environment.mainBundle->bundleIdentifier().value_or("com.nuvlo.client"),
+                                   "BackendResponsivenessMonitor");
+        return new std::shared_ptr<BackendResponsivenessMonitor>(std::make_shared<BackendResponsivenessMonitor>(
+            linkTo(APIClient::shared()), environment.application, environment.alerts, std::move(log)));
+    }();
+    return **monitor;
+}
+
+BackendResponsivenessMonitor::BackendLink BackendResponsivenessMonitor::linkTo(APIClient& client)
+{
+    return {.probe = [&client] { return client.probeHealth(probeTimeout); },
+            .refresh = [&client] { return client.updatePortAndCheckStatus(); },
+            .isShuttingDown = [] { return APIClient::isBackendShuttingDown(); }};
 }
 
 void BackendResponsivenessMonitor::start(RestartAction restartBackend)

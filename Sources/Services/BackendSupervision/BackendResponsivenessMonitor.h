@@ -18,6 +18,8 @@ class Application;
 
 namespace nuvlo {
 
+class APIClient;
+
 class BackendResponsivenessMonitor : public std::enable_shared_from_this<BackendResponsivenessMonitor> {
 public:
     using RestartAction = std::function<boost::asio::awaitable<void>()>;
@@ -37,6 +39,12 @@ public:
 
     BackendResponsivenessMonitor(BackendLink link, std::shared_ptr<platform::Application> application,
                                  std::shared_ptr<platform::AlertFactory> alerts, platform::SystemLogger log);
+
+    // The process's monitor on the shared client and the installed platform, made on first use
+    // and never released.
+    static BackendResponsivenessMonitor& shared();
+    // Probes, refresh and shutdown flag of the shared client.
+    static BackendLink linkTo(APIClient& client);
 
     // The first call stores the action and starts probing; later calls change nothing.
     void start(RestartAction restartBackend);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "Platform/Process.h"
+#include "Services/APIClient/TextChecks.h"
 
 namespace nuvlo {
 
@@ -49,7 +50,7 @@ boost::asio::awaitable<bool> DevelopmentBackendRestart::restart(platform::Proces
     using namespace std::chrono_literals;
     const auto output = co_await child->collectOutput(2s);
     const auto status = co_await child->waitForExit();
-    if (!output.standardOutput.empty())
+    if (!output.standardOutput.empty() && isValidUTF8(output.standardOutput))
         log.notice("📜 NUVLO development backend restart: " + output.standardOutput);
     log.notice(fmt::format("🏁 NUVLO: Development backend restart script exited with status {}", status.code));
     co_return status.succeeded();

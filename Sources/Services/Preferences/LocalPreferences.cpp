@@ -1,6 +1,8 @@
 #include "Services/Preferences/LocalPreferences.h"
 
+#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/FileSystem.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/JSON/Coding.h"
 
 namespace nuvlo {
@@ -43,6 +45,11 @@ std::optional<LocalPreferences> readLocalPreferences(platform::FileSystem& fileS
     } catch (const json::DecodingError&) {
         return std::nullopt;
     }
+}
+
+std::optional<LocalPreferences> readLocalPreferences()
+{
+    return readLocalPreferences(*platform::environment().fileSystem, NuvloRuntimeProfile::localHomeURL());
 }
 
 } // namespace nuvlo

@@ -36,5 +36,7 @@ struct LocalPreferences {
 // Never fails and logs nothing.
 std::optional<LocalPreferences> readLocalPreferences(platform::FileSystem& fileSystem,
                                                      const std::filesystem::path& localHome);
+// The file under the run profile's local home, on the installed platform.
+std::optional<LocalPreferences> readLocalPreferences();
 
 } // namespace nuvlo

@@ -1,6 +1,9 @@
 #include "Services/Security/BackendCredentialStore.h"
 
+#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/FileSystem.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/ProcessInfo.h"
 
 namespace nuvlo {
 
@@ -10,6 +13,14 @@ BackendCredentialStore::BackendCredentialStore(std::shared_ptr<platform::FileSys
     , fileURL_(std::move(fileURL))
     , userID_(userID)
 {
+}
+
+std::shared_ptr<BackendCredentialStore> BackendCredentialStore::shared()
+{
+    static const auto* const store = new std::shared_ptr<BackendCredentialStore>(std::make_shared<BackendCredentialStore>(
+        platform::environment().fileSystem, credentialsFile(NuvloRuntimeProfile::localHomeURL()),
+        platform::environment().processInfo->userID()));
+    return *store;
 }
 
 std::filesystem::path BackendCredentialStore::credentialsFile(const std::filesystem::path& localHome)

@@ -22,6 +22,9 @@ public:
     BackendCredentialStore(std::shared_ptr<platform::FileSystem> fileSystem, std::filesystem::path fileURL,
                            std::uint32_t userID);
 
+    // The store of the run profile's credentials file on the installed platform, made on first
+    // use and kept for the life of the process.
+    static std::shared_ptr<BackendCredentialStore> shared();
     // `<local home>/.nuvlo/runtime/backend_credentials.json`.
     static std::filesystem::path credentialsFile(const std::filesystem::path& localHome);
 

@@ -105,7 +105,8 @@ TEST_F(BackendProcessStarterTests, RunsTheScriptWithItsTwoArgumentsThenWaitsForR
 
 TEST_F(BackendProcessStarterTests, FailedScriptIsNotWaitedFor)
 {
-    makeBundle("#!/bin/bash\nexit 2\n");
+    // Output that is not UTF-8 counts as empty.
+    makeBundle("#!/bin/bash\nprintf '\\xff\\xfe'\nprintf '\\xc3' >&2\nexit 2\n");
     const auto lines = run();
     EXPECT_TRUE(has(lines, "💨 NUVLO Backend STDOUT: (empty)"));
     EXPECT_TRUE(has(lines, "👍 NUVLO Backend STDERR: (empty)"));

@@ -1,0 +1,169 @@
+#include "Services/BackendSupervision/BackendLaunch.h"
+
+#include <algorithm>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/json/parse.hpp>
+#include <unistd.h>
+
+#include "App/Runtime/NuvloRuntimeProfile.h"
+#include "Platform/Bundle.h"
+#include "Platform/FileSystem.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/ProcessInfo.h"
+#include "Platform/Runtime/BlockingLatch.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/TextChecks.h"
+#include "Services/BackendSupervision/BackendProcessStarter.h"
+#include "Services/BackendSupervision/DevelopmentBackendRestart.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr std::string_view supervisorVariable = "NUVLO_DEV_SUPERVISOR_PID";
+
+std::string trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\n\r\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
+// The exchange of the termination; it needs neither the main thread nor anything it holds.
+boost::asio::awaitable<void> shutdownExchange(APIClient& client)
+{
+    try {
+        const auto body = co_await client.get("/health");
+        boost::system::error_code ec;
+        if (!boost::json::parse(body, ec).is_object() || ec)
+            co_return;
+    } catch (const std::exception&) {
+        co_return;
+    }
+    APIClient::setBackendShuttingDown();
+    try {
+        co_await client.post<EmptyBody>("/shutdown", EmptyBody{});
+    } catch (const std::exception&) {
+        // The answer and any failure are of no use at this point.
+    }
+}
+
+} // namespace
+
+BackendLaunch::Plan BackendLaunch::plan(bool isValidationSession, const std::vector<std::string>& arguments,
+                                        const std::optional<std::string>& developmentScriptVariable,
+                                        const std::function<bool(const std::string&)>& isExecutableFile)
+{
+    if (isValidationSession)
+        return {};
+    if (std::find(arguments.begin(), arguments.end(), "--no-backend-startup") == arguments.end())
+        return {.startsBackend = true, .developmentScript = std::nullopt};
+    const auto script = trimmed(developmentScriptVariable.value_or(""));
+    if (script.starts_with('/') && isExecutableFile(script))
+        return {.startsBackend = false, .developmentScript = script};
+    return {};
+}
+
+BackendLaunch::BackendLaunch(Plan plan, Dependencies dependencies)
+    : plan_(std::move(plan))
+    , deps_(std::move(dependencies))
+{
+}
+
+std::shared_ptr<BackendLaunch> BackendLaunch::forProcess()
+{
+    auto& environment = platform::environment();
+    auto& client = APIClient::shared();
+    platform::SystemLogger log(environment.systemLog, environment.mainBundle->bundleIdentifier().value_or("com.nuvlo.client"),
+                               "BackendLaunch");
+    auto readiness = std::make_shared<BackendReadinessWait>(
+        environment.fileSystem, environment.processInfo->userID(), log,
+        [&client](std::int64_t port) { return client.isBackendHealthy(port); });
+    auto starter = std::make_shared<BackendProcessStarter>(
+        BackendProcessStarter::Dependencies{environment.fileSystem, environment.mainBundle, environment.processes,
+                                            userApplicationSupportDirectory(environment.processInfo->homeDirectory()), log},
+        readiness);
+    const auto isExecutableFile = [fileSystem = environment.fileSystem](const std::string& path) {
+        const auto status = fileSystem->status(path);
+        return status && status->isRegularFile && ::access(path.c_str(), X_OK) == 0;
+    };
+    auto plan = BackendLaunch::plan(NuvloRuntimeProfile::current().isValidation(), environment.processInfo->arguments(),
+                                    environment.processInfo->environmentValue("NUVLO_DEV_BACKEND_SCRIPT"), isExecutableFile);
+    return std::make_shared<BackendLaunch>(
+        std::move(plan), Dependencies{std::move(starter), BackendResponsivenessMonitor::shared().shared_from_this(),
+                                      environment.processes, environment.processInfo, client, std::move(log)});
+}
+
+void BackendLaunch::begin()
+{
+    if (plan_.startsBackend || plan_.developmentScript)
+        tasks_.spawn("backend start", backendTask(weak_from_this()));
+}
+
+boost::asio::awaitable<void> BackendLaunch::backendTask(std::weak_ptr<BackendLaunch> weak)
+{
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    if (self->plan_.startsBackend) {
+        co_await self->deps_.starter->startBackendProcess();
+        // The client learns of the port the backend has just written; the monitor probes its address.
+        co_await self->deps_.client.updatePortAndCheckStatus();
+        self->deps_.monitor->start(self->normalRestart());
+    } else {
+        self->deps_.monitor->start(self->developmentRestart(*self->plan_.developmentScript));
+    }
+}
+
+BackendResponsivenessMonitor::RestartAction BackendLaunch::normalRestart()
+{
+    return [weak = weak_from_this()]() -> boost::asio::awaitable<void> {
+        // The starter is kept apart from the launch, so a launch that goes meanwhile is no risk.
+        std::shared_ptr<BackendProcessStarter> starter;
+        if (auto self = weak.lock())
+            starter = self->deps_.starter;
+        if (starter)
+            co_await starter->startBackendProcess();
+    };
+}
+
+BackendResponsivenessMonitor::RestartAction BackendLaunch::developmentRestart(std::string scriptPath)
+{
+    return [weak = weak_from_this(), scriptPath = std::move(scriptPath)]() {
+        return runDevelopmentRestart(weak, scriptPath);
+    };
+}
+
+boost::asio::awaitable<void> BackendLaunch::runDevelopmentRestart(std::weak_ptr<BackendLaunch> weak, std::string scriptPath)
+{
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    DevelopmentBackendRestart::Environment environment;
+    if (auto pid = self->deps_.processInfo->environmentValue(supervisorVariable))
+        environment.emplace(std::string(supervisorVariable), std::move(*pid));
+    const auto log = self->deps_.log;
+    if (!DevelopmentBackendRestart::supervisorIsRunning(environment)) {
+        log.notice("ℹ️ NUVLO: Not restarting the backend, because the ./dev.sh that started this app has exited");
+        co_return;
+    }
+    auto processes = self->deps_.processes;
+    self.reset();
+    const bool succeeded = co_await DevelopmentBackendRestart::restart(*processes, log, std::move(scriptPath));
+    log.notice(succeeded ? "✅ NUVLO: Development backend restart succeeded" : "❌ NUVLO: Development backend restart failed");
+}
+
+void BackendLaunch::shutDownBackend(runtime::Duration bound)
+{
+    auto& runtime = runtime::Runtime::current();
+    auto done = std::make_shared<runtime::BlockingLatch>();
+    boost::asio::co_spawn(runtime.backgroundExecutor(), shutdownExchange(deps_.client),
+                          [done](const std::exception_ptr&) { done->open(); });
+    done->waitFor(runtime.clock(), bound);
+}
+
+} // namespace nuvlo

@@ -1,0 +1,376 @@
+// The backend client against the real stand-in backend on 127.0.0.1, in virtual time.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <unistd.h>
+
+#include "Platform/Headless/HeadlessAlert.h"
+#include "Platform/Headless/HeadlessFileSystem.h"
+#include "Platform/Headless/HeadlessSystemLog.h"
+#include "Platform/JSON/Coding.h"
+#include "Platform/JSON/ISO8601.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/Security/BackendCredentialStore.h"
+#include "Support/RuntimeTestEnvironment.h"
+#include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using testing::ScriptedAnswer;
+using testing::StartedTask;
+
+const std::string hostToken(64, 'a');
+const std::string credentialsText =
+    R"({"version":1,"host_token":")" + hostToken + R"(","webview_token":")" + std::string(64, 'b') + R"("})";
+
+// A request record with a camelCase key and an answer record with a date.
+struct Rename {
+    std::string newName;
+    boost::json::value encode(const json::Encoder& out) const { return out.object().field("newName", newName).finish(); }
+};
+struct Renamed {
+    std::string newName;
+    json::Date changedAt;
+    static Renamed decode(const json::Decoder& in)
+    {
+        auto object = in.object();
+        return {object.required<std::string>("newName"), object.required<json::Date>("changedAt")};
+    }
+};
+
+class APIClientStandInTests : public testing::RuntimeTest {
+protected:
+    APIClientStandInTests()
+    {
+        backend->serveBackendRoutes();
+        writePortFile(backend->port());
+        writeCredentials(fs::perms(0600));
+    }
+    ~APIClientStandInTests() override
+    {
+        backend.reset();
+        env.runUntilIdle();
+    }
+
+    APIClient& client()
+    {
+        if (!client_)
+            client_ = std::make_unique<APIClient>(
+                APIClient::Configuration{.arguments = {"NuvloClient"},
+                                         .validationBackendURL = std::nullopt,
+                                         .currentDirectory = home.path() / "work/run",
+                                         .home = home.path(),
+                                         .applicationSupportDirectory = home.path() / "Library/Application Support",
+                                         .bundleIdentifier = "com.nuvlo.client",
+                                         .userID = std::uint32_t(::getuid()),
+                                         .fileSystem = fileSystem,
+                                         .credentials = credentials,
+                                         .systemLog = log,
+                                         .alerts = alerts},
+                false);
+        return *client_;
+    }
+    void writePortFile(std::uint16_t port)
+    {
+        const auto path = home.write("Library/Application Support/com.nuvlo.client/server_port", std::to_string(port) + "\n");
+        fs::permissions(path, fs::perms(0600));
+    }
+    void writeCredentials(fs::perms mode)
+    {
+        fs::permissions(home.write(".nuvlo/runtime/backend_credentials.json", credentialsText), mode);
+    }
+    // Runs the main executor for real exchanges; when nothing is left, virtual time moves on.
+    template <class T>
+    StartedTask<T> run(boost::asio::awaitable<T> task, const std::function<void(runtime::Duration)>& onStep = {})
+    {
+        StartedTask<T> started(std::move(task));
+        const auto begin = env.clock().now();
+        for (int step = 0; step < 4000 && !started.done(); ++step) {
+            env.runUntil([&] { return started.done(); }, 5ms);
+            if (started.done())
+                break;
+            env.fastForwardBy(100ms);
+            if (onStep)
+                onStep(env.clock().now() - begin);
+        }
+        EXPECT_TRUE(started.done());
+        return started;
+    }
+    template <class T>
+    std::string failure(StartedTask<T> task)
+    {
+        try {
+            task.value();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "(no failure)";
+    }
+    std::vector<testing::RecordedRequest> requestsTo(const std::string& path) const
+    {
+        std::vector<testing::RecordedRequest> found;
+        for (auto& request : backend->requests())
+            if (request.path == path)
+                found.push_back(request);
+        return found;
+    }
+
+    testing::TemporaryDirectory home;
+    std::unique_ptr<testing::StandInBackend> backend = std::make_unique<testing::StandInBackend>();
+    std::shared_ptr<platform::headless::HeadlessFileSystem> fileSystem = std::make_shared<platform::headless::HeadlessFileSystem>();
+    std::shared_ptr<platform::headless::HeadlessSystemLog> log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
+    std::shared_ptr<platform::headless::HeadlessAlertFactory> alerts = std::make_shared<platform::headless::HeadlessAlertFactory>();
+    std::shared_ptr<BackendCredentialStore> credentials = std::make_shared<BackendCredentialStore>(
+        fileSystem, BackendCredentialStore::credentialsFile(home.path()), std::uint32_t(::getuid()));
+    std::unique_ptr<APIClient> client_;
+};
+
+TEST_F(APIClientStandInTests, BackendThatComesUpLateIsFoundThroughItsPortFile)
+{
+    fs::remove(home / "Library/Application Support/com.nuvlo.client/server_port");
+    EXPECT_EQ(client().currentPort(), APIClient::defaultPort);
+    backend->script("GET", "/api/v1/startup/status", {ScriptedAnswer::json(200, R"({"message":"Ready"})")});
+    // The port file shows up 2 s into the wait for availability.
+    auto task = run(client().get("/api/v1/startup/status"), [&](runtime::Duration elapsed) {
+        if (elapsed >= 2s && !fs::exists(home / "Library/Application Support/com.nuvlo.client/server_port"))
+            writePortFile(backend->port());
+    });
+    EXPECT_EQ(task.value(), R"({"message":"Ready"})");
+    EXPECT_EQ(client().currentPort(), backend->port());
+    EXPECT_TRUE(client().isBackendAvailable());
+    EXPECT_EQ(requestsTo("/health").size(), 1u);
+}
+
+TEST_F(APIClientStandInTests, EveryVerbAndEveryBackendHopCarriesTheHostToken)
+{
+    testing::StandInBackend elsewhere;
+    backend->script("", "/thing", {ScriptedAnswer::json(200, "{}")});
+    backend->script("GET", "/moved", {ScriptedAnswer::redirect(302, backend->url("/thing"))});
+    backend->script("GET", "/away", {ScriptedAnswer::redirect(307, elsewhere.url("/outside"))});
+    elsewhere.script("GET", "/outside", {ScriptedAnswer::json(200, "{}")});
+
+    run(client().get("/thing")).value();
+    run(client().post("/thing", "{}", 120.0, false)).value();
+    run(client().put("/thing", "{}")).value();
+    run(client().patch("/thing", "{}")).value();
+    run(client().delete_("/thing")).value();
+    EXPECT_EQ(client().getSync("/thing"), "{}");
+    run(client().get("/moved")).value();
+    run(client().get("/away")).value();
+
+    const auto hops = requestsTo("/thing");
+    ASSERT_EQ(hops.size(), 7u); // six calls and the redirected one
+    for (const auto& request : backend->requests())
+        EXPECT_EQ(request.headers.get("X-Nuvlo-Token"), hostToken) << request.method << " " << request.path;
+    ASSERT_EQ(elsewhere.requests().size(), 1u);
+    EXPECT_FALSE(elsewhere.requests()[0].headers.contains("X-Nuvlo-Token"));
+}
+
+TEST_F(APIClientStandInTests, UntrustedCredentialsFileGivesNoToken)
+{
+    backend->script("GET", "/thing", {ScriptedAnswer::json(200, "{}")});
+    const auto file = BackendCredentialStore::credentialsFile(home.path());
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"readable by others", [&] { fs::permissions(file, fs::perms(0644)); }},
+        {"someone else's", [&] {
+             fs::permissions(file, fs::perms(0600));
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        writeCredentials(fs::perms(0600));
+        spoil();
+        const auto before = backend->requestCount();
+        run(client().get("/thing")).value();
+        const auto requests = backend->requests();
+        ASSERT_GT(requests.size(), before);
+        EXPECT_FALSE(requests.back().headers.contains("X-Nuvlo-Token")) << name;
+        fs::remove(file);
+    }
+}
+
+TEST_F(APIClientStandInTests, ErrorAnswersBecomeTheirMessages)
+{
+    struct Case {
+        int status;
+        std::string body;
+        std::string surfaced;  // post with surfaceServerDetail
+    };
+    const std::vector<Case> cases = {
+        {400, R"({"detail":"  Name taken  "})", "  Name taken  "},
+        {409, R"({"detail":{"message":"  Busy ","user_action_required":" Wait a minute. "}})", "Busy Wait a minute."},
+        {409, R"({"detail":{"message":"Busy","user_action_required":"  "}})", "Busy"},
+        {422, R"({"detail":[{"loc":["body"],"msg":"field required"}]})", "The Nuvlo backend returned an error (HTTP 422)."},
+        {400, R"({"detail":"   "})", "The Nuvlo backend returned an error (HTTP 400)."},
+        {500, "Internal Server Error", "The Nuvlo backend returned an error (HTTP 500)."},
+    };
+    for (const auto& c : cases) {
+        backend->script("", "/failing", {ScriptedAnswer::json(c.status, c.body)});
+        const auto generic = "The Nuvlo backend returned an error (HTTP " + std::to_string(c.status) + ").";
+        EXPECT_EQ(failure(run(client().post("/failing", "{}", 120.0, true))), c.surfaced) << c.body;
+        EXPECT_EQ(failure(run(client().post<EmptyBody>("/failing", EmptyBody{}))), c.surfaced) << c.body;
+        EXPECT_EQ(failure(run(client().post("/failing", "{}", 120.0, false))), generic) << c.body;
+        EXPECT_EQ(failure(run(client().get("/failing"))), generic) << c.body;
+        EXPECT_EQ(failure(run(client().postForData<EmptyBody>("/failing", EmptyBody{}))), generic) << c.body;
+        EXPECT_EQ(failure(run(client().delete_("/failing"))), generic) << c.body;
+    }
+    backend->script("", "/unchanged", {ScriptedAnswer::json(304, "")});
+    EXPECT_EQ(failure(run(client().put("/unchanged", "{}"))), "The Nuvlo backend returned an error (HTTP 304).");
+    EXPECT_EQ(run(client().delete_("/unchanged")).value(), (OperationResponse{"delete", "success", std::nullopt}));
+}
+
+TEST_F(APIClientStandInTests, RiskConfirmationAsksOnceAndResendsConfirmed)
+{
+    const auto demand = ScriptedAnswer::json(
+        428, R"({"detail":{"code":"risk_confirmation_required","title":"Allow shell?","message":"Commands run unasked."}})");
+    auto prompts = std::make_shared<std::vector<ExecutionApprovalRiskPrompt>>();
+    const auto answering = [prompts](bool answer) -> ExecutionApprovalRiskConfirmation::Confirm {
+        return [prompts, answer](ExecutionApprovalRiskPrompt prompt) -> boost::asio::awaitable<bool> {
+            prompts->push_back(std::move(prompt));
+            co_return answer;
+        };
+    };
+
+    backend->script("POST", "/approvals", {demand, ScriptedAnswer::json(200, R"({"ok":true})")});
+    EXPECT_EQ(run(client().postConfirmingExecutionApprovalRisk("/approvals", R"({"mode":"auto"})", answering(true))).value(),
+              R"({"ok":true})");
+    ASSERT_EQ(prompts->size(), 1u);
+    EXPECT_EQ(prompts->front(), (ExecutionApprovalRiskPrompt{"Allow shell?", "Commands run unasked."}));
+    auto sent = requestsTo("/approvals");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[0].headers.contains("X-Nuvlo-Risk-Confirmed"));
+    EXPECT_EQ(sent[1].headers.get("X-Nuvlo-Risk-Confirmed"), "true");
+    EXPECT_EQ(sent[1].body, R"({"mode":"auto"})");
+    EXPECT_EQ(sent[1].headers.get("X-Nuvlo-Token"), hostToken);
+
+    // Declined: one request, the confirmation error.
+    backend->script("POST", "/declined", {demand});
+    EXPECT_EQ(failure(run(client().postConfirmingExecutionApprovalRisk("/declined", "{}", answering(false)))),
+              "The change was not confirmed.");
+    EXPECT_EQ(requestsTo("/declined").size(), 1u);
+
+    // Without a confirmation function the alert asks; a second demand is not asked again.
+    alerts->answerNextWith("Confirm");
+    backend->script("POST", "/twice", {demand});
+    EXPECT_EQ(failure(run(client().postConfirmingExecutionApprovalRisk("/twice", "{}", nullptr))),
+              "The Nuvlo backend returned an error (HTTP 428).");
+    ASSERT_EQ(alerts->alerts().size(), 1u);
+    EXPECT_EQ(alerts->alerts()[0]->messageText(), "Allow shell?");
+    EXPECT_EQ(requestsTo("/twice").size(), 2u);
+
+    // A demand without a title is an ordinary error answer.
+    backend->script("POST", "/untitled", {ScriptedAnswer::json(
+                                             428, R"({"detail":{"code":"risk_confirmation_required","title":"","message":"m"}})")});
+    EXPECT_EQ(failure(run(client().postConfirmingExecutionApprovalRisk("/untitled", "{}", answering(true)))),
+              "The Nuvlo backend returned an error (HTTP 428).");
+    EXPECT_EQ(prompts->size(), 2u); // the two asked above
+}
+
+TEST_F(APIClientStandInTests, BlockingGetReturnsWithinItsBoundWhenTheBackendHangs)
+{
+    backend->script("GET", "/settings/general", {ScriptedAnswer::hanging()});
+    // The caller blocks; virtual time moves on from another thread until it returns.
+    std::atomic<bool> returned{false};
+    std::thread clockHand([&] {
+        for (int step = 0; step < 2000 && !returned; ++step) {
+            std::this_thread::sleep_for(1ms);
+            env.clock().advanceTimeOnly(10ms);
+        }
+    });
+    const auto start = env.clock().now();
+    std::string message;
+    try {
+        client().getSync("/settings/general");
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    returned = true;
+    clockHand.join();
+    EXPECT_EQ(message, "The Nuvlo backend returned a response that could not be understood.");
+    EXPECT_GE(env.clock().now() - start, 5s);
+    EXPECT_LT(env.clock().now() - start, 6s);
+}
+
+TEST_F(APIClientStandInTests, TypedHelpersEncodeSnakeCaseAndDecodeDates)
+{
+    backend->script("POST", "/rename", {ScriptedAnswer::json(200, R"({"new_name":"B","changed_at":"2024-05-01T10:00:00Z"})")});
+    backend->script("PUT", "/rename", {ScriptedAnswer::json(200, R"({"new_name":"C","changed_at":"2024-05-01T10:00:00.5Z"})")});
+    backend->script("GET", "/rename", {ScriptedAnswer::json(200, R"({"new_name":"D"})")});
+    const auto snake = json::KeyEncodingStrategy::convertToSnakeCase;
+    const auto fromSnake = json::KeyDecodingStrategy::convertFromSnakeCase;
+
+    const auto posted = run(client().post<Renamed>("/rename", Rename{"B"}, snake, fromSnake)).value();
+    EXPECT_EQ(posted.newName, "B");
+    EXPECT_EQ(json::formatISO8601Date(posted.changedAt), "2024-05-01T10:00:00Z");
+    EXPECT_EQ(run(client().put<Renamed>("/rename", Rename{"C"}, snake, fromSnake)).value().newName, "C");
+    EXPECT_EQ(failure(run(client().get<Renamed>("/rename", fromSnake, false))).rfind("Could not parse the Nuvlo backend's response: ", 0), 0u);
+    const auto sent = requestsTo("/rename");
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, R"({"new_name":"B"})");
+    EXPECT_EQ(sent[0].headers.get("Content-Type"), "application/json");
+
+    // post(_:_:) and postForData(_:_:): snake_case bodies, OperationResponse from the answer, raw bytes.
+    backend->script("POST", "/jobs", {ScriptedAnswer::json(200, R"({"status":"queued","task_id":"t1","details":"x"})"),
+                                      ScriptedAnswer::json(200, R"({"status":3,"task_id":42,"details":"started"})"),
+                                      ScriptedAnswer::text(200, "plain words"), ScriptedAnswer::json(200, "[1]"),
+                                      ScriptedAnswer::json(200, "")});
+    EXPECT_EQ(run(client().post<Rename>("/jobs", Rename{"x"})).value(), (OperationResponse{"post", "queued", "t1"}));
+    EXPECT_EQ(run(client().post<EmptyBody>("/jobs", EmptyBody{})).value(), (OperationResponse{"post", "success", "started"}));
+    EXPECT_EQ(run(client().post<EmptyBody>("/jobs", EmptyBody{})).value(), (OperationResponse{"post", "success", "plain words"}));
+    EXPECT_EQ(run(client().post<EmptyBody>("/jobs", std::nullopt)).value(), (OperationResponse{"post", "success", std::nullopt}));
+    EXPECT_EQ(run(client().postForData<EmptyBody>("/jobs", EmptyBody{})).value(), "");
+    const auto jobs = requestsTo("/jobs");
+    ASSERT_EQ(jobs.size(), 5u);
+    EXPECT_EQ(jobs[0].body, R"({"new_name":"x"})");
+    EXPECT_EQ(jobs[1].body, "{}");
+    EXPECT_EQ(jobs[3].body, "");
+    EXPECT_FALSE(jobs[3].headers.contains("Content-Type"));
+}
+
+TEST_F(APIClientStandInTests, MisbehavingBackendGivesTheSpecifiedErrorsWithinTheBounds)
+{
+    const std::string unreachable = "Could not reach the Nuvlo backend: ";
+    struct Case {
+        std::string name;
+        ScriptedAnswer answer;
+        std::string message;  // of GET; a prefix when it ends with ": "
+        runtime::Duration atMost;
+    };
+    const std::vector<Case> cases = {
+        {"slow", ScriptedAnswer::json(200, "{}").after(20s), "", 21s},
+        {"hung", ScriptedAnswer::hanging(), unreachable, 31s},
+        {"closed without answer", ScriptedAnswer::dropped(), unreachable, 1s},
+        {"closed mid-answer", ScriptedAnswer::garbageBytes("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"), unreachable, 1s},
+        {"garbage", ScriptedAnswer::garbageBytes("SSH-2.0-OpenSSH\r\n\r\n"), "The Nuvlo backend returned a response that could not be understood.", 1s},
+    };
+    for (const auto& c : cases) {
+        backend->script("GET", "/x", {c.answer});
+        const auto start = env.clock().now();
+        auto task = run(client().get("/x"));
+        EXPECT_LE(env.clock().now() - start, c.atMost) << c.name;
+        if (c.message.empty()) {
+            EXPECT_EQ(task.value(), "{}") << c.name;
+        } else if (c.message.ends_with(": ")) {
+            EXPECT_EQ(failure(task).rfind(c.message, 0), 0u) << c.name << ": " << failure(task);
+        } else {
+            EXPECT_EQ(failure(task), c.message) << c.name;
+        }
+    }
+
+    // Killed: the client still takes it as available, so the request fails as a connection failure;
+    // the next probe finds the refusal and the wait then ends in "not available".
+    backend.reset();
+    EXPECT_EQ(failure(run(client().get("/x"))).rfind(unreachable, 0), 0u);
+    run(client().updatePortAndCheckStatus());
+    EXPECT_FALSE(client().isBackendAvailable());
+    EXPECT_EQ(failure(run(client().post<EmptyBody>("/x", EmptyBody{}))), "The Nuvlo backend is not available right now.");
+}
+
+} // namespace
+} // namespace nuvlo

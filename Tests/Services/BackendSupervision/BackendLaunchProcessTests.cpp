@@ -1,0 +1,86 @@
+// The real NuvloClient with its bundle's start script and the stand-in backend program: it starts
+// the backend, and a SIGTERM shuts the backend down and ends the client with status 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "Support/ChildProcessGroup.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Another process acts: wait in real time, with a bound.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds bound = 20s)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+bool accepts(int port)
+{
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::socket socket(context);
+    boost::system::error_code ec;
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), std::uint16_t(port)}, ec);
+    return !ec;
+}
+
+TEST(BackendLaunchProcessTests, ClientStartsTheBackendAndShutsItDownOnSIGTERM)
+{
+    testing::TemporaryDirectory home;
+    const auto client = fs::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/MacOS/NuvloClient";
+    const auto log = home / "client.log";
+    const auto pidFile = home / "client.pid";
+    const auto statusFile = home / "client.status";
+    const auto portFile = home / "Library/Application Support/com.nuvlo.client/server_port";
+    int port = 0;
+    {
+        // The wrapper keeps the client's output and exit status for the test.
+        testing::ChildProcessGroup group({"/bin/bash", "-c", R"("$1" 2>"$2" & echo $! >"$3"; wait $!; echo $? >"$4")",
+                                          "wrapper", client.string(), log.string(), pidFile.string(), statusFile.string()},
+                                         {{"HOME", home.path().string()}});
+        ASSERT_TRUE(eventually([&] { return contents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
+            << contents(log);
+        port = std::stoi(contents(portFile));
+        EXPECT_TRUE(accepts(port));
+        const auto text = contents(log);
+        for (const auto& line : std::vector<std::string>{"🚀 NUVLO: Entering startBackendProcess function", "👍 NUVLO Backend STDERR: (empty)",
+                                       "🏁 NUVLO: Backend script process exited with status: 0",
+                                       "Port file found (port " + std::to_string(port) + "), now polling health at localhost:"})
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+
+        ASSERT_EQ(::kill(pid_t(std::stoi(contents(pidFile))), SIGTERM), 0);
+        ASSERT_TRUE(eventually([&] { return !contents(statusFile).empty(); })) << contents(log);
+        EXPECT_EQ(contents(statusFile), "0\n");
+        EXPECT_NE(contents(log).find("📤 POST request to /shutdown"), std::string::npos);
+        // The stand-in answered /shutdown and is gone, its port file with it.
+        EXPECT_TRUE(eventually([&] { return !fs::exists(portFile) && !accepts(port); }));
+    }
+}
+
+} // namespace
+} // namespace nuvlo
