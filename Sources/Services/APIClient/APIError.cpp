@@ -5,6 +5,8 @@
 #include <boost/system/system_error.hpp>
 #include <fmt/format.h>
 
+#include "Platform/Network/NetworkError.h"
+
 namespace nuvlo {
 
 namespace {
@@ -43,6 +45,8 @@ bool isCancellation(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
+    } catch (const net::NetworkError& e) {
+        return e.kind() == net::NetworkFailure::cancelled;
     } catch (const boost::system::system_error& e) {
         return e.code() == boost::asio::error::operation_aborted;
     } catch (...) {

@@ -147,6 +147,39 @@ TEST_F(APIClientStandInTests, BackendThatComesUpLateIsFoundThroughItsPortFile)
     EXPECT_EQ(requestsTo("/health").size(), 1u);
 }
 
+TEST_F(APIClientStandInTests, HealthAnswersDecideAvailabilityAndReadiness)
+{
+    struct Case {
+        std::string name;
+        ScriptedAnswer answer;
+        bool availableBefore;
+        bool availableAfter;  // after updatePortAndCheckStatus()
+        bool healthy;         // isBackendHealthy(port)
+    };
+    const std::vector<Case> cases = {
+        {"200 with any body", ScriptedAnswer::text(200, "not json"), false, true, true},
+        {"204", ScriptedAnswer::json(204, ""), false, true, false},
+        {"503", ScriptedAnswer::json(503, "{}"), true, false, false},
+        {"500", ScriptedAnswer::json(500, "{}"), true, false, false},
+        {"not HTTP", ScriptedAnswer::garbageBytes("SSH-2.0-OpenSSH\r\n\r\n"), true, true, false},
+        {"timed out", ScriptedAnswer::hanging(), true, true, false},
+        {"timed out", ScriptedAnswer::hanging(), false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->script("GET", "/health", {ScriptedAnswer::json(c.availableBefore ? 200 : 503, "{}")});
+        run(client().updatePortAndCheckStatus());
+        ASSERT_EQ(client().isBackendAvailable(), c.availableBefore);
+        backend->script("GET", "/health", {c.answer});
+        run(client().updatePortAndCheckStatus());
+        EXPECT_EQ(client().isBackendAvailable(), c.availableAfter);
+        EXPECT_EQ(run(client().isBackendHealthy(backend->port())).value(), c.healthy);
+    }
+    // A port file naming no TCP port is no healthy backend, and the program goes on.
+    EXPECT_FALSE(run(client().isBackendHealthy(70000)).value());
+    EXPECT_FALSE(run(client().isBackendHealthy(-5)).value());
+}
+
 TEST_F(APIClientStandInTests, EveryVerbAndEveryBackendHopCarriesTheHostToken)
 {
     testing::StandInBackend elsewhere;

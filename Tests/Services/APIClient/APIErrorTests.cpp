@@ -3,6 +3,7 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "Platform/Network/NetworkError.h"
 #include "Services/APIClient/APIError.h"
 
 namespace nuvlo {
@@ -24,6 +25,8 @@ TEST(APIErrorTests, CancelledSendingSaysSoOtherFailuresKeepTheirDescription)
 {
     const auto cancelled = std::make_exception_ptr(boost::system::system_error(boost::asio::error::operation_aborted));
     EXPECT_EQ(APIError::connectionFailed(cancelled).payload(), "the request was canceled before it finished");
+    const auto sessionCancelled = std::make_exception_ptr(net::makeNetworkError(net::NetworkFailure::cancelled));
+    EXPECT_EQ(APIError::connectionFailed(sessionCancelled).payload(), "the request was canceled before it finished");
     const auto refused = std::make_exception_ptr(std::runtime_error("Connection refused"));
     EXPECT_STREQ(APIError::connectionFailed(refused).what(), "Could not reach the Nuvlo backend: Connection refused");
 }
