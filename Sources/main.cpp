@@ -1,3 +1,4 @@
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -30,6 +31,10 @@ struct BackendLaunchDelegate final : platform::ApplicationDelegate {
 
 int main(int argc, char** argv)
 {
+    // A closed standard output or error, or a child's closed pipe, must not end the client (and
+    // leave its backend running): such writes fail quietly instead. Started processes get the
+    // default back.
+    std::signal(SIGPIPE, SIG_IGN);
     auto headless = makeHeadlessPlatform(argc, argv);
     platform::installEnvironment(headless->environment());
 

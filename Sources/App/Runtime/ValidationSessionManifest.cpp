@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <boost/url/parse.hpp>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include "App/Runtime/ValidationSessionManifestError.h"
 #include "Platform/FileSystem.h"
@@ -47,14 +49,17 @@ json::Date decodeInternetDateTime(const json::ObjectDecoder& object, std::string
     return *date;
 }
 
-std::string_view trimmed(std::string_view text)
+// Nothing but white space and line ends (Unicode's White_Space: also no-break and ideographic
+// spaces, U+0085, U+2028 and U+2029), so that trimming both ends would leave nothing.
+bool isBlank(std::string_view text)
 {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+    for (std::int32_t offset = 0, length = std::int32_t(text.size()); offset < length;) {
+        UChar32 c;
+        U8_NEXT(text.data(), offset, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            return false;
+    }
+    return true;
 }
 
 bool isFileURL(const boost::urls::url& url) { return url.scheme_id() == boost::urls::scheme::file; }
@@ -130,7 +135,7 @@ ValidationSessionManifest ValidationSessionManifest::validated(const fs::path& s
 {
     if (schemaVersion != 1)
         throw Error::unsupportedSchemaVersion(schemaVersion);
-    if (trimmed(sessionID).empty())
+    if (isBlank(sessionID))
         throw Error::emptyValue("sessionID");
     if (!isFileURL(sessionRoot) || !isFileURL(fixtureManifestURL) || !isFileURL(probeURL))
         throw Error(Error::Kind::nonFileURL);

@@ -1,5 +1,6 @@
 #include "Platform/JSON/AnyCodable.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "Platform/JSON/Coding.h"
@@ -20,6 +21,10 @@ std::any decodeHeld(const Decoder& in)
         return *exact;
     }
     if (value.is_number()) {
+        // A literal the parser read as infinity fits none of the seven kinds.
+        if (!std::isfinite(value.to_number<double>())) {
+            throw in.dataCorrupted("AnyCodable cannot decode value");
+        }
         return in.number();
     }
     if (value.is_string()) {

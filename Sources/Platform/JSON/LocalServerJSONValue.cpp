@@ -76,7 +76,8 @@ LocalServerJSONValue LocalServerJSONValue::decode(const Decoder& in)
     if (auto exact = in.integerIfExact()) {
         return integer(*exact);
     }
-    if (value.is_number()) {
+    // A literal the parser read as infinity is no double: the object attempt fails on it last.
+    if (value.is_number() && std::isfinite(value.to_number<double>())) {
         return number(in.number());
     }
     if (value.is_string()) {

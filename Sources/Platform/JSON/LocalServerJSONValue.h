@@ -41,8 +41,8 @@ public:
     static std::optional<LocalServerJSONValue> fromAny(const boost::json::value& value);
 
     // Tries null, flag, signed 64-bit integer, double, text, array, object, in that order. A number is
-    // `integer` whenever Decoder::integer() reads it (so 5.0 too), else `number`. Every JSON value fits
-    // one of the seven, so decoding never fails.
+    // `integer` whenever Decoder::integer() reads it (so 5.0 too), else `number`. Only a number too
+    // large for a double fits none of the seven; it fails with the object attempt's typeMismatch.
     static LocalServerJSONValue decode(const Decoder& in);
     // A non-finite `number` throws EncodingError.
     boost::json::value encode(const Encoder& out) const;

@@ -8,6 +8,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/UserDefaults.h"
+#include "Services/APIClient/TextChecks.h"
 
 namespace nuvlo {
 
@@ -58,6 +59,9 @@ void DesktopLogger::writeToLog(std::string_view text)
     auto now = runtime::Runtime::isInstalled() ? runtime::Runtime::current().clock().wallNow()
                                                : std::chrono::system_clock::now();
     std::string line = "[" + dateFormatter_.format(now) + "] " + std::string(text) + "\n";
+    // A line that is not text cannot be encoded as UTF-8 and is dropped whole.
+    if (!isValidUTF8(line))
+        return;
     (void)logFileHandle_->append(line);
 }
 

@@ -42,12 +42,17 @@ std::filesystem::path ClientProcess::executable()
     return std::filesystem::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/MacOS/NuvloClient";
 }
 
-ClientProcess::ClientProcess(const std::vector<std::string>& options, const std::filesystem::path& home)
+ClientProcess::ClientProcess(const std::vector<std::string>& options, const std::filesystem::path& home,
+                             bool readsError)
 {
     int output[2];
     int error[2];
     if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make pipes");
+    if (!readsError) {
+        ::close(error[0]);
+        error[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -55,7 +60,12 @@ ClientProcess::ClientProcess(const std::vector<std::string>& options, const std:
     posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // SIGPIPE as a fresh process has it, whatever the test runner does with it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
 
     std::string program = executable().string();
@@ -88,7 +98,8 @@ ClientProcess::~ClientProcess()
         ::waitpid(pid_, nullptr, 0);
     }
     ::close(outputFd_);
-    ::close(errorFd_);
+    if (errorFd_ >= 0)
+        ::close(errorFd_);
 }
 
 bool ClientProcess::waitUntilHandling(int signal, std::chrono::milliseconds bound)
@@ -115,7 +126,8 @@ std::optional<ClientProcess::Exit> ClientProcess::waitForExit(std::chrono::milli
     }
     pid_ = -1;
     // The pipes hold what the process wrote; nothing else has their write ends.
-    return Exit{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(outputFd_), readAll(errorFd_)};
+    return Exit{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(outputFd_),
+                errorFd_ >= 0 ? readAll(errorFd_) : std::string()};
 }
 
 } // namespace nuvlo::testing

@@ -21,7 +21,9 @@ public:
 
     static std::filesystem::path executable();
 
-    ClientProcess(const std::vector<std::string>& options, const std::filesystem::path& home);
+    // With `readsError` false, standard error is a pipe whose reading end is already closed.
+    ClientProcess(const std::vector<std::string>& options, const std::filesystem::path& home,
+                  bool readsError = true);
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;

@@ -141,6 +141,16 @@ TEST(EntryProcessTests, EveryRefusalWritesOneLineToStandardErrorAndExitsWith64)
     }
 }
 
+TEST(EntryProcessTests, ARefusalStillExitsWith64WhenStandardErrorIsClosed)
+{
+    testing::TemporaryDirectory home;
+    ClientProcess client({"--validation-session"}, home.path(), false);
+    auto exit = client.waitForExit();
+    ASSERT_TRUE(exit) << "the client did not end";
+    EXPECT_EQ(exit->status, 64);
+    EXPECT_EQ(exit->output, "");
+}
+
 struct RunCase {
     const char* name;
     bool validationSession;

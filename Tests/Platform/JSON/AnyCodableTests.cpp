@@ -29,6 +29,18 @@ TEST(AnyCodable, SevenKindsRoundTrip)
     EXPECT_EQ(std::any_cast<double>(inner.at("b")), 1.5);
 }
 
+TEST(AnyCodable, ANumberBeyondADoubleFailsToDecodeAtItsPath)
+{
+    try {
+        decodeJSON<AnyCodable>(R"({"features":[1,1e400]})");
+        FAIL() << "decoded 1e400";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.description(), "AnyCodable cannot decode value");
+        EXPECT_EQ(error.path().toString(), "features[1]");
+    }
+}
+
 TEST(AnyCodable, OtherKindsFailToEncode)
 {
     struct Unsupported {};

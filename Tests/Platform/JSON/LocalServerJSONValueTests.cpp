@@ -42,6 +42,17 @@ TEST(LocalServerJSONValue, DecodesEachCase)
               R"({"camelKey":1})");
 }
 
+TEST(LocalServerJSONValue, ANumberBeyondADoubleFailsWithTheObjectAttemptsError)
+{
+    try {
+        decodeJSON<Value>(R"({"env":{"LIMIT":-1e400}})");
+        FAIL() << "decoded -1e400";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch);
+        EXPECT_EQ(error.path().toString(), "env.LIMIT");
+    }
+}
+
 TEST(LocalServerJSONValue, FromAnyKeepsFlagsIntegersAndNumbersApart)
 {
     EXPECT_EQ(Value::fromAny(boost::json::value(true)), Value::boolean(true));

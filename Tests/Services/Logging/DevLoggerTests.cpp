@@ -107,6 +107,15 @@ TEST_F(LoggingTest, NotificationObjectsAreWrittenOnlyWhenTheyAreText)
     EXPECT_EQ(logContents(), stamp() + "from a notification\n");
 }
 
+TEST_F(LoggingTest, ALineThatIsNotUTF8IsDroppedWhole)
+{
+    enableWithFile();
+    DevLogger::shared().info("bytes \xff\xfe", "ModelManagementUI");
+    DevLogger::shared().info("after");
+    env.runUntilIdle();
+    EXPECT_EQ(logContents(), stamp() + "[General]  [INFO] after\n");
+}
+
 TEST_F(LoggingTest, NothingIsWrittenWhileTheSinkIsDisabledOrHasNoFile)
 {
     std::vector<DevLogEntry> seen;
