@@ -58,6 +58,13 @@ struct FileStatus {
     bool operator==(const FileStatus&) const = default;
 };
 
+// A file's contents with the status of the very file that was read, so a check of its owner or
+// mode cannot be raced by swapping the file between the check and the read.
+struct FileContents {
+    std::string bytes;
+    FileStatus status;
+};
+
 // A file open for appending; closed when released.
 class AppendingFile {
 public:
@@ -75,6 +82,7 @@ public:
     virtual ~FileSystem() = default;
 
     virtual FileResult<std::string> readFile(const std::filesystem::path& path) = 0;
+    virtual FileResult<FileContents> readFileWithStatus(const std::filesystem::path& path) = 0;
     virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).

@@ -25,6 +25,20 @@ FileError lastError(std::string_view action, const fs::path& path)
     return makeError(std::error_code(errno, std::generic_category()), action, path);
 }
 
+FileStatus statusOf(const struct stat& info)
+{
+    FileStatus status;
+    status.inode = info.st_ino;
+    status.modificationSeconds = info.st_mtim.tv_sec;
+    status.modificationNanoseconds = info.st_mtim.tv_nsec;
+    status.size = info.st_size;
+    status.ownerID = info.st_uid;
+    status.permissions = std::uint16_t(info.st_mode & 07777);
+    status.isDirectory = S_ISDIR(info.st_mode);
+    status.isRegularFile = S_ISREG(info.st_mode);
+    return status;
+}
+
 bool isWithin(const fs::path& candidate, const fs::path& base)
 {
     auto c = candidate.lexically_normal();
@@ -122,12 +136,27 @@ HeadlessFileSystem::HeadlessFileSystem()
 
 FileResult<std::string> HeadlessFileSystem::readFile(const fs::path& path)
 {
+    auto contents = readFileWithStatus(path);
+    if (!contents)
+        return contents.error();
+    return std::move(contents.value().bytes);
+}
+
+FileResult<FileContents> HeadlessFileSystem::readFileWithStatus(const fs::path& path)
+{
     if (auto fault = faults_->find(path, FileOperation::read))
         return *fault;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return lastError("read", path);
-    std::string contents;
+    FileContents contents;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        auto error = lastError("read", path);
+        ::close(fd);
+        return error;
+    }
+    contents.status = statusOf(info);
     char buffer[16384];
     for (;;) {
         ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -140,7 +169,7 @@ FileResult<std::string> HeadlessFileSystem::readFile(const fs::path& path)
         }
         if (count == 0)
             break;
-        contents.append(buffer, std::size_t(count));
+        contents.bytes.append(buffer, std::size_t(count));
     }
     ::close(fd);
     return contents;
@@ -195,16 +224,7 @@ std::optional<FileStatus> HeadlessFileSystem::status(const fs::path& path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    FileStatus status;
-    status.inode = info.st_ino;
-    status.modificationSeconds = info.st_mtim.tv_sec;
-    status.modificationNanoseconds = info.st_mtim.tv_nsec;
-    status.size = info.st_size;
-    status.ownerID = info.st_uid;
-    status.permissions = std::uint16_t(info.st_mode & 07777);
-    status.isDirectory = S_ISDIR(info.st_mode);
-    status.isRegularFile = S_ISREG(info.st_mode);
-    return status;
+    return statusOf(info);
 }
 
 FileOutcome HeadlessFileSystem::createDirectories(const fs::path& path)

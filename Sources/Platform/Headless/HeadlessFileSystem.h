@@ -12,7 +12,7 @@
 namespace nuvlo::platform::headless {
 
 enum class FileOperation {
-    read,   // readFile
+    read,   // readFile, readFileWithStatus
     write,  // writeFile, openForAppending and appends, createDirectories, removeItem
     status, // status (and so fileExists)
 };
@@ -22,6 +22,7 @@ public:
     HeadlessFileSystem();
 
     FileResult<std::string> readFile(const std::filesystem::path& path) override;
+    FileResult<FileContents> readFileWithStatus(const std::filesystem::path& path) override;
     FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
     FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;

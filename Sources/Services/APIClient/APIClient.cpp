@@ -144,13 +144,10 @@ std::optional<std::int64_t> APIClient::readPortFromFile() const
                                                    config_.bundleIdentifier.value_or("com.halvorne.nuvlo"))
                                    : std::nullopt;
     for (const auto& candidate : PortFile::candidates(config_.currentDirectory, supportFolder, config_.home)) {
-        const auto status = config_.fileSystem->status(candidate);
-        if (!status || !PortFile::isTrusted(status->ownerID, status->permissions, config_.userID))
+        const auto file = config_.fileSystem->readFileWithStatus(candidate);
+        if (!file)
             continue;
-        const auto text = config_.fileSystem->readFile(candidate);
-        if (!text)
-            continue;
-        if (const auto port = PortFile::parse(text.value()))
+        if (const auto port = PortFile::trustedPort(file.value(), config_.userID))
             return port;
     }
     return std::nullopt;

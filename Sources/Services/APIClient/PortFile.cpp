@@ -1,5 +1,7 @@
 #include "Services/APIClient/PortFile.h"
 
+#include "Platform/FileSystem.h"
+
 #include <charconv>
 #include <string>
 
@@ -32,6 +34,13 @@ std::optional<std::int64_t> PortFile::parse(std::string_view text)
 bool PortFile::isTrusted(std::uint32_t ownerID, std::uint32_t mode, std::uint32_t userID)
 {
     return ownerID == userID && (mode & 022) == 0;
+}
+
+std::optional<std::int64_t> PortFile::trustedPort(const platform::FileContents& file, std::uint32_t userID)
+{
+    if (!isTrusted(file.status.ownerID, file.status.permissions, userID))
+        return std::nullopt;
+    return parse(file.bytes);
 }
 
 std::vector<std::filesystem::path> PortFile::candidates(const std::filesystem::path& workingDirectory,

@@ -28,16 +28,14 @@ BackendReadinessWait::BackendReadinessWait(std::shared_ptr<platform::FileSystem>
 
 std::optional<std::int64_t> BackendReadinessWait::readPortFile(const std::filesystem::path& portFile) const
 {
-    const auto status = fileSystem_->status(portFile);
-    if (!status || !PortFile::isTrusted(status->ownerID, status->permissions, userID_))
-        return std::nullopt;
-    auto text = fileSystem_->readFile(portFile);
-    if (!text) {
-        log_.notice(fmt::format("Port file exists at {} but couldn't read it: {}", portFile.string(),
-                                text.error().description));
+    const auto file = fileSystem_->readFileWithStatus(portFile);
+    if (!file) {
+        if (file.error().code != std::errc::no_such_file_or_directory)
+            log_.notice(fmt::format("Port file exists at {} but couldn't read it: {}", portFile.string(),
+                                    file.error().description));
         return std::nullopt;
     }
-    return PortFile::parse(text.value());
+    return PortFile::trustedPort(file.value(), userID_);
 }
 
 boost::asio::awaitable<void> BackendReadinessWait::waitForBackendReady(std::filesystem::path appSupportPath)

@@ -41,15 +41,19 @@ std::optional<BackendCredentials> BackendCredentialStore::readIfChanged()
         return cachedCredentials_;
     cachedSignature_.reset();
     cachedCredentials_.reset();
-    if (!signature || signature->ownerID != userID_ || (signature->permissions & 077) != 0)
+    if (!signature)
         return std::nullopt;
-    auto bytes = fileSystem_->readFile(fileURL_);
-    if (!bytes)
+    // The owner and mode are checked on the file that is read, not on whatever the path named before.
+    auto file = fileSystem_->readFileWithStatus(fileURL_);
+    if (!file)
         return std::nullopt;
-    auto credentials = BackendCredentials::parse(bytes.value());
+    const auto opened = FileSignature::of(file.value().status);
+    if (opened.ownerID != userID_ || (opened.permissions & 077) != 0)
+        return std::nullopt;
+    auto credentials = BackendCredentials::parse(file.value().bytes);
     if (!credentials)
         return std::nullopt;
-    cachedSignature_ = signature;
+    cachedSignature_ = opened;
     cachedCredentials_ = std::move(credentials);
     return cachedCredentials_;
 }

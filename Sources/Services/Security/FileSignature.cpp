@@ -9,8 +9,13 @@ std::optional<FileSignature> FileSignature::of(platform::FileSystem& fileSystem,
     const auto status = fileSystem.status(path);
     if (!status)
         return std::nullopt;
-    return FileSignature{status->inode,        status->modificationSeconds, status->modificationNanoseconds,
-                         status->size,         status->ownerID,             std::uint16_t(status->permissions & 07777)};
+    return of(*status);
+}
+
+FileSignature FileSignature::of(const platform::FileStatus& status)
+{
+    return FileSignature{status.inode, status.modificationSeconds, status.modificationNanoseconds,
+                         status.size,  status.ownerID,             std::uint16_t(status.permissions & 07777)};
 }
 
 } // namespace nuvlo

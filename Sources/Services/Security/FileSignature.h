@@ -7,7 +7,8 @@
 
 namespace nuvlo::platform {
 class FileSystem;
-}
+struct FileStatus;
+} // namespace nuvlo::platform
 
 namespace nuvlo {
 
@@ -23,6 +24,7 @@ struct FileSignature {
 
     // Absent when the status cannot be read (no such file, no access); links are followed.
     static std::optional<FileSignature> of(platform::FileSystem& fileSystem, const std::filesystem::path& path);
+    static FileSignature of(const platform::FileStatus& status);
 };
 
 } // namespace nuvlo

@@ -69,6 +69,29 @@ TEST_F(HeadlessFileSystemTests, StatusFollowsLinksAndReportsOwnerModeAndSize)
     EXPECT_TRUE(files.status(dir.path())->isDirectory);
 }
 
+TEST_F(HeadlessFileSystemTests, ReadingWithStatusDescribesTheFileThatWasRead)
+{
+    auto first = dir.write("first.txt", "1");
+    auto second = dir.write("second.txt", "22");
+    ::chmod(second.c_str(), 0600);
+    fs::create_symlink(first, dir / "link");
+    auto before = files.readFileWithStatus(dir / "link");
+    // The link now names another file: what is read and what is described move together.
+    fs::remove(dir / "link");
+    fs::create_symlink(second, dir / "link");
+    auto after = files.readFileWithStatus(dir / "link");
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(before.value().bytes, "1");
+    EXPECT_EQ(before.value().status.inode, files.status(first)->inode);
+    EXPECT_EQ(after.value().bytes, "22");
+    EXPECT_EQ(after.value().status, *files.status(second));
+    EXPECT_EQ(after.value().status.permissions, 0600);
+
+    files.injectFault(second, FileOperation::read);
+    EXPECT_FALSE(files.readFileWithStatus(second));
+}
+
 TEST_F(HeadlessFileSystemTests, AppendsToTheEndOfAFile)
 {
     auto path = dir.write("log.txt", "first\n");
