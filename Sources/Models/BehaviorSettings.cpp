@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "Platform/JSON/Coding.h"
 
@@ -29,7 +30,8 @@ std::optional<BehaviorSettings::AdditionalValue> additionalValue(const boost::js
         return std::string(value.get_string());
     if (value.is_bool())
         return value.get_bool();
-    if (value.is_number())
+    // A literal too large for a double (1e400) parses as infinity, which no JSON can carry back.
+    if (value.is_number() && std::isfinite(value.to_number<double>()))
         return value.to_number<double>();
     return std::nullopt;
 }

@@ -10,10 +10,6 @@
 
 #include "Platform/JSON/CodingFwd.h"
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
-
 namespace nuvlo {
 
 struct BehaviorSettings {

@@ -19,8 +19,13 @@ UDate toUDate(Date date)
     return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-Date fromUDate(UDate date)
+// Nothing for an instant the clock's 64-bit nanosecond count cannot hold (about the years 1678 to
+// 2262), which converting would overflow.
+std::optional<Date> fromUDate(UDate date)
 {
+    constexpr auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
+    if (!(date > -static_cast<UDate>(limit) && date < static_cast<UDate>(limit)))
+        return std::nullopt;
     return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double, std::milli>(date)));
 }
 

@@ -78,6 +78,9 @@ TEST_F(MeetingDateDisplay, StartTimesWithoutAZoneFollowTheUsersStyle)
         {"yesterday", "yesterday", "yesterday"},
         {"", "", ""},
         {"2025-12-13T08:00", "2025-12-13T08:00", "2025-12-13T08:00"},
+        // Beyond what the clock can count: no date, rather than an overflowed one.
+        {"9999-12-31T23:59:59", "9999-12-31T23:59:59", "9999-12-31T23:59:59"},
+        {"1000-01-01 00:00:00", "1000-01-01 00:00:00", "1000-01-01 00:00:00"},
     };
     for (const auto& c : cases) {
         DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);

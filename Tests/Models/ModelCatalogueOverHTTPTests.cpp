@@ -84,10 +84,19 @@ TEST_F(ModelCatalogueOverHTTP, LocalModelsOnlyWithoutApiModelsAndNothingWhenAReq
     EXPECT_EQ(load(), ModelServiceInfo::catalogue(fixture("models-installed.json"), std::nullopt));
     EXPECT_EQ(requestsTo("/settings/api_models/reasoning"), 0u);
 
-    // The backend failing to serialise its settings gives the defaults; a failing list gives nothing.
-    backend.script("GET", "/settings/models", {ScriptedAnswer::json(500, R"({"detail":"model_dump failed"})")});
     backend.script("GET", "/models/installed", {ScriptedAnswer::json(500, "{}")});
     EXPECT_TRUE(load().empty());
+}
+
+TEST_F(ModelCatalogueOverHTTP, AFailingSettingsRequestEndsTheLoadBeforeTheModelLists)
+{
+    // An error answer fails with the client's generic message, never the backend's own text, so
+    // even a detail naming model_dump does not fall back to the default settings.
+    for (const char* detail : {R"({"detail":"database locked"})", R"({"detail":"model_dump failed"})"}) {
+        backend.script("GET", "/settings/models", {ScriptedAnswer::json(500, detail)});
+        EXPECT_TRUE(load().empty()) << detail;
+    }
+    EXPECT_EQ(requestsTo("/models/installed"), 0u);
 }
 
 } // namespace
