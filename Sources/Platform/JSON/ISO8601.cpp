@@ -121,15 +121,19 @@ Date customISO8601(const Decoder& in)
 
 std::string formatISO8601Date(Date date)
 {
-    const auto micros = floor<microseconds>(date);
-    const auto dayStart = floor<days>(micros);
+    const auto exact = floor<nanoseconds>(date);
+    const auto dayStart = floor<days>(exact);
     const year_month_day ymd{dayStart};
-    const hh_mm_ss time{micros - dayStart};
+    const hh_mm_ss time{exact - dayStart};
     std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
                                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
                                    time.hours().count(), time.minutes().count(), time.seconds().count());
-    if (time.subseconds().count() != 0) {
-        text += fmt::format(".{:06}", time.subseconds().count());
+    // Six digits unless the date carries more, so that every date the parser keeps reads back equal.
+    const auto fraction = time.subseconds().count();
+    if (fraction % 1000 != 0) {
+        text += fmt::format(".{:09}", fraction);
+    } else if (fraction != 0) {
+        text += fmt::format(".{:06}", fraction / 1000);
     }
     text += 'Z';
     return text;

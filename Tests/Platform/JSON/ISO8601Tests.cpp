@@ -91,13 +91,14 @@ TEST(CustomISO8601, NumberIsATypeErrorNotTheDateMessage)
 
 TEST(CustomISO8601, WrittenDatesReadBack)
 {
-    const Date cases[] = {base, base + 123456us, Date{} - 1500ms};
+    const Date cases[] = {base, base + 123456us, base + 123456789ns, Date{} - 1500ms};
     for (const Date date : cases) {
         EXPECT_EQ(decode<Date>(encode(date)), date) << formatISO8601Date(date);
     }
     EXPECT_EQ(formatISO8601Date(base), "2024-05-01T12:30:45Z");
     EXPECT_EQ(formatISO8601Date(base + 1500ms), "2024-05-01T12:30:46.500000Z");
     EXPECT_EQ(formatISO8601Date(Date{} - 1500ms), "1969-12-31T23:59:58.500000Z");
+    EXPECT_EQ(formatISO8601Date(base + 5ns), "2024-05-01T12:30:45.000000005Z");
 }
 
 } // namespace
