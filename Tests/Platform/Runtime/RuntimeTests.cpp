@@ -217,5 +217,18 @@ TEST(EventSubjectTests, SubscriberRemovedDuringDeliveryIsNotCalled)
     EXPECT_EQ(calls, (std::vector<std::string>{"first a", "first b"}));
 }
 
+TEST(EventSubjectTests, SubscriberMayDestroyTheSubjectDuringDelivery)
+{
+    auto subject = std::make_unique<EventSubject<int>>();
+    std::vector<int> calls;
+    Subscription closing = subject->subscribe([&](const int& e) {
+        calls.push_back(e);
+        subject.reset();
+    });
+    Subscription later = subject->subscribe([&](const int& e) { calls.push_back(e + 1); });
+    subject->send(1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
 } // namespace
 } // namespace nuvlo::runtime
