@@ -29,7 +29,9 @@ VirtualClock::VirtualClock(WallTime wallStart)
 {
 }
 
-VirtualClock::~VirtualClock()
+VirtualClock::~VirtualClock() { discardPendingWaits(); }
+
+void VirtualClock::discardPendingWaits()
 {
     std::map<Key, std::shared_ptr<Waiter>> pending;
     {

@@ -3,6 +3,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <gtest/gtest.h>
 
 #include "Platform/Runtime/AsyncStream.h"
@@ -188,6 +190,23 @@ TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
     EXPECT_FALSE(never.waitFor(env.clock(), 5s));
     advancer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
+}
+
+boost::asio::awaitable<void> holdWhileSleeping(std::shared_ptr<int> /*held*/, Duration duration)
+{
+    co_await sleepFor(duration);
+}
+
+TEST(RuntimeTestEnvironmentTests, CoroutineStillWaitingOnTheClockGoesWithTheEnvironment)
+{
+    auto held = std::make_shared<int>(0);
+    {
+        testing::RuntimeTestEnvironment env;
+        boost::asio::co_spawn(env.runtime().mainExecutor(), holdWhileSleeping(held, 24h), boost::asio::detached);
+        env.runUntilIdle();
+        EXPECT_EQ(held.use_count(), 2);
+    }
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(ObservableTests, SubscribersSeeCurrentValueAndRealChangesUntilTheyUnsubscribe)
