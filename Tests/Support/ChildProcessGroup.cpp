@@ -5,13 +5,38 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace nuvlo::testing {
+
+namespace {
+
+// This process's environment with `overrides` set.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& overrides)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view variable(*entry);
+        const auto name = variable.substr(0, variable.find('='));
+        bool replaced = false;
+        for (const auto& [overridden, value] : overrides)
+            replaced = replaced || name == overridden;
+        if (!replaced)
+            variables.emplace_back(variable);
+    }
+    for (const auto& [name, value] : overrides)
+        variables.push_back(name + "=" + value);
+    return variables;
+}
+
+} // namespace
 
 ChildProcessGroup::ChildProcessGroup(const std::vector<std::string>& argv,
                                      const std::vector<std::pair<std::string, std::string>>& environment)
@@ -21,14 +46,18 @@ ChildProcessGroup::ChildProcessGroup(const std::vector<std::string>& argv,
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // Made before the fork: the child of a threaded process may not allocate (setenv does).
+    std::vector<std::string> variables = environmentWith(environment);
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         ::setpgid(0, 0);
-        for (const auto& [name, value] : environment)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        ::execv(args[0], args.data());
+        ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }
     ::setpgid(pid_, pid_);

@@ -16,6 +16,9 @@ RuntimeTestEnvironment::~RuntimeTestEnvironment()
 {
     runtime_->shutdownWorkers();
     runUntilIdle();
+    // Coroutines still waiting on the clock are destroyed while the executors they post to exist.
+    clock_->discardPendingWaits();
+    runUntilIdle();
     runtime_.reset();
 }
 

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/system/system_error.hpp>
 
 #include "Platform/Runtime/Runtime.h"
 
@@ -47,6 +49,12 @@ void HeadlessAlert::stopModal(ModalResponse code)
 {
     if (auto run = std::exchange(run_, nullptr))
         run->set(code);
+}
+
+void HeadlessAlert::abandonRun()
+{
+    if (auto run = std::exchange(run_, nullptr))
+        run->fail(std::make_exception_ptr(boost::system::system_error(boost::asio::error::operation_aborted)));
 }
 
 void HeadlessAlert::pressButton(const std::string& title)

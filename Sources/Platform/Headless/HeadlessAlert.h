@@ -25,6 +25,9 @@ public:
     // The user chooses the button with this title. Throws std::logic_error when the alert is not
     // running or has no such button.
     void pressButton(const std::string& title);
+    // Ends a running modal run with operation_aborted, as when the application goes with the
+    // alert up; the awaiting coroutine unwinds instead of waiting for ever.
+    void abandonRun();
     std::size_t runCount() const { return runCount_; }
 
 private:

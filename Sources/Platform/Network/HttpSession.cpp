@@ -241,14 +241,14 @@ awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
     response.reason = std::string(head.connection->parser.get().reason());
     response.headers = headersOf(head.connection->parser);
     response.url = head.url;
-    co_await readBody(
-        *head.connection, *context.interrupter,
-        [&response, limit](std::string_view piece) {
-            if (response.body.size() + piece.size() > limit)
-                throw NetworkError(NetworkFailure::tooLarge, "The response body is too large.");
-            response.body.append(piece);
-        },
-        [] {});
+    // Named, not temporaries: g++ 12 destroys a capturing lambda temporary of a co_await twice.
+    auto appendPiece = [&response, limit](std::string_view piece) {
+        if (response.body.size() + piece.size() > limit)
+            throw NetworkError(NetworkFailure::tooLarge, "The response body is too large.");
+        response.body.append(piece);
+    };
+    auto nothingBeforeRead = [] {};
+    co_await readBody(*head.connection, *context.interrupter, appendPiece, nothingBeforeRead);
     context.interrupter->disarmTimeOut();
     co_return response;
 }
@@ -281,8 +281,8 @@ awaitable<void> pumpLines(std::shared_ptr<Connection> connection, Context contex
             throw NetworkError(NetworkFailure::tooLarge, "A line of the response is too long.");
     };
     try {
-        co_await readBody(*connection, *context.interrupter, splitLines,
-                          [&context, &network, idle] { context.armTimeOut(idle, network); });
+        auto armIdleTimeOut = [&context, &network, idle] { context.armTimeOut(idle, network); };
+        co_await readBody(*connection, *context.interrupter, splitLines, armIdleTimeOut);
         context.interrupter->disarmTimeOut();
         if (!pending.empty())
             out->yield(withoutLineEnd(pending));

@@ -166,10 +166,8 @@ private:
             complete(executor, std::move(handler), error, std::nullopt);
             return;
         }
+        // The slot is set before a producer can see the waiter and complete it on another thread.
         auto slot = boost::asio::get_associated_cancellation_slot(handler);
-        state->waiter.emplace(std::move(handler));
-        state->waiterExecutor = std::move(executor);
-        lock.unlock();
         if (slot.is_connected()) {
             std::weak_ptr<State> weak = state;
             slot.assign([weak](boost::asio::cancellation_type) {
@@ -177,6 +175,8 @@ private:
                     terminate(state);
             });
         }
+        state->waiter.emplace(std::move(handler));
+        state->waiterExecutor = std::move(executor);
     }
 
     static void terminate(const std::shared_ptr<State>& state)

@@ -30,10 +30,12 @@ public:
 
     void send(const Args&... args) const
     {
-        std::vector<std::pair<std::uint64_t, std::shared_ptr<Handler>>> snapshot(state_->handlers.begin(),
-                                                                                 state_->handlers.end());
+        // Held here: a subscriber may destroy the subject's owner, and with it the subject.
+        auto state = state_;
+        std::vector<std::pair<std::uint64_t, std::shared_ptr<Handler>>> snapshot(state->handlers.begin(),
+                                                                                 state->handlers.end());
         for (auto& [id, handler] : snapshot)
-            if (state_->handlers.count(id))
+            if (state->handlers.count(id))
                 (*handler)(args...);
     }
 

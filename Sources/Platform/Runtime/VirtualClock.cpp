@@ -29,7 +29,9 @@ VirtualClock::VirtualClock(WallTime wallStart)
 {
 }
 
-VirtualClock::~VirtualClock()
+VirtualClock::~VirtualClock() { discardPendingWaits(); }
+
+void VirtualClock::discardPendingWaits()
 {
     std::map<Key, std::shared_ptr<Waiter>> pending;
     {
@@ -56,14 +58,13 @@ void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_execut
 {
     auto slot = boost::asio::get_associated_cancellation_slot(handler);
     auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler)});
-    Key key;
-    {
-        std::lock_guard lock(mutex_);
-        key = {deadline, nextSequence_++};
-        waiters_.emplace(key, waiter);
-    }
+    // The slot is set before the wait can fire: on a pool, the handler may otherwise run, and
+    // its coroutine end, on another thread while the slot is still being assigned here.
+    std::lock_guard lock(mutex_);
+    Key key{deadline, nextSequence_++};
     if (slot.is_connected())
         slot.assign([this, key](boost::asio::cancellation_type) { cancel(key); });
+    waiters_.emplace(key, std::move(waiter));
 }
 
 void VirtualClock::cancel(Key key)

@@ -31,6 +31,10 @@ public:
 
     std::size_t pendingWaits() const;
 
+    // Destroys every pending wait without completing it. A waiting coroutine's frame is then
+    // destroyed through its executor, so this must run while the executors still exist.
+    void discardPendingWaits();
+
 private:
     struct Waiter;
     using Key = std::pair<TimePoint, std::uint64_t>;

@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
@@ -106,6 +109,24 @@ TEST_F(AlertTests, CancellingTheWaitingTaskEndsTheRun)
     scope.cancel(id);
     env.runUntilIdle();
     EXPECT_FALSE(alert->isRunning());
+}
+
+// The awaiting coroutine holds the alert, which holds the run the coroutine waits on.
+boost::asio::awaitable<void> runHolding(std::shared_ptr<Alert> alert, std::shared_ptr<int> /*held*/)
+{
+    co_await alert->runModal();
+}
+
+TEST(AlertTeardownTests, ACoroutineAwaitingAnOpenAlertGoesWithTheEnvironment)
+{
+    auto held = std::make_shared<int>(0);
+    {
+        testing::PlatformTestEnvironment env;
+        boost::asio::co_spawn(env.runtime().mainExecutor(), runHolding(makeRestartOffer(), held), boost::asio::detached);
+        env.runUntilIdle();
+        EXPECT_TRUE(env.platform().alerts->runningAlert());
+    }
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <gtest/gtest.h>
 
 #include "Platform/Runtime/AsyncStream.h"
@@ -190,6 +192,23 @@ TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
 }
 
+boost::asio::awaitable<void> holdWhileSleeping(std::shared_ptr<int> /*held*/, Duration duration)
+{
+    co_await sleepFor(duration);
+}
+
+TEST(RuntimeTestEnvironmentTests, CoroutineStillWaitingOnTheClockGoesWithTheEnvironment)
+{
+    auto held = std::make_shared<int>(0);
+    {
+        testing::RuntimeTestEnvironment env;
+        boost::asio::co_spawn(env.runtime().mainExecutor(), holdWhileSleeping(held, 24h), boost::asio::detached);
+        env.runUntilIdle();
+        EXPECT_EQ(held.use_count(), 2);
+    }
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST(ObservableTests, SubscribersSeeCurrentValueAndRealChangesUntilTheyUnsubscribe)
 {
     Observable<int> value(1);
@@ -215,6 +234,19 @@ TEST(EventSubjectTests, SubscriberRemovedDuringDeliveryIsNotCalled)
     subject.send("a");
     subject.send("b");
     EXPECT_EQ(calls, (std::vector<std::string>{"first a", "first b"}));
+}
+
+TEST(EventSubjectTests, SubscriberMayDestroyTheSubjectDuringDelivery)
+{
+    auto subject = std::make_unique<EventSubject<int>>();
+    std::vector<int> calls;
+    Subscription closing = subject->subscribe([&](const int& e) {
+        calls.push_back(e);
+        subject.reset();
+    });
+    Subscription later = subject->subscribe([&](const int& e) { calls.push_back(e + 1); });
+    subject->send(1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
 }
 
 } // namespace
