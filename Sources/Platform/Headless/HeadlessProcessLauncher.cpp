@@ -126,16 +126,25 @@ asio::awaitable<void> watchExit(std::shared_ptr<State> state, int pidfd)
         state->exit.set(decode(status));
 }
 
-asio::awaitable<void> drain(stream_descriptor& descriptor, std::string& into)
+// Reads until the pipe closes, keeping what is read when `into` is given.
+asio::awaitable<void> drain(stream_descriptor& descriptor, std::string* into)
 {
     std::array<char, 16384> buffer;
     while (true) {
         auto [error, size] = co_await descriptor.async_read_some(asio::buffer(buffer),
                                                                  asio::as_tuple(asio::use_awaitable));
-        into.append(buffer.data(), size);
+        if (into)
+            into->append(buffer.data(), size);
         if (error)
             co_return;
     }
+}
+
+// A descendant that still holds the pipe after collection stopped would die of SIGPIPE on its
+// next write if our end closed, so what it writes is read and dropped until it closes the pipe.
+asio::awaitable<void> discardUntilClosed(stream_descriptor descriptor)
+{
+    co_await drain(descriptor, nullptr);
 }
 
 asio::awaitable<void> graceAfterExit(std::shared_ptr<State> state, runtime::Duration grace)
@@ -158,10 +167,15 @@ asio::awaitable<ProcessOutput> collect(std::shared_ptr<State> state, runtime::Du
         if (state->standardError)
             err.emplace(executor, state->standardError.release());
     }
-    auto reading = err ? (drain(*out, output.standardOutput) && drain(*err, output.standardError))
-                       : drain(*out, output.standardOutput);
+    auto reading = err ? (drain(*out, &output.standardOutput) && drain(*err, &output.standardError))
+                       : drain(*out, &output.standardOutput);
     auto finished = co_await (std::move(reading) || graceAfterExit(state, grace));
     output.stoppedAfterExit = finished.index() == 1;
+    if (output.stoppedAfterExit) {
+        asio::co_spawn(executor, discardUntilClosed(std::move(*out)), reportEscaped);
+        if (err)
+            asio::co_spawn(executor, discardUntilClosed(std::move(*err)), reportEscaped);
+    }
     co_return output;
 }
 

@@ -107,6 +107,20 @@ TEST_F(ProcessTests, ReadingStopsAfterTheGracePeriodWhenADescendantKeepsThePipeO
     EXPECT_TRUE(env.runUntil([&] { return !isAlive(sleeper); }));
 }
 
+TEST_F(ProcessTests, ADescendantStillWritingAfterTheGracePeriodIsNotKilledBySigpipe)
+{
+    const auto marker = std::filesystem::path(::testing::TempDir()) / "nuvlo-late-writer.done";
+    std::filesystem::remove(marker);
+    auto child = spawn(shell("(sleep 0.3; echo late; echo late >&2; touch '" + marker.string() + "') & exit 0"));
+    auto output = startTask(scope, child->collectOutput(1s));
+    ASSERT_TRUE(env.runUntil([&] { return child->exitStatus().has_value() && env.clock().pendingWaits() == 1; }));
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return output->done(); }));
+    EXPECT_TRUE(output->value->stoppedAfterExit);
+    EXPECT_TRUE(env.runUntil([&] { return std::filesystem::exists(marker); }));
+    std::filesystem::remove(marker);
+}
+
 TEST_F(ProcessTests, TerminatingTheGroupEndsEveryMember)
 {
     const auto pidFile = std::filesystem::path(::testing::TempDir()) / "nuvlo-group-member.pid";
