@@ -59,7 +59,7 @@ public:
         void onTermination(std::function<void()> handler)
         {
             std::unique_lock lock(state_->mutex);
-            if (state_->terminated) {
+            if (state_->terminated || state_->finished) {
                 lock.unlock();
                 handler();
                 return;

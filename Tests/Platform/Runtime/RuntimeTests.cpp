@@ -172,6 +172,10 @@ TEST_F(RuntimeTests, StreamEndsWithProducerFinishAndRethrowsFailure)
     env.runUntilIdle();
     EXPECT_EQ(*got, std::vector<int>{7});
     EXPECT_EQ(reports, std::vector<std::string>{"connection dropped"});
+
+    bool toldLate = false;
+    producer->onTermination([&toldLate] { toldLate = true; });
+    EXPECT_TRUE(toldLate) << "a handler set after the end runs at once";
 }
 
 TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
