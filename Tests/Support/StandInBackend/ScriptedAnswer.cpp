@@ -2,22 +2,27 @@
 
 namespace nuvlo::testing {
 
-ScriptedAnswer ScriptedAnswer::json(int status, std::string body)
+namespace {
+
+ScriptedAnswer withBody(int status, std::string contentType, std::string body)
 {
     ScriptedAnswer answer;
     answer.status = status;
-    answer.headers.set("Content-Type", "application/json");
+    answer.headers.set("Content-Type", std::move(contentType));
     answer.body = std::move(body);
     return answer;
 }
 
+} // namespace
+
+ScriptedAnswer ScriptedAnswer::json(int status, std::string body)
+{
+    return withBody(status, "application/json", std::move(body));
+}
+
 ScriptedAnswer ScriptedAnswer::text(int status, std::string body)
 {
-    ScriptedAnswer answer;
-    answer.status = status;
-    answer.headers.set("Content-Type", "text/plain; charset=utf-8");
-    answer.body = std::move(body);
-    return answer;
+    return withBody(status, "text/plain; charset=utf-8", std::move(body));
 }
 
 ScriptedAnswer ScriptedAnswer::redirect(int status, std::string location)
