@@ -22,6 +22,9 @@ class FileSystem;
 class UserDefaults;
 class SystemLog;
 class ProcessInfo;
+class ColorSystem;
+class FilePanels;
+class PopoverFactory;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -39,6 +42,9 @@ struct PlatformEnvironment {
     std::shared_ptr<UserDefaults> userDefaults;
     std::shared_ptr<SystemLog> systemLog;
     std::shared_ptr<ProcessInfo> processInfo;
+    std::shared_ptr<ColorSystem> colors;
+    std::shared_ptr<FilePanels> filePanels;
+    std::shared_ptr<PopoverFactory> popovers;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

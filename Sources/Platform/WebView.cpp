@@ -34,4 +34,13 @@ const UserContentController::Handlers* UserContentController::handler(const std:
     return found == handlers_.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> UserContentController::handlerNames(ContentWorld world) const
+{
+    std::vector<std::string> names;
+    for (const auto& [key, handlers] : handlers_)
+        if (key.second == world)
+            names.push_back(key.first);
+    return names;
+}
+
 } // namespace nuvlo::platform

@@ -14,6 +14,10 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "Platform/Color.h"
+#include "Platform/Dragging.h"
+#include "Platform/View.h"
+
 namespace nuvlo::platform {
 
 enum class ContentWorld { page, defaultClient };
@@ -68,6 +72,8 @@ public:
     };
     // The handler registered under the name; none when there is none.
     const Handlers* handler(const std::string& name, ContentWorld world) const;
+    // The names taken in `world`, in name order.
+    std::vector<std::string> handlerNames(ContentWorld world) const;
 
 private:
     using Key = std::pair<std::string, ContentWorld>;
@@ -88,9 +94,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class WebView {
+// What a page's file input allows.
+struct OpenPanelParameters {
+    bool allowsMultipleSelection = false;
+    bool allowsDirectories = false;
+};
+
+// Answers a page's file input: the chosen file URLs, or none when the user cancelled.
+using FileInputCompletion = std::function<void(std::optional<std::vector<std::string>>)>;
+using FileInputHandler = std::function<void(const OpenPanelParameters&, FileInputCompletion)>;
+
+class WebView : public View {
 public:
-    virtual ~WebView() = default;
+    ~WebView() override = default;
 
     virtual const WebViewConfiguration& configuration() const = 0;
 
@@ -105,6 +121,26 @@ public:
     virtual boost::asio::awaitable<boost::json::value> callAsyncJavaScript(std::string functionBody,
                                                                           boost::json::object arguments,
                                                                           ContentWorld world = ContentWorld::page) = 0;
+
+    // First mouse: whether a click on an inactive window reaches the page too.
+    virtual void setAcceptsFirstMouse(bool accepts) = 0;
+    // Runs at each mouse-down, before the page's own handling.
+    virtual void setMouseDownPrelude(std::function<void(const MouseEvent&)> prelude) = 0;
+
+    // Drags over the web view go to `interceptor` when one is set, else to the page.
+    virtual void setDragInterceptor(std::shared_ptr<DragDestination> interceptor) = 0;
+    // The page's own handling of drags, for an interceptor to pass events on to.
+    virtual DragDestination& pageDragHandling() = 0;
+
+    // "drawsBackground": false lets the window show through where the page paints nothing.
+    virtual void setDrawsBackground(bool draws) = 0;
+    virtual bool drawsBackground() const = 0;
+    // Shown where the page is scrolled past its edges.
+    virtual void setUnderPageBackgroundColor(std::optional<Color> color) = 0;
+    virtual std::optional<Color> underPageBackgroundColor() const = 0;
+
+    // Runs when the page's file input asks for files; without a handler the request is cancelled.
+    virtual void setFileInputHandler(FileInputHandler handler) = 0;
 };
 
 class WebViewFactory {

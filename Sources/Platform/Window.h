@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Appearance.h"
 #include "Platform/Geometry.h"
+#include "Platform/KeyEvents.h"
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
+#include "Platform/View.h"
 
 namespace nuvlo::platform {
 
@@ -106,6 +110,40 @@ public:
     // The web views of the content, in view order.
     virtual void addWebView(std::shared_ptr<WebView> webView) = 0;
     virtual std::vector<std::shared_ptr<WebView>> webViews() const = 0;
+
+    // The root of the window's own views; its superview is the frame view the system draws.
+    // addWebView() adds to it.
+    virtual std::shared_ptr<View> contentView() const = 0;
+    // None while the window itself takes the keys. False when the view is not in the window.
+    virtual std::shared_ptr<View> firstResponder() const = 0;
+    virtual bool makeFirstResponder(std::shared_ptr<View> view) = 0;
+
+    // What shows where nothing in the window paints; none for the system's own.
+    virtual void setBackgroundColor(std::optional<Color> color) = 0;
+    virtual std::optional<Color> backgroundColor() const = 0;
+    // A fixed appearance for the window's native controls; none follows the application's.
+    virtual void setAppearance(std::optional<Appearance> appearance) = 0;
+    virtual std::optional<Appearance> appearance() const = 0;
+
+    // Key equivalents go to the handler before the window's own handling; it answers true when
+    // it took the event.
+    virtual void setKeyEquivalentHandler(std::function<bool(const KeyEvent&)> handler) = 0;
+    // The system moves the window with the mouse, following the drag that `event` began.
+    virtual void performDrag(const MouseEvent& event) = 0;
+
+    // The time the system takes to animate a resize from the current frame to `frame`.
+    virtual runtime::Duration animationResizeTime(const Rect& frame) const = 0;
+    // Moves the frame to `frame` over `duration` on the runtime's clock, frame() following on
+    // the way. `completion` runs once on the main thread when the change ends, also when a
+    // later frame change or stopFrameAnimation() cuts it short.
+    virtual void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion) = 0;
+    // Holds the frame where the running animation has brought it.
+    virtual void stopFrameAnimation() = 0;
+    virtual bool isAnimatingFrame() const = 0;
+
+    // Objects the window keeps alive as long as it lives, one per key.
+    virtual void setAssociatedObject(const void* key, std::shared_ptr<void> object) = 0;
+    virtual std::shared_ptr<void> associatedObject(const void* key) const = 0;
 
     [[nodiscard]] virtual runtime::Subscription observe(std::function<void(WindowEvent)> handler) = 0;
 };

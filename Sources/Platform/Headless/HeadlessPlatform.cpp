@@ -21,6 +21,14 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::
           fileSystem, processInfo->homeDirectory() / "Library/Preferences",
           mainBundle->bundleIdentifier().value_or("com.nuvlo.client")))
     , systemLog(std::make_shared<HeadlessSystemLog>(std::move(logEcho)))
+    , colors(std::make_shared<HeadlessColorSystem>())
+    , filePanels(std::make_shared<HeadlessFilePanels>())
+    , popovers(std::make_shared<HeadlessPopoverFactory>())
+    , applicationHiddenLink(application->observeHidden(
+          [windows = std::weak_ptr(windows)](bool hidden) {
+              if (auto server = windows.lock())
+                  server->setApplicationHidden(hidden);
+          }))
 {
 }
 
@@ -42,6 +50,9 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->processInfo = processInfo;
     environment->userDefaults = userDefaults;
     environment->systemLog = systemLog;
+    environment->colors = colors;
+    environment->filePanels = filePanels;
+    environment->popovers = popovers;
     return environment;
 }
 

@@ -7,10 +7,13 @@
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessBundle.h"
+#include "Platform/Headless/HeadlessColorSystem.h"
+#include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
+#include "Platform/Headless/HeadlessPopover.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
@@ -44,6 +47,11 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessProcessInfo> processInfo;
     std::shared_ptr<HeadlessUserDefaults> userDefaults;
     std::shared_ptr<HeadlessSystemLog> systemLog;
+    std::shared_ptr<HeadlessColorSystem> colors;
+    std::shared_ptr<HeadlessFilePanels> filePanels;
+    std::shared_ptr<HeadlessPopoverFactory> popovers;
+    // The windows follow the application when it is hidden and shown again.
+    runtime::Subscription applicationHiddenLink;
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

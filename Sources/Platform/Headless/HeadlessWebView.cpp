@@ -17,6 +17,91 @@ HeadlessWebView::~HeadlessWebView()
         pending.result->fail(std::make_exception_ptr(JavaScriptError("the web view was released")));
 }
 
+DragOperation PageDragRecorder::draggingEntered(const DraggingInfo&)
+{
+    events_.push_back(DragPhase::entered);
+    return DragOperation::copy;
+}
+
+DragOperation PageDragRecorder::draggingUpdated(const DraggingInfo&)
+{
+    events_.push_back(DragPhase::updated);
+    return DragOperation::copy;
+}
+
+bool PageDragRecorder::prepareForDragOperation(const DraggingInfo&)
+{
+    events_.push_back(DragPhase::prepare);
+    return true;
+}
+
+bool PageDragRecorder::performDragOperation(const DraggingInfo& info)
+{
+    events_.push_back(DragPhase::perform);
+    drops_.push_back(info.fileURLs);
+    return true;
+}
+
+void HeadlessWebView::setMouseDownPrelude(std::function<void(const MouseEvent&)> prelude)
+{
+    mouseDownPrelude_ = std::move(prelude);
+}
+
+void HeadlessWebView::mouseDown(const MouseEvent& event)
+{
+    if (auto prelude = mouseDownPrelude_)
+        prelude(event);
+    pageMouseDowns_.push_back(event);
+}
+
+void HeadlessWebView::setDragInterceptor(std::shared_ptr<DragDestination> interceptor)
+{
+    dragInterceptor_ = std::move(interceptor);
+}
+
+DragDestination& HeadlessWebView::dragDestination()
+{
+    return dragInterceptor_ ? *dragInterceptor_ : static_cast<DragDestination&>(pageDrags_);
+}
+
+HeadlessWebView::DragAnswer HeadlessWebView::drag(DragPhase phase, const DraggingInfo& info)
+{
+    auto interceptor = dragInterceptor_;  // kept alive for the call
+    auto& destination = dragDestination();
+    switch (phase) {
+    case DragPhase::entered:
+        return {destination.draggingEntered(info), false};
+    case DragPhase::updated:
+        return {destination.draggingUpdated(info), false};
+    case DragPhase::exited:
+        destination.draggingExited(info);
+        return {};
+    case DragPhase::prepare:
+        return {DragOperation::none, destination.prepareForDragOperation(info)};
+    case DragPhase::perform:
+        return {DragOperation::none, destination.performDragOperation(info)};
+    case DragPhase::conclude:
+        destination.concludeDragOperation(info);
+        return {};
+    case DragPhase::ended:
+        destination.draggingEnded(info);
+        return {};
+    }
+    return {};
+}
+
+PendingFileChoice HeadlessWebView::requestFiles(const OpenPanelParameters& parameters)
+{
+    auto choice = std::make_shared<OneShot<std::optional<std::vector<std::string>>>>();
+    if (!fileInput_) {
+        choice->set(std::nullopt);
+        return choice;
+    }
+    auto handler = fileInput_;
+    handler(parameters, [choice](std::optional<std::vector<std::string>> urls) { choice->set(std::move(urls)); });
+    return choice;
+}
+
 void HeadlessWebView::loadFileURL(const std::string& fileURL, const std::string& readAccessURL)
 {
     url_ = fileURL;
@@ -42,7 +127,9 @@ boost::asio::awaitable<boost::json::value> HeadlessWebView::start(Evaluation eva
     // Registered before the first suspension, so a test sees the call as soon as it is made.
     evaluation.identifier = nextIdentifier_++;
     auto result = std::make_shared<OneShot<boost::json::value>>();
-    pending_.emplace(evaluation.identifier, Pending{std::move(evaluation), result});
+    pending_.emplace(evaluation.identifier, Pending{evaluation, result});
+    if (auto listener = evaluationListener_)
+        listener(evaluation);
     return [](std::shared_ptr<OneShot<boost::json::value>> result) -> boost::asio::awaitable<boost::json::value> {
         co_return co_await result->wait();
     }(std::move(result));

@@ -23,6 +23,29 @@ struct Evaluation {
 };
 
 using PendingReply = std::shared_ptr<OneShot<ScriptReply>>;
+using PendingFileChoice = std::shared_ptr<OneShot<std::optional<std::vector<std::string>>>>;
+
+enum class DragPhase { entered, updated, exited, prepare, perform, conclude, ended };
+
+// What the page itself did with drags: each event it received, and its answers.
+class PageDragRecorder final : public DragDestination {
+public:
+    DragOperation draggingEntered(const DraggingInfo& info) override;
+    DragOperation draggingUpdated(const DraggingInfo& info) override;
+    void draggingExited(const DraggingInfo&) override { events_.push_back(DragPhase::exited); }
+    bool prepareForDragOperation(const DraggingInfo&) override;
+    bool performDragOperation(const DraggingInfo& info) override;
+    void concludeDragOperation(const DraggingInfo&) override { events_.push_back(DragPhase::conclude); }
+    void draggingEnded(const DraggingInfo&) override { events_.push_back(DragPhase::ended); }
+
+    const std::vector<DragPhase>& events() const { return events_; }
+    // The file URLs of the drops the page took.
+    const std::vector<std::vector<std::string>>& drops() const { return drops_; }
+
+private:
+    std::vector<DragPhase> events_;
+    std::vector<std::vector<std::string>> drops_;
+};
 
 class HeadlessWebView final : public WebView {
 public:
@@ -36,6 +59,32 @@ public:
     boost::asio::awaitable<boost::json::value> callAsyncJavaScript(std::string functionBody,
                                                                   boost::json::object arguments,
                                                                   ContentWorld world) override;
+
+    void setAcceptsFirstMouse(bool accepts) override { acceptsFirstMouse_ = accepts; }
+    bool acceptsFirstMouse(const MouseEvent&) const override { return acceptsFirstMouse_; }
+    void setMouseDownPrelude(std::function<void(const MouseEvent&)> prelude) override;
+    void mouseDown(const MouseEvent& event) override;
+    void setDragInterceptor(std::shared_ptr<DragDestination> interceptor) override;
+    DragDestination& pageDragHandling() override { return pageDrags_; }
+    void setDrawsBackground(bool draws) override { drawsBackground_ = draws; }
+    bool drawsBackground() const override { return drawsBackground_; }
+    void setUnderPageBackgroundColor(std::optional<Color> color) override { underPageColor_ = std::move(color); }
+    std::optional<Color> underPageBackgroundColor() const override { return underPageColor_; }
+    void setFileInputHandler(FileInputHandler handler) override { fileInput_ = std::move(handler); }
+
+    // Mouse-downs that reached the page.
+    const std::vector<MouseEvent>& pageMouseDowns() const { return pageMouseDowns_; }
+    // The system delivers one drag event to the interceptor, or else the page.
+    struct DragAnswer {
+        DragOperation operation = DragOperation::none;  // entered and updated
+        bool accepted = false;                          // prepare and perform
+    };
+    DragAnswer drag(DragPhase phase, const DraggingInfo& info);
+    const PageDragRecorder& pageDrags() const { return pageDrags_; }
+    // The page's file input asks for files; settles when the handler answers (none: cancelled).
+    PendingFileChoice requestFiles(const OpenPanelParameters& parameters);
+    // Called as each evaluation starts, so a test engine can run it.
+    void setEvaluationListener(std::function<void(const Evaluation&)> listener) { evaluationListener_ = std::move(listener); }
 
     const std::string& readAccessURL() const { return readAccessURL_; }
     std::size_t loadCount() const { return loadCount_; }
@@ -63,7 +112,18 @@ private:
 
     boost::asio::awaitable<boost::json::value> start(Evaluation evaluation);
 
+    DragDestination& dragDestination();
+
     WebViewConfiguration configuration_;
+    bool acceptsFirstMouse_ = false;
+    std::function<void(const MouseEvent&)> mouseDownPrelude_;
+    std::vector<MouseEvent> pageMouseDowns_;
+    std::shared_ptr<DragDestination> dragInterceptor_;
+    PageDragRecorder pageDrags_;
+    bool drawsBackground_ = true;
+    std::optional<Color> underPageColor_;
+    FileInputHandler fileInput_;
+    std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;
     std::size_t loadCount_ = 0;

@@ -1,8 +1,42 @@
 #include "Platform/Headless/HeadlessWindowServer.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <boost/asio/post.hpp>
+
+#include "Platform/Runtime/Sleep.h"
+#include "Platform/WebView.h"
 
 namespace nuvlo::platform::headless {
+
+namespace {
+
+void collectWebViews(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<WebView>>& found)
+{
+    if (auto webView = std::dynamic_pointer_cast<WebView>(view))
+        found.push_back(std::move(webView));
+    for (const auto& subview : view->subviews())
+        collectWebViews(subview, found);
+}
+
+double interpolate(double from, double to, double fraction) { return from + (to - from) * fraction; }
+
+void postToMain(std::function<void()> work)
+{
+    if (work)
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), std::move(work));
+}
+
+} // namespace
+
+std::shared_ptr<HeadlessWindow> HeadlessWindow::make(int number, const Rect& frame, const WindowStyle& style,
+                                                     std::weak_ptr<HeadlessWindowServer> server)
+{
+    auto window = std::make_shared<HeadlessWindow>(number, frame, style, std::move(server));
+    window->attachViews();
+    return window;
+}
 
 HeadlessWindow::HeadlessWindow(int number, const Rect& frame, const WindowStyle& style,
                                std::weak_ptr<HeadlessWindowServer> server)
@@ -13,10 +47,151 @@ HeadlessWindow::HeadlessWindow(int number, const Rect& frame, const WindowStyle&
 {
 }
 
+void HeadlessWindow::attachViews()
+{
+    frameView_ = std::make_shared<View>(Rect{{}, frame_.size});
+    frameView_->setOwningWindow(weak_from_this());
+    contentView_ = std::make_shared<View>(Rect{{}, frame_.size});
+    contentView_->setAutoresizing({true, true});
+    frameView_->addSubview(contentView_);
+}
+
+Rect HeadlessWindow::frame() const
+{
+    if (!animation_)
+        return frame_;
+    const auto elapsed = runtime::Runtime::current().clock().now() - animation_->start;
+    const double fraction = std::clamp(double(elapsed.count()) / double(animation_->duration.count()), 0.0, 1.0);
+    const Rect& a = animation_->from;
+    const Rect& b = animation_->to;
+    return {{interpolate(a.minX(), b.minX(), fraction), interpolate(a.minY(), b.minY(), fraction)},
+            {interpolate(a.size.width, b.size.width, fraction), interpolate(a.size.height, b.size.height, fraction)}};
+}
+
 void HeadlessWindow::setFrame(const Rect& frame, bool animate)
 {
-    frame_ = frame;
+    endAnimation();
+    setFrameNow(frame);
     animated_ = animate;
+}
+
+void HeadlessWindow::setFrameNow(const Rect& frame)
+{
+    frame_ = frame;
+    frameView_->setFrame({{}, frame.size});
+    contentView_->setFrame({{}, frame.size});
+}
+
+runtime::Duration HeadlessWindow::animationResizeTime(const Rect& target) const
+{
+    // The system's pace: 0.2 s for every 150 points that an edge moves.
+    const Rect current = frame();
+    const double distance = std::max({std::abs(target.minX() - current.minX()), std::abs(target.minY() - current.minY()),
+                                      std::abs(target.maxX() - current.maxX()), std::abs(target.maxY() - current.maxY())});
+    return std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(0.2 * distance / 150.0));
+}
+
+void HeadlessWindow::animateFrame(const Rect& target, runtime::Duration duration, std::function<void()> completion)
+{
+    endAnimation();
+    animated_ = true;
+    if (duration <= runtime::Duration::zero()) {
+        setFrameNow(target);
+        postToMain(std::move(completion));
+        return;
+    }
+    auto& clock = runtime::Runtime::current().clock();
+    const auto generation = ++animationGeneration_;
+    animation_ = Animation{frame_, target, clock.now(), duration, std::move(completion), generation};
+    runtime::asyncWaitUntil(clock, clock.now() + duration,
+                            [weak = weak_from_this(), generation](boost::system::error_code error) {
+                                auto self = weak.lock();
+                                if (error || !self || !self->animation_ || self->animation_->generation != generation)
+                                    return;
+                                auto done = std::move(*self->animation_);
+                                self->animation_.reset();
+                                self->setFrameNow(done.to);
+                                if (done.completion)
+                                    done.completion();
+                            });
+}
+
+void HeadlessWindow::stopFrameAnimation() { endAnimation(); }
+
+void HeadlessWindow::endAnimation()
+{
+    if (!animation_)
+        return;
+    const Rect reached = frame();
+    auto completion = std::move(animation_->completion);
+    animation_.reset();
+    setFrameNow(reached);
+    postToMain(std::move(completion));
+}
+
+bool HeadlessWindow::isVisible() const
+{
+    auto server = server_.lock();
+    return visible_ && !(server && server->isApplicationHidden());
+}
+
+void HeadlessWindow::addWebView(std::shared_ptr<WebView> webView) { contentView_->addSubview(std::move(webView)); }
+
+std::vector<std::shared_ptr<WebView>> HeadlessWindow::webViews() const
+{
+    std::vector<std::shared_ptr<WebView>> found;
+    collectWebViews(contentView_, found);
+    return found;
+}
+
+bool HeadlessWindow::makeFirstResponder(std::shared_ptr<View> view)
+{
+    if (view && view->window().get() != this)
+        return false;
+    firstResponder_ = view;
+    return true;
+}
+
+void HeadlessWindow::setKeyEquivalentHandler(std::function<bool(const KeyEvent&)> handler)
+{
+    keyEquivalents_ = std::move(handler);
+}
+
+bool HeadlessWindow::performKeyEquivalent(const KeyEvent& event)
+{
+    auto handler = keyEquivalents_;
+    return handler && handler(event);
+}
+
+void HeadlessWindow::performDrag(const MouseEvent& event) { drags_.push_back(event); }
+
+std::shared_ptr<View> HeadlessWindow::click(Point location, int clickCount)
+{
+    auto hit = frameView_->hitTest(location);
+    if (!hit)
+        return nullptr;
+    const MouseEvent event{location, clickCount};
+    const bool wasKey = key_;
+    // A panel that becomes key only if needed leaves that to the view it was clicked in.
+    if (!wasKey && !traits_.becomesKeyOnlyIfNeeded)
+        makeKeyAndOrderFront();
+    if (wasKey || hit->acceptsFirstMouse(event))
+        hit->mouseDown(event);
+    return hit;
+}
+
+void HeadlessWindow::setAssociatedObject(const void* key, std::shared_ptr<void> object)
+{
+    if (object)
+        associated_[key] = std::move(object);
+    else
+        associated_.erase(key);
+}
+
+std::shared_ptr<void> HeadlessWindow::associatedObject(const void* key) const
+{
+    auto found = associated_.find(key);
+    return found == associated_.end() ? nullptr : found->second;
 }
 
 std::optional<Screen> HeadlessWindow::screen() const
@@ -27,7 +202,7 @@ std::optional<Screen> HeadlessWindow::screen() const
     std::optional<Screen> best;
     double bestArea = 0;
     for (const auto& candidate : server->screens()) {
-        const double area = candidate.frame.intersection(frame_).area();
+        const double area = candidate.frame.intersection(frame()).area();
         if (area > bestArea) {
             best = candidate;
             bestArea = area;
@@ -127,7 +302,7 @@ HeadlessWindowServer::HeadlessWindowServer()
 
 std::shared_ptr<Window> HeadlessWindowServer::makeWindow(const Rect& frame, const WindowStyle& style)
 {
-    auto window = std::make_shared<HeadlessWindow>(nextNumber_++, frame, style, weak_from_this());
+    auto window = HeadlessWindow::make(nextNumber_++, frame, style, weak_from_this());
     windows_.push_back(window);
     return window;
 }

@@ -2,7 +2,10 @@
 // setScreens() and setMouseLocation(); the rest of a window's life goes through the port.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Platform/Runtime/EventSubject.h"
@@ -12,8 +15,12 @@ namespace nuvlo::platform::headless {
 
 class HeadlessWindowServer;
 
-class HeadlessWindow final : public Window {
+class HeadlessWindow final : public Window, public std::enable_shared_from_this<HeadlessWindow> {
 public:
+    // A window with its frame view and content view; `server` may be empty for windows the
+    // system keeps to itself (a popover's).
+    static std::shared_ptr<HeadlessWindow> make(int number, const Rect& frame, const WindowStyle& style,
+                                                std::weak_ptr<HeadlessWindowServer> server);
     HeadlessWindow(int number, const Rect& frame, const WindowStyle& style, std::weak_ptr<HeadlessWindowServer> server);
 
     int windowNumber() const override { return number_; }
@@ -23,7 +30,7 @@ public:
     void setTraits(const WindowTraits& traits) override { traits_ = traits; }
     const WindowTraits& traits() const override { return traits_; }
 
-    Rect frame() const override { return frame_; }
+    Rect frame() const override;
     void setFrame(const Rect& frame, bool animate) override;
     SizeLimits sizeLimits() const override { return limits_; }
     void setSizeLimits(const SizeLimits& limits) override { limits_ = limits; }
@@ -34,7 +41,8 @@ public:
     void orderFront() override;
     void makeKeyAndOrderFront() override;
     void orderOut() override;
-    bool isVisible() const override { return visible_; }
+    // A hidden application shows none of its windows.
+    bool isVisible() const override;
     bool isKeyWindow() const override { return key_; }
     bool isMainWindow() const override { return main_; }
 
@@ -48,10 +56,37 @@ public:
     void setShouldCloseHandler(std::function<bool()> handler) override { shouldClose_ = std::move(handler); }
     bool isClosed() const override { return closed_; }
 
-    void addWebView(std::shared_ptr<WebView> webView) override { webViews_.push_back(std::move(webView)); }
-    std::vector<std::shared_ptr<WebView>> webViews() const override { return webViews_; }
+    void addWebView(std::shared_ptr<WebView> webView) override;
+    std::vector<std::shared_ptr<WebView>> webViews() const override;
+
+    std::shared_ptr<View> contentView() const override { return contentView_; }
+    std::shared_ptr<View> firstResponder() const override { return firstResponder_.lock(); }
+    bool makeFirstResponder(std::shared_ptr<View> view) override;
+    void setBackgroundColor(std::optional<Color> color) override { backgroundColor_ = std::move(color); }
+    std::optional<Color> backgroundColor() const override { return backgroundColor_; }
+    void setAppearance(std::optional<Appearance> appearance) override { appearance_ = appearance; }
+    std::optional<Appearance> appearance() const override { return appearance_; }
+    void setKeyEquivalentHandler(std::function<bool(const KeyEvent&)> handler) override;
+    void performDrag(const MouseEvent& event) override;
+
+    runtime::Duration animationResizeTime(const Rect& frame) const override;
+    void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion) override;
+    void stopFrameAnimation() override;
+    bool isAnimatingFrame() const override { return animation_.has_value(); }
+
+    void setAssociatedObject(const void* key, std::shared_ptr<void> object) override;
+    std::shared_ptr<void> associatedObject(const void* key) const override;
 
     runtime::Subscription observe(std::function<void(WindowEvent)> handler) override;
+
+    // The user clicks at `location` (window coordinates). On an inactive window the click only
+    // activates it unless the view under it accepts the first mouse. Returns the view hit.
+    std::shared_ptr<View> click(Point location, int clickCount = 1);
+    // A key equivalent reaches the window; true when its handler took it.
+    bool performKeyEquivalent(const KeyEvent& event);
+    // Window drags the system began, the last one's event.
+    std::size_t dragCount() const { return drags_.size(); }
+    const std::vector<MouseEvent>& drags() const { return drags_; }
 
     // The system covers the window, or uncovers it.
     void setOccluded(bool occluded);
@@ -60,6 +95,20 @@ public:
     void resignKey();
 
 private:
+    struct Animation {
+        Rect from;
+        Rect to;
+        runtime::TimePoint start;
+        runtime::Duration duration;
+        std::function<void()> completion;
+        std::uint64_t generation = 0;
+    };
+
+    void attachViews();
+    void setFrameNow(const Rect& frame);
+    // Ends the running animation where it stands and schedules its completion.
+    void endAnimation();
+
     int number_;
     WindowStyle style_;
     std::weak_ptr<HeadlessWindowServer> server_;
@@ -76,7 +125,16 @@ private:
     bool closed_ = false;
     bool animated_ = false;
     std::function<bool()> shouldClose_;
-    std::vector<std::shared_ptr<WebView>> webViews_;
+    std::shared_ptr<View> frameView_;
+    std::shared_ptr<View> contentView_;
+    std::weak_ptr<View> firstResponder_;
+    std::optional<Color> backgroundColor_;
+    std::optional<Appearance> appearance_;
+    std::function<bool(const KeyEvent&)> keyEquivalents_;
+    std::vector<MouseEvent> drags_;
+    std::optional<Animation> animation_;
+    std::uint64_t animationGeneration_ = 0;
+    std::map<const void*, std::shared_ptr<void>> associated_;
     runtime::EventSubject<WindowEvent> events_;
 };
 
@@ -93,6 +151,9 @@ public:
     Point mouseLocation() const override { return mouse_; }
 
     void setScreens(std::vector<Screen> screens) { screens_ = std::move(screens); }
+    // Follows the application: its windows are not visible while it is hidden.
+    void setApplicationHidden(bool hidden) { applicationHidden_ = hidden; }
+    bool isApplicationHidden() const { return applicationHidden_; }
     void setMouseLocation(Point location) { mouse_ = location; }
     std::shared_ptr<HeadlessWindow> window(int windowNumber) const;
 
@@ -103,6 +164,7 @@ public:
 private:
     std::vector<Screen> screens_;
     Point mouse_;
+    bool applicationHidden_ = false;
     int nextNumber_ = 1;
     std::vector<std::shared_ptr<HeadlessWindow>> windows_;
 };

@@ -19,14 +19,14 @@ bool isVersionOne(const boost::json::value& version)
     return false; // Booleans and texts are refused although they convert.
 }
 
-bool isToken(std::string_view text)
+} // namespace
+
+bool BackendCredentials::isValidToken(std::string_view text)
 {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
     });
 }
-
-} // namespace
 
 std::optional<BackendCredentials> BackendCredentials::parse(std::string_view data)
 {
@@ -42,7 +42,7 @@ std::optional<BackendCredentials> BackendCredentials::parse(std::string_view dat
         return std::nullopt;
     const std::string_view hostToken = host->get_string();
     const std::string_view webviewToken = webview->get_string();
-    if (!isToken(hostToken) || !isToken(webviewToken) || hostToken == webviewToken)
+    if (!isValidToken(hostToken) || !isValidToken(webviewToken) || hostToken == webviewToken)
         return std::nullopt;
     return BackendCredentials{std::string(hostToken), std::string(webviewToken)};
 }

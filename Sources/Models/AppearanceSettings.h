@@ -1,0 +1,65 @@
+// The user's appearance choices as the backend keeps them under "/settings/appearance": colours
+// (sRGB channel intensities, not clamped), surface finish, blueprint reveal, agent-task chain
+// expansion, text scale (always one of the five steps once read or built) and preferred font.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <boost/json/value.hpp>
+
+#include "Platform/JSON/CodingFwd.h"
+
+namespace nuvlo {
+
+struct AppearanceSettings {
+    double backgroundColorRed = 1.0;
+    double backgroundColorGreen = 1.0;
+    double backgroundColorBlue = 1.0;
+    double primaryColorRed = 0.0;
+    double primaryColorGreen = 0.188;
+    double primaryColorBlue = 0.529;
+    double secondaryColorRed = 0.2;
+    double secondaryColorGreen = 0.333;
+    double secondaryColorBlue = 0.608;
+    double textColorRed = 0.0;
+    double textColorGreen = 0.0;
+    double textColorBlue = 0.0;
+    std::string surfaceFinish = "metal_backdrop";
+    bool blueprintReveal = true;
+    std::string agentTaskChainExpansion = "single";
+    double textScale = 1.0;
+    double processingColorRed = defaultProcessingBaseComponents()[0];
+    double processingColorGreen = defaultProcessingBaseComponents()[1];
+    double processingColorBlue = defaultProcessingBaseComponents()[2];
+    double processingAccentColorRed = defaultProcessingAccentComponents()[0];
+    double processingAccentColorGreen = defaultProcessingAccentComponents()[1];
+    double processingAccentColorBlue = defaultProcessingAccentComponents()[2];
+    std::string preferredFont = "Helvetica-Light";
+
+    static const std::set<std::string>& supportedSurfaceFinishes();
+    static const std::set<std::string>& supportedAgentTaskChainExpansions();
+    // Red, green and blue of the fixed default processing colours.
+    static const std::array<double, 3>& defaultProcessingBaseComponents();
+    static const std::array<double, 3>& defaultProcessingAccentComponents();
+
+    // A record built from loose values: an unknown chain expansion becomes "single" and the text
+    // scale is snapped to its step; the surface finish is left for the caller to check.
+    static AppearanceSettings built(AppearanceSettings loose);
+
+    // Every key may be absent or null; a wrong kind fails, except "text_scale", which then reads 1.0.
+    static AppearanceSettings decode(const json::Decoder& in);
+    // All 23 keys, as the record stands.
+    boost::json::value encode(const json::Encoder& out) const;
+
+    friend bool operator==(const AppearanceSettings&, const AppearanceSettings&) = default;
+};
+
+} // namespace nuvlo
+
+template <>
+struct std::hash<nuvlo::AppearanceSettings> {
+    std::size_t operator()(const nuvlo::AppearanceSettings& settings) const noexcept;
+};

@@ -1,0 +1,32 @@
+#include "Platform/Headless/HeadlessPopover.h"
+
+namespace nuvlo::platform::headless {
+
+void HeadlessPopover::show(const Rect& rect, const View&)
+{
+    if (window_)
+        return;
+    const Size size = content_ ? content_->frame().size : Size{};
+    window_ = HeadlessWindow::make(0, {{rect.minX(), rect.minY() - size.height}, size},
+                                   {.isPanel = true, .borderless = true}, {});
+    if (content_)
+        window_->contentView()->addSubview(content_);
+    window_->orderFront();
+}
+
+void HeadlessPopover::close()
+{
+    if (!window_)
+        return;
+    if (content_)
+        content_->removeFromSuperview();
+    window_->close();
+    window_.reset();
+}
+
+std::shared_ptr<Popover> HeadlessPopoverFactory::makePopover()
+{
+    return popovers_.emplace_back(std::make_shared<HeadlessPopover>());
+}
+
+} // namespace nuvlo::platform::headless

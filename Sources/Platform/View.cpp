@@ -1,0 +1,65 @@
+#include "Platform/View.h"
+
+#include <algorithm>
+
+namespace nuvlo::platform {
+
+View::View(Rect frame)
+    : frame_(frame)
+{
+}
+
+View::~View() = default;
+
+void View::addSubview(std::shared_ptr<View> view)
+{
+    view->removeFromSuperview();
+    view->superview_ = weak_from_this();
+    subviews_.push_back(std::move(view));
+}
+
+void View::addSubviewBelow(std::shared_ptr<View> view, const View* sibling)
+{
+    view->removeFromSuperview();
+    view->superview_ = weak_from_this();
+    auto at = std::find_if(subviews_.begin(), subviews_.end(), [sibling](const auto& v) { return v.get() == sibling; });
+    subviews_.insert(at == subviews_.end() ? subviews_.begin() : at, std::move(view));
+}
+
+void View::removeFromSuperview()
+{
+    auto parent = superview_.lock();
+    superview_.reset();
+    if (parent)
+        std::erase_if(parent->subviews_, [this](const auto& v) { return v.get() == this; });
+}
+
+std::shared_ptr<Window> View::window() const
+{
+    const View* view = this;
+    while (auto parent = view->superview())
+        view = parent.get();
+    return view->owningWindow_.lock();
+}
+
+std::shared_ptr<View> View::hitTest(Point point)
+{
+    const Point local{point.x - frame_.origin.x, point.y - frame_.origin.y};
+    if (!isHit(local))
+        return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (auto hit = (*it)->hitTest(local))
+            return hit;
+    return shared_from_this();
+}
+
+Point View::convertFromWindow(Point point) const
+{
+    for (const View* view = this; view; view = view->superview().get()) {
+        point.x -= view->frame_.origin.x;
+        point.y -= view->frame_.origin.y;
+    }
+    return point;
+}
+
+} // namespace nuvlo::platform

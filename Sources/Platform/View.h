@@ -1,0 +1,90 @@
+// Native views: a tree of rectangles in a window, each frame in its superview's coordinates.
+// A window's content view sits in the window's frame view, the root of its tree. Views take
+// mouse-downs through hit testing; a layer-backed view paints its layer. Main thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/Color.h"
+#include "Platform/Geometry.h"
+#include "Platform/KeyModifiers.h"
+
+namespace nuvlo::platform {
+
+class Window;
+
+struct MouseEvent {
+    // In the window's coordinates.
+    Point locationInWindow;
+    int clickCount = 1;
+    KeyModifiers modifiers = KeyModifiers::none;
+};
+
+struct Layer {
+    std::optional<Color> backgroundColor;
+    double cornerRadius = 0;
+    bool masksToBounds = false;
+};
+
+// Which dimensions follow the superview's when it is resized.
+struct Autoresizing {
+    bool width = false;
+    bool height = false;
+    bool operator==(const Autoresizing&) const = default;
+};
+
+class View : public std::enable_shared_from_this<View> {
+public:
+    explicit View(Rect frame = {});
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    Rect frame() const { return frame_; }
+    void setFrame(const Rect& frame) { frame_ = frame; }
+    Rect bounds() const { return {{}, frame_.size}; }
+
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // On top of the others; a view that had a superview leaves it first.
+    void addSubview(std::shared_ptr<View> view);
+    // Just below `sibling`, or below every other subview when `sibling` is none or not a subview.
+    void addSubviewBelow(std::shared_ptr<View> view, const View* sibling);
+    void removeFromSuperview();
+
+    // The window whose tree holds the view; none outside any window.
+    std::shared_ptr<Window> window() const;
+    // The platform marks the root of a window's tree.
+    void setOwningWindow(std::weak_ptr<Window> window) { owningWindow_ = std::move(window); }
+
+    bool wantsLayer() const { return wantsLayer_; }
+    void setWantsLayer(bool wantsLayer) { wantsLayer_ = wantsLayer; }
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+    Autoresizing autoresizing() const { return autoresizing_; }
+    void setAutoresizing(Autoresizing autoresizing) { autoresizing_ = autoresizing; }
+
+    // Whether a click on an inactive window reaches this view as well as activating the window.
+    virtual bool acceptsFirstMouse(const MouseEvent&) const { return false; }
+    // `point` is in this view's own coordinates; the default takes every point of its bounds.
+    virtual bool isHit(Point point) const { return bounds().contains(point); }
+    // The deepest view under `point`, given in the superview's coordinates; none when it misses.
+    std::shared_ptr<View> hitTest(Point point);
+    virtual void mouseDown(const MouseEvent&) {}
+
+    // `point` in the window's coordinates, converted into this view's.
+    Point convertFromWindow(Point point) const;
+
+private:
+    Rect frame_;
+    std::weak_ptr<View> superview_;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::weak_ptr<Window> owningWindow_;
+    bool wantsLayer_ = false;
+    Layer layer_;
+    Autoresizing autoresizing_;
+};
+
+} // namespace nuvlo::platform

@@ -1,0 +1,49 @@
+#include "Support/WebView/FileURL.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+namespace nuvlo {
+
+namespace {
+
+std::optional<boost::urls::url> normalizedFileURL(std::string_view text)
+{
+    auto parsed = boost::urls::parse_uri(text);
+    if (!parsed || boost::algorithm::to_lower_copy(std::string(parsed->scheme())) != "file")
+        return std::nullopt;
+    const std::string host = boost::algorithm::to_lower_copy(std::string(parsed->encoded_host()));
+    if (!host.empty() && host != "localhost")
+        return std::nullopt;
+    boost::urls::url url(*parsed);
+    // Decodes unreserved characters (so "%2E%2E" is "..") and then removes dot segments.
+    url.normalize();
+    return url;
+}
+
+} // namespace
+
+std::optional<std::string> FileURL::path(std::string_view text)
+{
+    auto url = normalizedFileURL(text);
+    if (!url || url->path().empty())
+        return std::nullopt;
+    return std::string(url->path());
+}
+
+std::optional<std::string> FileURL::unambiguousPath(std::string_view text)
+{
+    auto url = normalizedFileURL(text);
+    if (!url || url->path().empty())
+        return std::nullopt;
+    for (const auto& segment : url->segments()) {
+        const std::string decoded(segment);
+        if (decoded == "." || decoded == ".." || decoded.find('/') != std::string::npos ||
+            decoded.find('\0') != std::string::npos)
+            return std::nullopt;
+    }
+    return std::string(url->path());
+}
+
+} // namespace nuvlo

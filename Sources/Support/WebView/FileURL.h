@@ -1,0 +1,19 @@
+// File URLs and the paths they name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nuvlo {
+
+struct FileURL {
+    // The percent-decoded path of a "file:" URL on this machine (no host, or "localhost"), with its
+    // dot segments resolved; none for any other URL.
+    static std::optional<std::string> path(std::string_view url);
+    // As path(), and none as well when a decoded segment still names "." or "..", or holds "/" or
+    // a NUL, which the file system would read as more than the URL shows.
+    static std::optional<std::string> unambiguousPath(std::string_view url);
+};
+
+} // namespace nuvlo

@@ -1,0 +1,95 @@
+#include "Support/WebView/PageFunctionCalls.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <fmt/format.h>
+
+#include "Platform/JSON/EncodingError.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/WebView.h"
+#include "Services/APIClient/TextChecks.h"
+
+namespace nuvlo {
+
+namespace {
+
+std::optional<std::string> fragment(const boost::json::value& value)
+{
+    std::string text;
+    try {
+        text = json::write(value);
+    } catch (const json::EncodingError&) {
+        return std::nullopt;
+    }
+    if (!isValidUTF8(text))
+        return std::nullopt;
+    return text;
+}
+
+boost::asio::awaitable<void> evaluate(std::shared_ptr<platform::WebView> webView, std::string expression,
+                                      std::string script, PageCallFailure onFailure)
+{
+    try {
+        co_await webView->evaluateJavaScript(std::move(script), platform::ContentWorld::page);
+    } catch (const std::exception& error) {
+        if (onFailure)
+            onFailure(fmt::format("JavaScript call {} failed: {}", expression, error.what()));
+    }
+}
+
+boost::asio::awaitable<void> handOver(std::shared_ptr<platform::WebView> webView, std::string body,
+                                      boost::json::value event)
+{
+    boost::json::object arguments;
+    arguments["event"] = std::move(event);
+    try {
+        co_await webView->callAsyncJavaScript(std::move(body), std::move(arguments), platform::ContentWorld::page);
+    } catch (const std::exception&) {
+        // An event handler's failure is the page's own business.
+    }
+}
+
+} // namespace
+
+PageFunctionCall PageFunctionCall::make(std::string_view expression, const std::vector<boost::json::value>& args)
+{
+    std::string script(expression);
+    script += '(';
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        auto text = fragment(args[i]);
+        if (!text)
+            return {{}, i};
+        if (i > 0)
+            script += ", ";
+        script += *text;
+    }
+    script += ')';
+    return {std::move(script), std::nullopt};
+}
+
+void callNuvloFunction(const std::shared_ptr<platform::WebView>& webView, std::string_view expression,
+                       const std::vector<boost::json::value>& args, std::string_view, std::string_view,
+                       PageCallFailure onFailure)
+{
+    auto call = PageFunctionCall::make(expression, args);
+    if (call.unserializableArgument) {
+        if (onFailure)
+            onFailure(fmt::format("JavaScript call {} dropped: argument {} is not JSON-serializable", expression,
+                                  *call.unserializableArgument));
+        return;
+    }
+    boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(),
+                          evaluate(webView, std::string(expression), std::move(call.script), std::move(onFailure)),
+                          boost::asio::detached);
+}
+
+void callNuvloEventHandler(const std::shared_ptr<platform::WebView>& webView, std::string_view handler,
+                           boost::json::value event, std::string_view, std::string_view)
+{
+    boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(),
+                          handOver(webView, std::string(handler) + "(event)", std::move(event)),
+                          boost::asio::detached);
+}
+
+} // namespace nuvlo

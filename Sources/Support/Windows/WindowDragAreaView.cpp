@@ -1,0 +1,40 @@
+#include "Support/Windows/WindowDragAreaView.h"
+
+#include <algorithm>
+
+#include "Platform/Window.h"
+
+namespace nuvlo {
+
+WindowDragAreaView::WindowDragAreaView(const platform::Rect& frame, double leadingInteractiveWidth,
+                                       double trailingInteractiveWidth)
+    : View(frame)
+    , leadingInteractiveWidth_(leadingInteractiveWidth)
+    , trailingInteractiveWidth_(trailingInteractiveWidth)
+{
+}
+
+bool WindowDragAreaView::isHit(platform::Point point) const
+{
+    if (!bounds().contains(point))
+        return false;
+    if (interactiveRanges_)
+        return std::none_of(interactiveRanges_->begin(), interactiveRanges_->end(),
+                            [x = point.x](const Range& range) { return x >= range.first && x < range.second; });
+    return point.x >= leadingInteractiveWidth_ && point.x < bounds().size.width - trailingInteractiveWidth_;
+}
+
+void WindowDragAreaView::mouseDown(const platform::MouseEvent& event)
+{
+    auto window = this->window();
+    if (window)
+        window->makeKeyAndOrderFront();
+    if (event.clickCount == 2 && onDoubleClick_) {
+        onDoubleClick_();
+        return;
+    }
+    if (window)
+        window->performDrag(event);
+}
+
+} // namespace nuvlo
