@@ -10,6 +10,7 @@
 namespace nuvlo::testing {
 
 namespace json = boost::json;
+using nuvlo::json::write;
 using platform::ContentWorld;
 using platform::headless::Evaluation;
 
@@ -37,6 +38,15 @@ std::string exceptionText(const json::object& details)
         if (const auto* description = exception->as_object().if_contains("description"))
             return std::string(description->as_string());
     return std::string(details.at("text").as_string());
+}
+
+// One member; g++ 12 cannot take braced object lists inside coroutines.
+template <class Value>
+json::object member(std::string_view key, Value&& value)
+{
+    json::object object;
+    object[key] = std::forward<Value>(value);
+    return object;
 }
 
 // The call's value; its exception throws.
@@ -73,18 +83,21 @@ ChromiumPage::~ChromiumPage()
 boost::asio::awaitable<void> ChromiumPage::open()
 {
     auto& connection = harness_.connection();
-    const auto target = co_await connection.call("Target.createTarget", {{"url", "about:blank"}});
+    const auto target = co_await connection.call("Target.createTarget", member("url", "about:blank"));
     targetId_ = std::string(target.at("targetId").as_string());
-    const auto attached = co_await connection.call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}});
+    auto attach = member("targetId", targetId_);
+    attach["flatten"] = true;
+    const auto attached = co_await connection.call("Target.attachToTarget", std::move(attach));
     sessionId_ = std::string(attached.at("sessionId").as_string());
-    co_await connection.call("Page.enable", {}, sessionId_);
-    co_await connection.call("Runtime.enable", {}, sessionId_);
-    co_await connection.call("Runtime.addBinding", {{"name", kBinding}}, sessionId_);
-    co_await connection.call("Page.addScriptToEvaluateOnNewDocument", {{"source", shimSource()}}, sessionId_);
+    co_await connection.call("Page.enable", json::object(), sessionId_);
+    co_await connection.call("Runtime.enable", json::object(), sessionId_);
+    co_await connection.call("Runtime.addBinding", member("name", kBinding), sessionId_);
+    co_await connection.call("Page.addScriptToEvaluateOnNewDocument", member("source", shimSource()), sessionId_);
     for (const auto& script : webView_->configuration().userContentController->userScripts()) {
         if (script.world != ContentWorld::page)
             throw std::logic_error("the harness runs page-world scripts only");
-        co_await connection.call("Page.addScriptToEvaluateOnNewDocument", {{"source", injected(script)}}, sessionId_);
+        co_await connection.call("Page.addScriptToEvaluateOnNewDocument", member("source", injected(script)),
+                                 sessionId_);
     }
 }
 
@@ -119,7 +132,7 @@ std::string ChromiumPage::shimSource() const
     }
   });
   window.webkit = { messageHandlers: handlers };
-})()JS" + json::write(names) + ");";
+})()JS" + write(names) + ");";
 }
 
 void ChromiumPage::onEvent(const DevToolsEvent& event)
@@ -178,14 +191,15 @@ void ChromiumPage::onBindingCalled(const json::object& params)
         if (!flag || !*flag)
             co_return;
         const bool ok = answer.value.has_value();
-        const json::value value = ok ? *answer.value : json::value(answer.error.value_or(""));
-        co_await self->harness_.connection().call(
-            "Runtime.callFunctionOn",
-            {{"functionDeclaration", "function (id, ok, value) { window.__nuvloHarnessSettle(id, ok, value); }"},
-             {"executionContextId", contextId},
-             {"arguments", json::array{json::object{{"value", id}}, json::object{{"value", ok}},
-                                       json::object{{"value", value}}}}},
-            self->sessionId_);
+        json::array arguments;
+        arguments.push_back(member("value", id));
+        arguments.push_back(member("value", ok));
+        arguments.push_back(member("value", ok ? *answer.value : json::value(answer.error.value_or(""))));
+        auto params = member("functionDeclaration",
+                             "function (id, ok, value) { window.__nuvloHarnessSettle(id, ok, value); }");
+        params["executionContextId"] = contextId;
+        params["arguments"] = std::move(arguments);
+        co_await self->harness_.connection().call("Runtime.callFunctionOn", std::move(params), self->sessionId_);
     };
     boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(),
                           settle(this, alive_, std::move(reply), contextId, post.at("id")), boost::asio::detached);
@@ -195,7 +209,7 @@ void ChromiumPage::runEvaluation(const Evaluation& evaluation)
 {
     auto run = [](ChromiumPage* self, std::weak_ptr<bool> alive, Evaluation evaluation) -> boost::asio::awaitable<void> {
         std::string method;
-        json::object params{{"returnByValue", true}};
+        auto params = member("returnByValue", true);
         const auto contextId = self->contextOf(false);
         if (evaluation.kind == Evaluation::Kind::evaluate) {
             method = "Runtime.evaluate";
@@ -207,7 +221,7 @@ void ChromiumPage::runEvaluation(const Evaluation& evaluation)
             json::array arguments;
             for (const auto& [name, value] : evaluation.arguments) {
                 names += (names.empty() ? "" : ", ") + std::string(name);
-                arguments.push_back(json::object{{"value", value}});
+                arguments.push_back(member("value", value));
             }
             params["functionDeclaration"] = "async function (" + names + ") {\n" + evaluation.script + "\n}";
             params["arguments"] = std::move(arguments);
@@ -265,10 +279,11 @@ void ChromiumPage::load(const std::string& fileURL)
 
 boost::asio::awaitable<json::value> ChromiumPage::evaluateIn(std::int64_t contextId, std::string expression)
 {
-    co_return resultValue(co_await harness_.connection().call(
-        "Runtime.evaluate",
-        {{"expression", std::move(expression)}, {"contextId", contextId}, {"returnByValue", true}, {"awaitPromise", true}},
-        sessionId_));
+    auto params = member("expression", std::move(expression));
+    params["contextId"] = contextId;
+    params["returnByValue"] = true;
+    params["awaitPromise"] = true;
+    co_return resultValue(co_await harness_.connection().call("Runtime.evaluate", std::move(params), sessionId_));
 }
 
 json::value ChromiumPage::evaluate(const std::string& expression)

@@ -86,7 +86,10 @@ boost::asio::awaitable<boost::json::object> DevToolsConnection::call(std::string
                                                                      std::string sessionId)
 {
     const auto id = nextId_++;
-    boost::json::object message{{"id", id}, {"method", method}, {"params", std::move(params)}};
+    boost::json::object message;
+    message["id"] = id;
+    message["method"] = method;
+    message["params"] = std::move(params);
     if (!sessionId.empty())
         message["sessionId"] = sessionId;
     auto answer = std::make_shared<Answer>();
