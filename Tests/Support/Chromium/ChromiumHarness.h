@@ -40,6 +40,9 @@ public:
             started.value();
     }
 
+    // A tab for a page: the one the browser opened with, the first time, and a new one after.
+    boost::asio::awaitable<std::string> takeTarget();
+
     // Drives the main executor until `done` holds, or fails after `answerBound`.
     void waitUntil(const std::function<bool()>& done, const std::string& what);
 
@@ -47,6 +50,7 @@ private:
     RuntimeTestEnvironment& env_;
     ChromiumBrowser browser_;
     std::shared_ptr<DevToolsConnection> connection_;
+    bool startTabTaken_ = false;
 };
 
 } // namespace nuvlo::testing

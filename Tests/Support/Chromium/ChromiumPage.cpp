@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::string_view kBinding = "__nuvloHarnessPost";
 
-// A user script as the web view would inject it: main-frame ones stay out of child frames, and
-// document-end ones wait for the document to be parsed.
+// A user script as the web view would inject it: document-start ones once the root element exists
+// (Chromium runs them before it does), document-end ones once the document is parsed, and
+// main-frame ones never in child frames.
 std::string injected(const platform::UserScript& script)
 {
     std::string source = script.source;
@@ -27,6 +28,8 @@ std::string injected(const platform::UserScript& script)
         source = "(function (run) { if (document.readyState === \"loading\") document.addEventListener("
                  "\"DOMContentLoaded\", run); else run(); })(function () {\n" +
                  source + "\n});";
+    else
+        source = "window.__nuvloHarnessAtDocumentElement(function () {\n" + source + "\n});";
     if (script.mainFrameOnly)
         source = "if (window === window.top) {\n" + source + "\n}";
     return source;
@@ -83,8 +86,7 @@ ChromiumPage::~ChromiumPage()
 boost::asio::awaitable<void> ChromiumPage::open()
 {
     auto& connection = harness_.connection();
-    const auto target = co_await connection.call("Target.createTarget", member("url", "about:blank"));
-    targetId_ = std::string(target.at("targetId").as_string());
+    targetId_ = co_await harness_.takeTarget();
     auto attach = member("targetId", targetId_);
     attach["flatten"] = true;
     const auto attached = co_await connection.call("Target.attachToTarget", std::move(attach));
@@ -109,7 +111,24 @@ std::string ChromiumPage::shimSource() const
         names[name] = static_cast<bool>(content.handler(name, ContentWorld::page)->withReply);
     return "(function (names) {\n"
            "  var post = window." + std::string(kBinding) + ";\n"
-           R"JS(  if (typeof post !== "function") return;
+           R"JS(  var queue = [];
+  function flush() {
+    var run = queue;
+    queue = [];
+    run.forEach(function (script) { try { script(); } catch (error) { console.error(error); } });
+  }
+  Object.defineProperty(window, "__nuvloHarnessAtDocumentElement", {
+    value: function (script) { if (document.documentElement) script(); else queue.push(script); }
+  });
+  if (!document.documentElement) {
+    var observer = new MutationObserver(function () {
+      if (!document.documentElement) return;
+      observer.disconnect();
+      flush();
+    });
+    observer.observe(document, { childList: true });
+  }
+  if (typeof post !== "function") return;
   var pending = {};
   var nextId = 1;
   var handlers = {};
