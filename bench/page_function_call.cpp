@@ -1,0 +1,63 @@
+// callNuvloFunction with a 64 KB text, beside the bare JSON writer it builds on.
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include "Platform/Headless/HeadlessWebView.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/VirtualClock.h"
+#include "Support/WebView/PageFunctionCalls.h"
+
+namespace {
+
+using namespace nuvlo;
+
+std::string text64k()
+{
+    std::string text;
+    while (text.size() < 64 * 1024)
+        text += "A line of page text with \"quotes\", a \\ and ümlauts.\n";
+    return text;
+}
+
+void BareJSONWriter(benchmark::State& state)
+{
+    const std::vector<boost::json::value> args{boost::json::value(text64k())};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::write(args[0]));
+}
+BENCHMARK(BareJSONWriter);
+
+void FunctionCallScript(benchmark::State& state)
+{
+    const std::vector<boost::json::value> args{boost::json::value(text64k())};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageFunctionCall::make("window.nuvloX.onInit", args));
+}
+BENCHMARK(FunctionCallScript);
+
+// The whole call: script, evaluation started on the main executor, and answered by the page.
+void CallNuvloFunction(benchmark::State& state)
+{
+    runtime::Runtime loop(std::make_shared<runtime::VirtualClock>());
+    loop.install();
+    auto webView = std::make_shared<platform::headless::HeadlessWebView>(platform::WebViewConfiguration{});
+    webView->setEvaluationListener(
+        [view = webView.get()](const platform::headless::Evaluation& e) { view->completeEvaluation(e.identifier, nullptr); });
+    const std::vector<boost::json::value> args{boost::json::value(text64k())};
+    auto& context = loop.mainContext();
+    for (auto _ : state) {
+        callNuvloFunction(webView, "window.nuvloX.onInit", args);
+        context.restart();
+        context.poll();
+    }
+    webView.reset();
+    loop.shutdownWorkers();
+    loop.uninstall();
+}
+BENCHMARK(CallNuvloFunction);
+
+} // namespace
+
+BENCHMARK_MAIN();
