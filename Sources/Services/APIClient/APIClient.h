@@ -84,7 +84,6 @@ public:
     std::string baseURL() const;
     std::int64_t currentPort() const { return state_->port().number; }
     bool isBackendAvailable() const { return available_.load(); }
-    net::HttpSession& session() { return *session_; }
     BackendCredentialStore& credentials() { return *config_.credentials; }
     // The "APIClient" category of the system log; operations on the client write there.
     const platform::SystemLogger& logger() const { return logger_; }
