@@ -27,7 +27,6 @@
 
 namespace nuvlo::net {
 class HttpSession;
-struct HttpRequest;
 struct HttpResponse;
 } // namespace nuvlo::net
 namespace nuvlo::platform {
