@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,15 @@ public:
 
     virtual FileResult<std::string> readFile(const std::filesystem::path& path) = 0;
     virtual FileResult<FileContents> readFileWithStatus(const std::filesystem::path& path) = 0;
+
+    // Why a file that steers the program is not read; nothing when it may be read.
+    using FileCheck = std::function<std::optional<std::string>(const FileStatus&)>;
+    // For a file that steers the program (a port, credentials or manifest file): opened without
+    // blocking, so a FIFO or device in its place never stalls, and checked on the opened file
+    // before a byte is read: a regular file of at most `sizeLimit` bytes that `check` accepts.
+    // A refusal fails with permission_denied (the check), file_too_large or invalid_argument.
+    virtual FileResult<FileContents> readRegularFile(const std::filesystem::path& path, std::size_t sizeLimit,
+                                                     const FileCheck& check = {}) = 0;
     virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).

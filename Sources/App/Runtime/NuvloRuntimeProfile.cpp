@@ -10,7 +10,7 @@
 #include "Platform/JSON/Coding.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
-#include "Platform/UserDefaults.h"
+#include "Services/Security/LocalFileTrust.h"
 
 namespace nuvlo {
 
@@ -41,10 +41,11 @@ fs::path asDirectory(fs::path path)
 ValidationSessionManifest loadManifest(const fs::path& file, const fs::path& sessionBaseURL)
 {
     auto& files = *platform::environment().fileSystem;
-    auto contents = files.readFile(file);
+    // Opened without blocking and checked before it is read: a FIFO or device never stalls the start.
+    auto contents = files.readRegularFile(file, LocalFileTrust::sizeLimit);
     if (!contents)
         throw std::runtime_error(contents.error().description);
-    return json::decodeJSON<ValidationSessionManifest>(contents.value()).validated(sessionBaseURL, files);
+    return json::decodeJSON<ValidationSessionManifest>(contents.value().bytes).validated(sessionBaseURL, files);
 }
 
 } // namespace
@@ -84,46 +85,31 @@ fs::path NuvloRuntimeProfile::sessionBaseURL(const fs::path& realHome)
 
 const NuvloRuntimeProfile& NuvloRuntimeProfile::current() { return currentProfile(); }
 
-void NuvloRuntimeProfile::setCurrent(NuvloRuntimeProfile profile) { currentProfile() = std::move(profile); }
-
-fs::path NuvloRuntimeProfile::localHomeURL()
+void NuvloRuntimeProfile::setCurrent(NuvloRuntimeProfile profile)
 {
-    return current().localHomeURL(platform::environment().processInfo->homeDirectory());
+    RunProfileValues::setCurrent(profile.values());
+    currentProfile() = std::move(profile);
 }
 
-bool NuvloRuntimeProfile::suppressesAmbientBehavior() { return current().suppressesAmbientBehaviorValue(); }
+fs::path NuvloRuntimeProfile::localHomeURL() { return RunProfileValues::localHomeURL(); }
 
-bool NuvloRuntimeProfile::skipsFirstRunPermissionGate() { return current().skipsFirstRunPermissionGateValue(); }
+bool NuvloRuntimeProfile::suppressesAmbientBehavior() { return RunProfileValues::current().suppressesAmbientBehavior; }
 
-std::shared_ptr<platform::UserDefaultsStore> NuvloRuntimeProfile::userDefaults()
-{
-    auto& defaults = *platform::environment().userDefaults;
-    if (const auto* manifest = current().manifest()) {
-        if (auto suite = defaults.suite(manifest->credentialNamespace))
-            return suite;
-    }
-    return defaults.standard();
-}
+bool NuvloRuntimeProfile::skipsFirstRunPermissionGate() { return RunProfileValues::current().skipsFirstRunPermissionGate; }
 
-fs::path NuvloRuntimeProfile::localHomeURL(const fs::path& realHome) const
+std::shared_ptr<platform::UserDefaultsStore> NuvloRuntimeProfile::userDefaults() { return RunProfileValues::userDefaults(); }
+
+RunProfileValues NuvloRuntimeProfile::values() const
 {
     if (!manifest_)
-        return asDirectory(realHome);
-    return asDirectory(fs::path(std::string(manifest_->sessionRoot.path())) / "home");
-}
-
-bool NuvloRuntimeProfile::suppressesAmbientBehaviorValue() const
-{
-    if (!manifest_)
-        return false;
-    if (manifest_->freshInstall != true)
-        return true;
-    return manifest_->suppressAmbientBehavior == true;
-}
-
-bool NuvloRuntimeProfile::skipsFirstRunPermissionGateValue() const
-{
-    return manifest_ && manifest_->freshInstall != true;
+        return {};
+    const bool freshInstall = manifest_->freshInstall == true;
+    return {.isValidation = true,
+            .sessionHome = asDirectory(fs::path(std::string(manifest_->sessionRoot.path())) / "home"),
+            .defaultsSuite = manifest_->credentialNamespace,
+            .backendURL = std::string(manifest_->backendURL.buffer()),
+            .suppressesAmbientBehavior = !freshInstall || manifest_->suppressAmbientBehavior == true,
+            .skipsFirstRunPermissionGate = !freshInstall};
 }
 
 } // namespace nuvlo

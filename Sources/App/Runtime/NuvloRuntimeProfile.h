@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "App/Runtime/ValidationSessionManifest.h"
+#include "Support/RunProfileValues.h"
 
 namespace nuvlo::platform {
 class UserDefaultsStore;
@@ -46,7 +47,8 @@ public:
 
     // The process-wide profile: normal until the entry point stores the bootstrap result.
     static const NuvloRuntimeProfile& current();
-    // Written once by the entry point before any other thread exists; tests reset it.
+    // Written once by the entry point before any other thread exists, together with the values
+    // services read (RunProfileValues); tests reset it.
     static void setCurrent(NuvloRuntimeProfile profile);
 
     // Derived from `current` on every read.
@@ -55,10 +57,8 @@ public:
     static bool skipsFirstRunPermissionGate();
     static std::shared_ptr<platform::UserDefaultsStore> userDefaults();
 
-    // The same values for this profile, given the real home folder.
-    std::filesystem::path localHomeURL(const std::filesystem::path& realHome) const;
-    bool suppressesAmbientBehaviorValue() const;
-    bool skipsFirstRunPermissionGateValue() const;
+    // What services need of this profile.
+    RunProfileValues values() const;
 
 private:
     explicit NuvloRuntimeProfile(std::optional<ValidationSessionManifest> manifest)

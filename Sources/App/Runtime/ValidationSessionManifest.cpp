@@ -1,16 +1,15 @@
 #include "App/Runtime/ValidationSessionManifest.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include <boost/url/parse.hpp>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "App/Runtime/ValidationSessionManifestError.h"
 #include "Platform/FileSystem.h"
 #include "Platform/JSON/Coding.h"
+#include "Support/LoopbackURL.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -49,19 +48,6 @@ json::Date decodeInternetDateTime(const json::ObjectDecoder& object, std::string
     return *date;
 }
 
-// Nothing but white space and line ends (Unicode's White_Space: also no-break and ideographic
-// spaces, U+0085, U+2028 and U+2029), so that trimming both ends would leave nothing.
-bool isBlank(std::string_view text)
-{
-    for (std::int32_t offset = 0, length = std::int32_t(text.size()); offset < length;) {
-        UChar32 c;
-        U8_NEXT(text.data(), offset, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            return false;
-    }
-    return true;
-}
-
 bool isFileURL(const boost::urls::url& url) { return url.scheme_id() == boost::urls::scheme::file; }
 
 // Symbolic links resolved, "." and ".." folded, split into components ("/" first).
@@ -83,14 +69,6 @@ std::vector<std::string> normalisedComponents(const boost::urls::url& url, platf
 bool liesStrictlyInside(const std::vector<std::string>& inner, const std::vector<std::string>& outer)
 {
     return outer.size() < inner.size() && std::equal(outer.begin(), outer.end(), inner.begin());
-}
-
-bool isLoopbackHTTPWithPort(const boost::urls::url& url)
-{
-    std::string host = url.host();
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return url.scheme() == "http" && (host == "localhost" || host == "127.0.0.1") && url.has_port()
-        && !url.port().empty() && !url.has_userinfo() && (url.path().empty() || url.path() == "/");
 }
 
 } // namespace
@@ -148,7 +126,7 @@ ValidationSessionManifest ValidationSessionManifest::validated(const fs::path& s
         throw Error(Error::Kind::ownedPathOutsideSessionRoot);
     if (!liesStrictlyInside(normalisedComponents(probeURL, files), root))
         throw Error(Error::Kind::ownedPathOutsideSessionRoot);
-    if (!isLoopbackHTTPWithPort(backendURL))
+    if (!isLoopbackBackendURL(backendURL.buffer()))
         throw Error(Error::Kind::invalidBackendURL);
 
     std::string expectedPrefix = std::string(credentialNamespacePrefix) + sessionID + ".";

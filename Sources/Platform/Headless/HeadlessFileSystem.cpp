@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,55 @@ FileStatus statusOf(const struct stat& info)
     status.isDirectory = S_ISDIR(info.st_mode);
     status.isRegularFile = S_ISREG(info.st_mode);
     return status;
+}
+
+FileError refusal(std::errc code, const fs::path& path, std::string_view reason)
+{
+    return FileError{std::make_error_code(code), fmt::format("cannot read \"{}\": {}", path.string(), reason)};
+}
+
+std::string notRegular(const struct stat& info)
+{
+    const auto kind = S_ISDIR(info.st_mode)    ? "a folder"
+                      : S_ISFIFO(info.st_mode) ? "a FIFO"
+                      : S_ISCHR(info.st_mode)  ? "a character device"
+                      : S_ISBLK(info.st_mode)  ? "a block device"
+                      : S_ISSOCK(info.st_mode) ? "a socket"
+                                               : "not a file";
+    return fmt::format("not a regular file ({})", kind);
+}
+
+// Closes the descriptor it holds when it goes.
+struct OpenDescriptor {
+    explicit OpenDescriptor(int descriptor)
+        : fd(descriptor)
+    {
+    }
+    ~OpenDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+    int fd;
+};
+
+// Appends what `fd` holds, at most `limit` bytes; false on a read error (errno tells which).
+bool readUpTo(int fd, std::size_t limit, std::string& bytes)
+{
+    char buffer[16384];
+    while (bytes.size() < limit) {
+        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        bytes.append(buffer, std::size_t(count));
+    }
+    return true;
 }
 
 bool isWithin(const fs::path& candidate, const fs::path& base)
@@ -146,32 +196,46 @@ FileResult<FileContents> HeadlessFileSystem::readFileWithStatus(const fs::path& 
 {
     if (auto fault = faults_->find(path, FileOperation::read))
         return *fault;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return lastError("read", path);
-    FileContents contents;
+    OpenDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        auto error = lastError("read", path);
-        ::close(fd);
-        return error;
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+        return lastError("read", path);
+    FileContents contents{.bytes = {}, .status = statusOf(info)};
+    if (!readUpTo(file.fd, std::numeric_limits<std::size_t>::max(), contents.bytes))
+        return lastError("read", path);
+    return contents;
+}
+
+FileResult<FileContents> HeadlessFileSystem::readRegularFile(const fs::path& path, std::size_t sizeLimit,
+                                                             const FileCheck& check)
+{
+    if (auto fault = faults_->find(path, FileOperation::read))
+        return *fault;
+    // Something else in the file's place is refused before it is opened: opening a device may act.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0)
+        return lastError("read", path);
+    if (!S_ISREG(named.st_mode))
+        return refusal(std::errc::invalid_argument, path, notRegular(named));
+    OpenDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+        return lastError("read", path);
+    // The opened file decides: the path may have been swapped since.
+    if (!S_ISREG(info.st_mode))
+        return refusal(std::errc::invalid_argument, path, notRegular(info));
+    const auto tooLarge = [&] { return refusal(std::errc::file_too_large, path, fmt::format("larger than {} bytes", sizeLimit)); };
+    if (std::uint64_t(info.st_size) > sizeLimit)
+        return tooLarge();
+    FileContents contents{.bytes = {}, .status = statusOf(info)};
+    if (check) {
+        if (auto reason = check(contents.status))
+            return refusal(std::errc::permission_denied, path, *reason);
     }
-    contents.status = statusOf(info);
-    char buffer[16384];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            auto error = lastError("read", path);
-            ::close(fd);
-            return error;
-        }
-        if (count == 0)
-            break;
-        contents.bytes.append(buffer, std::size_t(count));
-    }
-    ::close(fd);
+    if (!readUpTo(file.fd, sizeLimit + 1, contents.bytes))
+        return lastError("read", path);
+    if (contents.bytes.size() > sizeLimit)
+        return tooLarge(); // it grew after the check
     return contents;
 }
 

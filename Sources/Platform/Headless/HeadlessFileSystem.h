@@ -12,7 +12,7 @@
 namespace nuvlo::platform::headless {
 
 enum class FileOperation {
-    read,   // readFile, readFileWithStatus
+    read,   // readFile, readFileWithStatus, readRegularFile
     write,  // writeFile, openForAppending and appends, createDirectories, removeItem
     status, // status (and so fileExists)
 };
@@ -23,6 +23,8 @@ public:
 
     FileResult<std::string> readFile(const std::filesystem::path& path) override;
     FileResult<FileContents> readFileWithStatus(const std::filesystem::path& path) override;
+    FileResult<FileContents> readRegularFile(const std::filesystem::path& path, std::size_t sizeLimit,
+                                             const FileCheck& check) override;
     FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
     FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;

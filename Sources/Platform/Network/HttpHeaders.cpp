@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include <boost/beast/core/string.hpp>
+
 namespace nuvlo::net {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+bool equalsIgnoringCase(std::string_view a, std::string_view b) { return boost::beast::iequals(a, b); }
 
 HttpHeaders::HttpHeaders(std::initializer_list<Field> fields)
     : fields_(fields)

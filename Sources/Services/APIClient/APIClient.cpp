@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <mutex>
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 #include <fmt/format.h>
 
-#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/NetworkError.h"
 #include "Platform/PlatformEnvironment.h"
@@ -21,10 +19,14 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/PortFile.h"
-#include "Services/APIClient/TextChecks.h"
 #include "Services/Logging/DevLogger.h"
 #include "Services/Security/BackendAuthorization.h"
 #include "Services/Security/BackendCredentialStore.h"
+#include "Support/LogRedactor.h"
+#include "Support/LoopbackURL.h"
+#include "Support/RunProfileValues.h"
+#include "Support/TextChecks.h"
+#include "Support/UserFolders.h"
 
 namespace nuvlo {
 
@@ -43,11 +45,12 @@ net::HttpRequest makeRequest(std::string method, std::string url, runtime::Durat
     return request;
 }
 
-net::HttpRequest jsonRequest(std::string method, std::string url, std::string body, runtime::Duration timeout)
+APIRequest bareRequest(std::string method, std::string path, runtime::Duration timeout)
 {
-    auto request = makeRequest(std::move(method), std::move(url), timeout);
-    request.headers.set("Content-Type", "application/json");
-    request.body = std::move(body);
+    APIRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.timeout = timeout;
     return request;
 }
 
@@ -60,12 +63,40 @@ std::string withoutSurroundingSlashes(std::string text)
     return text;
 }
 
+// Until the transport has both kinds, the request's time-out bounds the whole exchange.
+runtime::Duration transportTimeout(const APIRequest& request)
+{
+    return request.exchangeTimeout > runtime::Duration::zero() ? std::min(request.timeout, request.exchangeTimeout)
+                                                               : request.timeout;
+}
+
 } // namespace
+
+APIRequest APIRequest::json(std::string method, std::string path, std::string body, runtime::Duration timeout)
+{
+    APIRequest request = bareRequest(std::move(method), std::move(path), timeout);
+    request.headers.set("Content-Type", "application/json");
+    request.body = std::move(body);
+    return request;
+}
+
+APIClient::Port APIClient::LinkState::port() const
+{
+    std::lock_guard lock(mutex_);
+    return port_;
+}
+
+void APIClient::LinkState::setPort(Port port)
+{
+    std::lock_guard lock(mutex_);
+    port_ = port;
+}
 
 APIClient::APIClient(Configuration configuration, bool performsInitialHealthCheck)
     : config_(std::move(configuration))
     , state_(std::make_shared<LinkState>())
     , logger_(config_.systemLog, config_.bundleIdentifier.value_or("com.nuvlo.client"), "APIClient")
+    , refusedFiles_(logger_)
 {
     state_->credentials = config_.credentials;
     fixedBackendURL_ = config_.validationBackendURL ? config_.validationBackendURL : backendURLOverride(config_.arguments);
@@ -74,10 +105,15 @@ APIClient::APIClient(Configuration configuration, bool performsInitialHealthChec
         if (url && url->has_port() && !url->port().empty())
             fixedBackendPort_ = std::int64_t(url->port_number());
     }
-    state_->currentPort = fixedBackendPort_ ? *fixedBackendPort_ : readPortFromFile().value_or(defaultPort);
+    if (fixedBackendPort_)
+        state_->setPort({*fixedBackendPort_, true});
+    else if (const auto port = readPortFromFile())
+        state_->setPort({*port, true});
+    else
+        state_->setPort({config_.defaultPort, false});
     // The only place that adds the host token: every hop of every request asks again.
     session_ = std::make_unique<net::HttpSession>([state = state_](net::HttpRequest& hop) {
-        BackendAuthorization::authorize(hop, state->currentPort.load(), *state->credentials);
+        BackendAuthorization::authorize(hop, state->port().trusted(), *state->credentials);
     });
     if (performsInitialHealthCheck)
         boost::asio::co_spawn(runtime::Runtime::current().backgroundExecutor(), updatePortAndCheckStatus(),
@@ -97,9 +133,8 @@ APIClient::Configuration APIClient::processConfiguration()
 {
     auto& environment = platform::environment();
     const auto& process = *environment.processInfo;
-    const auto* manifest = NuvloRuntimeProfile::current().manifest();
     return {.arguments = process.arguments(),
-            .validationBackendURL = manifest ? std::optional(std::string(manifest->backendURL.buffer())) : std::nullopt,
+            .validationBackendURL = RunProfileValues::current().backendURL,
             .currentDirectory = process.currentDirectory(),
             .home = process.homeDirectory(),
             .applicationSupportDirectory = userApplicationSupportDirectory(process.homeDirectory()),
@@ -120,14 +155,7 @@ std::optional<std::string> APIClient::backendURLOverride(const std::vector<std::
     const auto option = std::find(arguments.begin(), arguments.end(), "--backend-url");
     if (option == arguments.end() || option + 1 == arguments.end())
         return std::nullopt;
-    const auto parsed = boost::urls::parse_uri(*(option + 1));
-    if (!parsed)
-        return std::nullopt;
-    const auto& url = *parsed;
-    const std::string host = boost::algorithm::to_lower_copy(url.host());
-    const bool accepted = url.scheme() == "http" && (host == "localhost" || host == "127.0.0.1") && url.has_port() &&
-                          !url.port().empty() && !url.has_userinfo() && (url.path().empty() || url.path() == "/");
-    return accepted ? std::optional(*(option + 1)) : std::nullopt;
+    return isLoopbackBackendURL(*(option + 1)) ? std::optional(*(option + 1)) : std::nullopt;
 }
 
 std::string APIClient::baseURL() const
@@ -137,49 +165,112 @@ std::string APIClient::baseURL() const
     return fmt::format("http://localhost:{}", currentPort());
 }
 
-std::optional<std::int64_t> APIClient::readPortFromFile() const
+net::HttpRequest APIClient::authorizedRequest(std::string_view url)
+{
+    return BackendAuthorization::authorizedRequest(url, trustedBackendPort(), *config_.credentials);
+}
+
+void APIClient::useReadinessPort(std::int64_t port)
+{
+    if (!fixedBackendURL_)
+        state_->setPort({port, true});
+}
+
+std::optional<std::int64_t> APIClient::readPortFromFile()
 {
     const auto supportFolder = config_.applicationSupportDirectory
                                    ? std::optional(*config_.applicationSupportDirectory /
                                                    config_.bundleIdentifier.value_or("com.halvorne.nuvlo"))
                                    : std::nullopt;
     for (const auto& candidate : PortFile::candidates(config_.currentDirectory, supportFolder, config_.home)) {
-        const auto file = config_.fileSystem->readFileWithStatus(candidate);
-        if (!file)
-            continue;
-        if (const auto port = PortFile::trustedPort(file.value(), config_.userID))
-            return port;
+        const auto reading = PortFile::read(*config_.fileSystem, candidate, config_.userID);
+        if (reading.failure)
+            refusedFiles_.refused(candidate, *reading.failure);
+        else
+            refusedFiles_.forget(candidate);
+        if (reading.port)
+            return reading.port;
     }
     return std::nullopt;
 }
 
-boost::asio::awaitable<net::HttpResponse> APIClient::send(net::HttpRequest request)
+boost::asio::awaitable<net::HttpResponse> APIClient::exchange(net::HttpRequest request)
 {
-    co_return co_await session_->send(std::move(request));
+    try {
+        co_return co_await session_->send(std::move(request));
+    } catch (const net::NetworkError& error) {
+        if (error.kind() == net::NetworkFailure::badResponse)
+            throw APIError::invalidResponse();
+        throw;
+    }
 }
 
-boost::asio::awaitable<net::HttpResponse> APIClient::exchange(net::HttpRequest request, SendingFailure failure)
+boost::asio::awaitable<APIResponse> APIClient::send(APIRequest request)
+{
+    if (request.waitsForBackend)
+        co_await waitForAvailability();
+    auto hop = makeRequest(request.method, requestURL(request.path), transportTimeout(request));
+    hop.headers = request.headers;
+    hop.maxResponseBytes = request.maxResponseBytes;
+    if (request.body)
+        hop.body = *request.body;
+    if (request.log == APIExchangeLog::requestAndAnswer)
+        logRequest(request);
+    auto answer = co_await exchange(std::move(hop));
+    APIResponse response{answer.status, std::move(answer.headers), std::move(answer.body)};
+    if (request.log != APIExchangeLog::none)
+        logAnswer(request, response);
+    co_return response;
+}
+
+boost::asio::awaitable<APIResponse> APIClient::sendConfirmingRisk(APIRequest request,
+                                                                  ExecutionApprovalRiskConfirmation::Confirm confirm)
+{
+    co_return co_await ExecutionApprovalRiskConfirmation::send(
+        std::move(request), [this](APIRequest exchange) { return send(std::move(exchange)); }, std::move(confirm),
+        config_.alerts);
+}
+
+boost::asio::awaitable<APIResponse> APIClient::sendWordingFailures(APIRequest request)
 {
     try {
         co_return co_await send(std::move(request));
-    } catch (const net::NetworkError& error) {
-        // An answer that is not HTTP; a failure to send stays the platform's or is worded for the user.
-        if (error.kind() == net::NetworkFailure::badResponse)
-            throw APIError::invalidResponse();
-        if (failure == SendingFailure::passOn)
-            throw;
+    } catch (const APIError&) {
+        throw;
+    } catch (const std::exception&) {
         throw APIError::connectionFailed(std::current_exception());
     }
+}
+
+void APIClient::logRequest(const APIRequest& request) const
+{
+    const auto path = LogRedactor::text(request.path);
+    if (!request.body) {
+        logger_.debug(fmt::format("📤 {} request to {}", request.method, path));
+        return;
+    }
+    logger_.debug(fmt::format("📤 {} request to {} with body: {}", request.method, path,
+                              LogRedactor::body(utf8OrPlaceholder(*request.body, "unable to decode"))));
+}
+
+void APIClient::logAnswer(const APIRequest& request, const APIResponse& answer) const
+{
+    logger_.debug(fmt::format("📥 {} response from {}: {}", request.method, LogRedactor::text(request.path),
+                              LogRedactor::body(utf8OrPlaceholder(answer.body, "unable to decode"))));
+    logger_.debug(fmt::format("📊 {} Status code: {}", request.method, answer.status));
+    if (answer.status >= 400)
+        logger_.error(fmt::format("❌ Server error ({}): {}", answer.status,
+                                  LogRedactor::body(utf8OrPlaceholder(answer.body, "Unknown error"))));
 }
 
 boost::asio::awaitable<void> APIClient::updatePortAndCheckStatus()
 {
     if (!fixedBackendURL_) {
         if (const auto port = readPortFromFile())
-            state_->currentPort = *port;
+            state_->setPort({*port, true});
     }
     try {
-        const auto answer = co_await send(makeRequest("GET", baseURL() + "/health", 5s));
+        const auto answer = co_await exchange(makeRequest("GET", baseURL() + "/health", 5s));
         available_ = isSuccess(answer.status);
     } catch (const net::NetworkError& error) {
         if (error.kind() == net::NetworkFailure::refused || error.kind() == net::NetworkFailure::unreachable)
@@ -192,7 +283,7 @@ boost::asio::awaitable<void> APIClient::updatePortAndCheckStatus()
 boost::asio::awaitable<bool> APIClient::probeHealth(runtime::Duration timeout)
 {
     try {
-        co_return (co_await send(makeRequest("GET", baseURL() + "/health", timeout))).status == 200;
+        co_return (co_await exchange(makeRequest("GET", baseURL() + "/health", timeout))).status == 200;
     } catch (const std::exception&) {
         co_return false;
     }
@@ -201,7 +292,7 @@ boost::asio::awaitable<bool> APIClient::probeHealth(runtime::Duration timeout)
 boost::asio::awaitable<bool> APIClient::isBackendHealthy(std::int64_t port)
 {
     try {
-        co_return (co_await send(makeRequest("GET", fmt::format("http://127.0.0.1:{}/health", port), 1s))).status == 200;
+        co_return (co_await exchange(makeRequest("GET", fmt::format("http://127.0.0.1:{}/health", port), 1s))).status == 200;
     } catch (const std::exception&) {
         co_return false;
     }
@@ -218,7 +309,8 @@ boost::asio::awaitable<StartupStatusResponse> APIClient::fetchStartupStatus()
     try {
         answer = co_await get(std::string(endpoint));
     } catch (const APIError& error) {
-        DevLogger::shared().error(fmt::format("Request to {} failed: {}", endpoint, error.what()), "APIClient");
+        DevLogger::shared().error(fmt::format("Request to {} failed: {}", endpoint, LogRedactor::text(error.what())),
+                                  "APIClient");
         throw;
     }
     try {
@@ -257,9 +349,7 @@ std::string APIClient::requestURL(const std::string& path) const
 
 boost::asio::awaitable<std::string> APIClient::get(std::string path, bool /*quiet*/)
 {
-    co_await waitForAvailability();
-    auto request = makeRequest("GET", requestURL(path), 30s);
-    auto answer = co_await exchange(std::move(request), SendingFailure::asConnectionFailed);
+    auto answer = co_await sendWordingFailures(bareRequest("GET", std::move(path), 30s));
     if (!isSuccess(answer.status))
         throw APIError::serverError(answer.status);
     co_return std::move(answer.body);
@@ -268,10 +358,8 @@ boost::asio::awaitable<std::string> APIClient::get(std::string path, bool /*quie
 boost::asio::awaitable<std::string> APIClient::post(std::string path, std::string body, double timeoutSeconds,
                                                     bool surfaceServerDetail)
 {
-    co_await waitForAvailability();
-    auto request = jsonRequest("POST", requestURL(path), std::move(body),
-                               std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(timeoutSeconds)));
-    auto answer = co_await exchange(std::move(request), SendingFailure::passOn);
+    const auto timeout = std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(timeoutSeconds));
+    auto answer = co_await send(APIRequest::json("POST", std::move(path), std::move(body), timeout));
     if (answer.status >= 400)
         throw surfaceServerDetail ? APIError::serverFailure(answer.status, answer.body) : APIError::serverError(answer.status);
     co_return std::move(answer.body);
@@ -279,9 +367,7 @@ boost::asio::awaitable<std::string> APIClient::post(std::string path, std::strin
 
 boost::asio::awaitable<std::string> APIClient::put(std::string path, std::string data)
 {
-    co_await waitForAvailability();
-    auto request = jsonRequest("PUT", requestURL(path), std::move(data), 60s);
-    auto answer = co_await exchange(std::move(request), SendingFailure::asConnectionFailed);
+    auto answer = co_await sendWordingFailures(APIRequest::json("PUT", std::move(path), std::move(data), 60s));
     if (!isSuccess(answer.status))
         throw APIError::serverError(answer.status);
     co_return std::move(answer.body);
@@ -289,9 +375,7 @@ boost::asio::awaitable<std::string> APIClient::put(std::string path, std::string
 
 boost::asio::awaitable<std::string> APIClient::patch(std::string path, std::string body)
 {
-    co_await waitForAvailability();
-    auto request = jsonRequest("PATCH", requestURL(path), std::move(body), 60s);
-    auto answer = co_await exchange(std::move(request), SendingFailure::passOn);
+    auto answer = co_await send(APIRequest::json("PATCH", std::move(path), std::move(body), 60s));
     if (!isSuccess(answer.status))
         throw APIError::serverError(answer.status);
     co_return std::move(answer.body);
@@ -299,16 +383,11 @@ boost::asio::awaitable<std::string> APIClient::patch(std::string path, std::stri
 
 boost::asio::awaitable<OperationResponse> APIClient::delete_(std::string path)
 {
-    co_await waitForAvailability();
-    auto request = makeRequest("DELETE", requestURL(path), 60s);
-    logger_.debug("📤 DELETE request to " + path);
-    auto answer = co_await exchange(std::move(request), SendingFailure::passOn);
-    logger_.debug(fmt::format("📥 DELETE response from {}: {}", path, utf8OrPlaceholder(answer.body, "unable to decode")));
-    logger_.debug(fmt::format("📊 DELETE Status code: {}", answer.status));
-    if (answer.status >= 400) {
-        logger_.error(fmt::format("❌ Server error ({}): {}", answer.status, utf8OrPlaceholder(answer.body, "Unknown error")));
+    auto request = bareRequest("DELETE", std::move(path), 60s);
+    request.log = APIExchangeLog::requestAndAnswer;
+    const auto answer = co_await send(std::move(request));
+    if (answer.status >= 400)
         throw APIError::serverError(answer.status);
-    }
     co_return OperationResponse{"delete", "success", std::nullopt};
 }
 
@@ -321,16 +400,18 @@ std::string APIClient::getSync(const std::string& path)
         runtime::BlockingLatch done;
     };
     auto outcome = std::make_shared<Outcome>();
-    auto request = makeRequest("GET", requestURL(path), 5s);
+    auto request = bareRequest("GET", path, 5s);
+    request.waitsForBackend = false;
+    requestURL(path); // a path that makes no URL fails before anything starts
     auto& runtime = runtime::Runtime::current();
     // The exchange runs on the network thread, so the blocked caller cannot hold it up.
     boost::asio::co_spawn(
         runtime.networkExecutor(),
-        [](net::HttpSession& session, net::HttpRequest request, std::shared_ptr<Outcome> outcome) -> boost::asio::awaitable<void> {
+        [](APIClient& client, APIRequest request, std::shared_ptr<Outcome> outcome) -> boost::asio::awaitable<void> {
             std::optional<std::string> body;
             std::exception_ptr failure;
             try {
-                auto answer = co_await session.send(std::move(request));
+                auto answer = co_await client.send(std::move(request));
                 if (isSuccess(answer.status))
                     body = std::move(answer.body);
                 else
@@ -342,7 +423,7 @@ std::string APIClient::getSync(const std::string& path)
             outcome->body = std::move(body);
             outcome->failure = failure;
             outcome->done.open();
-        }(*session_, std::move(request), outcome),
+        }(*this, std::move(request), outcome),
         boost::asio::detached);
     outcome->done.waitFor(runtime.clock(), 5s);
     std::lock_guard lock(outcome->mutex);
@@ -356,16 +437,9 @@ std::string APIClient::getSync(const std::string& path)
 boost::asio::awaitable<std::string> APIClient::postConfirmingExecutionApprovalRisk(
     std::string path, std::string body, ExecutionApprovalRiskConfirmation::Confirm confirm)
 {
-    auto request = jsonRequest("POST", requestURL(path), std::move(body), 120s);
-    net::HttpResponse answer;
-    try {
-        answer = co_await ExecutionApprovalRiskConfirmation::send(std::move(request), *session_, std::move(confirm),
-                                                                  config_.alerts);
-    } catch (const net::NetworkError& error) {
-        if (error.kind() == net::NetworkFailure::badResponse)
-            throw APIError::invalidResponse();
-        throw;
-    }
+    auto request = APIRequest::json("POST", std::move(path), std::move(body), 120s);
+    request.waitsForBackend = false;
+    const auto answer = co_await sendConfirmingRisk(std::move(request), std::move(confirm));
     if (answer.status >= 400)
         throw APIError::serverError(answer.status);
     co_return std::move(answer.body);
@@ -373,32 +447,22 @@ boost::asio::awaitable<std::string> APIClient::postConfirmingExecutionApprovalRi
 
 boost::asio::awaitable<OperationResponse> APIClient::postEncoded(std::string path, std::optional<std::string> body)
 {
-    co_await waitForAvailability();
-    auto request = makeRequest("POST", requestURL(path), 60s);
-    if (body) {
-        request.headers.set("Content-Type", "application/json");
-        logger_.debug(fmt::format("📤 POST request to {} with body: {}", path, utf8OrPlaceholder(*body, "unable to decode")));
-        request.body = std::move(*body);
-    }
-    auto answer = co_await exchange(std::move(request), SendingFailure::passOn);
-    logger_.debug(fmt::format("📥 POST response from {}: {}", path, utf8OrPlaceholder(answer.body, "unable to decode")));
-    logger_.debug(fmt::format("📊 POST Status code: {}", answer.status));
-    if (answer.status >= 400) {
-        logger_.error(fmt::format("❌ Server error ({}): {}", answer.status, utf8OrPlaceholder(answer.body, "Unknown error")));
+    auto request = body ? APIRequest::json("POST", std::move(path), std::move(*body), 60s) : bareRequest("POST", std::move(path), 60s);
+    request.log = request.body ? APIExchangeLog::requestAndAnswer : APIExchangeLog::answer;
+    const auto answer = co_await send(std::move(request));
+    if (answer.status >= 400)
         throw APIError::serverFailure(answer.status, answer.body);
-    }
     OperationResponse result{"post", "success", std::nullopt};
     if (answer.body.empty())
         co_return result;
-    boost::system::error_code ec;
-    const auto parsed = boost::json::parse(answer.body, ec);
-    if (ec || !(parsed.is_object() || parsed.is_array())) {
+    const auto parsed = json::tryParse(answer.body);
+    if (!parsed || !(parsed->is_object() || parsed->is_array())) {
         logger_.debug("Could not parse response as JSON, returning success with raw data");
         if (const auto text = utf8OrPlaceholder(answer.body, ""); !text.empty())
             result.details = text;
         co_return result;
     }
-    if (const auto* object = parsed.if_object()) {
+    if (const auto* object = parsed->if_object()) {
         const auto text = [&](std::string_view key) -> std::optional<std::string> {
             const auto* value = object->if_contains(key);
             return value && value->is_string() ? std::optional(std::string(value->get_string())) : std::nullopt;
@@ -411,13 +475,8 @@ boost::asio::awaitable<OperationResponse> APIClient::postEncoded(std::string pat
 
 boost::asio::awaitable<std::string> APIClient::postEncodedForData(std::string path, std::optional<std::string> body)
 {
-    co_await waitForAvailability();
-    auto request = makeRequest("POST", requestURL(path), 180s);
-    if (body) {
-        request.headers.set("Content-Type", "application/json");
-        request.body = std::move(*body);
-    }
-    auto answer = co_await exchange(std::move(request), SendingFailure::passOn);
+    auto request = body ? APIRequest::json("POST", std::move(path), std::move(*body), 180s) : bareRequest("POST", std::move(path), 180s);
+    auto answer = co_await send(std::move(request));
     if (answer.status >= 400)
         throw APIError::serverError(answer.status);
     co_return std::move(answer.body);

@@ -1,14 +1,17 @@
 // The one HTTP client of the local backend: its address (fixed, or from the backend's port file),
-// the health probe behind `isBackendAvailable`, and the request operations. Every request goes
-// through one session whose request hook adds the host token.
+// the health probe behind `isBackendAvailable`, the one request entry and the verbs on it. Every
+// request goes through one session whose request hook adds the host token, and only towards a
+// port the client has reason to trust.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -18,11 +21,12 @@
 #include "Platform/SystemLog.h"
 #include "Services/APIClient/APIError.h"
 #include "Services/APIClient/APIRecords.h"
+#include "Services/APIClient/APIRequest.h"
 #include "Services/Security/ExecutionApprovalRiskConfirmation.h"
+#include "Services/Security/RefusedFileLog.h"
 
 namespace nuvlo::net {
 class HttpSession;
-struct HttpRequest;
 struct HttpResponse;
 } // namespace nuvlo::net
 namespace nuvlo::platform {
@@ -36,6 +40,8 @@ class BackendCredentialStore;
 
 class APIClient {
 public:
+    static constexpr std::int64_t defaultPort = 8000;
+
     struct Configuration {
         // The process's arguments, the program path first.
         std::vector<std::string> arguments;
@@ -52,9 +58,9 @@ public:
         std::shared_ptr<platform::SystemLog> systemLog;
         // For the risk confirmation when the caller gives no confirmation function.
         std::shared_ptr<platform::AlertFactory> alerts;
+        // Assumed while no port file names one; it never gets the host token.
+        std::int64_t defaultPort = APIClient::defaultPort;
     };
-
-    static constexpr std::int64_t defaultPort = 8000;
 
     APIClient(Configuration configuration, bool performsInitialHealthCheck);
     ~APIClient();
@@ -71,14 +77,25 @@ public:
     static bool isBackendShuttingDown();
     static void setBackendShuttingDown();
 
-    // The first "--backend-url" value, when it is http on a loopback name with a port and no path.
+    // The first "--backend-url" value, when it is a loopback backend address (isLoopbackBackendURL).
     static std::optional<std::string> backendURLOverride(const std::vector<std::string>& arguments);
 
     std::string baseURL() const;
-    std::int64_t currentPort() const { return state_->currentPort.load(); }
+    std::int64_t currentPort() const { return state_->port().number; }
     bool isBackendAvailable() const { return available_.load(); }
-    net::HttpSession& session() { return *session_; }
     BackendCredentialStore& credentials() { return *config_.credentials; }
+    // The "APIClient" category of the system log; operations on the client write there.
+    const platform::SystemLogger& logger() const { return logger_; }
+
+    // The port the host token may go to: the current port when it came from a checked port file,
+    // the fixed backend address or the readiness wait; none while the default port is only assumed.
+    // The WebSocket connections and the page credential reply go by the same rule.
+    std::optional<std::int64_t> trustedBackendPort() const { return state_->port().trusted(); }
+    // A WebSocket's opening request: with the host token only for the backend at its trusted port.
+    net::HttpRequest authorizedRequest(std::string_view url);
+    // The port the readiness wait read from the port file it checked. Without a fixed address it
+    // becomes the current, trusted port, so the new backend's own health checks carry the token.
+    void useReadinessPort(std::int64_t port);
 
     // Looks at the port file again (without a fixed address) and probes /health. Never fails.
     boost::asio::awaitable<void> updatePortAndCheckStatus();
@@ -87,6 +104,16 @@ public:
     // /health of the backend at `port` on 127.0.0.1 with a 1 s time-out, through the same session.
     boost::asio::awaitable<bool> isBackendHealthy(std::int64_t port);
     boost::asio::awaitable<StartupStatusResponse> fetchStartupStatus();
+
+    // The one entry for a request of any method: the wait for availability (when asked), the URL
+    // check (APIError::invalidURL before anything is sent), the request hook, the logging the
+    // request asks for. Any HTTP status is an answer; an answer that is not HTTP fails with
+    // APIError::invalidResponse; a failure to send is the platform's NetworkError, unchanged.
+    boost::asio::awaitable<APIResponse> send(APIRequest request);
+    // The same, through the risk confirmation: a 428 demand is asked through `confirm` (or an
+    // alert) and the request sent once more, confirmed.
+    boost::asio::awaitable<APIResponse> sendConfirmingRisk(APIRequest request,
+                                                           ExecutionApprovalRiskConfirmation::Confirm confirm);
 
     // The request verbs: a path beginning with "/", raw bytes in and out.
     boost::asio::awaitable<std::string> get(std::string path, bool quiet = false);
@@ -120,17 +147,31 @@ public:
     boost::asio::awaitable<std::string> postEncodedForData(std::string path, std::optional<std::string> body);
 
 private:
+    struct Port {
+        std::int64_t number = defaultPort;
+        bool isTrusted = false;
+        std::optional<std::int64_t> trusted() const { return isTrusted ? std::optional(number) : std::nullopt; }
+    };
+    // Shared with the request hook, which runs on the network thread.
     struct LinkState {
-        std::atomic<std::int64_t> currentPort{defaultPort};
+        Port port() const;
+        void setPort(Port port);
         std::shared_ptr<BackendCredentialStore> credentials;
+
+    private:
+        mutable std::mutex mutex_;
+        Port port_;
     };
 
-    std::optional<std::int64_t> readPortFromFile() const;
+    std::optional<std::int64_t> readPortFromFile();
     boost::asio::awaitable<void> waitForAvailability();
     std::string requestURL(const std::string& path) const;
-    boost::asio::awaitable<net::HttpResponse> send(net::HttpRequest request);
-    enum class SendingFailure { passOn, asConnectionFailed };
-    boost::asio::awaitable<net::HttpResponse> exchange(net::HttpRequest request, SendingFailure failure);
+    // For the probes, which name their own address: the session, a non-HTTP answer as invalidResponse.
+    boost::asio::awaitable<net::HttpResponse> exchange(net::HttpRequest request);
+    // A failure to send worded for the user (connectionFailed); the client's own errors pass.
+    boost::asio::awaitable<APIResponse> sendWordingFailures(APIRequest request);
+    void logRequest(const APIRequest& request) const;
+    void logAnswer(const APIRequest& request, const APIResponse& answer) const;
 
     template <class Response>
     static Response decodeAnswer(const std::string& answer, json::KeyDecodingStrategy keys);
@@ -141,6 +182,7 @@ private:
     std::shared_ptr<LinkState> state_;
     std::atomic<bool> available_{false};
     platform::SystemLogger logger_;
+    RefusedFileLog refusedFiles_;
     std::unique_ptr<net::HttpSession> session_;
 };
 

@@ -1,24 +1,16 @@
 #include "Services/APIClient/APIError.h"
 
 #include <boost/asio/error.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/system/system_error.hpp>
 #include <fmt/format.h>
 
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/NetworkError.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::string messageFor(APIError::Kind kind, std::optional<std::int64_t> statusCode, const std::string& payload)
 {
@@ -104,24 +96,23 @@ APIError APIError::connectionFailed(const std::exception_ptr& failure)
 
 APIError APIError::serverFailure(std::int64_t statusCode, std::string_view body)
 {
-    boost::system::error_code ec;
-    const auto parsed = boost::json::parse(body, ec);
-    const auto* object = ec ? nullptr : parsed.if_object();
+    const auto parsed = json::tryParse(body);
+    const auto* object = parsed ? parsed->if_object() : nullptr;
     const auto* detail = object ? object->if_contains("detail") : nullptr;
     if (!detail)
         return serverError(statusCode);
     if (const auto* text = detail->if_string()) {
-        if (!trimmed(*text).empty())
+        if (!trimmingWhiteSpace(*text).empty())
             return serverMessage(statusCode, std::string(*text));
         return serverError(statusCode);
     }
     const auto* details = detail->if_object();
     const auto* message = details ? details->if_contains("message") : nullptr;
-    if (!message || !message->is_string() || trimmed(message->get_string()).empty())
+    if (!message || !message->is_string() || trimmingWhiteSpace(message->get_string()).empty())
         return serverError(statusCode);
-    std::string wording(trimmed(message->get_string()));
+    std::string wording(trimmingWhiteSpace(message->get_string()));
     if (const auto* action = details->if_contains("user_action_required"); action && action->is_string()) {
-        if (const auto step = trimmed(action->get_string()); !step.empty())
+        if (const auto step = trimmingWhiteSpace(action->get_string()); !step.empty())
             wording.append(" ").append(step);
     }
     return serverMessage(statusCode, std::move(wording));

@@ -1,19 +1,19 @@
 #include "Services/APIClient/PortFile.h"
 
-#include "Platform/FileSystem.h"
-
 #include <charconv>
 #include <string>
+
+#include "Platform/FileSystem.h"
+#include "Services/Security/LocalFileTrust.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
 std::optional<std::int64_t> PortFile::parse(std::string_view text)
 {
-    constexpr std::string_view blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
+    text = trimmingWhiteSpace(text);
+    if (text.empty())
         return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
     bool negative = false;
     if (text.front() == '+' || text.front() == '-') {
         negative = text.front() == '-';
@@ -31,16 +31,20 @@ std::optional<std::int64_t> PortFile::parse(std::string_view text)
     return value;
 }
 
-bool PortFile::isTrusted(std::uint32_t ownerID, std::uint32_t mode, std::uint32_t userID)
-{
-    return ownerID == userID && (mode & 022) == 0;
+namespace {
+// The port file hands the host token to whatever listens on the port it names.
+constexpr std::uint16_t writableByOthers = 022;
 }
 
-std::optional<std::int64_t> PortFile::trustedPort(const platform::FileContents& file, std::uint32_t userID)
+PortFile::Reading PortFile::read(platform::FileSystem& files, const std::filesystem::path& file, std::uint32_t userID)
 {
-    if (!isTrusted(file.status.ownerID, file.status.permissions, userID))
-        return std::nullopt;
-    return parse(file.bytes);
+    auto contents = files.readRegularFile(file, LocalFileTrust::sizeLimit, LocalFileTrust::ownedByUser(userID, writableByOthers));
+    if (!contents) {
+        if (contents.error().code == std::errc::no_such_file_or_directory)
+            return {};
+        return {.port = std::nullopt, .failure = contents.error()};
+    }
+    return {.port = parse(contents.value().bytes), .failure = std::nullopt};
 }
 
 std::vector<std::filesystem::path> PortFile::candidates(const std::filesystem::path& workingDirectory,

@@ -1,4 +1,4 @@
-// The port file the backend writes: where the client looks for it and how its text is read.
+// The port file the backend writes: where the client looks for it and how it is read.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +7,25 @@
 #include <string_view>
 #include <vector>
 
-namespace nuvlo::platform {
-struct FileContents;
-}
+#include "Platform/FileSystem.h"
 
 namespace nuvlo {
 
 struct PortFile {
-    // Decimal integer with an optional sign, blanks and line ends around it; nothing else.
+    // What one look at a port file found.
+    struct Reading {
+        std::optional<std::int64_t> port;
+        // Why the file was refused or could not be read; absent when there is no file, or it
+        // holds no number.
+        std::optional<platform::FileError> failure;
+    };
+
+    // Decimal integer with an optional sign, white space and line ends around it; nothing else.
     static std::optional<std::int64_t> parse(std::string_view text);
 
-    // The port file hands the host token to whatever listens on the port it names, so it counts
-    // only when it is the user's own and nobody else may write it.
-    static bool isTrusted(std::uint32_t ownerID, std::uint32_t mode, std::uint32_t userID);
-
-    // The port of a file read together with its status, when that very file is trusted.
-    static std::optional<std::int64_t> trustedPort(const platform::FileContents& file, std::uint32_t userID);
+    // Through the checked read: the user's own file that nobody else may write, since it hands
+    // the host token to whatever listens on its port; a FIFO, folder or device is refused at once.
+    static Reading read(platform::FileSystem& files, const std::filesystem::path& file, std::uint32_t userID);
 
     // In the order they are looked at: beside the working directory's parent, in the
     // application's support folder (when there is one), in the user's ~/.nuvlo.

@@ -6,7 +6,6 @@
 #include <boost/json/parse.hpp>
 #include <unistd.h>
 
-#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
@@ -14,24 +13,17 @@
 #include "Platform/Runtime/BlockingLatch.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/APIClient/TextChecks.h"
 #include "Services/BackendSupervision/BackendProcessStarter.h"
 #include "Services/BackendSupervision/DevelopmentBackendRestart.h"
+#include "Support/RunProfileValues.h"
+#include "Support/TextChecks.h"
+#include "Support/UserFolders.h"
 
 namespace nuvlo {
 
 namespace {
 
 constexpr std::string_view supervisorVariable = "NUVLO_DEV_SUPERVISOR_PID";
-
-std::string trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
 
 // The exchange of the termination; it needs neither the main thread nor anything it holds.
 boost::asio::awaitable<void> shutdownExchange(APIClient& client)
@@ -62,7 +54,7 @@ BackendLaunch::Plan BackendLaunch::plan(bool isValidationSession, const std::vec
         return {};
     if (std::find(arguments.begin(), arguments.end(), "--no-backend-startup") == arguments.end())
         return {.startsBackend = true, .developmentScript = std::nullopt};
-    const auto script = trimmed(developmentScriptVariable.value_or(""));
+    const std::string script(trimmingWhiteSpace(developmentScriptVariable.value_or("")));
     if (script.starts_with('/') && isExecutableFile(script))
         return {.startsBackend = false, .developmentScript = script};
     return {};
@@ -82,7 +74,8 @@ std::shared_ptr<BackendLaunch> BackendLaunch::forProcess()
                                "BackendLaunch");
     auto readiness = std::make_shared<BackendReadinessWait>(
         environment.fileSystem, environment.processInfo->userID(), log,
-        [&client](std::int64_t port) { return client.isBackendHealthy(port); });
+        [&client](std::int64_t port) { return client.isBackendHealthy(port); },
+        [&client](std::int64_t port) { client.useReadinessPort(port); });
     auto starter = std::make_shared<BackendProcessStarter>(
         BackendProcessStarter::Dependencies{environment.fileSystem, environment.mainBundle, environment.processes,
                                             userApplicationSupportDirectory(environment.processInfo->homeDirectory()), log},
@@ -91,7 +84,7 @@ std::shared_ptr<BackendLaunch> BackendLaunch::forProcess()
         const auto status = fileSystem->status(path);
         return status && status->isRegularFile && ::access(path.c_str(), X_OK) == 0;
     };
-    auto plan = BackendLaunch::plan(NuvloRuntimeProfile::current().isValidation(), environment.processInfo->arguments(),
+    auto plan = BackendLaunch::plan(RunProfileValues::current().isValidation, environment.processInfo->arguments(),
                                     environment.processInfo->environmentValue("NUVLO_DEV_BACKEND_SCRIPT"), isExecutableFile);
     return std::make_shared<BackendLaunch>(
         std::move(plan), Dependencies{std::move(starter), BackendResponsivenessMonitor::shared().shared_from_this(),

@@ -5,7 +5,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 

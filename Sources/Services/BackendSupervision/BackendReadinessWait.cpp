@@ -18,24 +18,22 @@ constexpr int healthAttempts = 90;
 } // namespace
 
 BackendReadinessWait::BackendReadinessWait(std::shared_ptr<platform::FileSystem> fileSystem, std::uint32_t userID,
-                                           platform::SystemLogger log, HealthCheck isBackendHealthy)
+                                           platform::SystemLogger log, HealthCheck isBackendHealthy, PortFound portFound)
     : fileSystem_(std::move(fileSystem))
     , userID_(userID)
     , log_(std::move(log))
     , isBackendHealthy_(std::move(isBackendHealthy))
+    , portFound_(std::move(portFound))
 {
 }
 
 std::optional<std::int64_t> BackendReadinessWait::readPortFile(const std::filesystem::path& portFile) const
 {
-    const auto file = fileSystem_->readFileWithStatus(portFile);
-    if (!file) {
-        if (file.error().code != std::errc::no_such_file_or_directory)
-            log_.notice(fmt::format("Port file exists at {} but couldn't read it: {}", portFile.string(),
-                                    file.error().description));
-        return std::nullopt;
-    }
-    return PortFile::trustedPort(file.value(), userID_);
+    const auto reading = PortFile::read(*fileSystem_, portFile, userID_);
+    if (reading.failure)
+        log_.notice(fmt::format("Port file exists at {} but couldn't read it: {}", portFile.string(),
+                                reading.failure->description));
+    return reading.port;
 }
 
 boost::asio::awaitable<void> BackendReadinessWait::waitForBackendReady(std::filesystem::path appSupportPath)
@@ -48,6 +46,8 @@ boost::asio::awaitable<void> BackendReadinessWait::waitForBackendReady(std::file
             log_.notice(fmt::format("Found backend port file after {:.1f} seconds: port {} at {}", check * 0.5, *port,
                                     portFile));
             log_.notice(fmt::format("Port file found (port {}), now polling health at localhost:{}", *port, *port));
+            if (portFound_)
+                portFound_(*port);
             co_await waitForHealth(*port);
             co_return;
         }

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "Platform/Process.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -18,12 +18,9 @@ bool DevelopmentBackendRestart::supervisorIsRunning(const Environment& environme
     const auto found = environment.find("NUVLO_DEV_SUPERVISOR_PID");
     if (found == environment.end())
         return false;
-    std::string_view text = found->second;
-    constexpr std::string_view blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
+    std::string_view text = trimmingWhiteSpace(found->second);
+    if (text.empty())
         return false;
-    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
     if (text.front() == '+')
         text.remove_prefix(1);
     std::int32_t pid = 0;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/FileSystem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/UserDefaults.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/RunProfileValues.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -49,7 +49,7 @@ void DesktopLogger::closeLogFile()
 {
     logFileHandle_.reset();
     logFileURL_.reset();
-    NuvloRuntimeProfile::userDefaults()->set(enabledDefaultsKey, false);
+    RunProfileValues::userDefaults()->set(enabledDefaultsKey, false);
 }
 
 void DesktopLogger::writeToLog(std::string_view text)

@@ -1,9 +1,9 @@
 #include "Services/Preferences/LocalPreferences.h"
 
-#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/FileSystem.h"
-#include "Platform/PlatformEnvironment.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Support/RunProfileValues.h"
 
 namespace nuvlo {
 
@@ -49,7 +49,7 @@ std::optional<LocalPreferences> readLocalPreferences(platform::FileSystem& fileS
 
 std::optional<LocalPreferences> readLocalPreferences()
 {
-    return readLocalPreferences(*platform::environment().fileSystem, NuvloRuntimeProfile::localHomeURL());
+    return readLocalPreferences(*platform::environment().fileSystem, RunProfileValues::localHomeURL());
 }
 
 } // namespace nuvlo

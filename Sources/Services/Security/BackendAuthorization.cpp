@@ -44,9 +44,10 @@ bool BackendAuthorization::isBackendURL(std::string_view text, std::int64_t back
     return ec == std::errc() && end == digits.data() + digits.size() && port == backendPort;
 }
 
-void BackendAuthorization::authorize(net::HttpRequest& hop, std::int64_t backendPort, BackendCredentialStore& credentials)
+void BackendAuthorization::authorize(net::HttpRequest& hop, std::optional<std::int64_t> trustedPort,
+                                     BackendCredentialStore& credentials)
 {
-    if (!isBackendURL(hop.url, backendPort)) {
+    if (!trustedPort || !isBackendURL(hop.url, *trustedPort)) {
         hop.headers.remove(tokenHeader);
         return;
     }
@@ -56,13 +57,13 @@ void BackendAuthorization::authorize(net::HttpRequest& hop, std::int64_t backend
         hop.headers.set(tokenHeader, current->hostToken);
 }
 
-net::HttpRequest BackendAuthorization::authorizedRequest(std::string_view url, std::int64_t backendPort,
+net::HttpRequest BackendAuthorization::authorizedRequest(std::string_view url, std::optional<std::int64_t> trustedPort,
                                                          BackendCredentialStore& credentials)
 {
     net::HttpRequest request;
     request.url = std::string(url);
     request.timeout = std::chrono::seconds(60);
-    authorize(request, backendPort, credentials);
+    authorize(request, trustedPort, credentials);
     return request;
 }
 

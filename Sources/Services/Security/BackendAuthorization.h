@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace nuvlo {
@@ -20,11 +21,15 @@ struct BackendAuthorization {
     static bool isBackendURL(std::string_view url, std::int64_t backendPort);
 
     // The HTTP session's request hook, run for every hop of every request: a hop bound for the
-    // backend gets the host token unless it carries one already; any other hop carries none.
-    static void authorize(net::HttpRequest& hop, std::int64_t backendPort, BackendCredentialStore& credentials);
+    // backend at its trusted port gets the host token unless it carries one already; any other
+    // hop carries none. Without a trusted port (the client only assumes the default one), no hop
+    // gets the token.
+    static void authorize(net::HttpRequest& hop, std::optional<std::int64_t> trustedPort,
+                          BackendCredentialStore& credentials);
 
-    // A request for a WebSocket connection, with the token when the URL is the backend's.
-    static net::HttpRequest authorizedRequest(std::string_view url, std::int64_t backendPort,
+    // A request for a WebSocket connection, with the token when the URL is the backend's at its
+    // trusted port; a 60 s time-out.
+    static net::HttpRequest authorizedRequest(std::string_view url, std::optional<std::int64_t> trustedPort,
                                               BackendCredentialStore& credentials);
 };
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <boost/json/parse.hpp>
+#include "Platform/JSON/JSONParser.h"
 
 namespace nuvlo {
 
@@ -30,9 +30,8 @@ bool BackendCredentials::isValidToken(std::string_view text)
 
 std::optional<BackendCredentials> BackendCredentials::parse(std::string_view data)
 {
-    boost::system::error_code ec;
-    const auto parsed = boost::json::parse(data, ec);
-    const auto* object = ec ? nullptr : parsed.if_object();
+    const auto parsed = json::tryParse(data);
+    const auto* object = parsed ? parsed->if_object() : nullptr;
     if (!object)
         return std::nullopt;
     const auto* version = object->if_contains("version");

@@ -2,10 +2,9 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/json/parse.hpp>
 
 #include "Platform/Alert.h"
-#include "Platform/Network/HttpSession.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo {
@@ -31,9 +30,8 @@ std::optional<ExecutionApprovalRiskPrompt> ExecutionApprovalRiskConfirmation::pr
 {
     if (status != 428)
         return std::nullopt;
-    boost::system::error_code ec;
-    const auto parsed = boost::json::parse(body, ec);
-    const auto* object = ec ? nullptr : parsed.if_object();
+    const auto parsed = json::tryParse(body);
+    const auto* object = parsed ? parsed->if_object() : nullptr;
     const auto* detail = object ? object->if_contains("detail") : nullptr;
     const auto* fields = detail ? detail->if_object() : nullptr;
     if (!fields)
@@ -47,12 +45,11 @@ std::optional<ExecutionApprovalRiskPrompt> ExecutionApprovalRiskConfirmation::pr
     return ExecutionApprovalRiskPrompt{text("title"), text("message")};
 }
 
-boost::asio::awaitable<net::HttpResponse> ExecutionApprovalRiskConfirmation::send(net::HttpRequest request,
-                                                                                   net::HttpSession& session,
-                                                                                   Confirm confirm,
-                                                                                   std::shared_ptr<platform::AlertFactory> alerts)
+boost::asio::awaitable<APIResponse> ExecutionApprovalRiskConfirmation::send(APIRequest request, Send send,
+                                                                           Confirm confirm,
+                                                                           std::shared_ptr<platform::AlertFactory> alerts)
 {
-    auto first = co_await session.send(request);
+    auto first = co_await send(request);
     const auto demand = prompt(first.status, first.body);
     if (!demand)
         co_return first;
@@ -64,7 +61,7 @@ boost::asio::awaitable<net::HttpResponse> ExecutionApprovalRiskConfirmation::sen
     if (!confirmed)
         throw ExecutionApprovalRiskConfirmationError();
     request.headers.set("X-Nuvlo-Risk-Confirmed", "true");
-    co_return co_await session.send(std::move(request));
+    co_return co_await send(std::move(request));
 }
 
 } // namespace nuvlo

@@ -10,11 +10,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-namespace nuvlo::net {
-class HttpSession;
-struct HttpRequest;
-struct HttpResponse;
-} // namespace nuvlo::net
+#include "Services/APIClient/APIRequest.h"
+
 namespace nuvlo::platform {
 class AlertFactory;
 }
@@ -38,11 +35,13 @@ public:
 struct ExecutionApprovalRiskConfirmation {
     // Runs on the main thread; true to go ahead.
     using Confirm = std::function<boost::asio::awaitable<bool>(ExecutionApprovalRiskPrompt)>;
+    // One exchange of any method and time-out: APIClient::send.
+    using Send = std::function<boost::asio::awaitable<APIResponse>(APIRequest)>;
 
     // Sends once; a confirmation demand is asked through `confirm`, or a modal alert when there is
     // none, and a confirmed request is sent once more. Declining fails with the error above.
-    static boost::asio::awaitable<net::HttpResponse> send(net::HttpRequest request, net::HttpSession& session,
-                                                          Confirm confirm, std::shared_ptr<platform::AlertFactory> alerts);
+    static boost::asio::awaitable<APIResponse> send(APIRequest request, Send send, Confirm confirm,
+                                                    std::shared_ptr<platform::AlertFactory> alerts);
 
     // The prompt of a 428 answer's body, when it is a confirmation demand.
     static std::optional<ExecutionApprovalRiskPrompt> prompt(int status, const std::string& body);

@@ -43,7 +43,7 @@ std::filesystem::path ClientProcess::executable()
 }
 
 ClientProcess::ClientProcess(const std::vector<std::string>& options, const std::filesystem::path& home,
-                             bool readsError)
+                             bool readsError, const std::optional<std::filesystem::path>& workingDirectory)
 {
     int output[2];
     int error[2];
@@ -58,6 +58,8 @@ ClientProcess::ClientProcess(const std::vector<std::string>& options, const std:
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
+    if (workingDirectory)
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory->c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // SIGPIPE as a fresh process has it, whatever the test runner does with it.

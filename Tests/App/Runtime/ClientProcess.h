@@ -21,9 +21,10 @@ public:
 
     static std::filesystem::path executable();
 
-    // With `readsError` false, standard error is a pipe whose reading end is already closed.
+    // With `readsError` false, standard error is a pipe whose reading end is already closed. The
+    // working directory is the test's unless one is given.
     ClientProcess(const std::vector<std::string>& options, const std::filesystem::path& home,
-                  bool readsError = true);
+                  bool readsError = true, const std::optional<std::filesystem::path>& workingDirectory = std::nullopt);
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;

@@ -2,7 +2,9 @@
 #include <csignal>
 #include <functional>
 
+#include <boost/algorithm/string/replace.hpp>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "App/Runtime/ClientProcess.h"
 #include "App/Runtime/ManifestFixture.h"
@@ -30,7 +32,7 @@ struct RefusalCase {
     std::string name;
     // Prepares the home and returns the options after the program path.
     std::function<std::vector<std::string>(ManifestFixture&)> prepare;
-    // What follows "Validation launch rejected: ".
+    // What follows "Validation launch rejected: "; "$HOME" stands for the test's home folder.
     std::string reason;
 };
 
@@ -99,6 +101,14 @@ std::vector<RefusalCase> refusalCases()
          "could not load manifest (cannot read \"/manifest.json\": No such file or directory)."},
         {"EmptyFile", [](auto& f) { return std::vector<std::string>{"--validation-session", f.write("").string()}; },
          "could not load manifest (" + parseFailure("") + ")."},
+        // Opening a FIFO for reading would wait for a writer for ever.
+        {"FIFO",
+         [](auto& f) {
+             const auto path = f.home() / "manifest.fifo";
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return std::vector<std::string>{"--validation-session", path.string()};
+         },
+         "could not load manifest (cannot read \"$HOME/manifest.fifo\": not a regular file (a FIFO))."},
         {"InvalidJSON",
          [](auto& f) { return std::vector<std::string>{"--validation-session", f.write("{\"schemaVersion\": 1,").string()}; },
          "could not load manifest (" + parseFailure("{\"schemaVersion\": 1,") + ")."},
@@ -135,7 +145,8 @@ TEST(EntryProcessTests, EveryRefusalWritesOneLineToStandardErrorAndExitsWith64)
         ClientProcess client(options, home.path());
         auto exit = client.waitForExit();
         ASSERT_TRUE(exit) << "the client did not end";
-        EXPECT_EQ(exit->error, "Validation launch rejected: " + testCase.reason + "\n");
+        const auto reason = boost::algorithm::replace_all_copy(testCase.reason, "$HOME", home.path().string());
+        EXPECT_EQ(exit->error, "Validation launch rejected: " + reason + "\n");
         EXPECT_EQ(exit->status, 64);
         EXPECT_EQ(exit->output, "");
     }

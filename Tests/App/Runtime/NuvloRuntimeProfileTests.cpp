@@ -75,6 +75,13 @@ TEST_F(RuntimeProfileTest, AValidationSessionLivesInItsOwnHomeAndDefaultsSuite)
     auto store = NuvloRuntimeProfile::userDefaults();
     EXPECT_EQ(store->suiteName(), "com.halvorne.nuvlo.validation.session-1.credentials");
     EXPECT_EQ(store, defaults->suite("com.halvorne.nuvlo.validation.session-1.credentials"));
+    // What services read of it, without knowing of the profile.
+    const auto& values = RunProfileValues::current();
+    EXPECT_TRUE(values.isValidation);
+    EXPECT_EQ(values.backendURL, "http://127.0.0.1:48123");
+    EXPECT_EQ(RunProfileValues::localHomeURL(), fixture.sessionRoot() / "home" / "");
+    NuvloRuntimeProfile::setCurrent(NuvloRuntimeProfile::normal());
+    EXPECT_EQ(RunProfileValues::current(), RunProfileValues{});
 }
 
 TEST_F(RuntimeProfileTest, ASuiteNameThePlatformRefusesFallsBackToTheStandardDefaults)

@@ -203,8 +203,11 @@ TEST_F(ManifestTest, ChecksRunInOrderAndTheFirstRefusalWins)
         {"backend with a user", [](auto& f, auto&) { put(f, "backendURL", "http://me@127.0.0.1:1"); }, badBackend},
         {"backend on ::1", [](auto& f, auto&) { put(f, "backendURL", "http://[::1]:48123"); }, badBackend},
         {"backend with a path", [](auto& f, auto&) { put(f, "backendURL", "http://127.0.0.1:1/api"); }, badBackend},
-        {"backend LOCALHOST with a port and a query",
-         [](auto& f, auto&) { put(f, "backendURL", "http://LOCALHOST:48123/?trace=1"); }, ""},
+        {"backend LOCALHOST with a port", [](auto& f, auto&) { put(f, "backendURL", "http://LOCALHOST:48123/"); }, ""},
+        // A query or fragment would land inside every request's path.
+        {"backend with a query", [](auto& f, auto&) { put(f, "backendURL", "http://localhost:48123/?trace=1"); }, badBackend},
+        {"backend with a fragment", [](auto& f, auto&) { put(f, "backendURL", "http://localhost:48123#x"); }, badBackend},
+        {"backend on port 0", [](auto& f, auto&) { put(f, "backendURL", "http://localhost:0"); }, badBackend},
         {"namespace of another session",
          [](auto& f, auto&) { put(f, "credentialNamespace", "com.halvorne.nuvlo.validation.session-2.x"); },
          badNamespace},

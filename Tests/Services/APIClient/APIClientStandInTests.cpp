@@ -5,17 +5,12 @@
 
 #include <unistd.h>
 
-#include "Platform/Headless/HeadlessAlert.h"
-#include "Platform/Headless/HeadlessFileSystem.h"
-#include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/ISO8601.h"
-#include "Services/APIClient/APIClient.h"
-#include "Services/Security/BackendCredentialStore.h"
-#include "Support/RuntimeTestEnvironment.h"
-#include "Support/StandInBackend/StandInBackend.h"
-#include "Support/StartedTask.h"
-#include "Support/TemporaryDirectory.h"
+#include "Platform/Network/NetworkError.h"
+#include "Services/APIClient/URLEncoding.h"
+#include "Services/BackendSupervision/BackendReadinessWait.h"
+#include "Support/BackendClientTest.h"
 
 namespace nuvlo {
 namespace {
@@ -24,10 +19,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing::ScriptedAnswer;
 using testing::StartedTask;
-
-const std::string hostToken(64, 'a');
-const std::string credentialsText =
-    R"({"version":1,"host_token":")" + hostToken + R"(","webview_token":")" + std::string(64, 'b') + R"("})";
 
 // A request record with a camelCase key and an answer record with a date.
 struct Rename {
@@ -44,101 +35,16 @@ struct Renamed {
     }
 };
 
-class APIClientStandInTests : public testing::RuntimeTest {
-protected:
-    APIClientStandInTests()
-    {
-        backend->serveBackendRoutes();
-        writePortFile(backend->port());
-        writeCredentials(fs::perms(0600));
-    }
-    ~APIClientStandInTests() override
-    {
-        backend.reset();
-        env.runUntilIdle();
-    }
-
-    APIClient& client()
-    {
-        if (!client_)
-            client_ = std::make_unique<APIClient>(
-                APIClient::Configuration{.arguments = {"NuvloClient"},
-                                         .validationBackendURL = std::nullopt,
-                                         .currentDirectory = home.path() / "work/run",
-                                         .home = home.path(),
-                                         .applicationSupportDirectory = home.path() / "Library/Application Support",
-                                         .bundleIdentifier = "com.nuvlo.client",
-                                         .userID = std::uint32_t(::getuid()),
-                                         .fileSystem = fileSystem,
-                                         .credentials = credentials,
-                                         .systemLog = log,
-                                         .alerts = alerts},
-                false);
-        return *client_;
-    }
-    void writePortFile(std::uint16_t port)
-    {
-        const auto path = home.write("Library/Application Support/com.nuvlo.client/server_port", std::to_string(port) + "\n");
-        fs::permissions(path, fs::perms(0600));
-    }
-    void writeCredentials(fs::perms mode)
-    {
-        fs::permissions(home.write(".nuvlo/runtime/backend_credentials.json", credentialsText), mode);
-    }
-    // Runs the main executor for real exchanges; when nothing is left, virtual time moves on.
-    template <class T>
-    StartedTask<T> run(boost::asio::awaitable<T> task, const std::function<void(runtime::Duration)>& onStep = {})
-    {
-        StartedTask<T> started(std::move(task));
-        const auto begin = env.clock().now();
-        for (int step = 0; step < 4000 && !started.done(); ++step) {
-            env.runUntil([&] { return started.done(); }, 5ms);
-            if (started.done())
-                break;
-            env.fastForwardBy(100ms);
-            if (onStep)
-                onStep(env.clock().now() - begin);
-        }
-        EXPECT_TRUE(started.done());
-        return started;
-    }
-    template <class T>
-    std::string failure(StartedTask<T> task)
-    {
-        try {
-            task.value();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no failure)";
-    }
-    std::vector<testing::RecordedRequest> requestsTo(const std::string& path) const
-    {
-        std::vector<testing::RecordedRequest> found;
-        for (auto& request : backend->requests())
-            if (request.path == path)
-                found.push_back(request);
-        return found;
-    }
-
-    testing::TemporaryDirectory home;
-    std::unique_ptr<testing::StandInBackend> backend = std::make_unique<testing::StandInBackend>();
-    std::shared_ptr<platform::headless::HeadlessFileSystem> fileSystem = std::make_shared<platform::headless::HeadlessFileSystem>();
-    std::shared_ptr<platform::headless::HeadlessSystemLog> log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
-    std::shared_ptr<platform::headless::HeadlessAlertFactory> alerts = std::make_shared<platform::headless::HeadlessAlertFactory>();
-    std::shared_ptr<BackendCredentialStore> credentials = std::make_shared<BackendCredentialStore>(
-        fileSystem, BackendCredentialStore::credentialsFile(home.path()), std::uint32_t(::getuid()));
-    std::unique_ptr<APIClient> client_;
-};
+using APIClientStandInTests = testing::BackendClientTest;
 
 TEST_F(APIClientStandInTests, BackendThatComesUpLateIsFoundThroughItsPortFile)
 {
-    fs::remove(home / "Library/Application Support/com.nuvlo.client/server_port");
-    EXPECT_EQ(client().currentPort(), APIClient::defaultPort);
+    fs::remove(portFile());
+    EXPECT_EQ(client().currentPort(), unusedPort);
     backend->script("GET", "/api/v1/startup/status", {ScriptedAnswer::json(200, R"({"message":"Ready"})")});
     // The port file shows up 2 s into the wait for availability.
     auto task = run(client().get("/api/v1/startup/status"), [&](runtime::Duration elapsed) {
-        if (elapsed >= 2s && !fs::exists(home / "Library/Application Support/com.nuvlo.client/server_port"))
+        if (elapsed >= 2s && !fs::exists(portFile()))
             writePortFile(backend->port());
     });
     EXPECT_EQ(task.value(), R"({"message":"Ready"})");
@@ -217,7 +123,7 @@ TEST_F(APIClientStandInTests, UntrustedCredentialsFileGivesNoToken)
          }},
     };
     for (const auto& [name, spoil] : cases) {
-        writeCredentials(fs::perms(0600));
+        writeCredentials();
         spoil();
         const auto before = backend->requestCount();
         run(client().get("/thing")).value();
@@ -403,6 +309,126 @@ TEST_F(APIClientStandInTests, MisbehavingBackendGivesTheSpecifiedErrorsWithinThe
     run(client().updatePortAndCheckStatus());
     EXPECT_FALSE(client().isBackendAvailable());
     EXPECT_EQ(failure(run(client().post<EmptyBody>("/x", EmptyBody{}))), "The Nuvlo backend is not available right now.");
+}
+
+TEST_F(APIClientStandInTests, ColdStartGivesTheDefaultPortNoTokenAndTheBackendItsToken)
+{
+    // Something else listens on the default port; the backend writes its port file 2 s late.
+    testing::StandInBackend listener;
+    listener.serveBackendRoutes();
+    fs::remove(portFile());
+    auto assuming = configuration();
+    assuming.defaultPort = listener.port();
+    APIClient coldClient(assuming, false);
+    BackendReadinessWait readiness(
+        fileSystem, std::uint32_t(::getuid()), platform::SystemLogger(log, "com.nuvlo.client", "BackendLaunch"),
+        [&coldClient](std::int64_t port) { return coldClient.isBackendHealthy(port); },
+        [&coldClient](std::int64_t port) { coldClient.useReadinessPort(port); });
+
+    // The launch's own work goes out while the backend is not known yet.
+    run(coldClient.updatePortAndCheckStatus());
+    EXPECT_EQ(run(coldClient.get("/api/v1/startup/status")).failed(), false);
+    run(readiness.waitForBackendReady(portFile().parent_path()), [&](runtime::Duration elapsed) {
+        if (elapsed >= 2s && !fs::exists(portFile()))
+            writePortFile(backend->port());
+    });
+    EXPECT_EQ(coldClient.trustedBackendPort(), backend->port());
+    run(coldClient.get("/api/v1/startup/status")).value();
+
+    ASSERT_GE(listener.requestCount(), 2u);
+    for (const auto& request : listener.requests())
+        EXPECT_FALSE(request.headers.contains("X-Nuvlo-Token")) << request.method << " " << request.path;
+    const auto checks = requestsTo("/health");
+    ASSERT_FALSE(checks.empty());
+    for (const auto& request : backend->requests())
+        EXPECT_EQ(request.headers.get("X-Nuvlo-Token"), hostToken) << request.method << " " << request.path;
+    EXPECT_EQ(requestsTo("/api/v1/startup/status").size(), 1u);
+}
+
+TEST_F(APIClientStandInTests, TheRequestEntryTakesAnyMethodHeadersBodyTimeOutAndLimit)
+{
+    ScriptedAnswer answer = ScriptedAnswer::json(207, R"({"done":2})");
+    answer.headers.set("X-Total", "3");
+    backend->script("PATCH", "/items/a%2Fb", {answer});
+    APIRequest request = APIRequest::json("PATCH", "/items/" + URLEncoding::pathSegment("a/b") + URLEncoding::query({{"q", "C++"}}),
+                                          R"({"n":1})", 30s);
+    request.headers.set("X-Request-Kind", "test");
+    const auto response = run(client().send(request)).value();
+    EXPECT_EQ(response.status, 207);
+    EXPECT_EQ(response.headers.get("X-Total"), "3");
+    EXPECT_EQ(response.body, R"({"done":2})");
+    const auto sent = requestsTo("/items/a%2Fb");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, "/items/a%2Fb?q=C%2B%2B");
+    EXPECT_EQ(sent[0].headers.get("X-Request-Kind"), "test");
+    EXPECT_EQ(sent[0].headers.get("Content-Type"), "application/json");
+    EXPECT_EQ(sent[0].headers.get("X-Nuvlo-Token"), hostToken);
+    EXPECT_EQ(sent[0].body, R"({"n":1})");
+
+    // Failures keep their kinds: the time-out and the size limit are the transport's, an answer
+    // that is not HTTP is invalidResponse, and a path that makes no URL sends nothing.
+    backend->script("GET", "/slow", {ScriptedAnswer::hanging()});
+    backend->script("GET", "/big", {ScriptedAnswer::text(200, std::string(100, 'x'))});
+    backend->script("GET", "/garbage", {ScriptedAnswer::garbageBytes("SSH-2.0-OpenSSH\r\n\r\n")});
+    const auto get = [](std::string path) {
+        APIRequest request;
+        request.path = std::move(path);
+        return request;
+    };
+    auto slow = get("/slow");
+    slow.timeout = 3s;
+    const auto start = env.clock().now();
+    auto timedOut = run(client().send(slow));
+    EXPECT_EQ(timedOut.failureAs<net::NetworkError>().value().kind(), net::NetworkFailure::timedOut);
+    EXPECT_LT(env.clock().now() - start, 4s);
+    auto big = get("/big");
+    big.maxResponseBytes = 10;
+    EXPECT_EQ(run(client().send(big)).failureAs<net::NetworkError>().value().kind(), net::NetworkFailure::tooLarge);
+    EXPECT_EQ(run(client().send(get("/garbage"))).failureAs<APIError>().value().kind(), APIError::Kind::invalidResponse);
+    const auto before = backend->requestCount();
+    EXPECT_EQ(run(client().send(get("/two words"))).failureAs<APIError>().value().kind(), APIError::Kind::invalidURL);
+    EXPECT_EQ(backend->requestCount(), before);
+}
+
+TEST_F(APIClientStandInTests, RiskConfirmationWorksForAnyMethodThroughTheEntry)
+{
+    backend->script("PATCH", "/settings/approvals",
+                    {ScriptedAnswer::json(428, R"({"detail":{"code":"risk_confirmation_required","title":"T","message":"M"}})"),
+                     ScriptedAnswer::json(200, "{}")});
+    const auto confirm = [](ExecutionApprovalRiskPrompt) -> boost::asio::awaitable<bool> { co_return true; };
+    const auto answer = run(client().sendConfirmingRisk(APIRequest::json("PATCH", "/settings/approvals", "{}", 10s), confirm)).value();
+    EXPECT_EQ(answer.status, 200);
+    const auto sent = requestsTo("/settings/approvals");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].method, "PATCH");
+    EXPECT_EQ(sent[1].headers.get("X-Nuvlo-Risk-Confirmed"), "true");
+}
+
+TEST_F(APIClientStandInTests, LoggedBodiesHeadersAndQueriesHoldNoSecret)
+{
+    // The backend echoes the request's headers in its error answer.
+    backend->script("POST", "/probe", {ScriptedAnswer::text(500, "refused: Authorization: Bearer sk-header-777\nAccept: */*")});
+    backend->script("POST", "/form", {ScriptedAnswer::json(200, "")});
+    backend->script("DELETE", "/sessions", {ScriptedAnswer::json(200, R"({"refresh_token":"sk-answer-333"})")});
+    run(client().postEncoded("/probe", R"({"api_key":"sk-live-123","provider":"openai"})"));
+    run(client().postEncoded("/form", "token=sk-form-999&x=1")).value();
+    run(client().delete_("/sessions?access_token=sk-query-555")).value();
+
+    const auto lines = logLines();
+    for (const auto& line : lines) {
+        for (const auto* secret : {"sk-live-123", "sk-header-777", "sk-form-999", "sk-query-555", "sk-answer-333"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        EXPECT_EQ(line.find(hostToken), std::string::npos) << line;
+    }
+    // The lines keep their wording.
+    const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has(R"(📤 POST request to /probe with body: {"api_key":"<redacted>","provider":"openai"})"));
+    EXPECT_TRUE(has("❌ Server error (500): refused: Authorization: <redacted>\nAccept: */*"));
+    EXPECT_TRUE(has("📤 POST request to /form with body: token=<redacted>&x=1"));
+    EXPECT_TRUE(has("📤 DELETE request to /sessions?access_token=<redacted>"));
+    EXPECT_TRUE(has(R"(📥 DELETE response from /sessions?access_token=<redacted>: {"refresh_token":"<redacted>"})"));
+    for (const auto& entry : log->entries())
+        EXPECT_EQ(entry.category, "APIClient");
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/Security/BackendAuthorization.h"
 #include "Services/Security/BackendCredentialStore.h"
+#include "Support/BackendClientTest.h"
 #include "Support/RuntimeTestEnvironment.h"
+#include "Support/SpecialFiles.h"
+#include "Support/StartedTask.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace nuvlo {
@@ -36,17 +39,7 @@ class APIClientTests : public testing::RuntimeTest {
 protected:
     APIClient::Configuration configuration(std::vector<std::string> arguments = {"NuvloClient"})
     {
-        return {.arguments = std::move(arguments),
-                .validationBackendURL = std::nullopt,
-                .currentDirectory = home.path() / "work" / "run",
-                .home = home.path(),
-                .applicationSupportDirectory = home.path() / "Library/Application Support",
-                .bundleIdentifier = "com.nuvlo.client",
-                .userID = std::uint32_t(::getuid()),
-                .fileSystem = fileSystem,
-                .credentials = credentials,
-                .systemLog = log,
-                .alerts = nullptr};
+        return testing::clientConfiguration(home.path(), std::move(arguments), fileSystem, credentials, log, nullptr);
     }
     fs::path write(const fs::path& relative, const std::string& text, fs::perms mode = fs::perms(0644))
     {
@@ -83,6 +76,12 @@ TEST_F(APIClientTests, BackendURLOptionIsTakenOnlyInItsSafeForm)
         {{"app", "--backend-url", "https://localhost:9000"}, std::nullopt},
         {{"app", "--backend-url"}, std::nullopt},
         {{"app", "--backend-url", "http://localhost:1/x", "--backend-url", "http://localhost:9000"}, std::nullopt},
+        // A query or fragment would land inside every request's path.
+        {{"app", "--backend-url", "http://localhost:9000/?x=1"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:9000?"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:9000#top"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:0"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:99999"}, std::nullopt},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(APIClient::backendURLOverride(arguments), expected) << arguments.back();
@@ -111,6 +110,71 @@ TEST_F(APIClientTests, PortFileDiscoveryTakesTheFirstTrustedNumber)
     EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
     write("work/.server_port", "81 00");
     EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
+}
+
+TEST_F(APIClientTests, OnlyAPortWithAReasonToTrustItGetsTheToken)
+{
+    write(".nuvlo/runtime/backend_credentials.json",
+          R"({"version":1,"host_token":")" + hostToken + R"(","webview_token":")" + std::string(64, 'b') + R"("})",
+          fs::perms(0600));
+    const auto tokenFor = [](APIClient& client, const std::string& url) {
+        return client.authorizedRequest(url).headers.get("X-Nuvlo-Token");
+    };
+
+    // No port file: the default port is only assumed, and gets nothing.
+    APIClient assuming(configuration(), false);
+    EXPECT_EQ(assuming.currentPort(), APIClient::defaultPort);
+    EXPECT_EQ(assuming.trustedBackendPort(), std::nullopt);
+    EXPECT_EQ(tokenFor(assuming, "ws://localhost:8000/ws"), std::nullopt);
+    // The readiness wait's port file makes the backend's port known.
+    assuming.useReadinessPort(8765);
+    EXPECT_EQ(assuming.currentPort(), 8765);
+    EXPECT_EQ(assuming.trustedBackendPort(), 8765);
+    EXPECT_EQ(tokenFor(assuming, "ws://localhost:8765/ws"), hostToken);
+    EXPECT_EQ(tokenFor(assuming, "ws://localhost:8000/ws"), std::nullopt);
+
+    // A fixed address is trusted and stays: the readiness wait does not move it.
+    APIClient fixed(configuration({"app", "--backend-url", "http://127.0.0.1:9000"}), false);
+    EXPECT_EQ(fixed.trustedBackendPort(), 9000);
+    fixed.useReadinessPort(8765);
+    EXPECT_EQ(fixed.trustedBackendPort(), 9000);
+    EXPECT_EQ(tokenFor(fixed, "ws://127.0.0.1:9000/ws"), hostToken);
+
+    // A checked port file is trusted.
+    write("Library/Application Support/com.nuvlo.client/server_port", "8200\n");
+    APIClient discovered(configuration(), false);
+    EXPECT_EQ(discovered.trustedBackendPort(), 8200);
+}
+
+TEST_F(APIClientTests, PortFilesThatAreNoRegularFilesAreSkippedAtOnceAndLogged)
+{
+    const auto port = closedPort();
+    write("Library/Application Support/com.nuvlo.client/server_port", std::to_string(port));
+    const auto first = home.path() / "work/.server_port";
+    fs::create_directories(first.parent_path());
+    for (const auto& [kind, make] : testing::specialFiles()) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(first);
+        log->clear();
+        make(first);
+        const auto start = std::chrono::steady_clock::now();
+        APIClient client(configuration(), false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+        EXPECT_EQ(client.currentPort(), port);
+        const auto entries = log->entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].category, "APIClient");
+        EXPECT_EQ(entries[0].message, "⚠️ NUVLO: Skipping a local file: cannot read \"" + first.string()
+                                          + "\": not a regular file (" + kind + ")");
+    }
+    // A standing refusal is told once, however often the files are looked at.
+    log->clear();
+    APIClient client(configuration(), false);
+    for (int probe = 0; probe < 3; ++probe) {
+        testing::StartedTask<void> task(client.updatePortAndCheckStatus());
+        drive([&] { return task.done(); });
+    }
+    EXPECT_EQ(log->entries().size(), 1u);
 }
 
 TEST_F(APIClientTests, RequestHookAddsTheTokenOnlyToBackendHops)

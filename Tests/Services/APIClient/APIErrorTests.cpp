@@ -41,6 +41,10 @@ TEST(APIErrorTests, ServerFailureTakesTheBackendsWordingWhereItGivesOne)
         {R"({"detail":"Model not found"})", "Model not found"},
         {R"({"detail":"  spaced  "})", "  spaced  "},
         {R"({"detail":"   "})", std::nullopt},
+        // Unicode white space counts as blank: no invisible message.
+        {"{\"detail\":\"\u00a0\"}", std::nullopt},
+        {"{\"detail\":\"\u3000\u2028\"}", std::nullopt},
+        {"{\"detail\":{\"message\":\"\u00a0Busy\u2003\",\"user_action_required\":\"\u00a0\"}}", "Busy"},
         {R"({"detail":{"message":"  Key rejected \n","user_action_required":" Check it. "}})", "Key rejected Check it."},
         {R"({"detail":{"message":"Key rejected","user_action_required":"  "}})", "Key rejected"},
         {R"({"detail":{"message":"Key rejected","user_action_required":7}})", "Key rejected"},

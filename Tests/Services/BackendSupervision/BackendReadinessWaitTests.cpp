@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/Headless/HeadlessFileSystem.h"
@@ -120,6 +121,33 @@ TEST_F(BackendReadinessWaitTests, UnreadablePortFileIsLoggedAndCheckedAgain)
     EXPECT_EQ(lines().back().rfind("Port file exists at " + portFile.string() + " but couldn't read it: ", 0), 0u);
     fileSystem->removeFaults();
     EXPECT_EQ(faulty.readPortFile(portFile), 8765);
+}
+
+TEST_F(BackendReadinessWaitTests, AFIFOInPlaceOfThePortFileIsSkippedAndTheFoundPortHandedOnFirst)
+{
+    ASSERT_EQ(::mkfifo(portFile.c_str(), 0600), 0);
+    auto events = std::make_shared<std::vector<std::string>>();
+    BackendReadinessWait handing(
+        std::make_shared<platform::headless::HeadlessFileSystem>(), std::uint32_t(::getuid()),
+        platform::SystemLogger(log, "test", "backend"),
+        [events](std::int64_t port) -> boost::asio::awaitable<bool> {
+            events->push_back("health " + std::to_string(port));
+            co_return true;
+        },
+        [events](std::int64_t port) { events->push_back("found " + std::to_string(port)); });
+    bool finished = false;
+    scope.spawn("wait", [](BackendReadinessWait* wait, fs::path folder, bool* finished) -> boost::asio::awaitable<void> {
+        co_await wait->waitForBackendReady(folder);
+        *finished = true;
+    }(&handing, support.path(), &finished));
+    env.runUntilIdle();
+    EXPECT_EQ(lines().back(), "Port file exists at " + portFile.string() + " but couldn't read it: cannot read \""
+                                  + portFile.string() + "\": not a regular file (a FIFO)");
+    fs::remove(portFile);
+    writePortFile("8765\n");
+    env.fastForwardBy(500ms);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(*events, (std::vector<std::string>{"found 8765", "health 8765"}));
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
 #include "Platform/Headless/HeadlessFileSystem.h"
+#include "Platform/Headless/HeadlessSystemLog.h"
 #include "Services/Security/BackendCredentialStore.h"
+#include "Services/Security/RefusedFileLog.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace nuvlo {
@@ -89,6 +94,41 @@ TEST_F(BackendCredentialStoreTests, NeverRemembersAFailure)
     EXPECT_EQ(hostToken(), std::nullopt);
     fileSystem->removeFaults();
     EXPECT_EQ(hostToken(), hostA);
+}
+
+TEST_F(BackendCredentialStoreTests, SomethingElseInTheFilesPlaceIsSkippedAtOnceAndToldOnce)
+{
+    auto log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
+    BackendCredentialStore telling{fileSystem, file, std::uint32_t(::getuid()),
+                                   std::make_shared<RefusedFileLog>(platform::SystemLogger(log, "test", "credentials"))};
+    fs::create_directories(file.parent_path());
+    std::vector<std::pair<std::string, std::function<void()>>> refusals = {
+        {"larger than 65536 bytes", [&] { writeFile(credentialsJSON(hostA) + std::string(65536, ' ')); }},
+        {"open to others (mode 0640)", [&] { writeFile(credentialsJSON(hostA), fs::perms(0640)); }},
+    };
+    for (auto special : testing::specialFiles())
+        refusals.emplace_back("not a regular file (" + special.kind + ")", [this, make = special.make] { make(file); });
+    for (const auto& [reason, make] : refusals) {
+        SCOPED_TRACE(reason);
+        fs::remove_all(file);
+        log->clear();
+        make();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(telling.currentCredentials(), std::nullopt);
+        EXPECT_EQ(telling.currentCredentials(), std::nullopt);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        const auto entries = log->entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message, "⚠️ NUVLO: Skipping a local file: cannot read \"" + file.string() + "\": " + reason);
+    }
+    // Once the file is usable again it is read, and a later refusal is told again.
+    fs::remove_all(file);
+    writeFile(credentialsJSON(hostA));
+    EXPECT_EQ(telling.currentCredentials()->hostToken, hostA);
+    fs::permissions(file, fs::perms(0640));
+    log->clear();
+    EXPECT_EQ(telling.currentCredentials(), std::nullopt);
+    EXPECT_EQ(log->entries().size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+#include "Support/LogRedactor.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <fmt/format.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "Platform/JSON/CodingError.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
+
+namespace nuvlo {
+
+namespace {
+
+// Bodies up to this size are read as JSON, so that secrets are found by their keys; a longer
+// body is cut first and its text masked.
+constexpr std::size_t structuredLimit = 64 * 1024;
+
+// snake_case, lower case: "apiKey" and "X-Api-Key" become "api_key" and "x_api_key".
+std::string normalisedKey(std::string_view name)
+{
+    std::string key;
+    key.reserve(name.size() + 4);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (upper && i > 0) {
+            const char before = name[i - 1];
+            if ((before >= 'a' && before <= 'z') || (before >= '0' && before <= '9'))
+                key += '_';
+        }
+        key += c == '-' ? '_' : upper ? char(c - 'A' + 'a') : c;
+    }
+    return key;
+}
+
+bool isKeyList(std::string_view normalised)
+{
+    return normalised.ends_with("key") || normalised.ends_with("keys");
+}
+
+const icu::RegexPattern& compiled(const char* pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto* compiled = icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), UREGEX_CASE_INSENSITIVE, status);
+    if (U_FAILURE(status))
+        throw std::logic_error(fmt::format("log redaction pattern does not compile: {}", u_errorName(status)));
+    return *compiled;
+}
+
+// "Authorization: Bearer …" as a header line: the value runs to the line end.
+const icu::RegexPattern& authorizationLine()
+{
+    static const auto& pattern = compiled(R"re((?<![\w-])((?:proxy-)?authorization)(\s*[:=]\s*)(?!["'])[^\r\n]+)re");
+    return pattern;
+}
+
+const icu::RegexPattern& bearerCredentials()
+{
+    static const auto& pattern = compiled(R"re((?<![\w-])(bearer)\s+[\w.~+/=-]+)re");
+    return pattern;
+}
+
+// A name, the same quote on both sides of it or none, ":" or "=", then a quoted or bare value.
+const icu::RegexPattern& keyAndValue()
+{
+    static const auto& pattern = compiled(R"re((?<![\w-])(["']?)([a-z_][\w-]*)\1(\s*[:=]\s*))re"
+                                          R"re(("(?:[^"\\]|\\.)*"?|'[^']*'?|[^\s,;&}\])"'<>]+))re");
+    return pattern;
+}
+
+icu::UnicodeString replacingAll(const icu::RegexPattern& pattern, const icu::UnicodeString& text, const char* replacement)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    auto result = matcher->replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
+    return U_SUCCESS(status) ? result : text;
+}
+
+icu::UnicodeString maskingSecretValues(const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(keyAndValue().matcher(text, status));
+    icu::UnicodeString result;
+    std::int32_t copied = 0;
+    std::int32_t from = 0;
+    const auto mask = icu::UnicodeString::fromUTF8(LogRedactor::mask);
+    while (U_SUCCESS(status) && from < text.length() && matcher->find(from, status)) {
+        std::string name;
+        matcher->group(2, status).toUTF8String(name);
+        if (!LogRedactor::isSecretKey(name)) {
+            // The value may itself hold "token=…": look again right after the separator.
+            from = matcher->end(3, status);
+            continue;
+        }
+        const auto valueStart = matcher->start(4, status);
+        const auto valueEnd = matcher->end(4, status);
+        const auto quote = text.charAt(valueStart);
+        result.append(text, copied, valueStart - copied);
+        if (quote == u'"' || quote == u'\'') {
+            result.append(quote).append(mask);
+            if (valueEnd - valueStart > 1 && text.charAt(valueEnd - 1) == quote)
+                result.append(quote);
+        } else {
+            result.append(mask);
+        }
+        copied = from = valueEnd;
+    }
+    result.append(text, copied, text.length() - copied);
+    return result;
+}
+
+std::string maskedText(std::string_view text)
+{
+    // Every rule needs a ":" or "=", or the word "bearer".
+    if (text.find_first_of(":=") == std::string_view::npos && !boost::algorithm::icontains(text, "bearer"))
+        return std::string(text);
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
+    unicode = replacingAll(authorizationLine(), unicode, "$1$2<redacted>");
+    unicode = replacingAll(bearerCredentials(), unicode, "$1 <redacted>");
+    std::string result;
+    maskingSecretValues(unicode).toUTF8String(result);
+    return result;
+}
+
+// Records about a provider's key: their "value" and "key" are the key itself.
+bool isKeyRecord(const boost::json::object& object, bool underKeyList)
+{
+    if (underKeyList || (object.contains("provider") && object.contains("key")))
+        return true;
+    const auto* type = object.if_contains("type");
+    return type && type->is_string() && boost::algorithm::icontains(std::string_view(type->get_string()), "key");
+}
+
+void maskSecrets(boost::json::value& value, bool underKeyList);
+
+void maskSecrets(boost::json::object& object, bool underKeyList)
+{
+    const bool keyRecord = isKeyRecord(object, underKeyList);
+    for (auto& member : object) {
+        const auto key = normalisedKey(member.key());
+        if (LogRedactor::isSecretKey(member.key()) || (keyRecord && (key == "value" || key == "key")))
+            member.value() = LogRedactor::mask;
+        else
+            maskSecrets(member.value(), isKeyList(key));
+    }
+}
+
+void maskSecrets(boost::json::value& value, bool underKeyList)
+{
+    if (auto* object = value.if_object()) {
+        maskSecrets(*object, underKeyList);
+    } else if (auto* array = value.if_array()) {
+        for (auto& element : *array)
+            maskSecrets(element, underKeyList);
+    } else if (auto* string = value.if_string()) {
+        *string = maskedText(*string);
+    }
+}
+
+// The JSON with its secrets masked, when the text is a JSON object or array.
+std::optional<std::string> maskedJSON(std::string_view text)
+{
+    auto parsed = json::tryParse(text);
+    if (!parsed || !(parsed->is_object() || parsed->is_array()))
+        return std::nullopt;
+    maskSecrets(*parsed, false);
+    try {
+        return json::write(*parsed);
+    } catch (const json::CodingError&) {
+        return std::nullopt; // a number out of range: the text rule still applies
+    }
+}
+
+// At most `limit` bytes, not ending inside a UTF-8 sequence.
+std::string_view prefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+std::string cut(std::string masked, std::size_t wholeSize)
+{
+    if (masked.size() <= LogRedactor::echoLimit && wholeSize <= LogRedactor::echoLimit)
+        return masked;
+    return fmt::format("{}… ({} bytes)", prefix(masked, LogRedactor::echoLimit), wholeSize);
+}
+
+} // namespace
+
+std::string LogRedactor::body(std::string_view text)
+{
+    if (text.size() <= structuredLimit) {
+        if (auto masked = maskedJSON(text))
+            return cut(std::move(*masked), text.size());
+        return cut(maskedText(text), text.size());
+    }
+    // Masking stops at the cut, so a secret the cut splits is masked as far as it is shown.
+    return cut(maskedText(prefix(text, echoLimit)), text.size());
+}
+
+std::string LogRedactor::text(std::string_view text) { return maskedText(text); }
+
+std::string LogRedactor::header(std::string_view name, std::string_view value)
+{
+    return fmt::format("{}: {}", name, isSecretKey(name) ? std::string(mask) : maskedText(value));
+}
+
+bool LogRedactor::isSecretKey(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 15> names = {
+        "token",    "access_token", "refresh_token", "host_token",    "webview_token",       "api_key", "apikey", "secret",
+        "password", "private_key",  "secret_key",    "authorization", "proxy_authorization", "cookie",  "set_cookie"};
+    static constexpr std::array<std::string_view, 4> endings = {"_token", "_private_key", "_secret_key", "_api_key"};
+    const auto key = normalisedKey(name);
+    return std::find(names.begin(), names.end(), key) != names.end()
+        || std::any_of(endings.begin(), endings.end(), [&](std::string_view end) { return key.ends_with(end); });
+}
+
+} // namespace nuvlo

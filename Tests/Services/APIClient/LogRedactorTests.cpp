@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "Support/LogRedactor.h"
+
+namespace nuvlo {
+namespace {
+
+TEST(LogRedactorTests, MasksTheValuesOfSecretKeysInJSON)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"api_key":"sk-live-1","provider":"openai"})", R"({"api_key":"<redacted>","provider":"openai"})"},
+        {R"({"apiKey":"x","hostToken":"y","refresh_token":"z","my_private_key":"k","user":{"password":"p"}})",
+         R"({"apiKey":"<redacted>","hostToken":"<redacted>","refresh_token":"<redacted>","my_private_key":"<redacted>","user":{"password":"<redacted>"}})"},
+        // Whole values, whatever their type.
+        {R"({"secret":{"a":1},"token":[1,2],"max_tokens":512})", R"({"secret":"<redacted>","token":"<redacted>","max_tokens":512})"},
+        // Key records: a provider key's "value" and "key" are the key.
+        {R"({"type":"provider_key_store","name":"openai","value":"sk-2"})",
+         R"({"type":"provider_key_store","name":"openai","value":"<redacted>"})"},
+        {R"({"api_keys":[{"provider":"a","value":"sk-3"}],"value":7})", R"({"api_keys":[{"provider":"a","value":"<redacted>"}],"value":7})"},
+        {R"({"provider":"openai","key":"sk-4"})", R"({"provider":"openai","key":"<redacted>"})"},
+        // Secrets inside texts of other keys.
+        {R"({"detail":"header Authorization: Bearer abc.def was refused"})", R"({"detail":"header Authorization: <redacted>"})"},
+        {R"(["token=abc&x=1"])", R"(["token=<redacted>&x=1"])"},
+    };
+    for (const auto& [body, logged] : cases)
+        EXPECT_EQ(LogRedactor::body(body), logged) << body;
+}
+
+TEST(LogRedactorTests, MasksSecretsInTextThatDoesNotParse)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"token=abc123&page=2", "token=<redacted>&page=2"},
+        {"/sessions?access_token=abc&x=1#top", "/sessions?access_token=<redacted>&x=1#top"},
+        {"Authorization: Bearer sk-h-1\nAccept: */*", "Authorization: <redacted>\nAccept: */*"},
+        {"X-Nuvlo-Token: 0123abcd", "X-Nuvlo-Token: <redacted>"},
+        {"sent bearer abc.def-1 to it", "sent bearer <redacted> to it"},
+        {R"({"api_key": "sk-live-12)", R"({"api_key": "<redacted>)"},
+        {R"({'password': 'a\'b', "n": 1)", R"({'password': '<redacted>'b', "n": 1)"},
+        {R"({"webview_token":"a\"b","x":1)", R"({"webview_token":"<redacted>","x":1)"},
+        {"secret_key = s3cr3t; next", "secret_key = <redacted>; next"},
+        {"no secrets: tokens=5, key=space", "no secrets: tokens=5, key=space"},
+        {"note: token=abc", "note: token=<redacted>"},
+    };
+    for (const auto& [text, logged] : cases) {
+        EXPECT_EQ(LogRedactor::text(text), logged) << text;
+        EXPECT_EQ(LogRedactor::body(text), logged) << text;
+    }
+    EXPECT_EQ(LogRedactor::header("Authorization", "Bearer x"), "Authorization: <redacted>");
+    EXPECT_EQ(LogRedactor::header("Cookie", "session=1"), "Cookie: <redacted>");
+    EXPECT_EQ(LogRedactor::header("Accept", "application/json"), "Accept: application/json");
+}
+
+TEST(LogRedactorTests, CutsALongEchoOnACharacterBoundaryAndSaysHowLongItWas)
+{
+    const std::string exact(LogRedactor::echoLimit, 'a');
+    EXPECT_EQ(LogRedactor::body(exact), exact);
+
+    const std::string longer = std::string(LogRedactor::echoLimit - 1, 'a') + "é" + "bbb";
+    EXPECT_EQ(LogRedactor::body(longer),
+              std::string(LogRedactor::echoLimit - 1, 'a') + "… (" + std::to_string(longer.size()) + " bytes)");
+
+    // A long JSON body is masked before it is cut; a huge one is cut and its text masked, so a
+    // secret at the cut shows nothing of itself.
+    const std::string json = R"({"token":"t","text":")" + std::string(5000, 'x') + R"("})";
+    const auto logged = LogRedactor::body(json);
+    EXPECT_TRUE(logged.starts_with(R"({"token":"<redacted>","text":"xxx)")) << logged.substr(0, 40);
+    EXPECT_TRUE(logged.ends_with("… (" + std::to_string(json.size()) + " bytes)"));
+    const std::string huge = std::string(LogRedactor::echoLimit - 12, ' ') + R"("api_key":"sk-cut-here)" + std::string(70000, 'z');
+    const auto cut = LogRedactor::body(huge);
+    EXPECT_EQ(cut.find("sk-"), std::string::npos);
+    EXPECT_TRUE(cut.ends_with("… (" + std::to_string(huge.size()) + " bytes)"));
+}
+
+TEST(LogRedactorTests, KnowsTheSecretKeysInEverySpelling)
+{
+    for (const auto* name : {"token", "access_token", "refresh_token", "host_token", "webview_token", "api_key", "apiKey",
+                             "secret", "password", "private_key", "secret_key", "Authorization", "X-Nuvlo-Token",
+                             "accessToken", "github_token", "Set-Cookie"})
+        EXPECT_TRUE(LogRedactor::isSecretKey(name)) << name;
+    for (const auto* name : {"tokens", "max_tokens", "token_count", "key", "value", "provider", "monkey"})
+        EXPECT_FALSE(LogRedactor::isSecretKey(name)) << name;
+}
+
+} // namespace
+} // namespace nuvlo

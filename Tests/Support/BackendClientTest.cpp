@@ -1,0 +1,126 @@
+#include "Support/BackendClientTest.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nuvlo::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string BackendClientTest::hostToken(64, 'a');
+
+namespace {
+
+// An ephemeral port on 127.0.0.1 that nothing listens on once it is returned.
+std::uint16_t closedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+} // namespace
+
+APIClient::Configuration clientConfiguration(const fs::path& home, std::vector<std::string> arguments,
+                                             std::shared_ptr<platform::FileSystem> fileSystem,
+                                             std::shared_ptr<BackendCredentialStore> credentials,
+                                             std::shared_ptr<platform::SystemLog> log,
+                                             std::shared_ptr<platform::AlertFactory> alerts)
+{
+    return {.arguments = std::move(arguments),
+            .validationBackendURL = std::nullopt,
+            .currentDirectory = home / "work/run",
+            .home = home,
+            .applicationSupportDirectory = home / "Library/Application Support",
+            .bundleIdentifier = "com.nuvlo.client",
+            .userID = std::uint32_t(::getuid()),
+            .fileSystem = std::move(fileSystem),
+            .credentials = std::move(credentials),
+            .systemLog = std::move(log),
+            .alerts = std::move(alerts)};
+}
+
+BackendClientTest::BackendClientTest()
+    : unusedPort(closedLoopbackPort())
+    , credentials(std::make_shared<BackendCredentialStore>(fileSystem, BackendCredentialStore::credentialsFile(home.path()),
+                                                           std::uint32_t(::getuid()),
+                                                           std::make_shared<RefusedFileLog>(platform::SystemLogger(
+                                                               log, "com.nuvlo.client", "BackendCredentialStore"))))
+{
+    backend->serveBackendRoutes();
+    writePortFile(backend->port());
+    writeCredentials();
+}
+
+BackendClientTest::~BackendClientTest()
+{
+    backend.reset();
+    env.runUntilIdle();
+}
+
+APIClient& BackendClientTest::client()
+{
+    if (!client_)
+        client_ = std::make_unique<APIClient>(configuration(), false);
+    return *client_;
+}
+
+APIClient::Configuration BackendClientTest::configuration(std::vector<std::string> arguments)
+{
+    auto configuration = clientConfiguration(home.path(), std::move(arguments), fileSystem, credentials, log, alerts);
+    configuration.defaultPort = unusedPort;
+    return configuration;
+}
+
+fs::path BackendClientTest::portFile() const
+{
+    return home.path() / "Library/Application Support/com.nuvlo.client/server_port";
+}
+
+void BackendClientTest::writePortFile(std::uint16_t port)
+{
+    fs::permissions(home.write(portFile().lexically_relative(home.path()), std::to_string(port) + "\n"), fs::perms(0600));
+}
+
+void BackendClientTest::writeCredentials(fs::perms mode)
+{
+    const std::string text =
+        R"({"version":1,"host_token":")" + hostToken + R"(","webview_token":")" + std::string(64, 'b') + R"("})";
+    fs::permissions(home.write(".nuvlo/runtime/backend_credentials.json", text), mode);
+}
+
+void BackendClientTest::step(const std::function<bool()>& done)
+{
+    env.runUntil(done, 5ms);
+    if (!done())
+        env.fastForwardBy(100ms);
+}
+
+std::vector<RecordedRequest> BackendClientTest::requestsTo(const std::string& path) const
+{
+    std::vector<RecordedRequest> found;
+    for (auto& request : backend->requests())
+        if (request.path == path)
+            found.push_back(request);
+    return found;
+}
+
+std::vector<std::string> BackendClientTest::logLines() const
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : log->entries())
+        lines.push_back(entry.message);
+    return lines;
+}
+
+} // namespace nuvlo::testing
