@@ -5,7 +5,7 @@
 
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/JSON/JSONWriter.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/TextChecks.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/ColorText.h"
 

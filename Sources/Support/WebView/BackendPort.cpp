@@ -6,10 +6,8 @@ namespace nuvlo {
 
 BackendPort BackendPort::current()
 {
-    auto& client = APIClient::shared();
-    const auto port = client.currentPort();
-    // The client's default port is a guess, never a port the backend announced.
-    return {port, port != APIClient::defaultPort};
+    const auto& client = APIClient::shared();
+    return {client.currentPort(), client.trustedBackendPort().has_value()};
 }
 
 } // namespace nuvlo

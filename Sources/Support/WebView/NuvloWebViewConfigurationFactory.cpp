@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/JSONWriter.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/TextChecks.h"
 #include "Services/Security/BackendAuthorization.h"
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/Appearance/AestheticSystem.h"

@@ -8,7 +8,7 @@
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/WebView.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 

@@ -11,7 +11,7 @@
 #include "Platform/TextView.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
-#include "Services/APIClient/TextChecks.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
