@@ -22,6 +22,7 @@ class FileSystem;
 class UserDefaults;
 class SystemLog;
 class ProcessInfo;
+class Accessibility;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -39,6 +40,7 @@ struct PlatformEnvironment {
     std::shared_ptr<UserDefaults> userDefaults;
     std::shared_ptr<SystemLog> systemLog;
     std::shared_ptr<ProcessInfo> processInfo;
+    std::shared_ptr<Accessibility> accessibility;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -21,6 +21,7 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::
           fileSystem, processInfo->homeDirectory() / "Library/Preferences",
           mainBundle->bundleIdentifier().value_or("com.nuvlo.client")))
     , systemLog(std::make_shared<HeadlessSystemLog>(std::move(logEcho)))
+    , accessibility(std::make_shared<HeadlessAccessibility>())
 {
 }
 
@@ -42,6 +43,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->processInfo = processInfo;
     environment->userDefaults = userDefaults;
     environment->systemLog = systemLog;
+    environment->accessibility = accessibility;
     return environment;
 }
 

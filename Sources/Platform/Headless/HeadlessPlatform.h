@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Platform/Headless/HeadlessAccessibility.h"
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessBundle.h"
@@ -44,6 +45,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessProcessInfo> processInfo;
     std::shared_ptr<HeadlessUserDefaults> userDefaults;
     std::shared_ptr<HeadlessSystemLog> systemLog;
+    std::shared_ptr<HeadlessAccessibility> accessibility;
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;
