@@ -61,15 +61,15 @@ std::optional<SelectedText> acceptedSelection(const AccessibilityElement& elemen
     if (!text || text->empty())
         return std::nullopt;
     const auto length = utf16Count(*text);
-    const bool short_ = characterCount(*text) <= longestWholeSelection;
+    const bool isShort = characterCount(*text) <= longestWholeSelection;
     const auto rangeReading = element.attributeValue("AXSelectedTextRange");
     const auto* range = rangeReading.valueAs<AccessibilityRange>();
     if (!range)
-        return short_ ? std::optional(SelectedText{*text, {0, length}}) : std::nullopt;
+        return isShort ? std::optional(SelectedText{*text, {0, length}}) : std::nullopt;
     if (range->length == 0)
         return std::nullopt; // a whole value, not a selection
     const bool coversWholeText = range->location == 0 && range->length == length;
-    if (coversWholeText && !short_)
+    if (coversWholeText && !isShort)
         return std::nullopt;
     return SelectedText{*text, *range};
 }
