@@ -11,6 +11,9 @@
 
 namespace nuvlo::MarkdownUtils {
 
+using platform::Color;
+using platform::SystemColor;
+
 namespace {
 
 // A pattern compiled once; the compiled form is shared between threads, each match has its own matcher.

@@ -8,7 +8,7 @@ namespace nuvlo {
 namespace {
 
 const TextAttributes bold{.font = Font{.bold = true}};
-const TextAttributes red{.foregroundColor = Color::components(1, 0, 0)};
+const TextAttributes red{.foregroundColor = platform::Color::sRGB(1, 0, 0)};
 
 using Runs = std::vector<AttributedText::Run>;
 

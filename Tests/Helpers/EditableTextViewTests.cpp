@@ -6,6 +6,9 @@
 #include "Support/RichTextEditor/NuvloEditableTextView.h"
 
 namespace nuvlo {
+
+using platform::Color;
+using platform::SystemColor;
 namespace {
 
 using platform::Image;
@@ -16,8 +19,8 @@ using platform::PasteboardType;
 const std::string pngBytes = "\x89PNG\r\n\x1a\n-png";
 const std::string jpegBytes = "\xFF\xD8\xFF-jpeg";
 const std::string tiffBytes("MM\0*-tiff", 9);
-const Color white = Color::components(1, 1, 1);
-const Color red = Color::components(1, 0, 0);
+const Color white = Color::sRGB(1, 1, 1);
+const Color red = Color::sRGB(1, 0, 0);
 
 class RecordingHandler final : public NuvloEditableTextViewHandler {
 public:

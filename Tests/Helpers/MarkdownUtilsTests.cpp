@@ -4,6 +4,9 @@
 #include "Support/MarkdownUtils.h"
 
 namespace nuvlo {
+
+using platform::Color;
+using platform::SystemColor;
 namespace {
 
 using Runs = std::vector<AttributedText::Run>;

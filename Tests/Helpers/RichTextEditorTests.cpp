@@ -6,13 +6,16 @@
 #include "Support/RichTextEditor/NuvloRichTextEditorCoordinator.h"
 
 namespace nuvlo {
+
+using platform::Color;
+using platform::SystemColor;
 namespace {
 
 using platform::KeyEvent;
 using platform::KeyModifiers;
 
 const Font baseline = Font::system(13);
-const Color ink = Color::components(0.9, 0.9, 0.9);
+const Color ink = Color::sRGB(0.9, 0.9, 0.9);
 
 ParagraphStyle listStyle(ListMarkerFormat format)
 {
@@ -263,7 +266,7 @@ TEST_F(RichTextEditorTests, AnEmptyTextReportsItsTypingAttributesAndOnlyChangesA
 
 TEST_F(RichTextEditorTests, TypingReachesTheBindingAndAnOutsideTextReachesTheView)
 {
-    make(AttributedText::fromUTF8("start", {.foregroundColor = Color::components(1, 0, 0)}));
+    make(AttributedText::fromUTF8("start", {.foregroundColor = Color::sRGB(1, 0, 0)}));
     EXPECT_EQ(view->attributedString(), AttributedText::fromUTF8("start", {.foregroundColor = ink}));
     EXPECT_EQ(controller->textView.lock(), view);
     EXPECT_EQ(controller->configuration->placeholder, "Message");

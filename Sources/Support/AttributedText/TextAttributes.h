@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "Support/AttributedText/Color.h"
+#include "Platform/Color.h"
 #include "Support/AttributedText/Font.h"
 #include "Support/AttributedText/ParagraphStyle.h"
 
@@ -11,8 +11,8 @@ namespace nuvlo {
 
 struct TextAttributes {
     std::optional<Font> font{};
-    std::optional<Color> foregroundColor{};
-    std::optional<Color> backgroundColor{};
+    std::optional<platform::Color> foregroundColor{};
+    std::optional<platform::Color> backgroundColor{};
     // 0 for none; the platform's underline style values otherwise.
     std::optional<int> underlineStyle{};
     // "NuvloInlineCode": the text is inline code.

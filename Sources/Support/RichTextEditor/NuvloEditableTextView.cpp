@@ -9,6 +9,8 @@
 
 namespace nuvlo {
 
+using platform::Color;
+
 namespace {
 
 using platform::PasteboardType;

@@ -26,7 +26,7 @@ class Pasteboard;
 struct PlaceholderDrawing {
     std::string text;
     Font font;
-    Color color;
+    platform::Color color;
     platform::Point origin;
     bool operator==(const PlaceholderDrawing&) const = default;
 };
@@ -39,10 +39,10 @@ public:
 
     const std::string& placeholderString() const { return placeholderString_; }
     void setPlaceholderString(std::string placeholder) { placeholderString_ = std::move(placeholder); }
-    const Color& placeholderColor() const { return placeholderColor_; }
-    void setPlaceholderColor(Color color) { placeholderColor_ = color; }
-    const Color& enforcedTextColor() const { return enforcedTextColor_; }
-    void setEnforcedTextColor(Color color) { enforcedTextColor_ = color; }
+    const platform::Color& placeholderColor() const { return placeholderColor_; }
+    void setPlaceholderColor(platform::Color color) { placeholderColor_ = color; }
+    const platform::Color& enforcedTextColor() const { return enforcedTextColor_; }
+    void setEnforcedTextColor(platform::Color color) { enforcedTextColor_ = color; }
     const Font& baselineFont() const { return baselineFont_; }
     void setBaselineFont(Font font) { baselineFont_ = font; }
 
@@ -56,10 +56,10 @@ public:
     // The font and colour of the whole text and of what is typed next.
     std::optional<Font> font() const { return font_; }
     void setFont(const Font& font);
-    const Color& textColor() const { return textColor_; }
-    void setTextColor(const Color& color);
-    const Color& insertionPointColor() const { return insertionPointColor_; }
-    void setInsertionPointColor(Color color) { insertionPointColor_ = color; }
+    const platform::Color& textColor() const { return textColor_; }
+    void setTextColor(const platform::Color& color);
+    const platform::Color& insertionPointColor() const { return insertionPointColor_; }
+    void setInsertionPointColor(platform::Color color) { insertionPointColor_ = color; }
     platform::Size textContainerInset() const { return textContainerInset_; }
     void setTextContainerInset(platform::Size inset) { textContainerInset_ = inset; }
     UndoManager& undoManager() { return undoManager_; }
@@ -79,7 +79,7 @@ public:
     // its baseline. Tells the delegate first.
     void didChangeText();
     // Empties the view, returns it to the font and colour, and clears the undo history.
-    void nuvloResetToBaseline(const Font& font, const Color& textColor);
+    void nuvloResetToBaseline(const Font& font, const platform::Color& textColor);
 
     // The placeholder to draw over an empty view, if any.
     std::optional<PlaceholderDrawing> placeholderDrawing() const;
@@ -91,16 +91,16 @@ private:
     std::weak_ptr<TextViewDelegate> delegate_;
     std::weak_ptr<NuvloEditableTextViewHandler> handler_;
     std::string placeholderString_;
-    Color placeholderColor_ = Color::system(SystemColor::tertiaryLabel);
-    Color enforcedTextColor_ = Color::system(SystemColor::text);
+    platform::Color placeholderColor_ = platform::Color::system(platform::SystemColor::tertiaryLabel);
+    platform::Color enforcedTextColor_ = platform::Color::system(platform::SystemColor::text);
     Font baselineFont_ = Font::system(14);
 
     TextStorage storage_;
     TextRange selection_;
     TextAttributes typingAttributes_;
     std::optional<Font> font_;
-    Color textColor_ = Color::system(SystemColor::text);
-    Color insertionPointColor_ = Color::system(SystemColor::text);
+    platform::Color textColor_ = platform::Color::system(platform::SystemColor::text);
+    platform::Color insertionPointColor_ = platform::Color::system(platform::SystemColor::text);
     platform::Size textContainerInset_;
     UndoManager undoManager_;
 };

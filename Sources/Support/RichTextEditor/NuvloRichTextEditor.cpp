@@ -8,6 +8,8 @@
 
 namespace nuvlo {
 
+using platform::Color;
+
 namespace {
 
 AttributedText recoloured(AttributedText text, const Color& color)

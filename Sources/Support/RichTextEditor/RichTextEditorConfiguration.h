@@ -7,7 +7,7 @@
 
 #include "Platform/Geometry.h"
 #include "Platform/Image.h"
-#include "Support/AttributedText/Color.h"
+#include "Platform/Color.h"
 #include "Support/AttributedText/Font.h"
 
 namespace nuvlo {
@@ -20,8 +20,8 @@ struct RichTextEditorConfiguration {
     // Carried for the host's code formatting; the editor does not use it.
     Font monospacedFont = Font::monospacedSystem(14);
     // The one colour of all text and of the caret.
-    Color textColor = Color::system(SystemColor::text);
-    Color placeholderColor = Color::system(SystemColor::tertiaryLabel);
+    platform::Color textColor = platform::Color::system(platform::SystemColor::text);
+    platform::Color placeholderColor = platform::Color::system(platform::SystemColor::tertiaryLabel);
     // The text container's inset.
     platform::Size insets{};
     std::function<void()> submitOnCommandReturn{};
