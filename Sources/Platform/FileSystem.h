@@ -103,6 +103,8 @@ public:
     // Resolves the symbolic links of the existing leading part of an absolute path, then folds
     // "." and ".." components; the part that does not exist is kept as written.
     virtual std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) = 0;
+    // Whether this process may list the folder and enter it (read and execute permission).
+    virtual bool canReadAndEnter(const std::filesystem::path& folder) = 0;
 
     bool fileExists(const std::filesystem::path& path) { return status(path).has_value(); }
 };

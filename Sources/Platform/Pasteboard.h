@@ -9,7 +9,8 @@
 
 namespace nuvlo::platform {
 
-enum class PasteboardType { plainText, rtf, html, png, tiff, fileURL };
+// jpeg is "public.jpeg".
+enum class PasteboardType { plainText, rtf, html, png, tiff, jpeg, fileURL };
 
 struct PasteboardItem {
     // Bytes per type: UTF-8 text for text types and file URLs, encoded data for images.
@@ -20,6 +21,7 @@ struct PasteboardItem {
         auto found = representations.find(type);
         return found == representations.end() ? std::nullopt : std::optional(found->second);
     }
+    bool operator==(const PasteboardItem&) const = default;
 };
 
 class Pasteboard {

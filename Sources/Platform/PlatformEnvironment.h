@@ -25,6 +25,7 @@ class ProcessInfo;
 class ColorSystem;
 class FilePanels;
 class PopoverFactory;
+class Accessibility;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -45,6 +46,7 @@ struct PlatformEnvironment {
     std::shared_ptr<ColorSystem> colors;
     std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<PopoverFactory> popovers;
+    std::shared_ptr<Accessibility> accessibility;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -25,6 +25,10 @@ std::optional<ColorComponents> HeadlessColorSystem::systemColor(SystemColor colo
         return dark ? bytes(30, 30, 30) : bytes(255, 255, 255);
     case SystemColor::separator:
         return dark ? bytes(255, 255, 255, 0.1) : bytes(0, 0, 0, 0.1);
+    case SystemColor::text:
+        return dark ? bytes(255, 255, 255) : bytes(0, 0, 0);
+    case SystemColor::tertiaryLabel:
+        return dark ? bytes(255, 255, 255, 0.25) : bytes(0, 0, 0, 0.26);
     }
     return std::nullopt;
 }

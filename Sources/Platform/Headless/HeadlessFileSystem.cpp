@@ -320,6 +320,13 @@ fs::path HeadlessFileSystem::resolvingSymbolicLinks(const fs::path& path)
     return code ? path.lexically_normal() : resolved;
 }
 
+bool HeadlessFileSystem::canReadAndEnter(const fs::path& folder)
+{
+    if (faults_->find(folder, FileOperation::access))
+        return false;
+    return ::access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
 void HeadlessFileSystem::injectFault(const fs::path& path, FileOperation operation, std::errc error)
 {
     faults_->add(path, operation, error);

@@ -15,6 +15,7 @@ enum class FileOperation {
     read,   // readFile, readFileWithStatus, readRegularFile
     write,  // writeFile, openForAppending and appends, createDirectories, removeItem
     status, // status (and so fileExists)
+    access, // canReadAndEnter
 };
 
 class HeadlessFileSystem final : public FileSystem {
@@ -31,6 +32,7 @@ public:
     FileOutcome createDirectories(const std::filesystem::path& path) override;
     FileOutcome removeItem(const std::filesystem::path& path) override;
     std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) override;
+    bool canReadAndEnter(const std::filesystem::path& folder) override;
 
     // From now on `operation` on `path`, or on anything beneath it, fails with `error`.
     void injectFault(const std::filesystem::path& path, FileOperation operation,

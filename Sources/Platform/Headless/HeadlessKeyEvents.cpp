@@ -23,6 +23,9 @@ bool HeadlessKeyEvents::postKeyEvent(const KeyEvent& event, EventTap tap)
     if (!postingAllowed_)
         return false;
     posted_.push_back({event, tap});
+    constexpr std::uint16_t cKey = 8;
+    if (copy_ && event.type == KeyEventType::keyDown && event.keyCode == cKey && event.modifiers == KeyModifiers::command)
+        copy_();
     return true;
 }
 

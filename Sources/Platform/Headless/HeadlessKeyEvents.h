@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -32,6 +33,9 @@ public:
     const std::vector<PostedKeyEvent>& postedEvents() const { return posted_; }
     // Whether the system lets the program create and post events; it does by default.
     void setPostingAllowed(bool allowed) { postingAllowed_ = allowed; }
+    // Plays the frontmost application: `copy` runs when a Command-C key-down is posted (it would
+    // copy the selection to the pasteboard). Without one, posted keys reach nobody.
+    void setCopyCommandHandler(std::function<void()> copy) { copy_ = std::move(copy); }
 
 private:
     using Monitors = std::map<std::uint64_t, std::pair<KeyEventType, std::shared_ptr<LocalKeyMonitor>>>;
@@ -40,6 +44,7 @@ private:
     std::uint64_t nextId_ = 1;
     std::vector<PostedKeyEvent> posted_;
     bool postingAllowed_ = true;
+    std::function<void()> copy_;
 };
 
 } // namespace nuvlo::platform::headless

@@ -29,6 +29,7 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::
               if (auto server = windows.lock())
                   server->setApplicationHidden(hidden);
           }))
+    , accessibility(std::make_shared<HeadlessAccessibility>())
 {
 }
 
@@ -53,6 +54,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->colors = colors;
     environment->filePanels = filePanels;
     environment->popovers = popovers;
+    environment->accessibility = accessibility;
     return environment;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Platform/Headless/HeadlessAccessibility.h"
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessBundle.h"
@@ -52,6 +53,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessPopoverFactory> popovers;
     // The windows follow the application when it is hidden and shown again.
     runtime::Subscription applicationHiddenLink;
+    std::shared_ptr<HeadlessAccessibility> accessibility;
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

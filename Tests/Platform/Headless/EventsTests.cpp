@@ -74,6 +74,23 @@ TEST_F(EventsTests, PostedKeyEventsReachTheirTapUnlessPostingIsRefused)
     EXPECT_EQ(platform.keyEvents->postedEvents()[0].event.keyCode, 9);
 }
 
+TEST_F(EventsTests, TheFrontmostApplicationCopiesOnlyOnAPostedCommandCKeyDown)
+{
+    auto& keys = *environment().keyEvents;
+    int copies = 0;
+    platform.keyEvents->setCopyCommandHandler([&] { ++copies; });
+    auto commandC = keyDown(8, "c", KeyModifiers::command);
+    auto released = commandC;
+    released.type = KeyEventType::keyUp;
+    keys.postKeyEvent(keyDown(8, "c"), EventTap::hid);
+    keys.postKeyEvent(keyDown(8, "C", KeyModifiers::command | KeyModifiers::shift), EventTap::hid);
+    keys.postKeyEvent(keyDown(9, "v", KeyModifiers::command), EventTap::hid);
+    keys.postKeyEvent(released, EventTap::hid);
+    EXPECT_EQ(copies, 0);
+    keys.postKeyEvent(commandC, EventTap::hid);
+    EXPECT_EQ(copies, 1);
+}
+
 TEST_F(EventsTests, NotificationsReachObserversOfTheirNameOnTheMainThread)
 {
     auto& center = *environment().notifications;

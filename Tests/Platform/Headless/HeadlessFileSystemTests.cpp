@@ -127,6 +127,7 @@ struct FaultCase {
     bool readFails;
     bool writeFails;
     bool statusFails;
+    bool enterFails;
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
@@ -150,11 +151,13 @@ TEST_P(HeadlessFileSystemFaults, AnInjectedFaultHitsOnlyItsOperationBeneathItsPa
     EXPECT_EQ(!files.openForAppending(inside), fault.writeFails);
     EXPECT_EQ(!files.createDirectories(dir / "guarded" / "sub"), fault.writeFails);
     EXPECT_EQ(!files.status(inside), fault.statusFails);
+    EXPECT_EQ(!files.canReadAndEnter(dir / "guarded"), fault.enterFails);
     EXPECT_EQ(contentsOf(inside), fault.writeFails ? "secret" : "changed");
 
     EXPECT_TRUE(files.readFile(outside));
     EXPECT_TRUE(files.writeFile(outside, "x", WriteMode::replace));
     EXPECT_TRUE(files.status(outside));
+    EXPECT_TRUE(files.canReadAndEnter(dir / "open"));
 
     files.removeFaults();
     EXPECT_TRUE(files.readFile(inside));
@@ -162,9 +165,10 @@ TEST_P(HeadlessFileSystemFaults, AnInjectedFaultHitsOnlyItsOperationBeneathItsPa
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, HeadlessFileSystemFaults,
-                         ::testing::Values(FaultCase{"Unreadable", FileOperation::read, true, false, false},
-                                           FaultCase{"Unwritable", FileOperation::write, false, true, false},
-                                           FaultCase{"NoStatus", FileOperation::status, false, false, true}),
+                         ::testing::Values(FaultCase{"Unreadable", FileOperation::read, true, false, false, false},
+                                           FaultCase{"Unwritable", FileOperation::write, false, true, false, false},
+                                           FaultCase{"NoStatus", FileOperation::status, false, false, true, false},
+                                           FaultCase{"NotEnterable", FileOperation::access, false, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessFileSystemTests, AWriteFaultAlsoStopsAppendsToAnOpenFile)

@@ -1,0 +1,21 @@
+// An image as the program passes it on: its encoded bytes and their format. Nothing here draws
+// images, so an image "loads" when its bytes start with a PNG, TIFF or JPEG signature.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace nuvlo::platform {
+
+enum class ImageFormat { png, tiff, jpeg };
+
+struct Image {
+    ImageFormat format = ImageFormat::png;
+    std::string data{};
+
+    // Nothing when the bytes are no image of a known format.
+    static std::optional<Image> fromData(std::string data);
+    bool operator==(const Image&) const = default;
+};
+
+} // namespace nuvlo::platform

@@ -1,0 +1,71 @@
+#include "Support/UnicodeText.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+namespace nuvlo {
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// Read-only, over the caller's characters.
+icu::UnicodeString alias(std::u16string_view text)
+{
+    return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
+}
+
+std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        throw std::runtime_error("Unicode character break data is unavailable");
+    breaks->setText(text);
+    return breaks;
+}
+
+} // namespace
+
+std::u16string toUTF16(std::string_view text)
+{
+    auto converted = unicode(text);
+    return std::u16string(converted.getBuffer(), std::size_t(converted.length()));
+}
+
+std::string toUTF8(std::u16string_view text)
+{
+    std::string result;
+    alias(text).toUTF8String(result);
+    return result;
+}
+
+std::size_t utf16Length(std::string_view text) { return std::size_t(unicode(text).length()); }
+
+std::size_t characterCount(std::string_view text)
+{
+    const auto converted = unicode(text);
+    auto breaks = characterBreaks(converted);
+    std::size_t count = 0;
+    for (auto position = breaks->next(); position != icu::BreakIterator::DONE; position = breaks->next())
+        ++count;
+    return count;
+}
+
+std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset)
+{
+    if (offset == 0)
+        return 0;
+    const auto aliased = alias(text);
+    auto breaks = characterBreaks(aliased);
+    const auto previous = breaks->preceding(static_cast<int32_t>(offset));
+    return previous == icu::BreakIterator::DONE ? 0 : std::size_t(previous);
+}
+
+} // namespace nuvlo

@@ -1,0 +1,24 @@
+// Conversions between the program's UTF-8 text and the UTF-16 text that ranges of text views and
+// other applications count in, and counts of user-perceived characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace nuvlo {
+
+// Ill-formed sequences become U+FFFD.
+std::u16string toUTF16(std::string_view text);
+std::string toUTF8(std::u16string_view text);
+
+std::size_t utf16Length(std::string_view text);
+
+// Characters as the user sees them (extended grapheme clusters): an emoji with its modifiers or
+// a letter with its accents counts once.
+std::size_t characterCount(std::string_view text);
+
+// Where the user-perceived character that ends at `offset` begins; 0 at the start.
+std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset);
+
+} // namespace nuvlo

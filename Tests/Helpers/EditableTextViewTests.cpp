@@ -1,0 +1,146 @@
+// The editor's text view: colour enforcement, the reset of an emptied text, paste and undo.
+#include <fstream>
+
+#include "Platform/Headless/HeadlessPasteboard.h"
+#include "Support/PlatformTestEnvironment.h"
+#include "Support/RichTextEditor/NuvloEditableTextView.h"
+
+namespace nuvlo {
+
+using platform::Color;
+using platform::SystemColor;
+namespace {
+
+using platform::Image;
+using platform::ImageFormat;
+using platform::PasteboardItem;
+using platform::PasteboardType;
+
+const std::string pngBytes = "\x89PNG\r\n\x1a\n-png";
+const std::string jpegBytes = "\xFF\xD8\xFF-jpeg";
+const std::string tiffBytes("MM\0*-tiff", 9);
+const Color white = Color::sRGB(1, 1, 1);
+const Color red = Color::sRGB(1, 0, 0);
+
+class RecordingHandler final : public NuvloEditableTextViewHandler {
+public:
+    bool nuvloTextViewShouldHandleKeyDown(NuvloEditableTextView&, const platform::KeyEvent&) override { return false; }
+    bool nuvloTextViewShouldHandlePastedImages(NuvloEditableTextView&, const std::vector<Image>& images) override
+    {
+        offered.push_back(images);
+        return takesImages;
+    }
+    void nuvloTextViewDidChangeContent(NuvloEditableTextView&) override { ++contentChanges; }
+
+    bool takesImages = true;
+    std::vector<std::vector<Image>> offered;
+    int contentChanges = 0;
+};
+
+class EditableTextViewTests : public testing::PlatformTest {
+protected:
+    EditableTextViewTests()
+    {
+        view.setHandler(handler);
+        view.setEnforcedTextColor(white);
+        view.setBaselineFont(Font::system(13));
+        view.setTypingAttributes({.font = Font::system(13), .foregroundColor = white});
+    }
+
+    std::string fileURL(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(env.home() / name, std::ios::binary) << bytes;
+        return "file://" + (env.home() / name).string();
+    }
+
+    std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
+    NuvloEditableTextView view;
+};
+
+TEST_F(EditableTextViewTests, InsertedTextTakesTheEnforcedColour)
+{
+    view.insertText(AttributedText::fromUTF8("plain "));
+    view.insertText(AttributedText::fromUTF8("red", {.font = Font{.bold = true}, .foregroundColor = red}));
+    EXPECT_EQ(view.attributedString().utf8(), "plain red");
+    for (const auto& run : view.attributedString().runs())
+        EXPECT_EQ(run.attributes.foregroundColor, white);
+    EXPECT_EQ(view.attributedString().attributesAt(8).font, (Font{.bold = true}));
+    EXPECT_EQ(view.selectedRange(), (TextRange{9, 0}));
+}
+
+TEST_F(EditableTextViewTests, EmptyingTheTextReturnsToTheBaselineAndForgetsTheUndoHistory)
+{
+    view.setPlaceholderString("Ask anything");
+    view.setTextContainerInset({8, 6});
+    view.setTypingAttributes({.font = Font{.pointSize = 20, .bold = true},
+                              .paragraphStyle = ParagraphStyle{.textLists = {TextList{}}, .headIndent = 16}});
+    view.insertText(AttributedText::fromUTF8("a\U0001F44D\U0001F3FD", view.typingAttributes()));
+    EXPECT_TRUE(view.undoManager().canUndo());
+    EXPECT_EQ(view.placeholderDrawing(), std::nullopt);
+
+    view.deleteBackward(); // the whole emoji with its modifier
+    EXPECT_EQ(view.attributedString().utf8(), "a");
+    view.deleteBackward();
+    EXPECT_TRUE(view.attributedString().empty());
+    EXPECT_FALSE(view.undoManager().canUndo());
+    EXPECT_EQ(view.typingAttributes(),
+              (TextAttributes{.font = Font::system(13), .foregroundColor = white, .paragraphStyle = ParagraphStyle{}}));
+    EXPECT_EQ(handler->contentChanges, 1);
+    EXPECT_EQ(view.placeholderDrawing(),
+              (PlaceholderDrawing{"Ask anything", Font::system(13), Color::system(SystemColor::tertiaryLabel), {13, 6}}));
+
+    view.setPlaceholderString("");
+    EXPECT_EQ(view.placeholderDrawing(), std::nullopt);
+}
+
+TEST_F(EditableTextViewTests, UndoPutsBackWhatWasTyped)
+{
+    view.insertText(AttributedText::fromUTF8("one"));
+    view.insertText(AttributedText::fromUTF8(" two"));
+    view.undoManager().undo();
+    EXPECT_EQ(view.attributedString().utf8(), "one");
+    EXPECT_EQ(view.selectedRange(), (TextRange{3, 0}));
+}
+
+TEST_F(EditableTextViewTests, TextOnThePasteboardWinsOverAnImageWithoutAskingTheHandler)
+{
+    platform.pasteboard->copyFromOtherApplication(
+        {{{{PasteboardType::png, pngBytes}, {PasteboardType::plainText, "pasted"}}}});
+    view.paste();
+    EXPECT_EQ(view.attributedString().utf8(), "pasted");
+    EXPECT_TRUE(handler->offered.empty());
+}
+
+TEST_F(EditableTextViewTests, ImagesAloneGoToTheHandlerOnePerItemInItemOrder)
+{
+    platform.pasteboard->copyFromOtherApplication({
+        {{{PasteboardType::fileURL, fileURL("first.jpg", jpegBytes)}}},
+        {{{PasteboardType::fileURL, "file:///nowhere.png"}, {PasteboardType::tiff, "not an image"}}},
+        {{{PasteboardType::fileURL, fileURL("second.png", pngBytes)}, {PasteboardType::jpeg, jpegBytes}}},
+        {{{PasteboardType::jpeg, jpegBytes}, {PasteboardType::tiff, tiffBytes}}},
+    });
+    EXPECT_TRUE(view.validatePaste());
+    view.paste();
+    ASSERT_EQ(handler->offered.size(), 1u);
+    EXPECT_EQ(handler->offered[0], (std::vector<Image>{{ImageFormat::jpeg, jpegBytes},
+                                                       {ImageFormat::png, pngBytes},
+                                                       {ImageFormat::tiff, tiffBytes}}));
+    EXPECT_TRUE(view.attributedString().empty());
+
+    handler->takesImages = false;
+    view.paste(); // the system paste finds no text to insert
+    EXPECT_EQ(handler->offered.size(), 2u);
+    EXPECT_TRUE(view.attributedString().empty());
+}
+
+TEST_F(EditableTextViewTests, PasteIsEnabledForTextOrImagesOnly)
+{
+    EXPECT_FALSE(view.validatePaste());
+    platform.pasteboard->copyFromOtherApplication({{{{PasteboardType::html, "<b>x</b>"}}}});
+    EXPECT_TRUE(view.validatePaste());
+    platform.pasteboard->copyFromOtherApplication({{{{PasteboardType::fileURL, "file:///nowhere.png"}}}});
+    EXPECT_FALSE(view.validatePaste());
+}
+
+} // namespace
+} // namespace nuvlo
