@@ -30,6 +30,9 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::
                   server->setApplicationHidden(hidden);
           }))
     , accessibility(std::make_shared<HeadlessAccessibility>())
+    , processAudio(std::make_shared<HeadlessProcessAudio>())
+    , processTable(std::make_shared<HeadlessProcessTable>())
+    , fileInformation(std::make_shared<HeadlessFileInformation>())
 {
 }
 
@@ -55,6 +58,9 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->filePanels = filePanels;
     environment->popovers = popovers;
     environment->accessibility = accessibility;
+    environment->processAudio = processAudio;
+    environment->processTable = processTable;
+    environment->fileInformation = fileInformation;
     return environment;
 }
 

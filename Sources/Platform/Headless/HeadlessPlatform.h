@@ -10,13 +10,16 @@
 #include "Platform/Headless/HeadlessBundle.h"
 #include "Platform/Headless/HeadlessColorSystem.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
+#include "Platform/Headless/HeadlessFileInformation.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Platform/Headless/HeadlessPopover.h"
+#include "Platform/Headless/HeadlessProcessAudio.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessProcessLauncher.h"
+#include "Platform/Headless/HeadlessProcessTable.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
@@ -54,6 +57,9 @@ struct HeadlessPlatform {
     // The windows follow the application when it is hidden and shown again.
     runtime::Subscription applicationHiddenLink;
     std::shared_ptr<HeadlessAccessibility> accessibility;
+    std::shared_ptr<HeadlessProcessAudio> processAudio;
+    std::shared_ptr<HeadlessProcessTable> processTable;
+    std::shared_ptr<HeadlessFileInformation> fileInformation;
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;
