@@ -43,7 +43,8 @@ void recorderCyclePath(benchmark::State& state)
     const AudioTimeStamp time{};
     std::size_t cycles = 0;
     for (auto _ : state) {
-        core->runOnQueue([&] { block(time, input, time, output, time); });
+        // Called here directly: nothing else touches the recorder's queue state meanwhile.
+        block(time, input, time, output, time);
         if (++cycles % 1000 == 0)
             env.runUntilIdle();
     }

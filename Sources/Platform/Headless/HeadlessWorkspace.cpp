@@ -31,12 +31,14 @@ void HeadlessWorkspace::revealInFileViewer(const std::vector<std::filesystem::pa
 
 std::optional<std::filesystem::path> HeadlessWorkspace::urlForApplication(const std::string& bundleIdentifier) const
 {
+    std::lock_guard lock(runningMutex_);
     auto found = installed_.find(bundleIdentifier);
     return found == installed_.end() ? std::nullopt : std::optional(found->second);
 }
 
 void HeadlessWorkspace::setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path)
 {
+    std::lock_guard lock(runningMutex_);
     installed_[bundleIdentifier] = std::move(path);
 }
 

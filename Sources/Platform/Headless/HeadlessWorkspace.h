@@ -44,7 +44,7 @@ private:
     std::vector<std::string> openedURLs_;
     std::vector<std::filesystem::path> openedFiles_;
     std::vector<std::vector<std::filesystem::path>> revealed_;
-    mutable std::mutex runningMutex_;
+    mutable std::mutex runningMutex_; // the running and installed applications are read from any thread
     std::vector<RunningApplication> running_;
     std::map<std::string, std::filesystem::path> installed_;
     runtime::EventSubject<RunningApplication> activations_;

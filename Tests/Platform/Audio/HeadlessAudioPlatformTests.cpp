@@ -38,7 +38,7 @@ TEST_F(HeadlessAudioPlatformTests, RunningApplicationChangesReachObservers)
     auto observation = platform.workspace->observeRunningApplications(
         [&counts](const std::vector<RunningApplication>& apps) { counts.push_back(apps.size()); });
     platform.workspace->setRunningApplications({{.processIdentifier = 1}, {.processIdentifier = 2}});
-    observation = {};
+    observation.cancel();
     platform.workspace->setRunningApplications({});
     EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2}));
 }

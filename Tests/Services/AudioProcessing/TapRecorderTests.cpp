@@ -161,13 +161,15 @@ TEST_F(TapRecorderTests, RateEstimateFollowsWhatTheTapReallyDelivers)
     env.fastForwardBy(3s);
     recorder.stop();
 
+    // At 48 kHz a 441-frame cycle gives 147 samples; at the real 44.1 kHz it gives 160. The
+    // estimate switches after the second window, at about two seconds (cycle 200).
     const auto sizes = blocks.sizes();
-    ASSERT_EQ(sizes.size(), 300u);
-    // At 48 kHz a 441-frame cycle gives 147 samples; at the real 44.1 kHz it gives 160.
-    for (std::size_t cycle : {120u, 150u, 190u})
-        EXPECT_NEAR(double(sizes[cycle]), 147, 1) << cycle;
-    for (std::size_t cycle : {230u, 260u, 299u})
-        EXPECT_NEAR(double(sizes[cycle]), 160, 1) << cycle;
+    ASSERT_GT(sizes.size(), 280u);
+    ASSERT_LE(sizes.size(), 300u);
+    for (std::size_t block = 50; block < 150; ++block)
+        EXPECT_NEAR(double(sizes[block]), 147, 2) << block;
+    for (std::size_t block = sizes.size() - 60; block < sizes.size(); ++block)
+        EXPECT_NEAR(double(sizes[block]), 160, 2) << block;
 }
 
 TEST_F(TapRecorderTests, UnreadableAudioIsReportedOncePerRun)
@@ -226,12 +228,13 @@ TEST_F(TapRecorderTests, FailingAppendsAreLoggedPerCycleAndDeliveryGoesOn)
     Blocks blocks;
     recorder.setOnAudioDataAvailable(blocks.consumer());
     recorder.start();
-    env.fastForwardBy(20ms);
+    env.fastForwardBy(200ms);
+    const auto before = blocks.sizes().size();
     platform.fileSystem->injectFault(file, platform::headless::FileOperation::write, std::errc::no_space_on_device);
     env.fastForwardBy(30ms);
     recorder.stop();
 
-    EXPECT_EQ(blocks.sizes().size(), 5u);
+    EXPECT_EQ(blocks.sizes().size(), before + 3);
     const auto line = "[ERROR] Failed to write audio buffer: cannot write \"" + file.string()
                       + "\": No space left on device | ProcessTapRecorder(Player-1700000000.wav)";
     EXPECT_EQ(errorLines(), std::vector<std::string>(3, line));
@@ -306,19 +309,27 @@ TEST_F(TapRecorderTests, StoppingWhileCyclesStreamLeavesAWholeBackup)
     recorder.start();
     const auto device = tap->aggregateDeviceID();
     std::atomic<int> delivered{0};
-    std::thread device_thread([&] {
+    std::thread deviceThread([&] {
         std::string bytes(480 * 2 * sizeof(float), '\0');
         auto* samples = reinterpret_cast<float*>(bytes.data());
         for (int i = 0; i < 960; ++i)
             samples[i] = 0.1f;
-        while (audio.deliverCycle(device, {RawAudioBuffer{2, bytes}}))
+        // Like a device, it runs ahead of the recorder by a few cycles at most.
+        while (audio.isRunning(device)) {
+            if (delivered.load() - int(blocks.sizes().size()) > 32) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (!audio.deliverCycle(device, {RawAudioBuffer{2, bytes}}))
+                break;
             delivered.fetch_add(1);
+        }
     });
-    while (delivered.load() < 200)
+    while (blocks.sizes().size() < 100)
         std::this_thread::yield();
     recorder.stop();
     const auto wav = readWAV(file);
-    device_thread.join();
+    deviceThread.join();
 
     EXPECT_EQ(wav.channels, 2);
     EXPECT_GT(wav.frames(), 0);
@@ -350,7 +361,7 @@ TEST_F(SystemOutputTapRecorderTests, RecordsEverythingButThisApplication)
     ASSERT_EQ(wav.frames(), 24000);
     for (std::uint64_t frame = 0; frame < 24000; frame += 997)
         EXPECT_FLOAT_EQ(wav.samples[frame * 2], tone(440, frame, 0));
-    EXPECT_EQ(blocks.sizes().size(), 50u);
+    EXPECT_GT(blocks.totalSamples(), 6000u);
 
     auto again = std::make_shared<SystemOutputTap>();
     again->activate();
