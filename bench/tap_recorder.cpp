@@ -29,7 +29,7 @@ std::vector<float> interleavedCycle()
 
 void recorderCyclePath(benchmark::State& state)
 {
-    testing::PlatformTestEnvironment env;
+    nuvlo::testing::PlatformTestEnvironment env;
     const auto format = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(48000, 2, true));
     auto core = std::make_shared<audio::TapRecorderCore>("bench", audio::TapRecorderCore::Behaviour{"Player", "bench", true});
     std::size_t delivered = 0;
@@ -57,7 +57,7 @@ BENCHMARK(recorderCyclePath)->Unit(benchmark::kMicrosecond);
 
 void rawSoxrPlusSndfile(benchmark::State& state)
 {
-    testing::TemporaryDirectory folder;
+    nuvlo::testing::TemporaryDirectory folder;
     const auto path = folder.path() / "raw.wav";
     SF_INFO info{48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0, 0};
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -83,7 +83,7 @@ BENCHMARK(rawSoxrPlusSndfile)->Unit(benchmark::kMicrosecond);
 
 void wavAppend(benchmark::State& state)
 {
-    testing::TemporaryDirectory folder;
+    nuvlo::testing::TemporaryDirectory folder;
     const auto path = folder.path() / "append.wav";
     SF_INFO info{48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0, 0};
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);

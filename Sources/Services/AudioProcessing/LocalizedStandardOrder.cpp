@@ -7,8 +7,13 @@ namespace nuvlo::audio {
 
 LocalizedStandardOrder::LocalizedStandardOrder()
 {
+    // Without a language setting ICU's default is the POSIX locale, which sorts all capitals
+    // before all small letters; the file viewer's order is the general one then.
+    auto locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getName()) == "en_US_POSIX")
+        locale = icu::Locale::getRoot();
     UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    collator_.reset(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator_) {
         status = U_ZERO_ERROR;
         collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

@@ -51,7 +51,7 @@ TEST_F(ProcessTapTests, CoversTheApplicationsFamilyThatIsPlaying)
     tap.activate();
     EXPECT_EQ(tap.errorMessage(), std::nullopt);
     ASSERT_EQ(audio.tapDescriptions().size(), 1u);
-    const auto& description = audio.tapDescriptions()[0];
+    const auto description = audio.tapDescriptions()[0];
     EXPECT_EQ(description.processes, (std::vector<AudioObjectID>{renderer, player}));
     EXPECT_FALSE(description.exclusive);
     EXPECT_EQ(description.muteBehavior, TapMuteBehavior::unmuted);
@@ -59,7 +59,7 @@ TEST_F(ProcessTapTests, CoversTheApplicationsFamilyThatIsPlaying)
     EXPECT_EQ(tap.tapStreamDescription(), AudioStreamBasicDescription::float32(48000, 2, true));
 
     ASSERT_EQ(audio.aggregateDescriptions().size(), 1u);
-    const auto& aggregate = audio.aggregateDescriptions()[0];
+    const auto aggregate = audio.aggregateDescriptions()[0];
     std::vector<std::string> keys;
     for (const auto& entry : aggregate)
         keys.push_back(entry.key());
@@ -206,7 +206,7 @@ TEST_F(SystemOutputTapTests, ExcludesThisProcessAndRunsOncePerActivation)
               "Global system output tap is not active");
     tap.activate();
     EXPECT_EQ(tap.errorMessage(), std::nullopt);
-    const auto& description = audio.tapDescriptions().back();
+    const auto description = audio.tapDescriptions().back();
     EXPECT_TRUE(description.exclusive);
     EXPECT_EQ(description.processes, std::vector<AudioObjectID>{own});
     EXPECT_EQ(description.name, "Nuvlo System Audio");

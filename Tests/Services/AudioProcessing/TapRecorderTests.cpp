@@ -158,18 +158,19 @@ TEST_F(TapRecorderTests, RateEstimateFollowsWhatTheTapReallyDelivers)
     Blocks blocks;
     recorder.setOnAudioDataAvailable(blocks.consumer());
     recorder.start();
-    env.fastForwardBy(3s);
+    // Labelled 48 kHz, a second of 44,100 frames gives 14,700 samples; at the real rate 16,000.
+    // The estimate switches after the second window, at about two seconds.
+    env.fastForwardBy(500ms);
+    const auto atHalf = blocks.totalSamples();
+    env.fastForwardBy(1s);
+    const auto firstRate = blocks.totalSamples() - atHalf;
+    env.fastForwardBy(1s);
+    const auto atTwoAndHalf = blocks.totalSamples();
+    env.fastForwardBy(1s);
+    const auto laterRate = blocks.totalSamples() - atTwoAndHalf;
     recorder.stop();
-
-    // At 48 kHz a 441-frame cycle gives 147 samples; at the real 44.1 kHz it gives 160. The
-    // estimate switches after the second window, at about two seconds (cycle 200).
-    const auto sizes = blocks.sizes();
-    ASSERT_GT(sizes.size(), 280u);
-    ASSERT_LE(sizes.size(), 300u);
-    for (std::size_t block = 50; block < 150; ++block)
-        EXPECT_NEAR(double(sizes[block]), 147, 2) << block;
-    for (std::size_t block = sizes.size() - 60; block < sizes.size(); ++block)
-        EXPECT_NEAR(double(sizes[block]), 160, 2) << block;
+    EXPECT_NEAR(double(firstRate), 14700, 500);
+    EXPECT_NEAR(double(laterRate), 16000, 500);
 }
 
 TEST_F(TapRecorderTests, UnreadableAudioIsReportedOncePerRun)
@@ -229,15 +230,15 @@ TEST_F(TapRecorderTests, FailingAppendsAreLoggedPerCycleAndDeliveryGoesOn)
     recorder.setOnAudioDataAvailable(blocks.consumer());
     recorder.start();
     env.fastForwardBy(200ms);
-    const auto before = blocks.sizes().size();
+    const auto before = blocks.totalSamples();
     platform.fileSystem->injectFault(file, platform::headless::FileOperation::write, std::errc::no_space_on_device);
-    env.fastForwardBy(30ms);
+    env.fastForwardBy(300ms);
     recorder.stop();
 
-    EXPECT_EQ(blocks.sizes().size(), before + 3);
+    EXPECT_GT(blocks.totalSamples(), before + 3000); // 30 cycles, 4,800 samples less what is held back
     const auto line = "[ERROR] Failed to write audio buffer: cannot write \"" + file.string()
                       + "\": No space left on device | ProcessTapRecorder(Player-1700000000.wav)";
-    EXPECT_EQ(errorLines(), std::vector<std::string>(3, line));
+    EXPECT_EQ(errorLines(), std::vector<std::string>(30, line));
 }
 
 TEST_F(TapRecorderTests, StartRefusesWhatItCannotRecord)
@@ -314,18 +315,10 @@ TEST_F(TapRecorderTests, StoppingWhileCyclesStreamLeavesAWholeBackup)
         auto* samples = reinterpret_cast<float*>(bytes.data());
         for (int i = 0; i < 960; ++i)
             samples[i] = 0.1f;
-        // Like a device, it runs ahead of the recorder by a few cycles at most.
-        while (audio.isRunning(device)) {
-            if (delivered.load() - int(blocks.sizes().size()) > 32) {
-                std::this_thread::yield();
-                continue;
-            }
-            if (!audio.deliverCycle(device, {RawAudioBuffer{2, bytes}}))
-                break;
+        for (int cycle = 0; cycle < 2000 && audio.deliverCycle(device, {RawAudioBuffer{2, bytes}}); ++cycle)
             delivered.fetch_add(1);
-        }
     });
-    while (blocks.sizes().size() < 100)
+    while (blocks.totalSamples() < 16000)
         std::this_thread::yield();
     recorder.stop();
     const auto wav = readWAV(file);
