@@ -2,11 +2,11 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "Platform/JSON/Date.h"
 #include "Platform/JSON/Fields.h"
 #include "Platform/JSON/RawTextEnum.h"
 
@@ -36,8 +36,8 @@ struct UserProfile {
     std::optional<FormalityLevel> default_formality;
     std::optional<ToneType> default_tone;
     std::optional<std::string> custom_instructions;
-    std::optional<std::chrono::system_clock::time_point> created_at;
-    std::optional<std::chrono::system_clock::time_point> updated_at;
+    std::optional<json::Date> created_at;
+    std::optional<json::Date> updated_at;
     std::optional<std::int64_t> profile_version;
 
     static constexpr auto fields()
