@@ -68,6 +68,29 @@ TEST(JSONWriter, EscapesStringsAndKeepsMemberOrder)
     EXPECT_EQ(parse(text), boost::json::value(object));
 }
 
+TEST(JSONWriter, IllFormedUTF8BecomesTheReplacementCharacter)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::string cases[][2] = {
+        {"a\xff", "a" + replacement},
+        {"\xc3", replacement},                                  // cut short at the end
+        {"\xc3(", replacement + "("},                            // cut short before ASCII
+        {"\xe2\x82", replacement},                              // a cut three-byte sequence is one replacement
+        {"\xc0\xaf", replacement + replacement},                // over-long
+        {"\xed\xa0\x80", replacement + replacement + replacement}, // an encoded surrogate
+        {"\xf4\x90\x80\x80", replacement + replacement + replacement + replacement}, // beyond U+10FFFF
+        {"ok \xc3\xa9 \xf0\x9f\x90\xa7", "ok \xc3\xa9 \xf0\x9f\x90\xa7"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string written = write(boost::json::value(text));
+        EXPECT_EQ(written, "\"" + expected + "\"") << text;
+        EXPECT_EQ(parse(written), boost::json::value(expected)) << "the text is valid JSON";
+    }
+    boost::json::object object;
+    object["k\xff"] = 1;
+    EXPECT_EQ(write(object), "{\"k" + replacement + "\":1}") << "keys too";
+}
+
 TEST(JSONWriter, CompactNesting)
 {
     EXPECT_EQ(write(parse(R"( { "a" : [ 1 , { } , [ ] , null , true ] , "b" : { "c" : "" } } )")),
