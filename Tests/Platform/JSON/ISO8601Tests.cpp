@@ -32,12 +32,13 @@ TEST(CustomISO8601, AcceptsEveryFormOfTheRule)
         {"2024-05-01T12:30:45.1234567891Z", base + 123456789ns},
         {"2024-02-29T00:00:00Z", sys_days(2024y / February / 29)},
         {"1970-01-01T00:00:00Z", Date{}},
-        // The whole range of four-digit years, far beyond the system clock's.
+        // The whole range of four-digit years, far beyond the system clock's (so the fractions are given
+    // apart: whole dates plus nanoseconds would overflow the clock's own type).
         {"0001-01-01T00:00:00Z", sys_days(1y / January / 1)},
-        {"0001-01-01T00:00:00.000000001-00:01", sys_days(1y / January / 1) + 1min + 1ns},
+        {"0001-01-01T00:00:00.000000001-00:01", Date(sys_days(1y / January / 1) + 1min, 1ns)},
         {"1600-02-29T12:00:00Z", sys_days(1600y / February / 29) + 12h},
         {"9999-12-31T23:59:59Z", sys_days(9999y / December / 31) + 23h + 59min + 59s},
-        {"9999-12-31T23:59:59.999999999Z", sys_days(9999y / December / 31) + 23h + 59min + 59s + 999999999ns},
+        {"9999-12-31T23:59:59.999999999Z", Date(sys_days(9999y / December / 31) + 23h + 59min + 59s, 999999999ns)},
     };
     for (const auto& c : cases) {
         const auto parsed = parseISO8601Date(c.text);
