@@ -16,22 +16,11 @@ struct Sample {
     std::map<std::string, std::int64_t> counts;
     Date createdAt;
 
-    static Sample decode(const Decoder& in)
+    static constexpr auto fields()
     {
-        const auto object = in.object();
-        return {object.required<std::string>("id"), object.optional<std::string>("title"),
-                object.required<std::vector<double>>("scores"),
-                object.required<std::map<std::string, std::int64_t>>("counts"), object.required<Date>("created_at")};
-    }
-    boost::json::value encode(const Encoder& out) const
-    {
-        return out.object()
-            .field("id", id)
-            .field("title", title)
-            .field("scores", scores)
-            .field("counts", counts)
-            .field("created_at", createdAt)
-            .finish();
+        return nuvlo::json::fields(required("id", &Sample::id), optional("title", &Sample::title),
+                                   required("scores", &Sample::scores), required("counts", &Sample::counts),
+                                   required("created_at", &Sample::createdAt));
     }
 };
 
