@@ -223,6 +223,7 @@ boost::asio::awaitable<net::HttpLineStream> APIClient::streamLines(APIRequest re
     if (request.waitsForBackend)
         co_await waitForAvailability();
     auto hop = makeRequest(request.method, requestURL(request.path), request.timeout);
+    hop.exchangeTimeout = request.exchangeTimeout;
     hop.headers = std::move(request.headers);
     if (request.body)
         hop.body = std::move(*request.body);
