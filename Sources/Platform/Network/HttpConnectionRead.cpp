@@ -29,7 +29,8 @@ boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uin
         if (ec == http::error::need_buffer)
             ec = {};
         interrupter.check(ec);
-        interrupter.progress();
+        if (n > 0)
+            interrupter.progress();
     }
 }
 
@@ -45,7 +46,8 @@ boost::asio::awaitable<void> HttpConnection::readBody(const std::function<void(s
         if (ec == http::error::need_buffer)
             ec = {};
         interrupter.check(ec);
-        interrupter.progress();
+        if (n > 0)
+            interrupter.progress();
         if (const auto filled = chunk_.size() - body.size)
             sink(std::string_view(chunk_.data(), filled));
     }

@@ -47,7 +47,10 @@ boost::asio::awaitable<void> HttpConnection::writeRequest(const HttpRequest& hop
     while (!serializer.is_done()) {
         auto [ec, written] = co_await http::async_write_some(stream_, serializer, tuple);
         interrupter.check(ec);
-        interrupter.progress();
+        // A body still going out is progress; a request written whole leaves the gap counting
+        // from the start, so a peer that never answers times out at the request's own bound.
+        if (!serializer.is_done())
+            interrupter.progress();
     }
 }
 

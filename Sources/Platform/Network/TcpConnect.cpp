@@ -125,7 +125,6 @@ awaitable<void> connectStream(boost::beast::tcp_stream& stream, Endpoint endpoin
         addresses = co_await resolve(stream.get_executor(), endpoint, interrupter);
     auto [connectError, connected] = co_await stream.async_connect(*addresses, tuple);
     interrupter->check(connectError);
-    interrupter->progress();
 }
 
 } // namespace nuvlo::net

@@ -232,6 +232,8 @@ WebSocketImpl makeWebSocket(std::string url, WebSocketOptions options)
 
 asio::any_io_executor networkOf(const WebSocketImpl& impl) { return impl->network; }
 
+std::size_t unreadBytes(const WebSocketImpl& impl) { return impl->unconsumedBytes; }
+
 void cancelWebSocket(const WebSocketImpl& impl) { impl->cancel(); }
 
 std::string chosenProtocol(const WebSocketImpl& impl)

@@ -37,6 +37,7 @@ boost::asio::any_io_executor networkOf(const WebSocketImpl& impl);
 void cancelWebSocket(const WebSocketImpl& impl);
 // The sub-protocol chosen at the upgrade. Any thread.
 std::string chosenProtocol(const WebSocketImpl& impl);
+std::size_t unreadBytes(const WebSocketImpl& impl);
 
 boost::asio::awaitable<void> openOnNetwork(WebSocketImpl impl);
 boost::asio::awaitable<void> sendOnNetwork(WebSocketImpl impl, bool binary, std::string data,

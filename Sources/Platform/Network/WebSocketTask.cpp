@@ -43,6 +43,8 @@ awaitable<void> WebSocketTask::connect()
 
 std::string WebSocketTask::protocol() const { return detail::chosenProtocol(impl_); }
 
+std::size_t WebSocketTask::unreadBytes() const { return detail::unreadBytes(impl_); }
+
 awaitable<void> WebSocketTask::sendText(std::string text)
 {
     auto call = std::make_shared<detail::WebSocketCall>();

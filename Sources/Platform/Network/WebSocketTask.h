@@ -68,6 +68,9 @@ public:
     // Cancelling the wait ends the connection.
     boost::asio::awaitable<WebSocketMessage> receive();
 
+    // Bytes of received messages that receive() has not taken yet. Any thread.
+    std::size_t unreadBytes() const;
+
     // Ends the connection at once; pending and later calls fail with cancelled. Any thread.
     void cancel();
 

@@ -241,18 +241,18 @@ TEST_F(WebSocketTaskTests, ReadingWaitsForABusyConsumerWithoutCountingItAsALostC
         flood.frames[std::size_t(i)].binary = true;
         flood.frames[std::size_t(i)].data.assign(16 * 1024, char('a' + i % 26));
     }
-    // Its wait shows that the stand-in has queued the whole flood.
-    flood.frames.push_back({false, "last", 1s});
     standIn.scriptWebSocket("/ws", flood);
     WebSocketOptions options;
     options.receiveBufferBytes = 64 * 1024;
     options.pongTimeout = 5s;
     auto task = open("/ws", options);
-    ASSERT_TRUE(env.runUntil([this] { return standIn.pendingDelays() == 1; }));
+    // Reading stops once the read-ahead is full: a bound, whatever the consumer does.
+    ASSERT_TRUE(env.runUntil([&] { return task->unreadBytes() > options.receiveBufferBytes; }));
 
     StartedTask<void> ping(task->ping());
     env.fastForwardBy(60s);
     EXPECT_FALSE(env.runUntil([&ping] { return ping.done(); }, 50ms));
+    EXPECT_LE(task->unreadBytes(), options.receiveBufferBytes + 16 * 1024);
 
     for (int i = 0; i < 200; ++i) {
         auto message = await(task->receive());
