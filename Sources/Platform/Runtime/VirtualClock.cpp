@@ -8,6 +8,8 @@ namespace nuvlo::runtime {
 struct VirtualClock::Waiter {
     boost::asio::any_io_executor executor;
     WaitHandler handler;
+    // Set instead for a thread blocked until this deadline: woken in place.
+    std::function<void()> wake;
 };
 
 namespace {
@@ -38,8 +40,12 @@ void VirtualClock::discardPendingWaits()
         std::lock_guard lock(mutex_);
         pending.swap(waiters_);
     }
-    for (auto& [key, waiter] : pending)
-        boost::asio::get_associated_cancellation_slot(waiter->handler).clear();
+    for (auto& [key, waiter] : pending) {
+        if (waiter->wake)
+            waiter->wake(); // a blocked thread is let go as if its bound passed
+        else
+            boost::asio::get_associated_cancellation_slot(waiter->handler).clear();
+    }
 }
 
 TimePoint VirtualClock::now() const
@@ -81,7 +87,37 @@ void VirtualClock::cancel(Key key)
     complete(waiter->executor, std::move(waiter->handler), boost::asio::error::operation_aborted);
 }
 
-Duration VirtualClock::blockingWaitSlice() const { return std::chrono::milliseconds(2); }
+bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
+                              const std::function<bool()>& ready)
+{
+    if (ready())
+        return true;
+    // The deadline waits among the others, so a clock hand moves time exactly to it.
+    bool expired = false;
+    std::mutex& blocked = *lock.mutex();
+    Key key;
+    {
+        std::lock_guard clockLock(mutex_);
+        if (now_ >= deadline)
+            return false;
+        key = {deadline, nextSequence_++};
+        waiters_.emplace(key, std::make_shared<Waiter>(Waiter{{}, {}, [&blocked, &changed, &expired] {
+                                                                  std::lock_guard wakeLock(blocked);
+                                                                  expired = true;
+                                                                  changed.notify_all();
+                                                              }}));
+    }
+    changed.wait(lock, [&] { return expired || ready(); });
+    if (!expired) {
+        std::unique_lock clockLock(mutex_);
+        const bool stillWaiting = waiters_.erase(key) > 0;
+        clockLock.unlock();
+        // Fired meanwhile: its wake still refers to this frame, so it must have run first.
+        if (!stillWaiting)
+            changed.wait(lock, [&] { return expired; });
+    }
+    return ready();
+}
 
 bool VirtualClock::fireNextDueBy(TimePoint limit)
 {
@@ -99,7 +135,10 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
         waiter = std::move(first->second);
         waiters_.erase(first);
     }
-    complete(waiter->executor, std::move(waiter->handler), {});
+    if (waiter->wake)
+        waiter->wake();
+    else
+        complete(waiter->executor, std::move(waiter->handler), {});
     return true;
 }
 

@@ -186,13 +186,9 @@ TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
     opener.join();
 
     BlockingLatch never;
-    std::thread advancer([&] {
-        std::this_thread::sleep_for(20ms);
-        env.clock().advanceTimeOnly(6s);
-    });
     const auto realStart = std::chrono::steady_clock::now();
-    EXPECT_FALSE(never.waitFor(env.clock(), 5s));
-    advancer.join();
+    env.whileBlocked(6s, [&] { EXPECT_FALSE(never.waitFor(env.clock(), 5s)); });
+    EXPECT_EQ(elapsed(), 5s) << "the bound is a deadline of its own on the clock";
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include <unistd.h>
 
@@ -85,12 +84,11 @@ protected:
             count += entry.message.rfind(prefix, 0) == 0;
         return count;
     }
-    // Real exchanges and the script run on the main executor; then virtual time moves on.
+    // Virtual time moves on in steps; each settles the real exchanges and the script first.
     void driveFor(runtime::Duration span, const std::function<void()>& onStep = [] {})
     {
         const auto until = env.clock().now() + span;
         while (env.clock().now() < until) {
-            env.runUntil([] { return false; }, 2ms);
             env.fastForwardBy(200ms);
             onStep();
         }
@@ -160,28 +158,18 @@ TEST_F(BackendSupervisionTests, HungBackendIsOfferedARestartThenRestartedAtMostT
 
 TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject)
 {
-    // The caller blocks; virtual time moves on from another thread, firing what falls due.
-    const auto shutDown = [&](const std::function<bool()>& exchangeEnded) {
-        std::atomic<bool> returned{false};
-        std::thread clockHand([&] {
-            for (int step = 0; step < 5000 && !(returned && exchangeEnded()); ++step) {
-                std::this_thread::sleep_for(1ms);
-                env.clock().fireNextDueBy(env.clock().now() + 10ms);
-            }
-        });
+    // The caller blocks; a clock hand moves virtual time on meanwhile, firing what falls due.
+    const auto shutDown = [&] {
         const auto start = env.clock().now();
-        launch->shutDownBackend();
-        const auto waited = env.clock().now() - start;
-        returned = true;
-        clockHand.join();
-        return waited;
+        env.whileBlocked(5s, [&] { launch->shutDownBackend(); });
+        return env.clock().now() - start;
     };
     fs::create_directories(supportRoot() / "com.nuvlo.client");
     std::ofstream(supportRoot() / "com.nuvlo.client/server_port") << backend.port();
     fs::permissions(supportRoot() / "com.nuvlo.client/server_port", fs::perms(0600));
 
     backend.script("GET", "/health", {ScriptedAnswer::json(200, "[]")});
-    EXPECT_LT(shutDown([] { return true; }), 1s);
+    EXPECT_LT(shutDown(), 1s);
     EXPECT_FALSE(APIClient::isBackendShuttingDown());
     EXPECT_EQ(shutdownRequests, 0);
 
@@ -191,7 +179,7 @@ TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject
     auto slow = ScriptedAnswer::json(200, R"({"status":"success"})").after(10s);
     slow.then = [&answered] { answered = true; };
     backend.script("POST", "/shutdown", {slow});
-    const auto waited = shutDown([&] { return answered.load(); });
+    const auto waited = shutDown();
     EXPECT_TRUE(APIClient::isBackendShuttingDown());
     EXPECT_GE(waited, 2s);
     EXPECT_LT(waited, 3s);
@@ -200,7 +188,8 @@ TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject
         posted |= request.path == "/shutdown" && request.body == "{}";
     EXPECT_TRUE(posted);
     // The client's task ends with the answer, before the client goes.
-    env.runUntil([] { return false; }, 100ms);
+    env.fastForwardBy(10s);
+    EXPECT_TRUE(answered);
 }
 
 } // namespace
