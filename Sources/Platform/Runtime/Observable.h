@@ -1,9 +1,11 @@
-// A published value: subscribers get the current value at once and every change after it.
+// A published value: subscribers get the current value at once and every change after it. One
+// sequence: changing or subscribing off the thread it was made on fails at once.
 #pragma once
 
 #include <utility>
 
 #include "Platform/Runtime/EventSubject.h"
+#include "Platform/Runtime/SequenceCheck.h"
 
 namespace nuvlo::runtime {
 
@@ -21,6 +23,7 @@ public:
     // Publishes only real changes when T has equality, so observers are not woken for nothing.
     void set(T value)
     {
+        sequence_.verify("Observable");
         if constexpr (requires(const T& a, const T& b) { a == b; }) {
             if (value == value_)
                 return;
@@ -44,6 +47,7 @@ public:
 private:
     T value_{};
     EventSubject<T> changes_;
+    SequenceCheck sequence_;
 };
 
 } // namespace nuvlo::runtime
