@@ -1,6 +1,8 @@
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,17 @@ TEST_F(ProcessTests, ExitStatusEnvironmentWorkingDirectoryAndMergedError)
     EXPECT_EQ(exit(child), (ExitStatus{false, 3}));
     EXPECT_EQ(child->exitStatus(), (ExitStatus{false, 3}));
     EXPECT_FALSE(exit(child).succeeded());
+}
+
+TEST_F(ProcessTests, AChildHasOnlyItsStandardDescriptorsAndNothingToRead)
+{
+    // A descriptor without close-on-exec, as a library might leave one.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    auto child = spawn(shell("ls /proc/$$/fd; readlink /proc/$$/fd/0"));
+    const auto output = collect(child);
+    ::close(leaked);
+    EXPECT_EQ(output.standardOutput, "0\n1\n2\n/dev/null\n");
 }
 
 TEST_F(ProcessTests, AMissingExecutableFailsToStart)

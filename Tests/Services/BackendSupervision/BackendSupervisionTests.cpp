@@ -13,6 +13,7 @@
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
 
 namespace nuvlo {
 namespace {
@@ -175,10 +176,7 @@ TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject
 
     // A slow /shutdown is not waited for beyond the bound.
     answerHealth();
-    std::atomic<bool> answered{false};
-    auto slow = ScriptedAnswer::json(200, R"({"status":"success"})").after(10s);
-    slow.then = [&answered] { answered = true; };
-    backend.script("POST", "/shutdown", {slow});
+    backend.script("POST", "/shutdown", {ScriptedAnswer::json(200, R"({"status":"success"})").after(10s)});
     const auto waited = shutDown();
     EXPECT_TRUE(APIClient::isBackendShuttingDown());
     EXPECT_GE(waited, 2s);
@@ -187,9 +185,51 @@ TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject
     for (const auto& request : backend.requests())
         posted |= request.path == "/shutdown" && request.body == "{}";
     EXPECT_TRUE(posted);
-    // The client's task ends with the answer, before the client goes.
+    // The exchange was cancelled at the bound and has ended: the client may go at once.
+    env.settle();
+    EXPECT_EQ(backend.droppedByClient(), 1u);
+    launch.reset();
+    monitor.reset();
+    client.reset();
     env.fastForwardBy(10s);
-    EXPECT_TRUE(answered);
+}
+
+boost::asio::awaitable<void> recordProbe(std::function<boost::asio::awaitable<bool>()> probe,
+                                         std::shared_ptr<BackendResponsivenessTracker> tracker)
+{
+    tracker->record(co_await probe(), 100);
+}
+
+TEST_F(BackendSupervisionTests, ACancelledHealthProbeLeavesNoUnhealthyRecordAndNoFailureReport)
+{
+    std::vector<std::string> reports;
+    env.runtime().setFailureReporter(
+        [&reports](std::string_view task, std::string_view what) { reports.push_back(std::string(task) + ": " + std::string(what)); });
+    fs::create_directories(supportRoot() / "com.nuvlo.client");
+    std::ofstream(supportRoot() / "com.nuvlo.client/server_port") << backend.port();
+    fs::permissions(supportRoot() / "com.nuvlo.client/server_port", fs::perms(0600));
+    testing::StartedTask<void> found(client->updatePortAndCheckStatus());
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(found.done());
+
+    hangHealth();
+    auto tracker = std::make_shared<BackendResponsivenessTracker>();
+    tracker->record(true, 90);
+    const auto port = backend.port();
+    {
+        runtime::TaskScope owner("Owner");
+        owner.spawn("poll", recordProbe(BackendResponsivenessMonitor::linkTo(*client).probe, tracker));
+        owner.spawn("readiness", recordProbe([this, port] { return client->isBackendHealthy(port); }, tracker));
+        owner.spawn("refresh", client->updatePortAndCheckStatus());
+        env.settle();
+        ASSERT_EQ(backend.requestCount(), 4u) << "three probes wait at the hanging stand-in";
+        owner.close();
+        env.settle();
+        EXPECT_EQ(owner.runningCount(), 0u);
+    }
+    env.fastForwardBy(10s);
+    EXPECT_FALSE(tracker->unresponsiveSince) << "a cancelled probe found nothing out";
+    EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
 } // namespace
