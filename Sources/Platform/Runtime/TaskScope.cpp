@@ -78,6 +78,7 @@ TaskScope::TaskScope(std::string owner, boost::asio::any_io_executor executor)
 {
     state_->owner = std::move(owner);
     state_->executor = std::move(executor);
+    state_->sequence.verify("TaskScope"); // the making thread's
     if (Runtime::isInstalled() && state_->executor == Runtime::current().backgroundExecutor())
         throw std::logic_error("TaskScope " + state_->owner + ": the pool runs tasks on several threads at once");
 }
