@@ -1,6 +1,6 @@
 // Publishes events to subscribers on the main thread. Subscribers may unsubscribe, or subscribe
 // others, while an event is being delivered; a subscriber removed during delivery is not called.
-// One sequence: subscribing or sending off the thread it was made on fails at once.
+// One sequence: subscribing or sending off the thread that first did either fails at once.
 #pragma once
 
 #include <cstdint>

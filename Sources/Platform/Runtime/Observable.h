@@ -1,5 +1,5 @@
 // A published value: subscribers get the current value at once and every change after it. One
-// sequence: changing or subscribing off the thread it was made on fails at once.
+// sequence: changing or subscribing off the thread that first did either fails at once.
 #pragma once
 
 #include <utility>
@@ -34,6 +34,7 @@ public:
 
     [[nodiscard]] Subscription subscribe(typename EventSubject<T>::Handler handler)
     {
+        sequence_.verify("Observable");
         handler(value_);
         return changes_.subscribe(std::move(handler));
     }
@@ -41,6 +42,7 @@ public:
     // Changes only, without the current value.
     [[nodiscard]] Subscription subscribeToChanges(typename EventSubject<T>::Handler handler)
     {
+        sequence_.verify("Observable");
         return changes_.subscribe(std::move(handler));
     }
 

@@ -313,6 +313,8 @@ TEST_F(RuntimeTests, SingleSequenceObjectsFailAtOnceOffTheirSequence)
     TaskScope scope("test");
     EventSubject<int> subject;
     Observable<int> value(1);
+    auto heard = subject.subscribe([](const int&) {});
+    auto seen = value.subscribe([](const int&) {});
     int refused = 0;
     std::thread([&] {
         const std::vector<std::function<void()>> uses{
