@@ -63,7 +63,7 @@ WallTime VirtualClock::wallNow() const
 void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
 {
     auto slot = boost::asio::get_associated_cancellation_slot(handler);
-    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler)});
+    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler), {}});
     // The slot is set before the wait can fire: on a pool, the handler may otherwise run, and
     // its coroutine end, on another thread while the slot is still being assigned here.
     std::lock_guard lock(mutex_);
