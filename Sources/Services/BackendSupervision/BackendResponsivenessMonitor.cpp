@@ -105,8 +105,10 @@ double BackendResponsivenessMonitor::now() const
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(Weak weak)
 {
-    while (!co_await isCancelled() && !weak.expired()) {
+    while (!co_await isCancelled()) {
         co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
+        if (weak.expired())
+            co_return;
         co_await probeAndAct(weak);
     }
 }
