@@ -67,7 +67,7 @@ void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_execut
     // The slot is set before the wait can fire: on a pool, the handler may otherwise run, and
     // its coroutine end, on another thread while the slot is still being assigned here.
     std::lock_guard lock(mutex_);
-    Key key{deadline, nextSequence_++};
+    Key key{deadline, true, nextSequence_++};
     if (slot.is_connected())
         slot.assign([this, key](boost::asio::cancellation_type) { cancel(key); });
     waiters_.emplace(key, std::move(waiter));
@@ -100,7 +100,7 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
         std::lock_guard clockLock(mutex_);
         if (now_ >= deadline)
             return false;
-        key = {deadline, nextSequence_++};
+        key = {deadline, false, nextSequence_++};
         waiters_.emplace(key, std::make_shared<Waiter>(Waiter{{}, {}, [&blocked, &changed, &expired] {
                                                                   std::lock_guard wakeLock(blocked);
                                                                   expired = true;
@@ -125,13 +125,13 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
     {
         std::lock_guard lock(mutex_);
         auto first = waiters_.begin();
-        if (first == waiters_.end() || first->first.first > limit) {
+        if (first == waiters_.end() || std::get<0>(first->first) > limit) {
             if (limit > now_)
                 now_ = limit;
             return false;
         }
-        if (first->first.first > now_)
-            now_ = first->first.first;
+        if (std::get<0>(first->first) > now_)
+            now_ = std::get<0>(first->first);
         waiter = std::move(first->second);
         waiters_.erase(first);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "Platform/Runtime/Clock.h"
@@ -38,7 +39,9 @@ public:
 
 private:
     struct Waiter;
-    using Key = std::pair<TimePoint, std::uint64_t>;
+    // Deadline, then blocked threads before asynchronous waits (a blocking wait's own bound wins
+    // a tie with the work it waits for, as it is meant to), then the order of arrival.
+    using Key = std::tuple<TimePoint, bool, std::uint64_t>;
 
     void cancel(Key key);
 
