@@ -14,6 +14,11 @@ struct VirtualClock::Waiter {
 
 namespace {
 
+// Set in the order of an asynchronous wait: at one instant a blocked thread's bound falls due
+// first (a blocking wait's own bound wins a tie with the work it waits for, as it is meant to),
+// then the waits in their order of arrival.
+constexpr std::uint64_t asynchronous = std::uint64_t(1) << 63;
+
 // Runs on the handler's own executor: its cancellation slot is only touched there.
 void complete(const boost::asio::any_io_executor& executor, WaitHandler handler, boost::system::error_code ec)
 {
@@ -67,7 +72,7 @@ void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_execut
     // The slot is set before the wait can fire: on a pool, the handler may otherwise run, and
     // its coroutine end, on another thread while the slot is still being assigned here.
     std::lock_guard lock(mutex_);
-    Key key{deadline, true, nextSequence_++};
+    Key key{deadline, asynchronous | nextSequence_++};
     if (slot.is_connected())
         slot.assign([this, key](boost::asio::cancellation_type) { cancel(key); });
     waiters_.emplace(key, std::move(waiter));
@@ -100,7 +105,7 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
         std::lock_guard clockLock(mutex_);
         if (now_ >= deadline)
             return false;
-        key = {deadline, false, nextSequence_++};
+        key = {deadline, nextSequence_++};
         waiters_.emplace(key, std::make_shared<Waiter>(Waiter{{}, {}, [&blocked, &changed, &expired] {
                                                                   std::lock_guard wakeLock(blocked);
                                                                   expired = true;
@@ -125,13 +130,13 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
     {
         std::lock_guard lock(mutex_);
         auto first = waiters_.begin();
-        if (first == waiters_.end() || std::get<0>(first->first) > limit) {
+        if (first == waiters_.end() || first->first.first > limit) {
             if (limit > now_)
                 now_ = limit;
             return false;
         }
-        if (std::get<0>(first->first) > now_)
-            now_ = std::get<0>(first->first);
+        if (first->first.first > now_)
+            now_ = first->first.first;
         waiter = std::move(first->second);
         waiters_.erase(first);
     }

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <tuple>
 #include <utility>
 
 #include "Platform/Runtime/Clock.h"
@@ -39,9 +38,7 @@ public:
 
 private:
     struct Waiter;
-    // Deadline, then blocked threads before asynchronous waits (a blocking wait's own bound wins
-    // a tie with the work it waits for, as it is meant to), then the order of arrival.
-    using Key = std::tuple<TimePoint, bool, std::uint64_t>;
+    using Key = std::pair<TimePoint, std::uint64_t>;
 
     void cancel(Key key);
 
