@@ -27,25 +27,15 @@ boost::asio::awaitable<bool> isCancelled()
     co_return state.cancelled() != boost::asio::cancellation_type::none;
 }
 
-// Sets an owner's flag and clears it however the handling ends, if the owner is still there.
-template <typename Owner>
-struct HeldFlag {
-    HeldFlag(const std::shared_ptr<Owner>& owner, bool Owner::*flag)
-        : owner(owner)
-        , flag(flag)
+// Clears the flag however the handling ends.
+struct FlagScope {
+    explicit FlagScope(bool& flag)
+        : flag(flag)
     {
-        (*owner).*flag = true;
+        flag = true;
     }
-    ~HeldFlag()
-    {
-        if (auto alive = owner.lock())
-            (*alive).*flag = false;
-    }
-    HeldFlag(const HeldFlag&) = delete;
-    HeldFlag& operator=(const HeldFlag&) = delete;
-
-    std::weak_ptr<Owner> owner;
-    bool Owner::*flag;
+    ~FlagScope() { flag = false; }
+    bool& flag;
 };
 
 } // namespace
@@ -103,45 +93,41 @@ double BackendResponsivenessMonitor::now() const
     return std::chrono::duration<double>(runtime::Runtime::current().clock().now().time_since_epoch()).count();
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(Weak weak)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak)
 {
     while (!co_await isCancelled()) {
         co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
-        if (weak.expired())
-            co_return;
-        co_await probeAndAct(weak);
+        if (auto self = weak.lock())
+            co_await self->probeAndAct();
     }
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct(Weak weak)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct()
 {
-    std::function<boost::asio::awaitable<bool>()> probe;
-    if (auto self = weak.lock(); self && !self->link_.isShuttingDown() && !self->isHandlingOffer_)
-        probe = self->link_.probe;
-    if (!probe)
+    if (link_.isShuttingDown() || isHandlingOffer_)
         co_return;
-    const bool healthy = co_await probe();
-    std::optional<BackendResponsivenessTracker::Event> event;
-    if (auto self = weak.lock(); self && !self->link_.isShuttingDown() && !self->isHandlingOffer_)
-        event = self->tracker_.record(healthy, self->now());
+    const bool healthy = co_await link_.probe();
+    if (link_.isShuttingDown() || isHandlingOffer_)
+        co_return;
+    const auto event = tracker_.record(healthy, now());
     if (!event)
         co_return;
     switch (event->kind) {
     case BackendResponsivenessTracker::Event::Kind::offerRestart:
-        co_await offerRestart(weak, event->unresponsiveSeconds);
+        co_await offerRestart(event->unresponsiveSeconds);
         break;
     case BackendResponsivenessTracker::Event::Kind::restartAutomatically:
-        co_await restartAutomatically(weak, event->unresponsiveSeconds);
+        co_await restartAutomatically(event->unresponsiveSeconds);
         break;
     case BackendResponsivenessTracker::Event::Kind::answeredAfterOffer:
-        if (auto self = weak.lock())
-            self->log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
+        log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
         break;
     }
 }
 
-std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::makeOffer(double unresponsiveSeconds)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double unresponsiveSeconds)
 {
+    FlagScope handling(isHandlingOffer_);
     log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds; offering a restart",
                             unresponsiveSeconds));
     const bool automaticRestartAllowed = tracker_.automaticRestartIsAllowed(now());
@@ -153,33 +139,25 @@ std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::makeOffer(double 
     alert->setInformativeText(offerInformativeText(unresponsiveSeconds, automaticRestartAllowed));
     alert->addButton("Restart Now");
     alert->addButton("Wait");
-    // The timer ends by itself at its first tick after the offer closed.
-    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
-    return alert;
-}
-
-boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(Weak weak, double unresponsiveSeconds)
-{
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    HeldFlag handling(self, &BackendResponsivenessMonitor::isHandlingOffer_);
-    auto alert = self->makeOffer(unresponsiveSeconds);
-    self.reset(); // not held across the modal offer
-    const auto response = co_await alert->runModal();
+    const auto response = co_await runOffer(alert);
 
     if (response == restartNowResponse) {
-        co_await restartAfterRecheck(weak, "at the user's request");
+        co_await restartAfterRecheck("at the user's request");
     } else if (response == restartAutomaticallyCode) {
-        co_await restartAfterRecheck(weak, "automatically, after the restart offer went unanswered for a minute of silence");
-    } else if (self = weak.lock(); !self) {
-        co_return;
+        co_await restartAfterRecheck("automatically, after the restart offer went unanswered for a minute of silence");
     } else if (response == answeredAgainCode) {
-        self->log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
-        self->tracker_.clearSilence();
+        log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
+        tracker_.clearSilence();
     } else {
-        self->log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
+        log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
     }
+}
+
+boost::asio::awaitable<platform::ModalResponse> BackendResponsivenessMonitor::runOffer(std::shared_ptr<platform::Alert> alert)
+{
+    // The timer ends by itself at its first tick after the offer closed.
+    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
+    co_return co_await alert->runModal();
 }
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
@@ -226,45 +204,27 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(std:
         alert->stopModal(answeredAgainCode);
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(Weak weak, double unresponsiveSeconds)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(double unresponsiveSeconds)
 {
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    HeldFlag handling(self, &BackendResponsivenessMonitor::isHandlingOffer_);
-    self->log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
-    self.reset();
-    co_await restartAfterRecheck(weak, fmt::format("automatically after {} seconds without an answer",
-                                                   std::llround(unresponsiveSeconds)));
+    FlagScope handling(isHandlingOffer_);
+    log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
+    co_await restartAfterRecheck(fmt::format("automatically after {} seconds without an answer",
+                                             std::llround(unresponsiveSeconds)));
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(Weak weak, std::string reason)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(std::string reason)
 {
-    BackendLink link;
-    if (auto self = weak.lock())
-        link = self->link_;
-    if (!link.probe)
-        co_return;
-    const bool responding = co_await link.probe();
-    RestartAction restart;
-    if (auto self = weak.lock()) {
-        if (responding) {
-            self->log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
-            self->tracker_.clearSilence();
-            co_return;
-        }
-        self->log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
-        restart = self->restartBackend_;
-    } else {
+    const bool responding = co_await link_.probe();
+    if (responding) {
+        log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
+        tracker_.clearSilence();
         co_return;
     }
-    if (restart)
-        co_await restart();
-    if (weak.expired())
-        co_return;
-    co_await link.refresh();
-    if (auto self = weak.lock())
-        self->tracker_.clearSilence();
+    log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
+    if (restartBackend_)
+        co_await restartBackend_();
+    co_await link_.refresh();
+    tracker_.clearSilence();
 }
 
 } // namespace nuvlo

@@ -60,14 +60,12 @@ private:
     static boost::asio::awaitable<void> probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
                                                          std::weak_ptr<platform::Alert> offer);
 
-    // The monitor is held only between suspensions: each step looks it up again after every one.
-    using Weak = std::weak_ptr<BackendResponsivenessMonitor>;
-    static boost::asio::awaitable<void> probeAndAct(Weak weak);
-    static boost::asio::awaitable<void> offerRestart(Weak weak, double unresponsiveSeconds);
-    static boost::asio::awaitable<void> restartAutomatically(Weak weak, double unresponsiveSeconds);
-    static boost::asio::awaitable<void> restartAfterRecheck(Weak weak, std::string reason);
-    std::shared_ptr<platform::Alert> makeOffer(double unresponsiveSeconds);
+    boost::asio::awaitable<void> probeAndAct();
+    boost::asio::awaitable<void> offerRestart(double unresponsiveSeconds);
+    boost::asio::awaitable<platform::ModalResponse> runOffer(std::shared_ptr<platform::Alert> alert);
     void probeWhileOfferIsOpen(const std::shared_ptr<platform::Alert>& offer);
+    boost::asio::awaitable<void> restartAutomatically(double unresponsiveSeconds);
+    boost::asio::awaitable<void> restartAfterRecheck(std::string reason);
     double now() const;
 
     BackendLink link_;
