@@ -2,7 +2,9 @@
 // and typed access to those implementations for tests that act as the user, page or system.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "Platform/Headless/HeadlessAccessibility.h"
 #include "Platform/Headless/HeadlessAlert.h"
@@ -33,8 +35,9 @@ namespace nuvlo::platform::headless {
 struct HeadlessPlatform {
     // The user defaults live under the process's home, in its Library/Preferences folder; the
     // system log echoes to `logEcho` (standard error for the running application).
+    // The system log keeps at most `keptLogEntries` entries when given, all of them otherwise.
     HeadlessPlatform(std::shared_ptr<HeadlessBundle> mainBundle, std::shared_ptr<HeadlessProcessInfo> processInfo,
-                     std::shared_ptr<OutputStream> logEcho);
+                     std::shared_ptr<OutputStream> logEcho, std::optional<std::size_t> keptLogEntries = std::nullopt);
 
     std::shared_ptr<HeadlessApplication> application;
     std::shared_ptr<HeadlessMenuFactory> menus;

@@ -13,6 +13,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/NetworkError.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/BlockingLatch.h"
@@ -298,6 +299,8 @@ boost::asio::awaitable<bool> APIClient::probeHealth(runtime::Duration timeout)
     try {
         co_return (co_await exchange(makeRequest("GET", baseURL() + "/health", timeout))).status == 200;
     } catch (const std::exception&) {
+        if (runtime::isCancellation(std::current_exception()))
+            throw; // a cancelled probe found nothing out
         co_return false;
     }
 }
@@ -307,6 +310,8 @@ boost::asio::awaitable<bool> APIClient::isBackendHealthy(std::int64_t port)
     try {
         co_return (co_await exchange(makeRequest("GET", fmt::format("http://127.0.0.1:{}/health", port), 1s))).status == 200;
     } catch (const std::exception&) {
+        if (runtime::isCancellation(std::current_exception()))
+            throw;
         co_return false;
     }
 }
