@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include "Platform/Network/NetworkError.h"
 #include "Platform/Network/WebSocketTask.h"
@@ -159,7 +160,9 @@ TEST_F(StandInBackendTests, StoppedListeningRefusesNewConnectionsUntilResumedOnT
 TEST_F(StandInBackendTests, DroppedConnectionsEndAHangingAnswerAndASocketWithoutACloseFrame)
 {
     backend->script("GET", "/slow", {ScriptedAnswer::hanging()});
-    backend->scriptWebSocket("/ws/drop", {.echo = false});
+    testing::WebSocketScript silent;
+    silent.echo = false;
+    backend->scriptWebSocket("/ws/drop", silent);
     auto socket = net::WebSocketTask::create(backend->wsURL("/ws/drop"));
     run(socket->connect()).value();
 
@@ -193,11 +196,11 @@ TEST_F(StandInBackendTests, DroppedConnectionsEndAHangingAnswerAndASocketWithout
 
 TEST_F(StandInBackendTests, ScriptedSocketPeerAnswersEveryFrame)
 {
-    backend->scriptWebSocket("/ws/peer", {.echo = false, .onFrame = [](const testing::RecordedFrame& frame) {
-                                              return std::vector<testing::ScriptedFrame>{
-                                                  {.binary = false, .data = "re:" + frame.data},
-                                                  {.binary = true, .data = frame.data, .delay = 2s}};
-                                          }});
+    testing::WebSocketScript peer;
+    peer.onFrame = [](const testing::RecordedFrame& frame) {
+        return std::vector<testing::ScriptedFrame>{{false, "re:" + frame.data, {}}, {true, frame.data, 2s}};
+    };
+    backend->scriptWebSocket("/ws/peer", peer);
     auto socket = net::WebSocketTask::create(backend->wsURL("/ws/peer"));
     run(socket->connect()).value();
     for (const std::string text : {"one", "two"}) {

@@ -1,19 +1,13 @@
-// The stand-in's HTTP side: accepting connections, reading requests and writing scripted answers.
-#include <array>
-
+// The stand-in's HTTP side: accepting connections and reading their requests.
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/chunk_encode.hpp>
-#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/serializer.hpp>
-#include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "Support/StandInBackend/AnswerWriter.h"
 #include "Support/StandInBackend/WebSocketPeer.h"
 
 namespace nuvlo::testing {
@@ -29,8 +23,6 @@ namespace {
 
 constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kBodyLimit = std::size_t(256) << 20;
-// A hang lasts until the client goes away; this only bounds the clock wait behind it.
-constexpr auto kHangBound = std::chrono::hours(24 * 365);
 
 RecordedRequest recordOf(const http::request<http::string_body>& message, std::string raw)
 {
@@ -68,93 +60,6 @@ awaitable<bool> readRequest(beast::tcp_stream& stream, beast::flat_buffer& buffe
         }
     }
     co_return true;
-}
-
-awaitable<void> watchPeer(std::shared_ptr<beast::tcp_stream> stream, std::shared_ptr<PeerWatch> watch)
-{
-    std::array<char, 4096> sink{};
-    while (true) {
-        auto [ec, n] = co_await stream->async_read_some(asio::buffer(sink), tuple);
-        if (ec)
-            break;
-    }
-    watch->gone = true;
-    if (auto pause = watch->pause.lock())
-        pause->signal.emit(asio::cancellation_type::all);
-}
-
-template <typename Message>
-void applyHead(Message& message, const ScriptedAnswer& answer)
-{
-    message.version(11);
-    message.result(unsigned(answer.status));
-    for (const auto& [name, value] : answer.headers.fields())
-        message.set(name, value);
-}
-
-awaitable<void> writePieces(Impl* impl, std::shared_ptr<beast::tcp_stream> stream, const ScriptedAnswer& answer,
-                            std::shared_ptr<PeerWatch> watch)
-{
-    http::response<http::empty_body> head;
-    applyHead(head, answer);
-    head.chunked(true);
-    head.keep_alive(false);
-    http::response_serializer<http::empty_body> serializer(head);
-    auto [headError, headBytes] = co_await http::async_write_header(*stream, serializer, tuple);
-    bool whole = !headError;
-    for (std::size_t i = 0; whole && i < answer.pieces.size(); ++i) {
-        whole = i == 0 || co_await impl->pauseFor(answer.pieceDelay, watch);
-        if (whole) {
-            auto [ec, n] = co_await asio::async_write(*stream, http::make_chunk(asio::buffer(answer.pieces[i])), tuple);
-            whole = !ec;
-        }
-    }
-    if (!whole) {
-        impl->countDropped();
-        co_return;
-    }
-    co_await asio::async_write(*stream, http::make_chunk_last(), tuple);
-}
-
-// Writes the answer; true when the connection can carry the next request.
-awaitable<bool> perform(Impl* impl, std::shared_ptr<beast::tcp_stream> stream, const ScriptedAnswer& answer,
-                        bool keepAlive)
-{
-    using Mode = ScriptedAnswer::Mode;
-    const bool waits = answer.delay > runtime::Duration::zero() || answer.mode == Mode::hang || !answer.pieces.empty();
-    std::shared_ptr<PeerWatch> watch;
-    if (waits) {
-        watch = std::make_shared<PeerWatch>();
-        asio::co_spawn(impl->context, watchPeer(stream, watch), asio::detached);
-    }
-    if (!co_await impl->pauseFor(answer.delay, watch)) {
-        impl->countDropped();
-        co_return false;
-    }
-    switch (answer.mode) {
-    case Mode::hang:
-        co_await impl->pauseFor(kHangBound, watch);
-        impl->countDropped();
-        co_return false;
-    case Mode::drop:
-        co_return false;
-    case Mode::garbage:
-        co_await asio::async_write(*stream, asio::buffer(answer.garbage), tuple);
-        co_return false;
-    case Mode::answer:
-        break;
-    }
-    if (!answer.pieces.empty()) {
-        co_await writePieces(impl, stream, answer, watch);
-        co_return false;
-    }
-    http::response<http::string_body> response;
-    applyHead(response, answer);
-    response.body() = answer.body;
-    response.keep_alive(keepAlive && !waits);
-    response.prepare_payload();
-    auto [ec, n] = co_await http::async_write(*stream, response, tuple);
-    co_return !ec && keepAlive && !waits;
 }
 
 awaitable<void> serveRequests(Impl* impl, std::shared_ptr<beast::tcp_stream> stream)
