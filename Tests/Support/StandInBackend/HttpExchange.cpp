@@ -62,7 +62,8 @@ awaitable<bool> readRequest(beast::tcp_stream& stream, beast::flat_buffer& buffe
     co_return true;
 }
 
-awaitable<void> serveRequests(Impl* impl, std::shared_ptr<beast::tcp_stream> stream)
+// `connection` is the id the connection is kept under while it serves HTTP.
+awaitable<void> serveRequests(Impl* impl, std::shared_ptr<beast::tcp_stream> stream, std::size_t connection)
 {
     beast::flat_buffer buffer;
     while (true) {
@@ -76,6 +77,7 @@ awaitable<void> serveRequests(Impl* impl, std::shared_ptr<beast::tcp_stream> str
         auto message = parser.release();
         auto request = recordOf(message, std::move(raw));
         if (beast::websocket::is_upgrade(message)) {
+            impl->connectionEnded(connection); // the socket's session keeps it from here on
             co_await serveSocket(impl, std::move(*stream), std::move(message), std::move(request));
             co_return;
         }
@@ -101,7 +103,7 @@ awaitable<void> serve(Impl* impl, tcp::socket socket)
             open->socket().close(ignored);
         }
     });
-    co_await serveRequests(impl, stream);
+    co_await serveRequests(impl, stream, id);
     impl->connectionEnded(id);
 }
 

@@ -76,9 +76,11 @@ awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<
     });
     std::erase_if(impl->sessions, [](const std::weak_ptr<SocketSession>& old) { return old.expired(); });
     impl->sessions.push_back(session);
-    const auto id = impl->openConnection([weak = std::weak_ptr(session)] {
-        if (auto open = weak.lock())
+    const auto id = impl->openConnection([impl, weak = std::weak_ptr(session)] {
+        if (auto open = weak.lock()) {
             closeWithoutAWord(*open);
+            impl->changeSocket(open->index, [](RecordedSocket& socket) { socket.open = false; });
+        }
     });
     asio::co_spawn(impl->context, playScript(impl, session, *script), asio::detached);
     co_await readFrames(impl, session, std::move(*script));
