@@ -86,17 +86,18 @@ TEST_F(StandInBackendTests, PreflightIsAnsweredForTheOriginsARouteAllows)
         std::string why;
         std::string path;
         net::HttpHeaders headers;
+        bool namesOrigin;  // the origin may call the path, so even the refusal names it
     };
     const std::vector<Refused> refused = {
-        {"another origin", "/files/7", {{"Origin", "https://elsewhere.example"}, {"Access-Control-Request-Method", "PUT"}}},
-        {"a route that allows none", "/other", preflight},
-        {"no requested method", "/files/7", {{"Origin", "null"}}},
+        {"another origin", "/files/7", {{"Origin", "https://elsewhere.example"}, {"Access-Control-Request-Method", "PUT"}}, false},
+        {"a route that allows none", "/other", preflight, false},
+        {"no requested method: no preflight", "/files/7", {{"Origin", "null"}}, true},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.why);
         const auto answer = send("OPTIONS", c.path, c.headers);
         EXPECT_EQ(answer.status, 404);
-        EXPECT_FALSE(answer.headers.contains("Access-Control-Allow-Origin"));
+        EXPECT_EQ(answer.headers.contains("Access-Control-Allow-Origin"), c.namesOrigin);
     }
     EXPECT_FALSE(send("PUT", "/files/7", {{"Origin", "https://elsewhere.example"}}, "{}").headers.contains(
         "Access-Control-Allow-Origin"));

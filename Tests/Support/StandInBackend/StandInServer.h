@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
@@ -39,6 +40,8 @@ struct StandInBackend::Impl {
 
     std::shared_ptr<runtime::Clock> clock;
     boost::asio::io_context context{1};
+    // Keeps the thread running while nothing listens (stopListening).
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> running{context.get_executor()};
     boost::asio::ip::tcp::acceptor acceptor{context};
     std::uint16_t port = 0;
     std::thread thread;
