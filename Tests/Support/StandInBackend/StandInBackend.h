@@ -49,6 +49,7 @@ struct WebSocketScript {
     std::function<std::vector<ScriptedFrame>(const RecordedFrame&)> onFrame;
     std::string protocol;               // chosen when the client offers it
     int rejectStatus = 0;               // answers the upgrade with this HTTP status instead
+    bool silent = false;                // after the upgrade reads nothing: no pong, no close answer
 };
 
 struct RecordedSocket {

@@ -63,6 +63,7 @@ struct StandInBackend::Impl {
     // The server thread's own.
     std::set<std::shared_ptr<Pause>> pauses;
     std::vector<std::weak_ptr<SocketSession>> sessions;
+    std::vector<std::shared_ptr<SocketSession>> silentSessions;  // held open without a reader
     std::map<std::size_t, std::function<void()>> closers;  // of every open connection
     std::size_t nextConnection = 0;
 

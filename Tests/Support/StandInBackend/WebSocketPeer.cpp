@@ -83,6 +83,11 @@ awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<
         }
     });
     asio::co_spawn(impl->context, playScript(impl, session, *script), asio::detached);
+    // A silent peer keeps its session, and so the connection, open without reading.
+    if (script->silent) {
+        impl->silentSessions.push_back(session);
+        co_return;
+    }
     co_await readFrames(impl, session, std::move(*script));
     impl->connectionEnded(id);
 }
