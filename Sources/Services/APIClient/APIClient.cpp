@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/url/parse.hpp>
@@ -57,11 +59,9 @@ APIRequest bareRequest(std::string method, std::string path, runtime::Duration t
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
-std::string withoutSurroundingSlashes(std::string text)
+std::string withoutSurroundingSlashes(const std::string& text)
 {
-    text.erase(0, text.find_first_not_of('/'));
-    text.erase(text.find_last_not_of('/') + 1);
-    return text;
+    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_any_of("/"));
 }
 
 } // namespace
