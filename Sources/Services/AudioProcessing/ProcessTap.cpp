@@ -102,7 +102,8 @@ std::string ProcessTap::parentBundleIDForProcessTap(const std::string& bundleID)
 void ProcessTap::run(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock ioBlock,
                      InvalidationHandler invalidationHandler)
 {
-    errorMessage_.set(std::nullopt);
+    // Runs on the recorder's queue: the error message belongs to the thread that activated the
+    // tap, and a successful activation has already cleared it.
     invalidationHandler_ = std::move(invalidationHandler);
     device_.installAndStart(queue, std::move(ioBlock), "Failed to create device I/O proc: ",
                             "Failed to start audio device: ");
