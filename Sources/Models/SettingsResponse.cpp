@@ -20,5 +20,10 @@ boost::json::value SettingsResponse<Settings>::encode(const json::Encoder& out) 
 template struct SettingsResponse<BehaviorSettings>;
 template struct SettingsResponse<AgentTaskSettings>;
 template struct SettingsResponse<AssistantSessionSettings>;
+template struct SettingsResponse<GeneralSettings>;
+template struct SettingsResponse<TranscriptionSettings>;
+template struct SettingsResponse<VoiceListenerSettingsData>;
+template struct SettingsResponse<ConversationWidgetSettings>;
+template struct SettingsResponse<AuthSettingsResponse>;
 
 } // namespace nuvlo

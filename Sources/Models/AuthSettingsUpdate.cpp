@@ -1,0 +1,24 @@
+#include "Models/AuthSettingsUpdate.h"
+
+#include "Platform/JSON/Coding.h"
+
+namespace nuvlo {
+
+AuthSettingsUpdate AuthSettingsUpdate::decode(const json::Decoder& in)
+{
+    auto object = in.object();
+    return {.apiKeyPreference = object.required<std::string>("api_key_preference"),
+            .isAuthenticated = object.optional<bool>("is_authenticated"),
+            .userEmail = object.optional<std::string>("user_email")};
+}
+
+boost::json::value AuthSettingsUpdate::encode(const json::Encoder& out) const
+{
+    return out.object()
+        .field("api_key_preference", apiKeyPreference)
+        .field("is_authenticated", isAuthenticated)
+        .field("user_email", userEmail)
+        .finish();
+}
+
+} // namespace nuvlo
