@@ -11,6 +11,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
 #include "Services/Settings/BackendAvailability.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -19,7 +20,7 @@ namespace {
 struct Lines {
     std::string request;  // written before the request
     const char* response;
-    const char* failure;  // followed by the error's description
+    std::string failure;  // followed by the error's description
 };
 
 const char* flag(bool value) { return value ? "true" : "false"; }
@@ -34,7 +35,7 @@ boost::asio::awaitable<std::string> logged(APIClient& client, const Lines& lines
         log.debug(lines.response);
         co_return body;
     } catch (const std::exception& error) {
-        log.error(fmt::format("{}{}", lines.failure, error.what()));
+        log.error(lines.failure + LogRedactor::text(error.what()));
         throw;
     }
 }

@@ -7,6 +7,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/Logging/DevLogger.h"
 #include "Services/Settings/BackendAvailability.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -32,7 +33,7 @@ boost::asio::awaitable<ActivityCaptureSettingsData> getActivityCaptureSettings(A
     try {
         co_return json::decodeJSON<ActivityCaptureSettingsGetResponse>(co_await client.get(kPath)).settings;
     } catch (const std::exception& error) {
-        log.error(std::string("❌ Failed to fetch Activity Capture settings: ") + error.what(), "APIClient");
+        log.error("❌ Failed to fetch Activity Capture settings: " + LogRedactor::text(error.what()), "APIClient");
         throw;
     }
 }

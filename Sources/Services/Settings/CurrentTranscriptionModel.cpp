@@ -5,6 +5,7 @@
 
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -59,7 +60,7 @@ boost::asio::awaitable<std::string> getCurrentTranscriptionModel(APIClient& clie
         co_return json::decodeJSON<ModelSettingsResponse>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
             .settings.transcriptionModel;
     } catch (const std::exception& error) {
-        client.logger().error(std::string("❌ Failed fetching current transcription model: ") + error.what());
+        client.logger().error("❌ Failed fetching current transcription model: " + LogRedactor::text(error.what()));
         throw;
     }
 }

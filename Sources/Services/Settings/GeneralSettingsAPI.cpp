@@ -8,6 +8,7 @@
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -93,11 +94,11 @@ boost::asio::awaitable<std::optional<GeneralSettings>> getGeneralSettings(APICli
         else if (error.kind() == APIError::Kind::invalidResponse)
             log.error("❌ Get General Settings: Invalid response or status code -1.");
         else
-            log.error(fmt::format("❌ Get General Settings: An unexpected error occurred: {}", error.what()));
+            log.error(fmt::format("❌ Get General Settings: An unexpected error occurred: {}", LogRedactor::text(error.what())));
     } catch (const json::DecodingError& error) {
         log.error(readFailure(error));
     } catch (const std::exception& error) {
-        log.error(fmt::format("❌ Get General Settings: An unexpected error occurred: {}", error.what()));
+        log.error(fmt::format("❌ Get General Settings: An unexpected error occurred: {}", LogRedactor::text(error.what())));
     }
     co_return std::nullopt;
 }
@@ -111,7 +112,7 @@ boost::asio::awaitable<std::optional<GeneralSettings>> updateGeneralSettings(API
     try {
         body = json::encodeJSON(settingsUpdate);
     } catch (const std::exception& error) {
-        log.error(fmt::format("❌ Update General Settings: Failed to encode settings: {}", error.what()));
+        log.error(fmt::format("❌ Update General Settings: Failed to encode settings: {}", LogRedactor::text(error.what())));
         co_return std::nullopt;
     }
     try {
@@ -127,9 +128,9 @@ boost::asio::awaitable<std::optional<GeneralSettings>> updateGeneralSettings(API
         else if (error.kind() == APIError::Kind::invalidResponse)
             log.error("❌ Update General Settings: Invalid response or status code -1.");
         else
-            log.error(fmt::format("❌ Update General Settings: Failed to decode response or other error: {}", error.what()));
+            log.error(fmt::format("❌ Update General Settings: Failed to decode response or other error: {}", LogRedactor::text(error.what())));
     } catch (const std::exception& error) {
-        log.error(fmt::format("❌ Update General Settings: Failed to decode response or other error: {}", error.what()));
+        log.error(fmt::format("❌ Update General Settings: Failed to decode response or other error: {}", LogRedactor::text(error.what())));
     }
     co_return std::nullopt;
 }

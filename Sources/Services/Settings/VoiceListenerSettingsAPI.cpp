@@ -5,6 +5,7 @@
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Logging/DevLogger.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -36,7 +37,7 @@ boost::asio::awaitable<VoiceListenerSettingsData> getVoiceListenerSettings(APICl
                  kContext);
         co_return settings;
     } catch (const std::exception& error) {
-        log.error(std::string("❌ Failed to fetch Voice Listener settings: ") + error.what(), kContext);
+        log.error("❌ Failed to fetch Voice Listener settings: " + LogRedactor::text(error.what()), kContext);
         throw;
     }
 }
@@ -55,7 +56,7 @@ boost::asio::awaitable<VoiceListenerSettingsData> updateVoiceListenerSettings(AP
                  kContext);
         co_return settings;
     } catch (const std::exception& error) {
-        log.error(std::string("❌ Failed to update Voice Listener settings: ") + error.what(), kContext);
+        log.error("❌ Failed to update Voice Listener settings: " + LogRedactor::text(error.what()), kContext);
         throw;
     }
 }
