@@ -74,14 +74,16 @@ boost::asio::awaitable<AuthSettingsResponse> getAuthSettings(APIClient& client)
 
 boost::asio::awaitable<void> updateAuthSettings(APIClient& client, AuthSettingsUpdate update)
 {
-    co_await accepted(client, APIRequest::json("PUT", "/settings/auth", json::encodeJSON(update), 60s), kUpdate, true);
+    auto request = APIRequest::json("PUT", "/settings/auth", json::encodeJSON(update), 60s);
+    co_await accepted(client, std::move(request), kUpdate, true);
 }
 
 boost::asio::awaitable<void> setAuthToken(APIClient& client, std::string accessToken)
 {
     boost::json::object body;
     body["access_token"] = std::move(accessToken);
-    co_await accepted(client, APIRequest::json("POST", "/settings/auth/token", json::write(body), 60s), kSetToken);
+    auto request = APIRequest::json("POST", "/settings/auth/token", json::write(body), 60s);
+    co_await accepted(client, std::move(request), kSetToken);
 }
 
 boost::asio::awaitable<void> clearAuthToken(APIClient& client)

@@ -25,14 +25,16 @@ boost::asio::awaitable<BrowserAutomationSettings> updateBrowserAutomationSetting
                                                                                  UpdateBrowserAutomationSettingsRequest request)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.put(kPath, json::encodeJSON(request));
+    auto body = json::encodeJSON(request);
+    const auto answer = co_await client.put(kPath, std::move(body));
     co_return json::decodeJSON<BrowserAutomationSettingsUpdateResponse>(answer).updatedSettings;
 }
 
 boost::asio::awaitable<void> deleteBrowserSensitiveDomainApproval(APIClient& client, std::string domain)
 {
     requireAvailableBackend(client);
-    co_await client.delete_(std::string(kPath) + "/sensitive-domains/" + URLEncoding::pathSegment(domain));
+    auto path = std::string(kPath) + "/sensitive-domains/" + URLEncoding::pathSegment(domain);
+    co_await client.delete_(std::move(path));
 }
 
 } // namespace nuvlo

@@ -16,11 +16,12 @@ namespace {
 constexpr const char* kPath = "/settings/conversation-widget";
 
 // The backend keeps the keys a write does not name.
-boost::asio::awaitable<void> putOneKey(APIClient& client, std::string key, boost::json::value value)
+boost::asio::awaitable<void> putOneKey(APIClient& client, std::string_view key, boost::json::value value)
 {
     boost::json::object body;
     body[key] = std::move(value);
-    co_await client.put(kPath, json::write(body));
+    auto text = json::write(body);
+    co_await client.put(kPath, std::move(text));
 }
 
 } // namespace
@@ -42,7 +43,8 @@ boost::asio::awaitable<ConversationWidgetSettings> getConversationWidgetSettings
 boost::asio::awaitable<void> updateConversationWidgetSize(APIClient& client, double width, double height)
 {
     const auto size = WidgetSize::fromPlatformSize(width, height);
-    co_await putOneKey(client, "widget_size", json::encode(size));
+    auto encoded = json::encode(size);
+    co_await putOneKey(client, "widget_size", std::move(encoded));
 }
 
 boost::asio::awaitable<void> updateConversationWidgetPosition(APIClient& client, double x, double y,

@@ -81,8 +81,9 @@ boost::asio::awaitable<std::optional<GeneralSettings>> getGeneralSettings(APICli
     const auto& log = client.logger();
     APIRequest request;
     request.path = kPath;
+    request.waitsForBackend = false;
     try {
-        const auto answer = co_await client.send(immediate(std::move(request)));
+        const auto answer = co_await client.send(std::move(request));
         if (!isSuccess(answer.status)) {
             log.error(fmt::format("❌ Get General Settings: Invalid response or status code {}.", answer.status));
             co_return std::nullopt;
@@ -115,8 +116,9 @@ boost::asio::awaitable<std::optional<GeneralSettings>> updateGeneralSettings(API
         log.error(fmt::format("❌ Update General Settings: Failed to encode settings: {}", LogRedactor::text(error.what())));
         co_return std::nullopt;
     }
+    auto request = immediate(APIRequest::json("PUT", kPath, std::move(body), 60s));
     try {
-        const auto answer = co_await client.send(immediate(APIRequest::json("PUT", kPath, std::move(body), 60s)));
+        const auto answer = co_await client.send(std::move(request));
         if (!isSuccess(answer.status)) {
             log.error(fmt::format("❌ Update General Settings: Invalid response or status code {}.", answer.status));
             co_return std::nullopt;

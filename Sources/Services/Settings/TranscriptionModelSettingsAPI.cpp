@@ -37,7 +37,8 @@ boost::asio::awaitable<SwapTranscriptionModelResponse> swapTranscriptionModel(AP
 boost::asio::awaitable<TranscriptionAPIToggleResponse> toggleApiTranscriptionModels(APIClient& client, bool enabled)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.put(std::string(kModels) + "/toggle", json::encodeJSON(ToggleRequest{enabled}));
+    auto body = json::encodeJSON(ToggleRequest{enabled});
+    const auto answer = co_await client.put(std::string(kModels) + "/toggle", std::move(body));
     co_return json::decodeJSON<TranscriptionAPIToggleResponse>(answer);
 }
 
@@ -46,7 +47,8 @@ boost::asio::awaitable<std::string> updateTranscriptionProvider(APIClient& clien
     requireAvailableBackend(client);
     const auto path = std::string(kModels) + "/providers/" + URLEncoding::pathSegment(provider);
     // The provider's body has the one switch, the shape of the master switch's.
-    co_return co_await client.put(path, json::encodeJSON(ToggleRequest{enabled}));
+    auto body = json::encodeJSON(ToggleRequest{enabled});
+    co_return co_await client.put(path, std::move(body));
 }
 
 boost::asio::awaitable<std::string> updateTranscriptionApiModel(APIClient& client, std::string provider,

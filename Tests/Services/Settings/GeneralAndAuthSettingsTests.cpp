@@ -147,12 +147,13 @@ TEST_F(AuthSettingsAPITests, TheTokenIsSentAsItIsAndNeverLogged)
 {
     const std::string token = "eyJhbGciOi.secret-access-token";
     backend->script("POST", "/settings/auth/token",
-                    {ScriptedAnswer::json(200, "{}"), ScriptedAnswer::json(200, "{}"), ScriptedAnswer::garbageBytes("x\r\n\r\n")});
-    backend->script("DELETE", "/settings/auth/token", {ScriptedAnswer::json(204, ""), ScriptedAnswer::garbageBytes("x\r\n\r\n")});
+                    {ScriptedAnswer::json(200, "{}"), ScriptedAnswer::json(200, "{}"), ScriptedAnswer::garbageBytes("SMTP ready\r\n\r\n")});
+    backend->script("DELETE", "/settings/auth/token", {ScriptedAnswer::json(204, ""), ScriptedAnswer::garbageBytes("SMTP ready\r\n\r\n")});
     run(setAuthToken(client(), token)).value();
     run(setAuthToken(client(), "")).value();
-    const auto notHTTP = run(setAuthToken(client(), token)).failureAs<AuthSettingsError>();
-    ASSERT_TRUE(notHTTP);
+    auto refused = run(setAuthToken(client(), token));
+    const auto notHTTP = refused.failureAs<AuthSettingsError>();
+    ASSERT_TRUE(notHTTP) << failure(refused);
     EXPECT_EQ(notHTTP->code(), -1);
     EXPECT_STREQ(notHTTP->what(), "Set Auth Token failed with status -1");
     run(clearAuthToken(client())).value();
