@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -26,10 +24,23 @@ struct ActivityCaptureSettingsData {
     double idleThresholdSeconds = 120;
     double postWakeGraceSeconds = 5;
 
-    static ActivityCaptureSettingsData decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ActivityCaptureSettingsData&, const ActivityCaptureSettingsData&) = default;
+    static constexpr auto fields()
+    {
+        using T = ActivityCaptureSettingsData;
+        return json::fields(json::required("enabled", &T::activityCaptureEnabled),
+                            json::required("start_at_startup", &T::startAtStartup),
+                            json::required("frequency_minutes", &T::frequencyMinutes),
+                            json::required("processing_model", &T::processingModel),
+                            json::required("processing_mode", &T::processingMode),
+                            json::required("scheduled_processing_time", &T::scheduledProcessingTime),
+                            json::required("processing_max_records", &T::processingMaxRecords),
+                            json::required("max_file_age_days", &T::maxFileAgeDays),
+                            json::required("max_storage_mb", &T::maxStorageMb),
+                            json::required("auto_cleanup_enabled", &T::autoCleanupEnabled),
+                            json::required("excluded_bundle_ids", &T::excludedBundleIds),
+                            json::defaulted("idle_threshold_seconds", &T::idleThresholdSeconds),
+                            json::defaulted("post_wake_grace_seconds", &T::postWakeGraceSeconds));
+    }
 };
 
 } // namespace nuvlo

@@ -2,20 +2,19 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
 #include "Models/ActivityCaptureSettingsData.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct ActivityCaptureSettingsGetResponse {
     ActivityCaptureSettingsData settings{};
 
-    static ActivityCaptureSettingsGetResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ActivityCaptureSettingsGetResponse&, const ActivityCaptureSettingsGetResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = ActivityCaptureSettingsGetResponse;
+        return json::fields(json::required("settings", &T::settings));
+    }
 };
 
 } // namespace nuvlo

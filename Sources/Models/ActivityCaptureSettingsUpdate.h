@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -27,10 +25,23 @@ struct ActivityCaptureSettingsUpdate {
     std::optional<double> idleThresholdSeconds{};
     std::optional<double> postWakeGraceSeconds{};
 
-    static ActivityCaptureSettingsUpdate decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ActivityCaptureSettingsUpdate&, const ActivityCaptureSettingsUpdate&) = default;
+    static constexpr auto fields()
+    {
+        using T = ActivityCaptureSettingsUpdate;
+        return json::fields(json::optional("enabled", &T::enabled),
+                            json::optional("start_at_startup", &T::startAtStartup),
+                            json::optional("frequency_minutes", &T::frequencyMinutes),
+                            json::optional("processing_model", &T::processingModel),
+                            json::optional("processing_mode", &T::processingMode),
+                            json::optional("scheduled_processing_time", &T::scheduledProcessingTime),
+                            json::optional("processing_max_records", &T::processingMaxRecords),
+                            json::optional("max_file_age_days", &T::maxFileAgeDays),
+                            json::optional("max_storage_mb", &T::maxStorageMb),
+                            json::optional("auto_cleanup_enabled", &T::autoCleanupEnabled),
+                            json::optional("excluded_bundle_ids", &T::excludedBundleIds),
+                            json::optional("idle_threshold_seconds", &T::idleThresholdSeconds),
+                            json::optional("post_wake_grace_seconds", &T::postWakeGraceSeconds));
+    }
 };
 
 } // namespace nuvlo

@@ -4,10 +4,8 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/ActivityCaptureSettingsData.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -16,10 +14,13 @@ struct ActivityCaptureSettingsUpdateResponse {
     ActivityCaptureSettingsData updatedSettings{};
     std::optional<std::string> message{};
 
-    static ActivityCaptureSettingsUpdateResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ActivityCaptureSettingsUpdateResponse&, const ActivityCaptureSettingsUpdateResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = ActivityCaptureSettingsUpdateResponse;
+        return json::fields(json::required("status", &T::status),
+                            json::required("updated_settings", &T::updatedSettings),
+                            json::optional("message", &T::message));
+    }
 };
 
 } // namespace nuvlo

@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -13,10 +11,12 @@ struct ApiKeyRequest {
     std::string provider{};
     std::string key{};
 
-    static ApiKeyRequest decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ApiKeyRequest&, const ApiKeyRequest&) = default;
+    static constexpr auto fields()
+    {
+        using T = ApiKeyRequest;
+        return json::fields(json::required("provider", &T::provider),
+                            json::required("key", &T::key));
+    }
 };
 
 // Testing a key sends the same two fields.

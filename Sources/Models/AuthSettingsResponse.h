@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -16,10 +14,13 @@ struct AuthSettingsResponse {
     bool isAuthenticated = false;
     std::optional<std::string> userEmail{};
 
-    static AuthSettingsResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AuthSettingsResponse&, const AuthSettingsResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = AuthSettingsResponse;
+        return json::fields(json::required("api_key_preference", &T::apiKeyPreference),
+                            json::required("is_authenticated", &T::isAuthenticated),
+                            json::optional("user_email", &T::userEmail));
+    }
 };
 
 } // namespace nuvlo

@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,13 @@ struct AuthSettingsUpdate {
     std::optional<bool> isAuthenticated{};
     std::optional<std::string> userEmail{};
 
-    static AuthSettingsUpdate decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AuthSettingsUpdate&, const AuthSettingsUpdate&) = default;
+    static constexpr auto fields()
+    {
+        using T = AuthSettingsUpdate;
+        return json::fields(json::required("api_key_preference", &T::apiKeyPreference),
+                            json::optional("is_authenticated", &T::isAuthenticated),
+                            json::optional("user_email", &T::userEmail));
+    }
 };
 
 } // namespace nuvlo

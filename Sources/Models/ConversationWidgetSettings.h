@@ -3,11 +3,9 @@
 
 #include <optional>
 
-#include <boost/json/value.hpp>
-
 #include "Models/WidgetPosition.h"
 #include "Models/WidgetSize.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -17,10 +15,14 @@ struct ConversationWidgetSettings {
     bool isSidebarCollapsed = false;
     std::optional<bool> defaultConversationOnly{};
 
-    static ConversationWidgetSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ConversationWidgetSettings&, const ConversationWidgetSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = ConversationWidgetSettings;
+        return json::fields(json::optional("widget_size", &T::widgetSize),
+                            json::optional("widget_position", &T::widgetPosition),
+                            json::required("is_sidebar_collapsed", &T::isSidebarCollapsed),
+                            json::optional("default_conversation_only", &T::defaultConversationOnly));
+    }
 };
 
 } // namespace nuvlo

@@ -3,10 +3,8 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/GeneralSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,13 @@ struct GeneralSettingsUpdateResponse {
     GeneralSettings updatedSettings{};
     std::string message{};
 
-    static GeneralSettingsUpdateResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const GeneralSettingsUpdateResponse&, const GeneralSettingsUpdateResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = GeneralSettingsUpdateResponse;
+        return json::fields(json::required("status", &T::status),
+                            json::required("updated_settings", &T::updatedSettings),
+                            json::required("message", &T::message));
+    }
 };
 
 } // namespace nuvlo

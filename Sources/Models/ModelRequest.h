@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,12 @@ struct ModelRequest {
     bool enabled = false;
     std::optional<std::vector<std::string>> set_as_default_for{};
 
-    static ModelRequest decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ModelRequest&, const ModelRequest&) = default;
+    static constexpr auto fields()
+    {
+        using T = ModelRequest;
+        return json::fields(json::required("enabled", &T::enabled),
+                            json::optional("set_as_default_for", &T::set_as_default_for));
+    }
 };
 
 } // namespace nuvlo

@@ -2,9 +2,7 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -12,10 +10,12 @@ struct ProviderRequest {
     bool enabled = false;
     bool use_own_api_key = false;
 
-    static ProviderRequest decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ProviderRequest&, const ProviderRequest&) = default;
+    static constexpr auto fields()
+    {
+        using T = ProviderRequest;
+        return json::fields(json::required("enabled", &T::enabled),
+                            json::required("use_own_api_key", &T::use_own_api_key));
+    }
 };
 
 } // namespace nuvlo

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/AgentTaskSettings.h"
 #include "Models/AssistantSessionSettings.h"
 #include "Models/AuthSettingsResponse.h"
@@ -13,7 +11,7 @@
 #include "Models/GeneralSettings.h"
 #include "Models/TranscriptionSettings.h"
 #include "Models/VoiceListenerSettingsData.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -22,10 +20,11 @@ struct SettingsResponse {
     std::string status;
     Settings settings;
 
-    static SettingsResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const SettingsResponse&, const SettingsResponse&) = default;
+    static constexpr auto fields()
+    {
+        return json::fields(json::required("status", &SettingsResponse::status),
+                            json::required("settings", &SettingsResponse::settings));
+    }
 };
 
 using BehaviorSettingsResponse = SettingsResponse<BehaviorSettings>;
@@ -36,14 +35,5 @@ using TranscriptionSettingsResponse = SettingsResponse<TranscriptionSettings>;
 using VoiceListenerStatusResponse = SettingsResponse<VoiceListenerSettingsData>;
 using ConversationWidgetSettingsResponse = SettingsResponse<ConversationWidgetSettings>;
 using AuthSettingsGetResponse = SettingsResponse<AuthSettingsResponse>;
-
-extern template struct SettingsResponse<BehaviorSettings>;
-extern template struct SettingsResponse<AgentTaskSettings>;
-extern template struct SettingsResponse<AssistantSessionSettings>;
-extern template struct SettingsResponse<GeneralSettings>;
-extern template struct SettingsResponse<TranscriptionSettings>;
-extern template struct SettingsResponse<VoiceListenerSettingsData>;
-extern template struct SettingsResponse<ConversationWidgetSettings>;
-extern template struct SettingsResponse<AuthSettingsResponse>;
 
 } // namespace nuvlo

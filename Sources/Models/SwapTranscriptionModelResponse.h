@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -20,10 +18,16 @@ struct SwapTranscriptionModelResponse {
     // "pending": the activation waits for the current transcription to finish.
     std::optional<std::string> activationStatus{};
 
-    static SwapTranscriptionModelResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const SwapTranscriptionModelResponse&, const SwapTranscriptionModelResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = SwapTranscriptionModelResponse;
+        return json::fields(json::required("model_id", &T::modelId),
+                            json::required("loaded", &T::loaded),
+                            json::required("service_kind", &T::serviceKind),
+                            json::required("elapsed_ms", &T::elapsedMs),
+                            json::required("no_op", &T::noOp),
+                            json::optional("activation_status", &T::activationStatus));
+    }
 };
 
 } // namespace nuvlo

@@ -2,19 +2,18 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct ToggleRequest {
     bool enabled = false;
 
-    static ToggleRequest decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ToggleRequest&, const ToggleRequest&) = default;
+    static constexpr auto fields()
+    {
+        using T = ToggleRequest;
+        return json::fields(json::required("enabled", &T::enabled));
+    }
 };
 
 } // namespace nuvlo

@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -20,10 +18,17 @@ struct TranscriptionAPIModelInfo {
     // The provider's own name for an API model.
     std::optional<std::string> apiModelName{};
 
-    static TranscriptionAPIModelInfo decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const TranscriptionAPIModelInfo&, const TranscriptionAPIModelInfo&) = default;
+    static constexpr auto fields()
+    {
+        using T = TranscriptionAPIModelInfo;
+        return json::fields(json::required("id", &T::id),
+                            json::required("name", &T::name),
+                            json::required("display_name", &T::displayName),
+                            json::required("provider", &T::provider),
+                            json::required("is_api_model", &T::isApiModel),
+                            json::optional("description", &T::description),
+                            json::optional("api_model_name", &T::apiModelName));
+    }
 };
 
 } // namespace nuvlo

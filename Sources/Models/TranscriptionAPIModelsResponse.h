@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "Models/TranscriptionAPIModelInfo.h"
 #include "Models/TranscriptionAPIProviderStatus.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -21,10 +19,15 @@ struct TranscriptionAPIModelsResponse {
     std::string currentModel{};
     std::optional<std::map<std::string, TranscriptionAPIProviderStatus>> providers{};
 
-    static TranscriptionAPIModelsResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const TranscriptionAPIModelsResponse&, const TranscriptionAPIModelsResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = TranscriptionAPIModelsResponse;
+        return json::fields(json::required("status", &T::status),
+                            json::required("models", &T::models),
+                            json::required("api_transcription_models_enabled", &T::apiTranscriptionModelsEnabled),
+                            json::required("current_model", &T::currentModel),
+                            json::optional("providers", &T::providers));
+    }
 };
 
 } // namespace nuvlo

@@ -2,9 +2,7 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -12,10 +10,12 @@ struct TranscriptionAPIProviderStatus {
     bool enabled = false;
     bool hasKey = false;
 
-    static TranscriptionAPIProviderStatus decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const TranscriptionAPIProviderStatus&, const TranscriptionAPIProviderStatus&) = default;
+    static constexpr auto fields()
+    {
+        using T = TranscriptionAPIProviderStatus;
+        return json::fields(json::required("enabled", &T::enabled),
+                            json::required("has_key", &T::hasKey));
+    }
 };
 
 } // namespace nuvlo

@@ -4,9 +4,7 @@
 #include <map>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,13 @@ struct TranscriptionAPIToggleResponse {
     bool apiTranscriptionModelsEnabled = false;
     std::map<std::string, bool> providersEnabled{};
 
-    static TranscriptionAPIToggleResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const TranscriptionAPIToggleResponse&, const TranscriptionAPIToggleResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = TranscriptionAPIToggleResponse;
+        return json::fields(json::required("status", &T::status),
+                            json::required("api_transcription_models_enabled", &T::apiTranscriptionModelsEnabled),
+                            json::required("providers_enabled", &T::providersEnabled));
+    }
 };
 
 } // namespace nuvlo

@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -13,10 +11,12 @@ struct TranscriptionTextReplacementRule {
     std::string source{};
     std::string replacement{};
 
-    static TranscriptionTextReplacementRule decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const TranscriptionTextReplacementRule&, const TranscriptionTextReplacementRule&) = default;
+    static constexpr auto fields()
+    {
+        using T = TranscriptionTextReplacementRule;
+        return json::fields(json::required("source", &T::source),
+                            json::required("replacement", &T::replacement));
+    }
 };
 
 } // namespace nuvlo

@@ -2,19 +2,18 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct VoiceListenerSettingsData {
     bool voiceListenerEnabled = false;
 
-    static VoiceListenerSettingsData decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const VoiceListenerSettingsData&, const VoiceListenerSettingsData&) = default;
+    static constexpr auto fields()
+    {
+        using T = VoiceListenerSettingsData;
+        return json::fields(json::required("voice_listener_enabled", &T::voiceListenerEnabled));
+    }
 };
 
 } // namespace nuvlo

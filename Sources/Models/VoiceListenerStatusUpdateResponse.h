@@ -3,10 +3,8 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/VoiceListenerSettingsData.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -14,10 +12,12 @@ struct VoiceListenerStatusUpdateResponse {
     std::string status{};
     VoiceListenerSettingsData updatedSettings{};
 
-    static VoiceListenerStatusUpdateResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const VoiceListenerStatusUpdateResponse&, const VoiceListenerStatusUpdateResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = VoiceListenerStatusUpdateResponse;
+        return json::fields(json::required("status", &T::status),
+                            json::required("updated_settings", &T::updatedSettings));
+    }
 };
 
 } // namespace nuvlo

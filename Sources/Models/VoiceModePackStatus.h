@@ -3,19 +3,18 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct VoiceModePackStatus {
     std::string state{};
 
-    static VoiceModePackStatus decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const VoiceModePackStatus&, const VoiceModePackStatus&) = default;
+    static constexpr auto fields()
+    {
+        using T = VoiceModePackStatus;
+        return json::fields(json::required("state", &T::state));
+    }
 };
 
 } // namespace nuvlo

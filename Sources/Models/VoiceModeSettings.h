@@ -2,19 +2,18 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct VoiceModeSettings {
     bool enabled = false;
 
-    static VoiceModeSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const VoiceModeSettings&, const VoiceModeSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = VoiceModeSettings;
+        return json::fields(json::required("enabled", &T::enabled));
+    }
 };
 
 } // namespace nuvlo

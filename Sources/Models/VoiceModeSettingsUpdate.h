@@ -3,19 +3,18 @@
 
 #include <optional>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct VoiceModeSettingsUpdate {
     std::optional<bool> enabled{};
 
-    static VoiceModeSettingsUpdate decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const VoiceModeSettingsUpdate&, const VoiceModeSettingsUpdate&) = default;
+    static constexpr auto fields()
+    {
+        using T = VoiceModeSettingsUpdate;
+        return json::fields(json::optional("enabled", &T::enabled));
+    }
 };
 
 } // namespace nuvlo

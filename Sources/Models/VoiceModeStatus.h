@@ -2,11 +2,9 @@
 #pragma once
 
 
-#include <boost/json/value.hpp>
-
 #include "Models/VoiceModePackStatus.h"
 #include "Models/VoiceModeSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,13 @@ struct VoiceModeStatus {
     VoiceModeSettings settings{};
     bool sessionActive = false;
 
-    static VoiceModeStatus decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const VoiceModeStatus&, const VoiceModeStatus&) = default;
+    static constexpr auto fields()
+    {
+        using T = VoiceModeStatus;
+        return json::fields(json::required("pack", &T::pack),
+                            json::required("settings", &T::settings),
+                            json::required("sessionActive", &T::sessionActive));
+    }
 };
 
 } // namespace nuvlo

@@ -15,27 +15,27 @@ namespace {
 // the transcription model is used. Keys arrive in snake_case and are converted.
 struct ModelSettingsPayload {
     std::int64_t persistenceDuration = 0;
-    std::optional<bool> keepLoadedWhileWindowOpen;
+    std::optional<bool> keepLoadedWhileWindowOpen{};
     std::string visionModel;
     std::string languageModel;
     std::string reasoningModel;
     std::string transcriptionModel;
     bool useApiModels = false;
     bool closeAssistantSessionOnInsert = false;
-    std::optional<std::string> assistantOutputPasteMode;
+    std::optional<std::string> assistantOutputPasteMode{};
 
-    static ModelSettingsPayload decode(const json::Decoder& in)
+    static constexpr auto fields()
     {
-        auto object = in.object();
-        return {.persistenceDuration = object.required<std::int64_t>("persistenceDuration"),
-                .keepLoadedWhileWindowOpen = object.optional<bool>("keepLoadedWhileWindowOpen"),
-                .visionModel = object.required<std::string>("visionModel"),
-                .languageModel = object.required<std::string>("languageModel"),
-                .reasoningModel = object.required<std::string>("reasoningModel"),
-                .transcriptionModel = object.required<std::string>("transcriptionModel"),
-                .useApiModels = object.required<bool>("useApiModels"),
-                .closeAssistantSessionOnInsert = object.required<bool>("closeAssistantSessionOnInsert"),
-                .assistantOutputPasteMode = object.optional<std::string>("assistantOutputPasteMode")};
+        using T = ModelSettingsPayload;
+        return json::fields(json::required("persistenceDuration", &T::persistenceDuration),
+                            json::optional("keepLoadedWhileWindowOpen", &T::keepLoadedWhileWindowOpen),
+                            json::required("visionModel", &T::visionModel),
+                            json::required("languageModel", &T::languageModel),
+                            json::required("reasoningModel", &T::reasoningModel),
+                            json::required("transcriptionModel", &T::transcriptionModel),
+                            json::required("useApiModels", &T::useApiModels),
+                            json::required("closeAssistantSessionOnInsert", &T::closeAssistantSessionOnInsert),
+                            json::optional("assistantOutputPasteMode", &T::assistantOutputPasteMode));
     }
 };
 
@@ -43,11 +43,10 @@ struct ModelSettingsResponse {
     std::string status;
     ModelSettingsPayload settings;
 
-    static ModelSettingsResponse decode(const json::Decoder& in)
+    static constexpr auto fields()
     {
-        auto object = in.object();
-        return {.status = object.required<std::string>("status"),
-                .settings = object.required<ModelSettingsPayload>("settings")};
+        return json::fields(json::required("status", &ModelSettingsResponse::status),
+                            json::required("settings", &ModelSettingsResponse::settings));
     }
 };
 
