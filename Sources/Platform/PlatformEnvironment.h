@@ -26,6 +26,8 @@ class ColorSystem;
 class FilePanels;
 class PopoverFactory;
 class Accessibility;
+class SessionState;
+class ScreenCapture;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -47,6 +49,8 @@ struct PlatformEnvironment {
     std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<PopoverFactory> popovers;
     std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<SessionState> sessionState;
+    std::shared_ptr<ScreenCapture> screenCapture;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

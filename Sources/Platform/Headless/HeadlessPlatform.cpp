@@ -55,6 +55,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->filePanels = filePanels;
     environment->popovers = popovers;
     environment->accessibility = accessibility;
+    environment->sessionState = sessionState;
+    environment->screenCapture = screenCapture;
     return environment;
 }
 

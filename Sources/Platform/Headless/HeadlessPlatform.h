@@ -17,6 +17,8 @@
 #include "Platform/Headless/HeadlessPopover.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessProcessLauncher.h"
+#include "Platform/Headless/HeadlessScreenCapture.h"
+#include "Platform/Headless/HeadlessSessionState.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
@@ -54,6 +56,8 @@ struct HeadlessPlatform {
     // The windows follow the application when it is hidden and shown again.
     runtime::Subscription applicationHiddenLink;
     std::shared_ptr<HeadlessAccessibility> accessibility;
+    std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
+    std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;
