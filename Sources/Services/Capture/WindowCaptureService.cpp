@@ -53,7 +53,8 @@ WindowCaptureService::captureActiveWindow(std::vector<std::string> excludedBundl
         skipped.error = "excluded_app";
         co_return skipped;
     }
-    co_return captureResultOf(co_await capture->captureFrontmostWindow());
+    auto screenshot = co_await capture->captureFrontmostWindow();
+    co_return captureResultOf(std::move(screenshot));
 }
 
 } // namespace nuvlo

@@ -147,9 +147,15 @@ boost::asio::awaitable<void> WebSocketService_AgentTask::captureAndAnswer(std::w
                                                                           std::vector<std::string> excludedBundleIDs)
 {
     // A named window is captured as named: the exclusions do not apply to it.
-    const auto result = target ? co_await BrowserWindowCaptureService::capture(std::move(*target))
-                               : co_await WindowCaptureService().captureActiveWindow(std::move(excludedBundleIDs));
-    co_await answer(std::move(weak), captureResponse(requestId, result));
+    // One co_await per statement: g++ 12 destroys the result of a conditional co_await twice.
+    WindowCaptureService::CaptureResult result;
+    WindowCaptureService activeWindow;
+    if (target)
+        result = co_await BrowserWindowCaptureService::capture(std::move(*target));
+    else
+        result = co_await activeWindow.captureActiveWindow(std::move(excludedBundleIDs));
+    auto response = captureResponse(requestId, result);
+    co_await answer(std::move(weak), std::move(response));
 }
 
 boost::asio::awaitable<void> WebSocketService_AgentTask::sendCaptureResponse(boost::json::object response)

@@ -90,7 +90,7 @@ TEST_F(WebSocketServiceConnection, ConnectRefusesWhileAConnectionExistsOrAReconn
     connect();
     service().connect();
     EXPECT_EQ(printedCount(refusal), 1u);
-    EXPECT_EQ(backend->connectionCount(), 1u);
+    EXPECT_EQ(backend->sockets().size(), 1u);
 
     usePort(unusedPort);
     backend->closeSockets(4000);

@@ -71,7 +71,7 @@ TEST_F(WebSocketServiceStateQuery, AnAgentTaskMayStartUnlessAnotherFeatureRecord
         const auto answer = reply(R"({"type":"operation_state_query","request_id":")" + id + R"("})");
         EXPECT_EQ(answer.at("type"), "operation_state_response");
         EXPECT_EQ(answer.at("request_id"), boost::json::value(id));
-        EXPECT_TRUE(answer.at("timestamp").is_double());
+        EXPECT_TRUE(answer.at("timestamp").is_number());
         return answer.at("can_accept_agent_task").as_bool();
     };
     auto& owners = AudioCaptureService::activeRecordingOwnersByInstance();

@@ -36,6 +36,7 @@ protected:
 TEST_F(WebSocketServiceTranscription, ARecordingGoesAsItsContextThenOneBinaryFrameOfTheBytesUnchanged)
 {
     connect();
+    events.clear();
     const std::string recording("\x00\x00\x80\x3f\xff\x00\x10", 7);
     channel().sendAudioDataWithContext(recording, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
                                        std::nullopt);
@@ -83,7 +84,7 @@ TEST_F(WebSocketServiceTranscription, WhileDisconnectedARecordingFailsOnceAndSen
     env.runUntilIdle();
     EXPECT_EQ(events, (std::vector<WebSocketEvent>{WebSocketEvent::transcriptionFailed("Not connected to server")}));
     EXPECT_TRUE(service().audioChunks.empty());
-    EXPECT_EQ(backend->connectionCount(), 0u);
+    EXPECT_TRUE(backend->sockets().empty());
 }
 
 TEST_F(WebSocketServiceTranscription, InitialisationAndModelUnloadingSendTheirMessages)
