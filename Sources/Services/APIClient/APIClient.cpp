@@ -212,15 +212,33 @@ boost::asio::awaitable<APIResponse> APIClient::send(APIRequest request)
     auto hop = makeRequest(request.method, requestURL(request.path), transportTimeout(request));
     hop.headers = request.headers;
     hop.maxResponseBytes = request.maxResponseBytes;
-    if (request.body)
-        hop.body = *request.body;
     if (request.log == APIExchangeLog::requestAndAnswer)
         logRequest(request);
+    // Moved, not copied: an upload's body may be large.
+    if (request.body)
+        hop.body = std::move(*request.body);
     auto answer = co_await exchange(std::move(hop));
     APIResponse response{answer.status, std::move(answer.headers), std::move(answer.body)};
     if (request.log != APIExchangeLog::none)
         logAnswer(request, response);
     co_return response;
+}
+
+boost::asio::awaitable<net::HttpLineStream> APIClient::streamLines(APIRequest request)
+{
+    if (request.waitsForBackend)
+        co_await waitForAvailability();
+    auto hop = makeRequest(request.method, requestURL(request.path), request.timeout);
+    hop.headers = std::move(request.headers);
+    if (request.body)
+        hop.body = std::move(*request.body);
+    try {
+        co_return co_await session_->streamLines(std::move(hop));
+    } catch (const net::NetworkError& error) {
+        if (error.kind() == net::NetworkFailure::badResponse)
+            throw APIError::invalidResponse();
+        throw;
+    }
 }
 
 boost::asio::awaitable<APIResponse> APIClient::sendConfirmingRisk(APIRequest request,

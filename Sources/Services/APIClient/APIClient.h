@@ -28,6 +28,7 @@
 namespace nuvlo::net {
 class HttpSession;
 struct HttpResponse;
+struct HttpLineStream;
 } // namespace nuvlo::net
 namespace nuvlo::platform {
 class AlertFactory;
@@ -84,6 +85,8 @@ public:
     std::int64_t currentPort() const { return state_->port().number; }
     bool isBackendAvailable() const { return available_.load(); }
     BackendCredentialStore& credentials() { return *config_.credentials; }
+    // The file system the client reads its files through, and operations read theirs.
+    platform::FileSystem& fileSystem() const { return *config_.fileSystem; }
     // The "APIClient" category of the system log; operations on the client write there.
     const platform::SystemLogger& logger() const { return logger_; }
 
@@ -112,6 +115,9 @@ public:
     boost::asio::awaitable<APIResponse> send(APIRequest request);
     // The same, through the risk confirmation: a 428 demand is asked through `confirm` (or an
     // alert) and the request sent once more, confirmed.
+    // The same entry for an answer read line by line while it arrives (no logging); terminating
+    // the stream drops the connection.
+    boost::asio::awaitable<net::HttpLineStream> streamLines(APIRequest request);
     boost::asio::awaitable<APIResponse> sendConfirmingRisk(APIRequest request,
                                                            ExecutionApprovalRiskConfirmation::Confirm confirm);
 

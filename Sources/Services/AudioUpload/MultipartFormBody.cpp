@@ -1,0 +1,71 @@
+#include "Services/AudioUpload/MultipartFormBody.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+namespace nuvlo {
+
+namespace {
+
+constexpr std::string_view crlf = "\r\n";
+
+} // namespace
+
+MultipartFormBody::MultipartFormBody(std::string boundary)
+    : boundary_(std::move(boundary))
+{
+}
+
+std::string MultipartFormBody::freshBoundary()
+{
+    auto uuid = boost::uuids::to_string(boost::uuids::random_generator()());
+    std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return "Boundary-" + uuid;
+}
+
+std::string MultipartFormBody::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+
+void MultipartFormBody::appendDelimiter()
+{
+    body_.append("--").append(boundary_).append(crlf);
+}
+
+void MultipartFormBody::addField(std::string_view name, std::string_view value)
+{
+    appendDelimiter();
+    body_.append("Content-Disposition: form-data; name=\"").append(quotedHeaderValue(name)).append("\"\r\n\r\n");
+    body_.append(value).append(crlf);
+}
+
+std::string MultipartFormBody::finishWithFile(std::string_view name, std::string_view fileName,
+                                              std::string_view contentType, std::string_view bytes) &&
+{
+    appendDelimiter();
+    body_.append("Content-Disposition: form-data; name=\"").append(quotedHeaderValue(name));
+    body_.append("\"; filename=\"").append(quotedHeaderValue(fileName)).append("\"\r\n");
+    body_.append("Content-Type: ").append(contentType).append(crlf).append(crlf);
+    const std::string closing = "\r\n--" + boundary_ + "--\r\n";
+    body_.reserve(body_.size() + bytes.size() + closing.size());
+    body_.append(bytes).append(closing);
+    return std::move(body_);
+}
+
+std::string MultipartFormBody::quotedHeaderValue(std::string_view text)
+{
+    std::string quoted;
+    quoted.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '"': quoted += "%22"; break;
+        case '\r': quoted += "%0D"; break;
+        case '\n': quoted += "%0A"; break;
+        default: quoted += c;
+        }
+    }
+    return quoted;
+}
+
+} // namespace nuvlo
