@@ -53,7 +53,8 @@ WebSocketService::Failure::Failure(WebSocketError error)
 }
 
 WebSocketService::WebSocketService(APIClient& client)
-    : client_(client)
+    : isBackendShuttingDown([] { return APIClient::isBackendShuttingDown(); })
+    , client_(client)
 {
 }
 

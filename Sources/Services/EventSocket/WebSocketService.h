@@ -88,6 +88,8 @@ public:
     std::map<std::string, runtime::WallTime> audioChunkTimestamps;
     // Called each time the current socket task closes.
     std::function<void()> onClose;
+    // Whether the application is shutting the backend down; a normal close is then not reconnected.
+    std::function<bool()> isBackendShuttingDown;
 
     WebSocketService_Transcription& transcription();
     WebSocketService_Conversation& conversation();

@@ -1,7 +1,6 @@
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
 
 #include "Platform/JSON/JSONWriter.h"
-#include "Services/APIClient/APIClient.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Logging/DebugPrint.h"
 #include "Services/Logging/DevLogger.h"
@@ -78,7 +77,7 @@ void WebSocketService_GenericHandlers::handleWebSocketError(const std::exception
         log.info("WebSocket closed normally", WebSocketService::logContext);
         parent.isConnected.set(false);
         // The closed task never delivers again: keeping it would leave the service closed for good.
-        if (!APIClient::isBackendShuttingDown())
+        if (!parent.isBackendShuttingDown())
             parent.spawn("disconnect after close", disconnect(parent.weak_from_this()));
         return;
     default:

@@ -55,6 +55,8 @@ void EventSocketTest::connect()
 {
     service().connect();
     waitFor([&] { return service().isConnected.get() && backend->sockets().size() > 0; });
+    // The stand-in takes frames for a socket once it reads from it: a frame that came back shows it does.
+    flushOutgoing();
 }
 
 void EventSocketTest::waitFor(const std::function<bool()>& done)

@@ -104,6 +104,7 @@ TEST_F(WebSocketServiceConnection, ConnectRefusesWhileAConnectionExistsOrAReconn
 // keeping it, and writes each line once.
 TEST_F(WebSocketServiceConnection, ANormalCloseDisconnectsOnceAndReconnectsOnTheUsualBackOff)
 {
+    service().isBackendShuttingDown = [] { return false; };
     for (const int code : {1000, 1001}) {
         SCOPED_TRACE(code);
         connect();
@@ -130,6 +131,18 @@ TEST_F(WebSocketServiceConnection, ANormalCloseDisconnectsOnceAndReconnectsOnThe
         EXPECT_EQ(connectedEvents(true), 1u);
         service().onClose = {};
     }
+}
+
+TEST_F(WebSocketServiceConnection, ANormalCloseWhileTheBackendShutsDownIsNotReconnected)
+{
+    service().isBackendShuttingDown = [] { return true; };
+    connect();
+    backend->closeSockets(1000);
+    waitFor([&] { return !service().isConnected.get(); });
+    env.runUntilIdle();
+    EXPECT_FALSE(service().isReconnecting());
+    EXPECT_EQ(printedCount("Main WebSocket closed with code: 1000"), 1u);
+    EXPECT_EQ(printedCount("Handling disconnect - Current state: connected=false, reconnecting=false"), 0u);
 }
 
 TEST_F(WebSocketServiceConnection, SendingWhileDisconnectedDropsTheMessageWithALine)
