@@ -1,6 +1,7 @@
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
 
 #include "Platform/JSON/JSONWriter.h"
+#include "Platform/Runtime/FailureDescription.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Logging/DebugPrint.h"
 #include "Services/Logging/DevLogger.h"
@@ -9,17 +10,6 @@
 namespace nuvlo {
 
 namespace {
-
-std::string describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 boost::asio::awaitable<void> disconnect(std::weak_ptr<WebSocketService> weak)
 {
@@ -81,7 +71,7 @@ void WebSocketService_GenericHandlers::handleWebSocketError(const std::exception
             parent.spawn("disconnect after close", disconnect(parent.weak_from_this()));
         return;
     default:
-        log.warning("WebSocket error requires reconnect: " + describe(error), WebSocketService::logContext);
+        log.warning("WebSocket error requires reconnect: " + runtime::describeFailure(error, "unknown error"), WebSocketService::logContext);
         parent.spawn("disconnect after error", disconnect(parent.weak_from_this()));
         return;
     }
