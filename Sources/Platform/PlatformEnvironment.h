@@ -33,6 +33,7 @@ class ProcessAudio;
 }
 class SessionState;
 class ScreenCapture;
+class ColorPanel;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -59,6 +60,7 @@ struct PlatformEnvironment {
     std::shared_ptr<FileInformation> fileInformation;
     std::shared_ptr<SessionState> sessionState;
     std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<ColorPanel> colorPanel;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

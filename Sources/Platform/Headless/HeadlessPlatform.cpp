@@ -63,6 +63,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->fileInformation = fileInformation;
     environment->sessionState = sessionState;
     environment->screenCapture = screenCapture;
+    environment->colorPanel = colorPanel;
     return environment;
 }
 

@@ -10,6 +10,7 @@
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessBundle.h"
+#include "Platform/Headless/HeadlessColorPanel.h"
 #include "Platform/Headless/HeadlessColorSystem.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessFileInformation.h"
@@ -67,6 +68,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessFileInformation> fileInformation;
     std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
     std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
+    std::shared_ptr<HeadlessColorPanel> colorPanel = std::make_shared<HeadlessColorPanel>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

@@ -46,4 +46,13 @@ std::optional<std::string> FileURL::unambiguousPath(std::string_view text)
     return std::string(url->path());
 }
 
+std::string FileURL::fromPath(std::string_view path)
+{
+    boost::urls::url url;
+    url.set_scheme("file");
+    url.set_encoded_host("");
+    url.set_path(path);
+    return std::string(url.buffer());
+}
+
 } // namespace nuvlo

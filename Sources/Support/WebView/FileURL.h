@@ -14,6 +14,8 @@ struct FileURL {
     // As path(), and none as well when a decoded segment still names "." or "..", or holds "/" or
     // a NUL, which the file system would read as more than the URL shows.
     static std::optional<std::string> unambiguousPath(std::string_view url);
+    // "file://" and the absolute `path`, each character a URL may not hold percent-encoded.
+    static std::string fromPath(std::string_view path);
 };
 
 } // namespace nuvlo

@@ -1,0 +1,8 @@
+// The account pane's state. Made once by the settings window; the pane fills it in.
+#pragma once
+
+namespace nuvlo {
+
+struct AccountSettingsViewModel {};
+
+} // namespace nuvlo

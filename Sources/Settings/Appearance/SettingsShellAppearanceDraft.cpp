@@ -1,0 +1,240 @@
+// The settings window's side of the appearance pane: the draft previewed across the program, its
+// saves, cancel and reset, the cache kept in step, and the colour panel fed by a hidden well.
+#include <algorithm>
+
+#include "Platform/ColorPanel.h"
+#include "Platform/JSON/Coding.h"
+#include "Platform/JSON/EncodingError.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/WebView.h"
+#include "Platform/Window.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/Settings/CachedSettings.h"
+#include "Services/Settings/SettingsCaches.h"
+#include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
+#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/TextScaleStep.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr std::string_view saveFailed = "Failed to save appearance settings.";
+
+bool isAvailableFont(const std::string& font)
+{
+    const auto& fonts = SettingsShellWindowController::availableFonts();
+    return std::find(fonts.begin(), fonts.end(), font) != fonts.end();
+}
+
+} // namespace
+
+const std::vector<std::string>& SettingsShellWindowController::availableFonts()
+{
+    static const std::vector<std::string> fonts{"Helvetica-Light", "Arial", "Avenir-Light", "SF Pro Text", "Menlo"};
+    return fonts;
+}
+
+AppearanceSettings SettingsShellWindowController::defaultAppearance()
+{
+    AppearanceSettings defaults;
+    defaults.textScale = TextScaleStep::snapped(1.0);
+    return defaults;
+}
+
+void SettingsShellWindowController::installAppearanceCallbacks()
+{
+    const std::weak_ptr<ReactAppearanceSettingsWebView> host = appearanceWebView_;
+    appearanceWebView_->onReady = weakly([host](SettingsShellWindowController& self) {
+        if (auto page = host.lock())
+            self.appearanceReady(page);
+    });
+    appearanceWebView_->onPreviewDraft = weakly(
+        [](SettingsShellWindowController& self, const ReactAppearanceSettingsDraftPayload& payload) {
+            self.previewAppearanceDraft(payload);
+        });
+    appearanceWebView_->onSaveDraft = weakly([host](SettingsShellWindowController& self, const std::string& requestId,
+                                                    const ReactAppearanceSettingsDraftPayload& payload) {
+        if (auto page = host.lock())
+            self.saveAppearanceDraft(page, requestId, payload);
+    });
+    appearanceWebView_->onCancelDraft = weakly([host](SettingsShellWindowController& self, const std::string& requestId) {
+        if (auto page = host.lock())
+            self.cancelAppearanceDraft(page, requestId);
+    });
+    appearanceWebView_->onResetDraft = weakly([host](SettingsShellWindowController& self, const std::string& requestId) {
+        if (auto page = host.lock())
+            self.resetAppearanceDraft(page, requestId);
+    });
+    appearanceWebView_->onOpenColorPicker = weakly(
+        [](SettingsShellWindowController& self, const ReactAppearanceColorPickerRequest& request) {
+            self.presentAppearanceColorPicker(request);
+        });
+}
+
+void SettingsShellWindowController::appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host)
+{
+    isSettingsPageReady_ = true;
+    host->sendInit(revision_, draftSettings, availableFonts());
+    sendPendingSettingsShellNavigation();
+}
+
+void SettingsShellWindowController::previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload)
+{
+    if (!isAvailableFont(payload.values.preferredFont))
+        return;
+    draftSettings = payload.toAppearanceSettings();
+    hasUnsavedAppearanceDraft_ = true;
+    AestheticSystem::loadFromSettings(draftSettings);
+}
+
+void SettingsShellWindowController::saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
+                                                        const std::string& requestId,
+                                                        const ReactAppearanceSettingsDraftPayload& payload)
+{
+    if (!isAvailableFont(payload.values.preferredFont)) {
+        host->sendIntentResult(requestId, "error", "Unrecognized font.");
+        return;
+    }
+    inFlightRequestIDs.insert(requestId);
+    startTask("appearance save", putAppearanceSettings(host, requestId, payload.toAppearanceSettings()));
+}
+
+boost::asio::awaitable<void> SettingsShellWindowController::putAppearanceSettings(
+    std::shared_ptr<ReactAppearanceSettingsWebView> host, std::string requestId, AppearanceSettings settings)
+{
+    // An earlier save still under way goes first, so the backend ends with the latest draft.
+    auto turn = co_await appearanceSaves_.wait();
+    bool saved = false;
+    try {
+        auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
+        [[maybe_unused]] auto answer = co_await client_.put("/settings/appearance", std::move(body));
+        saved = true;
+    } catch (const std::exception&) {
+    }
+    inFlightRequestIDs.erase(requestId);
+    if (!saved) {
+        host->sendIntentResult(requestId, "error", std::string(saveFailed));
+        co_return;
+    }
+    client_.settingsCaches().cachedAppearanceSettings.replace(settings);
+    AestheticSystem::loadFromSettings(settings);
+    platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
+    draftSettings = settings;
+    persistedSettings = settings;
+    hasUnsavedAppearanceDraft_ = false;
+    ++revision_;
+    host->sendIntentResult(requestId, "success");
+    host->sendSnapshot(revision_, persistedSettings, availableFonts());
+}
+
+void SettingsShellWindowController::cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
+                                                          const std::string& requestId)
+{
+    discardAppearanceDraft();
+    host->sendIntentResult(requestId, "success");
+    host->sendSnapshot(revision_, persistedSettings, availableFonts());
+}
+
+void SettingsShellWindowController::resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
+                                                         const std::string& requestId)
+{
+    draftSettings = defaultAppearance();
+    hasUnsavedAppearanceDraft_ = true;
+    AestheticSystem::loadFromSettings(draftSettings);
+    host->sendIntentResult(requestId, "success");
+}
+
+void SettingsShellWindowController::discardAppearanceDraft()
+{
+    draftSettings = persistedSettings;
+    hasUnsavedAppearanceDraft_ = false;
+    AestheticSystem::loadFromSettings(persistedSettings);
+}
+
+void SettingsShellWindowController::handleAppearanceSettingsCacheUpdated()
+{
+    if (hasUnsavedAppearanceDraft_)
+        return;
+    const auto cached = client_.settingsCaches().cachedAppearanceSettings.get();
+    if (!cached)
+        return;
+    persistedSettings = *cached;
+    draftSettings = *cached;
+    ++revision_;
+    if (appearanceWebView_)
+        appearanceWebView_->sendSnapshot(revision_, *cached, availableFonts());
+}
+
+void SettingsShellWindowController::presentAppearanceColorPicker(const ReactAppearanceColorPickerRequest& request)
+{
+    if (!appearanceWebView_)
+        return;
+    const auto& webView = appearanceWebView_->webView();
+    const auto window = webView->window();
+    if (!window)
+        return;
+    dismissAppearanceColorPicker();
+    auto& environment = platform::environment();
+    const auto mouse = environment.windows->mouseLocation();
+    const auto frame = window->frame();
+    const auto inWebView = webView->convertFromWindow({mouse.x - frame.minX(), mouse.y - frame.minY()});
+
+    auto well = environment.colorPanel->makeColorWell({inWebView, {1, 1}});
+    well->setAlphaValue(0);
+    well->setColor(platform::Color::sRGB(request.red, request.green, request.blue, 1));
+    well->setAction(weakly([](SettingsShellWindowController& self, platform::ColorWell& sender) {
+        self.handleAppearanceColorWellChanged(sender);
+    }));
+    webView->addSubview(well);
+    appearanceColorWell = well;
+    appearanceColorPickerField = request.field;
+    positionColorPanel(mouse);
+    well->activate(true);
+}
+
+void SettingsShellWindowController::positionColorPanel(platform::Point near)
+{
+    auto& environment = platform::environment();
+    const auto screens = environment.windows->screens();
+    const auto onScreen = std::find_if(screens.begin(), screens.end(),
+                                       [&](const platform::Screen& screen) { return screen.frame.contains(near); });
+    const auto screen = onScreen != screens.end() ? std::optional(*onScreen) : environment.windows->mainScreen();
+    if (!screen)
+        return;
+    const auto& visible = screen->visibleFrame;
+    auto& panel = *environment.colorPanel;
+    const auto size = panel.frame().size;
+    const double x = std::min(std::max(near.x, visible.minX()), visible.maxX() - size.width);
+    const double y = std::min(std::max(near.y, visible.minY() + size.height), visible.maxY());
+    panel.setFrameTopLeftPoint({x, y});
+}
+
+void SettingsShellWindowController::handleAppearanceColorWellChanged(platform::ColorWell& sender)
+{
+    if (&sender != appearanceColorWell.get() || !appearanceColorPickerField)
+        return;
+    const auto color = sender.color().components();
+    if (!color || !appearanceWebView_)
+        return;
+    boost::json::object event{{"type", "colorPicked"},
+                              {"fieldId", json::rawText(*appearanceColorPickerField)},
+                              {"red", color->red},
+                              {"green", color->green},
+                              {"blue", color->blue}};
+    appearanceWebView_->callJS(appearanceWebView_->pageFunction(), {boost::json::value(std::move(event))});
+}
+
+void SettingsShellWindowController::dismissAppearanceColorPicker()
+{
+    if (appearanceColorWell) {
+        appearanceColorWell->deactivate();
+        appearanceColorWell->removeFromSuperview();
+    }
+    appearanceColorWell.reset();
+    appearanceColorPickerField.reset();
+}
+
+} // namespace nuvlo

@@ -1,0 +1,8 @@
+// The connections pane's state. Made once by the settings window; the pane fills it in.
+#pragma once
+
+namespace nuvlo {
+
+struct ConnectionsSettingsViewModel {};
+
+} // namespace nuvlo

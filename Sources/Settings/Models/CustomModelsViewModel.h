@@ -1,0 +1,8 @@
+// The custom-models pane's state. Made once by the settings window; the pane fills it in.
+#pragma once
+
+namespace nuvlo {
+
+struct CustomModelsViewModel {};
+
+} // namespace nuvlo

@@ -1,0 +1,410 @@
+#include "Settings/Shell/SettingsShellWindowController.h"
+
+#include <limits>
+
+#include "Platform/Application.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/WebView.h"
+#include "Platform/Window.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/Settings/CachedSettings.h"
+#include "Settings/Account/AccountSettingsViewModel.h"
+#include "Settings/Account/PermissionsSettingsViewModel.h"
+#include "Settings/Account/ReactAccountSettingsWebView.h"
+#include "Settings/Account/ReactPermissionsApplicationWebView.h"
+#include "Settings/Account/ReactPermissionsCommandSecurityWebView.h"
+#include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
+#include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
+#include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
+#include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
+#include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
+#include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
+#include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
+#include "Settings/Connections/ConnectionsSettingsViewModel.h"
+#include "Settings/Connections/ProviderProfilesViewModel.h"
+#include "Settings/Connections/ReactConnectionsSettingsWebView.h"
+#include "Settings/DateTime/ReactDateTimeSettingsWebView.h"
+#include "Settings/HotKeys/HotkeyRecordingCapture.h"
+#include "Settings/HotKeys/HotkeySettingsWebView.h"
+#include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
+#include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
+#include "Settings/Meetings/ReactMeetingDetectionSettingsWebView.h"
+#include "Settings/Models/APIModelsViewModel.h"
+#include "Settings/Models/CustomModelsViewModel.h"
+#include "Settings/Models/ModelDownloadViewModel.h"
+#include "Settings/Models/ReactCustomModelsWebView.h"
+#include "Settings/Models/ReactModelsSettingsWebView.h"
+#include "Settings/Models/ReactReasoningAPIModelsWebView.h"
+#include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
+#include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
+#include "Settings/ProactiveSuggestions/ReactProactiveSuggestionsSettingsWebView.h"
+#include "Settings/Profile/ReactProfileSettingsWebView.h"
+#include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
+#include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
+#include "Settings/ReasoningMemory/ReactReasoningDefaultsSettingsWebView.h"
+#include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
+#include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
+#include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
+#include "Settings/Shell/SettingsShellBridge.h"
+#include "Settings/Themes/ReactAppearanceThemesWebView.h"
+#include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
+#include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
+#include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
+#include "Settings/Transcription/ReactTranscriptionSettingsWebView.h"
+#include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
+#include "Settings/Transcription/TranscriptionHistoryViewModel.h"
+#include "Settings/Transcription/TranscriptionSettingsViewModel.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/AppearanceRefreshCoordinator.h"
+#include "Support/Windows/CustomBorderlessWindow.h"
+#include "Support/Windows/WebKitWindowChromeAppearance.h"
+#include "Support/Windows/WindowCollapseController.h"
+#include "Support/Windows/WindowDragAreaView.h"
+#include "Support/Windows/WindowKeyboardShortcuts.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr platform::Size windowSize{1100, 800};
+constexpr platform::Size minimumContentSize{1000, 700};
+constexpr platform::Size compactSize{300, 64};
+constexpr double dragAreaHeight = 48;
+constexpr double dragAreaLeadingInteractiveWidth = 84;
+constexpr std::string_view navigateFunction = "window.nuvloSettingsShell && window.nuvloSettingsShell.navigate";
+constexpr std::string_view hotkeyStateChanged = "HotkeyStateChanged";
+
+boost::asio::awaitable<void> keepingAlive(std::shared_ptr<void>, boost::asio::awaitable<void> work)
+{
+    co_await std::move(work);
+}
+
+template <class Bridge>
+void removeHandler(const std::shared_ptr<Bridge>& bridge)
+{
+    if (bridge)
+        bridge->unregisterHandler();
+}
+
+} // namespace
+
+std::shared_ptr<SettingsShellWindowController> SettingsShellWindowController::make(APIClient& client,
+                                                                                   WebViewOptions webViewOptions)
+{
+    return std::shared_ptr<SettingsShellWindowController>(
+        new SettingsShellWindowController(client, std::move(webViewOptions)));
+}
+
+SettingsShellWindowController& SettingsShellWindowController::shared()
+{
+    // Never released: tasks and bridges of the process may still reach it while static objects go.
+    static auto* const controller =
+        new std::shared_ptr<SettingsShellWindowController>(make(APIClient::shared(), [] {
+            return NuvloWebViewConfigurationFactory::Options::defaults();
+        }));
+    return **controller;
+}
+
+SettingsShellWindowController::SettingsShellWindowController(APIClient& client, WebViewOptions webViewOptions)
+    : draftSettings(getCachedAppearanceSettings(client))
+    , client_(client)
+    , webViewOptions_(std::move(webViewOptions))
+    , persistedSettings(draftSettings)
+    , revision_(AestheticSystem::currentAppearanceRevision() + 1)
+    , modelsViewModel(std::make_shared<ModelDownloadViewModel>())
+    , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>())
+    , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>())
+    , customModelsViewModel(std::make_shared<CustomModelsViewModel>())
+    , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
+    , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>())
+    , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>())
+    , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>())
+    , activityCaptureViewModel(std::make_shared<ActivityCaptureSettingsViewModel>())
+    , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>())
+    , transcriptionAutomationViewModel(std::make_shared<TranscriptionSettingsViewModel>())
+    , accountViewModel(std::make_shared<AccountSettingsViewModel>())
+    , transcriptionSettingsViewModel(std::make_shared<TranscriptionSettingsViewModel>())
+    , transcriptionHistoryViewModel(std::make_shared<TranscriptionHistoryViewModel>())
+    , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
+    , connectionsViewModel(std::make_shared<ConnectionsSettingsViewModel>())
+    , providerProfilesViewModel(std::make_shared<ProviderProfilesViewModel>())
+    , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
+{
+}
+
+SettingsShellWindowController::~SettingsShellWindowController() = default;
+
+void SettingsShellWindowController::startTask(std::string name, boost::asio::awaitable<void> work)
+{
+    tasks_.spawn(std::move(name), keepingAlive(shared_from_this(), std::move(work)));
+}
+
+void SettingsShellWindowController::show()
+{
+    if (window_ && !window_->isClosed() && appearanceWebView_) {
+        if (isSettingsPageReady_)
+            sendPendingSettingsShellNavigation();
+    } else {
+        draftSettings = getCachedAppearanceSettings(client_);
+        persistedSettings = draftSettings;
+        buildWindow();
+        appearanceWebView_->loadContent();
+    }
+    if (window_->isMiniaturized())
+        window_->deminiaturize();
+    window_->orderFront();
+    window_->makeKeyAndOrderFront();
+    platform::environment().application->activate(true);
+}
+
+void SettingsShellWindowController::buildWindow()
+{
+    isSettingsPageReady_ = false;
+    appearanceWebView_ = ReactAppearanceSettingsWebView::make(webViewOptions_(), client_.baseURL());
+    createPaneBridges();
+    installAppearanceCallbacks();
+    installShellCallbacks();
+    wirePanes();
+    AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
+    auto& notifications = *platform::environment().notifications;
+    cacheUpdatedObserver_ = notifications.addObserver(
+        std::string(appearanceSettingsCacheUpdated),
+        weakly([](SettingsShellWindowController& self, const platform::Notification&) {
+            self.handleAppearanceSettingsCacheUpdated();
+        }));
+    hotkeyStateObserver_ = notifications.addObserver(
+        std::string(hotkeyStateChanged), weakly([](SettingsShellWindowController& self, const platform::Notification&) {
+            self.handleHotkeyStateChanged();
+        }));
+    makeWindow();
+}
+
+void SettingsShellWindowController::createPaneBridges()
+{
+    const auto& webView = appearanceWebView_->webView();
+    hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
+    profileWebView = SettingsPaneBridge::make<ReactProfileSettingsWebView>(webView);
+    macContactsSettingsWebView = SettingsPaneBridge::make<ReactMacContactsSettingsWebView>(webView);
+    dateTimeWebView = SettingsPaneBridge::make<ReactDateTimeSettingsWebView>(webView);
+    appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
+    memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
+    writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
+    modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
+    transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
+    cloudTranscriptionWebView = SettingsPaneBridge::make<ReactCloudTranscriptionWebView>(webView);
+    reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
+    customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
+    browserAutomationWebView = SettingsPaneBridge::make<ReactBrowserAutomationSettingsWebView>(webView);
+    reasoningDefaultsWebView = SettingsPaneBridge::make<ReactReasoningDefaultsSettingsWebView>(webView);
+    skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
+    memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
+    proactiveSuggestionsWebView = SettingsPaneBridge::make<ReactProactiveSuggestionsSettingsWebView>(webView);
+    activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
+    meetingDetectionWebView = SettingsPaneBridge::make<ReactMeetingDetectionSettingsWebView>(webView);
+    meetingAutomationWebView = SettingsPaneBridge::make<ReactMeetingAutomationSettingsWebView>(webView);
+    accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
+    transcriptionSettingsWebView = SettingsPaneBridge::make<ReactTranscriptionSettingsWebView>(webView);
+    transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
+    permissionsApplicationWebView = SettingsPaneBridge::make<ReactPermissionsApplicationWebView>(webView);
+    permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
+    connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
+    homeWebView = SettingsPaneBridge::make<ReactHomeSettingsWebView>(webView);
+    shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
+}
+
+void SettingsShellWindowController::installShellCallbacks()
+{
+    shellBridge->onClose = weakly([](SettingsShellWindowController& self) {
+        if (self.window_)
+            self.window_->close();
+    });
+    shellBridge->onMinimize = weakly([](SettingsShellWindowController& self) {
+        if (self.window_)
+            self.window_->miniaturize();
+    });
+    shellBridge->onCollapse = weakly([](SettingsShellWindowController& self) {
+        if (self.window_ && self.collapseController)
+            self.collapseController->setCollapsed(true);
+    });
+    shellBridge->onExpand = weakly([](SettingsShellWindowController& self) {
+        if (self.window_ && self.collapseController)
+            self.collapseController->setCollapsed(false);
+    });
+}
+
+void SettingsShellWindowController::wirePanes()
+{
+    wireHotkeyWebView(hotkeyWebView);
+    wireProfileSettingsWebView(profileWebView);
+    wireMacContactsSettingsWebView(macContactsSettingsWebView);
+    wireDateTimeSettingsWebView(dateTimeWebView);
+    wireAppearanceThemesWebView(appearanceThemesWebView);
+    wireMemoryIntelligenceSettingsWebView(memoryWebView);
+    wireWritingExamplesSettingsWebView(writingExamplesWebView);
+    wireModelsSettingsWebView(modelsWebView);
+    wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
+    wireCloudTranscriptionSettingsWebView(cloudTranscriptionWebView);
+    wireReasoningApiModelsSettingsWebView(reasoningApiModelsWebView);
+    wireCustomModelsSettingsWebView(customModelsWebView);
+    wireBrowserAutomationSettingsWebView(browserAutomationWebView);
+    wireReasoningDefaultsSettingsWebView(reasoningDefaultsWebView);
+    wireSkillsSettingsWebView(skillsWebView);
+    wireMemoriesSettingsWebView(memoriesWebView);
+    wireProactiveSuggestionsSettingsWebView(proactiveSuggestionsWebView);
+    wireActivityCaptureSettingsWebView(activityCaptureWebView);
+    wireMeetingDetectionSettingsWebView(meetingDetectionWebView);
+    wireMeetingAutomationSettingsWebView(meetingAutomationWebView);
+    wireAccountSettingsWebView(accountWebView);
+    wireTranscriptionSettingsWebView(transcriptionSettingsWebView);
+    wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
+    wirePermissionsApplicationWebView(permissionsApplicationWebView);
+    wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
+    wireConnectionsSettingsWebView(connectionsWebView);
+    wireHomeSettingsWebView(homeWebView);
+}
+
+void SettingsShellWindowController::makeWindow()
+{
+    auto& environment = platform::environment();
+    auto window = CustomBorderlessWindow::make(*environment.windows, {{0, 0}, windowSize});
+    configureCustomChromeWindow(window, "Settings", false);
+    const auto& webView = appearanceWebView_->webView();
+    webView->setFrame({{0, 0}, windowSize});
+    webView->setAutoresizing({true, true});
+    window->addWebView(webView);
+    WebKitWindowChromeAppearance::apply(window);
+    auto limits = window->sizeLimits();
+    limits.contentMinSize = minimumContentSize;
+    limits.contentMaxSize = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    window->setSizeLimits(limits);
+    if (const auto screen = environment.windows->mainScreen()) {
+        const auto visible = screen->visibleFrame;
+        window->setFrame({{visible.midX() - windowSize.width / 2, visible.midY() - windowSize.height / 2}, windowSize});
+    }
+    windowEvents_ = window->observe(weakly([](SettingsShellWindowController& self, platform::WindowEvent event) {
+        if (event == platform::WindowEvent::willClose)
+            self.windowWillClose();
+    }));
+
+    keyboardShortcuts = std::make_unique<WindowKeyboardShortcuts>(window);
+    collapseController = std::make_unique<WindowCollapseController>(window, compactSize, windowSize);
+
+    auto dragArea = std::make_shared<WindowDragAreaView>(
+        platform::Rect{{0, windowSize.height - dragAreaHeight}, {windowSize.width, dragAreaHeight}},
+        dragAreaLeadingInteractiveWidth, 0);
+    dragArea->setAutoresizing({true, false});
+    webView->addSubview(std::move(dragArea));
+    window_ = std::move(window);
+}
+
+void SettingsShellWindowController::refreshAppearance()
+{
+    if (appearanceWebView_)
+        appearanceWebView_->sendThemeChanged();
+}
+
+void SettingsShellWindowController::sendPendingSettingsShellNavigation()
+{
+    if (!pendingSettingsShellNavigation || !appearanceWebView_)
+        return;
+    boost::json::object event;
+    for (const auto& [key, value] : *std::exchange(pendingSettingsShellNavigation, std::nullopt))
+        event[key] = value;
+    appearanceWebView_->callJS(navigateFunction, {boost::json::value(std::move(event))});
+}
+
+void SettingsShellWindowController::windowWillClose()
+{
+    discardAppearanceDraft();
+    if (keyboardShortcuts)
+        keyboardShortcuts->cleanup();
+    keyboardShortcuts.reset();
+    collapseController.reset();
+    HotkeyRecordingCapture::shared().cancelCapture();
+    dismissAppearanceColorPicker();
+    AppearanceRefreshCoordinator::shared().unregisterHost(*this);
+    cacheUpdatedObserver_.cancel();
+    hotkeyStateObserver_.cancel();
+    removePaneHandlers();
+    releasePaneBridges();
+    pendingSettingsShellNavigation.reset();
+    isSettingsPageReady_ = false;
+}
+
+void SettingsShellWindowController::removePaneHandlers()
+{
+    removeHandler(appearanceWebView_);
+    removeHandler(hotkeyWebView);
+    removeHandler(profileWebView);
+    removeHandler(macContactsSettingsWebView);
+    removeHandler(dateTimeWebView);
+    removeHandler(appearanceThemesWebView);
+    removeHandler(memoryWebView);
+    removeHandler(writingExamplesWebView);
+    removeHandler(modelsWebView);
+    tearDownModelsSettings();
+    removeHandler(transcriptionApiModelsWebView);
+    removeHandler(cloudTranscriptionWebView);
+    removeHandler(reasoningApiModelsWebView);
+    customModelsDownloadCancellable.cancel();
+    removeHandler(customModelsWebView);
+    removeHandler(browserAutomationWebView);
+    removeHandler(reasoningDefaultsWebView);
+    removeHandler(skillsWebView);
+    removeHandler(memoriesWebView);
+    removeHandler(proactiveSuggestionsWebView);
+    activityCaptureViewModel->onViewDisappear();
+    removeHandler(activityCaptureWebView);
+    removeHandler(meetingDetectionWebView);
+    removeHandler(meetingAutomationWebView);
+    removeHandler(accountWebView);
+    accountAuthObserverCancellable.cancel();
+    removeHandler(transcriptionSettingsWebView);
+    removeHandler(transcriptionHistoryWebView);
+    transcriptionHistoryObserverCancellable.cancel();
+    removeHandler(permissionsApplicationWebView);
+    removeHandler(permissionsCommandSecurityWebView);
+    removeHandler(connectionsWebView);
+    connectionsObserverCancellable.cancel();
+    providerProfilesObserverCancellable.cancel();
+    removeHandler(homeWebView);
+    removeHandler(shellBridge);
+}
+
+void SettingsShellWindowController::releasePaneBridges()
+{
+    appearanceWebView_.reset();
+    hotkeyWebView.reset();
+    profileWebView.reset();
+    macContactsSettingsWebView.reset();
+    dateTimeWebView.reset();
+    appearanceThemesWebView.reset();
+    memoryWebView.reset();
+    writingExamplesWebView.reset();
+    modelsWebView.reset();
+    transcriptionApiModelsWebView.reset();
+    cloudTranscriptionWebView.reset();
+    reasoningApiModelsWebView.reset();
+    customModelsWebView.reset();
+    customModelsDownloadProgressSnapshot.clear();
+    browserAutomationWebView.reset();
+    reasoningDefaultsWebView.reset();
+    skillsWebView.reset();
+    isOpeningSkillsReconciliationWorkspace = false;
+    memoriesWebView.reset();
+    proactiveSuggestionsWebView.reset();
+    activityCaptureWebView.reset();
+    meetingDetectionWebView.reset();
+    meetingAutomationWebView.reset();
+    accountWebView.reset();
+    transcriptionSettingsWebView.reset();
+    transcriptionHistoryWebView.reset();
+    permissionsApplicationWebView.reset();
+    permissionsCommandSecurityWebView.reset();
+    connectionsWebView.reset();
+    homeWebView.reset();
+    shellBridge.reset();
+}
+
+} // namespace nuvlo

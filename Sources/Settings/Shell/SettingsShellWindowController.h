@@ -1,0 +1,326 @@
+// The one settings window: a single web view showing the settings page, with every settings pane
+// attached to it as a bridge of its own. It builds the window, the page host and every bridge on
+// the first show and again after each close, hands a pending navigation to the page once it is
+// ready, keeps the appearance pane's draft and its colour panel, and tears everything down in a
+// fixed order when the window closes. Its view models live as long as it does. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Models/AppearanceSettings.h"
+#include "Models/CustomAppearanceTheme.h"
+#include "Models/CustomModelsDownloadProgress.h"
+#include "Platform/Geometry.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/SerialQueue.h"
+#include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
+#include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
+#include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
+#include "Settings/Profile/ReactProfileFieldsPayload.h"
+#include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
+#include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+
+namespace nuvlo::platform {
+class Alert;
+class ColorWell;
+class Window;
+} // namespace nuvlo::platform
+
+namespace nuvlo {
+
+class APIClient;
+class WindowCollapseController;
+class WindowKeyboardShortcuts;
+
+class ReactAppearanceSettingsWebView;
+class HotkeySettingsWebView;
+class SettingsShellBridge;
+class ReactProfileSettingsWebView;
+class ReactMacContactsSettingsWebView;
+class ReactDateTimeSettingsWebView;
+class ReactAppearanceThemesWebView;
+class ReactMemoryIntelligenceSettingsWebView;
+class ReactWritingExamplesSettingsWebView;
+class ReactModelsSettingsWebView;
+class ReactTranscriptionAPIModelsWebView;
+class ReactCloudTranscriptionWebView;
+class ReactReasoningAPIModelsWebView;
+class ReactCustomModelsWebView;
+class ReactBrowserAutomationSettingsWebView;
+class ReactReasoningDefaultsSettingsWebView;
+class ReactSkillsSettingsWebView;
+class ReactMemoriesSettingsWebView;
+class ReactProactiveSuggestionsSettingsWebView;
+class ReactActivityCaptureSettingsWebView;
+class ReactMeetingDetectionSettingsWebView;
+class ReactMeetingAutomationSettingsWebView;
+class ReactAccountSettingsWebView;
+class ReactTranscriptionSettingsWebView;
+class ReactTranscriptionHistoryWebView;
+class ReactPermissionsApplicationWebView;
+class ReactPermissionsCommandSecurityWebView;
+class ReactConnectionsSettingsWebView;
+class ReactHomeSettingsWebView;
+
+class ModelDownloadViewModel;
+class TranscriptionAPIModelsViewModel;
+class APIModelsViewModel;
+class CustomModelsViewModel;
+class BrowserAutomationSettingsViewModel;
+class ReasoningSettingsViewModel;
+class AmbientSuggestionSettingsViewModel;
+class ActivityCaptureSettingsViewModel;
+class MeetingDetectionSettingsViewModel;
+class TranscriptionSettingsViewModel;
+class AccountSettingsViewModel;
+class TranscriptionHistoryViewModel;
+class PermissionsSettingsViewModel;
+class ConnectionsSettingsViewModel;
+class ProviderProfilesViewModel;
+class SetupAssistantPendingStateModel;
+
+class SettingsShellWindowController final : public AppearanceRefreshable,
+                                            public std::enable_shared_from_this<SettingsShellWindowController> {
+public:
+    using Navigation = std::map<std::string, std::string>;
+    using WebViewOptions = std::function<NuvloWebViewConfigurationFactory::Options()>;
+
+    // A controller without a window, over `client`; each build takes the web-view options anew.
+    static std::shared_ptr<SettingsShellWindowController> make(APIClient& client, WebViewOptions webViewOptions);
+    // The process's controller over the shared client, made on first use.
+    static SettingsShellWindowController& shared();
+    ~SettingsShellWindowController() override;
+
+    // Builds the window when it has none (or it was closed), then brings it to the front and
+    // activates the application. Safe to call any number of times.
+    void show();
+    // The window's close notice: the teardown.
+    void windowWillClose();
+
+    // Set before show() to open a tab: {"tabId": …} and optionally {"subTabId": …}.
+    std::optional<Navigation> pendingSettingsShellNavigation;
+
+    void refreshAppearance() override;
+    void handleAppearanceSettingsCacheUpdated();
+    void handleHotkeyStateChanged();
+
+    // The fonts the appearance pane offers; a draft with another font is refused.
+    static const std::vector<std::string>& availableFonts();
+    // What a reset of the appearance pane puts in the draft.
+    static AppearanceSettings defaultAppearance();
+
+    // For the text-size shortcuts, which change an unsaved draft instead of the settings.
+    bool hasUnsavedAppearanceDraft() const { return hasUnsavedAppearanceDraft_; }
+    AppearanceSettings draftSettings;
+    const std::shared_ptr<ReactAppearanceSettingsWebView>& appearanceWebView() const { return appearanceWebView_; }
+
+    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    bool isSettingsPageReady() const { return isSettingsPageReady_; }
+    std::int64_t revision() const { return revision_; }
+
+    // The colour panel of the appearance pane.
+    void presentAppearanceColorPicker(const ReactAppearanceColorPickerRequest& request);
+    void dismissAppearanceColorPicker();
+    void handleAppearanceColorWellChanged(platform::ColorWell& sender);
+    void positionColorPanel(platform::Point near);
+
+    // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
+    void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
+    void wireProfileSettingsWebView(const std::shared_ptr<ReactProfileSettingsWebView>& bridge);
+    void wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>& bridge);
+    void wireDateTimeSettingsWebView(const std::shared_ptr<ReactDateTimeSettingsWebView>& bridge);
+    void wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge);
+    void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
+    void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
+    void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
+    void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
+    void wireCloudTranscriptionSettingsWebView(const std::shared_ptr<ReactCloudTranscriptionWebView>& bridge);
+    void wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge);
+    void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
+    void wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>& bridge);
+    void wireReasoningDefaultsSettingsWebView(const std::shared_ptr<ReactReasoningDefaultsSettingsWebView>& bridge);
+    void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
+    void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
+    void wireProactiveSuggestionsSettingsWebView(const std::shared_ptr<ReactProactiveSuggestionsSettingsWebView>& bridge);
+    void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
+    void wireMeetingDetectionSettingsWebView(const std::shared_ptr<ReactMeetingDetectionSettingsWebView>& bridge);
+    void wireMeetingAutomationSettingsWebView(const std::shared_ptr<ReactMeetingAutomationSettingsWebView>& bridge);
+    void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
+    void wireTranscriptionSettingsWebView(const std::shared_ptr<ReactTranscriptionSettingsWebView>& bridge);
+    void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
+    void wirePermissionsApplicationWebView(const std::shared_ptr<ReactPermissionsApplicationWebView>& bridge);
+    void wirePermissionsCommandSecurityWebView(const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge);
+    void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
+    void wireHomeSettingsWebView(const std::shared_ptr<ReactHomeSettingsWebView>& bridge);
+
+    // The models pane's own teardown: its subscription, its log streams and its view model.
+    void tearDownModelsSettings();
+
+private:
+    SettingsShellWindowController(APIClient& client, WebViewOptions webViewOptions);
+
+    void buildWindow();
+    void createPaneBridges();
+    void wirePanes();
+    void installAppearanceCallbacks();
+    void installShellCallbacks();
+    void makeWindow();
+    void sendPendingSettingsShellNavigation();
+    void removePaneHandlers();
+    void releasePaneBridges();
+
+    // `action(*this, args…)` when the controller still lives; for closures on bridges.
+    template <class Action>
+    auto weakly(Action action)
+    {
+        return [weak = weak_from_this(), action = std::move(action)](auto&&... args) {
+            if (auto self = weak.lock())
+                action(*self, std::forward<decltype(args)>(args)...);
+        };
+    }
+    // Runs `work` as a task that keeps the controller alive until it ends.
+    void startTask(std::string name, boost::asio::awaitable<void> work);
+
+    // The appearance pane.
+    void appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host);
+    void previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload);
+    void saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId,
+                             const ReactAppearanceSettingsDraftPayload& payload);
+    boost::asio::awaitable<void> putAppearanceSettings(std::shared_ptr<ReactAppearanceSettingsWebView> host,
+                                                       std::string requestId, AppearanceSettings settings);
+    void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
+    void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
+    void discardAppearanceDraft();
+
+    // The date and time pane.
+    boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();
+    boost::asio::awaitable<void> putDateDisplayStyle(std::string requestId, std::string style);
+
+    // The profile pane.
+    boost::asio::awaitable<void> loadProfileSettingsAndSendInit();
+    boost::asio::awaitable<void> saveProfileFields(std::string requestId, ReactProfileFieldsPayload fields);
+    boost::asio::awaitable<void> presentClearProfileConfirmation(std::string requestId);
+    static std::shared_ptr<platform::Alert> makeClearProfileConfirmationAlert();
+
+    // The themes pane.
+    boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
+    boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
+    boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
+    boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
+
+    APIClient& client_;
+    WebViewOptions webViewOptions_;
+    runtime::TaskScope tasks_{"SettingsShellWindowController"};
+    // Appearance saves reach the backend one at a time, in the order they were asked for.
+    SerialQueue appearanceSaves_;
+    std::shared_ptr<platform::Window> window_;
+    runtime::Subscription windowEvents_;
+    runtime::Subscription cacheUpdatedObserver_;
+    runtime::Subscription hotkeyStateObserver_;
+
+    // The shell's own state.
+    std::shared_ptr<ReactAppearanceSettingsWebView> appearanceWebView_;
+    std::shared_ptr<HotkeySettingsWebView> hotkeyWebView;
+    std::shared_ptr<SettingsShellBridge> shellBridge;
+    std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts;
+    std::unique_ptr<WindowCollapseController> collapseController;
+    AppearanceSettings persistedSettings;
+    std::int64_t revision_ = 0;
+    std::set<std::string> inFlightRequestIDs;
+    bool hasUnsavedAppearanceDraft_ = false;
+    std::shared_ptr<platform::ColorWell> appearanceColorWell;
+    std::optional<ReactAppearanceColorPickerField> appearanceColorPickerField;
+    bool isSettingsPageReady_ = false;
+    bool enableMonitoringAtStartup = false;
+
+    // The panes, in the order of the page.
+    std::shared_ptr<ReactProfileSettingsWebView> profileWebView;
+    std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;
+    std::shared_ptr<ReactDateTimeSettingsWebView> dateTimeWebView;
+    std::int64_t dateTimeLoadGeneration = 0;
+    std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
+    std::int64_t appearanceThemesLoadGeneration = 0;
+    std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;
+    std::shared_ptr<ReactWritingExamplesSettingsWebView> writingExamplesWebView;
+    ReactWritingExamplesFilter writingExamplesCurrentFilter = ReactWritingExamplesFilter::all;
+    std::int64_t writingExamplesFilterGeneration = 0;
+    std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
+    std::shared_ptr<ModelDownloadViewModel> modelsViewModel;
+    std::int64_t modelsLoadGeneration = 0;
+    runtime::Subscription modelsChangeCancellable;
+    std::map<std::string, runtime::TaskId> modelsLogStreamTasks;
+    std::shared_ptr<ReactTranscriptionAPIModelsWebView> transcriptionApiModelsWebView;
+    std::shared_ptr<TranscriptionAPIModelsViewModel> transcriptionApiModelsViewModel;
+    std::int64_t transcriptionApiModelsLoadGeneration = 0;
+    std::shared_ptr<ReactCloudTranscriptionWebView> cloudTranscriptionWebView;
+    std::optional<runtime::TaskId> cloudTranscriptionRequestTail;
+    std::shared_ptr<ReactReasoningAPIModelsWebView> reasoningApiModelsWebView;
+    std::shared_ptr<APIModelsViewModel> reasoningApiModelsViewModel;
+    std::int64_t reasoningApiModelsLoadGeneration = 0;
+    std::shared_ptr<ReactCustomModelsWebView> customModelsWebView;
+    std::shared_ptr<CustomModelsViewModel> customModelsViewModel;
+    std::int64_t customModelsLoadGeneration = 0;
+    runtime::Subscription customModelsDownloadCancellable;
+    std::map<std::string, CustomModelsDownloadProgress> customModelsDownloadProgressSnapshot;
+    std::shared_ptr<ReactBrowserAutomationSettingsWebView> browserAutomationWebView;
+    std::shared_ptr<BrowserAutomationSettingsViewModel> browserAutomationViewModel;
+    std::int64_t browserAutomationLoadGeneration = 0;
+    std::shared_ptr<ReactReasoningDefaultsSettingsWebView> reasoningDefaultsWebView;
+    std::shared_ptr<ReasoningSettingsViewModel> reasoningDefaultsViewModel;
+    std::int64_t reasoningDefaultsLoadGeneration = 0;
+    std::shared_ptr<ReactSkillsSettingsWebView> skillsWebView;
+    std::shared_ptr<ReasoningSettingsViewModel> skillsViewModel;
+    std::int64_t skillsLoadGeneration = 0;
+    bool isOpeningSkillsReconciliationWorkspace = false;
+    std::shared_ptr<ReactMemoriesSettingsWebView> memoriesWebView;
+    std::int64_t memoriesLoadGeneration = 0;
+    std::shared_ptr<ReactProactiveSuggestionsSettingsWebView> proactiveSuggestionsWebView;
+    std::shared_ptr<AmbientSuggestionSettingsViewModel> proactiveSuggestionsViewModel;
+    std::int64_t proactiveSuggestionsLoadGeneration = 0;
+    std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
+    std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
+    std::int64_t activityCaptureLoadGeneration = 0;
+    std::shared_ptr<ReactMeetingDetectionSettingsWebView> meetingDetectionWebView;
+    std::shared_ptr<MeetingDetectionSettingsViewModel> meetingDetectionViewModel;
+    std::int64_t meetingDetectionLoadGeneration = 0;
+    std::shared_ptr<ReactMeetingAutomationSettingsWebView> meetingAutomationWebView;
+    std::shared_ptr<TranscriptionSettingsViewModel> transcriptionAutomationViewModel;
+    std::int64_t meetingAutomationLoadGeneration = 0;
+    std::shared_ptr<ReactAccountSettingsWebView> accountWebView;
+    std::shared_ptr<AccountSettingsViewModel> accountViewModel;
+    std::int64_t accountLoadGeneration = 0;
+    runtime::Subscription accountAuthObserverCancellable;
+    std::shared_ptr<ReactTranscriptionSettingsWebView> transcriptionSettingsWebView;
+    std::shared_ptr<TranscriptionSettingsViewModel> transcriptionSettingsViewModel;
+    std::int64_t transcriptionSettingsLoadGeneration = 0;
+    std::shared_ptr<ReactTranscriptionHistoryWebView> transcriptionHistoryWebView;
+    std::shared_ptr<TranscriptionHistoryViewModel> transcriptionHistoryViewModel;
+    std::int64_t transcriptionHistoryLoadGeneration = 0;
+    runtime::Subscription transcriptionHistoryObserverCancellable;
+    std::shared_ptr<ReactPermissionsApplicationWebView> permissionsApplicationWebView;
+    std::shared_ptr<ReactPermissionsCommandSecurityWebView> permissionsCommandSecurityWebView;
+    std::shared_ptr<PermissionsSettingsViewModel> permissionsSettingsViewModel;
+    std::int64_t permissionsCommandSecurityLoadGeneration = 0;
+    std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
+    std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
+    std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;
+    std::int64_t connectionsLoadGeneration = 0;
+    runtime::Subscription connectionsObserverCancellable;
+    runtime::Subscription providerProfilesObserverCancellable;
+    std::shared_ptr<ReactHomeSettingsWebView> homeWebView;
+    std::shared_ptr<SetupAssistantPendingStateModel> homeSetupAssistantPendingStateModel;
+    std::int64_t homeLoadGeneration = 0;
+};
+
+} // namespace nuvlo
