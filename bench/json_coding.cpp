@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/json/serialize.hpp>
 
+#include "Models/MeetingListItem.h"
 #include "Platform/JSON/Coding.h"
 
 namespace {
@@ -15,22 +16,11 @@ struct Sample {
     std::map<std::string, std::int64_t> counts;
     Date createdAt;
 
-    static Sample decode(const Decoder& in)
+    static constexpr auto fields()
     {
-        const auto object = in.object();
-        return {object.required<std::string>("id"), object.optional<std::string>("title"),
-                object.required<std::vector<double>>("scores"),
-                object.required<std::map<std::string, std::int64_t>>("counts"), object.required<Date>("created_at")};
-    }
-    boost::json::value encode(const Encoder& out) const
-    {
-        return out.object()
-            .field("id", id)
-            .field("title", title)
-            .field("scores", scores)
-            .field("counts", counts)
-            .field("created_at", createdAt)
-            .finish();
+        return nuvlo::json::fields(required("id", &Sample::id), optional("title", &Sample::title),
+                                   required("scores", &Sample::scores), required("counts", &Sample::counts),
+                                   required("created_at", &Sample::createdAt));
     }
 };
 
@@ -80,6 +70,42 @@ void boostSerializeValue(benchmark::State& state)
     }
 }
 BENCHMARK(boostSerializeValue);
+
+// The meeting history as the backend sends it: 50 meetings with members and analysis summaries.
+boost::json::value meetingList()
+{
+    std::string text = "[";
+    for (int i = 0; i < 50; ++i) {
+        text += (i ? "," : "");
+        text += R"({"id":"m)" + std::to_string(i) + R"(","name":"Weekly \"sync\" — planning & review","purpose":null,)"
+                R"("participants":["Ann","Bo","Chidi"],"start_time":"2024-05-01T12:30:45.123456+02:00",)"
+                R"("end_time":"2024-05-01T13:30:45Z","duration_seconds":3600.25,"audio_path":"/Users/ann/Documents/Nuvlo/Recordings/m.wav",)"
+                R"("transcript_path":"/Users/ann/Documents/Nuvlo/Recordings/m.json","is_post_processed":true,)"
+                R"("analysis_summary":{"count":3,"latest_filename":"summary_2024.md","latest_timestamp":"2024-05-01T14:00:00Z",)"
+                R"("pending_action_count":2},"session_id":"s-42","audio_source":"microphone",)"
+                R"("members":[{"id":"p1","source":"microphone","is_post_processed":true,"start_time":"2024-05-01T12:30:45Z",)"
+                R"("duration_seconds":1800.5,"timeline_offset_seconds":0,"recording_part_index":0}]})";
+    }
+    return encode(decodeJSON<std::vector<nuvlo::MeetingListItem>>(text + "]"));
+}
+
+void writeMeetingList(benchmark::State& state)
+{
+    const boost::json::value document = meetingList();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(write(document));
+    }
+}
+BENCHMARK(writeMeetingList);
+
+void boostSerializeMeetingList(benchmark::State& state)
+{
+    const boost::json::value document = meetingList();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(boost::json::serialize(document));
+    }
+}
+BENCHMARK(boostSerializeMeetingList);
 
 } // namespace
 

@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,14 @@ struct AgentTaskCancelResponse {
     bool finalizedViaAgent = false;
     std::string agentTaskId;
 
-    static AgentTaskCancelResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AgentTaskCancelResponse&, const AgentTaskCancelResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = AgentTaskCancelResponse;
+        return json::fields(json::required("success", &T::success),
+                            json::required("message", &T::message),
+                            json::required("finalizedViaAgent", &T::finalizedViaAgent),
+                            json::required("agentTaskId", &T::agentTaskId));
+    }
 };
 
 } // namespace nuvlo

@@ -6,11 +6,9 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/WidgetPosition.h"
 #include "Models/WidgetSize.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 #include "Platform/JSON/RawTextEnum.h"
 
 namespace nuvlo {
@@ -31,10 +29,16 @@ struct AgentTaskSettings {
     std::string defaultInputModality = "voice";
     bool autoReopenOnCompletion = true;
 
-    static AgentTaskSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AgentTaskSettings&, const AgentTaskSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = AgentTaskSettings;
+        return json::fields(json::optional("widget_position", &T::widgetPosition),
+                            json::optional("result_widget_size", &T::resultWidgetSize),
+                            json::defaulted("enable_push_to_talk", &T::enablePushToTalk),
+                            json::defaulted("push_to_talk_threshold_ms", &T::pushToTalkThresholdMs),
+                            json::defaulted("default_input_modality", &T::defaultInputModality),
+                            json::defaulted("auto_reopen_on_completion", &T::autoReopenOnCompletion));
+    }
 };
 
 } // namespace nuvlo

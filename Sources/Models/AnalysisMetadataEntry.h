@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -16,10 +14,14 @@ struct AnalysisMetadataEntry {
     std::vector<std::string> modes;
     std::string modelUsed;
 
-    static AnalysisMetadataEntry decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AnalysisMetadataEntry&, const AnalysisMetadataEntry&) = default;
+    static constexpr auto fields()
+    {
+        using T = AnalysisMetadataEntry;
+        return json::fields(json::required("timestamp", &T::timestamp),
+                            json::required("filename", &T::filename),
+                            json::required("modes", &T::modes),
+                            json::required("model_used", &T::modelUsed));
+    }
 };
 
 } // namespace nuvlo

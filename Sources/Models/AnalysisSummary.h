@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -17,10 +15,14 @@ struct AnalysisSummary {
     std::string latestTimestamp;
     std::optional<std::int64_t> pendingActionCount;
 
-    static AnalysisSummary decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AnalysisSummary&, const AnalysisSummary&) = default;
+    static constexpr auto fields()
+    {
+        using T = AnalysisSummary;
+        return json::fields(json::required("count", &T::count),
+                            json::required("latest_filename", &T::latestFilename),
+                            json::required("latest_timestamp", &T::latestTimestamp),
+                            json::optional("pending_action_count", &T::pendingActionCount));
+    }
 };
 
 } // namespace nuvlo

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 #include "Platform/JSON/RawTextEnum.h"
 
 namespace nuvlo {
@@ -31,10 +29,13 @@ struct AssistantSessionSettings {
     // Kept as received; readers map it onto AssistantSessionInputMode.
     std::string defaultInputModality = "speak";
 
-    static AssistantSessionSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AssistantSessionSettings&, const AssistantSessionSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = AssistantSessionSettings;
+        return json::fields(json::defaulted("enable_push_to_talk", &T::enablePushToTalk),
+                            json::defaulted("push_to_talk_threshold_ms", &T::pushToTalkThresholdMs),
+                            json::defaulted("default_input_modality", &T::defaultInputModality));
+    }
 };
 
 } // namespace nuvlo

@@ -4,10 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "Models/BackendTranscriptSegment.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,10 +13,12 @@ struct BackendMeetingTranscript {
     std::string meetingId;
     std::vector<BackendTranscriptSegment> segments;
 
-    static BackendMeetingTranscript decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const BackendMeetingTranscript&, const BackendMeetingTranscript&) = default;
+    static constexpr auto fields()
+    {
+        using T = BackendMeetingTranscript;
+        return json::fields(json::required("meeting_id", &T::meetingId),
+                            json::required("segments", &T::segments));
+    }
 };
 
 } // namespace nuvlo

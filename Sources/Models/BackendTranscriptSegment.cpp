@@ -38,25 +38,4 @@ boost::json::value BackendTranscriptSegment::SpeakerValue::encode(const json::En
     return std::visit([&](const auto& speaker) { return out.encode(speaker); }, value);
 }
 
-BackendTranscriptSegment BackendTranscriptSegment::decode(const json::Decoder& in)
-{
-    auto object = in.object();
-    return {.start = object.required<double>("start"),
-            .end = object.required<double>("end"),
-            .text = object.required<std::string>("text"),
-            .speakerValue = object.optional<SpeakerValue>("speaker"),
-            .isInterim = object.optional<bool>("is_interim")};
-}
-
-boost::json::value BackendTranscriptSegment::encode(const json::Encoder& out) const
-{
-    return out.object()
-        .field("start", start)
-        .field("end", end)
-        .field("text", text)
-        .field("speaker", speakerValue)
-        .field("is_interim", isInterim)
-        .finish();
-}
-
 } // namespace nuvlo

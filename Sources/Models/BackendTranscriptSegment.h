@@ -9,6 +9,7 @@
 #include <boost/json/value.hpp>
 
 #include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -32,10 +33,15 @@ struct BackendTranscriptSegment {
     std::optional<SpeakerValue> speakerValue;
     std::optional<bool> isInterim;
 
-    static BackendTranscriptSegment decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const BackendTranscriptSegment&, const BackendTranscriptSegment&) = default;
+    static constexpr auto fields()
+    {
+        using T = BackendTranscriptSegment;
+        return json::fields(json::required("start", &T::start),
+                            json::required("end", &T::end),
+                            json::required("text", &T::text),
+                            json::optional("speaker", &T::speakerValue),
+                            json::optional("is_interim", &T::isInterim));
+    }
 };
 
 } // namespace nuvlo

@@ -4,10 +4,8 @@
 #include <array>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "Models/BrowserDomainApproval.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 #include "Platform/JSON/RawTextEnum.h"
 
 namespace nuvlo {
@@ -47,10 +45,18 @@ struct BrowserAutomationSettings {
     bool recordBrowserActionTrace = false;
     bool allowVisualFallback = false;
 
-    static BrowserAutomationSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const BrowserAutomationSettings&, const BrowserAutomationSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = BrowserAutomationSettings;
+        return json::fields(json::required("sensitive_fill_policy", &T::sensitiveFillPolicy),
+                            json::required("foreground_control_policy", &T::foregroundControlPolicy),
+                            json::required("default_session_mode", &T::defaultSessionMode),
+                            json::required("preferred_user_browser", &T::preferredUserBrowser),
+                            json::required("approved_sensitive_fill_domains", &T::approvedSensitiveFillDomains),
+                            json::required("show_action_highlights", &T::showActionHighlights),
+                            json::required("record_browser_action_trace", &T::recordBrowserActionTrace),
+                            json::required("allow_visual_fallback", &T::allowVisualFallback));
+    }
 };
 
 } // namespace nuvlo

@@ -1,21 +1,18 @@
 // The backend's answer to reading the browser automation settings.
 #pragma once
 
-#include <boost/json/value.hpp>
-
 #include "Models/BrowserAutomationSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
 struct BrowserAutomationSettingsGetResponse {
     BrowserAutomationSettings settings;
 
-    static BrowserAutomationSettingsGetResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const BrowserAutomationSettingsGetResponse&,
-                           const BrowserAutomationSettingsGetResponse&) = default;
+    static constexpr auto fields()
+    {
+        return json::fields(json::required("settings", &BrowserAutomationSettingsGetResponse::settings));
+    }
 };
 
 } // namespace nuvlo

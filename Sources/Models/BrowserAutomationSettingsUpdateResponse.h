@@ -4,10 +4,8 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/BrowserAutomationSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -16,8 +14,13 @@ struct BrowserAutomationSettingsUpdateResponse {
     BrowserAutomationSettings updatedSettings;
     std::optional<std::string> message;
 
-    static BrowserAutomationSettingsUpdateResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
+    static constexpr auto fields()
+    {
+        using T = BrowserAutomationSettingsUpdateResponse;
+        return json::fields(json::required("status", &T::status),
+                            json::required("updated_settings", &T::updatedSettings),
+                            json::optional("message", &T::message));
+    }
 
     friend bool operator==(const BrowserAutomationSettingsUpdateResponse&,
                            const BrowserAutomationSettingsUpdateResponse&) = default;

@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -19,10 +17,13 @@ struct BrowserDomainApproval {
     std::int64_t useCount = 0;
     bool allowSensitiveFill = false;
 
-    static BrowserDomainApproval decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const BrowserDomainApproval&, const BrowserDomainApproval&) = default;
+    static constexpr auto fields()
+    {
+        using T = BrowserDomainApproval;
+        return json::fields(json::required("domain", &T::domain), json::optional("created_at", &T::createdAt),
+                            json::optional("last_used", &T::lastUsed), json::required("use_count", &T::useCount),
+                            json::required("allow_sensitive_fill", &T::allowSensitiveFill));
+    }
 };
 
 } // namespace nuvlo

@@ -1,15 +1,13 @@
 // A writing style the backend learned for one context.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/StyleAttributes.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Date.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -20,14 +18,23 @@ struct CommunicationStyleProfile {
     StyleAttributes style_attributes;
     double confidence = 0;
     std::int64_t sample_count = 0;
-    std::chrono::system_clock::time_point created_at;
-    std::chrono::system_clock::time_point updated_at;
-    std::optional<std::chrono::system_clock::time_point> last_used_at;
+    json::Date created_at;
+    json::Date updated_at;
+    std::optional<json::Date> last_used_at;
 
-    static CommunicationStyleProfile decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const CommunicationStyleProfile&, const CommunicationStyleProfile&) = default;
+    static constexpr auto fields()
+    {
+        using T = CommunicationStyleProfile;
+        return json::fields(json::required("id", &T::id),
+                            json::required("user_id", &T::user_id),
+                            json::required("context_type", &T::context_type),
+                            json::required("style_attributes", &T::style_attributes),
+                            json::required("confidence", &T::confidence),
+                            json::required("sample_count", &T::sample_count),
+                            json::required("created_at", &T::created_at),
+                            json::required("updated_at", &T::updated_at),
+                            json::optional("last_used_at", &T::last_used_at));
+    }
 };
 
 } // namespace nuvlo

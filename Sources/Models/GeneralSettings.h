@@ -4,9 +4,7 @@
 #include <functional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/FieldHash.h"
 
 namespace nuvlo {
 
@@ -14,15 +12,13 @@ struct GeneralSettings {
     bool hasCompletedOnboarding = false;
     std::string dateDisplayStyle = "relative";
 
-    static GeneralSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const GeneralSettings&, const GeneralSettings&) = default;
+    static constexpr auto fields()
+    {
+        return json::fields(json::defaulted("has_completed_onboarding", &GeneralSettings::hasCompletedOnboarding),
+                            json::defaulted("date_display_style", &GeneralSettings::dateDisplayStyle));
+    }
 };
 
 } // namespace nuvlo
 
-template <>
-struct std::hash<nuvlo::GeneralSettings> {
-    std::size_t operator()(const nuvlo::GeneralSettings& settings) const noexcept;
-};
+template <> struct std::hash<nuvlo::GeneralSettings> : nuvlo::json::FieldHash<nuvlo::GeneralSettings> {};

@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -14,10 +12,12 @@ struct GeneralSettingsUpdate {
     std::optional<bool> hasCompletedOnboarding;
     std::optional<std::string> dateDisplayStyle;
 
-    static GeneralSettingsUpdate decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const GeneralSettingsUpdate&, const GeneralSettingsUpdate&) = default;
+    static constexpr auto fields()
+    {
+        using T = GeneralSettingsUpdate;
+        return json::fields(json::optional("has_completed_onboarding", &T::hasCompletedOnboarding),
+                            json::optional("date_display_style", &T::dateDisplayStyle));
+    }
 };
 
 } // namespace nuvlo

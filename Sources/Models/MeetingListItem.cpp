@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "Platform/JSON/Coding.h"
 #include "Support/DateFormattingUtils.h"
 
 namespace nuvlo {
@@ -41,45 +40,6 @@ std::string MeetingListItem::relativeDateString() const
     if (auto start = DateFormattingUtils::parseInternetDateTime(startTime))
         return DateFormattingUtils::relativeFormat(*start);
     return DateFormattingUtils::formatTimestamp(startTime, DateDisplayPreferenceStore::shared().style().get());
-}
-
-MeetingListItem MeetingListItem::decode(const json::Decoder& in)
-{
-    auto object = in.object();
-    return {.id = object.required<std::string>("id"),
-            .name = object.required<std::string>("name"),
-            .purpose = object.optional<std::string>("purpose"),
-            .participants = object.required<std::vector<std::string>>("participants"),
-            .startTime = object.required<std::string>("start_time"),
-            .endTime = object.optional<std::string>("end_time"),
-            .durationSeconds = object.optional<double>("duration_seconds"),
-            .audioPath = object.optional<std::string>("audio_path"),
-            .transcriptPath = object.optional<std::string>("transcript_path"),
-            .isPostProcessed = object.required<bool>("is_post_processed"),
-            .analysisSummary = object.optional<AnalysisSummary>("analysis_summary"),
-            .sessionId = object.optional<std::string>("session_id"),
-            .audioSource = object.optional<std::string>("audio_source"),
-            .members = object.optional<std::vector<MeetingMember>>("members")};
-}
-
-boost::json::value MeetingListItem::encode(const json::Encoder& out) const
-{
-    return out.object()
-        .field("id", id)
-        .field("name", name)
-        .field("purpose", purpose)
-        .field("participants", participants)
-        .field("start_time", startTime)
-        .field("end_time", endTime)
-        .field("duration_seconds", durationSeconds)
-        .field("audio_path", audioPath)
-        .field("transcript_path", transcriptPath)
-        .field("is_post_processed", isPostProcessed)
-        .field("analysis_summary", analysisSummary)
-        .field("session_id", sessionId)
-        .field("audio_source", audioSource)
-        .field("members", members)
-        .finish();
 }
 
 } // namespace nuvlo

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "Models/AnalysisSummary.h"
 #include "Models/MeetingMember.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -34,10 +32,24 @@ struct MeetingListItem {
     // The start in the relative form when it carries a zone, else in the user's date style.
     std::string relativeDateString() const;
 
-    static MeetingListItem decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const MeetingListItem&, const MeetingListItem&) = default;
+    static constexpr auto fields()
+    {
+        using T = MeetingListItem;
+        return json::fields(json::required("id", &T::id),
+                            json::required("name", &T::name),
+                            json::optional("purpose", &T::purpose),
+                            json::required("participants", &T::participants),
+                            json::required("start_time", &T::startTime),
+                            json::optional("end_time", &T::endTime),
+                            json::optional("duration_seconds", &T::durationSeconds),
+                            json::optional("audio_path", &T::audioPath),
+                            json::optional("transcript_path", &T::transcriptPath),
+                            json::required("is_post_processed", &T::isPostProcessed),
+                            json::optional("analysis_summary", &T::analysisSummary),
+                            json::optional("session_id", &T::sessionId),
+                            json::optional("audio_source", &T::audioSource),
+                            json::optional("members", &T::members));
+    }
 };
 
 } // namespace nuvlo

@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -20,10 +18,17 @@ struct MeetingMember {
     std::optional<double> timelineOffsetSeconds;
     std::optional<std::int64_t> recordingPartIndex;
 
-    static MeetingMember decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const MeetingMember&, const MeetingMember&) = default;
+    static constexpr auto fields()
+    {
+        using T = MeetingMember;
+        return json::fields(json::required("id", &T::id),
+                            json::optional("source", &T::source),
+                            json::required("is_post_processed", &T::isPostProcessed),
+                            json::optional("start_time", &T::startTime),
+                            json::optional("duration_seconds", &T::durationSeconds),
+                            json::optional("timeline_offset_seconds", &T::timelineOffsetSeconds),
+                            json::optional("recording_part_index", &T::recordingPartIndex));
+    }
 };
 
 } // namespace nuvlo

@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -23,10 +21,16 @@ struct ModelServiceSettings {
     // A default-built record is the default settings.
     static ModelServiceSettings defaults() { return {}; }
 
-    static ModelServiceSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const ModelServiceSettings&, const ModelServiceSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = ModelServiceSettings;
+        return json::fields(json::required("persistenceDuration", &T::persistenceDuration),
+                            json::required("visionModel", &T::visionModel),
+                            json::required("languageModel", &T::languageModel),
+                            json::required("reasoningModel", &T::reasoningModel),
+                            json::required("transcriptionModel", &T::transcriptionModel),
+                            json::required("useApiModels", &T::useApiModels));
+    }
 };
 
 // The meeting features read the same endpoint into a record of the same shape.

@@ -3,12 +3,10 @@
 
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/AgentTaskSettings.h"
 #include "Models/AssistantSessionSettings.h"
 #include "Models/BehaviorSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -17,18 +15,15 @@ struct SettingsResponse {
     std::string status;
     Settings settings;
 
-    static SettingsResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const SettingsResponse&, const SettingsResponse&) = default;
+    static constexpr auto fields()
+    {
+        return json::fields(json::required("status", &SettingsResponse::status),
+                            json::required("settings", &SettingsResponse::settings));
+    }
 };
 
 using BehaviorSettingsResponse = SettingsResponse<BehaviorSettings>;
 using AgentTaskSettingsResponse = SettingsResponse<AgentTaskSettings>;
 using AssistantSessionSettingsResponse = SettingsResponse<AssistantSessionSettings>;
-
-extern template struct SettingsResponse<BehaviorSettings>;
-extern template struct SettingsResponse<AgentTaskSettings>;
-extern template struct SettingsResponse<AssistantSessionSettings>;
 
 } // namespace nuvlo

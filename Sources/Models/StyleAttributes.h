@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -25,10 +23,22 @@ struct StyleAttributes {
     std::optional<double> avg_word_length;
     std::optional<std::string> style_summary;
 
-    static StyleAttributes decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const StyleAttributes&, const StyleAttributes&) = default;
+    static constexpr auto fields()
+    {
+        using T = StyleAttributes;
+        return json::fields(json::required("formality_level", &T::formality_level),
+                            json::required("avg_sentence_length", &T::avg_sentence_length),
+                            json::required("greeting_patterns", &T::greeting_patterns),
+                            json::required("closing_patterns", &T::closing_patterns),
+                            json::required("common_phrases", &T::common_phrases),
+                            json::required("vocabulary_complexity", &T::vocabulary_complexity),
+                            json::required("uses_contractions", &T::uses_contractions),
+                            json::required("uses_emojis", &T::uses_emojis),
+                            json::required("paragraph_structure", &T::paragraph_structure),
+                            json::required("tone_markers", &T::tone_markers),
+                            json::optional("avg_word_length", &T::avg_word_length),
+                            json::optional("style_summary", &T::style_summary));
+    }
 };
 
 } // namespace nuvlo

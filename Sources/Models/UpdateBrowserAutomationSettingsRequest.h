@@ -3,10 +3,8 @@
 
 #include <optional>
 
-#include <boost/json/value.hpp>
-
 #include "Models/BrowserAutomationSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -19,8 +17,17 @@ struct UpdateBrowserAutomationSettingsRequest {
     std::optional<bool> recordBrowserActionTrace;
     std::optional<bool> allowVisualFallback;
 
-    static UpdateBrowserAutomationSettingsRequest decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
+    static constexpr auto fields()
+    {
+        using T = UpdateBrowserAutomationSettingsRequest;
+        return json::fields(json::optional("sensitive_fill_policy", &T::sensitiveFillPolicy),
+                            json::optional("foreground_control_policy", &T::foregroundControlPolicy),
+                            json::optional("default_session_mode", &T::defaultSessionMode),
+                            json::optional("preferred_user_browser", &T::preferredUserBrowser),
+                            json::optional("show_action_highlights", &T::showActionHighlights),
+                            json::optional("record_browser_action_trace", &T::recordBrowserActionTrace),
+                            json::optional("allow_visual_fallback", &T::allowVisualFallback));
+    }
 
     friend bool operator==(const UpdateBrowserAutomationSettingsRequest&,
                            const UpdateBrowserAutomationSettingsRequest&) = default;

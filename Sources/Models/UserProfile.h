@@ -2,14 +2,12 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Date.h"
+#include "Platform/JSON/Fields.h"
 #include "Platform/JSON/RawTextEnum.h"
 
 namespace nuvlo {
@@ -38,14 +36,23 @@ struct UserProfile {
     std::optional<FormalityLevel> default_formality;
     std::optional<ToneType> default_tone;
     std::optional<std::string> custom_instructions;
-    std::optional<std::chrono::system_clock::time_point> created_at;
-    std::optional<std::chrono::system_clock::time_point> updated_at;
+    std::optional<json::Date> created_at;
+    std::optional<json::Date> updated_at;
     std::optional<std::int64_t> profile_version;
 
-    static UserProfile decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const UserProfile&, const UserProfile&) = default;
+    static constexpr auto fields()
+    {
+        using T = UserProfile;
+        return json::fields(json::required("id", &T::id), json::optional("full_name", &T::full_name),
+                            json::optional("preferred_name", &T::preferred_name), json::optional("email", &T::email),
+                            json::optional("job_title", &T::job_title), json::optional("company_name", &T::company_name),
+                            json::optional("industry", &T::industry),
+                            json::optional("default_formality", &T::default_formality),
+                            json::optional("default_tone", &T::default_tone),
+                            json::optional("custom_instructions", &T::custom_instructions),
+                            json::optional("created_at", &T::created_at), json::optional("updated_at", &T::updated_at),
+                            json::optional("profile_version", &T::profile_version));
+    }
 };
 
 } // namespace nuvlo

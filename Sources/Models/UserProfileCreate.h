@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -22,10 +20,19 @@ struct UserProfileCreate {
     std::optional<std::string> default_tone;
     std::optional<std::string> custom_instructions;
 
-    static UserProfileCreate decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const UserProfileCreate&, const UserProfileCreate&) = default;
+    static constexpr auto fields()
+    {
+        using T = UserProfileCreate;
+        return json::fields(json::optional("full_name", &T::full_name),
+                            json::optional("preferred_name", &T::preferred_name),
+                            json::optional("email", &T::email),
+                            json::optional("job_title", &T::job_title),
+                            json::optional("company_name", &T::company_name),
+                            json::optional("industry", &T::industry),
+                            json::optional("default_formality", &T::default_formality),
+                            json::optional("default_tone", &T::default_tone),
+                            json::optional("custom_instructions", &T::custom_instructions));
+    }
 };
 
 } // namespace nuvlo

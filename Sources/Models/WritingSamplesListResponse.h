@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "Models/WritingSample.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -17,10 +15,14 @@ struct WritingSamplesListResponse {
     std::int64_t limit = 0;
     std::int64_t offset = 0;
 
-    static WritingSamplesListResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const WritingSamplesListResponse&, const WritingSamplesListResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = WritingSamplesListResponse;
+        return json::fields(json::required("samples", &T::samples),
+                            json::required("total", &T::total),
+                            json::required("limit", &T::limit),
+                            json::required("offset", &T::offset));
+    }
 };
 
 } // namespace nuvlo

@@ -128,7 +128,9 @@ std::optional<Date> parseInternetDateTime(std::string_view text)
 {
     if (!hasZoneDesignator(text))
         return std::nullopt;
-    return json::parseISO8601Date(text);
+    // Shown on the system clock, which spans the years 1678 to 2262.
+    const auto date = json::parseISO8601Date(text);
+    return date ? date->timePoint() : std::nullopt;
 }
 
 std::optional<Date> parseISO8601(std::string_view text)

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "Models/ModelServiceInfo.h"
+#include "Services/APIClient/ModelCatalogue.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Services/APIClient/APIClient.h"
@@ -52,7 +52,7 @@ protected:
                           .systemLog = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr),
                           .alerts = nullptr},
                          false);
-        StartedTask<std::vector<ModelServiceInfo>> task(ModelServiceInfo::loadAvailableModels(client));
+        StartedTask<std::vector<ModelServiceInfo>> task(ModelCatalogue::loadAvailableModels(client));
         EXPECT_TRUE(env.runUntil([&] { return task.done(); }));
         return task.value();
     }
@@ -72,7 +72,7 @@ TEST_F(ModelCatalogueOverHTTP, LoadsAndMergesTheThreeAnswers)
 {
     backend.script("GET", "/settings/models", {ScriptedAnswer::json(200, fixture("settings-models.json"))});
     const auto apiModels = fixture("api-models-reasoning.json");
-    EXPECT_EQ(load(), ModelServiceInfo::catalogue(fixture("models-installed.json"), std::string_view(apiModels)));
+    EXPECT_EQ(load(), ModelCatalogue::catalogue(fixture("models-installed.json"), std::string_view(apiModels)));
     EXPECT_EQ(requestsTo("/settings/api_models/reasoning"), 1u);
 }
 
@@ -81,7 +81,7 @@ TEST_F(ModelCatalogueOverHTTP, LocalModelsOnlyWithoutApiModelsAndNothingWhenAReq
     auto settings = fixture("settings-models.json");
     settings.replace(settings.find(R"("use_api_models": true)"), 22, R"("use_api_models": false)");
     backend.script("GET", "/settings/models", {ScriptedAnswer::json(200, settings)});
-    EXPECT_EQ(load(), ModelServiceInfo::catalogue(fixture("models-installed.json"), std::nullopt));
+    EXPECT_EQ(load(), ModelCatalogue::catalogue(fixture("models-installed.json"), std::nullopt));
     EXPECT_EQ(requestsTo("/settings/api_models/reasoning"), 0u);
 
     backend.script("GET", "/models/installed", {ScriptedAnswer::json(500, "{}")});

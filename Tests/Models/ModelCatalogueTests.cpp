@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Models/ModelServiceInfo.h"
+#include "Services/APIClient/ModelCatalogue.h"
 #include "RecordCodingTesting.h"
 
 namespace nuvlo::testing {
@@ -40,7 +40,7 @@ std::vector<std::string> ids(const std::vector<ModelServiceInfo>& models)
 
 TEST(ModelCatalogue, MergesLocalAndApiModelsFromTheBackendsAnswers)
 {
-    auto settings = ModelServiceInfo::settingsFromAnswer(fixture("settings-models.json"));
+    auto settings = ModelCatalogue::settingsFromAnswer(fixture("settings-models.json"));
     EXPECT_EQ(settings, (ModelServiceSettings{45, "llava:7b", "default", "Claude Sonnet", "whisper-small", true}));
     const std::string snakeSettings = R"({"persistence_duration":45,"vision_model":"v","language_model":"l",)"
                                       R"("reasoning_model":"r","transcription_model":"t","use_api_models":false})";
@@ -49,7 +49,7 @@ TEST(ModelCatalogue, MergesLocalAndApiModelsFromTheBackendsAnswers)
               snakeSettings);
 
     std::string apiModels = fixture("api-models-reasoning.json");
-    auto catalogue = ModelServiceInfo::catalogue(fixture("models-installed.json"), apiModels);
+    auto catalogue = ModelCatalogue::catalogue(fixture("models-installed.json"), apiModels);
     // Capital providers sort first; equal provider and display name keep the local entry first.
     EXPECT_EQ(catalogue, (std::vector<ModelServiceInfo>{
                              api("claude-haiku", "Claude Haiku", "Anthropic"),
@@ -62,7 +62,7 @@ TEST(ModelCatalogue, MergesLocalAndApiModelsFromTheBackendsAnswers)
     // The last model shown as "Claude Sonnet" is the API one.
     EXPECT_EQ(ModelServiceInfo::getRecommendedModelId(settings, catalogue), "claude-sonnet");
 
-    auto localOnly = ModelServiceInfo::catalogue(fixture("models-installed.json"), std::nullopt);
+    auto localOnly = ModelCatalogue::catalogue(fixture("models-installed.json"), std::nullopt);
     EXPECT_EQ(ids(localOnly), (std::vector<std::string>{"local-sonnet", "deepseek-r1:7b", "qwen3:8b"}));
 }
 
@@ -92,7 +92,7 @@ TEST(ModelCatalogue, AnyUndecodableAnswerEmptiesTheCatalogue)
         std::optional<std::string_view> apiBody;
         if (c.apiModels)
             apiBody = *c.apiModels;
-        EXPECT_TRUE(ModelServiceInfo::catalogue(c.installed, apiBody).empty()) << c.name;
+        EXPECT_TRUE(ModelCatalogue::catalogue(c.installed, apiBody).empty()) << c.name;
     }
 }
 
@@ -107,7 +107,7 @@ TEST(ModelCatalogue, CanonicallyEquivalentTextsSortAsEqual)
                      R"({"id":"y","name":"y","display_name":"A","provider":")" + composed + R"(","is_api_model":true}]})";
     // "é" sorts after every ASCII provider by scalar value; byte order would put the decomposed
     // provider, and so "B", before "A".
-    EXPECT_EQ(ids(ModelServiceInfo::catalogue(installed, std::string_view(apiModels))),
+    EXPECT_EQ(ids(ModelCatalogue::catalogue(installed, std::string_view(apiModels))),
               (std::vector<std::string>{"b-model", "a-model", "y", "x"}));
 }
 
@@ -149,12 +149,12 @@ TEST(ModelCatalogue, PreselectionPrefersIdThenDisplayNameThenKindInUse)
 TEST(ModelCatalogue, OnlyAModelDumpFailureFallsBackToTheDefaultSettings)
 {
     auto failure = [](const char* description) { return std::make_exception_ptr(std::runtime_error(description)); };
-    EXPECT_EQ(ModelServiceInfo::settingsAfterFailure(failure("'dict' object has no attribute 'model_dump'")),
+    EXPECT_EQ(ModelCatalogue::settingsAfterFailure(failure("'dict' object has no attribute 'model_dump'")),
               (ModelServiceSettings{30, "default", "default", "default", "default", true}));
-    EXPECT_THROW(ModelServiceInfo::settingsAfterFailure(failure("Model_Dump failed")), std::runtime_error);
-    EXPECT_THROW(ModelServiceInfo::settingsFromAnswer(R"({"status":"ok","settings":{"persistence_duration":30}})"),
+    EXPECT_THROW(ModelCatalogue::settingsAfterFailure(failure("Model_Dump failed")), std::runtime_error);
+    EXPECT_THROW(ModelCatalogue::settingsFromAnswer(R"({"status":"ok","settings":{"persistence_duration":30}})"),
                  json::DecodingError);
-    EXPECT_THROW(ModelServiceInfo::settingsFromAnswer(R"({"settings":{}})"), json::DecodingError);
+    EXPECT_THROW(ModelCatalogue::settingsFromAnswer(R"({"settings":{}})"), json::DecodingError);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <boost/url/url.hpp>
 
 #include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Date.h"
 #include "Platform/JSON/RawTextEnum.h"
 
 namespace nuvlo::platform {
@@ -31,7 +32,7 @@ struct ValidationSessionManifest {
     boost::urls::url fixtureManifestURL;
     boost::urls::url probeURL;
     std::string credentialNamespace;
-    std::chrono::system_clock::time_point createdAt;
+    json::Date createdAt;
     Mode mode = Mode::developerLocal;
     std::optional<bool> freshInstall;
     std::optional<bool> suppressAmbientBehavior;

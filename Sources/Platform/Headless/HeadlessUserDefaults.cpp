@@ -1,10 +1,10 @@
 #include "Platform/Headless/HeadlessUserDefaults.h"
 
 #include <boost/json/object.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include "Platform/FileSystem.h"
+#include "Platform/JSON/JSONParser.h"
 
 namespace nuvlo::platform::headless {
 
@@ -22,10 +22,9 @@ public:
         auto contents = fileSystem_->readFile(file_);
         if (!contents)
             return;
-        boost::system::error_code code;
-        auto parsed = boost::json::parse(contents.value(), code);
-        if (!code && parsed.is_object())
-            values_ = std::move(parsed.as_object());
+        auto parsed = json::tryParse(contents.value());
+        if (parsed && parsed->is_object())
+            values_ = std::move(parsed->as_object());
     }
 
     std::string suiteName() const override { return suiteName_; }

@@ -1,4 +1,5 @@
-// The record-coding layer. Records write their coding by hand with these helpers:
+// The record-coding layer. Records declare their fields once ("Platform/JSON/Fields.h"); a record whose
+// wire form is irregular writes its coding by hand with these helpers:
 //
 //     UserProfile UserProfile::decode(const json::Decoder& in)
 //     {
@@ -33,6 +34,7 @@
 #include "Platform/JSON/DecodingError.h"
 #include "Platform/JSON/Encoder.h"
 #include "Platform/JSON/EncodingError.h"
+#include "Platform/JSON/Fields.h"
 #include "Platform/JSON/ISO8601.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -92,6 +94,33 @@ void requireFinite(double number);
 
 } // namespace detail
 
+// Reads every listed field of `record` from `object`: the regular part of a record, also for hand-written coding.
+template <FieldListRecord T> void decodeFields(const ObjectDecoder& object, T& record)
+{
+    forEachField<T>([&]<class Field>(const Field& field) {
+        auto& member = record.*field.member;
+        using Member = std::remove_cvref_t<decltype(member)>;
+        if constexpr (Field::rule == FieldRule::optional) {
+            member = object.template optional<typename Member::value_type>(field.key);
+        } else if constexpr (Field::rule == FieldRule::defaulted) {
+            std::optional<Member> value = object.template optional<Member>(field.key);
+            if (value) {
+                member = std::move(*value);
+            } else if constexpr (!std::same_as<std::remove_cvref_t<decltype(field.fallback)>, MemberInitializer>) {
+                member = Member(field.fallback);
+            }
+        } else {
+            member = object.template required<Member>(field.key);
+        }
+    });
+}
+
+// Writes every listed field of `record` into `object`, in list order; an absent optional is left out.
+template <FieldListRecord T> void encodeFields(ObjectEncoder& object, const T& record)
+{
+    forEachField<T>([&](const auto& field) { object.field(field.key, record.*field.member); });
+}
+
 template <class T> T Decoder::decode() const
 {
     if constexpr (std::same_as<T, bool>) {
@@ -122,6 +151,10 @@ template <class T> T Decoder::decode() const
         return object().template members<T>();
     } else if constexpr (DecodableRecord<T>) {
         return T::decode(*this);
+    } else if constexpr (FieldListRecord<T>) {
+        T record{};
+        decodeFields(object(), record);
+        return record;
     } else {
         static_assert(detail::unsupported<T>, "this type has no JSON decoding");
     }
@@ -224,6 +257,10 @@ template <class T> boost::json::value Encoder::encode(const T& value) const
         return object;
     } else if constexpr (EncodableRecord<T>) {
         return value.encode(*this);
+    } else if constexpr (FieldListRecord<T>) {
+        ObjectEncoder out(*this);
+        encodeFields(out, value);
+        return out.finish();
     } else {
         static_assert(detail::unsupported<T>, "this type has no JSON encoding");
     }

@@ -99,15 +99,10 @@ std::optional<Date> parseISO8601Date(std::string_view text)
     }
     const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                               std::chrono::day(static_cast<unsigned>(day))};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 59) {
+    if (year == 0 || !date.ok() || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;
     }
-    const sys_seconds whole = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - offset;
-    // The clock counts nanoseconds in 64 bits: about the years 1678 to 2262.
-    if (whole <= floor<seconds>(Date::min()) || whole >= floor<seconds>(Date::max())) {
-        return std::nullopt;
-    }
-    return time_point_cast<Date::duration>(whole) + fraction;
+    return Date(sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - offset, fraction);
 }
 
 Date customISO8601(const Decoder& in)
@@ -121,15 +116,14 @@ Date customISO8601(const Decoder& in)
 
 std::string formatISO8601Date(Date date)
 {
-    const auto exact = floor<nanoseconds>(date);
-    const auto dayStart = floor<days>(exact);
+    const auto dayStart = floor<days>(date.seconds());
     const year_month_day ymd{dayStart};
-    const hh_mm_ss time{exact - dayStart};
+    const hh_mm_ss time{date.seconds() - dayStart};
     std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
                                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
                                    time.hours().count(), time.minutes().count(), time.seconds().count());
     // Six digits unless the date carries more, so that every date the parser keeps reads back equal.
-    const auto fraction = time.subseconds().count();
+    const auto fraction = date.fraction().count();
     if (fraction % 1000 != 0) {
         text += fmt::format(".{:09}", fraction);
     } else if (fraction != 0) {

@@ -1,19 +1,47 @@
 #include "Platform/JSON/JSONWriter.h"
 
+#include <array>
 #include <charconv>
+#include <cstddef>
+
+#include <unicode/utf8.h>
 
 #include "Platform/JSON/Coding.h"
 
 namespace nuvlo::json {
 namespace {
 
+// What each byte of a string becomes: 0 copied as is, 'u' written as "\u00XX", 'U' the start of a
+// sequence to check as UTF-8, else the letter after a backslash.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> table{};
+    for (int byte = 0; byte < 0x20; ++byte) {
+        table[byte] = 'u';
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        table[byte] = 'U';
+    }
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}();
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 class Writer {
 public:
+    Writer() { out_.reserve(1024); }
+
     void value(const boost::json::value& value)
     {
         switch (value.kind()) {
-        case boost::json::kind::null: out_ += "null"; break;
-        case boost::json::kind::bool_: out_ += value.get_bool() ? "true" : "false"; break;
+        case boost::json::kind::null: out_.append("null"); break;
+        case boost::json::kind::bool_: out_.append(value.get_bool() ? "true" : "false"); break;
         case boost::json::kind::int64: number(value.get_int64()); break;
         case boost::json::kind::uint64: number(value.get_uint64()); break;
         case boost::json::kind::double_: finiteNumber(value.get_double()); break;
@@ -40,67 +68,79 @@ private:
         this->number(number);
     }
 
+    // Escapes what JSON requires and writes each ill-formed UTF-8 sequence as U+FFFD, in one pass.
     void string(std::string_view text)
     {
-        out_ += '"';
-        std::size_t plainStart = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+        out_.push_back('"');
+        const char* data = text.data();
+        const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(text.size());
+        std::ptrdiff_t plainStart = 0;
+        std::ptrdiff_t index = 0;
+        while (index < size) {
+            const auto byte = static_cast<unsigned char>(data[index]);
+            const char escape = kEscapes[byte];
+            if (escape == 0) {
+                ++index;
                 continue;
             }
-            out_.append(text, plainStart, i - plainStart);
-            escape(byte);
-            plainStart = i + 1;
+            if (escape == 'U') {
+                const std::ptrdiff_t start = index;
+                UChar32 codePoint = 0;
+                U8_NEXT(data, index, size, codePoint);
+                if (codePoint >= 0) {
+                    continue;
+                }
+                out_.append(data + plainStart, start - plainStart);
+                out_.append(kReplacementCharacter);
+                plainStart = index;
+                continue;
+            }
+            out_.append(data + plainStart, index - plainStart);
+            escaped(byte, escape);
+            plainStart = ++index;
         }
-        out_.append(text, plainStart);
-        out_ += '"';
+        out_.append(data + plainStart, size - plainStart);
+        out_.push_back('"');
     }
 
-    void escape(unsigned char byte)
+    void escaped(unsigned char byte, char escape)
     {
         static constexpr char hex[] = "0123456789abcdef";
-        switch (byte) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        default:
-            out_ += "\\u00";
-            out_ += hex[byte >> 4];
-            out_ += hex[byte & 0xf];
+        if (escape == 'u') {
+            const char sequence[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
+            out_.append(sequence, sizeof sequence);
+        } else {
+            const char sequence[] = {'\\', escape};
+            out_.append(sequence, sizeof sequence);
         }
     }
 
     void array(const boost::json::array& elements)
     {
-        out_ += '[';
+        out_.push_back('[');
         for (std::size_t index = 0; index < elements.size(); ++index) {
             if (index > 0) {
-                out_ += ',';
+                out_.push_back(',');
             }
             detail::at(index, [&] { value(elements[index]); });
         }
-        out_ += ']';
+        out_.push_back(']');
     }
 
     void object(const boost::json::object& members)
     {
-        out_ += '{';
+        out_.push_back('{');
         bool first = true;
         for (const auto& member : members) {
             if (!first) {
-                out_ += ',';
+                out_.push_back(',');
             }
             first = false;
             string(member.key());
-            out_ += ':';
+            out_.push_back(':');
             detail::at(member.key(), [&] { value(member.value()); });
         }
-        out_ += '}';
+        out_.push_back('}');
     }
 
     std::string out_;

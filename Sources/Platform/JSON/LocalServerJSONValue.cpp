@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include <boost/container_hash/hash.hpp>
+
 #include "Platform/JSON/Coding.h"
 
 namespace nuvlo::json {
@@ -12,11 +14,6 @@ template <class... Visitors> struct Overloaded : Visitors... {
     using Visitors::operator()...;
 };
 template <class... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
-
-std::size_t combine(std::size_t seed, std::size_t value)
-{
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
 
 } // namespace
 
@@ -103,24 +100,21 @@ std::size_t LocalServerJSONValue::hash() const noexcept
     std::size_t seed = storage_.index();
     std::visit(Overloaded{
                    [](std::monostate) {},
-                   [&](bool flag) { seed = combine(seed, std::hash<bool>{}(flag)); },
-                   [&](std::int64_t integer) { seed = combine(seed, std::hash<std::int64_t>{}(integer)); },
-                   [&](double number) { seed = combine(seed, std::hash<double>{}(number == 0.0 ? 0.0 : number)); },
-                   [&](const std::string& text) { seed = combine(seed, std::hash<std::string>{}(text)); },
                    [&](const Array& elements) {
-                       seed = combine(seed, elements.size());
+                       boost::hash_combine(seed, elements.size());
                        for (const auto& element : elements) {
-                           seed = combine(seed, element.hash());
+                           boost::hash_combine(seed, element.hash());
                        }
                    },
+                   // Members come in key order whatever order they were added in.
                    [&](const Object& members) {
-                       // A sum does not depend on the order the members come in.
-                       std::size_t entries = 0;
                        for (const auto& [key, member] : members) {
-                           entries += combine(std::hash<std::string>{}(key), member.hash());
+                           boost::hash_combine(seed, key);
+                           boost::hash_combine(seed, member.hash());
                        }
-                       seed = combine(seed, entries);
                    },
+                   // boost::hash makes -0.0 hash as 0.0.
+                   [&](const auto& scalar) { boost::hash_combine(seed, scalar); },
                },
                storage_);
     return seed;

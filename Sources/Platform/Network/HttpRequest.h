@@ -20,9 +20,12 @@ struct HttpRequest {
     // Sent as is unless `bodyFile` names a file, which is read whole before anything is sent.
     std::string body;
     std::optional<std::string> bodyFile;
-    // The whole exchange, redirects included, on the runtime's clock; for a line stream the head
-    // and then each read. Zero means none.
+    // Both on the runtime's clock; zero means none. `timeout` is the longest time in which no byte
+    // moves (connecting, sending, and between reads), so a streamed answer that keeps arriving is
+    // never cut off by it; `exchangeTimeout` bounds the whole exchange, redirects and a streamed
+    // body included.
     runtime::Duration timeout = std::chrono::seconds(60);
+    runtime::Duration exchangeTimeout{};
     // A whole body above this fails with tooLarge.
     std::size_t maxResponseBytes = 64 * kMiB;
     // One line of a line stream above this fails the stream with tooLarge.

@@ -1,30 +1,19 @@
 #include "Platform/Network/HttpSession.h"
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/buffer_body.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "Platform/Network/BodyFile.h"
+#include "Platform/Network/ConnectionPool.h"
 #include "Platform/Network/Endpoint.h"
 #include "Platform/Network/ExchangeInterrupter.h"
+#include "Platform/Network/HttpConnection.h"
 #include "Platform/Network/NetworkCall.h"
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Runtime/Runtime.h"
@@ -32,134 +21,100 @@
 namespace nuvlo::net {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
+namespace http = boost::beast::http;
 using asio::awaitable;
+using Connection = std::shared_ptr<HttpConnection>;
 
 namespace {
-
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
-constexpr std::size_t kHeaderLimit = 64 * 1024;
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 // What an exchange needs from the runtime, taken on the caller's side.
 struct Context {
     HttpSession::RequestHook hook;
     int maxRedirects;
-    std::shared_ptr<runtime::Clock> clock;
     asio::any_io_executor background;
-    std::shared_ptr<ExchangeInterrupter> interrupter = std::make_shared<ExchangeInterrupter>();
-
-    void armTimeOut(runtime::Duration timeout, const asio::any_io_executor& network) const
-    {
-        if (timeout > runtime::Duration::zero())
-            interrupter->armTimeOut(*clock, clock->now() + timeout, network);
-    }
-};
-
-struct Connection {
-    explicit Connection(const asio::any_io_executor& executor)
-        : stream(executor)
-    {
-    }
-
-    beast::tcp_stream stream;
-    beast::flat_buffer buffer;
-    http::response_parser<http::buffer_body> parser;
+    std::shared_ptr<ConnectionPool> pool;
+    std::shared_ptr<ExchangeInterrupter> interrupter;
 };
 
 struct FinalHead {
-    std::shared_ptr<Connection> connection;
+    Connection connection;
     std::string url;
 };
 
-NetworkError unreadable(const std::string& path, int error)
-{
-    return NetworkError(NetworkFailure::bodyUnreadable, "Failed to read " + path + ": " + std::strerror(error));
-}
-
-// A body file is read whole before anything is sent, so a read failure never sends a cut body.
-awaitable<std::string> readWholeFile(std::string path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw unreadable(path, errno);
-    std::string bytes;
-    int error = 0;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        error = errno;
-    else if (!S_ISREG(status.st_mode))
-        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    std::vector<char> chunk(kReadChunk);
-    while (!error) {
-        auto n = ::read(fd, chunk.data(), chunk.size());
-        if (n == 0)
-            break;
-        if (n > 0)
-            bytes.append(chunk.data(), std::size_t(n));
-        else if (errno != EINTR)
-            error = errno;
-    }
-    ::close(fd);
-    if (error)
-        throw unreadable(path, error);
-    co_return bytes;
-}
+awaitable<std::string> readBodyFile(std::string path) { co_return readWholeBodyFile(path); }
 
 awaitable<void> loadBodyFile(HttpRequest& request, const Context& context)
 {
     if (!request.bodyFile)
         co_return;
-    request.body = co_await asio::co_spawn(context.background, readWholeFile(*request.bodyFile), asio::use_awaitable);
+    request.body = co_await asio::co_spawn(context.background, readBodyFile(*request.bodyFile), asio::use_awaitable);
     request.bodyFile.reset();
 }
 
-http::request<http::string_body> makeMessage(const HttpRequest& hop, const Endpoint& endpoint)
+bool isIdempotent(std::string_view method)
 {
-    http::request<http::string_body> message;
-    auto verb = http::string_to_verb(hop.method);
-    if (verb == http::verb::unknown)
-        message.method_string(hop.method);
-    else
-        message.method(verb);
-    message.target(endpoint.target);
-    message.version(11);
-    if (!hop.headers.contains("Host"))
-        message.set(http::field::host, endpoint.hostHeader);
-    if (!hop.headers.contains("User-Agent"))
-        message.set(http::field::user_agent, "NuvloClient");
-    for (const auto& [name, value] : hop.headers.fields())
-        message.insert(name, value);
-    message.body() = hop.body;
-    message.prepare_payload();
-    return message;
+    for (std::string_view safe : {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"})
+        if (equalsIgnoringCase(method, safe))
+            return true;
+    return false;
 }
 
-awaitable<std::shared_ptr<Connection>> exchangeHead(const HttpRequest& hop, const Context& context,
-                                                    std::uint64_t bodyLimit)
+void attach(const Context& context, const Connection& connection)
 {
-    auto endpoint = Endpoint::parse(hop.url, "http");
-    auto connection = std::make_shared<Connection>(co_await asio::this_coro::executor);
-    std::weak_ptr<Connection> weak = connection;
+    std::weak_ptr<HttpConnection> weak = connection;
     context.interrupter->attach([weak] {
         if (auto connection = weak.lock())
-            connection->stream.close();
+            connection->close();
     });
-    co_await connectStream(connection->stream, endpoint, context.interrupter);
+}
 
-    auto message = makeMessage(hop, endpoint);
-    auto [writeError, written] = co_await http::async_write(connection->stream, message, tuple);
-    context.interrupter->check(writeError);
+// A time-out or cancellation that comes late must not close a connection another exchange uses.
+void release(const Context& context, Connection connection)
+{
+    context.interrupter->stop();
+    context.interrupter->attach({});
+    context.pool->give(std::move(connection));
+}
 
-    auto& parser = connection->parser;
-    parser.header_limit(kHeaderLimit);
-    parser.body_limit(bodyLimit);
-    if (message.method() == http::verb::head)
-        parser.skip(true);
-    auto [readError, read] = co_await http::async_read_header(connection->stream, connection->buffer, parser, tuple);
-    context.interrupter->check(readError);
+awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context, bool fresh)
+{
+    auto key = endpoint.host + ":" + endpoint.port;
+    Connection connection = fresh ? nullptr : context.pool->take(key);
+    if (connection) {
+        attach(context, connection);
+        co_return connection;
+    }
+    connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, std::move(key));
+    attach(context, connection);
+    co_await connectStream(connection->stream(), endpoint, context.interrupter);
     co_return connection;
+}
+
+// A kept connection may have been closed by the peer just as it was taken: the request then goes
+// once more on a new connection, when sending it twice does no harm.
+bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& connection, const HttpRequest& hop,
+                              const Context& context)
+{
+    return connection.reused && error.kind() == NetworkFailure::connectionLost && connection.answeredNothing()
+        && isIdempotent(hop.method) && !context.interrupter->reason();
+}
+
+awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& context, std::uint64_t bodyLimit)
+{
+    auto endpoint = Endpoint::parse(hop.url, "http");
+    const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
+    for (bool fresh = false;; fresh = true) {
+        auto connection = co_await openConnection(endpoint, context, fresh);
+        try {
+            co_await connection->writeRequest(hop, endpoint, *context.interrupter);
+            co_await connection->readHead(headRequest, bodyLimit, *context.interrupter);
+            co_return connection;
+        } catch (const NetworkError& error) {
+            if (fresh || !retriesOnFreshConnection(error, *connection, hop, context))
+                throw;
+        }
+        connection->close();
+    }
 }
 
 bool isFollowedRedirect(int status)
@@ -193,7 +148,7 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
         if (context.hook)
             context.hook(hop);
         auto connection = co_await exchangeHead(hop, context, bodyLimit);
-        const auto& head = connection->parser.get();
+        const auto& head = connection->head();
         auto location = head.find(http::field::location);
         if (!isFollowedRedirect(head.result_int()) || location == head.end())
             co_return FinalHead{connection, hop.url};
@@ -203,53 +158,32 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
     }
 }
 
-HttpHeaders headersOf(const http::response_parser<http::buffer_body>& parser)
+HttpHeaders headersOf(const HttpConnection& connection)
 {
     HttpHeaders headers;
-    for (const auto& field : parser.get())
+    for (const auto& field : connection.head())
         headers.add(std::string(field.name_string()), std::string(field.value()));
     return headers;
-}
-
-// Reads the rest of the body, handing each piece to `sink`; `beforeRead` runs before every read.
-template <typename Sink, typename BeforeRead>
-awaitable<void> readBody(Connection& connection, const ExchangeInterrupter& interrupter, Sink sink,
-                         BeforeRead beforeRead)
-{
-    std::vector<char> chunk(kReadChunk);
-    auto& parser = connection.parser;
-    while (!parser.is_done()) {
-        beforeRead();
-        parser.get().body().data = chunk.data();
-        parser.get().body().size = chunk.size();
-        auto [ec, n] = co_await http::async_read_some(connection.stream, connection.buffer, parser, tuple);
-        if (ec == http::error::need_buffer)
-            ec = {};
-        interrupter.check(ec);
-        sink(std::string_view(chunk.data(), chunk.size() - parser.get().body().size));
-    }
 }
 
 awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
 {
     co_await loadBodyFile(request, context);
-    context.armTimeOut(request.timeout, co_await asio::this_coro::executor);
+    context.interrupter->start({request.timeout, request.exchangeTimeout});
     const auto limit = request.maxResponseBytes;
     auto head = co_await followToFinalHead(std::move(request), context, limit);
     HttpResponse response;
-    response.status = int(head.connection->parser.get().result_int());
-    response.reason = std::string(head.connection->parser.get().reason());
-    response.headers = headersOf(head.connection->parser);
+    response.status = int(head.connection->head().result_int());
+    response.reason = std::string(head.connection->head().reason());
+    response.headers = headersOf(*head.connection);
     response.url = head.url;
-    // Named, not temporaries: g++ 12 destroys a capturing lambda temporary of a co_await twice.
-    auto appendPiece = [&response, limit](std::string_view piece) {
+    const std::function<void(std::string_view)> appendPiece = [&response, limit](std::string_view piece) {
         if (response.body.size() + piece.size() > limit)
             throw NetworkError(NetworkFailure::tooLarge, "The response body is too large.");
         response.body.append(piece);
     };
-    auto nothingBeforeRead = [] {};
-    co_await readBody(*head.connection, *context.interrupter, appendPiece, nothingBeforeRead);
-    context.interrupter->disarmTimeOut();
+    co_await head.connection->readBody(appendPiece, *context.interrupter);
+    release(context, std::move(head.connection));
     co_return response;
 }
 
@@ -262,12 +196,11 @@ std::string withoutLineEnd(std::string_view line)
 
 using LineContinuation = runtime::AsyncStream<std::string>::Continuation;
 
-awaitable<void> pumpLines(std::shared_ptr<Connection> connection, Context context, runtime::Duration idle,
-                          std::size_t maxLine, std::shared_ptr<LineContinuation> out)
+awaitable<void> pumpLines(Connection connection, Context context, std::size_t maxLine,
+                          std::shared_ptr<LineContinuation> out)
 {
-    auto network = co_await asio::this_coro::executor;
     std::string pending;
-    auto splitLines = [&pending, &out, maxLine](std::string_view piece) {
+    const std::function<void(std::string_view)> splitLines = [&pending, &out, maxLine](std::string_view piece) {
         pending.append(piece);
         std::size_t start = 0;
         for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
@@ -281,14 +214,13 @@ awaitable<void> pumpLines(std::shared_ptr<Connection> connection, Context contex
             throw NetworkError(NetworkFailure::tooLarge, "A line of the response is too long.");
     };
     try {
-        auto armIdleTimeOut = [&context, &network, idle] { context.armTimeOut(idle, network); };
-        co_await readBody(*connection, *context.interrupter, splitLines, armIdleTimeOut);
-        context.interrupter->disarmTimeOut();
+        co_await connection->readBody(splitLines, *context.interrupter);
         if (!pending.empty())
             out->yield(withoutLineEnd(pending));
+        release(context, std::move(connection));
         out->finish();
     } catch (...) {
-        context.interrupter->disarmTimeOut();
+        context.interrupter->stop();
         out->fail(std::current_exception());
     }
 }
@@ -297,11 +229,9 @@ awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
 {
     co_await loadBodyFile(request, context);
     auto network = co_await asio::this_coro::executor;
-    context.armTimeOut(request.timeout, network);
-    const auto idle = request.timeout;
+    context.interrupter->start({request.timeout, request.exchangeTimeout});
     const auto maxLine = request.maxLineBytes;
     auto head = co_await followToFinalHead(std::move(request), context, std::numeric_limits<std::uint64_t>::max());
-    context.interrupter->disarmTimeOut();
 
     auto [lines, continuation] = runtime::AsyncStream<std::string>::make();
     std::weak_ptr<ExchangeInterrupter> weak = context.interrupter;
@@ -311,17 +241,18 @@ awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
                 interrupter->interrupt(NetworkFailure::cancelled);
         });
     });
-    const auto& parser = head.connection->parser;
-    HttpLineStream result{int(parser.get().result_int()), std::string(parser.get().reason()), headersOf(parser), head.url,
-                          std::move(lines)};
-    asio::co_spawn(network, pumpLines(head.connection, context, idle, maxLine, continuation), asio::detached);
+    const auto& connection = *head.connection;
+    HttpLineStream result{int(connection.head().result_int()), std::string(connection.head().reason()),
+                          headersOf(connection), head.url, std::move(lines)};
+    asio::co_spawn(network, pumpLines(head.connection, context, maxLine, continuation), asio::detached);
     co_return result;
 }
 
-Context makeContext(const HttpSession::RequestHook& hook, int maxRedirects)
+Context makeContext(const HttpSession::RequestHook& hook, int maxRedirects, const std::shared_ptr<ConnectionPool>& pool)
 {
     auto& runtime = runtime::Runtime::current();
-    return Context{hook, maxRedirects, runtime.sharedClock(), runtime.backgroundExecutor()};
+    return Context{hook, maxRedirects, runtime.backgroundExecutor(), pool,
+                   std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor())};
 }
 
 std::function<void()> cancelling(const Context& context)
@@ -334,6 +265,7 @@ std::function<void()> cancelling(const Context& context)
 HttpSession::HttpSession(RequestHook hook, int maxRedirects)
     : hook_(std::move(hook))
     , maxRedirects_(maxRedirects)
+    , pool_(std::make_shared<ConnectionPool>())
 {
 }
 
@@ -341,7 +273,7 @@ HttpSession::~HttpSession() = default;
 
 awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 {
-    auto context = makeContext(hook_, maxRedirects_);
+    auto context = makeContext(hook_, maxRedirects_, pool_);
     auto onCancel = cancelling(context);
     co_return co_await detail::runOnNetwork(runtime::Runtime::current().networkExecutor(),
                                             sendOnNetwork(std::move(request), std::move(context)), std::move(onCancel));
@@ -349,7 +281,7 @@ awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 
 awaitable<HttpLineStream> HttpSession::streamLines(HttpRequest request)
 {
-    auto context = makeContext(hook_, maxRedirects_);
+    auto context = makeContext(hook_, maxRedirects_, pool_);
     auto onCancel = cancelling(context);
     co_return co_await detail::runOnNetwork(runtime::Runtime::current().networkExecutor(),
                                             streamOnNetwork(std::move(request), std::move(context)),

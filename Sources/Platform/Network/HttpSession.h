@@ -1,8 +1,11 @@
 // HTTP/1.1 over plain TCP for the local backend. Calls are awaitables for any executor; the I/O
-// runs on the runtime's network thread. One connection per request; redirects are followed here.
+// runs on the runtime's network thread. Connections are kept alive and reused, a few per host; a
+// kept connection the peer closed is retried once on a fresh one for idempotent methods only.
+// Redirects are followed here.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -10,6 +13,8 @@
 #include "Platform/Network/HttpResponse.h"
 
 namespace nuvlo::net {
+
+class ConnectionPool;
 
 class HttpSession {
 public:
@@ -30,6 +35,7 @@ public:
 private:
     RequestHook hook_;
     int maxRedirects_;
+    std::shared_ptr<ConnectionPool> pool_;
 };
 
 } // namespace nuvlo::net

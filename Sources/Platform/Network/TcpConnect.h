@@ -1,6 +1,10 @@
-// Resolves an endpoint and connects a Beast stream to it, on the stream's executor. The caller
-// attaches the stream to its interrupter first, so a time-out or cancellation closes it.
+// Connects a Beast stream to an endpoint, on the stream's executor. Numeric hosts skip the
+// resolver; a name that resolves to loopback addresses only is resolved once per process. The
+// caller attaches the stream to its interrupter first, so a time-out or cancellation closes it;
+// a resolution in progress is given up at once then.
 #pragma once
+
+#include <memory>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/core/tcp_stream.hpp>

@@ -63,13 +63,6 @@ std::string withoutSurroundingSlashes(std::string text)
     return text;
 }
 
-// Until the transport has both kinds, the request's time-out bounds the whole exchange.
-runtime::Duration transportTimeout(const APIRequest& request)
-{
-    return request.exchangeTimeout > runtime::Duration::zero() ? std::min(request.timeout, request.exchangeTimeout)
-                                                               : request.timeout;
-}
-
 } // namespace
 
 APIRequest APIRequest::json(std::string method, std::string path, std::string body, runtime::Duration timeout)
@@ -209,7 +202,8 @@ boost::asio::awaitable<APIResponse> APIClient::send(APIRequest request)
 {
     if (request.waitsForBackend)
         co_await waitForAvailability();
-    auto hop = makeRequest(request.method, requestURL(request.path), transportTimeout(request));
+    auto hop = makeRequest(request.method, requestURL(request.path), request.timeout);
+    hop.exchangeTimeout = request.exchangeTimeout;
     hop.headers = request.headers;
     hop.maxResponseBytes = request.maxResponseBytes;
     if (request.log == APIExchangeLog::requestAndAnswer)
@@ -229,6 +223,7 @@ boost::asio::awaitable<net::HttpLineStream> APIClient::streamLines(APIRequest re
     if (request.waitsForBackend)
         co_await waitForAvailability();
     auto hop = makeRequest(request.method, requestURL(request.path), request.timeout);
+    hop.exchangeTimeout = request.exchangeTimeout;
     hop.headers = std::move(request.headers);
     if (request.body)
         hop.body = std::move(*request.body);

@@ -6,6 +6,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "Platform/JSON/Fields.h"
+
 namespace nuvlo::json {
 class Decoder;
 class Encoder;
@@ -29,8 +31,8 @@ struct EmptyBody {
 
 struct StartupStatusResponse {
     std::string message;
-    boost::json::value encode(const json::Encoder& out) const;
-    static StartupStatusResponse decode(const json::Decoder& in);
+
+    static constexpr auto fields() { return json::fields(json::required("message", &StartupStatusResponse::message)); }
 };
 
 } // namespace nuvlo

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/json/parse.hpp>
 #include <unistd.h>
 
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/BlockingLatch.h"
@@ -30,8 +30,8 @@ boost::asio::awaitable<void> shutdownExchange(APIClient& client)
 {
     try {
         const auto body = co_await client.get("/health");
-        boost::system::error_code ec;
-        if (!boost::json::parse(body, ec).is_object() || ec)
+        const auto answer = json::tryParse(body);
+        if (!answer || !answer->is_object())
             co_return;
     } catch (const std::exception&) {
         co_return;

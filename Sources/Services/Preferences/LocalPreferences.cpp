@@ -7,25 +7,6 @@
 
 namespace nuvlo {
 
-LocalPreferences::General LocalPreferences::General::decode(const json::Decoder& in)
-{
-    auto object = in.object();
-    return {.has_completed_onboarding = object.optional<bool>("has_completed_onboarding")};
-}
-
-LocalPreferences::Behavior LocalPreferences::Behavior::decode(const json::Decoder& in)
-{
-    auto object = in.object();
-    return {.enable_voice_listener_at_startup = object.optional<bool>("enable_voice_listener_at_startup"),
-            .enable_monitoring_at_startup = object.optional<bool>("enable_monitoring_at_startup")};
-}
-
-LocalPreferences LocalPreferences::decode(const json::Decoder& in)
-{
-    auto object = in.object();
-    return {.general = object.optional<General>("general"), .behavior = object.optional<Behavior>("behavior")};
-}
-
 std::filesystem::path LocalPreferences::location(const std::filesystem::path& localHome)
 {
     return localHome / ".config" / "nuvlo" / "preferences.json";

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-namespace nuvlo::json {
-class Decoder;
-}
+#include "Platform/JSON/Fields.h"
+
 namespace nuvlo::platform {
 class FileSystem;
 }
@@ -17,18 +16,34 @@ namespace nuvlo {
 struct LocalPreferences {
     struct General {
         std::optional<bool> has_completed_onboarding;
-        static General decode(const json::Decoder& in);
+
+        static constexpr auto fields()
+        {
+            return json::fields(json::optional("has_completed_onboarding", &General::has_completed_onboarding));
+        }
     };
     struct Behavior {
         std::optional<bool> enable_voice_listener_at_startup;
         std::optional<bool> enable_monitoring_at_startup;
-        static Behavior decode(const json::Decoder& in);
+
+        static constexpr auto fields()
+        {
+            return json::fields(
+                json::optional("enable_voice_listener_at_startup", &Behavior::enable_voice_listener_at_startup),
+                json::optional("enable_monitoring_at_startup", &Behavior::enable_monitoring_at_startup));
+        }
     };
 
     std::optional<General> general;
     std::optional<Behavior> behavior;
 
-    static LocalPreferences decode(const json::Decoder& in);
+    static constexpr auto fields()
+    {
+        return json::fields(json::optional("general", &LocalPreferences::general),
+                            json::optional("behavior", &LocalPreferences::behavior));
+    }
+
+
     static std::filesystem::path location(const std::filesystem::path& localHome);
 };
 

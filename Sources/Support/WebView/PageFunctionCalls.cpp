@@ -1,5 +1,7 @@
 #include "Support/WebView/PageFunctionCalls.h"
 
+#include <algorithm>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <fmt/format.h>
@@ -14,17 +16,30 @@ namespace nuvlo {
 
 namespace {
 
+// Whether every text and key inside `value` is well-formed UTF-8 (the writer would replace what is not).
+bool holdsOnlyValidText(const boost::json::value& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::string: return isValidUTF8(value.get_string());
+    case boost::json::kind::array:
+        return std::ranges::all_of(value.get_array(), [](const auto& element) { return holdsOnlyValidText(element); });
+    case boost::json::kind::object:
+        return std::ranges::all_of(value.get_object(), [](const auto& member) {
+            return isValidUTF8(member.key()) && holdsOnlyValidText(member.value());
+        });
+    default: return true;
+    }
+}
+
 std::optional<std::string> fragment(const boost::json::value& value)
 {
-    std::string text;
+    if (!holdsOnlyValidText(value))
+        return std::nullopt;
     try {
-        text = json::write(value);
+        return json::write(value);
     } catch (const json::EncodingError&) {
         return std::nullopt;
     }
-    if (!isValidUTF8(text))
-        return std::nullopt;
-    return text;
 }
 
 boost::asio::awaitable<void> evaluate(std::shared_ptr<platform::WebView> webView, std::string expression,

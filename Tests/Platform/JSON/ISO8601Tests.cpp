@@ -32,6 +32,13 @@ TEST(CustomISO8601, AcceptsEveryFormOfTheRule)
         {"2024-05-01T12:30:45.1234567891Z", base + 123456789ns},
         {"2024-02-29T00:00:00Z", sys_days(2024y / February / 29)},
         {"1970-01-01T00:00:00Z", Date{}},
+        // The whole range of four-digit years, far beyond the system clock's (so the fractions are given
+    // apart: whole dates plus nanoseconds would overflow the clock's own type).
+        {"0001-01-01T00:00:00Z", sys_days(1y / January / 1)},
+        {"0001-01-01T00:00:00.000000001-00:01", Date(sys_days(1y / January / 1) + 1min, 1ns)},
+        {"1600-02-29T12:00:00Z", sys_days(1600y / February / 29) + 12h},
+        {"9999-12-31T23:59:59Z", sys_days(9999y / December / 31) + 23h + 59min + 59s},
+        {"9999-12-31T23:59:59.999999999Z", Date(sys_days(9999y / December / 31) + 23h + 59min + 59s, 999999999ns)},
     };
     for (const auto& c : cases) {
         const auto parsed = parseISO8601Date(c.text);
@@ -59,7 +66,8 @@ TEST(CustomISO8601, RefusesOtherTexts)
         "2024-5-1T12:30:45Z",         // short fields
         "12:30:45",
         "",
-        "3000-01-01T00:00:00Z",       // beyond the clock's range
+        "0000-01-01T00:00:00Z",       // year 0
+        "10000-01-01T00:00:00Z",      // a five-digit year
     };
     for (const char* text : refused) {
         EXPECT_FALSE(parseISO8601Date(text)) << text;
@@ -91,14 +99,36 @@ TEST(CustomISO8601, NumberIsATypeErrorNotTheDateMessage)
 
 TEST(CustomISO8601, WrittenDatesReadBack)
 {
-    const Date cases[] = {base, base + 123456us, base + 123456789ns, Date{} - 1500ms};
+    const Date cases[] = {base,
+                          base + 123456us,
+                          base + 123456789ns,
+                          Date{} - 1500ms,
+                          Date(sys_days(1y / January / 1), 1ns),
+                          Date(sys_days(1y / January / 1) + 23h, 999999999ns),
+                          Date(sys_days(1677y / September / 21), 0ns),
+                          Date(sys_days(2262y / April / 12), 500ns),
+                          Date(sys_days(9999y / December / 31) + 23h + 59min + 59s, 999999999ns)};
     for (const Date date : cases) {
         EXPECT_EQ(decode<Date>(encode(date)), date) << formatISO8601Date(date);
     }
+    EXPECT_EQ(formatISO8601Date(Date(sys_days(1y / January / 1), 1000ns)), "0001-01-01T00:00:00.000001Z");
+    EXPECT_EQ(formatISO8601Date(sys_days(9999y / December / 31) + 23h + 59min + 59s), "9999-12-31T23:59:59Z");
     EXPECT_EQ(formatISO8601Date(base), "2024-05-01T12:30:45Z");
     EXPECT_EQ(formatISO8601Date(base + 1500ms), "2024-05-01T12:30:46.500000Z");
     EXPECT_EQ(formatISO8601Date(Date{} - 1500ms), "1969-12-31T23:59:58.500000Z");
     EXPECT_EQ(formatISO8601Date(base + 5ns), "2024-05-01T12:30:45.000000005Z");
+}
+
+TEST(Date, CarriesFractionsAndMeetsTheSystemClockWhereItCan)
+{
+    EXPECT_EQ(Date(base, -1ns), Date(base - 1s, 999999999ns));
+    EXPECT_EQ(Date(base, 2500ms), base + 2500ms);
+    EXPECT_LT(Date(base, 1ns), Date(base, 2ns));
+    EXPECT_EQ(Date(base + 5ns).fraction(), 5ns);
+
+    EXPECT_EQ(Date(base + 5ns).timePoint(), system_clock::time_point(base + 5ns));
+    EXPECT_FALSE(Date(sys_days(1y / January / 1), 0ns).timePoint()) << "before the clock's range";
+    EXPECT_FALSE(Date(sys_days(9999y / December / 31), 0ns).timePoint()) << "after the clock's range";
 }
 
 } // namespace

@@ -1,5 +1,11 @@
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,29 @@ TEST(JSONWriter, EscapesStringsAndKeepsMemberOrder)
     EXPECT_EQ(parse(text), boost::json::value(object));
 }
 
+TEST(JSONWriter, IllFormedUTF8BecomesTheReplacementCharacter)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::string cases[][2] = {
+        {"a\xff", "a" + replacement},
+        {"\xc3", replacement},                                  // cut short at the end
+        {"\xc3(", replacement + "("},                            // cut short before ASCII
+        {"\xe2\x82", replacement},                              // a cut three-byte sequence is one replacement
+        {"\xc0\xaf", replacement + replacement},                // over-long
+        {"\xed\xa0\x80", replacement + replacement + replacement}, // an encoded surrogate
+        {"\xf4\x90\x80\x80", replacement + replacement + replacement + replacement}, // beyond U+10FFFF
+        {"ok \xc3\xa9 \xf0\x9f\x90\xa7", "ok \xc3\xa9 \xf0\x9f\x90\xa7"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string written = write(boost::json::value(text));
+        EXPECT_EQ(written, "\"" + expected + "\"") << text;
+        EXPECT_EQ(parse(written), boost::json::value(expected)) << "the text is valid JSON";
+    }
+    boost::json::object object;
+    object["k\xff"] = 1;
+    EXPECT_EQ(write(object), "{\"k" + replacement + "\":1}") << "keys too";
+}
+
 TEST(JSONWriter, CompactNesting)
 {
     EXPECT_EQ(write(parse(R"( { "a" : [ 1 , { } , [ ] , null , true ] , "b" : { "c" : "" } } )")),
@@ -89,6 +118,64 @@ TEST(JSONParser, DeepDocumentsParse)
 {
     const std::string deep = std::string(500, '[') + std::string(500, ']');
     EXPECT_EQ(write(parse(deep)), deep);
+}
+
+TEST(JSONParser, NumbersReadBackBitForBit)
+{
+    const double awkward[] = {
+        -0.0, 0.0, 5e-324, -5e-324,                      // the smallest subnormals
+        2.2250738585072009e-308, 2.2250738585072014e-308, // the largest subnormal, the smallest normal
+        1.7976931348623157e308, -1.7976931348623157e308,  // the largest finite
+        0.1, 0.30000000000000004, 1.0000000000000002, 0.12345678901234568, 2.718281828459045,
+        1e23, 8.41e21, 9.999999999999999e22, 5.551115123125783e-17, 1.2345678901234567e-300,
+        123456789012345680.0, 9007199254740993.0, 4.35, 0.0001, 1e-7, 120.5,
+    };
+    // And a spread of bit patterns, each a finite double.
+    std::vector<double> values(std::begin(awkward), std::end(awkward));
+    std::uint64_t bits = 0x9e3779b97f4a7c15;
+    while (values.size() < 4000) {
+        bits = bits * 6364136223846793005 + 1442695040888963407;
+        const double value = std::bit_cast<double>(bits);
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+    }
+    for (const double value : values) {
+        const std::string text = encodeJSON(value);
+        const double read = decodeJSON<double>(text);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(value)) << text;
+    }
+}
+
+TEST(JSONParser, DecimalsReadAsTheNearestDouble)
+{
+    for (int i = 0; i < 10000; ++i) {
+        const std::string text = fmt::format("{}.{:04}", i % 97, i);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(parse(text).as_double(), expected) << text;
+    }
+}
+
+TEST(JSONParser, SignedZeroAndNumbersBeyondTheRange)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"-0", -0.0}, {"-0.0", -0.0}, {"-0e5", -0.0}, {"0.0", 0.0},
+        {"1e400", infinity}, {"-1e400", -infinity}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+    };
+    for (const auto& c : cases) {
+        const boost::json::value value = parse(c.text);
+        ASSERT_TRUE(value.is_double()) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value.as_double()), std::bit_cast<std::uint64_t>(c.expected)) << c.text;
+    }
+    EXPECT_EQ(parse("0"), boost::json::value(0)) << "a plain zero stays an integer";
+    EXPECT_EQ(parse("[-0,1]").as_array()[0].kind(), boost::json::kind::double_);
+    EXPECT_TRUE(std::signbit(decodeJSON<double>("-0")));
 }
 
 } // namespace

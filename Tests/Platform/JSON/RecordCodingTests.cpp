@@ -41,34 +41,13 @@ struct Settings {
     std::map<std::string, std::int64_t> counts;
     std::optional<Date> createdAt;
 
-    static Settings decode(const Decoder& in)
+    static constexpr auto fields()
     {
-        const auto object = in.object();
-        return {
-            .id = object.required<std::string>("id"),
-            .name = object.optional<std::string>("name"),
-            .tone = object.required<Tone>("tone"),
-            .fallbackTone = object.optional<Tone>("fallback_tone"),
-            .style = object.valueOr<std::string>("style", "relative"),
-            .widgetSize = object.required<Size>("widget_size"),
-            .tags = object.required<std::vector<std::string>>("tags"),
-            .counts = object.required<std::map<std::string, std::int64_t>>("counts"),
-            .createdAt = object.optional<Date>("created_at"),
-        };
-    }
-    boost::json::value encode(const Encoder& out) const
-    {
-        return out.object()
-            .field("id", id)
-            .field("name", name)
-            .field("tone", tone)
-            .field("fallback_tone", fallbackTone)
-            .field("style", style)
-            .field("widget_size", widgetSize)
-            .field("tags", tags)
-            .field("counts", counts)
-            .field("created_at", createdAt)
-            .finish();
+        return json::fields(required("id", &Settings::id), optional("name", &Settings::name),
+                            required("tone", &Settings::tone), optional("fallback_tone", &Settings::fallbackTone),
+                            defaulted("style", &Settings::style, "relative"),
+                            required("widget_size", &Settings::widgetSize), required("tags", &Settings::tags),
+                            required("counts", &Settings::counts), optional("created_at", &Settings::createdAt));
     }
 };
 
@@ -76,10 +55,9 @@ struct Envelope {
     Settings settings;
     std::vector<Settings> history;
 
-    static Envelope decode(const Decoder& in)
+    static constexpr auto fields()
     {
-        const auto object = in.object();
-        return {object.required<Settings>("settings"), object.required<std::vector<Settings>>("history")};
+        return json::fields(required("settings", &Envelope::settings), required("history", &Envelope::history));
     }
 };
 
@@ -168,6 +146,81 @@ TEST(RecordCoding, FailuresNameTheFieldThatBroke)
     }
 }
 
+// A defaulted field keeps the member's initializer or takes the listed default; null counts as absent.
+struct Defaults {
+    std::int64_t threshold = 750;
+    std::string modality = "voice";
+    std::optional<std::string> note;
+
+    static constexpr auto fields()
+    {
+        return json::fields(defaulted("threshold", &Defaults::threshold),
+                            defaulted("modality", &Defaults::modality, "text"), optional("note", &Defaults::note));
+    }
+};
+
+TEST(RecordCoding, DefaultedFieldsAndDerivedEquality)
+{
+    const std::string cases[][2] = {
+        {"{}", R"({"threshold":750,"modality":"text"})"},
+        {R"({"threshold":null,"modality":null,"note":null})", R"({"threshold":750,"modality":"text"})"},
+        {R"({"threshold":5,"modality":"voice","note":"n"})", R"({"threshold":5,"modality":"voice","note":"n"})"},
+    };
+    for (const auto& [body, expected] : cases) {
+        EXPECT_EQ(encodeJSON(decodeJSON<Defaults>(body)), expected) << body;
+    }
+    EXPECT_THROW(decodeJSON<Defaults>(R"({"threshold":"5"})"), DecodingError) << "a wrong type still fails";
+
+    const Defaults plain;
+    Defaults noted;
+    noted.note = "n";
+    EXPECT_TRUE(equalFields(plain, Defaults{}));
+    EXPECT_FALSE(equalFields(plain, noted));
+}
+
+// An irregular record: listed fields plus every other member kept as it came.
+struct Extensible {
+    std::string id;
+    std::map<std::string, boost::json::value> additional;
+
+    static constexpr auto fields() { return json::fields(required("id", &Extensible::id)); }
+
+    static Extensible decode(const Decoder& in)
+    {
+        Extensible record;
+        const auto object = in.object();
+        decodeFields(object, record);
+        for (const auto& member : in.value().get_object()) {
+            if (member.key() != "id") {
+                record.additional.emplace(member.key(), member.value());
+            }
+        }
+        return record;
+    }
+    boost::json::value encode(const Encoder& out) const
+    {
+        ObjectEncoder object = out.object();
+        encodeFields(object, *this);
+        for (const auto& [key, value] : additional) {
+            object.field(key, value);
+        }
+        return object.finish();
+    }
+};
+
+TEST(RecordCoding, HandWrittenCodingWinsAndReusesTheFieldList)
+{
+    const auto record = decodeJSON<Extensible>(R"({"x":[1],"id":"e1"})");
+    EXPECT_EQ(record.id, "e1");
+    EXPECT_EQ(encodeJSON(record), R"({"id":"e1","x":[1]})");
+    try {
+        decodeJSON<Extensible>(R"({"x":1})");
+        FAIL() << "decoded without its id";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.path().toString(), "id");
+    }
+}
+
 TEST(RecordCoding, IntegersReadEveryExactNumber)
 {
     EXPECT_EQ(decode<std::int64_t>(parse("5")), 5);
@@ -215,21 +268,11 @@ struct CancelResponse {
     std::optional<std::string> baseUrl;
     std::map<std::string, std::string> extraInfo;
 
-    static CancelResponse decode(const Decoder& in)
+    static constexpr auto fields()
     {
-        const auto object = in.object();
-        return {object.required<bool>("success"), object.required<std::string>("agentTaskId"),
-                object.optional<std::string>("baseUrl"),
-                object.required<std::map<std::string, std::string>>("extraInfo")};
-    }
-    boost::json::value encode(const Encoder& out) const
-    {
-        return out.object()
-            .field("success", success)
-            .field("agentTaskId", agentTaskId)
-            .field("baseUrl", baseUrl)
-            .field("extraInfo", extraInfo)
-            .finish();
+        using T = CancelResponse;
+        return json::fields(required("success", &T::success), required("agentTaskId", &T::agentTaskId),
+                            optional("baseUrl", &T::baseUrl), required("extraInfo", &T::extraInfo));
     }
 };
 

@@ -96,6 +96,115 @@ TEST_F(HttpSessionTests, TimeOutFiresOnAHungRouteInVirtualTime)
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 5s);
 }
 
+// A delay before the answer is a gap with no byte, so both kinds end it at the same bound.
+TEST_F(HttpSessionTests, DelayedAnswerSucceedsUpToItsTimeOutOfEitherKind)
+{
+    struct Case {
+        runtime::Duration delay;
+        bool betweenReads;
+        bool timesOut;
+    };
+    const std::vector<Case> cases = {
+        {0s, true, false},     {5s, true, false},     {9900ms, true, false},  {10100ms, true, true},
+        {0s, false, false},    {5s, false, false},    {9900ms, false, false}, {10100ms, false, true},
+    };
+    for (const auto& c : cases) {
+        StandInBackend backend;
+        backend.script("GET", "/slow", {ScriptedAnswer::text(200, "late").after(c.delay)});
+        HttpRequest request;
+        request.url = backend.url("/slow");
+        request.timeout = c.betweenReads ? 10s : 0s;
+        request.exchangeTimeout = c.betweenReads ? 0s : 10s;
+        auto task = start(request);
+        ASSERT_TRUE(env.runUntil(
+            [&] { return backend.requestCount() == 1 && (c.delay == 0s || backend.pendingDelays() == 1); }));
+        // The answer is read before the clock moves past the time-out.
+        env.fastForwardBy(c.delay);
+        if (!c.timesOut)
+            finish(task);
+        env.fastForwardBy(20s - c.delay);
+        finish(task);
+        const auto label = ::testing::Message() << std::chrono::duration_cast<std::chrono::milliseconds>(c.delay).count()
+                                                << " ms, " << (c.betweenReads ? "between reads" : "whole exchange");
+        if (c.timesOut) {
+            EXPECT_EQ(failureOf(task), NetworkFailure::timedOut) << label;
+        } else {
+            ASSERT_FALSE(task.failed()) << label << ": " << toString(failureOf(task));
+            EXPECT_EQ(task.value().body, "late") << label;
+        }
+    }
+}
+
+// Six pieces 6 s apart take 30 s: well over a 10 s exchange.
+TEST_F(HttpSessionTests, ExchangeTimeOutEndsABodyThatIsStillArriving)
+{
+    standIn.script("GET", "/pieces", {ScriptedAnswer::inPieces({"a", "b", "c", "d", "e", "f"}, 6s, "text/plain")});
+    auto request = get("/pieces");
+    request.timeout = 10s;
+    request.exchangeTimeout = 10s;
+    auto task = start(request);
+    ASSERT_TRUE(env.runUntil([this] { return standIn.pendingDelays() == 1; }));
+    env.fastForwardBy(45s);
+    finish(task);
+    EXPECT_EQ(failureOf(task), NetworkFailure::timedOut);
+}
+
+TEST_F(HttpSessionTests, ConnectionsAreKeptAliveAndReused)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    for (int i = 0; i < 3; ++i) {
+        auto task = start(get("/health"));
+        finish(task);
+        EXPECT_EQ(task.value().status, 200);
+    }
+    EXPECT_EQ(standIn.requestCount(), 3u);
+    EXPECT_EQ(standIn.connectionCount(), 1u);
+}
+
+// The peer closes a kept connection as the request arrives: only a request that may be sent twice
+// goes again, once, on a fresh connection.
+TEST_F(HttpSessionTests, KeptConnectionClosedByThePeerIsRetriedOnceForIdempotentMethodsOnly)
+{
+    struct Case {
+        std::string method;
+        bool retried;
+    };
+    for (const auto& c : {Case{"GET", true}, Case{"PUT", true}, Case{"DELETE", true}, Case{"POST", false}}) {
+        StandInBackend backend;
+        backend.script("", "/warm", {ScriptedAnswer::text(200, "warm")});
+        backend.script(c.method, "/item", {ScriptedAnswer::dropped(), ScriptedAnswer::text(200, "done")});
+        HttpRequest warm;
+        warm.url = backend.url("/warm");
+        finish(start(warm));
+
+        HttpRequest request;
+        request.method = c.method;
+        request.url = backend.url("/item");
+        auto task = start(request);
+        finish(task);
+
+        if (c.retried) {
+            ASSERT_FALSE(task.failed()) << c.method;
+            EXPECT_EQ(task.value().body, "done") << c.method;
+            EXPECT_EQ(backend.connectionCount(), 2u) << c.method;
+            EXPECT_EQ(backend.requestCount(), 3u) << c.method;
+        } else {
+            EXPECT_EQ(failureOf(task), NetworkFailure::connectionLost) << c.method;
+            EXPECT_EQ(backend.requestCount(), 2u) << c.method;
+        }
+    }
+}
+
+// A fresh connection that fails is the answer: nothing is sent again.
+TEST_F(HttpSessionTests, FreshConnectionClosedByThePeerIsNotRetried)
+{
+    standIn.script("GET", "/item", {ScriptedAnswer::dropped(), ScriptedAnswer::text(200, "done")});
+    auto task = start(get("/item"));
+    finish(task);
+    EXPECT_EQ(failureOf(task), NetworkFailure::connectionLost);
+    EXPECT_EQ(standIn.requestCount(), 1u);
+}
+
 TEST_F(HttpSessionTests, RedirectsAreFollowedWithTheHookAppliedAtEveryHop)
 {
     StandInBackend foreign;
@@ -165,6 +274,24 @@ TEST_F(HttpSessionTests, StreamedLinesArriveOneByOneWhileTheStandInIsStillWritin
 
     EXPECT_FALSE(task.failed());
     EXPECT_EQ(*lines, (std::vector<std::string>{R"(data: {"log":"a"})", "", "b", "c"}));
+}
+
+TEST_F(HttpSessionTests, StreamedLinesThatKeepArrivingAreNeverCutOffBetweenReads)
+{
+    standIn.script("GET", "/events", {ScriptedAnswer::inPieces({"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"}, 6s)});
+    auto lines = std::make_shared<std::vector<std::string>>();
+    auto request = get("/events");
+    request.timeout = 10s;
+    StartedTask<void> task(collectLines(session, request, lines));
+    // Six lines 6 s apart: 30 s in all, never a 10 s gap.
+    for (std::size_t seen = 1; seen <= 6; ++seen) {
+        ASSERT_TRUE(env.runUntil([&] { return lines->size() == seen; })) << seen;
+        env.fastForwardBy(6s);
+    }
+    finish(task);
+
+    EXPECT_FALSE(task.failed());
+    EXPECT_EQ(*lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
 }
 
 TEST_F(HttpSessionTests, ConsumerThatStopsListeningDropsTheConnection)

@@ -132,6 +132,137 @@ TEST_F(WebSocketTaskTests, PingCompletesWhenThePongArrives)
     EXPECT_EQ(standIn.sockets()[0].pings, 2);
 }
 
+TEST_F(WebSocketTaskTests, PingToASilentPeerFailsAtItsTimeOutAsALostConnection)
+{
+    WebSocketScript silent;
+    silent.silent = true;
+    standIn.scriptWebSocket("/ws", silent);
+    WebSocketOptions options;
+    options.pongTimeout = 10s;
+    auto task = open("/ws", options);
+
+    const auto waits = env.clock().pendingWaits();
+    StartedTask<void> ping(task->ping());
+    StartedTask<WebSocketMessage> receive(task->receive());
+    // The pong time-out is on the clock once the ping is out.
+    ASSERT_TRUE(env.runUntil([&] { return env.clock().pendingWaits() == waits + 1; }));
+    env.fastForwardBy(9s);
+    EXPECT_FALSE(env.runUntil([&ping] { return ping.done(); }, 20ms));
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return ping.done() && receive.done(); }));
+
+    EXPECT_EQ(ping.failureAs<NetworkError>()->kind(), NetworkFailure::connectionLost);
+    EXPECT_EQ(receive.failureAs<NetworkError>()->kind(), NetworkFailure::connectionLost);
+}
+
+// A peer that never reads: the send stalls once the socket buffers are full.
+TEST_F(WebSocketTaskTests, SendToAPeerThatNeverReadsIsReleasedByCancellation)
+{
+    WebSocketScript silent;
+    silent.silent = true;
+    standIn.scriptWebSocket("/ws", silent);
+    auto task = open("/ws");
+
+    StartedTask<void> send(task->sendBinary(std::string(64 * kMiB, 'x')));
+    StartedTask<void> queued(task->sendText("after"));
+    // Nothing bounds a send but the caller.
+    env.fastForwardBy(std::chrono::hours(1));
+    EXPECT_FALSE(env.runUntil([&send] { return send.done(); }, 50ms));
+
+    queued.cancel();
+    ASSERT_TRUE(env.runUntil([&queued] { return queued.done(); }));
+    EXPECT_EQ(queued.failureAs<NetworkError>()->kind(), NetworkFailure::cancelled);
+    EXPECT_FALSE(send.done());
+
+    send.cancel();
+    ASSERT_TRUE(env.runUntil([&send] { return send.done(); }));
+    EXPECT_EQ(send.failureAs<NetworkError>()->kind(), NetworkFailure::cancelled);
+    // A frame cut short ends the connection.
+    EXPECT_EQ(failureOf(task->receive()).kind(), NetworkFailure::cancelled);
+}
+
+TEST_F(WebSocketTaskTests, CloseToASilentPeerEndsWithinItsBound)
+{
+    WebSocketScript silent;
+    silent.silent = true;
+    standIn.scriptWebSocket("/ws", silent);
+    WebSocketOptions options;
+    options.closeTimeout = 5s;
+    auto task = open("/ws", options);
+
+    const auto waits = env.clock().pendingWaits();
+    StartedTask<void> close(task->close(1000));
+    ASSERT_TRUE(env.runUntil([&] { return env.clock().pendingWaits() == waits + 1; }));
+    env.fastForwardBy(4s);
+    EXPECT_FALSE(env.runUntil([&close] { return close.done(); }, 20ms));
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&close] { return close.done(); }));
+
+    EXPECT_FALSE(close.failed());
+    EXPECT_EQ(failureOf(task->receive()).kind(), NetworkFailure::closedNormally);
+}
+
+TEST_F(WebSocketTaskTests, CloseBehindAStalledSendIsStillBoundedAndCancellingACloseDropsTheConnection)
+{
+    WebSocketScript silent;
+    silent.silent = true;
+    for (bool cancelClose : {false, true}) {
+        standIn.scriptWebSocket("/ws", silent);
+        WebSocketOptions options;
+        options.closeTimeout = 5s;
+        auto task = open("/ws", options);
+        StartedTask<void> send(task->sendBinary(std::string(64 * kMiB, 'x')));
+        const auto waits = env.clock().pendingWaits();
+        StartedTask<void> close(task->close(1000));
+        ASSERT_TRUE(env.runUntil([&] { return env.clock().pendingWaits() == waits + 1; }));
+        env.fastForwardBy(1s);
+        if (cancelClose)
+            close.cancel();
+        else
+            env.fastForwardBy(4s);
+        ASSERT_TRUE(env.runUntil([&] { return close.done() && send.done(); })) << cancelClose;
+
+        EXPECT_TRUE(send.failed()) << cancelClose;
+        if (cancelClose)
+            EXPECT_EQ(close.failureAs<NetworkError>()->kind(), NetworkFailure::cancelled);
+        else
+            EXPECT_FALSE(close.failed());
+    }
+}
+
+// A consumer that falls behind stops the reading; the pong behind the unread frames cannot be
+// seen meanwhile, and that is no lost connection.
+TEST_F(WebSocketTaskTests, ReadingWaitsForABusyConsumerWithoutCountingItAsALostConnection)
+{
+    WebSocketScript flood;
+    flood.echo = false;
+    flood.frames.resize(200);
+    for (int i = 0; i < 200; ++i) {
+        flood.frames[std::size_t(i)].binary = true;
+        flood.frames[std::size_t(i)].data.assign(16 * 1024, char('a' + i % 26));
+    }
+    standIn.scriptWebSocket("/ws", flood);
+    WebSocketOptions options;
+    options.receiveBufferBytes = 64 * 1024;
+    options.pongTimeout = 5s;
+    auto task = open("/ws", options);
+    // Reading stops once the read-ahead is full: a bound, whatever the consumer does.
+    ASSERT_TRUE(env.runUntil([&] { return task->unreadBytes() > options.receiveBufferBytes; }));
+
+    StartedTask<void> ping(task->ping());
+    env.fastForwardBy(60s);
+    EXPECT_FALSE(env.runUntil([&ping] { return ping.done(); }, 50ms));
+    EXPECT_LE(task->unreadBytes(), options.receiveBufferBytes + 16 * 1024);
+
+    for (int i = 0; i < 200; ++i) {
+        auto message = await(task->receive());
+        ASSERT_EQ(message.data.size(), 16u * 1024) << i;
+        ASSERT_EQ(message.data.find_first_not_of(char('a' + i % 26)), std::string::npos) << i;
+    }
+    ASSERT_TRUE(env.runUntil([&ping] { return ping.done(); }));
+    EXPECT_FALSE(ping.failed());
+}
+
 TEST_F(WebSocketTaskTests, EachEndOfTheConnectionIsReportedAsItsFailureKind)
 {
     struct Case {

@@ -215,7 +215,9 @@ TEST_F(ModelManagementAPITests, LogStreamFailuresAreLoggedAndEndTheStream)
         ASSERT_EQ(after.size(), logged + 1);
         EXPECT_TRUE(after.back().starts_with("❌ Log streaming error: ")) << after.back();
     }
-    EXPECT_EQ(requestsTo(logsPath).size(), 1u);
+    // Only the valid variant was sent: on the connection kept from the availability probe, and,
+    // since that one was closed without an answer, once more on a fresh one.
+    EXPECT_EQ(requestsTo(logsPath).size(), 2u);
 }
 
 TEST(ModelProgressCacheTests, KeysAreTypeDashVariantInOneProcessWideMap)

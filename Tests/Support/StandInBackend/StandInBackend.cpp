@@ -156,6 +156,7 @@ struct StandInBackend::Impl {
     // The server thread's own.
     std::set<std::shared_ptr<Pause>> pauses;
     std::vector<std::weak_ptr<SocketSession>> sessions;
+    std::vector<std::shared_ptr<SocketSession>> silentSessions;  // held open without a reader
 
     void stop()
     {
@@ -164,6 +165,7 @@ struct StandInBackend::Impl {
             for (const auto& pause : pauses)
                 pause->signal.emit(asio::cancellation_type::all);
             pauses.clear();
+            silentSessions.clear();
             acceptor.close();
             context.stop();
         });
@@ -477,7 +479,11 @@ awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<
     });
     impl->sessions.push_back(session);
     asio::co_spawn(impl->context, playScript(impl, session, *script), asio::detached);
-    co_await readFrames(impl, session, script->echo);
+    // A silent peer keeps its session, and so the connection, open without reading.
+    if (script->silent)
+        impl->silentSessions.push_back(session);
+    else
+        co_await readFrames(impl, session, script->echo);
 }
 
 awaitable<void> serve(Impl* impl, tcp::socket socket)

@@ -38,6 +38,7 @@ struct WebSocketScript {
     bool echo = true;                   // every data frame received is sent back
     std::string protocol;               // chosen when the client offers it
     int rejectStatus = 0;               // answers the upgrade with this HTTP status instead
+    bool silent = false;                // after the upgrade reads nothing: no pong, no close answer
 };
 
 struct RecordedFrame {

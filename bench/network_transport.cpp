@@ -1,0 +1,175 @@
+// The HTTP session and the WebSocket task beside raw Beast clients, against the same stand-in
+// backend on 127.0.0.1. Compare items_per_second of each pair:
+//   HttpSessionGet / RawBeastKeptAliveGet (and RawBeastNewConnectionGet, the old way),
+//   WebSocketTaskReceive/<size> / RawBeastReadLoop/<size>.
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "Platform/Network/HttpSession.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Support/RuntimeTestEnvironment.h"
+#include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
+
+namespace {
+
+using namespace nuvlo;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+constexpr int kRequestsPerIteration = 200;
+// Enough frames per connection that opening it does not count; the stand-in holds them all.
+int framesPerConnection(std::int64_t frameBytes) { return int(std::min<std::int64_t>(20000, (32 << 20) / frameBytes)); }
+
+struct Backend {
+    Backend()
+    {
+        standIn.script("GET", "/health", {testing::ScriptedAnswer::json(200, R"({"status":"healthy"})")});
+    }
+    testing::RuntimeTestEnvironment env;
+    testing::StandInBackend standIn;
+};
+
+asio::awaitable<void> getMany(net::HttpSession& session, std::string url, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        net::HttpRequest request;
+        request.url = url;
+        auto response = co_await session.send(std::move(request));
+        benchmark::DoNotOptimize(response.body.data());
+    }
+}
+
+void HttpSessionGet(benchmark::State& state)
+{
+    Backend backend;
+    net::HttpSession session;
+    const auto url = backend.standIn.url("/health");
+    for (auto _ : state) {
+        testing::StartedTask<void> task(getMany(session, url, kRequestsPerIteration));
+        if (!backend.env.runUntil([&task] { return task.done(); }) || task.failed())
+            state.SkipWithError("request failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
+}
+BENCHMARK(HttpSessionGet)->UseRealTime();
+
+http::request<http::string_body> healthRequest(const std::string& host)
+{
+    http::request<http::string_body> request(http::verb::get, "/health", 11);
+    request.set(http::field::host, host);
+    request.set(http::field::user_agent, "bench");
+    return request;
+}
+
+void RawBeastKeptAliveGet(benchmark::State& state)
+{
+    Backend backend;
+    asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
+    beast::flat_buffer buffer;
+    const auto request = healthRequest("127.0.0.1:" + std::to_string(backend.standIn.port()));
+    for (auto _ : state)
+        for (int i = 0; i < kRequestsPerIteration; ++i) {
+            http::write(socket, request);
+            http::response<http::string_body> response;
+            http::read(socket, buffer, response);
+            benchmark::DoNotOptimize(response.body().data());
+        }
+    state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
+}
+BENCHMARK(RawBeastKeptAliveGet)->UseRealTime();
+
+void RawBeastNewConnectionGet(benchmark::State& state)
+{
+    Backend backend;
+    asio::io_context io;
+    tcp::resolver resolver(io);
+    const auto port = std::to_string(backend.standIn.port());
+    const auto request = healthRequest("localhost:" + port);
+    for (auto _ : state)
+        for (int i = 0; i < kRequestsPerIteration; ++i) {
+            tcp::socket socket(io);
+            asio::connect(socket, resolver.resolve("localhost", port));
+            http::write(socket, request);
+            beast::flat_buffer buffer;
+            http::response<http::string_body> response;
+            http::read(socket, buffer, response);
+            benchmark::DoNotOptimize(response.body().data());
+        }
+    state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
+}
+BENCHMARK(RawBeastNewConnectionGet)->UseRealTime();
+
+testing::WebSocketScript flood(std::size_t frameBytes)
+{
+    testing::WebSocketScript script;
+    script.echo = false;
+    script.frames.assign(std::size_t(framesPerConnection(std::int64_t(frameBytes))),
+                         testing::ScriptedFrame{true, std::string(frameBytes, 'x'), {}});
+    return script;
+}
+
+asio::awaitable<void> receiveAll(std::string url, int count)
+{
+    auto task = net::WebSocketTask::create(std::move(url));
+    co_await task->connect();
+    for (int i = 0; i < count; ++i) {
+        auto message = co_await task->receive();
+        benchmark::DoNotOptimize(message.data.data());
+    }
+    task->cancel();
+}
+
+void WebSocketTaskReceive(benchmark::State& state)
+{
+    Backend backend;
+    backend.standIn.scriptWebSocket("/ws", flood(std::size_t(state.range(0))));
+    const auto url = backend.standIn.wsURL("/ws");
+    const int frames = framesPerConnection(state.range(0));
+    for (auto _ : state) {
+        testing::StartedTask<void> task(receiveAll(url, frames));
+        if (!backend.env.runUntil([&task] { return task.done(); }, std::chrono::seconds(60)) || task.failed())
+            state.SkipWithError("receive failed");
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.SetBytesProcessed(state.iterations() * frames * state.range(0));
+}
+BENCHMARK(WebSocketTaskReceive)->Arg(100)->Arg(16 * 1024)->UseRealTime();
+
+void RawBeastReadLoop(benchmark::State& state)
+{
+    Backend backend;
+    backend.standIn.scriptWebSocket("/ws", flood(std::size_t(state.range(0))));
+    asio::io_context io;
+    const int frames = framesPerConnection(state.range(0));
+    for (auto _ : state) {
+        beast::websocket::stream<tcp::socket> ws(io);
+        ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
+        ws.handshake("127.0.0.1", "/ws");
+        beast::flat_buffer buffer;
+        for (int i = 0; i < frames; ++i) {
+            buffer.clear();
+            ws.read(buffer);
+            benchmark::DoNotOptimize(buffer.data().data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.SetBytesProcessed(state.iterations() * frames * state.range(0));
+}
+BENCHMARK(RawBeastReadLoop)->Arg(100)->Arg(16 * 1024)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
