@@ -8,7 +8,9 @@ std::optional<std::string> TranscriptionReadinessResponse::blockingMessage() con
 {
     if (ready)
         return std::nullopt;
-    const auto trimmed = trimmingWhiteSpace(message.value_or(""));
+    if (!message)
+        return std::nullopt;
+    const auto trimmed = trimmingWhiteSpace(*message);
     return trimmed.empty() ? std::nullopt : std::optional(std::string(trimmed));
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 enum class Verb { get, put, post };
 
+// Callers name their call before awaiting: g++ 12 destroys a braced temporary in a co_await argument twice.
+
 struct MemoryCardCall {
     Verb verb;
     std::string path;
@@ -51,34 +53,32 @@ boost::asio::awaitable<std::optional<std::string>> command(APIClient& client, st
                                                            std::string_view failurePrefix)
 {
     auto requestLine = "📤 POST request to " + std::string(what) + ": " + path;
-    co_return (co_await perform<DerozuNarrativeRunResponse>(client, {Verb::post, std::move(path), std::move(requestLine), failurePrefix, {}}))
-        .message;
+    MemoryCardCall call{Verb::post, std::move(path), std::move(requestLine), failurePrefix, {}};
+    co_return (co_await perform<DerozuNarrativeRunResponse>(client, std::move(call))).message;
 }
 
 } // namespace
 
 boost::asio::awaitable<DerozuSettingsData> getDerozuSettings(APIClient& client)
 {
-    co_return (co_await perform<DerozuSettingsGetResponse>(
-                   client, {Verb::get, "/settings/derozu", "📤 GET request for Derozu settings: /settings/derozu",
-                            "❌ Failed to fetch Derozu settings: ", {}}))
-        .settings;
+    MemoryCardCall call{Verb::get, "/settings/derozu", "📤 GET request for Derozu settings: /settings/derozu",
+                        "❌ Failed to fetch Derozu settings: ", {}};
+    co_return (co_await perform<DerozuSettingsGetResponse>(client, std::move(call))).settings;
 }
 
 boost::asio::awaitable<DerozuSettingsData> updateDerozuSettings(APIClient& client, DerozuSettingsData settings)
 {
-    co_return (co_await perform<DerozuSettingsUpdateResponse>(
-                   client, {Verb::put, "/settings/derozu", "📤 PUT request to update Derozu settings: /settings/derozu",
-                            "❌ Failed to update Derozu settings: ",
-                            [settings = std::move(settings)] { return json::encodeJSON(settings); }}))
-        .updatedSettings;
+    MemoryCardCall call{Verb::put, "/settings/derozu", "📤 PUT request to update Derozu settings: /settings/derozu",
+                        "❌ Failed to update Derozu settings: ",
+                        [settings = std::move(settings)] { return json::encodeJSON(settings); }};
+    co_return (co_await perform<DerozuSettingsUpdateResponse>(client, std::move(call))).updatedSettings;
 }
 
 boost::asio::awaitable<DerozuStatsData> getDerozuStats(APIClient& client)
 {
-    co_return co_await perform<DerozuStatsData>(
-        client, {Verb::get, "/settings/derozu/stats", "📤 GET request for Derozu stats: /settings/derozu/stats",
-                 "❌ Failed to fetch Derozu stats: ", {}});
+    MemoryCardCall call{Verb::get, "/settings/derozu/stats", "📤 GET request for Derozu stats: /settings/derozu/stats",
+                        "❌ Failed to fetch Derozu stats: ", {}};
+    co_return co_await perform<DerozuStatsData>(client, std::move(call));
 }
 
 boost::asio::awaitable<std::optional<std::string>> runDerozuCardingNow(APIClient& client)
@@ -108,8 +108,8 @@ boost::asio::awaitable<std::optional<std::string>> cancelDerozuNarrative(APIClie
 boost::asio::awaitable<NarrativeProgressData> getNarrativeProgress(APIClient& client)
 {
     // Polled by the pane: no request line.
-    co_return co_await perform<NarrativeProgressData>(
-        client, {Verb::get, "/settings/derozu/narrative/progress", "", "❌ Failed to fetch narrative progress: ", {}});
+    MemoryCardCall call{Verb::get, "/settings/derozu/narrative/progress", "", "❌ Failed to fetch narrative progress: ", {}};
+    co_return co_await perform<NarrativeProgressData>(client, std::move(call));
 }
 
 } // namespace nuvlo
