@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean asan tsan
 
 deps:
 	@scripts/install-deps
@@ -26,4 +26,28 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) build-asan build-tsan
+
+# Sanitizer builds, each in its own build directory; not part of CI (time). The options reach
+# the child processes the tests start through the environment.
+comma := ,
+CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) \
+	-DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_EXE_LINKER_FLAGS="$(3)" >/dev/null && \
+	cmake --build $(1) -j $(JOBS) && \
+	cd $(1) && env $(4) ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
+
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# g++ 12: TSan does not model the fences of Asio's fenced blocks, coroutine frames trip
+# -Wmismatched-new-delete, and the uninstrumented standard library's exception_ptr reference
+# counting needs a suppression.
+TSAN_FLAGS := -fsanitize=thread -DBOOST_ASIO_DISABLE_FENCED_BLOCK -Wno-mismatched-new-delete
+TSAN_ENV := TSAN_OPTIONS=suppressions=$(abspath Tests/Support/tsan-suppressions.txt):halt_on_error=1:second_deadlock_stack=1
+
+asan: deps
+	@$(call sanitized,build-asan,$(ASAN_FLAGS),-fsanitize=address$(comma)undefined,$(ASAN_ENV))
+
+tsan: deps
+	@$(call sanitized,build-tsan,$(TSAN_FLAGS),-fsanitize=thread,$(TSAN_ENV))

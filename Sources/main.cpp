@@ -17,7 +17,8 @@ std::unique_ptr<platform::headless::HeadlessPlatform> makeHeadlessPlatform(int a
     return std::make_unique<platform::headless::HeadlessPlatform>(
         platform::headless::HeadlessBundle::forExecutable(std::filesystem::read_symlink("/proc/self/exe")),
         platform::headless::HeadlessProcessInfo::current(argc, argv),
-        std::make_shared<platform::headless::DescriptorOutputStream>(STDERR_FILENO));
+        std::make_shared<platform::headless::DescriptorOutputStream>(STDERR_FILENO),
+        platform::headless::HeadlessSystemLog::applicationCapacity);
 }
 
 // Until the application delegate exists: the backend's start at launch and its shutdown at the end.

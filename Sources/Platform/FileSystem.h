@@ -73,6 +73,16 @@ public:
     virtual FileOutcome append(std::string_view bytes) = 0;
 };
 
+// A file open for reading and writing at any position; closed when released.
+class RandomAccessFile {
+public:
+    virtual ~RandomAccessFile() = default;
+    virtual FileResult<std::size_t> read(std::uint64_t offset, void* into, std::size_t count) = 0;
+    // Writes all of `bytes` at `offset`, or fails.
+    virtual FileOutcome write(std::uint64_t offset, std::string_view bytes) = 0;
+    virtual FileResult<std::uint64_t> size() = 0;
+};
+
 enum class WriteMode {
     replace,  // truncate and write in place
     atomic,   // write a new file beside it and rename it over: a complete new file or none
@@ -95,6 +105,8 @@ public:
                                                      const FileCheck& check = {}) = 0;
     virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
+    // Creates the file, or empties it when it exists.
+    virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).
     virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
     virtual FileOutcome createDirectories(const std::filesystem::path& path) = 0;

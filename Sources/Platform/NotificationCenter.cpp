@@ -12,8 +12,11 @@ namespace nuvlo::platform {
 struct NotificationCenter::State {
     std::uint64_t nextId = 1;
     std::multimap<std::string, std::pair<std::uint64_t, std::shared_ptr<Observer>>> observers;
+    bool destroyed = false;
 
-    // Observers removed during delivery are not called; those added during it wait for the next post.
+    // Observers removed during delivery are not called; those added during it wait for the next
+    // post. An observer may destroy the centre: the caller holds the state, and nobody after
+    // that observer is called.
     void deliver(const Notification& notification)
     {
         std::vector<std::pair<std::uint64_t, std::shared_ptr<Observer>>> snapshot;
@@ -21,7 +24,7 @@ struct NotificationCenter::State {
         for (auto it = first; it != last; ++it)
             snapshot.push_back(it->second);
         for (auto& [id, observer] : snapshot)
-            if (contains(notification.name, id))
+            if (!destroyed && contains(notification.name, id))
                 (*observer)(notification);
     }
 
@@ -50,7 +53,7 @@ NotificationCenter::NotificationCenter()
 {
 }
 
-NotificationCenter::~NotificationCenter() = default;
+NotificationCenter::~NotificationCenter() { state_->destroyed = true; }
 
 runtime::Subscription NotificationCenter::addObserver(std::string name, Observer observer)
 {
@@ -68,7 +71,8 @@ void NotificationCenter::post(std::string name, boost::json::object userInfo)
     Notification notification{std::move(name), std::move(userInfo)};
     auto& runtime = runtime::Runtime::current();
     if (runtime.isMainThread()) {
-        state_->deliver(notification);
+        auto state = state_; // an observer may destroy this centre
+        state->deliver(notification);
         return;
     }
     std::weak_ptr<State> weak = state_;

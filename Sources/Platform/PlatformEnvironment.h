@@ -26,6 +26,11 @@ class ColorSystem;
 class FilePanels;
 class PopoverFactory;
 class Accessibility;
+class ProcessTable;
+class FileInformation;
+namespace audio {
+class ProcessAudio;
+}
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -47,6 +52,9 @@ struct PlatformEnvironment {
     std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<PopoverFactory> popovers;
     std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<audio::ProcessAudio> processAudio;
+    std::shared_ptr<ProcessTable> processTable;
+    std::shared_ptr<FileInformation> fileInformation;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -1,6 +1,7 @@
 // The running process: its arguments, environment, identity and standard streams.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,13 @@ public:
     virtual std::string read(std::size_t maximum) = 0;
 };
 
+struct OperatingSystemVersion {
+    int majorVersion = 0;
+    int minorVersion = 0;
+    int patchVersion = 0;
+    auto operator<=>(const OperatingSystemVersion&) const = default;
+};
+
 class ProcessInfo {
 public:
     virtual ~ProcessInfo() = default;
@@ -36,6 +44,7 @@ public:
     virtual std::filesystem::path currentDirectory() const = 0;
     virtual std::int64_t processIdentifier() const = 0;
     virtual std::uint32_t userID() const = 0;
+    virtual OperatingSystemVersion operatingSystemVersion() const = 0;
 
     virtual InputStream& standardInput() = 0;
     virtual OutputStream& standardOutput() = 0;

@@ -40,6 +40,10 @@ public:
     // Asks the application to come to the front; true when the request was accepted. The
     // activation itself is announced later through observeActivations.
     virtual bool activateApplication(int processIdentifier) = 0;
+    // Called on the main thread with the current running applications at once, then with every
+    // new list when applications launch or quit.
+    [[nodiscard]] virtual runtime::Subscription observeRunningApplications(
+        std::function<void(const std::vector<RunningApplication>&)> handler) = 0;
     // Called on the main thread each time an application becomes frontmost.
     [[nodiscard]] virtual runtime::Subscription observeActivations(
         std::function<void(const RunningApplication&)> handler) = 0;

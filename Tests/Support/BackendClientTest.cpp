@@ -101,7 +101,7 @@ void BackendClientTest::writeCredentials(fs::perms mode)
 
 void BackendClientTest::step(const std::function<bool()>& done)
 {
-    env.runUntil(done, 5ms);
+    env.settle();
     if (!done())
         env.fastForwardBy(100ms);
 }

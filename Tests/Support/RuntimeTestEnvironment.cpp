@@ -1,9 +1,20 @@
 #include "Support/RuntimeTestEnvironment.h"
 
+#include <thread>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "Support/ProcessQuiescence.h"
+
 namespace nuvlo::testing {
+
+namespace {
+
+// Generous for a loaded machine or a sanitizer build; a process that needs longer is stuck.
+constexpr auto settleBound = std::chrono::seconds(30);
+
+} // namespace
 
 RuntimeTestEnvironment::RuntimeTestEnvironment()
     : clock_(std::make_shared<runtime::VirtualClock>())
@@ -30,12 +41,72 @@ void RuntimeTestEnvironment::runUntilIdle()
     } while (context.poll() > 0);
 }
 
+bool RuntimeTestEnvironment::settleProcess(bool runsMain)
+{
+    if (unsettled_)
+        return false;
+    auto& context = runtime_->mainContext();
+    ProcessQuiescence quiescence;
+    const auto giveUp = std::chrono::steady_clock::now() + settleBound;
+    while (true) {
+        if (runsMain)
+            runUntilIdle();
+        if (quiescence.holds()) {
+            // What another thread posted just before it fell asleep is still to run here.
+            if (!runsMain)
+                return true;
+            context.restart();
+            if (context.poll() == 0)
+                return true;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            unsettled_ = true;
+            ADD_FAILURE() << "the process did not settle within " << settleBound.count()
+                          << " s of real time; still running: " << quiescence.lastBusy();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+}
+
+void RuntimeTestEnvironment::settle() { settleProcess(true); }
+
 void RuntimeTestEnvironment::fastForwardBy(runtime::Duration duration)
 {
     const auto target = clock_->now() + duration;
-    runUntilIdle();
+    if (!settleProcess(true))
+        return;
     while (clock_->fireNextDueBy(target))
-        runUntilIdle();
+        if (!settleProcess(true))
+            return;
+}
+
+void RuntimeTestEnvironment::whileBlocked(runtime::Duration span, const std::function<void()>& blockingCall)
+{
+    const auto target = clock_->now() + span;
+    std::atomic<bool> returned{false};
+    std::thread clockHand([&] {
+        while (!returned && settleProcess(false) && !returned && clock_->fireNextDueBy(target)) {
+        }
+        if (returned || unsettled_)
+            return;
+        // Still blocked at the end of the span: say so, and go on to later deadlines rather
+        // than leave the test hanging.
+        ADD_FAILURE() << "the blocking call did not return within its span of virtual time";
+        while (!returned && settleProcess(false) && !returned && clock_->pendingWaits() > 0)
+            clock_->fireNextDueBy(clock_->now() + std::chrono::hours(24));
+    });
+    struct Join {
+        std::atomic<bool>& returned;
+        std::thread& hand;
+        ~Join()
+        {
+            returned = true;
+            hand.join();
+        }
+    } join{returned, clockHand};
+    blockingCall();
 }
 
 bool RuntimeTestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realBound)

@@ -1,6 +1,13 @@
 // Installs a runtime on a virtual clock and runs the main executor under the test's control.
+//
+// Virtual time meets real I/O here: before time moves to the next deadline, the main executor
+// runs until idle and every other thread of the process (the network thread, the pool, the
+// stand-in backend's thread) and every child process is asleep, so a stand-in answer delayed
+// 5 s beats a 10 s time-out under any fast-forward. Settling has a real-time bound; a process
+// that does not settle within it fails the test instead of hanging it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,16 +29,28 @@ public:
 
     // Runs every ready handler of the main executor until none is left.
     void runUntilIdle();
-    // Moves virtual time forward, firing every wait that falls due on the way in deadline order
-    // and running the main executor after each.
+    // Runs the main executor until the whole process is settled (see above). Virtual time does
+    // not move.
+    void settle();
+    // Moves virtual time forward one deadline at a time, settling before each and at the end.
     void fastForwardBy(runtime::Duration duration);
+    // Runs `blockingCall` (a bounded blocking wait on the main thread: a synchronous read, the
+    // shutdown wait) while a clock hand on another thread moves virtual time forward by up to
+    // `span`, one settled deadline at a time, until the call returns.
+    void whileBlocked(runtime::Duration span, const std::function<void()>& blockingCall);
     // Runs the main executor, also for work that other threads post to it, until `done` holds
-    // or `realBound` of real time passed. Virtual time does not move.
+    // or `realBound` of real time passed. Virtual time does not move. Only for what happens in
+    // real time outside the process (a child that runs on its own, a browser).
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds realBound = std::chrono::seconds(10));
 
 private:
+    // Settles, running the main executor when `runsMain`; false (after a test failure) when the
+    // process did not settle within the bound.
+    bool settleProcess(bool runsMain);
+
     std::shared_ptr<runtime::VirtualClock> clock_;
     std::unique_ptr<runtime::Runtime> runtime_;
+    std::atomic<bool> unsettled_{false};
 };
 
 // A fixture for tests that only need the runtime.

@@ -177,6 +177,64 @@ private:
     std::shared_ptr<const InjectedFileFaults> faults_;
 };
 
+class DescriptorRandomAccessFile final : public RandomAccessFile {
+public:
+    DescriptorRandomAccessFile(int fd, fs::path path, std::shared_ptr<const InjectedFileFaults> faults)
+        : fd_(fd)
+        , path_(std::move(path))
+        , faults_(std::move(faults))
+    {
+    }
+    ~DescriptorRandomAccessFile() override { ::close(fd_); }
+
+    FileResult<std::size_t> read(std::uint64_t offset, void* into, std::size_t count) override
+    {
+        if (auto fault = faults_->find(path_, FileOperation::read))
+            return *fault;
+        std::size_t done = 0;
+        while (done < count) {
+            const auto got = ::pread(fd_, static_cast<char*>(into) + done, count - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return lastError("read", path_);
+            if (got == 0)
+                break;
+            done += std::size_t(got);
+        }
+        return done;
+    }
+
+    FileOutcome write(std::uint64_t offset, std::string_view bytes) override
+    {
+        if (auto fault = faults_->find(path_, FileOperation::write))
+            return *fault;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const auto put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return lastError("write to", path_);
+            done += std::size_t(put);
+        }
+        return Done{};
+    }
+
+    FileResult<std::uint64_t> size() override
+    {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0)
+            return lastError("read the size of", path_);
+        return std::uint64_t(info.st_size);
+    }
+
+private:
+    int fd_;
+    fs::path path_;
+    std::shared_ptr<const InjectedFileFaults> faults_;
+};
+
 } // namespace
 
 HeadlessFileSystem::HeadlessFileSystem()
@@ -278,6 +336,17 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
         return lastError("open for appending", path);
     std::unique_ptr<AppendingFile> file = std::make_unique<DescriptorAppendingFile>(
         fd, path, faults_);
+    return file;
+}
+
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path)
+{
+    if (auto fault = faults_->find(path, FileOperation::write))
+        return *fault;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return lastError("create", path);
+    std::unique_ptr<RandomAccessFile> file = std::make_unique<DescriptorRandomAccessFile>(fd, path, faults_);
     return file;
 }
 

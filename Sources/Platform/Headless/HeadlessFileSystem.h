@@ -13,7 +13,7 @@ namespace nuvlo::platform::headless {
 
 enum class FileOperation {
     read,   // readFile, readFileWithStatus, readRegularFile
-    write,  // writeFile, openForAppending and appends, createDirectories, removeItem
+    write,  // writeFile, openForAppending and appends, random-access creation and writes, createDirectories, removeItem
     status, // status (and so fileExists)
     access, // canReadAndEnter
 };
@@ -28,6 +28,7 @@ public:
                                              const FileCheck& check) override;
     FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
     FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
+    FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;
     FileOutcome createDirectories(const std::filesystem::path& path) override;
     FileOutcome removeItem(const std::filesystem::path& path) override;

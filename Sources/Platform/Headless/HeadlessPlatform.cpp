@@ -3,7 +3,7 @@
 namespace nuvlo::platform::headless {
 
 HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::shared_ptr<HeadlessProcessInfo> process,
-                                   std::shared_ptr<OutputStream> logEcho)
+                                   std::shared_ptr<OutputStream> logEcho, std::optional<std::size_t> keptLogEntries)
     : application(std::make_shared<HeadlessApplication>())
     , menus(std::make_shared<HeadlessMenuFactory>())
     , windows(std::make_shared<HeadlessWindowServer>())
@@ -20,7 +20,7 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::
     , userDefaults(std::make_shared<HeadlessUserDefaults>(
           fileSystem, processInfo->homeDirectory() / "Library/Preferences",
           mainBundle->bundleIdentifier().value_or("com.nuvlo.client")))
-    , systemLog(std::make_shared<HeadlessSystemLog>(std::move(logEcho)))
+    , systemLog(std::make_shared<HeadlessSystemLog>(std::move(logEcho), keptLogEntries))
     , colors(std::make_shared<HeadlessColorSystem>())
     , filePanels(std::make_shared<HeadlessFilePanels>())
     , popovers(std::make_shared<HeadlessPopoverFactory>())
@@ -30,6 +30,9 @@ HeadlessPlatform::HeadlessPlatform(std::shared_ptr<HeadlessBundle> bundle, std::
                   server->setApplicationHidden(hidden);
           }))
     , accessibility(std::make_shared<HeadlessAccessibility>())
+    , processAudio(std::make_shared<HeadlessProcessAudio>())
+    , processTable(std::make_shared<HeadlessProcessTable>())
+    , fileInformation(std::make_shared<HeadlessFileInformation>())
 {
 }
 
@@ -55,6 +58,9 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->filePanels = filePanels;
     environment->popovers = popovers;
     environment->accessibility = accessibility;
+    environment->processAudio = processAudio;
+    environment->processTable = processTable;
+    environment->fileInformation = fileInformation;
     return environment;
 }
 

@@ -2,7 +2,9 @@
 // and typed access to those implementations for tests that act as the user, page or system.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "Platform/Headless/HeadlessAccessibility.h"
 #include "Platform/Headless/HeadlessAlert.h"
@@ -10,13 +12,16 @@
 #include "Platform/Headless/HeadlessBundle.h"
 #include "Platform/Headless/HeadlessColorSystem.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
+#include "Platform/Headless/HeadlessFileInformation.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Platform/Headless/HeadlessPopover.h"
+#include "Platform/Headless/HeadlessProcessAudio.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessProcessLauncher.h"
+#include "Platform/Headless/HeadlessProcessTable.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
@@ -30,8 +35,9 @@ namespace nuvlo::platform::headless {
 struct HeadlessPlatform {
     // The user defaults live under the process's home, in its Library/Preferences folder; the
     // system log echoes to `logEcho` (standard error for the running application).
+    // The system log keeps at most `keptLogEntries` entries when given, all of them otherwise.
     HeadlessPlatform(std::shared_ptr<HeadlessBundle> mainBundle, std::shared_ptr<HeadlessProcessInfo> processInfo,
-                     std::shared_ptr<OutputStream> logEcho);
+                     std::shared_ptr<OutputStream> logEcho, std::optional<std::size_t> keptLogEntries = std::nullopt);
 
     std::shared_ptr<HeadlessApplication> application;
     std::shared_ptr<HeadlessMenuFactory> menus;
@@ -54,6 +60,9 @@ struct HeadlessPlatform {
     // The windows follow the application when it is hidden and shown again.
     runtime::Subscription applicationHiddenLink;
     std::shared_ptr<HeadlessAccessibility> accessibility;
+    std::shared_ptr<HeadlessProcessAudio> processAudio;
+    std::shared_ptr<HeadlessProcessTable> processTable;
+    std::shared_ptr<HeadlessFileInformation> fileInformation;
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

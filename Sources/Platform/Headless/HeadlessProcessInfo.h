@@ -66,6 +66,9 @@ public:
     std::filesystem::path currentDirectory() const override;
     std::int64_t processIdentifier() const override;
     std::uint32_t userID() const override;
+    // 15.0 unless a test sets another.
+    OperatingSystemVersion operatingSystemVersion() const override { return systemVersion_; }
+    void setOperatingSystemVersion(OperatingSystemVersion version) { systemVersion_ = version; }
 
     InputStream& standardInput() override { return *input_; }
     OutputStream& standardOutput() override { return *output_; }
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<OutputStream> error_;
     CapturedOutputStream* capturedOutput_ = nullptr;
     CapturedOutputStream* capturedError_ = nullptr;
+    OperatingSystemVersion systemVersion_{15, 0, 0};
 };
 
 } // namespace nuvlo::platform::headless

@@ -240,10 +240,14 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     // Own process group, no blocked signals, and the signals this process handles back at default.
+    // The child gets /dev/null as input, the output pipes, and no other descriptor of ours (no
+    // socket to the backend or listening socket, whatever its close-on-exec flag).
     void configure(const ProcessRequest& request, int outputFd, int errorFd)
     {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         if (request.workingDirectory)
             posix_spawn_file_actions_addchdir_np(&actions, request.workingDirectory->c_str());
         posix_spawnattr_setpgroup(&attributes, 0);

@@ -6,8 +6,9 @@
 
 namespace nuvlo::platform::headless {
 
-HeadlessSystemLog::HeadlessSystemLog(std::shared_ptr<OutputStream> echo)
+HeadlessSystemLog::HeadlessSystemLog(std::shared_ptr<OutputStream> echo, std::optional<std::size_t> capacity)
     : echo_(std::move(echo))
+    , capacity_(capacity)
 {
 }
 
@@ -17,12 +18,14 @@ void HeadlessSystemLog::write(LogEntry entry)
     if (echo_)
         echo_->write(formatLine(entry));
     entries_.push_back(std::move(entry));
+    if (capacity_ && entries_.size() > *capacity_)
+        entries_.pop_front();
 }
 
 std::vector<LogEntry> HeadlessSystemLog::entries() const
 {
     std::lock_guard lock(mutex_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
 }
 
 void HeadlessSystemLog::clear()

@@ -1,8 +1,12 @@
 // The system log on Linux: each entry goes to standard error as one readable line and is kept,
-// so that tests can read back what was logged.
+// so that tests can read back what was logged. A running application keeps only the latest
+// entries (a bounded ring); tests keep them all.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "Platform/SystemLog.h"
@@ -15,8 +19,12 @@ namespace nuvlo::platform::headless {
 
 class HeadlessSystemLog final : public SystemLog {
 public:
-    // `echo` receives one line per entry; null keeps the entries only.
-    explicit HeadlessSystemLog(std::shared_ptr<OutputStream> echo);
+    // What the application keeps.
+    static constexpr std::size_t applicationCapacity = 10'000;
+
+    // `echo` receives one line per entry; null keeps the entries only. Beyond `capacity` entries
+    // the oldest goes; none goes without one.
+    explicit HeadlessSystemLog(std::shared_ptr<OutputStream> echo, std::optional<std::size_t> capacity = std::nullopt);
 
     void write(LogEntry entry) override;
 
@@ -30,7 +38,8 @@ public:
 private:
     std::shared_ptr<OutputStream> echo_;
     mutable std::mutex mutex_;
-    std::vector<LogEntry> entries_;
+    std::optional<std::size_t> capacity_;
+    std::deque<LogEntry> entries_;
 };
 
 } // namespace nuvlo::platform::headless

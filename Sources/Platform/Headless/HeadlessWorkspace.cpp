@@ -31,17 +31,20 @@ void HeadlessWorkspace::revealInFileViewer(const std::vector<std::filesystem::pa
 
 std::optional<std::filesystem::path> HeadlessWorkspace::urlForApplication(const std::string& bundleIdentifier) const
 {
+    std::lock_guard lock(runningMutex_);
     auto found = installed_.find(bundleIdentifier);
     return found == installed_.end() ? std::nullopt : std::optional(found->second);
 }
 
 void HeadlessWorkspace::setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path)
 {
+    std::lock_guard lock(runningMutex_);
     installed_[bundleIdentifier] = std::move(path);
 }
 
 std::optional<RunningApplication> HeadlessWorkspace::frontmostApplication() const
 {
+    std::lock_guard lock(runningMutex_);
     for (const auto& application : running_)
         if (application.isActive && !application.isTerminated)
             return application;
@@ -50,16 +53,21 @@ std::optional<RunningApplication> HeadlessWorkspace::frontmostApplication() cons
 
 bool HeadlessWorkspace::bringToFront(int processIdentifier)
 {
-    RunningApplication* target = nullptr;
-    for (auto& application : running_)
-        if (application.processIdentifier == processIdentifier && !application.isTerminated)
-            target = &application;
-    if (!target)
-        return false;
-    for (auto& application : running_)
-        application.isActive = false;
-    target->isActive = true;
-    activations_.send(*target);
+    RunningApplication activated;
+    {
+        std::lock_guard lock(runningMutex_);
+        RunningApplication* target = nullptr;
+        for (auto& application : running_)
+            if (application.processIdentifier == processIdentifier && !application.isTerminated)
+                target = &application;
+        if (!target)
+            return false;
+        for (auto& application : running_)
+            application.isActive = false;
+        target->isActive = true;
+        activated = *target;
+    }
+    activations_.send(activated);
     return true;
 }
 
@@ -67,7 +75,8 @@ bool HeadlessWorkspace::activateApplication(int processIdentifier)
 {
     if (!activationSucceeds_)
         return false;
-    const bool running = std::any_of(running_.begin(), running_.end(), [processIdentifier](const auto& application) {
+    const auto applications = runningApplications();
+    const bool running = std::any_of(applications.begin(), applications.end(), [processIdentifier](const auto& application) {
         return application.processIdentifier == processIdentifier && !application.isTerminated;
     });
     if (!running)
@@ -83,6 +92,28 @@ bool HeadlessWorkspace::activateApplication(int processIdentifier)
 runtime::Subscription HeadlessWorkspace::observeActivations(std::function<void(const RunningApplication&)> handler)
 {
     return activations_.subscribe(std::move(handler));
+}
+
+std::vector<RunningApplication> HeadlessWorkspace::runningApplications() const
+{
+    std::lock_guard lock(runningMutex_);
+    return running_;
+}
+
+void HeadlessWorkspace::setRunningApplications(std::vector<RunningApplication> applications)
+{
+    {
+        std::lock_guard lock(runningMutex_);
+        running_ = std::move(applications);
+    }
+    runningChanges_.send(runningApplications());
+}
+
+runtime::Subscription HeadlessWorkspace::observeRunningApplications(
+    std::function<void(const std::vector<RunningApplication>&)> handler)
+{
+    handler(runningApplications());
+    return runningChanges_.subscribe(std::move(handler));
 }
 
 } // namespace nuvlo::platform::headless

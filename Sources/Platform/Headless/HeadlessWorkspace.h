@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Workspace.h"
@@ -17,8 +18,11 @@ public:
     void revealInFileViewer(const std::vector<std::filesystem::path>& paths) override;
     std::optional<std::filesystem::path> urlForApplication(const std::string& bundleIdentifier) const override;
     std::optional<RunningApplication> frontmostApplication() const override;
-    std::vector<RunningApplication> runningApplications() const override { return running_; }
+    // Callable from any thread.
+    std::vector<RunningApplication> runningApplications() const override;
     bool activateApplication(int processIdentifier) override;
+    runtime::Subscription observeRunningApplications(
+        std::function<void(const std::vector<RunningApplication>&)> handler) override;
     runtime::Subscription observeActivations(std::function<void(const RunningApplication&)> handler) override;
 
     // Decides which URLs and files an application accepts; all by default.
@@ -27,7 +31,8 @@ public:
     const std::vector<std::filesystem::path>& openedFiles() const { return openedFiles_; }
     const std::vector<std::vector<std::filesystem::path>>& revealed() const { return revealed_; }
 
-    void setRunningApplications(std::vector<RunningApplication> applications) { running_ = std::move(applications); }
+    // Applications launch or quit: observers get the new list.
+    void setRunningApplications(std::vector<RunningApplication> applications);
     void setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path);
     // The system makes this application frontmost now and announces it. False when it is not running.
     bool bringToFront(int processIdentifier);
@@ -39,9 +44,11 @@ private:
     std::vector<std::string> openedURLs_;
     std::vector<std::filesystem::path> openedFiles_;
     std::vector<std::vector<std::filesystem::path>> revealed_;
+    mutable std::mutex runningMutex_; // the running and installed applications are read from any thread
     std::vector<RunningApplication> running_;
     std::map<std::string, std::filesystem::path> installed_;
     runtime::EventSubject<RunningApplication> activations_;
+    runtime::EventSubject<std::vector<RunningApplication>> runningChanges_;
     bool activationSucceeds_ = true;
 };
 

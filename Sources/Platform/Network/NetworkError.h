@@ -7,6 +7,8 @@
 
 #include <boost/system/error_code.hpp>
 
+#include "Platform/Runtime/Cancellation.h"
+
 namespace nuvlo::net {
 
 enum class NetworkFailure {
@@ -25,11 +27,12 @@ enum class NetworkFailure {
     other,
 };
 
-class NetworkError : public std::runtime_error {
+class NetworkError : public std::runtime_error, public runtime::CancellationClassified {
 public:
     NetworkError(NetworkFailure kind, const std::string& message, int closeCode = 0);
 
     NetworkFailure kind() const { return kind_; }
+    bool isCancellation() const noexcept override { return kind_ == NetworkFailure::cancelled; }
     // The close code of a WebSocket close frame (closedNormally, closed); 0 otherwise.
     int closeCode() const { return closeCode_; }
 

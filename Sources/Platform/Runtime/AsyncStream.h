@@ -1,5 +1,10 @@
 // A stream of values from a producer (any thread) to one coroutine consumer. When the consumer
 // cancels its wait or drops the stream, the producer's termination handler runs, so it stops.
+//
+// The buffer is bounded, with a stated policy for a value that arrives when it is full: meters
+// and UI feeds drop (the oldest or the newest value), while a stream whose values must all
+// arrive (recorded samples, protocol messages) suspends its producer instead, which awaits
+// room() or send() before it produces more, so a flood with no reader cannot grow memory.
 #pragma once
 
 #include <deque>
@@ -21,13 +26,28 @@
 
 namespace nuvlo::runtime {
 
+enum class StreamOverflow {
+    dropOldest,      // the oldest buffered value goes: the newest values matter
+    dropNewest,      // the arriving value goes
+    suspendProducer, // nothing goes: the producer waits for room (room(), send())
+};
+
+struct StreamBound {
+    std::size_t capacity = 1024;
+    StreamOverflow overflow = StreamOverflow::suspendProducer;
+};
+
 template <typename T>
 class AsyncStream {
     using Handler = boost::asio::any_completion_handler<void(std::exception_ptr, std::optional<T>)>;
+    using RoomHandler = boost::asio::any_completion_handler<void()>;
 
     struct State {
         std::mutex mutex;
+        StreamBound bound;
         std::deque<T> buffered;
+        std::optional<RoomHandler> roomWaiter;
+        boost::asio::any_io_executor roomExecutor;
         bool finished = false;
         bool terminated = false;
         std::exception_ptr error;
@@ -45,7 +65,32 @@ public:
         {
         }
 
+        // Hands the value on, or buffers it. A full buffer drops by the stream's policy; one that
+        // suspends its producer buffers it still (nothing is lost): such a producer awaits room()
+        // before it produces more, or uses send().
         void yield(T value) { deliver(std::move(value), nullptr, false); }
+
+        // Completes once the buffer has room, or the stream has ended.
+        boost::asio::awaitable<void> room()
+        {
+            return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
+                [state = state_](auto handler) {
+                    boost::asio::any_io_executor executor =
+                        boost::asio::get_associated_executor(handler, boost::asio::system_executor());
+                    waitForRoom(state, std::move(executor), RoomHandler(std::move(handler)));
+                },
+                boost::asio::use_awaitable);
+        }
+
+        // Waits for room, then yields; false once the stream has ended (the value is dropped then).
+        boost::asio::awaitable<bool> send(T value)
+        {
+            co_await room();
+            if (isTerminated())
+                co_return false;
+            yield(std::move(value));
+            co_return true;
+        }
         void finish() { deliver(std::nullopt, nullptr, true); }
         void fail(std::exception_ptr error) { deliver(std::nullopt, std::move(error), true); }
 
@@ -86,10 +131,12 @@ public:
                     waiter = std::exchange(state_->waiter, std::nullopt);
                     executor = state_->waiterExecutor;
                 } else if (value) {
-                    state_->buffered.push_back(std::move(*value));
+                    buffer(*state_, std::move(*value));
                     value.reset();
                 }
             }
+            if (ends)
+                releaseProducer(state_);
             if (waiter)
                 complete(executor, std::move(*waiter), error, std::move(value));
             if (termination)
@@ -99,9 +146,10 @@ public:
         std::shared_ptr<State> state_;
     };
 
-    static std::pair<AsyncStream, std::shared_ptr<Continuation>> make()
+    static std::pair<AsyncStream, std::shared_ptr<Continuation>> make(StreamBound bound = {})
     {
         auto state = std::make_shared<State>();
+        state->bound = bound;
         return {AsyncStream(state), std::make_shared<Continuation>(state)};
     }
 
@@ -150,6 +198,45 @@ private:
         });
     }
 
+    static void buffer(State& state, T value)
+    {
+        if (state.buffered.size() >= state.bound.capacity) {
+            if (state.bound.overflow == StreamOverflow::dropNewest)
+                return;
+            if (state.bound.overflow == StreamOverflow::dropOldest)
+                state.buffered.pop_front();
+        }
+        state.buffered.push_back(std::move(value));
+    }
+
+    static void waitForRoom(const std::shared_ptr<State>& state, boost::asio::any_io_executor executor, RoomHandler handler)
+    {
+        std::unique_lock lock(state->mutex);
+        if (state->buffered.size() < state->bound.capacity || state->finished || state->terminated) {
+            lock.unlock();
+            boost::asio::post(executor, std::move(handler));
+            return;
+        }
+        state->roomWaiter.emplace(std::move(handler));
+        state->roomExecutor = std::move(executor);
+    }
+
+    // Resumes a producer waiting for room, once there is some or the stream ended.
+    static void releaseProducer(const std::shared_ptr<State>& state)
+    {
+        std::optional<RoomHandler> waiter;
+        boost::asio::any_io_executor executor;
+        {
+            std::lock_guard lock(state->mutex);
+            const bool free = state->buffered.size() < state->bound.capacity || state->finished || state->terminated;
+            if (!state->roomWaiter || !free)
+                return;
+            waiter = std::exchange(state->roomWaiter, std::nullopt);
+            executor = state->roomExecutor;
+        }
+        boost::asio::post(executor, std::move(*waiter));
+    }
+
     static void wait(const std::shared_ptr<State>& state, boost::asio::any_io_executor executor, Handler handler)
     {
         std::unique_lock lock(state->mutex);
@@ -157,6 +244,7 @@ private:
             T value = std::move(state->buffered.front());
             state->buffered.pop_front();
             lock.unlock();
+            releaseProducer(state);
             complete(executor, std::move(handler), nullptr, std::move(value));
             return;
         }
@@ -193,6 +281,7 @@ private:
             executor = state->waiterExecutor;
             termination = std::exchange(state->onTermination, {});
         }
+        releaseProducer(state);
         if (waiter)
             complete(executor, std::move(*waiter),
                      std::make_exception_ptr(boost::system::system_error(boost::asio::error::operation_aborted)),

@@ -1,7 +1,5 @@
 #include "Platform/Runtime/BlockingLatch.h"
 
-#include <algorithm>
-
 namespace nuvlo::runtime {
 
 void BlockingLatch::open()
@@ -23,13 +21,7 @@ bool BlockingLatch::waitFor(Clock& clock, Duration bound)
 {
     const TimePoint deadline = clock.now() + bound;
     std::unique_lock lock(mutex_);
-    while (!open_) {
-        const TimePoint now = clock.now();
-        if (now >= deadline)
-            return false;
-        opened_.wait_for(lock, std::min(deadline - now, clock.blockingWaitSlice()));
-    }
-    return true;
+    return clock.blockUntil(lock, opened_, deadline, [this] { return open_; });
 }
 
 } // namespace nuvlo::runtime

@@ -19,6 +19,10 @@ void SystemClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executo
     timer->async_wait(boost::asio::bind_executor(executor, boost::asio::consign(std::move(handler), timer)));
 }
 
-Duration SystemClock::blockingWaitSlice() const { return Duration::max(); }
+bool SystemClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
+                             const std::function<bool()>& ready)
+{
+    return changed.wait_until(lock, deadline, ready);
+}
 
 } // namespace nuvlo::runtime

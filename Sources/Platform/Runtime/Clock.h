@@ -3,6 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/system/error_code.hpp>
@@ -25,8 +29,10 @@ public:
     // error code, or with operation_aborted when its cancellation slot fires first.
     virtual void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) = 0;
 
-    // The longest a bounded blocking wait sleeps before it looks at the clock again.
-    virtual Duration blockingWaitSlice() const = 0;
+    // Blocks the calling thread, `lock` held around each look at `ready`, until `ready()` holds
+    // (whoever makes it hold notifies `changed`) or `deadline` passes. True when it holds.
+    virtual bool blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
+                            const std::function<bool()>& ready) = 0;
 };
 
 // The steady and system clocks of the machine.
@@ -35,7 +41,8 @@ public:
     TimePoint now() const override;
     WallTime wallNow() const override;
     void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) override;
-    Duration blockingWaitSlice() const override;
+    bool blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
+                    const std::function<bool()>& ready) override;
 };
 
 } // namespace nuvlo::runtime

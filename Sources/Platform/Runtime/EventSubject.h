@@ -1,5 +1,6 @@
 // Publishes events to subscribers on the main thread. Subscribers may unsubscribe, or subscribe
 // others, while an event is being delivered; a subscriber removed during delivery is not called.
+// One sequence: subscribing or sending off the thread that first did either fails at once.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Runtime/SequenceCheck.h"
 #include "Platform/Runtime/Subscription.h"
 
 namespace nuvlo::runtime {
@@ -19,6 +21,7 @@ public:
 
     [[nodiscard]] Subscription subscribe(Handler handler)
     {
+        sequence_.verify("EventSubject");
         auto id = state_->nextId++;
         state_->handlers.emplace(id, std::make_shared<Handler>(std::move(handler)));
         std::weak_ptr<State> weak = state_;
@@ -30,6 +33,7 @@ public:
 
     void send(const Args&... args) const
     {
+        sequence_.verify("EventSubject");
         // Held here: a subscriber may destroy the subject's owner, and with it the subject.
         auto state = state_;
         std::vector<std::pair<std::uint64_t, std::shared_ptr<Handler>>> snapshot(state->handlers.begin(),
@@ -47,6 +51,7 @@ private:
         std::map<std::uint64_t, std::shared_ptr<Handler>> handlers;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
+    SequenceCheck sequence_;
 };
 
 } // namespace nuvlo::runtime

@@ -1,9 +1,11 @@
-// A published value: subscribers get the current value at once and every change after it.
+// A published value: subscribers get the current value at once and every change after it. One
+// sequence: changing or subscribing off the thread that first did either fails at once.
 #pragma once
 
 #include <utility>
 
 #include "Platform/Runtime/EventSubject.h"
+#include "Platform/Runtime/SequenceCheck.h"
 
 namespace nuvlo::runtime {
 
@@ -21,6 +23,7 @@ public:
     // Publishes only real changes when T has equality, so observers are not woken for nothing.
     void set(T value)
     {
+        sequence_.verify("Observable");
         if constexpr (requires(const T& a, const T& b) { a == b; }) {
             if (value == value_)
                 return;
@@ -31,6 +34,7 @@ public:
 
     [[nodiscard]] Subscription subscribe(typename EventSubject<T>::Handler handler)
     {
+        sequence_.verify("Observable");
         handler(value_);
         return changes_.subscribe(std::move(handler));
     }
@@ -38,12 +42,14 @@ public:
     // Changes only, without the current value.
     [[nodiscard]] Subscription subscribeToChanges(typename EventSubject<T>::Handler handler)
     {
+        sequence_.verify("Observable");
         return changes_.subscribe(std::move(handler));
     }
 
 private:
     T value_{};
     EventSubject<T> changes_;
+    SequenceCheck sequence_;
 };
 
 } // namespace nuvlo::runtime

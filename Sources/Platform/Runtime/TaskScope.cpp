@@ -2,8 +2,8 @@
 
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <utility>
-#include <system_error>
 #include <vector>
 
 #include <boost/asio/any_completion_handler.hpp>
@@ -13,9 +13,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/system/system_error.hpp>
 
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/SequenceCheck.h"
 
 namespace nuvlo::runtime {
 
@@ -27,6 +28,7 @@ struct TaskScope::State {
 
     std::string owner;
     boost::asio::any_io_executor executor;
+    SequenceCheck sequence;
     std::map<TaskId, std::unique_ptr<Entry>> tasks;
     TaskId nextId = 1;
     bool closed = false;
@@ -34,6 +36,7 @@ struct TaskScope::State {
 
     void finished(TaskId id, std::string& label)
     {
+        sequence.verify("TaskScope");
         auto found = tasks.find(id);
         if (found == tasks.end())
             return;
@@ -51,19 +54,6 @@ struct TaskScope::State {
 };
 
 namespace {
-
-bool isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const boost::system::system_error& e) {
-        return e.code() == boost::asio::error::operation_aborted;
-    } catch (const std::system_error& e) {
-        return e.code() == std::errc::operation_canceled;
-    } catch (...) {
-        return false;
-    }
-}
 
 std::string describe(const std::exception_ptr& error)
 {
@@ -88,12 +78,16 @@ TaskScope::TaskScope(std::string owner, boost::asio::any_io_executor executor)
 {
     state_->owner = std::move(owner);
     state_->executor = std::move(executor);
+    state_->sequence.verify("TaskScope"); // the making thread's
+    if (Runtime::isInstalled() && state_->executor == Runtime::current().backgroundExecutor())
+        throw std::logic_error("TaskScope " + state_->owner + ": the pool runs tasks on several threads at once");
 }
 
 TaskScope::~TaskScope() { close(); }
 
 TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
 {
+    state_->sequence.verify("TaskScope");
     if (state_->closed)
         return 0;
     TaskId id = state_->nextId++;
@@ -112,6 +106,7 @@ TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
 
 void TaskScope::cancel(TaskId id)
 {
+    state_->sequence.verify("TaskScope");
     auto found = state_->tasks.find(id);
     if (found != state_->tasks.end())
         found->second->signal.emit(boost::asio::cancellation_type::terminal);
@@ -123,6 +118,7 @@ std::size_t TaskScope::runningCount() const { return state_->tasks.size(); }
 
 void TaskScope::close()
 {
+    state_->sequence.verify("TaskScope");
     state_->closed = true;
     std::vector<TaskId> ids;
     for (auto& [id, entry] : state_->tasks)

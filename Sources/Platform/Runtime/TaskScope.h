@@ -1,5 +1,7 @@
 // Owns the coroutine tasks of one owner (a service, view model or window controller).
 // Closing the scope cancels every task; an exception escaping a task is reported, never dropped.
+// One sequence: a scope is used on the thread it was made on, and its executor runs one task
+// at a time there (the main executor, normally); a scope on the pool fails at once.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,8 @@ using TaskId = std::uint64_t;
 
 class TaskScope {
 public:
-    // Tasks run on `executor`, by default the main executor of the current runtime.
+    // Tasks run on `executor`, by default the main executor of the current runtime; the
+    // background pool is refused (std::logic_error).
     explicit TaskScope(std::string owner);
     TaskScope(std::string owner, boost::asio::any_io_executor executor);
     ~TaskScope();

@@ -8,9 +8,16 @@ namespace nuvlo::runtime {
 struct VirtualClock::Waiter {
     boost::asio::any_io_executor executor;
     WaitHandler handler;
+    // Set instead for a thread blocked until this deadline: woken in place.
+    std::function<void()> wake;
 };
 
 namespace {
+
+// Set in the order of an asynchronous wait: at one instant a blocked thread's bound falls due
+// first (a blocking wait's own bound wins a tie with the work it waits for, as it is meant to),
+// then the waits in their order of arrival.
+constexpr std::uint64_t asynchronous = std::uint64_t(1) << 63;
 
 // Runs on the handler's own executor: its cancellation slot is only touched there.
 void complete(const boost::asio::any_io_executor& executor, WaitHandler handler, boost::system::error_code ec)
@@ -38,8 +45,12 @@ void VirtualClock::discardPendingWaits()
         std::lock_guard lock(mutex_);
         pending.swap(waiters_);
     }
-    for (auto& [key, waiter] : pending)
-        boost::asio::get_associated_cancellation_slot(waiter->handler).clear();
+    for (auto& [key, waiter] : pending) {
+        if (waiter->wake)
+            waiter->wake(); // a blocked thread is let go as if its bound passed
+        else
+            boost::asio::get_associated_cancellation_slot(waiter->handler).clear();
+    }
 }
 
 TimePoint VirtualClock::now() const
@@ -57,11 +68,11 @@ WallTime VirtualClock::wallNow() const
 void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
 {
     auto slot = boost::asio::get_associated_cancellation_slot(handler);
-    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler)});
+    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler), {}});
     // The slot is set before the wait can fire: on a pool, the handler may otherwise run, and
     // its coroutine end, on another thread while the slot is still being assigned here.
     std::lock_guard lock(mutex_);
-    Key key{deadline, nextSequence_++};
+    Key key{deadline, asynchronous | nextSequence_++};
     if (slot.is_connected())
         slot.assign([this, key](boost::asio::cancellation_type) { cancel(key); });
     waiters_.emplace(key, std::move(waiter));
@@ -81,7 +92,37 @@ void VirtualClock::cancel(Key key)
     complete(waiter->executor, std::move(waiter->handler), boost::asio::error::operation_aborted);
 }
 
-Duration VirtualClock::blockingWaitSlice() const { return std::chrono::milliseconds(2); }
+bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
+                              const std::function<bool()>& ready)
+{
+    if (ready())
+        return true;
+    // The deadline waits among the others, so a clock hand moves time exactly to it.
+    bool expired = false;
+    std::mutex& blocked = *lock.mutex();
+    Key key;
+    {
+        std::lock_guard clockLock(mutex_);
+        if (now_ >= deadline)
+            return false;
+        key = {deadline, nextSequence_++};
+        waiters_.emplace(key, std::make_shared<Waiter>(Waiter{{}, {}, [&blocked, &changed, &expired] {
+                                                                  std::lock_guard wakeLock(blocked);
+                                                                  expired = true;
+                                                                  changed.notify_all();
+                                                              }}));
+    }
+    changed.wait(lock, [&] { return expired || ready(); });
+    if (!expired) {
+        std::unique_lock clockLock(mutex_);
+        const bool stillWaiting = waiters_.erase(key) > 0;
+        clockLock.unlock();
+        // Fired meanwhile: its wake still refers to this frame, so it must have run first.
+        if (!stillWaiting)
+            changed.wait(lock, [&] { return expired; });
+    }
+    return ready();
+}
 
 bool VirtualClock::fireNextDueBy(TimePoint limit)
 {
@@ -99,7 +140,10 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
         waiter = std::move(first->second);
         waiters_.erase(first);
     }
-    complete(waiter->executor, std::move(waiter->handler), {});
+    if (waiter->wake)
+        waiter->wake();
+    else
+        complete(waiter->executor, std::move(waiter->handler), {});
     return true;
 }
 

@@ -19,7 +19,8 @@ public:
     TimePoint now() const override;
     WallTime wallNow() const override;
     void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) override;
-    Duration blockingWaitSlice() const override;
+    bool blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
+                    const std::function<bool()>& ready) override;
 
     // Moves time to the earliest pending deadline at or before `limit` and fires that wait
     // (the handler is posted to its executor). Returns false, with time moved to `limit`,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/url/parse.hpp>
@@ -13,6 +15,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/NetworkError.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/BlockingLatch.h"
@@ -56,11 +59,9 @@ APIRequest bareRequest(std::string method, std::string path, runtime::Duration t
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
-std::string withoutSurroundingSlashes(std::string text)
+std::string withoutSurroundingSlashes(const std::string& text)
 {
-    text.erase(0, text.find_first_not_of('/'));
-    text.erase(text.find_last_not_of('/') + 1);
-    return text;
+    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_any_of("/"));
 }
 
 } // namespace
@@ -298,6 +299,8 @@ boost::asio::awaitable<bool> APIClient::probeHealth(runtime::Duration timeout)
     try {
         co_return (co_await exchange(makeRequest("GET", baseURL() + "/health", timeout))).status == 200;
     } catch (const std::exception&) {
+        if (runtime::isCancellation(std::current_exception()))
+            throw; // a cancelled probe found nothing out
         co_return false;
     }
 }
@@ -307,6 +310,8 @@ boost::asio::awaitable<bool> APIClient::isBackendHealthy(std::int64_t port)
     try {
         co_return (co_await exchange(makeRequest("GET", fmt::format("http://127.0.0.1:{}/health", port), 1s))).status == 200;
     } catch (const std::exception&) {
+        if (runtime::isCancellation(std::current_exception()))
+            throw;
         co_return false;
     }
 }

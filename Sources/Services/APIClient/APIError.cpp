@@ -1,11 +1,10 @@
 #include "Services/APIClient/APIError.h"
 
-#include <boost/asio/error.hpp>
-#include <boost/system/system_error.hpp>
 #include <fmt/format.h>
 
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/NetworkError.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -31,19 +30,6 @@ std::string messageFor(APIError::Kind kind, std::optional<std::int64_t> statusCo
         return "Could not build a valid request URL.";
     }
     return {};
-}
-
-bool isCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const net::NetworkError& e) {
-        return e.kind() == net::NetworkFailure::cancelled;
-    } catch (const boost::system::system_error& e) {
-        return e.code() == boost::asio::error::operation_aborted;
-    } catch (...) {
-        return false;
-    }
 }
 
 std::string describe(const std::exception_ptr& failure)
@@ -89,7 +75,7 @@ APIError APIError::invalidURL() { return {Kind::invalidURL, std::nullopt, {}}; }
 
 APIError APIError::connectionFailed(const std::exception_ptr& failure)
 {
-    if (isCancellation(failure))
+    if (runtime::isCancellation(failure))
         return connectionFailed(std::string("the request was canceled before it finished"));
     return connectionFailed(describe(failure));
 }

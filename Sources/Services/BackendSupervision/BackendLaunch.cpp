@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <unistd.h>
 
 #include "Platform/Bundle.h"
@@ -99,17 +102,28 @@ void BackendLaunch::begin()
 
 boost::asio::awaitable<void> BackendLaunch::backendTask(std::weak_ptr<BackendLaunch> weak)
 {
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    if (self->plan_.startsBackend) {
-        co_await self->deps_.starter->startBackendProcess();
-        // The client learns of the port the backend has just written; the monitor probes its address.
-        co_await self->deps_.client.updatePortAndCheckStatus();
-        self->deps_.monitor->start(self->normalRestart());
-    } else {
-        self->deps_.monitor->start(self->developmentRestart(*self->plan_.developmentScript));
+    // The launch is held only between suspensions: whoever releases it meanwhile ends the task.
+    std::shared_ptr<BackendProcessStarter> starter;
+    if (auto self = weak.lock()) {
+        if (!self->plan_.startsBackend) {
+            self->deps_.monitor->start(self->developmentRestart(*self->plan_.developmentScript));
+            co_return;
+        }
+        starter = self->deps_.starter;
     }
+    if (!starter)
+        co_return;
+    co_await starter->startBackendProcess();
+    // The client learns of the port the backend has just written; the monitor probes its address.
+    // The client outlives the launch, whose owner closes and joins it first.
+    APIClient* client = nullptr;
+    if (auto self = weak.lock())
+        client = &self->deps_.client;
+    if (!client)
+        co_return;
+    co_await client->updatePortAndCheckStatus();
+    if (auto self = weak.lock())
+        self->deps_.monitor->start(self->normalRestart());
 }
 
 BackendResponsivenessMonitor::RestartAction BackendLaunch::normalRestart()
@@ -152,11 +166,24 @@ boost::asio::awaitable<void> BackendLaunch::runDevelopmentRestart(std::weak_ptr<
 
 void BackendLaunch::shutDownBackend(runtime::Duration bound)
 {
+    struct Exchange {
+        runtime::BlockingLatch done;
+        boost::asio::cancellation_signal cancel;
+    };
     auto& runtime = runtime::Runtime::current();
-    auto done = std::make_shared<runtime::BlockingLatch>();
-    boost::asio::co_spawn(runtime.backgroundExecutor(), shutdownExchange(deps_.client),
-                          [done](const std::exception_ptr&) { done->open(); });
-    done->waitFor(runtime.clock(), bound);
+    auto exchange = std::make_shared<Exchange>();
+    // On the network thread, which the blocked caller cannot hold up, and whose single sequence
+    // is where the exchange's cancellation is emitted.
+    boost::asio::co_spawn(runtime.networkExecutor(), shutdownExchange(deps_.client),
+                          boost::asio::bind_cancellation_slot(exchange->cancel.slot(),
+                                                              [exchange](const std::exception_ptr&) { exchange->done.open(); }));
+    if (exchange->done.waitFor(runtime.clock(), bound))
+        return;
+    // The exchange refers to the client, which may go as soon as this returns: at the bound it is
+    // cancelled and waited for, which takes no more than its unwinding.
+    boost::asio::post(runtime.networkExecutor(),
+                      [exchange] { exchange->cancel.emit(boost::asio::cancellation_type::terminal); });
+    exchange->done.waitFor(runtime.clock(), bound);
 }
 
 } // namespace nuvlo

@@ -67,8 +67,9 @@ public:
     BackendResponsivenessMonitor::RestartAction developmentRestart(std::string scriptPath);
 
     // Termination: GET /health and, when it answers a JSON object, marks the shutdown and POSTs
-    // /shutdown. Blocks the calling thread at most `bound` (on the runtime's clock); the exchange
-    // runs off the calling thread and is not waited for beyond the bound.
+    // /shutdown. Blocks the calling thread at most `bound` (on the runtime's clock) for the
+    // exchange, which runs off the calling thread; at the bound the exchange is cancelled and
+    // its end awaited, so the client it uses may go once this returns.
     void shutDownBackend(runtime::Duration bound = std::chrono::seconds(2));
 
 private:

@@ -5,6 +5,8 @@
 #include <string>
 
 #include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/url/parse.hpp>
 
 #include "Platform/Network/HttpRequest.h"
@@ -31,9 +33,8 @@ bool BackendAuthorization::isBackendURL(std::string_view text, std::int64_t back
         return false;
     if (!url.has_authority() || url.has_userinfo())
         return false;
-    std::string host = boost::algorithm::to_lower_copy(url.host());
-    host.erase(0, host.find_first_not_of("[]"));
-    host.erase(host.find_last_not_of("[]") + 1);
+    const std::string host = boost::algorithm::trim_copy_if(boost::algorithm::to_lower_copy(url.host()),
+                                                            boost::algorithm::is_any_of("[]"));
     if (!isOneOf(host, {"127.0.0.1", "localhost", "::1"}))
         return false;
     if (!url.has_port() || url.port().empty())

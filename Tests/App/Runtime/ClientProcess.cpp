@@ -1,6 +1,7 @@
 #include "App/Runtime/ClientProcess.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -77,10 +78,17 @@ ClientProcess::ClientProcess(const std::vector<std::string>& options, const std:
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::string homeVariable = "HOME=" + home.string();
-    char* envp[] = {homeVariable.data(), nullptr};
+    // Only HOME, and the sanitizer options of a sanitizer build, so the client runs as the tests do.
+    std::vector<std::string> variables{"HOME=" + home.string()};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            variables.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
-    int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp);
+    int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(output[1]);

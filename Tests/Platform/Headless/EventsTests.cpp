@@ -116,5 +116,22 @@ TEST_F(EventsTests, NotificationsReachObserversOfTheirNameOnTheMainThread)
     EXPECT_EQ(received.size(), 2u);
 }
 
+TEST_F(EventsTests, AnObserverMayDestroyTheCentreDuringDelivery)
+{
+    auto center = std::make_unique<NotificationCenter>();
+    std::vector<std::string> calls;
+    auto first = center->addObserver("Quit", [&](const Notification&) {
+        calls.push_back("first");
+        center.reset();
+    });
+    auto second = center->addObserver("Quit", [&](const Notification&) { calls.push_back("second"); });
+
+    center->post("Quit");
+
+    EXPECT_EQ(calls, std::vector<std::string>{"first"}) << "nobody is called by a centre that is gone";
+    first.cancel();
+    second.cancel();
+}
+
 } // namespace
 } // namespace nuvlo::platform::headless

@@ -36,5 +36,16 @@ TEST(HeadlessSystemLogTests, WithoutAnEchoItOnlyKeepsEntries)
     EXPECT_EQ(log.entries()[0].level, LogLevel::fault);
 }
 
+TEST(HeadlessSystemLogTests, ABoundedLogKeepsTheLatestEntries)
+{
+    HeadlessSystemLog log(nullptr, 2);
+    for (const char* message : {"one", "two", "three"})
+        log.write({"s", "c", LogLevel::notice, message});
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "two");
+    EXPECT_EQ(entries[1].message, "three");
+}
+
 } // namespace
 } // namespace nuvlo::platform::headless

@@ -1,4 +1,8 @@
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -6,6 +10,7 @@
 #include "Platform/Process.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "Support/TemporaryDirectory.h"
 #include "TaskResult.h"
 
 namespace nuvlo::platform::headless {
@@ -84,6 +89,17 @@ TEST_F(ProcessTests, ExitStatusEnvironmentWorkingDirectoryAndMergedError)
     EXPECT_FALSE(exit(child).succeeded());
 }
 
+TEST_F(ProcessTests, AChildHasOnlyItsStandardDescriptorsAndNothingToRead)
+{
+    // A descriptor without close-on-exec, as a library might leave one.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    auto child = spawn(shell("ls /proc/$$/fd; readlink /proc/$$/fd/0"));
+    const auto output = collect(child);
+    ::close(leaked);
+    EXPECT_EQ(output.standardOutput, "0\n1\n2\n/dev/null\n");
+}
+
 TEST_F(ProcessTests, AMissingExecutableFailsToStart)
 {
     EXPECT_THROW(spawn({.executable = "/nonexistent/start_backend.sh"}), std::system_error);
@@ -109,16 +125,20 @@ TEST_F(ProcessTests, ReadingStopsAfterTheGracePeriodWhenADescendantKeepsThePipeO
 
 TEST_F(ProcessTests, ADescendantStillWritingAfterTheGracePeriodIsNotKilledBySigpipe)
 {
-    const auto marker = std::filesystem::path(::testing::TempDir()) / "nuvlo-late-writer.done";
-    std::filesystem::remove(marker);
-    auto child = spawn(shell("(sleep 0.3; echo late; echo late >&2; touch '" + marker.string() + "') & exit 0"));
+    // The descendant writes only when the test lets it, after the grace period has passed.
+    testing::TemporaryDirectory folder;
+    const auto go = folder.path() / "go";
+    const auto marker = folder.path() / "done";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    auto child = spawn(shell("(read line < '" + go.string() + "'; echo late; echo late >&2; touch '" + marker.string() +
+                             "') & exit 0"));
     auto output = startTask(scope, child->collectOutput(1s));
     ASSERT_TRUE(env.runUntil([&] { return child->exitStatus().has_value() && env.clock().pendingWaits() == 1; }));
     env.fastForwardBy(1s);
-    ASSERT_TRUE(env.runUntil([&] { return output->done(); }));
+    ASSERT_TRUE(output->done());
     EXPECT_TRUE(output->value->stoppedAfterExit);
+    std::ofstream(go) << "go\n";
     EXPECT_TRUE(env.runUntil([&] { return std::filesystem::exists(marker); }));
-    std::filesystem::remove(marker);
 }
 
 TEST_F(ProcessTests, TerminatingTheGroupEndsEveryMember)

@@ -9,6 +9,7 @@
 
 #include "Platform/Runtime/AsyncStream.h"
 #include "Platform/Runtime/BlockingLatch.h"
+#include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -159,6 +160,62 @@ TEST_F(RuntimeTests, StreamDeliversAcrossThreadsAndConsumerCancellationStopsProd
     EXPECT_EQ(got->size(), 3u);
 }
 
+boost::asio::awaitable<void> produce(std::shared_ptr<AsyncStream<int>::Continuation> producer, int count,
+                                     std::shared_ptr<int> sent)
+{
+    for (int i = 1; i <= count; ++i) {
+        if (!co_await producer->send(i))
+            co_return;
+        ++*sent;
+    }
+    producer->finish();
+}
+
+TEST_F(RuntimeTests, AStreamIsBoundedByItsStatedPolicy)
+{
+    // With no reader yet, five values meet a buffer of three.
+    struct Case {
+        StreamOverflow overflow;
+        std::vector<int> read;
+    };
+    for (const auto& [overflow, read] :
+         {Case{StreamOverflow::dropOldest, {3, 4, 5}}, Case{StreamOverflow::dropNewest, {1, 2, 3}}}) {
+        auto [stream, producer] = AsyncStream<int>::make({.capacity = 3, .overflow = overflow});
+        for (int i = 1; i <= 5; ++i)
+            producer->yield(i);
+        producer->finish();
+        auto got = std::make_shared<std::vector<int>>();
+        TaskScope scope("test");
+        scope.spawn("consume", consume(std::move(stream), got));
+        env.runUntilIdle();
+        EXPECT_EQ(*got, read);
+    }
+
+    // A producer that must lose nothing waits for room instead, and goes on as the reader reads.
+    auto [stream, producer] = AsyncStream<int>::make({.capacity = 3, .overflow = StreamOverflow::suspendProducer});
+    auto sent = std::make_shared<int>(0);
+    TaskScope scope("test");
+    scope.spawn("produce", produce(producer, 5, sent));
+    env.runUntilIdle();
+    EXPECT_EQ(*sent, 3) << "the fourth waits for a reader";
+    auto got = std::make_shared<std::vector<int>>();
+    scope.spawn("consume", consume(std::move(stream), got));
+    env.runUntilIdle();
+    EXPECT_EQ(*got, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(*sent, 5);
+
+    // A producer waiting for room is let go when the reader leaves.
+    auto [abandoned, waiting] = AsyncStream<int>::make({.capacity = 1, .overflow = StreamOverflow::suspendProducer});
+    auto sentBeforeLeaving = std::make_shared<int>(0);
+    scope.spawn("produce", produce(waiting, 3, sentBeforeLeaving));
+    env.runUntilIdle();
+    EXPECT_EQ(scope.runningCount(), 1u);
+    abandoned.terminate();
+    env.runUntilIdle();
+    EXPECT_EQ(*sentBeforeLeaving, 1);
+    EXPECT_EQ(scope.runningCount(), 0u);
+}
+
 TEST_F(RuntimeTests, StreamEndsWithProducerFinishAndRethrowsFailure)
 {
     auto [stream, producer] = AsyncStream<int>::make();
@@ -186,13 +243,9 @@ TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
     opener.join();
 
     BlockingLatch never;
-    std::thread advancer([&] {
-        std::this_thread::sleep_for(20ms);
-        env.clock().advanceTimeOnly(6s);
-    });
     const auto realStart = std::chrono::steady_clock::now();
-    EXPECT_FALSE(never.waitFor(env.clock(), 5s));
-    advancer.join();
+    env.whileBlocked(6s, [&] { EXPECT_FALSE(never.waitFor(env.clock(), 5s)); });
+    EXPECT_EQ(elapsed(), 5s) << "the bound is a deadline of its own on the clock";
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
 }
 
@@ -251,6 +304,35 @@ TEST(EventSubjectTests, SubscriberMayDestroyTheSubjectDuringDelivery)
     Subscription later = subject->subscribe([&](const int& e) { calls.push_back(e + 1); });
     subject->send(1);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
+TEST_F(RuntimeTests, SingleSequenceObjectsFailAtOnceOffTheirSequence)
+{
+    EXPECT_THROW(TaskScope("pool", env.runtime().backgroundExecutor()), std::logic_error);
+
+    TaskScope scope("test");
+    EventSubject<int> subject;
+    Observable<int> value(1);
+    auto heard = subject.subscribe([](const int&) {});
+    auto seen = value.subscribe([](const int&) {});
+    int refused = 0;
+    std::thread([&] {
+        const std::vector<std::function<void()>> uses{
+            [&] { scope.close(); },
+            [&] { subject.send(1); },
+            [&] { value.set(2); },
+        };
+        for (const auto& use : uses) {
+            try {
+                use();
+            } catch (const std::logic_error&) {
+                ++refused;
+            }
+        }
+    }).join();
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(value.get(), 1);
+    EXPECT_FALSE(scope.isClosed());
 }
 
 } // namespace

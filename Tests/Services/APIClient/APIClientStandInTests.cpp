@@ -1,7 +1,6 @@
 // The backend client against the real stand-in backend on 127.0.0.1, in virtual time.
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include <unistd.h>
 
@@ -215,22 +214,15 @@ TEST_F(APIClientStandInTests, BlockingGetReturnsWithinItsBoundWhenTheBackendHang
 {
     backend->script("GET", "/settings/general", {ScriptedAnswer::hanging()});
     // The caller blocks; virtual time moves on from another thread until it returns.
-    std::atomic<bool> returned{false};
-    std::thread clockHand([&] {
-        for (int step = 0; step < 2000 && !returned; ++step) {
-            std::this_thread::sleep_for(1ms);
-            env.clock().advanceTimeOnly(10ms);
-        }
-    });
     const auto start = env.clock().now();
     std::string message;
-    try {
-        client().getSync("/settings/general");
-    } catch (const std::exception& e) {
-        message = e.what();
-    }
-    returned = true;
-    clockHand.join();
+    env.whileBlocked(10s, [&] {
+        try {
+            client().getSync("/settings/general");
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+    });
     EXPECT_EQ(message, "The Nuvlo backend returned a response that could not be understood.");
     EXPECT_GE(env.clock().now() - start, 5s);
     EXPECT_LT(env.clock().now() - start, 6s);

@@ -51,7 +51,7 @@ protected:
     void drive(const std::function<bool()>& done)
     {
         for (int step = 0; step < 2000 && !done(); ++step) {
-            env.runUntil(done, 5ms);
+            env.settle();
             if (!done())
                 env.fastForwardBy(50ms);
         }

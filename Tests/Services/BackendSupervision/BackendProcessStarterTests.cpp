@@ -53,7 +53,7 @@ protected:
                               boost::asio::detached);
         // The script's exit and output are real; the 2 s grace and the port-file pauses are virtual.
         for (int step = 0; step < 400 && !*done; ++step) {
-            env.runUntil([&] { return *done; }, 20ms);
+            env.settle();
             if (!*done)
                 env.fastForwardBy(100ms);
         }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
 
 namespace nuvlo {
 namespace {
@@ -85,12 +85,11 @@ protected:
             count += entry.message.rfind(prefix, 0) == 0;
         return count;
     }
-    // Real exchanges and the script run on the main executor; then virtual time moves on.
+    // Virtual time moves on in steps; each settles the real exchanges and the script first.
     void driveFor(runtime::Duration span, const std::function<void()>& onStep = [] {})
     {
         const auto until = env.clock().now() + span;
         while (env.clock().now() < until) {
-            env.runUntil([] { return false; }, 2ms);
             env.fastForwardBy(200ms);
             onStep();
         }
@@ -160,38 +159,25 @@ TEST_F(BackendSupervisionTests, HungBackendIsOfferedARestartThenRestartedAtMostT
 
 TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject)
 {
-    // The caller blocks; virtual time moves on from another thread, firing what falls due.
-    const auto shutDown = [&](const std::function<bool()>& exchangeEnded) {
-        std::atomic<bool> returned{false};
-        std::thread clockHand([&] {
-            for (int step = 0; step < 5000 && !(returned && exchangeEnded()); ++step) {
-                std::this_thread::sleep_for(1ms);
-                env.clock().fireNextDueBy(env.clock().now() + 10ms);
-            }
-        });
+    // The caller blocks; a clock hand moves virtual time on meanwhile, firing what falls due.
+    const auto shutDown = [&] {
         const auto start = env.clock().now();
-        launch->shutDownBackend();
-        const auto waited = env.clock().now() - start;
-        returned = true;
-        clockHand.join();
-        return waited;
+        env.whileBlocked(5s, [&] { launch->shutDownBackend(); });
+        return env.clock().now() - start;
     };
     fs::create_directories(supportRoot() / "com.nuvlo.client");
     std::ofstream(supportRoot() / "com.nuvlo.client/server_port") << backend.port();
     fs::permissions(supportRoot() / "com.nuvlo.client/server_port", fs::perms(0600));
 
     backend.script("GET", "/health", {ScriptedAnswer::json(200, "[]")});
-    EXPECT_LT(shutDown([] { return true; }), 1s);
+    EXPECT_LT(shutDown(), 1s);
     EXPECT_FALSE(APIClient::isBackendShuttingDown());
     EXPECT_EQ(shutdownRequests, 0);
 
     // A slow /shutdown is not waited for beyond the bound.
     answerHealth();
-    std::atomic<bool> answered{false};
-    auto slow = ScriptedAnswer::json(200, R"({"status":"success"})").after(10s);
-    slow.then = [&answered] { answered = true; };
-    backend.script("POST", "/shutdown", {slow});
-    const auto waited = shutDown([&] { return answered.load(); });
+    backend.script("POST", "/shutdown", {ScriptedAnswer::json(200, R"({"status":"success"})").after(10s)});
+    const auto waited = shutDown();
     EXPECT_TRUE(APIClient::isBackendShuttingDown());
     EXPECT_GE(waited, 2s);
     EXPECT_LT(waited, 3s);
@@ -199,8 +185,51 @@ TEST_F(BackendSupervisionTests, ShutdownAsksOnlyABackendWhoseHealthIsAJSONObject
     for (const auto& request : backend.requests())
         posted |= request.path == "/shutdown" && request.body == "{}";
     EXPECT_TRUE(posted);
-    // The client's task ends with the answer, before the client goes.
-    env.runUntil([] { return false; }, 100ms);
+    // The exchange was cancelled at the bound and has ended: the client may go at once.
+    env.settle();
+    EXPECT_EQ(backend.droppedByClient(), 1u);
+    launch.reset();
+    monitor.reset();
+    client.reset();
+    env.fastForwardBy(10s);
+}
+
+boost::asio::awaitable<void> recordProbe(std::function<boost::asio::awaitable<bool>()> probe,
+                                         std::shared_ptr<BackendResponsivenessTracker> tracker)
+{
+    tracker->record(co_await probe(), 100);
+}
+
+TEST_F(BackendSupervisionTests, ACancelledHealthProbeLeavesNoUnhealthyRecordAndNoFailureReport)
+{
+    std::vector<std::string> reports;
+    env.runtime().setFailureReporter(
+        [&reports](std::string_view task, std::string_view what) { reports.push_back(std::string(task) + ": " + std::string(what)); });
+    fs::create_directories(supportRoot() / "com.nuvlo.client");
+    std::ofstream(supportRoot() / "com.nuvlo.client/server_port") << backend.port();
+    fs::permissions(supportRoot() / "com.nuvlo.client/server_port", fs::perms(0600));
+    testing::StartedTask<void> found(client->updatePortAndCheckStatus());
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(found.done());
+
+    hangHealth();
+    auto tracker = std::make_shared<BackendResponsivenessTracker>();
+    tracker->record(true, 90);
+    const auto port = backend.port();
+    {
+        runtime::TaskScope owner("Owner");
+        owner.spawn("poll", recordProbe(BackendResponsivenessMonitor::linkTo(*client).probe, tracker));
+        owner.spawn("readiness", recordProbe([this, port] { return client->isBackendHealthy(port); }, tracker));
+        owner.spawn("refresh", client->updatePortAndCheckStatus());
+        env.settle();
+        ASSERT_EQ(backend.requestCount(), 4u) << "three probes wait at the hanging stand-in";
+        owner.close();
+        env.settle();
+        EXPECT_EQ(owner.runningCount(), 0u);
+    }
+    env.fastForwardBy(10s);
+    EXPECT_FALSE(tracker->unresponsiveSince) << "a cancelled probe found nothing out";
+    EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
 } // namespace

@@ -50,8 +50,9 @@ protected:
         log->clear();
         testing::StartedTask<bool> task(DevelopmentBackendRestart::restart(processes, platform::SystemLogger(log, "t", "t"), path));
         for (int step = 0; step < 200 && !task.done(); ++step) {
-            env.runUntil([&] { return task.done(); }, 20ms);
-            env.fastForwardBy(100ms);
+            env.settle();
+            if (!task.done())
+                env.fastForwardBy(100ms);
         }
         std::vector<std::string> lines;
         for (const auto& entry : log->entries())

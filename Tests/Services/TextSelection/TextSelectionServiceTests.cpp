@@ -1,6 +1,5 @@
 // Finding the selected text through the scripted accessibility tree, then through a copy.
 #include <stop_token>
-#include <thread>
 
 #include "Services/TextSelection/TextSelectionService.h"
 #include "Support/PlatformTestEnvironment.h"
@@ -15,24 +14,6 @@ using platform::AccessibilityRange;
 using platform::PasteboardItem;
 using platform::PasteboardType;
 using platform::headless::HeadlessAccessibilityElement;
-
-// The copy fallback blocks the main thread on the virtual clock; this hand moves the clock on
-// from another thread meanwhile.
-class ClockHand {
-public:
-    explicit ClockHand(runtime::VirtualClock& clock)
-        : thread_([&clock](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                std::this_thread::sleep_for(1ms);
-                clock.advanceTimeOnly(5ms);
-            }
-        })
-    {
-    }
-
-private:
-    std::jthread thread_;
-};
 
 std::string repeated(std::string_view piece, int times)
 {
@@ -55,9 +36,9 @@ protected:
 
     TextSelectionResult detect()
     {
-        ClockHand hand(env.clock());
         testing::StartedTask<TextSelectionResult> task(TextSelectionService().detectTextSelection());
-        env.runUntilIdle();
+        // The copy fallback blocks the main thread on the clock; a clock hand moves it meanwhile.
+        env.whileBlocked(1s, [this] { env.runUntilIdle(); });
         EXPECT_TRUE(task.done());
         return task.value();
     }

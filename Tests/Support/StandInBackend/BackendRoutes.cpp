@@ -1,10 +1,37 @@
 #include "Support/StandInBackend/BackendRoutes.h"
 
+#include <stdexcept>
+
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include "Support/StandInBackend/StandInBackend.h"
 
 namespace nuvlo::testing {
+
+namespace {
+
+// The hot-key table is written whole: a binding left out is gone.
+constexpr std::string_view replacedWhole = "/settings/hotkeys";
+
+std::optional<boost::json::object> object(const std::string& text)
+{
+    boost::system::error_code ec;
+    auto value = boost::json::parse(text, ec);
+    if (ec || !value.is_object())
+        return std::nullopt;
+    return std::move(value.as_object());
+}
+
+std::string envelope(std::string_view key, const boost::json::object& settings, bool withMessage)
+{
+    boost::json::object answer{{"status", "success"}, {key, settings}};
+    if (withMessage)
+        answer["message"] = "Settings updated successfully";
+    return boost::json::serialize(answer);
+}
+
+} // namespace
 
 BackendRoutes::BackendRoutes(std::function<void()> onShutdown)
     : onShutdown_(std::move(onShutdown))
@@ -23,26 +50,43 @@ std::optional<ScriptedAnswer> BackendRoutes::answer(const RecordedRequest& reque
         answer.then = onShutdown_;
         return answer;
     }
-    if (path.rfind("/settings/", 0) == 0 && (request.method == "GET" || request.method == "PUT"))
+    if (path.starts_with("/settings/") && (request.method == "GET" || request.method == "PUT"))
         return settings(request);
     return std::nullopt;
 }
 
+void BackendRoutes::seed(const std::string& path, const std::string& json)
+{
+    auto settings = object(json);
+    if (!settings)
+        throw std::invalid_argument("a settings resource is a JSON object: " + json);
+    settings_[path] = std::move(*settings);
+}
+
+std::optional<std::string> BackendRoutes::resource(const std::string& path) const
+{
+    const auto found = settings_.find(path);
+    return found == settings_.end() ? std::nullopt : std::optional(boost::json::serialize(found->second));
+}
+
 ScriptedAnswer BackendRoutes::settings(const RecordedRequest& request)
 {
-    std::lock_guard lock(mutex_);
     if (request.method == "GET") {
-        auto found = settings_.find(request.path);
+        const auto found = settings_.find(request.path);
         if (found == settings_.end())
             return ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
-        return ScriptedAnswer::json(200, found->second);
+        return ScriptedAnswer::json(200, envelope("settings", found->second, false));
     }
-    boost::system::error_code ec;
-    boost::json::parse(request.body, ec);
-    if (ec)
-        return ScriptedAnswer::json(422, R"({"detail":"The body is not JSON."})");
-    settings_[request.path] = request.body;
-    return ScriptedAnswer::json(200, request.body);
+    auto update = object(request.body);
+    if (!update)
+        return ScriptedAnswer::json(422, R"({"detail":"The body is not a JSON object."})");
+    auto& stored = settings_[request.path];
+    if (request.path == replacedWhole)
+        stored = std::move(*update);
+    else
+        for (auto& [key, value] : *update)
+            stored[key] = std::move(value);
+    return ScriptedAnswer::json(200, envelope("updated_settings", stored, true));
 }
 
 } // namespace nuvlo::testing

@@ -1,12 +1,15 @@
 // The routes the backend answers at start-up, for the stand-in run as a program and for tests
-// of the start-up path. Settings are kept in memory, one JSON document per path.
+// of the start-up path, and the settings resources as the backend keeps them: one JSON object
+// per path, answered and updated in the backend's envelope. Not synchronised: the stand-in
+// guards it.
 #pragma once
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include <boost/json/object.hpp>
 
 #include "Support/StandInBackend/ScriptedAnswer.h"
 
@@ -21,12 +24,15 @@ public:
     // Nothing when the request is for no backend route.
     std::optional<ScriptedAnswer> answer(const RecordedRequest& request);
 
+    // Throws std::invalid_argument when `json` is no JSON object.
+    void seed(const std::string& path, const std::string& json);
+    std::optional<std::string> resource(const std::string& path) const;
+
 private:
     ScriptedAnswer settings(const RecordedRequest& request);
 
     std::function<void()> onShutdown_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> settings_;
+    std::map<std::string, boost::json::object> settings_;
 };
 
 } // namespace nuvlo::testing

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct RecordedRequest {
     net::HttpHeaders headers;
     std::string body;
     std::string raw;  // the bytes as they came
+    // The segments a path template's "{name}" pieces matched, percent-decoded.
+    std::map<std::string, std::string> parameters;
 };
 
 struct ScriptedFrame {
@@ -31,19 +34,22 @@ struct ScriptedFrame {
     runtime::Duration delay{};  // waited before the frame is sent
 };
 
+struct RecordedFrame {
+    bool binary = false;
+    std::string data;
+};
+
 struct WebSocketScript {
     std::vector<ScriptedFrame> frames;  // sent after the upgrade, in order
     std::optional<int> closeCode;       // after the frames: a close frame with this code
     bool dropAfterFrames = false;       // after the frames: the TCP connection dropped, no close frame
-    bool echo = true;                   // every data frame received is sent back
+    bool echo = true;                   // every data frame received is sent back (without `onFrame`)
+    // A peer that answers: called on the stand-in's thread for every data frame received; the
+    // frames it returns are sent back in order, each after its delay.
+    std::function<std::vector<ScriptedFrame>(const RecordedFrame&)> onFrame;
     std::string protocol;               // chosen when the client offers it
     int rejectStatus = 0;               // answers the upgrade with this HTTP status instead
     bool silent = false;                // after the upgrade reads nothing: no pong, no close answer
-};
-
-struct RecordedFrame {
-    bool binary = false;
-    std::string data;
 };
 
 struct RecordedSocket {
@@ -56,6 +62,9 @@ struct RecordedSocket {
 
 class StandInBackend {
 public:
+    // An answer computed from the request, on the stand-in's thread; it must not block.
+    using Handler = std::function<ScriptedAnswer(const RecordedRequest&)>;
+
     // The clock defaults to the current runtime's.
     explicit StandInBackend(std::shared_ptr<runtime::Clock> clock = {});
     ~StandInBackend();
@@ -66,14 +75,35 @@ public:
     std::string url(std::string_view path = "") const;    // http://127.0.0.1:<port><path>
     std::string wsURL(std::string_view path = "") const;  // ws://127.0.0.1:<port><path>
 
-    // Answers in order, one per request; the last one repeats. An empty method matches any.
+    // Routes: `path` is a path or a template whose "{name}" pieces match one segment each
+    // ("/meetings/{id}/analyses/{analysis}"). An empty method matches any. A plain path wins over
+    // a template; among templates the first scripted wins. Scripting a route again replaces it.
+    // Answers in order, one per request; the last one repeats.
     void script(std::string method, std::string path, std::vector<ScriptedAnswer> answers);
+    // Every request answered by `handler`, which sees the recorded request with its parameters.
+    void handle(std::string method, std::string path, Handler handler);
+    // A page at one of `origins` may call `path` (a path or template): an OPTIONS preflight is
+    // answered 204 with the CORS headers, and the route's answers name the origin. A page loaded
+    // from a file sends the origin "null".
+    void allowCrossOrigin(std::string path, std::vector<std::string> origins = {"null"});
     void scriptWebSocket(std::string path, WebSocketScript script);
-    // The start-up routes of the backend: /health, /shutdown (calls `onShutdown` once answered),
-    // /api/v1/startup/status, GET and PUT of /settings/... kept in memory, and /ws. Scripted
-    // routes take precedence.
-    void serveBackendRoutes(std::function<void()> onShutdown = {});
 
+    // The start-up routes of the backend: /health, /shutdown (calls `onShutdown` once answered),
+    // /api/v1/startup/status, the settings resources under /settings/ and /ws. Scripted routes
+    // take precedence.
+    void serveBackendRoutes(std::function<void()> onShutdown = {});
+    // A settings resource as the backend holds it (a JSON object): GET answers
+    // {"status":"success","settings":…}; PUT merges the body's members into it (for
+    // "/settings/hotkeys" it replaces the table) and answers
+    // {"status":"success","updated_settings":…,"message":"Settings updated successfully"}.
+    // Needs serveBackendRoutes first.
+    void seedSettings(const std::string& path, const std::string& json);
+    // The resource as it is now (compact JSON), or nothing when it was never seeded or written.
+    std::optional<std::string> settings(const std::string& path) const;
+
+    // Keeps only the last `limit` requests, sockets and frames of each socket, so a long run
+    // does not grow; requestCount() still counts every request.
+    void keepRecentRecords(std::size_t limit);
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
     std::vector<RecordedSocket> sockets() const;
@@ -86,6 +116,13 @@ public:
     // Sends a frame on, or closes, every open WebSocket.
     void sendToSockets(ScriptedFrame frame);
     void closeSockets(int code);
+    // Closes every open connection, HTTP or WebSocket, at once: no answer, no close frame.
+    // Returns once they are closed.
+    void dropConnections();
+    // New connections are refused until resumeListening(), which listens on the same port
+    // again; open connections go on. Both return once done.
+    void stopListening();
+    void resumeListening();
 
     struct Impl;  // the server's state, on its own thread
 

@@ -32,6 +32,8 @@ namespace {
 
 namespace asio = boost::asio;
 
+constexpr std::size_t recordLimit = 256;
+
 struct Arguments {
     std::filesystem::path appSupport;
     pid_t parent = 0;
@@ -116,6 +118,8 @@ int main(int argc, char** argv)
     std::filesystem::path portFile;
     try {
         nuvlo::testing::StandInBackend backend(std::make_shared<nuvlo::runtime::SystemClock>());
+        // A demonstration may run for hours: only the recent requests are kept.
+        backend.keepRecentRecords(recordLimit);
         backend.serveBackendRoutes([&context] { asio::post(context, [&context] { context.stop(); }); });
         nuvlo::testing::writeCredentialsFile(home);
         portFile = nuvlo::testing::writePortFile(arguments.appSupport, backend.port());

@@ -1,0 +1,77 @@
+#include "Platform/Headless/HeadlessFileInformation.h"
+
+namespace nuvlo::platform::headless {
+
+namespace {
+
+std::string typeName(ContentType type)
+{
+    switch (type) {
+    case ContentType::folder: return "folder";
+    case ContentType::bundle: return "bundle";
+    case ContentType::applicationBundle: return "application-bundle";
+    case ContentType::unixExecutable: return "unix-executable";
+    case ContentType::data: return "data";
+    }
+    return "data";
+}
+
+} // namespace
+
+std::optional<ContentType> HeadlessFileInformation::contentType(const std::filesystem::path& path) const
+{
+    std::lock_guard lock(mutex_);
+    auto found = types_.find(path.lexically_normal());
+    return found == types_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<boost::json::object> HeadlessFileInformation::bundleInfo(const std::filesystem::path& path) const
+{
+    std::lock_guard lock(mutex_);
+    auto found = infos_.find(path.lexically_normal());
+    return found == infos_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::string HeadlessFileInformation::displayName(const std::filesystem::path& path) const
+{
+    std::lock_guard lock(mutex_);
+    auto normal = path.lexically_normal();
+    auto found = names_.find(normal);
+    if (found != names_.end())
+        return found->second;
+    if (!normal.has_filename())
+        normal = normal.parent_path();
+    return normal.filename().string();
+}
+
+Icon HeadlessFileInformation::icon(const std::filesystem::path& path) const
+{
+    return defaultIcon("file:" + path.lexically_normal().string());
+}
+
+Icon HeadlessFileInformation::icon(ContentType type) const { return defaultIcon("type:" + typeName(type)); }
+
+void HeadlessFileInformation::setContentType(const std::filesystem::path& path, ContentType type)
+{
+    std::lock_guard lock(mutex_);
+    types_[path.lexically_normal()] = type;
+}
+
+void HeadlessFileInformation::setBundleInfo(const std::filesystem::path& path, boost::json::object info)
+{
+    std::lock_guard lock(mutex_);
+    infos_[path.lexically_normal()] = std::move(info);
+}
+
+void HeadlessFileInformation::setDisplayName(const std::filesystem::path& path, std::string name)
+{
+    std::lock_guard lock(mutex_);
+    names_[path.lexically_normal()] = std::move(name);
+}
+
+Icon HeadlessFileInformation::defaultIcon(const std::string& tag)
+{
+    return Icon{Image{ImageFormat::png, "\x89PNG\r\n\x1a\n" + tag}, Size{32, 32}};
+}
+
+} // namespace nuvlo::platform::headless

@@ -1,0 +1,28 @@
+// The file viewer's order of names: caseless, digits by their numeric value, locale-aware.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class Collator;
+U_NAMESPACE_END
+
+namespace nuvlo::audio {
+
+class LocalizedStandardOrder {
+public:
+    LocalizedStandardOrder();
+    ~LocalizedStandardOrder();
+    LocalizedStandardOrder(const LocalizedStandardOrder&) = delete;
+    LocalizedStandardOrder& operator=(const LocalizedStandardOrder&) = delete;
+
+    bool less(std::string_view a, std::string_view b) const;
+
+private:
+    std::unique_ptr<icu::Collator> collator_;
+};
+
+} // namespace nuvlo::audio

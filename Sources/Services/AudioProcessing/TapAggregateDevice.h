@@ -1,0 +1,49 @@
+// The mechanics both taps share: the tap object, the private aggregate device around it, the IO
+// procedure on the recorder's strand, and their teardown.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/json/object.hpp>
+
+#include "Platform/Audio/AudioStreamBasicDescription.h"
+#include "Platform/Audio/ProcessAudio.h"
+
+namespace nuvlo::audio {
+
+using platform::audio::AudioDeviceIOBlock;
+using platform::audio::AudioStreamBasicDescription;
+
+// A new random UUID in upper-case text.
+std::string newUUIDText();
+
+// Process taps need macOS 14.2 or later.
+bool systemSupportsProcessTaps();
+
+struct TapAggregateDevice {
+    platform::audio::AudioObjectID processTapID = 0;
+    platform::audio::AudioObjectID aggregateDeviceID = 0;
+    std::optional<platform::audio::AudioDeviceIOProcID> deviceProcID;
+    std::optional<AudioStreamBasicDescription> tapStreamDescription;
+
+    // The eight entries, in order, of a private aggregate device around one tap.
+    static boost::json::object description(const std::string& name, const std::string& uid,
+                                           const std::string& outputUID, const std::string& tapUUID);
+    // The default system output device and its UID; throw the reader's TextError.
+    static platform::audio::AudioObjectID defaultOutputDevice();
+    static std::string deviceUID(platform::audio::AudioObjectID device);
+    // Reads the tap's stream format into `tapStreamDescription`; throws the reader's TextError.
+    void readTapFormat();
+
+    // Installs the IO procedure and starts the device; throws TextError with the prefixes and
+    // the status. An installed procedure stays for `teardown()`.
+    void installAndStart(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock block,
+                         const std::string& procFailure, const std::string& startFailure);
+    // Stops and destroys the device and its procedure, then the tap.
+    void teardown();
+    void destroyTap();
+};
+
+} // namespace nuvlo::audio

@@ -1,0 +1,160 @@
+#include "Services/AudioProcessing/TapRecorderCore.h"
+
+#include <algorithm>
+#include <future>
+
+#include <boost/asio/post.hpp>
+
+#include "Platform/Runtime/Runtime.h"
+#include "Services/AudioProcessing/AudioLevelNormalizer.h"
+#include "Services/AudioProcessing/RawAudioBufferListExtractor.h"
+#include "Services/Logging/DevLogger.h"
+
+namespace nuvlo::audio {
+
+using namespace platform::audio;
+
+namespace {
+
+constexpr float meterSmoothingFactor = 0.15f;
+constexpr float maxAudioLevelJump = 0.3f;
+constexpr int meterUpdateDivider = 3;
+constexpr int maxPCMBufferCreationFailures = 5;
+
+float calculateAudioLevel(const PCMBuffer& buffer)
+{
+    const auto frames = buffer.frameLength();
+    const auto channels = buffer.format().channelCount;
+    float sum = 0;
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        const float* samples = buffer.channel(c);
+        for (std::uint32_t f = 0; f < frames; ++f)
+            sum += samples[f] * samples[f];
+    }
+    return AudioLevelNormalizer::normalizedLevel(sum, long(frames) * long(channels));
+}
+
+} // namespace
+
+TapRecorderCore::TapRecorderCore(std::string queueLabel, Behaviour behaviour)
+    : queueLabel_(std::move(queueLabel))
+    , behaviour_(std::move(behaviour))
+    , queue_(boost::asio::make_strand(runtime::Runtime::current().backgroundExecutor()))
+{
+}
+
+void TapRecorderCore::syncOnQueue(std::function<void()> work)
+{
+    if (queue_.running_in_this_thread()) {
+        work();
+        return;
+    }
+    std::packaged_task<void()> task(std::move(work));
+    auto done = task.get_future();
+    boost::asio::post(queue_, [&task] { task(); });
+    done.get();
+}
+
+void TapRecorderCore::begin(const AudioFormat& format, std::unique_ptr<WAVBackupFile> backup)
+{
+    runOnQueue([this, &format, &backup] {
+        rateEstimator_.reset(format.sampleRate);
+        backup_ = std::move(backup);
+        pcmBufferCreationFailureCount_ = 0;
+        hasReportedPCMBufferCreationFailure_ = false;
+    });
+}
+
+AudioDeviceIOBlock TapRecorderCore::ioBlock(const AudioFormat& format)
+{
+    return [weak = weak_from_this(), format](const AudioTimeStamp&, const AudioBufferList& input, const AudioTimeStamp&,
+                                             AudioBufferList&, const AudioTimeStamp&) {
+        auto self = weak.lock();
+        if (!self || !self->isRecording())
+            return;
+        self->handleCycle(format, input);
+    };
+}
+
+void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferList& input)
+{
+    auto extracted = RawAudioBufferListExtractor::extractPCMBuffer(format, input);
+    if (!extracted) {
+        handleUnreadableCycle();
+        return;
+    }
+    if (pcmBufferCreationFailureCount_ > 0) {
+        pcmBufferCreationFailureCount_ = 0;
+        hasReportedPCMBufferCreationFailure_ = false;
+    }
+    const auto& buffer = extracted->pcmBuffer;
+    meter(buffer);
+    if (backup_) {
+        if (auto error = backup_->append(buffer); error && behaviour_.logContext)
+            DevLogger::shared().error("Failed to write audio buffer: " + *error, *behaviour_.logContext);
+    }
+    if (onAudioDataAvailable || !behaviour_.convertOnlyForConsumer)
+        deliver(buffer);
+}
+
+void TapRecorderCore::handleUnreadableCycle()
+{
+    if (!behaviour_.failureReportName)
+        return;
+    pcmBufferCreationFailureCount_ += 1;
+    if (pcmBufferCreationFailureCount_ < maxPCMBufferCreationFailures || hasReportedPCMBufferCreationFailure_)
+        return;
+    hasReportedPCMBufferCreationFailure_ = true;
+    const auto message = "Could not read audio buffers from " + *behaviour_.failureReportName + ".";
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), message] {
+        if (auto self = weak.lock(); self && self->onRecordingFailure)
+            self->onRecordingFailure(message);
+    });
+}
+
+void TapRecorderCore::meter(const PCMBuffer& buffer)
+{
+    const float raw = calculateAudioLevel(buffer);
+    const float step = std::clamp(raw - previousLevel_, -maxAudioLevelJump, maxAudioLevelJump);
+    const float level = previousLevel_ * (1 - meterSmoothingFactor) + (previousLevel_ + step) * meterSmoothingFactor;
+    previousLevel_ = level;
+    meterUpdateCounter_ = (meterUpdateCounter_ + 1) % meterUpdateDivider;
+    if (meterUpdateCounter_ == 0)
+        publishLevel(level);
+}
+
+void TapRecorderCore::publishLevel(float level)
+{
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), level] {
+        if (auto self = weak.lock())
+            self->audioLevel_.set(level);
+    });
+}
+
+void TapRecorderCore::deliver(const PCMBuffer& buffer)
+{
+    const double estimate = rateEstimator_.observe(buffer.frameLength());
+    std::optional<std::string> data;
+    if (estimate != buffer.format().sampleRate) {
+        if (auto relabeled = buffer.relabeled(estimate))
+            data = resampler_.resampledData(*relabeled);
+        else
+            data = resampler_.resampledData(buffer);
+    } else {
+        data = resampler_.resampledData(buffer);
+    }
+    if (data && !data->empty() && onAudioDataAvailable)
+        onAudioDataAvailable(*data);
+}
+
+void TapRecorderCore::finish()
+{
+    runOnQueue([this] {
+        isRecording_.store(false);
+        backup_.reset();
+        previousLevel_ = 0;
+    });
+    publishLevel(0);
+}
+
+} // namespace nuvlo::audio

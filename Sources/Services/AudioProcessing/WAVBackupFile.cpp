@@ -1,0 +1,118 @@
+#include "Services/AudioProcessing/WAVBackupFile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sndfile.h>
+
+#include "Platform/FileSystem.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Services/AudioProcessing/TextError.h"
+
+namespace nuvlo::audio {
+
+// The file behind the writer's virtual I/O, and the last error of the port, since the writer
+// itself only says that a write fell short.
+struct WAVBackupFile::Storage {
+    std::unique_ptr<platform::RandomAccessFile> file;
+    sf_count_t position = 0;
+    std::optional<std::string> lastError;
+    std::uint64_t failures = 0;
+
+    static Storage& of(void* user) { return *static_cast<Storage*>(user); }
+
+    static sf_count_t length(void* user)
+    {
+        auto size = of(user).file->size();
+        return size ? sf_count_t(size.value()) : -1;
+    }
+
+    static sf_count_t seek(sf_count_t offset, int whence, void* user)
+    {
+        auto& storage = of(user);
+        sf_count_t base = 0;
+        if (whence == SEEK_CUR)
+            base = storage.position;
+        else if (whence == SEEK_END)
+            base = length(user);
+        if (base < 0 || base + offset < 0)
+            return -1;
+        storage.position = base + offset;
+        return storage.position;
+    }
+
+    static sf_count_t read(void* into, sf_count_t count, void* user)
+    {
+        auto& storage = of(user);
+        auto got = storage.file->read(std::uint64_t(storage.position), into, std::size_t(count));
+        if (!got) {
+            storage.lastError = got.error().description;
+            storage.failures += 1;
+            return 0;
+        }
+        storage.position += sf_count_t(got.value());
+        return sf_count_t(got.value());
+    }
+
+    static sf_count_t write(const void* bytes, sf_count_t count, void* user)
+    {
+        auto& storage = of(user);
+        auto done = storage.file->write(std::uint64_t(storage.position),
+                                        std::string_view(static_cast<const char*>(bytes), std::size_t(count)));
+        if (!done) {
+            storage.lastError = done.error().description;
+            storage.failures += 1;
+            return 0;
+        }
+        storage.position += count;
+        return count;
+    }
+
+    static sf_count_t tell(void* user) { return of(user).position; }
+};
+
+WAVBackupFile::WAVBackupFile(const std::filesystem::path& path, double sampleRate, std::uint32_t channels)
+    : storage_(std::make_unique<Storage>())
+    , channels_(channels)
+{
+    auto file = platform::environment().fileSystem->createForRandomAccess(path);
+    if (!file)
+        throw TextError(file.error().description);
+    storage_->file = std::move(file.value());
+    SF_VIRTUAL_IO io{&Storage::length, &Storage::seek, &Storage::read, &Storage::write, &Storage::tell};
+    SF_INFO info{};
+    info.samplerate = int(sampleRate);
+    info.channels = int(channels);
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    file_ = sf_open_virtual(&io, SFM_WRITE, &info, storage_.get());
+    if (!file_)
+        throw TextError(storage_->lastError.value_or(sf_strerror(nullptr)));
+    sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+}
+
+WAVBackupFile::~WAVBackupFile()
+{
+    if (file_)
+        sf_close(file_);
+}
+
+std::optional<std::string> WAVBackupFile::append(const platform::audio::PCMBuffer& buffer)
+{
+    const auto frames = buffer.frameLength();
+    const auto sourceChannels = buffer.format().channelCount;
+    if (frames == 0 || sourceChannels == 0)
+        return std::nullopt;
+    interleaved_.resize(std::size_t(frames) * channels_);
+    for (std::uint32_t c = 0; c < channels_; ++c) {
+        const float* samples = buffer.channel(std::min(c, sourceChannels - 1));
+        for (std::uint32_t f = 0; f < frames; ++f)
+            interleaved_[std::size_t(f) * channels_ + c] = samples[f];
+    }
+    // The writer says "No Error." for a failed virtual write, so the port's own error is told.
+    const auto failuresBefore = storage_->failures;
+    if (sf_writef_float(file_, interleaved_.data(), frames) == sf_count_t(frames) && storage_->failures == failuresBefore)
+        return std::nullopt;
+    return storage_->lastError.value_or(sf_strerror(file_));
+}
+
+} // namespace nuvlo::audio

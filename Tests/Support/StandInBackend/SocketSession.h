@@ -1,0 +1,53 @@
+// One WebSocket connection of the stand-in and what it does: frames written one at a time in
+// order, frames read and recorded. Private to the stand-in; each part sits in its own file so
+// that no file instantiates all of Beast's WebSocket operations.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "Support/StandInBackend/StandInServer.h"
+
+namespace nuvlo::testing {
+
+struct Outgoing {
+    enum class Kind { frame, close, drop };
+    Kind kind = Kind::frame;
+    bool binary = false;
+    std::string data;
+    int code = 1000;
+};
+
+struct SocketSession {
+    explicit SocketSession(boost::beast::tcp_stream stream)
+        : ws(std::move(stream))
+    {
+    }
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
+    std::size_t index = 0;  // of its record
+    std::deque<Outgoing> queue;
+    bool writing = false;
+    bool ended = false;
+};
+
+// Queued after what is already queued.
+void enqueue(const std::shared_ptr<SocketSession>& session, Outgoing item);
+// The TCP connection closed at once, no close frame.
+void closeWithoutAWord(SocketSession& session);
+// Each frame after its delay, until the session ends.
+boost::asio::awaitable<void> sendFrames(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
+                                        std::vector<ScriptedFrame> frames);
+// The script's frames, then its close frame or dropped connection.
+boost::asio::awaitable<void> playScript(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
+                                        WebSocketScript script);
+// Records every frame and answers it (the script's handler, or an echo) until the socket ends.
+boost::asio::awaitable<void> readFrames(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
+                                        WebSocketScript script);
+
+} // namespace nuvlo::testing

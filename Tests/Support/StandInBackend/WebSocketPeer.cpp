@@ -1,0 +1,95 @@
+#include "Support/StandInBackend/WebSocketPeer.h"
+
+// g++ 12 takes the coroutine frame's aligned operator new for a mismatch once it inlines it here
+// (GCC bug 109224).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/http/rfc7230.hpp>
+
+#include "Support/StandInBackend/AnswerWriter.h"
+#include "Support/StandInBackend/SocketSession.h"
+
+namespace nuvlo::testing {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using asio::awaitable;
+using tcp = asio::ip::tcp;
+using Impl = StandInBackend::Impl;
+
+namespace {
+
+constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kMessageLimit = std::size_t(256) << 20;
+
+// The script's protocol when the client offers it.
+std::string chosenProtocol(const http::request<http::string_body>& upgrade, const std::string& wanted)
+{
+    if (wanted.empty())
+        return {};
+    for (const auto offered : http::token_list(upgrade[http::field::sec_websocket_protocol]))
+        if (offered == wanted)
+            return wanted;
+    return {};
+}
+
+void configure(websocket::stream<beast::tcp_stream>& ws, std::string protocol)
+{
+    ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
+    ws.read_message_max(kMessageLimit);
+    ws.auto_fragment(false);
+    ws.set_option(websocket::stream_base::decorator([protocol = std::move(protocol)](websocket::response_type& response) {
+        if (!protocol.empty())
+            response.set(http::field::sec_websocket_protocol, protocol);
+    }));
+}
+
+} // namespace
+
+awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<http::string_body> upgrade,
+                            RecordedRequest record)
+{
+    auto script = impl->socketScriptFor(record.path);
+    if (!script || script->rejectStatus) {
+        co_await writeStatusOnly(stream, script ? script->rejectStatus : 404);
+        co_return;
+    }
+    auto session = std::make_shared<SocketSession>(std::move(stream));
+    configure(session->ws, chosenProtocol(upgrade, script->protocol));
+    RecordedSocket socket;
+    socket.upgrade = std::move(record);
+    session->index = impl->recordSocket(std::move(socket));
+    auto [ec] = co_await session->ws.async_accept(upgrade, tuple);
+    if (ec) {
+        impl->changeSocket(session->index, [](RecordedSocket& socket) { socket.open = false; });
+        co_return;
+    }
+    session->ws.control_callback([impl, index = session->index](websocket::frame_type kind, beast::string_view) {
+        if (kind == websocket::frame_type::ping)
+            impl->changeSocket(index, [](RecordedSocket& socket) { ++socket.pings; });
+    });
+    std::erase_if(impl->sessions, [](const std::weak_ptr<SocketSession>& old) { return old.expired(); });
+    impl->sessions.push_back(session);
+    const auto id = impl->openConnection([impl, weak = std::weak_ptr(session)] {
+        if (auto open = weak.lock()) {
+            closeWithoutAWord(*open);
+            impl->changeSocket(open->index, [](RecordedSocket& socket) { socket.open = false; });
+        }
+    });
+    asio::co_spawn(impl->context, playScript(impl, session, *script), asio::detached);
+    // A silent peer keeps its session, and so the connection, open without reading.
+    if (script->silent) {
+        impl->silentSessions.push_back(session);
+        co_return;
+    }
+    co_await readFrames(impl, session, std::move(*script));
+    impl->connectionEnded(id);
+}
+
+} // namespace nuvlo::testing
