@@ -37,12 +37,12 @@ sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCAC
 	cmake --build $(1) -j $(JOBS) && \
 	cd $(1) && env $(4) ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
 
-ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+# g++ 12: coroutine frames trip -Wmismatched-new-delete under either sanitizer.
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-mismatched-new-delete
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# g++ 12: TSan does not model the fences of Asio's fenced blocks, coroutine frames trip
-# -Wmismatched-new-delete, and the uninstrumented standard library's exception_ptr reference
-# counting needs a suppression.
+# g++ 12: TSan does not model the fences of Asio's fenced blocks, and the uninstrumented standard
+# library's exception_ptr reference counting needs a suppression.
 TSAN_FLAGS := -fsanitize=thread -DBOOST_ASIO_DISABLE_FENCED_BLOCK -Wno-mismatched-new-delete
 TSAN_ENV := TSAN_OPTIONS=suppressions=$(abspath Tests/Support/tsan-suppressions.txt):halt_on_error=1:second_deadlock_stack=1
 

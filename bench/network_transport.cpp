@@ -34,10 +34,10 @@ int framesPerConnection(std::int64_t frameBytes) { return int(std::min<std::int6
 struct Backend {
     Backend()
     {
-        standIn.script("GET", "/health", {testing::ScriptedAnswer::json(200, R"({"status":"healthy"})")});
+        standIn.script("GET", "/health", {nuvlo::testing::ScriptedAnswer::json(200, R"({"status":"healthy"})")});
     }
-    testing::RuntimeTestEnvironment env;
-    testing::StandInBackend standIn;
+    nuvlo::testing::RuntimeTestEnvironment env;
+    nuvlo::testing::StandInBackend standIn;
 };
 
 asio::awaitable<void> getMany(net::HttpSession& session, std::string url, int count)
@@ -56,7 +56,7 @@ void HttpSessionGet(benchmark::State& state)
     net::HttpSession session;
     const auto url = backend.standIn.url("/health");
     for (auto _ : state) {
-        testing::StartedTask<void> task(getMany(session, url, kRequestsPerIteration));
+        nuvlo::testing::StartedTask<void> task(getMany(session, url, kRequestsPerIteration));
         if (!backend.env.runUntil([&task] { return task.done(); }) || task.failed())
             state.SkipWithError("request failed");
     }
@@ -112,12 +112,12 @@ void RawBeastNewConnectionGet(benchmark::State& state)
 }
 BENCHMARK(RawBeastNewConnectionGet)->UseRealTime();
 
-testing::WebSocketScript flood(std::size_t frameBytes)
+nuvlo::testing::WebSocketScript flood(std::size_t frameBytes)
 {
-    testing::WebSocketScript script;
+    nuvlo::testing::WebSocketScript script;
     script.echo = false;
     script.frames.assign(std::size_t(framesPerConnection(std::int64_t(frameBytes))),
-                         testing::ScriptedFrame{true, std::string(frameBytes, 'x'), {}});
+                         nuvlo::testing::ScriptedFrame{true, std::string(frameBytes, 'x'), {}});
     return script;
 }
 
@@ -139,7 +139,7 @@ void WebSocketTaskReceive(benchmark::State& state)
     const auto url = backend.standIn.wsURL("/ws");
     const int frames = framesPerConnection(state.range(0));
     for (auto _ : state) {
-        testing::StartedTask<void> task(receiveAll(url, frames));
+        nuvlo::testing::StartedTask<void> task(receiveAll(url, frames));
         if (!backend.env.runUntil([&task] { return task.done(); }, std::chrono::seconds(60)) || task.failed())
             state.SkipWithError("receive failed");
     }

@@ -5,7 +5,12 @@
 
 #include "Models/AgentTaskSettings.h"
 #include "Models/AssistantSessionSettings.h"
+#include "Models/AuthSettingsResponse.h"
 #include "Models/BehaviorSettings.h"
+#include "Models/ConversationWidgetSettings.h"
+#include "Models/GeneralSettings.h"
+#include "Models/TranscriptionSettings.h"
+#include "Models/VoiceListenerSettingsData.h"
 #include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
@@ -25,5 +30,10 @@ struct SettingsResponse {
 using BehaviorSettingsResponse = SettingsResponse<BehaviorSettings>;
 using AgentTaskSettingsResponse = SettingsResponse<AgentTaskSettings>;
 using AssistantSessionSettingsResponse = SettingsResponse<AssistantSessionSettings>;
+using GeneralSettingsResponse = SettingsResponse<GeneralSettings>;
+using TranscriptionSettingsResponse = SettingsResponse<TranscriptionSettings>;
+using VoiceListenerStatusResponse = SettingsResponse<VoiceListenerSettingsData>;
+using ConversationWidgetSettingsResponse = SettingsResponse<ConversationWidgetSettings>;
+using AuthSettingsGetResponse = SettingsResponse<AuthSettingsResponse>;
 
 } // namespace nuvlo

@@ -32,6 +32,7 @@ public:
     virtual ~Application() = default;
 
     virtual void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) = 0;
+    virtual std::shared_ptr<ApplicationDelegate> delegate() const = 0;
 
     // Launches and runs the main event loop until a terminate request goes through.
     // SIGINT and SIGTERM are terminate requests.

@@ -31,6 +31,8 @@ class FileInformation;
 namespace audio {
 class ProcessAudio;
 }
+class SessionState;
+class ScreenCapture;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -55,6 +57,8 @@ struct PlatformEnvironment {
     std::shared_ptr<audio::ProcessAudio> processAudio;
     std::shared_ptr<ProcessTable> processTable;
     std::shared_ptr<FileInformation> fileInformation;
+    std::shared_ptr<SessionState> sessionState;
+    std::shared_ptr<ScreenCapture> screenCapture;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

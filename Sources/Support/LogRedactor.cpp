@@ -218,9 +218,10 @@ std::string LogRedactor::header(std::string_view name, std::string_view value)
 
 bool LogRedactor::isSecretKey(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 15> names = {
+    static constexpr std::array<std::string_view, 16> names = {
         "token",    "access_token", "refresh_token", "host_token",    "webview_token",       "api_key", "apikey", "secret",
-        "password", "private_key",  "secret_key",    "authorization", "proxy_authorization", "cookie",  "set_cookie"};
+        "password", "private_key",  "secret_key",    "authorization", "proxy_authorization", "cookie",  "set_cookie",
+        "keys"};
     static constexpr std::array<std::string_view, 4> endings = {"_token", "_private_key", "_secret_key", "_api_key"};
     const auto key = normalisedKey(name);
     return std::find(names.begin(), names.end(), key) != names.end()

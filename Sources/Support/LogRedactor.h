@@ -24,7 +24,7 @@ struct LogRedactor {
     static std::string header(std::string_view name, std::string_view value);
 
     // "token", "access_token", "refresh_token", "host_token", "webview_token", "api_key", "apiKey",
-    // "secret", "password", "private_key", "secret_key", "Authorization", cookies, and any name
+    // "secret", "password", "private_key", "secret_key", "keys", "Authorization", cookies, and any name
     // ending in "_token" (also written in camelCase or with "-", so "X-Nuvlo-Token").
     static bool isSecretKey(std::string_view name);
 };

@@ -16,6 +16,7 @@ public:
     ~HeadlessApplication() override;
 
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) override;
+    std::shared_ptr<ApplicationDelegate> delegate() const override { return delegate_; }
     void run() override;
     void terminate() override;
     bool isTerminated() const override { return terminated_; }

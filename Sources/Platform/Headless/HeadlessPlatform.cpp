@@ -61,6 +61,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->processAudio = processAudio;
     environment->processTable = processTable;
     environment->fileInformation = fileInformation;
+    environment->sessionState = sessionState;
+    environment->screenCapture = screenCapture;
     return environment;
 }
 

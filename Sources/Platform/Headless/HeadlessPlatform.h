@@ -22,6 +22,8 @@
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 #include "Platform/Headless/HeadlessProcessTable.h"
+#include "Platform/Headless/HeadlessScreenCapture.h"
+#include "Platform/Headless/HeadlessSessionState.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
@@ -63,6 +65,8 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessProcessAudio> processAudio;
     std::shared_ptr<HeadlessProcessTable> processTable;
     std::shared_ptr<HeadlessFileInformation> fileInformation;
+    std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
+    std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

@@ -15,6 +15,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/Runtime/Cancellation.h"
+#include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/SequenceCheck.h"
 
@@ -53,21 +54,6 @@ struct TaskScope::State {
     }
 };
 
-namespace {
-
-std::string describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
-} // namespace
-
 TaskScope::TaskScope(std::string owner)
     : TaskScope(std::move(owner), Runtime::current().mainExecutor())
 {
@@ -99,7 +85,8 @@ TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
                               std::string label;
                               state->finished(id, label);
                               if (error && !isCancellation(error) && Runtime::isInstalled())
-                                  Runtime::current().reportFailure(label.empty() ? "task" : label, describe(error));
+                                  Runtime::current().reportFailure(label.empty() ? "task" : label,
+                                                                    describeFailure(error, "unknown exception"));
                           }));
     return id;
 }

@@ -25,6 +25,7 @@
 #include "Services/Logging/DevLogger.h"
 #include "Services/Security/BackendAuthorization.h"
 #include "Services/Security/BackendCredentialStore.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Support/LogRedactor.h"
 #include "Support/LoopbackURL.h"
 #include "Support/RunProfileValues.h"
@@ -91,6 +92,7 @@ APIClient::APIClient(Configuration configuration, bool performsInitialHealthChec
     , state_(std::make_shared<LinkState>())
     , logger_(config_.systemLog, config_.bundleIdentifier.value_or("com.nuvlo.client"), "APIClient")
     , refusedFiles_(logger_)
+    , settingsCaches_(std::make_unique<SettingsCaches>())
 {
     state_->credentials = config_.credentials;
     fixedBackendURL_ = config_.validationBackendURL ? config_.validationBackendURL : backendURLOverride(config_.arguments);

@@ -38,6 +38,7 @@ class FileSystem;
 namespace nuvlo {
 
 class BackendCredentialStore;
+struct SettingsCaches;
 
 class APIClient {
 public:
@@ -89,6 +90,8 @@ public:
     platform::FileSystem& fileSystem() const { return *config_.fileSystem; }
     // The "APIClient" category of the system log; operations on the client write there.
     const platform::SystemLogger& logger() const { return logger_; }
+    // The settings records kept for synchronous readers.
+    SettingsCaches& settingsCaches() { return *settingsCaches_; }
 
     // The port the host token may go to: the current port when it came from a checked port file,
     // the fixed backend address or the readiness wait; none while the default port is only assumed.
@@ -190,6 +193,7 @@ private:
     platform::SystemLogger logger_;
     RefusedFileLog refusedFiles_;
     std::unique_ptr<net::HttpSession> session_;
+    std::unique_ptr<SettingsCaches> settingsCaches_;
 };
 
 template <class Response>

@@ -1,0 +1,11 @@
+#include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
+
+namespace nuvlo {
+
+AgentTaskFollowUpCaptureLease& AgentTaskFollowUpCaptureLease::shared()
+{
+    static AgentTaskFollowUpCaptureLease lease;
+    return lease;
+}
+
+} // namespace nuvlo

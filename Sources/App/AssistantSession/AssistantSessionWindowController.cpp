@@ -1,0 +1,11 @@
+#include "App/AssistantSession/AssistantSessionWindowController.h"
+
+namespace nuvlo {
+
+std::shared_ptr<AssistantSessionWindowController>& AssistantSessionWindowController::sharedController()
+{
+    static std::shared_ptr<AssistantSessionWindowController> controller;
+    return controller;
+}
+
+} // namespace nuvlo

@@ -1,0 +1,33 @@
+// Screenshots that tests script: each capture answers with the next scripted result (the last
+// one repeats) and is recorded.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "Platform/ScreenCapture.h"
+
+namespace nuvlo::platform::headless {
+
+class HeadlessScreenCapture final : public ScreenCapture {
+public:
+    std::optional<std::string> frontmostApplicationBundleID() const override { return frontmostBundleID_; }
+    boost::asio::awaitable<WindowScreenshot> captureFrontmostWindow() override;
+    boost::asio::awaitable<WindowScreenshot> captureWindow(WindowDescription window) override;
+
+    void setFrontmostApplicationBundleID(std::optional<std::string> bundleID) { frontmostBundleID_ = std::move(bundleID); }
+    void scriptResults(std::vector<WindowScreenshot> results);
+
+    int frontmostCaptureCount() const { return frontmostCaptures_; }
+    const std::vector<WindowDescription>& capturedWindows() const { return capturedWindows_; }
+
+private:
+    WindowScreenshot nextResult();
+
+    std::optional<std::string> frontmostBundleID_;
+    std::deque<WindowScreenshot> results_;
+    int frontmostCaptures_ = 0;
+    std::vector<WindowDescription> capturedWindows_;
+};
+
+} // namespace nuvlo::platform::headless

@@ -1,0 +1,41 @@
+// Screenshots of windows: the frontmost one, or one named by its owner and frame.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/Geometry.h"
+
+namespace nuvlo::platform {
+
+struct WindowScreenshot {
+    bool success = false;
+    std::optional<std::string> imagePath;
+    std::string appName;
+    std::string windowTitle;
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> error;
+    std::optional<std::string> perceptualHash;
+};
+
+struct WindowDescription {
+    std::string ownerName;
+    Rect bounds;
+    std::optional<std::string> title;
+
+    bool operator==(const WindowDescription&) const = default;
+};
+
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+
+    // The bundle identifier of the application owning the frontmost window; none when unknown.
+    virtual std::optional<std::string> frontmostApplicationBundleID() const = 0;
+    virtual boost::asio::awaitable<WindowScreenshot> captureFrontmostWindow() = 0;
+    virtual boost::asio::awaitable<WindowScreenshot> captureWindow(WindowDescription window) = 0;
+};
+
+} // namespace nuvlo::platform

@@ -1,0 +1,18 @@
+// The account service, as far as others reach the account's credentials.
+#pragma once
+
+#include "Services/Auth/AccountCredentialStore.h"
+
+namespace nuvlo {
+
+class AuthService {
+public:
+    static AuthService& shared();
+
+    AccountCredentialStore& credentialStore() { return credentialStore_; }
+
+private:
+    AccountCredentialStore credentialStore_;
+};
+
+} // namespace nuvlo

@@ -1,0 +1,47 @@
+// Appearance pushed by the backend, applied at once; activity-capture changes shown by the status item.
+#include "App/AppDelegate/AppDelegate.h"
+#include "Models/AppearanceSettings.h"
+#include "Platform/JSON/Coding.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Services/EventSocket/WebSocketService.h"
+#include "Services/StatusBar/StatusBarManager.h"
+#include "Support/Appearance/AestheticSystem.h"
+
+namespace nuvlo {
+
+namespace {
+
+boost::asio::awaitable<void> refreshActivityCapture(std::shared_ptr<StatusBarManager> manager)
+{
+    co_await manager->refreshActivityCaptureState();
+}
+
+} // namespace
+
+void WebSocketService::handleAppearanceUpdated(const boost::json::object& message)
+{
+    const auto* settings = message.if_contains("appearance_settings");
+    if (!settings || !settings->is_object())
+        return;
+    std::optional<AppearanceSettings> record;
+    try {
+        record = json::decode<AppearanceSettings>(*settings);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (const auto* revision = message.if_contains("revision"); revision && revision->is_int64())
+        AestheticSystem::setCurrentAppearanceRevision(revision->get_int64());
+    AestheticSystem::loadFromSettings(*record);
+    if (platform::hasEnvironment() && platform::environment().notifications)
+        platform::environment().notifications->post("appearanceSettingsCacheUpdated");
+}
+
+void WebSocketService::handleActivityCaptureUpdated()
+{
+    auto delegate = AppDelegate::current();
+    if (delegate && delegate->statusBarManager)
+        spawn("refresh activity capture", refreshActivityCapture(delegate->statusBarManager));
+}
+
+} // namespace nuvlo

@@ -1,0 +1,167 @@
+// The receive side of the service: each text frame decoded and routed by its type.
+#include <unordered_map>
+
+#include "App/ModelDownload/GlobalModelDownloadMonitor.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Services/EventSocket/WebSocketService.h"
+#include "Services/EventSocket/WebSocketService_AgentTask.h"
+#include "Services/EventSocket/WebSocketService_Conversation.h"
+#include "Services/EventSocket/WebSocketService_GenericHandlers.h"
+#include "Services/EventSocket/WebSocketService_Transcription.h"
+#include "Services/Logging/DevLogger.h"
+#include "Support/LogRedactor.h"
+
+namespace nuvlo {
+
+namespace {
+
+using Kind = WebSocketEvent::Kind;
+using Handler = void (*)(WebSocketService&, const boost::json::object&);
+using RouteTable = std::unordered_map<std::string_view, Handler>;
+
+constexpr std::string_view scheduledRunNotification = "NuvloScheduledAgentTaskWSEvent";
+constexpr std::string_view suggestionNotification = "NuvloAmbientSuggestionWSEvent";
+constexpr std::string_view meetingNotification = "NuvloMeetingDetectedWSEvent";
+
+void addAll(RouteTable& table, std::initializer_list<std::string_view> types, Handler handler)
+{
+    for (auto type : types)
+        table.emplace(type, handler);
+}
+
+std::optional<std::string_view> stringAt(const boost::json::object& message, std::string_view key)
+{
+    if (const auto* value = message.if_contains(key); value && value->is_string())
+        return std::string_view(value->get_string());
+    return std::nullopt;
+}
+
+} // namespace
+
+void WebSocketService::handleFrame(const net::WebSocketMessage& frame)
+{
+    if (frame.kind != net::WebSocketMessage::Kind::text)
+        return;
+    auto parsed = json::tryParse(frame.data);
+    if (!parsed || !parsed->is_object()) {
+        DevLogger::shared().error("[WebSocket] ERROR: Failed to parse WebSocket message as JSON: "
+                                      + LogRedactor::body(frame.data),
+                                  logContext);
+        return;
+    }
+    route(parsed->get_object());
+}
+
+void WebSocketService::route(const boost::json::object& message)
+{
+    if (auto eventType = stringAt(message, "event_type")) {
+        if (!routeByEventType(*eventType, message))
+            routeToCatchAll(message);
+        return;
+    }
+    if (auto type = stringAt(message, "type"); type && routeByType(*type, message))
+        return;
+    routeToCatchAll(message);
+}
+
+bool WebSocketService::routeByEventType(std::string_view eventType, const boost::json::object& message)
+{
+    static const RouteTable table = [] {
+        RouteTable t;
+        addAll(t,
+               {"history_chat_event", "conversation_token", "conversation_message", "conversation_error",
+                "conversation_toggled"},
+               [](WebSocketService& s, const boost::json::object& m) { s.conversation().handleWebSocketMessage(m); });
+        t.emplace("agent_task_capture_started",
+                  [](WebSocketService& s, const boost::json::object& m) { s.agentTask().handleAgentTaskStarted(m); });
+        t.emplace("agent_task_progress", [](WebSocketService& s, const boost::json::object& m) {
+            s.publishMessageEvent(Kind::agentTaskProgress, m);
+        });
+        t.emplace("agent_task_result",
+                  [](WebSocketService& s, const boost::json::object& m) { s.agentTask().handleAgentTaskResult(m); });
+        t.emplace("agent_task_word_detected", [](WebSocketService& s, const boost::json::object& m) {
+            s.publishMessageEvent(Kind::agentTaskWordDetected, m);
+        });
+        t.emplace("agent_task_silence_progress", [](WebSocketService& s, const boost::json::object& m) {
+            s.publishMessageEvent(Kind::agentTaskSilenceProgress, m);
+        });
+        t.emplace("agent_task_capture_complete", [](WebSocketService& s, const boost::json::object& m) {
+            s.publishMessageEvent(Kind::agentTaskCaptureComplete, m);
+        });
+        t.emplace("agent_task_streaming",
+                  [](WebSocketService& s, const boost::json::object& m) { s.agentTask().handleAgentTaskStreaming(m); });
+        t.emplace("agent_task_streaming_complete", [](WebSocketService& s, const boost::json::object& m) {
+            s.agentTask().handleAgentTaskStreamingComplete(m);
+        });
+        addAll(t,
+               {"capture_request", "workflow_plan_ready", "step_progress_update", "dynamic_step_added",
+                "dynamic_step_updated", "agent_progress_update", "collaborative_checkpoint_request",
+                "checkpoint_waiting", "checkpoint_resumed", "session_context_info", "execution_approval_request"},
+               [](WebSocketService& s, const boost::json::object& m) { s.agentTask().handleWebSocketMessage(m); });
+        addAll(t, {"scheduled_agent_task_run_started", "scheduled_agent_task_run_completed", "scheduled_agent_task_missed"},
+               [](WebSocketService& s, const boost::json::object& m) { s.postNotification(scheduledRunNotification, m); });
+        addAll(t, {"ambient_suggestion_created", "ambient_suggestion_updated", "ambient_suggestion_status_changed"},
+               [](WebSocketService& s, const boost::json::object& m) { s.postNotification(suggestionNotification, m); });
+        addAll(t,
+               {"meeting_detected", "meeting_ended", "meeting_ending", "meeting_end_canceled", "meeting_prompt_expired"},
+               [](WebSocketService& s, const boost::json::object& m) { s.postNotification(meetingNotification, m); });
+        t.emplace("appearance_updated",
+                  [](WebSocketService& s, const boost::json::object& m) { s.handleAppearanceUpdated(m); });
+        t.emplace("activity_capture_updated",
+                  [](WebSocketService& s, const boost::json::object&) { s.handleActivityCaptureUpdated(); });
+        t.emplace("model_download_activity",
+                  [](WebSocketService&, const boost::json::object&) { GlobalModelDownloadMonitor::shared().wake(); });
+        t.emplace("auth_token_request",
+                  [](WebSocketService& s, const boost::json::object& m) { s.handleAuthTokenRequest(m); });
+        addAll(t,
+               {"agent_task_step_detail", "conversation_agent_status", "meeting_companion_event",
+                "meeting_companion_status", "meeting_companion_chat_delta", "meeting_companion_proposal"},
+               [](WebSocketService&, const boost::json::object&) {});
+        return t;
+    }();
+    const auto found = table.find(eventType);
+    if (found == table.end())
+        return false;
+    found->second(*this, message);
+    return true;
+}
+
+bool WebSocketService::routeByType(std::string_view type, const boost::json::object& message)
+{
+    static const RouteTable table = [] {
+        RouteTable t;
+        t.emplace("operation_state_query",
+                  [](WebSocketService& s, const boost::json::object& m) { s.handleOperationStateQuery(m); });
+        t.emplace("widget_state_query",
+                  [](WebSocketService& s, const boost::json::object& m) { s.handleWidgetStateQuery(m); });
+        return t;
+    }();
+    const auto found = table.find(type);
+    if (found == table.end())
+        return false;
+    found->second(*this, message);
+    return true;
+}
+
+void WebSocketService::routeToCatchAll(const boost::json::object& message)
+{
+    transcription().handleWebSocketMessage(message);
+    WebSocketService_GenericHandlers::handleWebSocketMessage(message);
+}
+
+void WebSocketService::publishMessageEvent(WebSocketEvent::Kind kind, const boost::json::object& message)
+{
+    eventSubject.send(WebSocketEvent::withMessage(kind, message));
+}
+
+void WebSocketService::postNotification(std::string_view name, const boost::json::object& message)
+{
+    if (platform::hasEnvironment() && platform::environment().notifications)
+        platform::environment().notifications->post(std::string(name), message);
+}
+
+} // namespace nuvlo

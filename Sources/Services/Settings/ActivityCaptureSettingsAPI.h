@@ -1,0 +1,22 @@
+// The activity-capture settings: the whole record, and the two partial writes the panes use.
+// Each fails with APIError::backendNotAvailable at once while the backend is not available.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Models/ActivityCaptureSettingsData.h"
+
+namespace nuvlo {
+
+class APIClient;
+
+boost::asio::awaitable<ActivityCaptureSettingsData> getActivityCaptureSettings(APIClient& client);
+// The list is sent whole, in the caller's order; the answer is the settings after the change.
+boost::asio::awaitable<ActivityCaptureSettingsData> updateActivityCaptureExcludedBundleIds(APIClient& client,
+                                                                                         std::vector<std::string> bundleIds);
+boost::asio::awaitable<ActivityCaptureSettingsData> updateActivityCaptureStartAtStartup(APIClient& client, bool enabled);
+
+} // namespace nuvlo

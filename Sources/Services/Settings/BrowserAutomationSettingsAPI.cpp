@@ -1,0 +1,40 @@
+#include "Services/Settings/BrowserAutomationSettingsAPI.h"
+
+#include "Models/BrowserAutomationSettingsGetResponse.h"
+#include "Models/BrowserAutomationSettingsUpdateResponse.h"
+#include "Platform/JSON/Coding.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/URLEncoding.h"
+#include "Services/Settings/BackendAvailability.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr const char* kPath = "/settings/browser-automation";
+
+} // namespace
+
+boost::asio::awaitable<BrowserAutomationSettings> getBrowserAutomationSettings(APIClient& client)
+{
+    requireAvailableBackend(client);
+    co_return json::decodeJSON<BrowserAutomationSettingsGetResponse>(co_await client.get(kPath)).settings;
+}
+
+boost::asio::awaitable<BrowserAutomationSettings> updateBrowserAutomationSettings(APIClient& client,
+                                                                                 UpdateBrowserAutomationSettingsRequest request)
+{
+    requireAvailableBackend(client);
+    auto body = json::encodeJSON(request);
+    const auto answer = co_await client.put(kPath, std::move(body));
+    co_return json::decodeJSON<BrowserAutomationSettingsUpdateResponse>(answer).updatedSettings;
+}
+
+boost::asio::awaitable<void> deleteBrowserSensitiveDomainApproval(APIClient& client, std::string domain)
+{
+    requireAvailableBackend(client);
+    auto path = std::string(kPath) + "/sensitive-domains/" + URLEncoding::pathSegment(domain);
+    co_await client.delete_(std::move(path));
+}
+
+} // namespace nuvlo

@@ -1,0 +1,30 @@
+// Synchronous getters of the settings the client caches. The first call fills its cache with a
+// blocking read (at most 5 s); when that fails it stores the built-in defaults. They never fail.
+#pragma once
+
+#include <string_view>
+
+#include "Models/AgentTaskSettings.h"
+#include "Models/AppearanceSettings.h"
+#include "Models/GeneralSettings.h"
+#include "Models/TranscriptionSettings.h"
+
+namespace nuvlo {
+
+class APIClient;
+
+// Posted, with no object and no user information, each time the cached appearance settings were
+// replaced and applied.
+inline constexpr std::string_view appearanceSettingsCacheUpdated = "appearanceSettingsCacheUpdated";
+
+AgentTaskSettings getCachedAgentTaskSettings(APIClient& client);
+// A fill also sets the process's date display style.
+GeneralSettings getCachedGeneralSettings(APIClient& client);
+TranscriptionSettings getCachedTranscriptionSettings(APIClient& client);
+// A fill also applies the appearance and posts appearanceSettingsCacheUpdated.
+AppearanceSettings getCachedAppearanceSettings(APIClient& client);
+
+// What a cache holds when its first read fails.
+AgentTaskSettings defaultAgentTaskSettings();
+
+} // namespace nuvlo

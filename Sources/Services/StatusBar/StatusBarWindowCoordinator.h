@@ -1,0 +1,28 @@
+// Opens the status item's panels; here, the agent-task capture panel.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nuvlo {
+
+class AgentTaskCaptureInputWindowController;
+
+class StatusBarWindowCoordinator {
+public:
+    static constexpr auto acknowledgementWait = std::chrono::seconds(5);
+
+    // Nothing when a capture panel is showing; otherwise a new panel for the task id, waiting
+    // `acknowledgementWait` for the backend's acknowledgement when asked to.
+    void showAgentTaskCaptureWidget(std::optional<std::string> preGeneratedAgentTaskId,
+                                    bool awaitingBackendAcknowledgment);
+
+    const std::shared_ptr<AgentTaskCaptureInputWindowController>& captureController() const { return captureController_; }
+
+private:
+    std::shared_ptr<AgentTaskCaptureInputWindowController> captureController_;
+};
+
+} // namespace nuvlo
