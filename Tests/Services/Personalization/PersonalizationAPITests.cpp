@@ -166,6 +166,9 @@ TEST_F(PersonalizationAPITests, DeletingAllSamplesCountsOnlyASuccessfulAnswer)
     backend->script("DELETE", "/user/writing-samples", {ScriptedAnswer::json(200, R"({"success":true,"count":0,"message":""})")});
     EXPECT_EQ(run(deleteAllWritingSamples(client(), std::nullopt)).value(), 0);
     EXPECT_EQ(requestsTo("/user/writing-samples").back().target, "/user/writing-samples");
+    // A context type stays one query value.
+    run(deleteAllWritingSamples(client(), "a&b=c#d")).value();
+    EXPECT_EQ(requestsTo("/user/writing-samples").back().target, "/user/writing-samples?context_type=a%26b%3Dc%23d");
 }
 
 TEST_F(PersonalizationAPITests, DeletingAllSamplesWithTheBackendDownFailsAtOnce)
@@ -176,8 +179,8 @@ TEST_F(PersonalizationAPITests, DeletingAllSamplesWithTheBackendDownFailsAtOnce)
     const auto error = task.failureAs<net::NetworkError>();
     ASSERT_TRUE(error) << failure(task);
     EXPECT_EQ(error->kind(), net::NetworkFailure::refused);
-    // No wait for the backend (that would take 5 s): the refused connection only.
-    EXPECT_LT(env.clock().now() - before, 1s);
+    // No wait for the backend: the refused connection only, with the clock unmoved.
+    EXPECT_EQ(env.clock().now(), before);
 }
 
 TEST_F(PersonalizationAPITests, StyleIsReadAndAnalysed)
@@ -207,6 +210,27 @@ TEST_F(PersonalizationAPITests, StyleIsReadAndAnalysed)
 
     backend->script("POST", "/user/style/analyze/document", {ScriptedAnswer::json(200, R"({"success":true,"profile":)" + style + "}")});
     EXPECT_TRUE(run(analyzeStyle(client(), "document", true)).failureAs<json::DecodingError>());
+}
+
+TEST_F(PersonalizationAPITests, ContextTypesAndIdsInPathsStayOneSegment)
+{
+    backend->script("GET", "/user/style/mail%2F..%3Fx", {ScriptedAnswer::json(200, style)});
+    backend->script("POST", "/user/style/analyze/mail%2F..%3Fx",
+                    {ScriptedAnswer::json(200, R"({"success":true,"context_type":"x","message":"","profile":)" + style + "}")});
+    EXPECT_TRUE(run(getCommunicationStyle(client(), "mail/..?x")).value());
+    run(analyzeStyle(client(), "mail/..?x", true)).value();
+    EXPECT_EQ(requestsTo("/user/style/analyze/mail%2F..%3Fx").back().target,
+              "/user/style/analyze/mail%2F..%3Fx?force_reanalysis=true");
+
+    const auto sent = backend->requestCount();
+    for (const auto& identifier : {"", ".", ".."}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_EQ(run(getCommunicationStyle(client(), identifier)).failureAs<APIError>().value().kind(), APIError::Kind::invalidURL);
+        EXPECT_EQ(run(analyzeStyle(client(), identifier, false)).failureAs<APIError>().value().kind(), APIError::Kind::invalidURL);
+        EXPECT_EQ(run(updateWritingSample(client(), identifier, "x", "document", std::nullopt)).failureAs<APIError>().value().kind(),
+                  APIError::Kind::invalidURL);
+    }
+    EXPECT_EQ(backend->requestCount(), sent);
 }
 
 } // namespace
