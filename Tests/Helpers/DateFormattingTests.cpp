@@ -1,6 +1,9 @@
 // Backend timestamps: which texts parse and how, and the shared formatters following the user's
 // locale and time zone when those change while the process runs.
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
@@ -45,13 +48,20 @@ private:
 TEST_F(DateFormatting, EachBackendFormParsesWithItsOwnZoneRule)
 {
     use("en_US", "Europe/Berlin");
-    const auto parsed = [](std::string_view text) { return DateFormattingUtils::parseISO8601(text); };
-    EXPECT_EQ(parsed("2024-05-06T15:04:05.123Z"), at(2024, 5, 6, 15, 4, 5) + milliseconds(123));
-    EXPECT_EQ(parsed("2024-05-06T15:04:05+02:00"), at(2024, 5, 6, 13, 4, 5));
-    EXPECT_EQ(parsed("2024-05-06T15:04:05.123456"), at(2024, 5, 6, 13, 4, 5) + milliseconds(123))
+    // Milliseconds since the epoch; dates are held as floating-point seconds.
+    const auto parsed = [](std::string_view text) -> std::optional<std::int64_t> {
+        const auto date = DateFormattingUtils::parseISO8601(text);
+        if (!date)
+            return std::nullopt;
+        return std::llround(duration<double, std::milli>(date->time_since_epoch()).count());
+    };
+    const auto ms = [](sys_time<milliseconds> time) { return std::optional(time.time_since_epoch().count()); };
+    EXPECT_EQ(parsed("2024-05-06T15:04:05.123Z"), ms(at(2024, 5, 6, 15, 4, 5) + milliseconds(123)));
+    EXPECT_EQ(parsed("2024-05-06T15:04:05+02:00"), ms(at(2024, 5, 6, 13, 4, 5)));
+    EXPECT_EQ(parsed("2024-05-06T15:04:05.123456"), ms(at(2024, 5, 6, 13, 4, 5) + milliseconds(123)))
         << "local time, Berlin being two hours ahead in May";
-    EXPECT_EQ(parsed("2024-05-06"), at(2024, 5, 5, 22, 0, 0)) << "local midnight";
-    EXPECT_EQ(parsed("2024-05-06 15:04:05"), at(2024, 5, 6, 15, 4, 5)) << "a blank for the T reads as UTC";
+    EXPECT_EQ(parsed("2024-05-06"), ms(at(2024, 5, 5, 22, 0, 0))) << "local midnight";
+    EXPECT_EQ(parsed("2024-05-06 15:04:05"), ms(at(2024, 5, 6, 15, 4, 5))) << "a blank for the T reads as UTC";
     for (const auto* text : {"", "yesterday", "2024-05-06T15:04", "2024-05-06T15:04:05.123456junk"})
         EXPECT_FALSE(parsed(text)) << text;
 }

@@ -102,6 +102,7 @@ TEST_F(SettingsPaneBridgeTest, EachSendIsOneEventAndCallJSNeedsExactlyOneArgumen
     bridge->sendInit({{"value", 3}});
     bridge->sendSnapshot({{"value", 4}});
     bridge->sendLoadError("Failed.");
+    env.runUntilIdle();
     const auto evaluations = webView->pendingEvaluations();
     ASSERT_EQ(evaluations.size(), 5u);
     for (const auto& evaluation : evaluations)

@@ -81,7 +81,8 @@ std::vector<boost::json::object> SettingsShellTest::takeEvents(std::string_view 
     const std::string script = "window." + std::string(pageObject) + " && window." + std::string(pageObject) + ".onEvent(event)";
     std::vector<boost::json::object> events;
     for (const auto& call : takeCalls(script))
-        events.push_back(call.second.at("event").as_object());
+        if (const auto& event = call.second.at("event").as_object(); event.at("type") != "themeChanged")
+            events.push_back(event);
     return events;
 }
 

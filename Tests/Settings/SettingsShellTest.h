@@ -34,7 +34,8 @@ protected:
     void post(std::string_view handler, boost::json::object body);
     // The page's ready message to `handler`, protocol version 1.
     void ready(std::string_view handler);
-    // The events sent to `window.<pageObject>.onEvent` since the last call, in order.
+    // The events sent to `window.<pageObject>.onEvent` since the last call, in order; the theme
+    // pushes every appearance change brings ("themeChanged") are left out.
     std::vector<boost::json::object> takeEvents(std::string_view pageObject);
     // The arguments of every other page call since the last call, by script.
     std::vector<std::pair<std::string, boost::json::object>> takeCalls(std::string_view script);

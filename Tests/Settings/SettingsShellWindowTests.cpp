@@ -142,8 +142,10 @@ TEST_F(SettingsShellWindow, TheShellBridgeClosesMinimisesAndCollapsesTheWindow)
     shell().show();
     const auto window = shell().window();
     post("nuvloSettingsShellBridge", {{"type", "collapse"}});
+    env.fastForwardBy(std::chrono::seconds(2));
     EXPECT_LT(window->frame().size.width, 1100);
     post("nuvloSettingsShellBridge", {{"type", "expand"}});
+    env.fastForwardBy(std::chrono::seconds(2));
     EXPECT_EQ(window->frame().size, (platform::Size{1100, 800}));
     post("nuvloSettingsShellBridge", {{"type", "minimize"}});
     EXPECT_TRUE(window->isMiniaturized());

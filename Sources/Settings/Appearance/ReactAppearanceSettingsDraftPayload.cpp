@@ -97,7 +97,8 @@ std::optional<ReactAppearanceSettingsDraftPayload> ReactAppearanceSettingsDraftP
 boost::json::object ReactAppearanceSettingsDraftPayload::pageSettings(const AppearanceSettings& settings)
 {
     boost::json::object page;
-    for (auto& [key, value] : json::encode(settings).as_object())
+    auto encoded = json::encode(settings);
+    for (auto& [key, value] : encoded.as_object())
         page[json::convertFromSnakeCase(key)] = std::move(value);
     return page;
 }

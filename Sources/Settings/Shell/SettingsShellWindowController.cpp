@@ -308,8 +308,9 @@ void SettingsShellWindowController::sendPendingSettingsShellNavigation()
 {
     if (!pendingSettingsShellNavigation || !appearanceWebView_)
         return;
+    const auto navigation = std::exchange(pendingSettingsShellNavigation, std::nullopt);
     boost::json::object event;
-    for (const auto& [key, value] : *std::exchange(pendingSettingsShellNavigation, std::nullopt))
+    for (const auto& [key, value] : *navigation)
         event[key] = value;
     appearanceWebView_->callJS(navigateFunction, {boost::json::value(std::move(event))});
 }
@@ -393,6 +394,7 @@ void SettingsShellWindowController::releasePaneBridges()
     skillsWebView.reset();
     isOpeningSkillsReconciliationWorkspace = false;
     memoriesWebView.reset();
+    memoriesSettingsCache.reset();
     proactiveSuggestionsWebView.reset();
     activityCaptureWebView.reset();
     meetingDetectionWebView.reset();

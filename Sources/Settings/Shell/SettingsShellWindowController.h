@@ -18,7 +18,13 @@
 
 #include "Models/AppearanceSettings.h"
 #include "Models/CustomAppearanceTheme.h"
+#include "Models/CommunicationStyleProfile.h"
 #include "Models/CustomModelsDownloadProgress.h"
+#include "Models/DerozuSettingsData.h"
+#include "Models/MemoryDocumentDTO.h"
+#include "Models/MemoryIntelligenceSettingsDTO.h"
+#include "Models/MemoryProposalDTO.h"
+#include "Models/WritingSample.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -252,9 +258,14 @@ private:
     std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
     std::int64_t appearanceThemesLoadGeneration = 0;
     std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;
+    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsCache;
+    std::vector<MemoryProposalDTO> memoryProposalsCache;
+    std::vector<MemoryDocumentDTO> memoryDocumentsCache;
     std::shared_ptr<ReactWritingExamplesSettingsWebView> writingExamplesWebView;
     ReactWritingExamplesFilter writingExamplesCurrentFilter = ReactWritingExamplesFilter::all;
     std::int64_t writingExamplesFilterGeneration = 0;
+    std::vector<WritingSample> writingExamplesSamplesCache;
+    std::optional<CommunicationStyleProfile> writingExamplesStyleCache;
     std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
     std::shared_ptr<ModelDownloadViewModel> modelsViewModel;
     std::int64_t modelsLoadGeneration = 0;
@@ -284,6 +295,7 @@ private:
     std::int64_t skillsLoadGeneration = 0;
     bool isOpeningSkillsReconciliationWorkspace = false;
     std::shared_ptr<ReactMemoriesSettingsWebView> memoriesWebView;
+    std::optional<DerozuSettingsData> memoriesSettingsCache;
     std::int64_t memoriesLoadGeneration = 0;
     std::shared_ptr<ReactProactiveSuggestionsSettingsWebView> proactiveSuggestionsWebView;
     std::shared_ptr<AmbientSuggestionSettingsViewModel> proactiveSuggestionsViewModel;

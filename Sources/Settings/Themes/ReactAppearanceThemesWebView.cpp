@@ -37,7 +37,8 @@ void ReactAppearanceThemesWebView::handleIntent(const std::string& type, const B
 boost::json::object ReactAppearanceThemesWebView::themePayload(const CustomAppearanceTheme& theme)
 {
     boost::json::object page;
-    for (auto& [key, value] : json::encode(theme).as_object())
+    auto encoded = json::encode(theme);
+    for (auto& [key, value] : encoded.as_object())
         page[json::convertFromSnakeCase(key)] = std::move(value);
     return page;
 }
