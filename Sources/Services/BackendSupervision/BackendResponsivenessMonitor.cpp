@@ -27,15 +27,29 @@ boost::asio::awaitable<bool> isCancelled()
     co_return state.cancelled() != boost::asio::cancellation_type::none;
 }
 
-// Clears the flag however the handling ends.
-struct FlagScope {
-    explicit FlagScope(bool& flag)
-        : flag(flag)
+// Sets an owner's flag for the life of a step and clears it however the step ends, unless the
+// owner has gone meanwhile.
+template <class Owner>
+class WeakFlagScope {
+public:
+    WeakFlagScope(std::weak_ptr<Owner> owner, bool Owner::*flag)
+        : owner_(std::move(owner))
+        , flag_(flag)
     {
-        flag = true;
+        if (auto self = owner_.lock())
+            (*self).*flag_ = true;
     }
-    ~FlagScope() { flag = false; }
-    bool& flag;
+    ~WeakFlagScope()
+    {
+        if (auto self = owner_.lock())
+            (*self).*flag_ = false;
+    }
+    WeakFlagScope(const WeakFlagScope&) = delete;
+    WeakFlagScope& operator=(const WeakFlagScope&) = delete;
+
+private:
+    std::weak_ptr<Owner> owner_;
+    bool Owner::*flag_;
 };
 
 } // namespace
@@ -93,41 +107,52 @@ double BackendResponsivenessMonitor::now() const
     return std::chrono::duration<double>(runtime::Runtime::current().clock().now().time_since_epoch()).count();
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak)
+BackendResponsivenessMonitor::BackendLink::Probe BackendResponsivenessMonitor::probeOf(const Weak& weak)
+{
+    auto self = weak.lock();
+    return self ? self->link_.probe : nullptr;
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(Weak weak)
 {
     while (!co_await isCancelled()) {
         co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
-        if (auto self = weak.lock())
-            co_await self->probeAndAct();
+        if (weak.expired())
+            co_return;
+        co_await probeAndAct(weak);
     }
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct()
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct(Weak weak)
 {
-    if (link_.isShuttingDown() || isHandlingOffer_)
+    BackendLink::Probe probe;
+    if (auto self = weak.lock(); self && !self->link_.isShuttingDown() && !self->isHandlingOffer_)
+        probe = self->link_.probe;
+    if (!probe)
         co_return;
-    const bool healthy = co_await link_.probe();
-    if (link_.isShuttingDown() || isHandlingOffer_)
-        co_return;
-    const auto event = tracker_.record(healthy, now());
+    const bool healthy = co_await probe();
+
+    std::optional<BackendResponsivenessTracker::Event> event;
+    if (auto self = weak.lock(); self && !self->link_.isShuttingDown() && !self->isHandlingOffer_)
+        event = self->tracker_.record(healthy, self->now());
     if (!event)
         co_return;
     switch (event->kind) {
     case BackendResponsivenessTracker::Event::Kind::offerRestart:
-        co_await offerRestart(event->unresponsiveSeconds);
+        co_await offerRestart(weak, event->unresponsiveSeconds);
         break;
     case BackendResponsivenessTracker::Event::Kind::restartAutomatically:
-        co_await restartAutomatically(event->unresponsiveSeconds);
+        co_await restartAutomatically(weak, event->unresponsiveSeconds);
         break;
     case BackendResponsivenessTracker::Event::Kind::answeredAfterOffer:
-        log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
+        if (auto self = weak.lock())
+            self->log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
         break;
     }
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double unresponsiveSeconds)
+std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::makeOffer(double unresponsiveSeconds)
 {
-    FlagScope handling(isHandlingOffer_);
     log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds; offering a restart",
                             unresponsiveSeconds));
     const bool automaticRestartAllowed = tracker_.automaticRestartIsAllowed(now());
@@ -139,29 +164,34 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double u
     alert->setInformativeText(offerInformativeText(unresponsiveSeconds, automaticRestartAllowed));
     alert->addButton("Restart Now");
     alert->addButton("Wait");
-    const auto response = co_await runOffer(alert);
+    // The timer ends by itself at its first tick after the offer closed.
+    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
+    return alert;
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(Weak weak, double unresponsiveSeconds)
+{
+    WeakFlagScope handling(weak, &BackendResponsivenessMonitor::isHandlingOffer_);
+    std::shared_ptr<platform::Alert> alert;
+    if (auto self = weak.lock())
+        alert = self->makeOffer(unresponsiveSeconds);
+    if (!alert)
+        co_return;
+    const auto response = co_await alert->runModal();
 
     if (response == restartNowResponse) {
-        co_await restartAfterRecheck("at the user's request");
+        co_await restartAfterRecheck(weak, "at the user's request");
     } else if (response == restartAutomaticallyCode) {
-        co_await restartAfterRecheck("automatically, after the restart offer went unanswered for a minute of silence");
-    } else if (response == answeredAgainCode) {
-        log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
-        tracker_.clearSilence();
-    } else {
-        log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
+        co_await restartAfterRecheck(weak, "automatically, after the restart offer went unanswered for a minute of silence");
+    } else if (auto self = weak.lock(); self && response == answeredAgainCode) {
+        self->log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
+        self->tracker_.clearSilence();
+    } else if (self) {
+        self->log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
     }
 }
 
-boost::asio::awaitable<platform::ModalResponse> BackendResponsivenessMonitor::runOffer(std::shared_ptr<platform::Alert> alert)
-{
-    // The timer ends by itself at its first tick after the offer closed.
-    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
-    co_return co_await alert->runModal();
-}
-
-boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                                      std::weak_ptr<platform::Alert> offer)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(Weak weak, std::weak_ptr<platform::Alert> offer)
 {
     while (co_await runtime::sleepFor(probeInterval)) {
         auto self = weak.lock();
@@ -180,13 +210,9 @@ void BackendResponsivenessMonitor::probeWhileOfferIsOpen(const std::shared_ptr<p
     tasks_.spawn("offer probe", probeDuringOffer(weak_from_this(), offer));
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                                            std::weak_ptr<platform::Alert> offer)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(Weak weak, std::weak_ptr<platform::Alert> offer)
 {
-    auto probe = [&] {
-        auto self = weak.lock();
-        return self ? self->link_.probe : nullptr;
-    }();
+    const auto probe = probeOf(weak);
     if (!probe)
         co_return;
     const bool healthy = co_await probe();
@@ -204,27 +230,43 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(std:
         alert->stopModal(answeredAgainCode);
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(double unresponsiveSeconds)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(Weak weak, double unresponsiveSeconds)
 {
-    FlagScope handling(isHandlingOffer_);
-    log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
-    co_await restartAfterRecheck(fmt::format("automatically after {} seconds without an answer",
-                                             std::llround(unresponsiveSeconds)));
+    WeakFlagScope handling(weak, &BackendResponsivenessMonitor::isHandlingOffer_);
+    if (auto self = weak.lock())
+        self->log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
+    std::string reason = fmt::format("automatically after {} seconds without an answer", std::llround(unresponsiveSeconds));
+    co_await restartAfterRecheck(weak, std::move(reason));
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(std::string reason)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(Weak weak, std::string reason)
 {
-    const bool responding = co_await link_.probe();
-    if (responding) {
-        log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
-        tracker_.clearSilence();
+    const auto probe = probeOf(weak);
+    if (!probe)
         co_return;
+    const bool responding = co_await probe();
+
+    RestartAction restart;
+    std::function<boost::asio::awaitable<void>()> refresh;
+    if (auto self = weak.lock()) {
+        if (responding) {
+            self->log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
+            self->tracker_.clearSilence();
+            co_return;
+        }
+        self->log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
+        restart = self->restartBackend_;
+        refresh = self->link_.refresh;
     }
-    log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
-    if (restartBackend_)
-        co_await restartBackend_();
-    co_await link_.refresh();
-    tracker_.clearSilence();
+    if (!refresh)
+        co_return;
+    if (restart)
+        co_await restart();
+    if (weak.expired())
+        co_return;
+    co_await refresh();
+    if (auto self = weak.lock())
+        self->tracker_.clearSilence();
 }
 
 } // namespace nuvlo

@@ -27,7 +27,8 @@ public:
     // What the monitor needs of the backend client.
     struct BackendLink {
         // One /health probe with the monitor's 4 s time-out: true for status 200 only.
-        std::function<boost::asio::awaitable<bool>()> probe;
+        using Probe = std::function<boost::asio::awaitable<bool>()>;
+        Probe probe;
         // Lets the client pick up the backend's port and availability anew.
         std::function<boost::asio::awaitable<void>()> refresh;
         std::function<bool()> isShuttingDown;
@@ -54,18 +55,22 @@ public:
     static std::string offerInformativeText(double unresponsiveSeconds, bool automaticRestartAllowed);
 
 private:
-    static boost::asio::awaitable<void> probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak);
-    static boost::asio::awaitable<void> offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                   std::weak_ptr<platform::Alert> offer);
-    static boost::asio::awaitable<void> probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                         std::weak_ptr<platform::Alert> offer);
+    using Weak = std::weak_ptr<BackendResponsivenessMonitor>;
 
-    boost::asio::awaitable<void> probeAndAct();
-    boost::asio::awaitable<void> offerRestart(double unresponsiveSeconds);
-    boost::asio::awaitable<platform::ModalResponse> runOffer(std::shared_ptr<platform::Alert> alert);
+    // Every step holds the monitor weakly and looks it up again after each suspension, so an
+    // open offer or a slow probe never keeps a released monitor alive or touches it afterwards.
+    static boost::asio::awaitable<void> probeLoop(Weak weak);
+    static boost::asio::awaitable<void> probeAndAct(Weak weak);
+    static boost::asio::awaitable<void> offerRestart(Weak weak, double unresponsiveSeconds);
+    static boost::asio::awaitable<void> offerTimer(Weak weak, std::weak_ptr<platform::Alert> offer);
+    static boost::asio::awaitable<void> probeDuringOffer(Weak weak, std::weak_ptr<platform::Alert> offer);
+    static boost::asio::awaitable<void> restartAutomatically(Weak weak, double unresponsiveSeconds);
+    static boost::asio::awaitable<void> restartAfterRecheck(Weak weak, std::string reason);
+    // The link's probe, or nothing once the monitor is gone.
+    static BackendLink::Probe probeOf(const Weak& weak);
+
+    std::shared_ptr<platform::Alert> makeOffer(double unresponsiveSeconds);
     void probeWhileOfferIsOpen(const std::shared_ptr<platform::Alert>& offer);
-    boost::asio::awaitable<void> restartAutomatically(double unresponsiveSeconds);
-    boost::asio::awaitable<void> restartAfterRecheck(std::string reason);
     double now() const;
 
     BackendLink link_;
