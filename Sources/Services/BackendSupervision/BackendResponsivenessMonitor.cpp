@@ -109,46 +109,54 @@ double BackendResponsivenessMonitor::now() const
 
 BackendResponsivenessMonitor::BackendLink::Probe BackendResponsivenessMonitor::probeOf(const Weak& weak)
 {
-    auto self = weak.lock();
+    const auto self = weak.lock();
     return self ? self->link_.probe : nullptr;
+}
+
+BackendResponsivenessMonitor::BackendLink::Probe BackendResponsivenessMonitor::idleProbeOf(const Weak& weak)
+{
+    const auto self = weak.lock();
+    if (!self || self->link_.isShuttingDown() || self->isHandlingOffer_)
+        return nullptr;
+    return self->link_.probe;
 }
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(Weak weak)
 {
     while (!co_await isCancelled()) {
         co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
-        if (weak.expired())
-            co_return;
-        co_await probeAndAct(weak);
+        auto step = probeAndAct(weak);
+        co_await std::move(step);
     }
+}
+
+// What a probe's answer leads to, or nothing once the monitor is gone, shuts down or handles an offer.
+std::optional<BackendResponsivenessTracker::Event> BackendResponsivenessMonitor::recordIfIdle(const Weak& weak, bool healthy)
+{
+    const auto self = weak.lock();
+    if (!self || self->link_.isShuttingDown() || self->isHandlingOffer_)
+        return std::nullopt;
+    return self->tracker_.record(healthy, self->now());
 }
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct(Weak weak)
 {
-    BackendLink::Probe probe;
-    if (auto self = weak.lock(); self && !self->link_.isShuttingDown() && !self->isHandlingOffer_)
-        probe = self->link_.probe;
+    auto probe = idleProbeOf(weak);
     if (!probe)
         co_return;
-    const bool healthy = co_await probe();
-
-    std::optional<BackendResponsivenessTracker::Event> event;
-    if (auto self = weak.lock(); self && !self->link_.isShuttingDown() && !self->isHandlingOffer_)
-        event = self->tracker_.record(healthy, self->now());
+    auto probing = probe();
+    const bool healthy = co_await std::move(probing);
+    auto event = recordIfIdle(weak, healthy);
     if (!event)
         co_return;
-    switch (event->kind) {
-    case BackendResponsivenessTracker::Event::Kind::offerRestart:
-        co_await offerRestart(weak, event->unresponsiveSeconds);
-        break;
-    case BackendResponsivenessTracker::Event::Kind::restartAutomatically:
-        co_await restartAutomatically(weak, event->unresponsiveSeconds);
-        break;
-    case BackendResponsivenessTracker::Event::Kind::answeredAfterOffer:
-        if (auto self = weak.lock())
-            self->log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
-        break;
-    }
+    using Kind = BackendResponsivenessTracker::Event::Kind;
+    const double seconds = event->unresponsiveSeconds;
+    if (event->kind == Kind::offerRestart)
+        co_await offerRestart(weak, seconds);
+    else if (event->kind == Kind::restartAutomatically)
+        co_await restartAutomatically(weak, seconds);
+    else
+        notice(weak, "✅ NUVLO: Backend answered again after a restart offer was shown");
 }
 
 std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::makeOffer(double unresponsiveSeconds)
@@ -169,25 +177,41 @@ std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::makeOffer(double 
     return alert;
 }
 
+std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::offerOf(const Weak& weak, double unresponsiveSeconds)
+{
+    const auto self = weak.lock();
+    return self ? self->makeOffer(unresponsiveSeconds) : nullptr;
+}
+
+void BackendResponsivenessMonitor::notice(const Weak& weak, const std::string& line)
+{
+    if (const auto self = weak.lock())
+        self->log_.notice(line);
+}
+
+void BackendResponsivenessMonitor::clearSilence(const Weak& weak)
+{
+    if (const auto self = weak.lock())
+        self->tracker_.clearSilence();
+}
+
 boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(Weak weak, double unresponsiveSeconds)
 {
     WeakFlagScope handling(weak, &BackendResponsivenessMonitor::isHandlingOffer_);
-    std::shared_ptr<platform::Alert> alert;
-    if (auto self = weak.lock())
-        alert = self->makeOffer(unresponsiveSeconds);
+    const auto alert = offerOf(weak, unresponsiveSeconds);
     if (!alert)
         co_return;
     const auto response = co_await alert->runModal();
-
-    if (response == restartNowResponse) {
-        co_await restartAfterRecheck(weak, "at the user's request");
-    } else if (response == restartAutomaticallyCode) {
-        co_await restartAfterRecheck(weak, "automatically, after the restart offer went unanswered for a minute of silence");
-    } else if (auto self = weak.lock(); self && response == answeredAgainCode) {
-        self->log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
-        self->tracker_.clearSilence();
-    } else if (self) {
-        self->log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
+    if (response == restartNowResponse || response == restartAutomaticallyCode) {
+        std::string reason = response == restartNowResponse
+            ? "at the user's request"
+            : "automatically, after the restart offer went unanswered for a minute of silence";
+        co_await restartAfterRecheck(weak, std::move(reason));
+    } else if (response == answeredAgainCode) {
+        notice(weak, "✅ NUVLO: Backend recovered while the restart offer was open");
+        clearSilence(weak);
+    } else {
+        notice(weak, "ℹ️ NUVLO: User chose to keep waiting for the backend");
     }
 }
 
@@ -233,10 +257,18 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(Weak
 boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(Weak weak, double unresponsiveSeconds)
 {
     WeakFlagScope handling(weak, &BackendResponsivenessMonitor::isHandlingOffer_);
-    if (auto self = weak.lock())
-        self->log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
+    notice(weak, fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
     std::string reason = fmt::format("automatically after {} seconds without an answer", std::llround(unresponsiveSeconds));
     co_await restartAfterRecheck(weak, std::move(reason));
+}
+
+// The restart and the refresh after it, or nothing once the monitor is gone.
+BackendResponsivenessMonitor::RestartSteps BackendResponsivenessMonitor::restartStepsOf(const Weak& weak)
+{
+    const auto self = weak.lock();
+    if (!self)
+        return {};
+    return {self->restartBackend_, self->link_.refresh};
 }
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(Weak weak, std::string reason)
@@ -245,28 +277,21 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(W
     if (!probe)
         co_return;
     const bool responding = co_await probe();
-
-    RestartAction restart;
-    std::function<boost::asio::awaitable<void>()> refresh;
-    if (auto self = weak.lock()) {
-        if (responding) {
-            self->log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
-            self->tracker_.clearSilence();
-            co_return;
-        }
-        self->log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
-        restart = self->restartBackend_;
-        refresh = self->link_.refresh;
-    }
-    if (!refresh)
+    if (responding) {
+        notice(weak, "✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
+        clearSilence(weak);
         co_return;
-    if (restart)
-        co_await restart();
+    }
+    notice(weak, "🔄 NUVLO: Restarting the unresponsive backend " + reason);
+    const auto steps = restartStepsOf(weak);
+    if (!steps.refresh)
+        co_return;
+    if (steps.restart)
+        co_await steps.restart();
     if (weak.expired())
         co_return;
-    co_await refresh();
-    if (auto self = weak.lock())
-        self->tracker_.clearSilence();
+    co_await steps.refresh();
+    clearSilence(weak);
 }
 
 } // namespace nuvlo

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -66,8 +68,19 @@ private:
     static boost::asio::awaitable<void> probeDuringOffer(Weak weak, std::weak_ptr<platform::Alert> offer);
     static boost::asio::awaitable<void> restartAutomatically(Weak weak, double unresponsiveSeconds);
     static boost::asio::awaitable<void> restartAfterRecheck(Weak weak, std::string reason);
-    // The link's probe, or nothing once the monitor is gone.
+    struct RestartSteps {
+        RestartAction restart;
+        std::function<boost::asio::awaitable<void>()> refresh;
+    };
+
+    // The synchronous parts, each looking the monitor up; nothing happens once it is gone.
     static BackendLink::Probe probeOf(const Weak& weak);
+    static BackendLink::Probe idleProbeOf(const Weak& weak);
+    static std::optional<BackendResponsivenessTracker::Event> recordIfIdle(const Weak& weak, bool healthy);
+    static std::shared_ptr<platform::Alert> offerOf(const Weak& weak, double unresponsiveSeconds);
+    static RestartSteps restartStepsOf(const Weak& weak);
+    static void notice(const Weak& weak, const std::string& line);
+    static void clearSilence(const Weak& weak);
 
     std::shared_ptr<platform::Alert> makeOffer(double unresponsiveSeconds);
     void probeWhileOfferIsOpen(const std::shared_ptr<platform::Alert>& offer);

@@ -131,9 +131,9 @@ TEST_F(BackendResponsivenessMonitorTests, AnswersToTheOfferAndRecoveryWhileItIsO
     EXPECT_EQ(restartTimes.size(), 1u);
 }
 
-// The offer may stay open for minutes; a monitor released meanwhile goes at once, and the
-// answer that comes later restarts nothing.
-TEST_F(BackendResponsivenessMonitorTests, AMonitorReleasedWhileItsOfferIsOpenGoesAndTheAnswerDoesNothing)
+// The offer may stay open for minutes; a monitor released meanwhile goes at once, takes its
+// offer with it, and nothing probes or restarts afterwards.
+TEST_F(BackendResponsivenessMonitorTests, AMonitorReleasedWhileItsOfferIsOpenGoesWithItsOffer)
 {
     start();
     env.fastForwardBy(5s);
@@ -147,8 +147,8 @@ TEST_F(BackendResponsivenessMonitorTests, AMonitorReleasedWhileItsOfferIsOpenGoe
     env.runUntilIdle();
     EXPECT_TRUE(released.expired());
 
+    EXPECT_FALSE(offer->isRunning());
     const auto probes = probeTimes.size();
-    offer->pressButton("Restart Now");
     env.fastForwardBy(60s);
     EXPECT_EQ(probeTimes.size(), probes);
     EXPECT_TRUE(restartTimes.empty());
