@@ -110,8 +110,11 @@ TEST_F(CommandApprovalAPITests, WithoutACallbackTheAlertAsksWithCancelThenAllow)
 {
     constexpr const char* path = "/api/v1/agent-tasks/auto-approve/r1";
     backend->script("POST", path, {riskDemand(), ScriptedAnswer::json(200, R"({"enabled":false})"), riskDemand()});
+    platform->application->resignActive();
     alerts->answerNextWith("Allow");
     EXPECT_EQ(run(setTaskAutoApprove(client(), "r1", false)).value(), (TaskAutoApproveOutcome{false, 0}));
+    EXPECT_TRUE(platform->application->isActive()) << "brought to the front to ask";
+    EXPECT_TRUE(platform->application->lastActivationIgnoredOtherApps());
     ASSERT_EQ(alerts->alerts().size(), 1u);
     const auto& alert = *alerts->alerts()[0];
     EXPECT_EQ(alert.messageText(), "T");
