@@ -11,7 +11,7 @@
 #include <boost/asio/strand.hpp>
 #include <fmt/format.h>
 
-#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
@@ -73,6 +73,11 @@ RandomDraw systemRandomDraw()
         thread_local std::mt19937 engine{std::random_device{}()};
         return std::uniform_int_distribution<int>(0, bound - 1)(engine);
     };
+}
+
+boost::asio::awaitable<SystemInfoResponse> getSystemInfo(APIClient& client)
+{
+    co_return json::decodeJSON<SystemInfoResponse>(co_await client.get("/models/system-info"));
 }
 
 boost::asio::awaitable<boost::json::object> fetchModelDownloadProgressMetadata(APIClient& client, std::string modelType,

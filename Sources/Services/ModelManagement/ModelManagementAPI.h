@@ -1,5 +1,6 @@
 // What the local-model catalogue and its download panel ask of the backend beyond the catalogue:
-// the download progress of one model, polled often, and its log output as a live stream.
+// the machine's facts, the download progress of one model, polled often, and its log output as a
+// live stream.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
 
+#include "Models/SystemInfoResponse.h"
 #include "Platform/Runtime/AsyncStream.h"
 
 namespace nuvlo {
@@ -17,6 +19,9 @@ class APIClient;
 // A uniform draw from 0 to bound - 1.
 using RandomDraw = std::function<int(int bound)>;
 RandomDraw systemRandomDraw();
+
+// What the backend knows of the machine: GET /models/system-info.
+boost::asio::awaitable<SystemInfoResponse> getSystemInfo(APIClient& client);
 
 // The backend's progress object for one download as it arrives (its "status" and "progress" are
 // read by the callers). Fails at once with APIError::backendNotAvailable while the backend is not

@@ -1,7 +1,7 @@
 // Download progress and the model log stream against the stand-in backend.
 #include <gtest/gtest.h>
 
-#include "Platform/JSON/JSONWriter.h"
+#include "Platform/JSON/Coding.h"
 #include "Services/ModelManagement/ModelManagementAPI.h"
 #include "Services/ModelManagement/ModelProgressCache.h"
 #include "Support/BackendClientTest.h"
@@ -43,6 +43,24 @@ boost::asio::awaitable<void> collect(runtime::AsyncStream<std::string> stream, s
 {
     while (auto line = co_await stream.next())
         lines->push_back(*line);
+}
+
+TEST_F(ModelManagementAPITests, SystemInfoKeepsItsCamelCaseKeys)
+{
+    backend->script("GET", "/models/system-info", {ScriptedAnswer::json(200, R"({"totalRamGB":32,"isAppleSilicon":true,
+        "gpuAvailable":true,"gpuBackend":"metal","platform":"darwin","machine":"arm64"})"),
+        ScriptedAnswer::json(200, R"({"totalRamGB":8,"isAppleSilicon":false,"gpuAvailable":false,"platform":"linux","machine":"x86_64"})"),
+        ScriptedAnswer::json(200, R"({"totalRamGB":8,"isAppleSilicon":false,"gpuAvailable":false,"machine":"x86_64"})")});
+    const auto mac = run(getSystemInfo(client())).value();
+    EXPECT_EQ(mac.totalRamGB, 32);
+    EXPECT_EQ(mac.gpuBackend, "metal");
+    const auto pc = run(getSystemInfo(client())).value();
+    EXPECT_EQ(pc.gpuBackend, std::nullopt);
+    EXPECT_EQ(json::encodeJSON(pc), R"({"totalRamGB":8,"isAppleSilicon":false,"gpuAvailable":false,"platform":"linux","machine":"x86_64"})");
+    auto missing = run(getSystemInfo(client()));
+    const auto error = missing.failureAs<json::DecodingError>();
+    ASSERT_TRUE(error) << failure(missing);
+    EXPECT_NE(std::string(error->what()).find("platform"), std::string::npos);
 }
 
 TEST_F(ModelManagementAPITests, ProgressIsTheBackendsObjectFetchedWithoutWaiting)

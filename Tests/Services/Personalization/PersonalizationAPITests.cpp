@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/Network/NetworkError.h"
 #include "Services/Personalization/PersonalizationAPI.h"
 #include "Support/BackendClientTest.h"
 
@@ -30,6 +31,37 @@ protected:
         return requests.empty() ? testing::RecordedRequest{} : requests.back();
     }
 };
+
+TEST_F(PersonalizationAPITests, ProfileIsFoundBareOrInItsEnvelope)
+{
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string id;
+        std::optional<std::string> fullName;
+    };
+    const std::vector<Case> cases = {
+        {"bare with a name", R"({"id":"outer","full_name":"Ada","profile":{"id":"inner","full_name":"Bea"}})", "outer", "Ada"},
+        {"nested under profile", R"({"id":"outer","profile":{"id":"inner","full_name":"Bea","email":"b@x"}})", "inner", "Bea"},
+        {"empty name counts", R"({"id":"outer","full_name":"","profile":{"id":"inner","full_name":"Bea"}})", "outer", ""},
+        {"data before user", R"({"id":"outer","user":{"id":"u","full_name":"U"},"data":{"id":"d","full_name":"D"}})", "d", "D"},
+        {"settings", R"({"id":"outer","status":"ok","settings":{"id":"s","industry":"Law"}})", "s", std::nullopt},
+        {"nested without id", R"({"id":"outer","profile":{"full_name":"Bea"}})", "outer", std::nullopt},
+        {"only an id", R"({"id":"default"})", "default", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->script("GET", "/user/profile", {ScriptedAnswer::json(200, c.body)});
+        const auto profile = run(getUserProfile(client())).value();
+        EXPECT_EQ(profile.id, c.id);
+        EXPECT_EQ(profile.full_name, c.fullName);
+    }
+    backend->script("GET", "/user/profile", {ScriptedAnswer::json(200, R"({"profile":{"id":"inner","full_name":"Bea"}})")});
+    auto unwrapped = run(getUserProfile(client()));
+    const auto error = unwrapped.failureAs<json::DecodingError>();
+    ASSERT_TRUE(error) << failure(unwrapped);
+    EXPECT_NE(std::string(error->what()).find("id"), std::string::npos) << error->what();
+}
 
 TEST_F(PersonalizationAPITests, SavedProfileSendsOnlyItsValues)
 {
@@ -104,7 +136,54 @@ TEST_F(PersonalizationAPITests, DeletingOneSampleAddressesItAsOneSegment)
     EXPECT_EQ(backend->requestCount(), sent);
 }
 
-TEST_F(PersonalizationAPITests, StyleIsReadAndAbsentOnNotFound)
+TEST_F(PersonalizationAPITests, DeletingAllSamplesCountsOnlyASuccessfulAnswer)
+{
+    struct Case {
+        std::string name;
+        ScriptedAnswer answer;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", ScriptedAnswer::json(200, R"({"success":true,"count":3,"message":"Deleted 3"})"), "3"},
+        {"no message", ScriptedAnswer::json(200, R"({"success":true,"count":3})"), "message"},
+        {"error with the keys", ScriptedAnswer::json(500, R"({"success":false,"count":0,"message":"db locked"})"),
+         "The Nuvlo backend returned an error (HTTP 500)."},
+        {"not found", ScriptedAnswer::json(404, R"({"detail":"none"})"), "The Nuvlo backend returned an error (HTTP 404)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->script("DELETE", "/user/writing-samples", {c.answer});
+        auto task = run(deleteAllWritingSamples(client(), "document"));
+        const auto outcome = task.failed() ? failure(task) : std::to_string(task.value());
+        EXPECT_NE(outcome.find(c.outcome), std::string::npos) << outcome;
+    }
+    const auto requests = requestsTo("/user/writing-samples");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].method, "DELETE");
+    EXPECT_EQ(requests[0].target, "/user/writing-samples?context_type=document");
+    EXPECT_EQ(requests[0].headers.get("Content-Type"), "application/json");
+    EXPECT_TRUE(requests[0].body.empty());
+    backend->script("DELETE", "/user/writing-samples", {ScriptedAnswer::json(200, R"({"success":true,"count":0,"message":""})")});
+    EXPECT_EQ(run(deleteAllWritingSamples(client(), std::nullopt)).value(), 0);
+    EXPECT_EQ(requestsTo("/user/writing-samples").back().target, "/user/writing-samples");
+    // A context type stays one query value.
+    run(deleteAllWritingSamples(client(), "a&b=c#d")).value();
+    EXPECT_EQ(requestsTo("/user/writing-samples").back().target, "/user/writing-samples?context_type=a%26b%3Dc%23d");
+}
+
+TEST_F(PersonalizationAPITests, DeletingAllSamplesWithTheBackendDownFailsAtOnce)
+{
+    backend.reset();
+    const auto before = env.clock().now();
+    auto task = run(deleteAllWritingSamples(client(), "document"));
+    const auto error = task.failureAs<net::NetworkError>();
+    ASSERT_TRUE(error) << failure(task);
+    EXPECT_EQ(error->kind(), net::NetworkFailure::refused);
+    // No wait for the backend: the refused connection only, with the clock unmoved.
+    EXPECT_EQ(env.clock().now(), before);
+}
+
+TEST_F(PersonalizationAPITests, StyleIsReadAndAnalysed)
 {
     backend->script("GET", "/user/style/document", {ScriptedAnswer::json(200, style)});
     const auto read = run(getCommunicationStyle(client(), "document")).value();
@@ -116,6 +195,42 @@ TEST_F(PersonalizationAPITests, StyleIsReadAndAbsentOnNotFound)
     EXPECT_EQ(run(getCommunicationStyle(client(), "social_media")).value(), std::nullopt);
     backend->script("GET", "/user/style/email_reply", {ScriptedAnswer::json(500, "{}")});
     EXPECT_EQ(failure(run(getCommunicationStyle(client(), "email_reply"))), "The Nuvlo backend returned an error (HTTP 500).");
+
+    // An analysis that says it failed still returns its profile.
+    const auto analysis = R"({"success":false,"context_type":"document","message":"Few samples","profile":)" + style + "}";
+    backend->script("POST", "/user/style/analyze/document", {ScriptedAnswer::json(200, analysis)});
+    EXPECT_EQ(run(analyzeStyle(client(), "document", false)).value(), *read);
+    EXPECT_EQ(run(analyzeStyle(client(), "document", true)).value(), *read);
+    const auto analyses = requestsTo("/user/style/analyze/document");
+    ASSERT_EQ(analyses.size(), 2u);
+    EXPECT_EQ(analyses[0].target, "/user/style/analyze/document");
+    EXPECT_EQ(analyses[1].target, "/user/style/analyze/document?force_reanalysis=true");
+    EXPECT_EQ(analyses[1].body, "{}");
+    EXPECT_EQ(analyses[1].headers.get("Content-Type"), "application/json");
+
+    backend->script("POST", "/user/style/analyze/document", {ScriptedAnswer::json(200, R"({"success":true,"profile":)" + style + "}")});
+    EXPECT_TRUE(run(analyzeStyle(client(), "document", true)).failureAs<json::DecodingError>());
+}
+
+TEST_F(PersonalizationAPITests, ContextTypesAndIdsInPathsStayOneSegment)
+{
+    backend->script("GET", "/user/style/mail%2F..%3Fx", {ScriptedAnswer::json(200, style)});
+    backend->script("POST", "/user/style/analyze/mail%2F..%3Fx",
+                    {ScriptedAnswer::json(200, R"({"success":true,"context_type":"x","message":"","profile":)" + style + "}")});
+    EXPECT_TRUE(run(getCommunicationStyle(client(), "mail/..?x")).value());
+    run(analyzeStyle(client(), "mail/..?x", true)).value();
+    EXPECT_EQ(requestsTo("/user/style/analyze/mail%2F..%3Fx").back().target,
+              "/user/style/analyze/mail%2F..%3Fx?force_reanalysis=true");
+
+    const auto sent = backend->requestCount();
+    for (const auto& identifier : {"", ".", ".."}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_EQ(run(getCommunicationStyle(client(), identifier)).failureAs<APIError>().value().kind(), APIError::Kind::invalidURL);
+        EXPECT_EQ(run(analyzeStyle(client(), identifier, false)).failureAs<APIError>().value().kind(), APIError::Kind::invalidURL);
+        EXPECT_EQ(run(updateWritingSample(client(), identifier, "x", "document", std::nullopt)).failureAs<APIError>().value().kind(),
+                  APIError::Kind::invalidURL);
+    }
+    EXPECT_EQ(backend->requestCount(), sent);
 }
 
 } // namespace
