@@ -2,7 +2,6 @@
 
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/APIClient/DecodedAnswers.h"
 #include "Services/APIClient/URLEncoding.h"
 
 namespace nuvlo {
@@ -41,7 +40,8 @@ boost::asio::awaitable<MCPConnection> postEmpty(APIClient& client, std::string c
                                                 double timeoutSeconds)
 {
     auto path = serverPath(connectionId, suffix);
-    co_return co_await postDecoded<MCPConnection>(client, std::move(path), "", timeoutSeconds, true);
+    const auto reply = co_await client.post(std::move(path), "", timeoutSeconds, true);
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 } // namespace
@@ -49,7 +49,8 @@ boost::asio::awaitable<MCPConnection> postEmpty(APIClient& client, std::string c
 boost::asio::awaitable<MCPConnection> registerLocalServer(APIClient& client, LocalServerRegistration registration)
 {
     auto body = json::encodeJSON(registration);
-    co_return co_await postDecoded<MCPConnection>(client, kLocalServer, std::move(body), 240, true);
+    const auto reply = co_await client.post(kLocalServer, std::move(body), 240, true);
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> startLocalServerCompanion(APIClient& client, std::string connectionId)
@@ -67,13 +68,15 @@ boost::asio::awaitable<MCPConnection> setLocalServerCompanionStartWithNuvlo(APIC
 {
     auto path = serverPath(connectionId, "/companion");
     auto body = json::encodeJSON(LocalServerCompanionSettingsRequest{startWithNuvlo});
-    co_return co_await putDecoded<MCPConnection>(client, std::move(path), std::move(body));
+    const auto reply = co_await client.put(std::move(path), std::move(body));
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> localServerStatus(APIClient& client, std::string connectionId)
 {
     auto path = serverPath(connectionId, "/status");
-    co_return co_await getDecoded<MCPConnection>(client, std::move(path));
+    const auto reply = co_await client.get(std::move(path));
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> prepareLocalServer(APIClient& client, std::string connectionId)
@@ -91,7 +94,8 @@ boost::asio::awaitable<MCPConnection> installLocalServerRequirement(APIClient& c
 {
     auto path = serverPath(connectionId, "/requirements/install");
     auto body = json::encodeJSON(LocalServerRequirementInstallRequest{std::move(name), std::move(command)});
-    co_return co_await postDecoded<MCPConnection>(client, std::move(path), std::move(body), 60, true);
+    const auto reply = co_await client.post(std::move(path), std::move(body), 60, true);
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 } // namespace nuvlo

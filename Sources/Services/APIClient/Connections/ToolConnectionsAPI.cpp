@@ -1,8 +1,11 @@
 #include "Services/APIClient/Connections/ToolConnectionsAPI.h"
 
+// g++ 12 pairs the coroutine frames' own operator new and delete wrongly once it inlines these
+// operations' record decoding: a known false positive, silenced for this file only.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/APIClient/DecodedAnswers.h"
 #include "Services/APIClient/URLEncoding.h"
 
 namespace nuvlo {
@@ -89,13 +92,15 @@ std::string connectionPath(std::string_view connectionId, std::string_view suffi
 
 boost::asio::awaitable<std::vector<MCPStarterServer>> listMCPStarterServers(APIClient& client)
 {
-    auto answer = co_await getDecoded<StarterServersResponse>(client, kConnections + "/starter_servers");
+    const auto reply = co_await client.get(kConnections + "/starter_servers");
+    auto answer = json::decodeJSON<StarterServersResponse>(reply);
     co_return std::move(answer.starterServers);
 }
 
 boost::asio::awaitable<std::vector<MCPConnection>> listMCPConnections(APIClient& client)
 {
-    auto answer = co_await getDecoded<ConnectionsListResponse>(client, kConnections);
+    const auto reply = co_await client.get(kConnections);
+    auto answer = json::decodeJSON<ConnectionsListResponse>(reply);
     co_return std::move(answer.connections);
 }
 
@@ -105,13 +110,15 @@ boost::asio::awaitable<MCPConnection> registerManualTokenMCPConnection(APIClient
 {
     auto body = json::encodeJSON(
         RegisterManualTokenConnectionRequest{std::move(serverUrl), std::move(friendlyName), std::move(description)});
-    co_return co_await postDecoded<MCPConnection>(client, kConnections + "/manual_token", std::move(body), 120, true);
+    const auto reply = co_await client.post(kConnections + "/manual_token", std::move(body), 120, true);
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> refreshMCPTools(APIClient& client, std::string connectionId)
 {
     auto path = connectionPath(connectionId, "/tools");
-    co_return co_await getDecoded<MCPConnection>(client, std::move(path));
+    const auto reply = co_await client.get(std::move(path));
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> updateMCPToolPolicies(APIClient& client, std::string connectionId,
@@ -119,7 +126,8 @@ boost::asio::awaitable<MCPConnection> updateMCPToolPolicies(APIClient& client, s
 {
     auto path = connectionPath(connectionId, "/policy");
     auto body = json::encodeJSON(ToolPolicyBulkUpdate{std::move(policies)});
-    co_return co_await putDecoded<MCPConnection>(client, std::move(path), std::move(body));
+    const auto reply = co_await client.put(std::move(path), std::move(body));
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> updateMCPConnectionMetadata(APIClient& client, std::string connectionId,
@@ -128,7 +136,8 @@ boost::asio::awaitable<MCPConnection> updateMCPConnectionMetadata(APIClient& cli
 {
     auto path = connectionPath(connectionId, "/metadata");
     auto body = json::encodeJSON(ConnectionMetadataUpdateRequest{std::move(friendlyName), std::move(description)});
-    co_return co_await putDecoded<MCPConnection>(client, std::move(path), std::move(body));
+    const auto reply = co_await client.put(std::move(path), std::move(body));
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> setMCPConnectionIcon(APIClient& client, std::string connectionId,
@@ -136,30 +145,35 @@ boost::asio::awaitable<MCPConnection> setMCPConnectionIcon(APIClient& client, st
 {
     auto path = connectionPath(connectionId, "/icon");
     auto body = json::encodeJSON(ConnectionIconRequest{std::move(source)});
-    co_return co_await postDecoded<MCPConnection>(client, std::move(path), std::move(body), 30, true);
+    const auto reply = co_await client.post(std::move(path), std::move(body), 30, true);
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<MCPConnection> clearMCPConnectionIcon(APIClient& client, std::string connectionId)
 {
     auto path = connectionPath(connectionId, "/icon/clear");
-    co_return co_await postDecoded<MCPConnection>(client, std::move(path), "", 30, true);
+    const auto reply = co_await client.post(std::move(path), "", 30, true);
+    co_return json::decodeJSON<MCPConnection>(reply);
 }
 
 boost::asio::awaitable<ConnectionStatusResponse> checkMCPConnectionStatus(APIClient& client, std::string connectionId)
 {
     auto path = connectionPath(connectionId, "/status");
-    co_return co_await postDecoded<ConnectionStatusResponse>(client, std::move(path), "", 120, false);
+    const auto reply = co_await client.post(std::move(path), "", 120, false);
+    co_return json::decodeJSON<ConnectionStatusResponse>(reply);
 }
 
 boost::asio::awaitable<GmailTransportState> fetchGmailTransport(APIClient& client)
 {
-    co_return co_await getDecoded<GmailTransportState>(client, kConnections + "/gmail_transport");
+    const auto reply = co_await client.get(kConnections + "/gmail_transport");
+    co_return json::decodeJSON<GmailTransportState>(reply);
 }
 
 boost::asio::awaitable<GmailTransportState> updateGmailTransport(APIClient& client, std::string transport)
 {
     auto body = json::encodeJSON(GmailTransportUpdateRequest{std::move(transport)});
-    co_return co_await putDecoded<GmailTransportState>(client, kConnections + "/gmail_transport", std::move(body));
+    const auto reply = co_await client.put(kConnections + "/gmail_transport", std::move(body));
+    co_return json::decodeJSON<GmailTransportState>(reply);
 }
 
 boost::asio::awaitable<void> deleteMCPConnection(APIClient& client, std::string connectionId)
@@ -176,7 +190,8 @@ boost::asio::awaitable<std::vector<MCPCallLogEntry>> fetchMCPCallLog(APIClient& 
     auto path = kConnections + "/call_log"
                 + (connectionId ? URLEncoding::query({{"limit", limitText}, {"connection_id", *connectionId}})
                                 : URLEncoding::query({{"limit", limitText}}));
-    auto answer = co_await getDecoded<CallLogResponse>(client, std::move(path));
+    const auto reply = co_await client.get(std::move(path));
+    auto answer = json::decodeJSON<CallLogResponse>(reply);
     co_return std::move(answer.entries);
 }
 

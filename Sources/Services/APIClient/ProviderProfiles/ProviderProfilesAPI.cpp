@@ -1,10 +1,13 @@
 #include "Services/APIClient/ProviderProfiles/ProviderProfilesAPI.h"
 
+// g++ 12 pairs the coroutine frames' own operator new and delete wrongly once it inlines these
+// operations' record decoding: a known false positive, silenced for this file only.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <tuple>
 
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/APIClient/DecodedAnswers.h"
 #include "Services/APIClient/URLEncoding.h"
 
 namespace nuvlo {
@@ -57,7 +60,8 @@ std::string revisionQuery(std::int64_t revision)
 
 boost::asio::awaitable<std::vector<ProviderProfileSummary>> listProviderProfiles(APIClient& client)
 {
-    auto answer = co_await getDecoded<ProviderProfilesListResponse>(client, kProfiles);
+    const auto reply = co_await client.get(kProfiles);
+    auto answer = json::decodeJSON<ProviderProfilesListResponse>(reply);
     co_return std::move(answer.profiles);
 }
 
@@ -65,15 +69,16 @@ boost::asio::awaitable<ProviderProfileConfiguration> getProviderProfileConfigura
                                                                                      std::string profileId)
 {
     auto path = profilePath(profileId);
-    co_return co_await getDecoded<ProviderProfileConfiguration>(client, std::move(path));
+    const auto reply = co_await client.get(std::move(path));
+    co_return json::decodeJSON<ProviderProfileConfiguration>(reply);
 }
 
 boost::asio::awaitable<ProviderProfileConfiguration> createProviderProfile(APIClient& client,
                                                                            ProviderProfileConfigurationRequest configuration)
 {
     auto body = json::encodeJSON(configuration);
-    co_return co_await postDecoded<ProviderProfileConfiguration>(client, kProfiles, std::move(body), kPostTimeoutSeconds,
-                                                                 false);
+    const auto reply = co_await client.post(kProfiles, std::move(body), kPostTimeoutSeconds, false);
+    co_return json::decodeJSON<ProviderProfileConfiguration>(reply);
 }
 
 boost::asio::awaitable<ProviderProfileConfiguration> updateProviderProfile(APIClient& client, std::string profileId,
@@ -84,7 +89,8 @@ boost::asio::awaitable<ProviderProfileConfiguration> updateProviderProfile(APICl
     ProviderProfileUpdateRequest request{std::move(configuration)};
     request.expectedRevision = expectedRevision;
     auto body = json::encodeJSON(request);
-    co_return co_await putDecoded<ProviderProfileConfiguration>(client, std::move(path), std::move(body));
+    const auto reply = co_await client.put(std::move(path), std::move(body));
+    co_return json::decodeJSON<ProviderProfileConfiguration>(reply);
 }
 
 boost::asio::awaitable<ProviderProfileConfiguration> setProviderProfileStatus(APIClient& client, std::string profileId,
@@ -92,8 +98,8 @@ boost::asio::awaitable<ProviderProfileConfiguration> setProviderProfileStatus(AP
 {
     auto path = profilePath(profileId) + (enabled ? "/enable" : "/disable");
     auto body = json::encodeJSON(ProviderProfileRevisionRequest{expectedRevision});
-    co_return co_await postDecoded<ProviderProfileConfiguration>(client, std::move(path), std::move(body),
-                                                                 kPostTimeoutSeconds, false);
+    const auto reply = co_await client.post(std::move(path), std::move(body), kPostTimeoutSeconds, false);
+    co_return json::decodeJSON<ProviderProfileConfiguration>(reply);
 }
 
 boost::asio::awaitable<void> removeProviderProfile(APIClient& client, std::string profileId,
