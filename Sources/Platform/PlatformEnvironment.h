@@ -33,6 +33,8 @@ class ProcessAudio;
 }
 class SessionState;
 class ScreenCapture;
+class Keychain;
+class CalendarStore;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -59,6 +61,8 @@ struct PlatformEnvironment {
     std::shared_ptr<FileInformation> fileInformation;
     std::shared_ptr<SessionState> sessionState;
     std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<Keychain> keychain;
+    std::shared_ptr<CalendarStore> calendar;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

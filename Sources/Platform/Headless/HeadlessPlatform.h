@@ -10,11 +10,13 @@
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessBundle.h"
+#include "Platform/Headless/HeadlessCalendarStore.h"
 #include "Platform/Headless/HeadlessColorSystem.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessFileInformation.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
+#include "Platform/Headless/HeadlessKeychain.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Platform/Headless/HeadlessPopover.h"
@@ -67,6 +69,8 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessFileInformation> fileInformation;
     std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
     std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
+    std::shared_ptr<HeadlessKeychain> keychain = std::make_shared<HeadlessKeychain>();
+    std::shared_ptr<HeadlessCalendarStore> calendar = std::make_shared<HeadlessCalendarStore>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;
