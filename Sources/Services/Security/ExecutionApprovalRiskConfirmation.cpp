@@ -4,7 +4,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/Alert.h"
+#include "Platform/Application.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo {
@@ -16,12 +18,15 @@ boost::asio::awaitable<bool> askWithAlert(std::shared_ptr<platform::AlertFactory
     if (!alerts)
         co_return false;
     auto alert = alerts->makeAlert();
-    alert->setStyle(platform::AlertStyle::warning);
+    alert->setStyle(platform::AlertStyle::critical);
     alert->setMessageText(prompt.title);
     alert->setInformativeText(prompt.message);
-    const auto confirm = alert->addButton("Confirm");
+    // "Cancel" first, so Return declines.
     alert->addButton("Cancel");
-    co_return co_await alert->runModal() == confirm;
+    const auto allow = alert->addButton("Allow");
+    if (platform::hasEnvironment() && platform::environment().application)
+        platform::environment().application->activate(true);
+    co_return co_await alert->runModal() == allow;
 }
 
 } // namespace

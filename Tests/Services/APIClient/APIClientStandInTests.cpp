@@ -194,7 +194,7 @@ TEST_F(APIClientStandInTests, RiskConfirmationAsksOnceAndResendsConfirmed)
     EXPECT_EQ(requestsTo("/declined").size(), 1u);
 
     // Without a confirmation function the alert asks; a second demand is not asked again.
-    alerts->answerNextWith("Confirm");
+    alerts->answerNextWith("Allow");
     backend->script("POST", "/twice", {demand});
     EXPECT_EQ(failure(run(client().postConfirmingExecutionApprovalRisk("/twice", "{}", nullptr))),
               "The Nuvlo backend returned an error (HTTP 428).");
