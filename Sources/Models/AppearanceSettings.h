@@ -11,6 +11,8 @@
 #include <boost/json/value.hpp>
 
 #include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/FieldHash.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -50,16 +52,39 @@ struct AppearanceSettings {
     static AppearanceSettings built(AppearanceSettings loose);
 
     // Every key may be absent or null; a wrong kind fails, except "text_scale", which then reads 1.0.
+    // An unsupported finish or chain expansion and an off-step text scale are normalised.
     static AppearanceSettings decode(const json::Decoder& in);
-    // All 23 keys, as the record stands.
-    boost::json::value encode(const json::Encoder& out) const;
 
-    friend bool operator==(const AppearanceSettings&, const AppearanceSettings&) = default;
+    static constexpr auto fields()
+    {
+        using T = AppearanceSettings;
+        return json::fields(
+                           json::defaulted("background_color_red", &T::backgroundColorRed),
+                           json::defaulted("background_color_green", &T::backgroundColorGreen),
+                           json::defaulted("background_color_blue", &T::backgroundColorBlue),
+                           json::defaulted("primary_color_red", &T::primaryColorRed),
+                           json::defaulted("primary_color_green", &T::primaryColorGreen),
+                           json::defaulted("primary_color_blue", &T::primaryColorBlue),
+                           json::defaulted("secondary_color_red", &T::secondaryColorRed),
+                           json::defaulted("secondary_color_green", &T::secondaryColorGreen),
+                           json::defaulted("secondary_color_blue", &T::secondaryColorBlue),
+                           json::defaulted("text_color_red", &T::textColorRed),
+                           json::defaulted("text_color_green", &T::textColorGreen),
+                           json::defaulted("text_color_blue", &T::textColorBlue),
+                           json::defaulted("surface_finish", &T::surfaceFinish),
+                           json::defaulted("blueprint_reveal", &T::blueprintReveal),
+                           json::defaulted("agent_task_chain_expansion", &T::agentTaskChainExpansion),
+                           json::defaulted("text_scale", &T::textScale),
+                           json::defaulted("processing_color_red", &T::processingColorRed),
+                           json::defaulted("processing_color_green", &T::processingColorGreen),
+                           json::defaulted("processing_color_blue", &T::processingColorBlue),
+                           json::defaulted("processing_accent_color_red", &T::processingAccentColorRed),
+                           json::defaulted("processing_accent_color_green", &T::processingAccentColorGreen),
+                           json::defaulted("processing_accent_color_blue", &T::processingAccentColorBlue),
+                           json::defaulted("preferred_font", &T::preferredFont));
+    }
 };
 
 } // namespace nuvlo
 
-template <>
-struct std::hash<nuvlo::AppearanceSettings> {
-    std::size_t operator()(const nuvlo::AppearanceSettings& settings) const noexcept;
-};
+template <> struct std::hash<nuvlo::AppearanceSettings> : nuvlo::json::FieldHash<nuvlo::AppearanceSettings> {};

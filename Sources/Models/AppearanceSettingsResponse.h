@@ -4,10 +4,9 @@
 #include <functional>
 #include <string>
 
-#include <boost/json/value.hpp>
-
 #include "Models/AppearanceSettings.h"
-#include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/FieldHash.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -15,15 +14,14 @@ struct AppearanceSettingsResponse {
     std::string status;
     AppearanceSettings settings;
 
-    static AppearanceSettingsResponse decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
-
-    friend bool operator==(const AppearanceSettingsResponse&, const AppearanceSettingsResponse&) = default;
+    static constexpr auto fields()
+    {
+        using T = AppearanceSettingsResponse;
+        return json::fields(json::required("status", &T::status), json::required("settings", &T::settings));
+    }
 };
 
 } // namespace nuvlo
 
 template <>
-struct std::hash<nuvlo::AppearanceSettingsResponse> {
-    std::size_t operator()(const nuvlo::AppearanceSettingsResponse& response) const noexcept;
-};
+struct std::hash<nuvlo::AppearanceSettingsResponse> : nuvlo::json::FieldHash<nuvlo::AppearanceSettingsResponse> {};

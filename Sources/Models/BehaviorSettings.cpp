@@ -1,7 +1,5 @@
 #include "Models/BehaviorSettings.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "Platform/JSON/Coding.h"
@@ -9,10 +7,12 @@
 namespace nuvlo {
 namespace {
 
-constexpr std::array<std::string_view, 8> kModelledKeys = {
-    "start_on_startup", "show_notifications", "minimize_to_tray", "hold_enabled", "hold_duration",
-    "enable_monitoring_at_startup", "enable_voice_listener_at_startup", "allow_mac_contacts_for_generation",
-};
+bool isModelled(std::string_view key)
+{
+    bool found = false;
+    json::forEachField<BehaviorSettings>([&](const auto& field) { found = found || field.key == key; });
+    return found;
+}
 
 // The snake_case key wins; a key present with null or a non-flag fails rather than defaulting.
 bool startupFlag(const json::ObjectDecoder& object, std::string_view snakeKey, std::string_view camelKey)
@@ -44,7 +44,7 @@ std::map<std::string, BehaviorSettings::AdditionalValue> keptMembers(const json:
         std::string key = in.keyStrategy() == json::KeyDecodingStrategy::convertFromSnakeCase
             ? json::convertFromSnakeCase(member.key())
             : std::string(member.key());
-        if (std::find(kModelledKeys.begin(), kModelledKeys.end(), key) != kModelledKeys.end())
+        if (isModelled(key))
             continue;
         if (auto value = additionalValue(member.value()))
             fields.insert_or_assign(std::move(key), std::move(*value));
@@ -56,33 +56,14 @@ std::map<std::string, BehaviorSettings::AdditionalValue> keptMembers(const json:
 
 BehaviorSettings BehaviorSettings::decode(const json::Decoder& in)
 {
-    auto object = in.object();
-    return {.startOnStartup = object.valueOr<bool>("start_on_startup", false),
-            .showNotifications = object.valueOr<bool>("show_notifications", true),
-            .minimizeToTray = object.valueOr<bool>("minimize_to_tray", true),
-            .holdEnabled = object.valueOr<bool>("hold_enabled", false),
-            .holdDuration = object.valueOr<double>("hold_duration", 0.5),
-            .enableMonitoringAtStartup =
-                startupFlag(object, "enable_monitoring_at_startup", "enableMonitoringAtStartup"),
-            .enableVoiceListenerAtStartup =
-                startupFlag(object, "enable_voice_listener_at_startup", "enableVoiceListenerAtStartup"),
-            .allowMacContactsForGeneration = object.valueOr<bool>("allow_mac_contacts_for_generation", false),
-            .additionalFields = keptMembers(in)};
-}
-
-// The kept members are never written back.
-boost::json::value BehaviorSettings::encode(const json::Encoder& out) const
-{
-    return out.object()
-        .field("start_on_startup", startOnStartup)
-        .field("show_notifications", showNotifications)
-        .field("minimize_to_tray", minimizeToTray)
-        .field("hold_enabled", holdEnabled)
-        .field("hold_duration", holdDuration)
-        .field("enable_monitoring_at_startup", enableMonitoringAtStartup)
-        .field("enable_voice_listener_at_startup", enableVoiceListenerAtStartup)
-        .field("allow_mac_contacts_for_generation", allowMacContactsForGeneration)
-        .finish();
+    const auto object = in.object();
+    BehaviorSettings record;
+    json::decodeFields(object, record);
+    record.enableMonitoringAtStartup = startupFlag(object, "enable_monitoring_at_startup", "enableMonitoringAtStartup");
+    record.enableVoiceListenerAtStartup =
+        startupFlag(object, "enable_voice_listener_at_startup", "enableVoiceListenerAtStartup");
+    record.additionalFields = keptMembers(in);
+    return record;
 }
 
 } // namespace nuvlo

@@ -9,6 +9,7 @@
 #include <boost/json/value.hpp>
 
 #include "Platform/JSON/CodingFwd.h"
+#include "Platform/JSON/Fields.h"
 
 namespace nuvlo {
 
@@ -26,9 +27,24 @@ struct BehaviorSettings {
     bool allowMacContactsForGeneration = false;
     std::map<std::string, AdditionalValue> additionalFields;
 
+    // The listed fields, then the two start-up flags under either spelling, then the kept members.
     static BehaviorSettings decode(const json::Decoder& in);
-    boost::json::value encode(const json::Encoder& out) const;
 
+    // What is written back: the kept members never are.
+    static constexpr auto fields()
+    {
+        using T = BehaviorSettings;
+        return json::fields(json::defaulted("start_on_startup", &T::startOnStartup),
+                            json::defaulted("show_notifications", &T::showNotifications),
+                            json::defaulted("minimize_to_tray", &T::minimizeToTray),
+                            json::defaulted("hold_enabled", &T::holdEnabled),
+                            json::defaulted("hold_duration", &T::holdDuration),
+                            json::defaulted("enable_monitoring_at_startup", &T::enableMonitoringAtStartup),
+                            json::defaulted("enable_voice_listener_at_startup", &T::enableVoiceListenerAtStartup),
+                            json::defaulted("allow_mac_contacts_for_generation", &T::allowMacContactsForGeneration));
+    }
+
+    // The kept members count too.
     friend bool operator==(const BehaviorSettings&, const BehaviorSettings&) = default;
 };
 

@@ -27,15 +27,29 @@ boost::asio::awaitable<bool> isCancelled()
     co_return state.cancelled() != boost::asio::cancellation_type::none;
 }
 
-// Clears the flag however the handling ends.
-struct FlagScope {
-    explicit FlagScope(bool& flag)
-        : flag(flag)
+// Sets an owner's flag for the life of a step and clears it however the step ends, unless the
+// owner has gone meanwhile.
+template <class Owner>
+class WeakFlagScope {
+public:
+    WeakFlagScope(std::weak_ptr<Owner> owner, bool Owner::*flag)
+        : owner_(std::move(owner))
+        , flag_(flag)
     {
-        flag = true;
+        if (auto self = owner_.lock())
+            (*self).*flag_ = true;
     }
-    ~FlagScope() { flag = false; }
-    bool& flag;
+    ~WeakFlagScope()
+    {
+        if (auto self = owner_.lock())
+            (*self).*flag_ = false;
+    }
+    WeakFlagScope(const WeakFlagScope&) = delete;
+    WeakFlagScope& operator=(const WeakFlagScope&) = delete;
+
+private:
+    std::weak_ptr<Owner> owner_;
+    bool Owner::*flag_;
 };
 
 } // namespace
@@ -93,41 +107,60 @@ double BackendResponsivenessMonitor::now() const
     return std::chrono::duration<double>(runtime::Runtime::current().clock().now().time_since_epoch()).count();
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak)
+BackendResponsivenessMonitor::BackendLink::Probe BackendResponsivenessMonitor::probeOf(const Weak& weak)
+{
+    const auto self = weak.lock();
+    return self ? self->link_.probe : nullptr;
+}
+
+BackendResponsivenessMonitor::BackendLink::Probe BackendResponsivenessMonitor::idleProbeOf(const Weak& weak)
+{
+    const auto self = weak.lock();
+    if (!self || self->link_.isShuttingDown() || self->isHandlingOffer_)
+        return nullptr;
+    return self->link_.probe;
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(Weak weak)
 {
     while (!co_await isCancelled()) {
         co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
-        if (auto self = weak.lock())
-            co_await self->probeAndAct();
+        auto step = probeAndAct(weak);
+        co_await std::move(step);
     }
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct()
+// What a probe's answer leads to, or nothing once the monitor is gone, shuts down or handles an offer.
+std::optional<BackendResponsivenessTracker::Event> BackendResponsivenessMonitor::recordIfIdle(const Weak& weak, bool healthy)
 {
-    if (link_.isShuttingDown() || isHandlingOffer_)
+    const auto self = weak.lock();
+    if (!self || self->link_.isShuttingDown() || self->isHandlingOffer_)
+        return std::nullopt;
+    return self->tracker_.record(healthy, self->now());
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeAndAct(Weak weak)
+{
+    auto probe = idleProbeOf(weak);
+    if (!probe)
         co_return;
-    const bool healthy = co_await link_.probe();
-    if (link_.isShuttingDown() || isHandlingOffer_)
-        co_return;
-    const auto event = tracker_.record(healthy, now());
+    auto probing = probe();
+    const bool healthy = co_await std::move(probing);
+    auto event = recordIfIdle(weak, healthy);
     if (!event)
         co_return;
-    switch (event->kind) {
-    case BackendResponsivenessTracker::Event::Kind::offerRestart:
-        co_await offerRestart(event->unresponsiveSeconds);
-        break;
-    case BackendResponsivenessTracker::Event::Kind::restartAutomatically:
-        co_await restartAutomatically(event->unresponsiveSeconds);
-        break;
-    case BackendResponsivenessTracker::Event::Kind::answeredAfterOffer:
-        log_.notice("✅ NUVLO: Backend answered again after a restart offer was shown");
-        break;
-    }
+    using Kind = BackendResponsivenessTracker::Event::Kind;
+    const double seconds = event->unresponsiveSeconds;
+    if (event->kind == Kind::offerRestart)
+        co_await offerRestart(weak, seconds);
+    else if (event->kind == Kind::restartAutomatically)
+        co_await restartAutomatically(weak, seconds);
+    else
+        notice(weak, "✅ NUVLO: Backend answered again after a restart offer was shown");
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double unresponsiveSeconds)
+std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::makeOffer(double unresponsiveSeconds)
 {
-    FlagScope handling(isHandlingOffer_);
     log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds; offering a restart",
                             unresponsiveSeconds));
     const bool automaticRestartAllowed = tracker_.automaticRestartIsAllowed(now());
@@ -139,29 +172,50 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(double u
     alert->setInformativeText(offerInformativeText(unresponsiveSeconds, automaticRestartAllowed));
     alert->addButton("Restart Now");
     alert->addButton("Wait");
-    const auto response = co_await runOffer(alert);
+    // The timer ends by itself at its first tick after the offer closed.
+    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
+    return alert;
+}
 
-    if (response == restartNowResponse) {
-        co_await restartAfterRecheck("at the user's request");
-    } else if (response == restartAutomaticallyCode) {
-        co_await restartAfterRecheck("automatically, after the restart offer went unanswered for a minute of silence");
+std::shared_ptr<platform::Alert> BackendResponsivenessMonitor::offerOf(const Weak& weak, double unresponsiveSeconds)
+{
+    const auto self = weak.lock();
+    return self ? self->makeOffer(unresponsiveSeconds) : nullptr;
+}
+
+void BackendResponsivenessMonitor::notice(const Weak& weak, const std::string& line)
+{
+    if (const auto self = weak.lock())
+        self->log_.notice(line);
+}
+
+void BackendResponsivenessMonitor::clearSilence(const Weak& weak)
+{
+    if (const auto self = weak.lock())
+        self->tracker_.clearSilence();
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerRestart(Weak weak, double unresponsiveSeconds)
+{
+    WeakFlagScope handling(weak, &BackendResponsivenessMonitor::isHandlingOffer_);
+    const auto alert = offerOf(weak, unresponsiveSeconds);
+    if (!alert)
+        co_return;
+    const auto response = co_await alert->runModal();
+    if (response == restartNowResponse || response == restartAutomaticallyCode) {
+        std::string reason = response == restartNowResponse
+            ? "at the user's request"
+            : "automatically, after the restart offer went unanswered for a minute of silence";
+        co_await restartAfterRecheck(weak, std::move(reason));
     } else if (response == answeredAgainCode) {
-        log_.notice("✅ NUVLO: Backend recovered while the restart offer was open");
-        tracker_.clearSilence();
+        notice(weak, "✅ NUVLO: Backend recovered while the restart offer was open");
+        clearSilence(weak);
     } else {
-        log_.notice("ℹ️ NUVLO: User chose to keep waiting for the backend");
+        notice(weak, "ℹ️ NUVLO: User chose to keep waiting for the backend");
     }
 }
 
-boost::asio::awaitable<platform::ModalResponse> BackendResponsivenessMonitor::runOffer(std::shared_ptr<platform::Alert> alert)
-{
-    // The timer ends by itself at its first tick after the offer closed.
-    tasks_.spawn("offer probes", offerTimer(weak_from_this(), alert));
-    co_return co_await alert->runModal();
-}
-
-boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                                      std::weak_ptr<platform::Alert> offer)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::offerTimer(Weak weak, std::weak_ptr<platform::Alert> offer)
 {
     while (co_await runtime::sleepFor(probeInterval)) {
         auto self = weak.lock();
@@ -180,13 +234,9 @@ void BackendResponsivenessMonitor::probeWhileOfferIsOpen(const std::shared_ptr<p
     tasks_.spawn("offer probe", probeDuringOffer(weak_from_this(), offer));
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                                            std::weak_ptr<platform::Alert> offer)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(Weak weak, std::weak_ptr<platform::Alert> offer)
 {
-    auto probe = [&] {
-        auto self = weak.lock();
-        return self ? self->link_.probe : nullptr;
-    }();
+    const auto probe = probeOf(weak);
     if (!probe)
         co_return;
     const bool healthy = co_await probe();
@@ -204,27 +254,44 @@ boost::asio::awaitable<void> BackendResponsivenessMonitor::probeDuringOffer(std:
         alert->stopModal(answeredAgainCode);
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(double unresponsiveSeconds)
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAutomatically(Weak weak, double unresponsiveSeconds)
 {
-    FlagScope handling(isHandlingOffer_);
-    log_.notice(fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
-    co_await restartAfterRecheck(fmt::format("automatically after {} seconds without an answer",
-                                             std::llround(unresponsiveSeconds)));
+    WeakFlagScope handling(weak, &BackendResponsivenessMonitor::isHandlingOffer_);
+    notice(weak, fmt::format("⚠️ NUVLO: Backend has not answered /health for {:.0f} seconds", unresponsiveSeconds));
+    std::string reason = fmt::format("automatically after {} seconds without an answer", std::llround(unresponsiveSeconds));
+    co_await restartAfterRecheck(weak, std::move(reason));
 }
 
-boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(std::string reason)
+// The restart and the refresh after it, or nothing once the monitor is gone.
+BackendResponsivenessMonitor::RestartSteps BackendResponsivenessMonitor::restartStepsOf(const Weak& weak)
 {
-    const bool responding = co_await link_.probe();
+    const auto self = weak.lock();
+    if (!self)
+        return {};
+    return {self->restartBackend_, self->link_.refresh};
+}
+
+boost::asio::awaitable<void> BackendResponsivenessMonitor::restartAfterRecheck(Weak weak, std::string reason)
+{
+    const auto probe = probeOf(weak);
+    if (!probe)
+        co_return;
+    const bool responding = co_await probe();
     if (responding) {
-        log_.notice("✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
-        tracker_.clearSilence();
+        notice(weak, "✅ NUVLO: Backend recovered before it could be restarted; not restarting it");
+        clearSilence(weak);
         co_return;
     }
-    log_.notice("🔄 NUVLO: Restarting the unresponsive backend " + reason);
-    if (restartBackend_)
-        co_await restartBackend_();
-    co_await link_.refresh();
-    tracker_.clearSilence();
+    notice(weak, "🔄 NUVLO: Restarting the unresponsive backend " + reason);
+    const auto steps = restartStepsOf(weak);
+    if (!steps.refresh)
+        co_return;
+    if (steps.restart)
+        co_await steps.restart();
+    if (weak.expired())
+        co_return;
+    co_await steps.refresh();
+    clearSilence(weak);
 }
 
 } // namespace nuvlo

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -27,7 +29,8 @@ public:
     // What the monitor needs of the backend client.
     struct BackendLink {
         // One /health probe with the monitor's 4 s time-out: true for status 200 only.
-        std::function<boost::asio::awaitable<bool>()> probe;
+        using Probe = std::function<boost::asio::awaitable<bool>()>;
+        Probe probe;
         // Lets the client pick up the backend's port and availability anew.
         std::function<boost::asio::awaitable<void>()> refresh;
         std::function<bool()> isShuttingDown;
@@ -54,18 +57,33 @@ public:
     static std::string offerInformativeText(double unresponsiveSeconds, bool automaticRestartAllowed);
 
 private:
-    static boost::asio::awaitable<void> probeLoop(std::weak_ptr<BackendResponsivenessMonitor> weak);
-    static boost::asio::awaitable<void> offerTimer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                   std::weak_ptr<platform::Alert> offer);
-    static boost::asio::awaitable<void> probeDuringOffer(std::weak_ptr<BackendResponsivenessMonitor> weak,
-                                                         std::weak_ptr<platform::Alert> offer);
+    using Weak = std::weak_ptr<BackendResponsivenessMonitor>;
 
-    boost::asio::awaitable<void> probeAndAct();
-    boost::asio::awaitable<void> offerRestart(double unresponsiveSeconds);
-    boost::asio::awaitable<platform::ModalResponse> runOffer(std::shared_ptr<platform::Alert> alert);
+    // Every step holds the monitor weakly and looks it up again after each suspension, so an
+    // open offer or a slow probe never keeps a released monitor alive or touches it afterwards.
+    static boost::asio::awaitable<void> probeLoop(Weak weak);
+    static boost::asio::awaitable<void> probeAndAct(Weak weak);
+    static boost::asio::awaitable<void> offerRestart(Weak weak, double unresponsiveSeconds);
+    static boost::asio::awaitable<void> offerTimer(Weak weak, std::weak_ptr<platform::Alert> offer);
+    static boost::asio::awaitable<void> probeDuringOffer(Weak weak, std::weak_ptr<platform::Alert> offer);
+    static boost::asio::awaitable<void> restartAutomatically(Weak weak, double unresponsiveSeconds);
+    static boost::asio::awaitable<void> restartAfterRecheck(Weak weak, std::string reason);
+    struct RestartSteps {
+        RestartAction restart;
+        std::function<boost::asio::awaitable<void>()> refresh;
+    };
+
+    // The synchronous parts, each looking the monitor up; nothing happens once it is gone.
+    static BackendLink::Probe probeOf(const Weak& weak);
+    static BackendLink::Probe idleProbeOf(const Weak& weak);
+    static std::optional<BackendResponsivenessTracker::Event> recordIfIdle(const Weak& weak, bool healthy);
+    static std::shared_ptr<platform::Alert> offerOf(const Weak& weak, double unresponsiveSeconds);
+    static RestartSteps restartStepsOf(const Weak& weak);
+    static void notice(const Weak& weak, const std::string& line);
+    static void clearSilence(const Weak& weak);
+
+    std::shared_ptr<platform::Alert> makeOffer(double unresponsiveSeconds);
     void probeWhileOfferIsOpen(const std::shared_ptr<platform::Alert>& offer);
-    boost::asio::awaitable<void> restartAutomatically(double unresponsiveSeconds);
-    boost::asio::awaitable<void> restartAfterRecheck(std::string reason);
     double now() const;
 
     BackendLink link_;

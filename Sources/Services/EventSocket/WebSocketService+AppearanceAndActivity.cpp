@@ -4,7 +4,9 @@
 #include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Services/APIClient/APIClient.h"
 #include "Services/EventSocket/WebSocketService.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Services/StatusBar/StatusBarManager.h"
 #include "Support/Appearance/AestheticSystem.h"
 
@@ -32,6 +34,8 @@ void WebSocketService::handleAppearanceUpdated(const boost::json::object& messag
     }
     if (const auto* revision = message.if_contains("revision"); revision && revision->is_int64())
         AestheticSystem::setCurrentAppearanceRevision(revision->get_int64());
+    // The pushed record is the backend's own, so the cache takes it without asking again.
+    client_.settingsCaches().cachedAppearanceSettings.replace(*record);
     AestheticSystem::loadFromSettings(*record);
     if (platform::hasEnvironment() && platform::environment().notifications)
         platform::environment().notifications->post("appearanceSettingsCacheUpdated");

@@ -131,6 +131,30 @@ TEST_F(BackendResponsivenessMonitorTests, AnswersToTheOfferAndRecoveryWhileItIsO
     EXPECT_EQ(restartTimes.size(), 1u);
 }
 
+// The offer may stay open for minutes; a monitor released meanwhile goes at once, takes its
+// offer with it, and nothing probes or restarts afterwards.
+TEST_F(BackendResponsivenessMonitorTests, AMonitorReleasedWhileItsOfferIsOpenGoesWithItsOffer)
+{
+    start();
+    env.fastForwardBy(5s);
+    healthy = false;
+    env.fastForwardBy(20s);
+    auto offer = runningOffer();
+    ASSERT_TRUE(offer);
+
+    const std::weak_ptr<BackendResponsivenessMonitor> released = monitor;
+    monitor.reset();
+    env.runUntilIdle();
+    EXPECT_TRUE(released.expired());
+
+    EXPECT_FALSE(offer->isRunning());
+    const auto probes = probeTimes.size();
+    env.fastForwardBy(60s);
+    EXPECT_EQ(probeTimes.size(), probes);
+    EXPECT_TRUE(restartTimes.empty());
+    EXPECT_EQ(refreshes, 0);
+}
+
 TEST_F(BackendResponsivenessMonitorTests, FourthRestartInsideTenMinutesBecomesAnOffer)
 {
     start();

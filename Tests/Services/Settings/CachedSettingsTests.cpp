@@ -83,6 +83,21 @@ TEST_F(CachedSettingsTests, FailedFillsStoreTheBuiltInDefaults)
     }
 }
 
+// While the read is under way another writer stores the user's record; the read then fails.
+// The defaults must not replace what was stored.
+TEST_F(CachedSettingsTests, AFailedFillKeepsARecordStoredMeanwhile)
+{
+    const GeneralSettings stored{true, "absolute"};
+    APIClient& c = client();
+    backend->handle("GET", "/settings/general", [&c, stored](const RecordedRequest&) {
+        c.settingsCaches().cachedGeneralSettings.replace(stored);
+        return ScriptedAnswer::json(500, R"({"detail":"boom"})");
+    });
+    EXPECT_EQ(getCachedGeneralSettings(c), stored);
+    EXPECT_EQ(c.settingsCaches().cachedGeneralSettings.get(), stored);
+    EXPECT_EQ(requestsTo("/settings/general").size(), 1u);
+}
+
 TEST_F(CachedSettingsTests, DecoderDefaultsMakeASuccessfulFill)
 {
     backend->script("GET", "/settings/agent-task", {ScriptedAnswer::json(200, envelope("{}"))});

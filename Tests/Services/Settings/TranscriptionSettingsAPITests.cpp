@@ -141,6 +141,25 @@ TEST_F(TranscriptionWidgetGeometryTests, UpdatesTakeTurnsInCallOrder)
     EXPECT_TRUE(client().settingsCaches().cachedTranscriptionSettings.get()->isWidgetMinimized);
 }
 
+// Against the backend's own resource, answered at once: three updates started together each
+// read what the previous one wrote, so the stored record ends with all three changes.
+TEST_F(TranscriptionWidgetGeometryTests, UpdatesStartedTogetherLoseNoChange)
+{
+    backend->seedSettings(kPath, kRecord);
+    StartedTask<void> resize(updateTranscriptionWidgetSize(client(), 500, 400));
+    StartedTask<void> move(updateTranscriptionWidgetPosition(client(), 5, 6, 2));
+    run(updateTranscriptionWidgetMinimizedState(client(), true)).value();
+    ASSERT_TRUE(resize.done() && move.done());
+    resize.value();
+    move.value();
+
+    const auto stored = decoded(backend->settings(kPath).value());
+    EXPECT_EQ(stored.widgetSize, (WidgetSize{500, 400}));
+    EXPECT_EQ(stored.widgetPosition, (WidgetPosition{5, 6, 2}));
+    EXPECT_TRUE(stored.isWidgetMinimized);
+    EXPECT_EQ(client().settingsCaches().cachedTranscriptionSettings.get(), stored);
+}
+
 using TranscriptionModelSettingsTests = SettingsAPITest;
 
 TEST_F(TranscriptionModelSettingsTests, ModelsListAndToggleDecodeTheirAnswers)
