@@ -30,7 +30,9 @@ class ProcessTable;
 class FileInformation;
 namespace audio {
 class ProcessAudio;
-}
+class AudioEngineFactory;
+class MicrophonePermission;
+} // namespace audio
 class SessionState;
 class ScreenCapture;
 class Keychain;
@@ -63,6 +65,8 @@ struct PlatformEnvironment {
     std::shared_ptr<ScreenCapture> screenCapture;
     std::shared_ptr<Keychain> keychain;
     std::shared_ptr<CalendarStore> calendar;
+    std::shared_ptr<audio::AudioEngineFactory> audioEngines;
+    std::shared_ptr<audio::MicrophonePermission> microphonePermission;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -65,6 +65,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->screenCapture = screenCapture;
     environment->keychain = keychain;
     environment->calendar = calendar;
+    environment->audioEngines = audioEngines;
+    environment->microphonePermission = microphonePermission;
     return environment;
 }
 
