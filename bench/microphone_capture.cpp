@@ -71,33 +71,47 @@ void microphoneBufferProcessing(benchmark::State& state)
     const auto buffers = minuteOfStereo();
     double serviceSeconds = 0;
     double bareSeconds = 0;
+    bool serviceFirst = true;
+    // One service records again and again, as a feature's does.
+    auto capture = AudioCaptureService::make(nullptr, nullptr);
     for (auto _ : state) {
-        auto capture = AudioCaptureService::make(nullptr, nullptr);
         nuvlo::testing::StartedTask<void> started(capture->startRecording("agentTask"));
         env.settle();
 
-        const auto serviceStart = Clock::now();
-        for (const auto& buffer : buffers)
-            capture->processAudioBuffer(buffer, buffer.format());
-        const auto serviceEnd = Clock::now();
-        benchmark::DoNotOptimize(bareConversion(buffers));
-        const auto bareEnd = Clock::now();
-
-        serviceSeconds += std::chrono::duration<double>(serviceEnd - serviceStart).count();
-        bareSeconds += std::chrono::duration<double>(bareEnd - serviceEnd).count();
+        const auto runService = [&] {
+            const auto begin = Clock::now();
+            for (const auto& buffer : buffers)
+                capture->processAudioBuffer(buffer, buffer.format());
+            serviceSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        };
+        const auto runBare = [&] {
+            const auto begin = Clock::now();
+            benchmark::DoNotOptimize(bareConversion(buffers));
+            bareSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        };
+        // Alternating the order keeps warm caches from favouring either side.
+        if (serviceFirst) {
+            runService();
+            runBare();
+        } else {
+            runBare();
+            runService();
+        }
+        serviceFirst = !serviceFirst;
         env.settle();
         capture->stopRecording(false, std::nullopt, std::nullopt);
         benchmark::DoNotOptimize(capture->recordingData().size());
-        capture.reset();
         env.settle();
     }
+    capture.reset();
+    env.settle();
     const double iterations = double(state.iterations());
     state.counters["service_ms"] = serviceSeconds / iterations * 1000;
     state.counters["bare_ms"] = bareSeconds / iterations * 1000;
     state.counters["ratio"] = bareSeconds / serviceSeconds;
 }
 
-BENCHMARK(microphoneBufferProcessing)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(microphoneBufferProcessing)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -16,11 +16,6 @@ namespace {
 
 constexpr double outputRate = 16000;
 
-std::string bytesOf(const float* samples, std::size_t count)
-{
-    return std::string(reinterpret_cast<const char*>(samples), count * sizeof(float));
-}
-
 } // namespace
 
 AudioStreamResampler::AudioStreamResampler()
@@ -64,34 +59,48 @@ bool AudioStreamResampler::prepare(const AudioFormat& format)
 
 std::optional<std::string> AudioStreamResampler::resampledData(const PCMBuffer& buffer)
 {
+    std::string output;
+    if (!appendResampledData(buffer, output))
+        return std::nullopt;
+    return output;
+}
+
+bool AudioStreamResampler::appendResampledData(const PCMBuffer& buffer, std::string& output)
+{
     failureDescription_.clear();
     const auto frames = buffer.frameLength();
     if (frames == 0)
-        return std::string();
+        return true;
     const auto& format = buffer.format();
-    if (format.matches(outputFormat_))
-        return std::exchange(pendingTail_, std::string()) + bytesOf(buffer.channel(0), frames);
+    if (format.matches(outputFormat_)) {
+        output += std::exchange(pendingTail_, std::string());
+        output.append(reinterpret_cast<const char*>(buffer.channel(0)), frames * sizeof(float));
+        return true;
+    }
     const double capacity = std::ceil(outputRate / format.sampleRate * frames) + 32;
     if (!(format.sampleRate > 0) || !std::isfinite(capacity) || capacity > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
+        return false;
     if (!prepare(format))
-        return std::nullopt;
+        return false;
 
-    std::vector<float> mono(frames, 0.0f);
+    mono_.assign(buffer.channel(0), buffer.channel(0) + frames);
     const auto channels = format.channelCount;
-    for (std::uint32_t c = 0; c < channels; ++c) {
+    for (std::uint32_t c = 1; c < channels; ++c) {
         const float* samples = buffer.channel(c);
         for (std::uint32_t f = 0; f < frames; ++f)
-            mono[f] += samples[f];
+            mono_[f] += samples[f];
     }
     if (channels > 1)
-        for (auto& sample : mono)
+        for (auto& sample : mono_)
             sample /= float(channels);
 
-    std::string output = std::exchange(pendingTail_, std::string());
-    if (!run(mono.data(), mono.size(), output))
-        return std::nullopt;
-    return output;
+    const auto before = output.size();
+    output += std::exchange(pendingTail_, std::string());
+    if (!run(mono_.data(), mono_.size(), output)) {
+        output.resize(before);
+        return false;
+    }
+    return true;
 }
 
 bool AudioStreamResampler::run(const float* input, std::size_t frames, std::string& output)
@@ -99,19 +108,19 @@ bool AudioStreamResampler::run(const float* input, std::size_t frames, std::stri
     // Ends of stream (no input) flush what the filter holds; libsoxr then needs no more room
     // than its delay plus a little.
     const auto expected = std::size_t(std::ceil(outputRate / inputFormat_->sampleRate * double(frames)));
-    std::vector<float> chunk(std::max<std::size_t>(256, expected + 64));
+    chunk_.resize(std::max<std::size_t>(256, expected + 64));
     std::size_t consumed = 0;
     while (true) {
         std::size_t inputDone = 0;
         std::size_t outputDone = 0;
         if (auto error = soxr_process(converter_, input ? input + consumed : nullptr, input ? frames - consumed : 0,
-                                      &inputDone, chunk.data(), chunk.size(), &outputDone)) {
+                                      &inputDone, chunk_.data(), chunk_.size(), &outputDone)) {
             failureDescription_ = error;
             return false;
         }
         consumed += inputDone;
-        output += bytesOf(chunk.data(), outputDone);
-        if (outputDone < chunk.size() && (!input || consumed == frames))
+        output.append(reinterpret_cast<const char*>(chunk_.data()), outputDone * sizeof(float));
+        if (outputDone < chunk_.size() && (!input || consumed == frames))
             return true;
     }
 }

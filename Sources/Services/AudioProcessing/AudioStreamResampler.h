@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Audio/PCMBuffer.h"
 
@@ -28,6 +29,8 @@ public:
     // Raw little-endian 32-bit float samples; empty for an empty buffer; nothing on failure,
     // with the converter's own description in failureDescription() when it had one.
     std::optional<std::string> resampledData(const platform::audio::PCMBuffer& buffer);
+    // The same samples appended to `output`, which is left as it was on failure.
+    bool appendResampledData(const platform::audio::PCMBuffer& buffer, std::string& output);
     const std::string& failureDescription() const { return failureDescription_; }
     // The samples the converter still holds, flushed; the next buffer starts a fresh stream.
     std::string drain();
@@ -43,6 +46,9 @@ private:
     std::optional<platform::audio::AudioFormat> inputFormat_;
     std::string pendingTail_;
     std::string failureDescription_;
+    // Scratch space kept between buffers.
+    std::vector<float> mono_;
+    std::vector<float> chunk_;
 };
 
 } // namespace nuvlo::audio

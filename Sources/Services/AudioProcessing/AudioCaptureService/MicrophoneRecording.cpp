@@ -26,8 +26,12 @@ MicrophoneRecording::~MicrophoneRecording() = default;
 void MicrophoneRecording::begin()
 {
     std::lock_guard lock(mutex_);
+    // A minute of room up front: its pages are only touched as samples arrive, and the room
+    // stays for the next recording, so a recording of up to a minute never moves its samples.
     data_.clear();
+    data_.reserve(reservedBytes);
     resampler_ = std::make_unique<AudioStreamResampler>();
+    firstBufferPending_ = true;
 }
 
 void MicrophoneRecording::setRecording(bool recording)
@@ -77,38 +81,40 @@ float MicrophoneRecording::calculateAudioLevel(const PCMBuffer& buffer)
 
 void MicrophoneRecording::process(const PCMBuffer& buffer, const AudioFormat& sourceFormat)
 {
-    const float level = calculateAudioLevel(buffer);
     if (!isRecording_.load())
         return;
-    publishLevelIfDue(level);
+    publishLevelIfDue(buffer);
     {
         std::lock_guard lock(mutex_);
         if (!appending_ || !resampler_)
             return;
         if (!checkConversion(buffer, sourceFormat))
             return;
-        auto converted = resampler_->resampledData(buffer);
-        if (!converted) {
+        if (!resampler_->appendResampledData(buffer, data_)) {
             if (!resampler_->failureDescription().empty())
                 print("Conversion error: " + resampler_->failureDescription());
             else
                 print("Invalid conversion status or channel data");
             return;
         }
-        data_ += *converted;
+        // Only a start-up waiting for its first buffer listens, so later buffers need not post.
+        // The converter holds back its first few milliseconds: the signal follows the first
+        // accepted buffer, whether or not samples came out of it yet.
+        if (!firstBufferPending_)
+            return;
+        firstBufferPending_ = false;
     }
-    // The converter holds back its first few milliseconds: the signal follows every accepted
-    // buffer, whether or not samples came out of it yet.
     handoffs_.signalBuffer();
 }
 
-void MicrophoneRecording::publishLevelIfDue(float level)
+void MicrophoneRecording::publishLevelIfDue(const PCMBuffer& buffer)
 {
+    // Metered only when the throttle lets the level out: the rest would be thrown away.
     const double now = std::chrono::duration<double>(clock_->wallNow().time_since_epoch()).count();
     if (now - lastAudioLevelUpdate_.load() < audioLevelUpdateInterval)
         return;
     lastAudioLevelUpdate_.store(now);
-    handoffs_.publishLevel(level);
+    handoffs_.publishLevel(calculateAudioLevel(buffer));
 }
 
 bool MicrophoneRecording::checkConversion(const PCMBuffer& buffer, const AudioFormat& sourceFormat)

@@ -31,6 +31,7 @@ public:
     };
 
     static constexpr double audioLevelUpdateInterval = 0.1;
+    static constexpr std::size_t reservedBytes = 60 * 16000 * sizeof(float);
 
     MicrophoneRecording(platform::audio::AudioFormat targetFormat, std::shared_ptr<runtime::Clock> clock,
                         std::shared_ptr<platform::ProcessInfo> processInfo, Handoffs handoffs);
@@ -52,7 +53,7 @@ public:
     static float calculateAudioLevel(const platform::audio::PCMBuffer& buffer);
 
 private:
-    void publishLevelIfDue(float level);
+    void publishLevelIfDue(const platform::audio::PCMBuffer& buffer);
     // False, with its lines written, when the buffer cannot be converted.
     bool checkConversion(const platform::audio::PCMBuffer& buffer, const platform::audio::AudioFormat& sourceFormat);
     void print(const std::string& line) const;
@@ -66,6 +67,7 @@ private:
 
     mutable std::mutex mutex_;
     bool appending_ = false;
+    bool firstBufferPending_ = false;
     std::string data_;
     std::unique_ptr<AudioStreamResampler> resampler_;
 };
