@@ -36,6 +36,8 @@ class MicrophonePermission;
 class SessionState;
 class ScreenCapture;
 class ColorPanel;
+class Keychain;
+class CalendarStore;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -63,6 +65,8 @@ struct PlatformEnvironment {
     std::shared_ptr<SessionState> sessionState;
     std::shared_ptr<ScreenCapture> screenCapture;
     std::shared_ptr<ColorPanel> colorPanel;
+    std::shared_ptr<Keychain> keychain;
+    std::shared_ptr<CalendarStore> calendar;
     std::shared_ptr<audio::AudioEngineFactory> audioEngines;
     std::shared_ptr<audio::MicrophonePermission> microphonePermission;
 };

@@ -64,6 +64,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->sessionState = sessionState;
     environment->screenCapture = screenCapture;
     environment->colorPanel = colorPanel;
+    environment->keychain = keychain;
+    environment->calendar = calendar;
     environment->audioEngines = audioEngines;
     environment->microphonePermission = microphonePermission;
     return environment;
