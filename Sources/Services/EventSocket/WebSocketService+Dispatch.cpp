@@ -133,6 +133,7 @@ bool WebSocketService::routeByEventType(std::string_view eventType, const boost:
                   [](WebSocketService& s, const boost::json::object& m) { s.handleAudioActivityProbe(m); });
         t.emplace("meeting_calendar_probe",
                   [](WebSocketService& s, const boost::json::object& m) { s.handleMeetingCalendarProbe(m); });
+        t.emplace("native_command", [](WebSocketService& s, const boost::json::object& m) { s.handleNativeCommand(m); });
         addAll(t,
                {"agent_task_step_detail", "conversation_agent_status", "meeting_companion_event",
                 "meeting_companion_status", "meeting_companion_chat_delta", "meeting_companion_proposal"},

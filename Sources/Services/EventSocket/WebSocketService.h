@@ -32,6 +32,7 @@ namespace nuvlo {
 
 class APIClient;
 struct MeetingCalendarEvent;
+class SettingsShellWindowController;
 class WebSocketService_Transcription;
 class WebSocketService_Conversation;
 class WebSocketService_AgentTask;
@@ -91,6 +92,8 @@ public:
     std::function<void()> onClose;
     // Whether the application is shutting the backend down; a normal close is then not reconnected.
     std::function<bool()> isBackendShuttingDown;
+    // The settings window that native commands open: the shared one unless a test names another.
+    std::function<SettingsShellWindowController&()> settingsWindow;
 
     WebSocketService_Transcription& transcription();
     WebSocketService_Conversation& conversation();
