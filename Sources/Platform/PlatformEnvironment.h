@@ -30,7 +30,9 @@ class ProcessTable;
 class FileInformation;
 namespace audio {
 class ProcessAudio;
-}
+class AudioEngineFactory;
+class MicrophonePermission;
+} // namespace audio
 class SessionState;
 class ScreenCapture;
 
@@ -59,6 +61,8 @@ struct PlatformEnvironment {
     std::shared_ptr<FileInformation> fileInformation;
     std::shared_ptr<SessionState> sessionState;
     std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<audio::AudioEngineFactory> audioEngines;
+    std::shared_ptr<audio::MicrophonePermission> microphonePermission;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

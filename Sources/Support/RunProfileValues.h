@@ -18,6 +18,8 @@ struct RunProfileValues {
     bool isValidation = false;
     // A validation session's own home folder (in directory form); the normal profile uses the real one.
     std::optional<std::filesystem::path> sessionHome;
+    // A validation session's root folder, which holds its fixtures.
+    std::optional<std::filesystem::path> sessionRoot;
     // A validation session's defaults suite.
     std::optional<std::string> defaultsSuite;
     // A validation session's backend address; it wins over --backend-url.

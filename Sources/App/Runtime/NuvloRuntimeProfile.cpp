@@ -106,6 +106,7 @@ RunProfileValues NuvloRuntimeProfile::values() const
     const bool freshInstall = manifest_->freshInstall == true;
     return {.isValidation = true,
             .sessionHome = asDirectory(fs::path(std::string(manifest_->sessionRoot.path())) / "home"),
+            .sessionRoot = fs::path(std::string(manifest_->sessionRoot.path())),
             .defaultsSuite = manifest_->credentialNamespace,
             .backendURL = std::string(manifest_->backendURL.buffer()),
             .suppressesAmbientBehavior = !freshInstall || manifest_->suppressAmbientBehavior == true,

@@ -9,6 +9,7 @@
 #include "Platform/Headless/HeadlessAccessibility.h"
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
+#include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/Headless/HeadlessBundle.h"
 #include "Platform/Headless/HeadlessColorSystem.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
@@ -16,6 +17,7 @@
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessMenu.h"
+#include "Platform/Headless/HeadlessMicrophonePermission.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Platform/Headless/HeadlessPopover.h"
 #include "Platform/Headless/HeadlessProcessAudio.h"
@@ -67,6 +69,9 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessFileInformation> fileInformation;
     std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
     std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
+    std::shared_ptr<HeadlessAudioEngineFactory> audioEngines = std::make_shared<HeadlessAudioEngineFactory>();
+    std::shared_ptr<HeadlessMicrophonePermission> microphonePermission =
+        std::make_shared<HeadlessMicrophonePermission>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

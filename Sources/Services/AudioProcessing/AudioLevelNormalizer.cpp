@@ -16,4 +16,14 @@ float AudioLevelNormalizer::normalizedLevel(float sumOfSquares, long sampleCount
     return std::max(0.0f, std::min(1.0f, (decibels + 50) / 50));
 }
 
+float AudioLevelNormalizer::normalizedLevel(std::span<const std::int16_t> samples)
+{
+    float sum = 0;
+    for (const auto sample : samples) {
+        const float scaled = float(sample) / 32767.0f;
+        sum += scaled * scaled;
+    }
+    return normalizedLevel(sum, long(samples.size()));
+}
+
 } // namespace nuvlo::audio

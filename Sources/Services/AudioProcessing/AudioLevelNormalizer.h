@@ -2,10 +2,15 @@
 // quieter read 0, full scale reads 1.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 namespace nuvlo::audio {
 
 struct AudioLevelNormalizer {
+    // Samples on the scale −1…1.
     static float normalizedLevel(float sumOfSquares, long sampleCount);
+    static float normalizedLevel(std::span<const std::int16_t> samples);
 };
 
 } // namespace nuvlo::audio

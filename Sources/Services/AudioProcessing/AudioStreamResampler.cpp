@@ -1,7 +1,9 @@
 #include "Services/AudioProcessing/AudioStreamResampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <soxr.h>
@@ -14,11 +16,6 @@ namespace {
 
 constexpr double outputRate = 16000;
 
-std::string bytesOf(const float* samples, std::size_t count)
-{
-    return std::string(reinterpret_cast<const char*>(samples), count * sizeof(float));
-}
-
 } // namespace
 
 AudioStreamResampler::AudioStreamResampler()
@@ -26,25 +23,33 @@ AudioStreamResampler::AudioStreamResampler()
 {
 }
 
-AudioStreamResampler::~AudioStreamResampler()
-{
-    if (converter_)
-        soxr_delete(converter_);
-}
+AudioStreamResampler::~AudioStreamResampler() { release(); }
 
-bool AudioStreamResampler::prepare(const AudioFormat& format)
+void AudioStreamResampler::release()
 {
-    if (converter_ && inputFormat_ && inputFormat_->matches(format))
-        return true;
     if (converter_)
         soxr_delete(converter_);
     converter_ = nullptr;
     inputFormat_.reset();
+}
+
+bool AudioStreamResampler::prepare(const AudioFormat& format)
+{
+    if (format.matches(outputFormat_))
+        return true;
+    if (converter_ && inputFormat_ && inputFormat_->matches(format))
+        return true;
+    if (!(format.sampleRate > 0) || !std::isfinite(format.sampleRate) || format.channelCount == 0)
+        return false;
+    if (converter_)
+        pendingTail_ += drain();
     const auto io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const auto quality = soxr_quality_spec(SOXR_VHQ, 0);
     soxr_error_t error = nullptr;
     converter_ = soxr_create(format.sampleRate, outputRate, 1, &error, &io, &quality, nullptr);
     if (error || !converter_) {
+        if (converter_)
+            soxr_delete(converter_);
         converter_ = nullptr;
         return false;
     }
@@ -54,45 +59,80 @@ bool AudioStreamResampler::prepare(const AudioFormat& format)
 
 std::optional<std::string> AudioStreamResampler::resampledData(const PCMBuffer& buffer)
 {
+    std::string output;
+    if (!appendResampledData(buffer, output))
+        return std::nullopt;
+    return output;
+}
+
+bool AudioStreamResampler::appendResampledData(const PCMBuffer& buffer, std::string& output)
+{
+    failureDescription_.clear();
     const auto frames = buffer.frameLength();
     if (frames == 0)
-        return std::string();
+        return true;
     const auto& format = buffer.format();
-    if (format.matches(outputFormat_))
-        return bytesOf(buffer.channel(0), frames);
+    if (format.matches(outputFormat_)) {
+        output += std::exchange(pendingTail_, std::string());
+        output.append(reinterpret_cast<const char*>(buffer.channel(0)), frames * sizeof(float));
+        return true;
+    }
     const double capacity = std::ceil(outputRate / format.sampleRate * frames) + 32;
     if (!(format.sampleRate > 0) || !std::isfinite(capacity) || capacity > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
+        return false;
     if (!prepare(format))
-        return std::nullopt;
+        return false;
 
-    std::vector<float> mono(frames, 0.0f);
+    mono_.assign(buffer.channel(0), buffer.channel(0) + frames);
     const auto channels = format.channelCount;
-    for (std::uint32_t c = 0; c < channels; ++c) {
+    for (std::uint32_t c = 1; c < channels; ++c) {
         const float* samples = buffer.channel(c);
         for (std::uint32_t f = 0; f < frames; ++f)
-            mono[f] += samples[f];
+            mono_[f] += samples[f];
     }
     if (channels > 1)
-        for (auto& sample : mono)
+        for (auto& sample : mono_)
             sample /= float(channels);
 
-    std::vector<float> output(static_cast<std::size_t>(capacity));
-    std::size_t produced = 0;
+    const auto before = output.size();
+    output += std::exchange(pendingTail_, std::string());
+    if (!run(mono_.data(), mono_.size(), output)) {
+        output.resize(before);
+        return false;
+    }
+    return true;
+}
+
+bool AudioStreamResampler::run(const float* input, std::size_t frames, std::string& output)
+{
+    // Ends of stream (no input) flush what the filter holds; libsoxr then needs no more room
+    // than its delay plus a little.
+    const auto expected = std::size_t(std::ceil(outputRate / inputFormat_->sampleRate * double(frames)));
+    chunk_.resize(std::max<std::size_t>(256, expected + 64));
     std::size_t consumed = 0;
     while (true) {
         std::size_t inputDone = 0;
         std::size_t outputDone = 0;
-        if (soxr_process(converter_, mono.data() + consumed, mono.size() - consumed, &inputDone,
-                         output.data() + produced, output.size() - produced, &outputDone))
-            return std::nullopt;
+        if (auto error = soxr_process(converter_, input ? input + consumed : nullptr, input ? frames - consumed : 0,
+                                      &inputDone, chunk_.data(), chunk_.size(), &outputDone)) {
+            failureDescription_ = error;
+            return false;
+        }
         consumed += inputDone;
-        produced += outputDone;
-        if (produced < output.size())
-            break;
-        output.resize(output.size() * 2);
+        output.append(reinterpret_cast<const char*>(chunk_.data()), outputDone * sizeof(float));
+        if (outputDone < chunk_.size() && (!input || consumed == frames))
+            return true;
     }
-    return bytesOf(output.data(), produced);
+}
+
+std::string AudioStreamResampler::drain()
+{
+    std::string output = std::exchange(pendingTail_, std::string());
+    if (!converter_)
+        return output;
+    run(nullptr, 0, output);
+    release();
+    return output;
 }
 
 double AudioStreamResampler::delay() const { return converter_ ? soxr_delay(converter_) : 0; }

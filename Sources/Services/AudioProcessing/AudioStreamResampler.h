@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Audio/PCMBuffer.h"
 
@@ -21,17 +22,33 @@ public:
 
     const platform::audio::AudioFormat& outputFormat() const { return outputFormat_; }
 
-    // Raw little-endian 32-bit float samples; empty for an empty buffer; nothing on failure.
+    // Whether buffers of `format` can be converted: the output format itself needs no converter;
+    // any other format gets one (kept while the format stays). A new format first drains the
+    // old converter, whose tail comes out before the next buffer's samples.
+    bool prepare(const platform::audio::AudioFormat& format);
+    // Raw little-endian 32-bit float samples; empty for an empty buffer; nothing on failure,
+    // with the converter's own description in failureDescription() when it had one.
     std::optional<std::string> resampledData(const platform::audio::PCMBuffer& buffer);
+    // The same samples appended to `output`, which is left as it was on failure.
+    bool appendResampledData(const platform::audio::PCMBuffer& buffer, std::string& output);
+    const std::string& failureDescription() const { return failureDescription_; }
+    // The samples the converter still holds, flushed; the next buffer starts a fresh stream.
+    std::string drain();
     // Output samples the converter holds back at present.
     double delay() const;
 
 private:
-    bool prepare(const platform::audio::AudioFormat& format);
+    void release();
+    bool run(const float* input, std::size_t frames, std::string& output);
 
     platform::audio::AudioFormat outputFormat_;
     ::soxr* converter_ = nullptr;
     std::optional<platform::audio::AudioFormat> inputFormat_;
+    std::string pendingTail_;
+    std::string failureDescription_;
+    // Scratch space kept between buffers.
+    std::vector<float> mono_;
+    std::vector<float> chunk_;
 };
 
 } // namespace nuvlo::audio

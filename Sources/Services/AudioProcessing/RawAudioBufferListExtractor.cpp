@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "Services/AudioProcessing/PlatformNumberText.h"
+
 namespace nuvlo::audio {
 
 using namespace platform::audio;
@@ -75,20 +77,12 @@ AudioSampleStats statsOf(const std::byte* data, std::uint32_t byteCount, std::ui
     return stats;
 }
 
-// As the platform prints a double: 48000.0, 44100.5.
-std::string doubleText(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e16)
-        return fmt::format("{:.1f}", value);
-    return fmt::format("{}", value);
-}
-
 std::string formatDescription(const AudioFormat& format)
 {
     const auto& description = format.streamDescription;
     return fmt::format("sampleRate={}, channels={}, commonFormat={}, interleaved={}, bytesPerFrame={}, "
                        "framesPerPacket={}, formatFlags={}",
-                       doubleText(format.sampleRate), format.channelCount, int(format.commonFormat),
+                       platformDoubleText(format.sampleRate), format.channelCount, int(format.commonFormat),
                        format.interleaved ? "true" : "false", description.mBytesPerFrame,
                        description.mFramesPerPacket, description.mFormatFlags);
 }

@@ -6,7 +6,7 @@
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Services/AudioProcessing/AudioCaptureService.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/StatusBar/StatusBarManager.h"

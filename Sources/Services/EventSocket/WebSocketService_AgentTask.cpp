@@ -10,7 +10,7 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Services/AudioProcessing/AudioCaptureService.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Logging/DevLogger.h"

@@ -1,8 +1,10 @@
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <soxr.h>
 
 #include "Services/AudioProcessing/AudioInputRateEstimator.h"
 #include "Services/AudioProcessing/AudioLevelNormalizer.h"
@@ -110,9 +112,97 @@ TEST(StreamConversionTests, LevelsAreLinearInDecibels)
         long count;
         float level;
     };
-    for (const auto& [sum, count, level] : std::vector<Case>{{1, 1, 1}, {0.01f, 1, 0.6f}, {1e-6f, 1, 0}, {0, 10, 0},
-                                                              {std::numeric_limits<float>::quiet_NaN(), 1, 0}, {1, 0, 0}})
+    const float minus25dB = std::pow(10.0f, -25.0f / 20.0f);
+    for (const auto& [sum, count, level] :
+         std::vector<Case>{{1, 1, 1}, {0.01f, 1, 0.6f}, {1e-6f, 1, 0}, {0, 10, 0}, {minus25dB * minus25dB * 4, 4, 0.5f},
+                           {std::numeric_limits<float>::quiet_NaN(), 1, 0}, {std::numeric_limits<float>::infinity(), 1, 0},
+                           {1, 0, 0}})
         EXPECT_NEAR(AudioLevelNormalizer::normalizedLevel(sum, count), level, 1e-5) << sum;
+
+    struct Int16Case {
+        std::vector<std::int16_t> samples;
+        float level;
+    };
+    for (const auto& [samples, level] : std::vector<Int16Case>{
+             {{32767, 32767, 32767}, 1}, {{-32767, 32767}, 1}, {{0, 0, 0}, 0}, {{}, 0}, {{3277, -3277}, 0.6f}})
+        EXPECT_NEAR(AudioLevelNormalizer::normalizedLevel(std::span<const std::int16_t>(samples)), level, 1e-4)
+            << samples.size();
+}
+
+std::vector<float> sine(double frequency, double rate, std::size_t frames, double amplitude = 0.5)
+{
+    std::vector<float> samples(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        samples[i] = float(amplitude * std::sin(2 * 3.14159265358979323846 * frequency * double(i) / rate));
+    return samples;
+}
+
+std::vector<float> floatsOf(const std::string& bytes)
+{
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+std::vector<float> streamed(AudioStreamResampler& resampler, const std::vector<float>& left,
+                            const std::vector<float>& right, double rate, std::uint32_t bufferFrames)
+{
+    std::string bytes;
+    for (std::size_t start = 0; start < left.size(); start += bufferFrames) {
+        const auto frames = std::uint32_t(std::min<std::size_t>(bufferFrames, left.size() - start));
+        auto buffer = *PCMBuffer::make(*AudioFormat::float32(rate, 2), frames);
+        buffer.setFrameLength(frames);
+        std::copy_n(left.begin() + std::ptrdiff_t(start), frames, buffer.channel(0));
+        std::copy_n(right.begin() + std::ptrdiff_t(start), frames, buffer.channel(1));
+        bytes += resampler.resampledData(buffer).value();
+    }
+    return floatsOf(bytes + resampler.drain());
+}
+
+TEST(StreamConversionTests, StreamingThenDrainingEqualsOneConversionOfTheWholeChannelMean)
+{
+    const auto left = sine(440, 48000, 48000);
+    const auto right = sine(1000, 48000, 48000, 0.25);
+    std::vector<float> mean(left.size());
+    for (std::size_t i = 0; i < mean.size(); ++i)
+        mean[i] = (left[i] + right[i]) / 2;
+    std::vector<float> reference(16100);
+    std::size_t produced = 0;
+    const auto io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const auto quality = soxr_quality_spec(SOXR_VHQ, 0);
+    ASSERT_EQ(soxr_oneshot(48000, 16000, 1, mean.data(), mean.size(), nullptr, reference.data(), reference.size(),
+                           &produced, &io, &quality, nullptr),
+              nullptr);
+    reference.resize(produced);
+
+    AudioStreamResampler resampler;
+    for (std::uint32_t bufferFrames : {1024u, 441u}) {
+        const auto output = streamed(resampler, left, right, 48000, bufferFrames);
+        ASSERT_EQ(output.size(), reference.size()) << bufferFrames;
+        double largest = 0;
+        for (std::size_t i = 0; i < output.size(); ++i)
+            largest = std::max(largest, double(std::abs(output[i] - reference[i])));
+        EXPECT_LT(largest, 1e-6) << bufferFrames;
+        EXPECT_EQ(resampler.delay(), 0) << "a drained resampler starts the next stream afresh";
+    }
+    EXPECT_EQ(resampler.drain(), std::string());
+}
+
+TEST(StreamConversionTests, AChangeOfFormatKeepsTheTailOfTheOldStream)
+{
+    AudioStreamResampler resampler;
+    auto at48k = *PCMBuffer::make(*AudioFormat::float32(48000, 1), 4800);
+    at48k.setFrameLength(4800);
+    auto at44k = *PCMBuffer::make(*AudioFormat::float32(44100, 1), 4410);
+    at44k.setFrameLength(4410);
+    std::size_t total = resampler.resampledData(at48k)->size() + resampler.resampledData(at44k)->size();
+    total += resampler.drain().size();
+    EXPECT_NEAR(double(total / 4), 3200, 2);
+
+    auto zeroRate = *PCMBuffer::make(AudioFormat{0, 1}, 4);
+    zeroRate.setFrameLength(4);
+    EXPECT_FALSE(resampler.prepare(zeroRate.format()));
+    EXPECT_EQ(resampler.resampledData(zeroRate), std::nullopt);
 }
 
 } // namespace

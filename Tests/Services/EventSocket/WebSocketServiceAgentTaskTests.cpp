@@ -5,7 +5,7 @@
 #include "App/AgentTaskResult/AgentTaskFollowUpFocusRegistry.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "Platform/JSON/JSONParser.h"
-#include "Services/AudioProcessing/AudioCaptureService.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/EventSocket/EventSocketTest.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Services/StatusBar/StatusBarManager.h"

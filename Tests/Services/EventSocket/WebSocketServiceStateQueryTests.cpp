@@ -5,7 +5,7 @@
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
-#include "Services/AudioProcessing/AudioCaptureService.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
 #include "Services/EventSocket/EventSocketTest.h"

@@ -1,0 +1,178 @@
+#include "Platform/Headless/HeadlessAudioEngine.h"
+
+#include <stdexcept>
+
+namespace nuvlo::platform::headless {
+
+using namespace platform::audio;
+
+HeadlessAudioEngine::HeadlessAudioEngine()
+    : inputFormats_{*AudioFormat::float32(48000, 1)}
+{
+}
+
+AudioFormat HeadlessAudioEngine::inputFormat()
+{
+    std::lock_guard lock(mutex_);
+    ++counts_.inputFormatReads;
+    auto format = inputFormats_.front();
+    if (inputFormats_.size() > 1)
+        inputFormats_.pop_front();
+    return format;
+}
+
+bool HeadlessAudioEngine::canConvert(const AudioFormat& from, const AudioFormat& to)
+{
+    std::lock_guard lock(mutex_);
+    return !refusesConversion_ && from.sampleRate > 0 && from.channelCount > 0 && to.sampleRate > 0
+           && to.channelCount > 0;
+}
+
+void HeadlessAudioEngine::installTap(std::uint32_t bufferSize, const AudioFormat& format, TapBlock block)
+{
+    {
+        std::lock_guard tapLock(tapMutex_);
+        if (tap_)
+            throw std::logic_error("a tap is already installed on bus 0");
+        tap_ = std::move(block);
+        tapFormat_ = format;
+    }
+    std::lock_guard lock(mutex_);
+    ++counts_.tapInstalls;
+    tapBufferSize_ = bufferSize;
+}
+
+void HeadlessAudioEngine::removeTap()
+{
+    TapBlock removed;
+    {
+        std::lock_guard tapLock(tapMutex_);
+        removed.swap(tap_);
+    }
+    std::lock_guard lock(mutex_);
+    if (removed) {
+        ++counts_.tapRemovals;
+        tapBufferSize_.reset();
+    }
+}
+
+void HeadlessAudioEngine::prepare()
+{
+    std::lock_guard lock(mutex_);
+    ++counts_.prepares;
+}
+
+void HeadlessAudioEngine::start()
+{
+    std::lock_guard lock(mutex_);
+    if (running_)
+        return;
+    if (startFailure_)
+        throw std::runtime_error(*startFailure_);
+    running_ = true;
+    ++counts_.starts;
+}
+
+void HeadlessAudioEngine::pause()
+{
+    std::lock_guard lock(mutex_);
+    if (running_)
+        ++counts_.pauses;
+    running_ = false;
+}
+
+bool HeadlessAudioEngine::isRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+void HeadlessAudioEngine::setConfigurationChangeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(mutex_);
+    configurationChangeHandler_ = std::move(handler);
+}
+
+void HeadlessAudioEngine::scriptInputFormats(std::vector<AudioFormat> formats)
+{
+    if (formats.empty())
+        throw std::invalid_argument("at least one input format");
+    std::lock_guard lock(mutex_);
+    inputFormats_.assign(formats.begin(), formats.end());
+}
+
+void HeadlessAudioEngine::setRefusesConversion(bool refuses)
+{
+    std::lock_guard lock(mutex_);
+    refusesConversion_ = refuses;
+}
+
+void HeadlessAudioEngine::setStartFailure(std::optional<std::string> message)
+{
+    std::lock_guard lock(mutex_);
+    startFailure_ = std::move(message);
+}
+
+bool HeadlessAudioEngine::deliver(const PCMBuffer& buffer)
+{
+    if (!isRunning())
+        return false;
+    std::lock_guard tapLock(tapMutex_);
+    if (!tap_)
+        return false;
+    tap_(buffer, tapFormat_);
+    return true;
+}
+
+void HeadlessAudioEngine::changeConfiguration(bool stopsEngine)
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopsEngine)
+            running_ = false;
+        handler = configurationChangeHandler_;
+    }
+    if (handler)
+        handler();
+}
+
+HeadlessAudioEngine::Counts HeadlessAudioEngine::counts() const
+{
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+bool HeadlessAudioEngine::hasTap() const
+{
+    std::lock_guard tapLock(tapMutex_);
+    return static_cast<bool>(tap_);
+}
+
+std::optional<std::uint32_t> HeadlessAudioEngine::tapBufferSize() const
+{
+    std::lock_guard lock(mutex_);
+    return tapBufferSize_;
+}
+
+bool HeadlessAudioEngine::hasConfigurationChangeHandler() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(configurationChangeHandler_);
+}
+
+std::shared_ptr<AudioEngine> HeadlessAudioEngineFactory::makeEngine()
+{
+    auto engine = std::make_shared<HeadlessAudioEngine>();
+    std::lock_guard lock(mutex_);
+    engines_.push_back(engine);
+    return engine;
+}
+
+std::vector<std::shared_ptr<HeadlessAudioEngine>> HeadlessAudioEngineFactory::engines() const
+{
+    std::lock_guard lock(mutex_);
+    return engines_;
+}
+
+} // namespace nuvlo::platform::headless
