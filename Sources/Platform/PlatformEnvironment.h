@@ -35,6 +35,8 @@ class MicrophonePermission;
 } // namespace audio
 class SessionState;
 class ScreenCapture;
+class Keychain;
+class CalendarStore;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -61,6 +63,8 @@ struct PlatformEnvironment {
     std::shared_ptr<FileInformation> fileInformation;
     std::shared_ptr<SessionState> sessionState;
     std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<Keychain> keychain;
+    std::shared_ptr<CalendarStore> calendar;
     std::shared_ptr<audio::AudioEngineFactory> audioEngines;
     std::shared_ptr<audio::MicrophonePermission> microphonePermission;
 };

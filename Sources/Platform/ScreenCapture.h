@@ -1,8 +1,11 @@
-// Screenshots of windows: the frontmost one, or one named by its owner and frame.
+// Screenshots of windows (the frontmost one, or one named by its owner and frame) and the list of
+// windows on screen.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -28,6 +31,13 @@ struct WindowDescription {
     bool operator==(const WindowDescription&) const = default;
 };
 
+// One entry of the window server's list of on-screen windows (desktop elements left out).
+struct OnScreenWindow {
+    std::int32_t ownerPID = 0;
+    std::optional<std::string> name;
+    bool operator==(const OnScreenWindow&) const = default;
+};
+
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
@@ -36,6 +46,8 @@ public:
     virtual std::optional<std::string> frontmostApplicationBundleID() const = 0;
     virtual boost::asio::awaitable<WindowScreenshot> captureFrontmostWindow() = 0;
     virtual boost::asio::awaitable<WindowScreenshot> captureWindow(WindowDescription window) = 0;
+    // Front to back.
+    virtual std::vector<OnScreenWindow> onScreenWindows() const = 0;
 };
 
 } // namespace nuvlo::platform

@@ -63,6 +63,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->fileInformation = fileInformation;
     environment->sessionState = sessionState;
     environment->screenCapture = screenCapture;
+    environment->keychain = keychain;
+    environment->calendar = calendar;
     environment->audioEngines = audioEngines;
     environment->microphonePermission = microphonePermission;
     return environment;

@@ -11,11 +11,13 @@
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/Headless/HeadlessBundle.h"
+#include "Platform/Headless/HeadlessCalendarStore.h"
 #include "Platform/Headless/HeadlessColorSystem.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessFileInformation.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
+#include "Platform/Headless/HeadlessKeychain.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessMicrophonePermission.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
@@ -69,6 +71,8 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessFileInformation> fileInformation;
     std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
     std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
+    std::shared_ptr<HeadlessKeychain> keychain = std::make_shared<HeadlessKeychain>();
+    std::shared_ptr<HeadlessCalendarStore> calendar = std::make_shared<HeadlessCalendarStore>();
     std::shared_ptr<HeadlessAudioEngineFactory> audioEngines = std::make_shared<HeadlessAudioEngineFactory>();
     std::shared_ptr<HeadlessMicrophonePermission> microphonePermission =
         std::make_shared<HeadlessMicrophonePermission>();

@@ -1,5 +1,5 @@
 // Screenshots that tests script: each capture answers with the next scripted result (the last
-// one repeats) and is recorded.
+// one repeats) and is recorded; the on-screen window list is what the test sets.
 #pragma once
 
 #include <deque>
@@ -14,9 +14,11 @@ public:
     std::optional<std::string> frontmostApplicationBundleID() const override { return frontmostBundleID_; }
     boost::asio::awaitable<WindowScreenshot> captureFrontmostWindow() override;
     boost::asio::awaitable<WindowScreenshot> captureWindow(WindowDescription window) override;
+    std::vector<OnScreenWindow> onScreenWindows() const override { return onScreenWindows_; }
 
     void setFrontmostApplicationBundleID(std::optional<std::string> bundleID) { frontmostBundleID_ = std::move(bundleID); }
     void scriptResults(std::vector<WindowScreenshot> results);
+    void setOnScreenWindows(std::vector<OnScreenWindow> windows) { onScreenWindows_ = std::move(windows); }
 
     int frontmostCaptureCount() const { return frontmostCaptures_; }
     const std::vector<WindowDescription>& capturedWindows() const { return capturedWindows_; }
@@ -28,6 +30,7 @@ private:
     std::deque<WindowScreenshot> results_;
     int frontmostCaptures_ = 0;
     std::vector<WindowDescription> capturedWindows_;
+    std::vector<OnScreenWindow> onScreenWindows_;
 };
 
 } // namespace nuvlo::platform::headless

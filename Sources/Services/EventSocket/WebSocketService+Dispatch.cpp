@@ -117,6 +117,10 @@ bool WebSocketService::routeByEventType(std::string_view eventType, const boost:
                   [](WebSocketService&, const boost::json::object&) { GlobalModelDownloadMonitor::shared().wake(); });
         t.emplace("auth_token_request",
                   [](WebSocketService& s, const boost::json::object& m) { s.handleAuthTokenRequest(m); });
+        t.emplace("audio_activity_probe",
+                  [](WebSocketService& s, const boost::json::object& m) { s.handleAudioActivityProbe(m); });
+        t.emplace("meeting_calendar_probe",
+                  [](WebSocketService& s, const boost::json::object& m) { s.handleMeetingCalendarProbe(m); });
         addAll(t,
                {"agent_task_step_detail", "conversation_agent_status", "meeting_companion_event",
                 "meeting_companion_status", "meeting_companion_chat_delta", "meeting_companion_proposal"},

@@ -31,6 +31,7 @@ struct WebSocketMessage;
 namespace nuvlo {
 
 class APIClient;
+struct MeetingCalendarEvent;
 class WebSocketService_Transcription;
 class WebSocketService_Conversation;
 class WebSocketService_AgentTask;
@@ -116,6 +117,14 @@ public:
 
     void handleAppearanceUpdated(const boost::json::object& message);
     void handleActivityCaptureUpdated();
+
+    // The meeting probes: each returns at once; the probe and its POSTed answer follow in a task.
+    void handleAudioActivityProbe(const boost::json::object& message);
+    void handleMeetingCalendarProbe(const boost::json::object& message);
+    // An event as the probe answers carry it: optional keys only when present, no empty calendar name.
+    static boost::json::object meetingEventDictionary(const MeetingCalendarEvent& event);
+    // Opens a window of the application's own when the command passes the checks; reported by a POST.
+    void handleNativeCommand(const boost::json::object& message);
 
     // Starts `task` in the service's scope; it reaches the service through `weak_from_this()`.
     void spawn(std::string name, boost::asio::awaitable<void> task);

@@ -1,11 +1,9 @@
 // The backend's window-capture requests, answered by a POST to the capture-response endpoint.
 #include <boost/asio/co_spawn.hpp>
 
-#include "Platform/JSON/JSONWriter.h"
-#include "Platform/Runtime/Runtime.h"
-#include "Services/APIClient/APIClient.h"
 #include "Services/Capture/BrowserWindowCaptureService.h"
 #include "Services/Capture/CaptureEligibilityMonitor.h"
+#include "Services/EventSocket/BackendAnswer.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 
@@ -15,17 +13,9 @@ namespace {
 
 using CaptureResult = WindowCaptureService::CaptureResult;
 
-constexpr auto captureResponseTimeout = std::chrono::seconds(10);
-
-std::int64_t millisecondsSince1970()
-{
-    const auto now = runtime::Runtime::current().clock().wallNow();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-}
-
 boost::json::object responseBase(const std::string& requestId)
 {
-    return {{"request_id", requestId}, {"timestamp", millisecondsSince1970()}};
+    return {{"request_id", requestId}, {"timestamp", BackendAnswer::timestampMilliseconds()}};
 }
 
 boost::json::value textOrNull(const std::optional<std::string>& text)
@@ -160,19 +150,7 @@ boost::asio::awaitable<void> WebSocketService_AgentTask::captureAndAnswer(std::w
 
 boost::asio::awaitable<void> WebSocketService_AgentTask::sendCaptureResponse(boost::json::object response)
 {
-    std::string body;
-    try {
-        body = json::write(response);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    auto request = APIRequest::json("POST", std::string(captureResponsePath), std::move(body), captureResponseTimeout);
-    request.waitsForBackend = false;
-    try {
-        co_await parent_.client().send(std::move(request));
-    } catch (const std::exception&) {
-        // The backend sees no answer for this request id; nothing retries.
-    }
+    co_await BackendAnswer::post(parent_.client(), std::string(captureResponsePath), std::move(response));
 }
 
 } // namespace nuvlo
