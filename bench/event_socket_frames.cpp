@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -152,14 +153,14 @@ void typedEventsThroughWebSocketService(benchmark::State& state)
 {
     runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
-    testing::TemporaryDirectory home;
+    nuvlo::testing::TemporaryDirectory home;
     auto fileSystem = std::make_shared<platform::headless::HeadlessFileSystem>();
     auto log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
     auto credentials = std::make_shared<BackendCredentialStore>(
         fileSystem, BackendCredentialStore::credentialsFile(home.path()), std::uint32_t(::getuid()),
         std::make_shared<RefusedFileLog>(platform::SystemLogger(log, "com.nuvlo.client", "BackendCredentialStore")));
     {
-        APIClient client(testing::clientConfiguration(
+        APIClient client(nuvlo::testing::clientConfiguration(
                              home.path(), {"NuvloClient", "--backend-url", "http://127.0.0.1:" + std::to_string(server().port())},
                              fileSystem, credentials, log, std::make_shared<platform::headless::HeadlessAlertFactory>()),
                          false);

@@ -78,4 +78,16 @@ std::string_view trimmingWhiteSpace(std::string_view text)
     return text.substr(std::size_t(begin), end - std::size_t(begin));
 }
 
+bool containsWhiteSpace(std::string_view text)
+{
+    const auto length = std::int32_t(std::min(text.size(), largestPiece));
+    for (std::int32_t next = 0; next < length;) {
+        UChar32 c;
+        U8_NEXT(text.data(), next, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c))
+            return true;
+    }
+    return false;
+}
+
 } // namespace nuvlo

@@ -16,6 +16,9 @@ std::string utf8OrPlaceholder(std::string_view bytes, std::string_view placehold
 // ideographic spaces, U+0085, U+2028 and U+2029). Bytes that are not UTF-8 count as text.
 std::string_view trimmingWhiteSpace(std::string_view text);
 
+// Any white space or line end anywhere, as above.
+bool containsWhiteSpace(std::string_view text);
+
 // Nothing but white space and line ends, as above.
 inline bool isBlank(std::string_view text) { return trimmingWhiteSpace(text).empty(); }
 

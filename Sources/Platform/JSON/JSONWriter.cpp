@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include <unicode/utf8.h>
 
@@ -32,6 +34,27 @@ constexpr std::array<char, 256> kEscapes = [] {
 }();
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+// Whether any byte of `word` is below `limit` (at most 0x80), for words without high bits.
+constexpr bool anyBelow(std::uint64_t word, std::uint64_t limit) { return ((word - kOnes * limit) & ~word & kHighs) != 0; }
+constexpr bool anyEqual(std::uint64_t word, unsigned char byte) { return anyBelow(word ^ (kOnes * byte), 1); }
+
+// Plain text is most of what is written: eight bytes that need neither escaping nor a UTF-8
+// check are copied without looking at each.
+std::ptrdiff_t skipPlainWords(const char* data, std::ptrdiff_t index, std::ptrdiff_t size)
+{
+    while (size - index >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + index, sizeof word);
+        if ((word & kHighs) != 0 || anyBelow(word, 0x20) || anyEqual(word, '"') || anyEqual(word, '\\'))
+            break;
+        index += 8;
+    }
+    return index;
+}
 
 class Writer {
 public:
@@ -77,6 +100,10 @@ private:
         std::ptrdiff_t plainStart = 0;
         std::ptrdiff_t index = 0;
         while (index < size) {
+            index = skipPlainWords(data, index, size);
+            if (index == size) {
+                break;
+            }
             const auto byte = static_cast<unsigned char>(data[index]);
             const char escape = kEscapes[byte];
             if (escape == 0) {

@@ -3,13 +3,20 @@
 
 #include <string>
 
+#include "Platform/JSON/Fields.h"
+
 namespace nuvlo {
 
 struct StoredAccountCredentials {
     std::string accessToken;
     std::string refreshToken;
 
-    bool operator==(const StoredAccountCredentials&) const = default;
+    // The vault's form: both tokens required, camelCase keys.
+    static constexpr auto fields()
+    {
+        return json::fields(json::required("accessToken", &StoredAccountCredentials::accessToken),
+                            json::required("refreshToken", &StoredAccountCredentials::refreshToken));
+    }
 };
 
 } // namespace nuvlo

@@ -9,8 +9,11 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
+#include "Services/EventSocket/WebSocketService_ConnectionSecret.h"
 #include "Services/EventSocket/WebSocketService_Conversation.h"
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
+#include "Services/EventSocket/WebSocketService_MCP.h"
+#include "Services/EventSocket/WebSocketService_ProviderKeys.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
 #include "Services/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
@@ -31,6 +34,15 @@ void addAll(RouteTable& table, std::initializer_list<std::string_view> types, Ha
 {
     for (auto type : types)
         table.emplace(type, handler);
+}
+
+// Sends on the service's current socket task while the service exists.
+std::function<void(std::string)> sendOnOpenSocketOf(WebSocketService& service)
+{
+    return [weak = service.weak_from_this()](std::string text) {
+        if (auto socket = weak.lock())
+            socket->sendOnOpenSocket(std::move(text));
+    };
 }
 
 std::optional<std::string_view> stringAt(const boost::json::object& message, std::string_view key)
@@ -142,6 +154,31 @@ bool WebSocketService::routeByType(std::string_view type, const boost::json::obj
                   [](WebSocketService& s, const boost::json::object& m) { s.handleOperationStateQuery(m); });
         t.emplace("widget_state_query",
                   [](WebSocketService& s, const boost::json::object& m) { s.handleWidgetStateQuery(m); });
+        t.emplace("mcp_token_request", [](WebSocketService& s, const boost::json::object& m) {
+            WebSocketService_MCP::handleTokenRequest(m, s);
+        });
+        t.emplace("mcp_token_store",
+                  [](WebSocketService&, const boost::json::object& m) { WebSocketService_MCP::handleTokenStore(m); });
+        t.emplace("mcp_token_delete",
+                  [](WebSocketService&, const boost::json::object& m) { WebSocketService_MCP::handleTokenDelete(m); });
+        t.emplace("open_external_url", [](WebSocketService&, const boost::json::object& m) {
+            WebSocketService_MCP::handleOpenExternalURL(m);
+        });
+        t.emplace("provider_keys_request", [](WebSocketService& s, const boost::json::object& m) {
+            WebSocketService_ProviderKeys::handleKeysRequest(m, nullptr, sendOnOpenSocketOf(s));
+        });
+        t.emplace("provider_key_store", [](WebSocketService& s, const boost::json::object& m) {
+            WebSocketService_ProviderKeys::handleKeyStore(m, nullptr, sendOnOpenSocketOf(s));
+        });
+        t.emplace("provider_key_delete", [](WebSocketService& s, const boost::json::object& m) {
+            WebSocketService_ProviderKeys::handleKeyDelete(m, nullptr, sendOnOpenSocketOf(s));
+        });
+        t.emplace("connection_secret_request", [](WebSocketService& s, const boost::json::object& m) {
+            WebSocketService_ConnectionSecret::handleRequest(m, sendOnOpenSocketOf(s));
+        });
+        t.emplace("connection_secret_cancel", [](WebSocketService&, const boost::json::object& m) {
+            WebSocketService_ConnectionSecret::handleCancel(m);
+        });
         return t;
     }();
     const auto found = table.find(type);

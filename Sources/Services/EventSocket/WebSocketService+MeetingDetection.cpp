@@ -4,6 +4,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Services/EventSocket/BackendAnswer.h"
+#include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/MeetingDetection/CoreAudioMeetingActivityProbe.h"
 #include "Services/MeetingDetection/EventKitCalendarProvider.h"
@@ -40,13 +41,6 @@ const std::shared_ptr<MeetingCalendarProviding>& meetingCalendarProvider()
     return *provider;
 }
 
-std::optional<std::string> stringAt(const boost::json::object& message, std::string_view key)
-{
-    if (const auto* value = message.if_contains(key); value && value->is_string())
-        return std::string(value->get_string());
-    return std::nullopt;
-}
-
 // Only a list made wholly of strings counts.
 std::vector<std::string> excludedBundleIDs(const boost::json::object& message)
 {
@@ -65,7 +59,7 @@ std::vector<std::string> excludedBundleIDs(const boost::json::object& message)
 // The internet date-time form with a zone and without a fraction, within the clock's range.
 std::optional<runtime::WallTime> windowDate(const boost::json::object& message, std::string_view key)
 {
-    const auto text = stringAt(message, key);
+    const auto text = SocketMessage::string(message, key);
     if (!text)
         return std::nullopt;
     const auto date = json::parseInternetDate(*text, json::FractionalSeconds::refused);
@@ -169,7 +163,7 @@ boost::asio::awaitable<void> findEventsAndAnswer(std::weak_ptr<WebSocketService>
 
 void WebSocketService::handleAudioActivityProbe(const boost::json::object& message)
 {
-    auto requestId = stringAt(message, "request_id");
+    auto requestId = SocketMessage::string(message, "request_id");
     if (!requestId)
         return;
     spawn("audio activity probe", probeAndAnswer(weak_from_this(), std::move(*requestId), excludedBundleIDs(message)));
@@ -177,7 +171,7 @@ void WebSocketService::handleAudioActivityProbe(const boost::json::object& messa
 
 void WebSocketService::handleMeetingCalendarProbe(const boost::json::object& message)
 {
-    auto requestId = stringAt(message, "request_id");
+    auto requestId = SocketMessage::string(message, "request_id");
     if (!requestId)
         return;
     const auto start = windowDate(message, "window_start");

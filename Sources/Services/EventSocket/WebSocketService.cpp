@@ -15,6 +15,7 @@
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
 #include "Services/Logging/DebugPrint.h"
+#include "Services/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -41,6 +42,17 @@ boost::asio::awaitable<void> closeNormally(std::shared_ptr<net::WebSocketTask> t
         co_await task->close(1000);
     } catch (const std::exception&) {
         // The connection is going anyway.
+    }
+}
+
+// A reply to the backend's key and secret requests; only a failure is logged.
+boost::asio::awaitable<void> sendReply(std::shared_ptr<net::WebSocketTask> task, std::string text)
+{
+    try {
+        co_await task->sendText(std::move(text));
+    } catch (const std::exception& e) {
+        DevLogger::shared().error(std::string("🔑 Could not send a provider-key reply: ") + e.what(),
+                                  WebSocketService::logContext);
     }
 }
 
@@ -300,7 +312,7 @@ void WebSocketService::sendOnOpenSocket(std::string text)
 {
     if (!webSocket_)
         return;
-    tasks_.spawn("send", sendText(webSocket_, std::move(text), "Failed to send message: "));
+    tasks_.spawn("send", sendReply(webSocket_, std::move(text)));
 }
 
 boost::asio::awaitable<void> WebSocketService::sendText(Task task, std::string text, std::string failurePrefix)

@@ -91,6 +91,26 @@ TEST(JSONWriter, IllFormedUTF8BecomesTheReplacementCharacter)
     EXPECT_EQ(write(object), "{\"k" + replacement + "\":1}") << "keys too";
 }
 
+// Plain runs are skipped eight bytes at a time: a byte that needs attention must be seen at
+// every offset within and around such a run.
+TEST(JSONWriter, EveryByteNeedingAttentionIsSeenWhereverItStands)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::pair<std::string, std::string> specials[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x1f", "\\u001f"}, {std::string(1, '\0'), "\\u0000"},
+        {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"}, {"\xff", replacement}, {"\xc3", replacement},
+    };
+    for (const auto& [special, written] : specials) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (const std::size_t after : {0u, 1u, 7u, 8u, 9u}) {
+                const std::string text = std::string(before, 'a') + special + std::string(after, 'b');
+                const std::string expected = "\"" + std::string(before, 'a') + written + std::string(after, 'b') + "\"";
+                ASSERT_EQ(write(boost::json::value(text)), expected) << before << " before, " << after << " after";
+            }
+        }
+    }
+}
+
 TEST(JSONWriter, CompactNesting)
 {
     EXPECT_EQ(write(parse(R"( { "a" : [ 1 , { } , [ ] , null , true ] , "b" : { "c" : "" } } )")),

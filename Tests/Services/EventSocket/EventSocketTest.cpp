@@ -148,4 +148,10 @@ std::vector<DevLogEntry> EventSocketTest::socketLog() const
     return entries;
 }
 
+std::vector<DevLogEntry> EventSocketTest::allLog() const
+{
+    std::lock_guard lock(logMutex_);
+    return log_;
+}
+
 } // namespace nuvlo::testing

@@ -42,6 +42,8 @@ protected:
     std::size_t printedCount(const std::string& line) const;
     // Log entries of the "websocket" context.
     std::vector<DevLogEntry> socketLog() const;
+    // Every log entry since the test began, whatever its context.
+    std::vector<DevLogEntry> allLog() const;
 
     std::unique_ptr<platform::headless::HeadlessPlatform> platform;
     std::vector<WebSocketEvent> events;
