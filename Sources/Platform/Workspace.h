@@ -33,6 +33,8 @@ public:
     virtual bool openFile(const std::filesystem::path& path) = 0;
     virtual void revealInFileViewer(const std::vector<std::filesystem::path>& paths) = 0;
     virtual std::optional<std::filesystem::path> urlForApplication(const std::string& bundleIdentifier) const = 0;
+    // Whether the folder is a file package (an application or another bundle shown as one file).
+    virtual bool isFilePackage(const std::filesystem::path& folder) const = 0;
 
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // In the order the system lists them.

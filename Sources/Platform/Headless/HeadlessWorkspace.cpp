@@ -36,6 +36,14 @@ std::optional<std::filesystem::path> HeadlessWorkspace::urlForApplication(const 
     return found == installed_.end() ? std::nullopt : std::optional(found->second);
 }
 
+bool HeadlessWorkspace::isFilePackage(const std::filesystem::path& folder) const
+{
+    static const std::vector<std::string> packageExtensions{".app", ".bundle", ".framework", ".plugin", ".rtfd"};
+    const auto extension = folder.extension().string();
+    return std::ranges::find(packageExtensions, extension) != packageExtensions.end() ||
+           std::ranges::find(packages_, folder) != packages_.end();
+}
+
 void HeadlessWorkspace::setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path)
 {
     std::lock_guard lock(runningMutex_);

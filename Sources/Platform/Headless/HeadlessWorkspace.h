@@ -17,6 +17,9 @@ public:
     bool openFile(const std::filesystem::path& path) override;
     void revealInFileViewer(const std::vector<std::filesystem::path>& paths) override;
     std::optional<std::filesystem::path> urlForApplication(const std::string& bundleIdentifier) const override;
+    // Folders named with a package extension ("app", "bundle", "framework", "plugin", "rtfd"), and
+    // those marked as packages.
+    bool isFilePackage(const std::filesystem::path& folder) const override;
     std::optional<RunningApplication> frontmostApplication() const override;
     // Callable from any thread.
     std::vector<RunningApplication> runningApplications() const override;
@@ -33,6 +36,7 @@ public:
 
     // Applications launch or quit: observers get the new list.
     void setRunningApplications(std::vector<RunningApplication> applications);
+    void markFilePackage(std::filesystem::path folder) { packages_.push_back(std::move(folder)); }
     void setInstalledApplication(const std::string& bundleIdentifier, std::filesystem::path path);
     // The system makes this application frontmost now and announces it. False when it is not running.
     bool bringToFront(int processIdentifier);
@@ -44,6 +48,7 @@ private:
     std::vector<std::string> openedURLs_;
     std::vector<std::filesystem::path> openedFiles_;
     std::vector<std::vector<std::filesystem::path>> revealed_;
+    std::vector<std::filesystem::path> packages_;
     mutable std::mutex runningMutex_; // the running and installed applications are read from any thread
     std::vector<RunningApplication> running_;
     std::map<std::string, std::filesystem::path> installed_;

@@ -44,7 +44,7 @@ std::optional<ScriptedAnswer> BackendRoutes::answer(const RecordedRequest& reque
     if (path == "/health" && request.method == "GET")
         return ScriptedAnswer::json(200, R"({"status":"ok"})");
     if (path == "/api/v1/startup/status" && request.method == "GET")
-        return ScriptedAnswer::json(200, R"({"message":"Ready"})");
+        return ScriptedAnswer::json(200, R"({"message":"Launching interface"})");
     if (path == "/shutdown" && request.method == "POST") {
         auto answer = ScriptedAnswer::json(200, R"({"status":"success"})");
         answer.then = onShutdown_;
