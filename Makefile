@@ -37,14 +37,13 @@ sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCAC
 	cmake --build $(1) -j $(JOBS) && \
 	cd $(1) && env $(4) ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
 
-# g++ 12: coroutine frames trip -Wmismatched-new-delete under either sanitizer.
-ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-mismatched-new-delete
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # g++ 12: TSan does not model fences (Asio's fenced blocks are turned off; a fence left in a header is
 # only warned about), and the uninstrumented standard library's exception_ptr reference counting
 # needs a suppression.
-TSAN_FLAGS := -fsanitize=thread -DBOOST_ASIO_DISABLE_FENCED_BLOCK -Wno-mismatched-new-delete -Wno-tsan
+TSAN_FLAGS := -fsanitize=thread -DBOOST_ASIO_DISABLE_FENCED_BLOCK -Wno-tsan
 TSAN_ENV := TSAN_OPTIONS=suppressions=$(abspath Tests/Support/tsan-suppressions.txt):halt_on_error=1:second_deadlock_stack=1
 
 asan: deps

@@ -4,5 +4,6 @@ function(nuvlo_warnings target)
     -Wno-maybe-uninitialized   # coroutine frames and std::optional inside Asio
     -Wno-restrict              # std::string operator+ inlining, GCC bug 105329
     -Wno-array-bounds          # std::string SSO inlining, GCC bug 105651
-    -Wno-stringop-overflow)    # same family as above, GCC bug 106199
+    -Wno-stringop-overflow     # same family as above, GCC bug 106199
+    -Wno-mismatched-new-delete) # coroutine frames' aligned operator new, GCC bug 109224
 endfunction()

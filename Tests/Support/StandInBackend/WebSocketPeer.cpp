@@ -1,9 +1,5 @@
 #include "Support/StandInBackend/WebSocketPeer.h"
 
-// g++ 12 takes the coroutine frame's aligned operator new for a mismatch once it inlines it here
-// (GCC bug 109224).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>

@@ -1,9 +1,5 @@
 #include "Services/APIClient/Connections/ToolConnectionsAPI.h"
 
-// g++ 12 pairs the coroutine frames' own operator new and delete wrongly once it inlines these
-// operations' record decoding: a known false positive, silenced for this file only.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
