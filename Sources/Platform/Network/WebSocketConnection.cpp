@@ -244,13 +244,23 @@ std::string chosenProtocol(const WebSocketImpl& impl)
 
 boost::asio::awaitable<WebSocketMessage> receiveMessage(WebSocketImpl impl)
 {
+    // Messages read ahead are handed over without a wake-up each; under a flood the consumer still
+    // goes through its executor now and then, so other work on it is not starved.
+    constexpr int kTakenWithoutWaiting = 64;
     std::optional<WebSocketMessage> message;
-    try {
-        message = co_await impl->messages->next();
-    } catch (const boost::system::system_error& error) {
-        if (error.code() != asio::error::operation_aborted)
-            throw;
-        throw makeNetworkError(NetworkFailure::cancelled);
+    if (impl->takenWithoutWaiting < kTakenWithoutWaiting)
+        message = impl->messages->tryNext();
+    if (message) {
+        ++impl->takenWithoutWaiting;
+    } else {
+        impl->takenWithoutWaiting = 0;
+        try {
+            message = co_await impl->messages->next();
+        } catch (const boost::system::system_error& error) {
+            if (error.code() != asio::error::operation_aborted)
+                throw;
+            throw makeNetworkError(NetworkFailure::cancelled);
+        }
     }
     if (!message)
         throw makeNetworkError(NetworkFailure::connectionLost);

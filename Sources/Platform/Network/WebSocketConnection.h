@@ -64,6 +64,8 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<bool> readingPaused{false};
     std::atomic<bool> resumePosted{false};
     std::optional<boost::asio::any_completion_handler<void()>> resumeReading;
+    // Consumer side: messages handed over from the read-ahead since receive() last waited.
+    int takenWithoutWaiting = 0;
 
     void endWith(std::exception_ptr error);
     void cancel();

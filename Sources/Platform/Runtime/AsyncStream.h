@@ -176,6 +176,14 @@ public:
             }, boost::asio::use_awaitable);
     }
 
+    // A value already buffered, taken without waiting; nothing when none is. Lets a consumer drain
+    // what arrived together in one wake-up instead of one posted completion per value.
+    std::optional<T> tryNext()
+    {
+        std::unique_lock lock(state_->mutex);
+        return takeBuffered(state_, lock);
+    }
+
     // The consumer gives up: the producer's termination handler runs.
     void terminate()
     {
@@ -237,14 +245,22 @@ private:
         boost::asio::post(executor, std::move(*waiter));
     }
 
+    // Pops the oldest buffered value and gives the lock up, freeing a producer waiting for room.
+    static std::optional<T> takeBuffered(const std::shared_ptr<State>& state, std::unique_lock<std::mutex>& lock)
+    {
+        if (state->buffered.empty())
+            return std::nullopt;
+        std::optional<T> value(std::move(state->buffered.front()));
+        state->buffered.pop_front();
+        lock.unlock();
+        releaseProducer(state);
+        return value;
+    }
+
     static void wait(const std::shared_ptr<State>& state, boost::asio::any_io_executor executor, Handler handler)
     {
         std::unique_lock lock(state->mutex);
-        if (!state->buffered.empty()) {
-            T value = std::move(state->buffered.front());
-            state->buffered.pop_front();
-            lock.unlock();
-            releaseProducer(state);
+        if (auto value = takeBuffered(state, lock)) {
             complete(executor, std::move(handler), nullptr, std::move(value));
             return;
         }

@@ -216,6 +216,23 @@ TEST_F(RuntimeTests, AStreamIsBoundedByItsStatedPolicy)
     EXPECT_EQ(scope.runningCount(), 0u);
 }
 
+TEST_F(RuntimeTests, BufferedValuesAreTakenWithoutWaitingAndFreeTheProducer)
+{
+    auto [stream, producer] = AsyncStream<int>::make({.capacity = 2, .overflow = StreamOverflow::suspendProducer});
+    auto sent = std::make_shared<int>(0);
+    TaskScope scope("test");
+    scope.spawn("produce", produce(producer, 3, sent));
+    env.runUntilIdle();
+    ASSERT_EQ(*sent, 2);
+
+    EXPECT_EQ(stream.tryNext(), 1);
+    env.runUntilIdle();
+    EXPECT_EQ(*sent, 3) << "taking a value makes room for the waiting producer";
+    EXPECT_EQ(stream.tryNext(), 2);
+    EXPECT_EQ(stream.tryNext(), 3);
+    EXPECT_EQ(stream.tryNext(), std::nullopt) << "an ended, drained stream has nothing to hand over";
+}
+
 TEST_F(RuntimeTests, StreamEndsWithProducerFinishAndRethrowsFailure)
 {
     auto [stream, producer] = AsyncStream<int>::make();
