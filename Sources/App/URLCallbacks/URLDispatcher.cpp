@@ -19,7 +19,7 @@ constexpr std::string_view logContext = "URLDispatcher";
 
 std::optional<boost::urls::url_view> parsed(std::string_view url)
 {
-    auto result = boost::urls::parse_absolute_uri(url);
+    auto result = boost::urls::parse_uri(url);
     if (!result)
         return std::nullopt;
     return *result;

@@ -32,7 +32,10 @@ struct SetupAssistantStateResponse {
 
 boost::asio::awaitable<void> SetupAssistantPendingStateModel::loadFromBackend(APIClient& client)
 {
-    APIRequest request{.path = "/setup-assistant/state", .timeout = std::chrono::seconds(4), .waitsForBackend = false};
+    APIRequest request;
+    request.path = "/setup-assistant/state";
+    request.timeout = std::chrono::seconds(4);
+    request.waitsForBackend = false;
     std::optional<SetupAssistantState> state;
     try {
         auto answer = co_await client.send(std::move(request));

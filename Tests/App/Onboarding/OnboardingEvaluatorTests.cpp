@@ -99,8 +99,9 @@ TEST_F(OnboardingEvaluatorTest, ChoosesTheSetupWindowFromTheFileAndTheBackend)
         stateSoFar += c.stateRequests;
         EXPECT_EQ(requestsTo("/settings/general").size(), settingsSoFar);
         EXPECT_EQ(requestsTo("/setup-assistant/state").size(), stateSoFar);
-        if (!c.backendUp)
+        if (!c.backendUp) {
             EXPECT_GE(lastCallAfter, 10s) << "ten one-second passes before giving up";
+        }
     }
 }
 

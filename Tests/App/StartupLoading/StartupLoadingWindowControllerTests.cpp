@@ -53,7 +53,7 @@ protected:
         std::ofstream(page()) << "<html></html>";
     }
 
-    double elapsed() const { return std::chrono::duration<double>(env.clock().now() - start).count(); }
+    double elapsed() { return std::chrono::duration<double>(env.clock().now() - start).count(); }
 
     // Made as the launch makes it: completion hides the window and drops the controller.
     void makeWindow(std::optional<double> answersFrom = std::nullopt, std::string message = "Loading models")
