@@ -38,6 +38,7 @@ class ScreenCapture;
 class ColorPanel;
 class Keychain;
 class CalendarStore;
+class StatusBar;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -69,6 +70,7 @@ struct PlatformEnvironment {
     std::shared_ptr<CalendarStore> calendar;
     std::shared_ptr<audio::AudioEngineFactory> audioEngines;
     std::shared_ptr<audio::MicrophonePermission> microphonePermission;
+    std::shared_ptr<StatusBar> statusBar;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -68,6 +68,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->calendar = calendar;
     environment->audioEngines = audioEngines;
     environment->microphonePermission = microphonePermission;
+    environment->statusBar = statusBar;
     return environment;
 }
 

@@ -28,6 +28,7 @@
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 #include "Platform/Headless/HeadlessProcessTable.h"
 #include "Platform/Headless/HeadlessScreenCapture.h"
+#include "Platform/Headless/HeadlessStatusBar.h"
 #include "Platform/Headless/HeadlessSessionState.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
@@ -78,6 +79,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessAudioEngineFactory> audioEngines = std::make_shared<HeadlessAudioEngineFactory>();
     std::shared_ptr<HeadlessMicrophonePermission> microphonePermission =
         std::make_shared<HeadlessMicrophonePermission>();
+    std::shared_ptr<HeadlessStatusBar> statusBar = std::make_shared<HeadlessStatusBar>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

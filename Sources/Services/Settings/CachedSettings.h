@@ -24,6 +24,11 @@ TranscriptionSettings getCachedTranscriptionSettings(APIClient& client);
 // A fill also applies the appearance and posts appearanceSettingsCacheUpdated.
 AppearanceSettings getCachedAppearanceSettings(APIClient& client);
 
+// What a fill applies: the general settings' date display style; the appearance, followed by
+// appearanceSettingsCacheUpdated.
+void applyGeneralSettings(const GeneralSettings& settings);
+void applyAppearanceSettings(const AppearanceSettings& settings);
+
 // What a cache holds when its first read fails.
 AgentTaskSettings defaultAgentTaskSettings();
 

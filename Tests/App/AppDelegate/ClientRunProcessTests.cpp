@@ -1,0 +1,77 @@
+// The path `make run` takes: the real client with no options and HOME of its own starts the
+// stand-in through the bundle's start script; Ctrl-C asks the backend for /health, then for
+// /shutdown, and the client exits with status 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "Support/ChildProcessGroup.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The client and the backend act on their own: wait in real time, with a bound.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds bound = 30s)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST(ClientRunProcessTests, CtrlCAsksForHealthThenShutdownAndExitsWithZero)
+{
+    testing::TemporaryDirectory home;
+    const auto client = fs::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/MacOS/NuvloClient";
+    const auto output = home / "client.out";
+    const auto log = home / "client.log";
+    const auto pidFile = home / "client.pid";
+    const auto statusFile = home / "client.status";
+    const auto portFile = home / "Library/Application Support/com.nuvlo.client/server_port";
+    testing::ChildProcessGroup group(
+        {"/bin/bash", "-c", R"("$1" >"$2" 2>"$3" & echo $! >"$4"; wait $!; echo $? >"$5")", "wrapper", client.string(),
+         output.string(), log.string(), pidFile.string(), statusFile.string()},
+        {{"HOME", home.path().string()}});
+    ASSERT_TRUE(eventually([&] { return contents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
+        << contents(log);
+    // The status item's tasks have seen the backend once it answers the event socket too.
+    ASSERT_TRUE(eventually([&] { return contents(log).find("/settings/voice-listener/settings") != std::string::npos; }))
+        << contents(log);
+    const auto beforeInterrupt = contents(log).size();
+
+    ASSERT_EQ(::kill(pid_t(std::stoi(contents(pidFile))), SIGINT), 0);
+    ASSERT_TRUE(eventually([&] { return !contents(statusFile).empty(); })) << contents(log);
+    EXPECT_EQ(contents(statusFile), "0\n");
+    const auto afterInterrupt = contents(log).substr(beforeInterrupt);
+    const auto health = afterInterrupt.find("📤 GET request to /health");
+    const auto shutdown = afterInterrupt.find("📤 POST request to /shutdown");
+    ASSERT_NE(health, std::string::npos) << afterInterrupt;
+    ASSERT_NE(shutdown, std::string::npos) << afterInterrupt;
+    EXPECT_LT(health, shutdown);
+    EXPECT_EQ(contents(output).find("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"), 0u);
+    // The stand-in answered /shutdown and is gone, its port file with it.
+    EXPECT_TRUE(eventually([&] { return !fs::exists(portFile); }));
+}
+
+} // namespace
+} // namespace nuvlo
