@@ -164,7 +164,10 @@ boost::asio::awaitable<void> AppDelegate::appearanceTask(std::weak_ptr<AppDelega
         co_return;
     }
     // What another writer stored meanwhile is newer than these defaults and stays.
+    const bool empty = !cache.get();
     applyAppearanceSettings(cache.storeIfEmpty(AppearanceSettings{}));
+    if (auto self = weak.lock())
+        self->appearanceHoldsLaunchDefaults_ = empty;
 }
 
 boost::asio::awaitable<void> AppDelegate::launchDefaultsRereadTask(std::weak_ptr<AppDelegate> weak)
@@ -177,8 +180,16 @@ boost::asio::awaitable<void> AppDelegate::launchDefaultsRereadTask(std::weak_ptr
     const bool ready = co_await waitForBackend(*api);
     if (!ready)
         co_return;
-    co_await rereadGeneralSettingsIfStillDefault(*api);
-    co_await rereadAppearanceSettingsIfStillDefault(*api);
+    bool general = false;
+    bool appearance = false;
+    if (auto self = weak.lock()) {
+        general = self->generalSettingsHoldLaunchDefaults_;
+        appearance = self->appearanceHoldsLaunchDefaults_;
+    }
+    if (general)
+        co_await rereadGeneralSettingsIfStillDefault(*api);
+    if (appearance)
+        co_await rereadAppearanceSettingsIfStillDefault(*api);
 }
 
 void AppDelegate::setInitialStatusBarState()

@@ -87,7 +87,7 @@ void AppDelegate::applicationDidFinishLaunching()
     configureBehaviorSettingsAfterBackendReady(api, localPrefs);
     cacheAppearanceSettings(api);
     // Blocks the launch until the backend answers or 5 s have passed.
-    getCachedGeneralSettings(api);
+    getCachedGeneralSettings(api, generalSettingsHoldLaunchDefaults_);
     initializeCoreServices(api);
     setInitialStatusBarState();
     startWebSocketConnection();

@@ -130,6 +130,9 @@ private:
 
     Services services_;
     std::shared_ptr<BackendLaunch> backendLaunch_;
+    // The launch's reads of these failed and left the built-in defaults in their caches.
+    bool generalSettingsHoldLaunchDefaults_ = false;
+    bool appearanceHoldsLaunchDefaults_ = false;
     runtime::TaskScope tasks_{"AppDelegate"};
 };
 

@@ -18,7 +18,8 @@ boost::asio::awaitable<bool> launchWorkShouldStop()
 boost::asio::awaitable<bool> waitForBackend(APIClient& api)
 {
     for (;;) {
-        if (co_await launchWorkShouldStop())
+        const bool stop = co_await launchWorkShouldStop();
+        if (stop)
             co_return false;
         if (api.isBackendAvailable())
             co_return true;
@@ -26,7 +27,8 @@ boost::asio::awaitable<bool> waitForBackend(APIClient& api)
         if (api.isBackendAvailable())
             co_return true;
         // A cancelled wait counts as elapsed; the next pass sees the cancellation.
-        co_await runtime::sleepFor(std::chrono::seconds(1));
+        const bool elapsed = co_await runtime::sleepFor(std::chrono::seconds(1));
+        (void)elapsed;
     }
 }
 

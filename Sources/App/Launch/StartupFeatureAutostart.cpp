@@ -82,7 +82,8 @@ boost::asio::awaitable<void> StartupFeatureAutostart::run(Feature feature, std::
 {
     const std::size_t attempts = retryDelays.size() + 1;
     for (std::size_t index = 0; index < attempts; ++index) {
-        if (co_await launchWorkShouldStop())
+        const bool stop = co_await launchWorkShouldStop();
+        if (stop)
             break;
         const auto number = std::to_string(index + 1);
         std::optional<Attempt> outcome;

@@ -27,8 +27,15 @@ AgentTaskSettings getCachedAgentTaskSettings(APIClient& client)
 
 GeneralSettings getCachedGeneralSettings(APIClient& client)
 {
+    bool storedDefaults = false;
+    return getCachedGeneralSettings(client, storedDefaults);
+}
+
+GeneralSettings getCachedGeneralSettings(APIClient& client, bool& storedDefaults)
+{
     auto lookup = cachedOrFilled<GeneralSettingsResponse>(client, client.settingsCaches().cachedGeneralSettings,
                                                           "/settings/general", GeneralSettings{});
+    storedDefaults = lookup.storedFallback;
     if (lookup.filled)
         applyGeneralSettings(lookup.record);
     return std::move(lookup.record);

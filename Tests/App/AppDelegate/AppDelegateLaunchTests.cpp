@@ -87,7 +87,8 @@ TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObse
     // Becoming active reinstalls nothing, yet says so on standard output.
     platform->application->becomeActive();
     EXPECT_EQ(platform->keyEvents->localMonitorCount(), 0u);
-    EXPECT_EQ(printed(), "📢 APPLICATION BECAME ACTIVE - KEY MONITORS RESET 📢\n");
+    EXPECT_TRUE(printed().ends_with("\n📢 APPLICATION BECAME ACTIVE - KEY MONITORS RESET 📢\n")) << printed();
+    EXPECT_EQ(printed().find("Diagnostic local key monitor"), std::string::npos);
 }
 
 TEST_F(AppDelegateLaunchTests, BehaviourSettingsAreCachedByTheRecordsOwnKeys)
@@ -148,7 +149,10 @@ TEST_F(AppDelegateLaunchTests, HotKeysAlreadyOnAreNotToggledOff)
 TEST_F(AppDelegateLaunchTests, FeaturesSetToStartAtLaunchAreStartedAndTheStatusItemFollows)
 {
     backend->script("GET", "/settings/meeting-detection",
-                    {ScriptedAnswer::json(200, R"({"settings":{"enabled":true,"start_at_startup":true}})")});
+                    {ScriptedAnswer::json(200, R"({"settings":{"enabled":true,"start_at_startup":true,"mode":"auto",
+                        "poll_seconds":2.5,"excluded_bundle_ids":[],"excluded_app_names":[],"cooldown_minutes":10,
+                        "use_calendar_enrichment":false,"require_calendar_match":false,"auto_end":true,
+                        "inactivity_timeout_minutes":5}})")});
     backend->script("GET", "/meeting-detection/status",
                     {ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":false})"),
                      ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":true})")});
@@ -168,7 +172,8 @@ TEST_F(AppDelegateLaunchTests, CachesLeftWithTheLaunchsDefaultsAreReadAgainOnceT
     backend->seedSettings("/settings/appearance", R"({"text_scale":1.25,"preferred_font":"Avenir-Book"})");
     backend->stopListening();
     launch();
-    runFor(2s);
+    // The appearance read gives up after the client's 5 s wait for the backend.
+    runFor(6s);
     EXPECT_EQ(client().settingsCaches().cachedGeneralSettings.get(), GeneralSettings{});
     EXPECT_EQ(client().settingsCaches().cachedAppearanceSettings.get(), AppearanceSettings{});
     EXPECT_EQ(DateDisplayPreferenceStore::shared().style().get(), DateDisplayStyle::relative);

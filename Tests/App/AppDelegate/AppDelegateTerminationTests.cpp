@@ -72,6 +72,7 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
 TEST_F(AppDelegateTerminationTests, AHealthAnswerThatIsNoJSONObjectSendsNoShutdown)
 {
     launch();
+    runFor(1s);
     for (const std::string body : {"[]", "[{\"status\":\"ok\"}]", "\"ok\"", "healthy"}) {
         SCOPED_TRACE(body);
         backend->script("GET", "/health", {ScriptedAnswer::json(200, body)});
@@ -87,6 +88,7 @@ TEST_F(AppDelegateTerminationTests, TerminationWithTheBackendDownEndsWithinItsBo
 {
     launch();
     backend->stopListening();
+    backend->dropConnections();
     const auto start = env.clock().now();
     terminate();
     EXPECT_LT(env.clock().now() - start, 3s);

@@ -3,6 +3,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Support/Appearance/AestheticSystem.h"
+#include "Support/DateDisplayPreferenceStore.h"
 
 namespace nuvlo::testing {
 
@@ -28,6 +29,7 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName)
 {
     platform::installEnvironment(platform->environment());
     AestheticSystem::restoreInitialValues();
+    DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
     platform::SystemLogger launchLog(platform->systemLog, "com.nuvlo.client", "BackendLaunch");
     monitor = std::make_shared<BackendResponsivenessMonitor>(BackendResponsivenessMonitor::linkTo(client()),
                                                              platform->application, platform->alerts, launchLog);

@@ -48,29 +48,26 @@ TEST(ClientRunProcessTests, CtrlCAsksForHealthThenShutdownAndExitsWithZero)
     const auto pidFile = home / "client.pid";
     const auto statusFile = home / "client.status";
     const auto portFile = home / "Library/Application Support/com.nuvlo.client/server_port";
+    const auto backendLog = home / "Library/Application Support/com.nuvlo.client/backend.log";
     testing::ChildProcessGroup group(
         {"/bin/bash", "-c", R"("$1" >"$2" 2>"$3" & echo $! >"$4"; wait $!; echo $? >"$5")", "wrapper", client.string(),
          output.string(), log.string(), pidFile.string(), statusFile.string()},
-        {{"HOME", home.path().string()}});
+        {{"HOME", home.path().string()}, {"NUVLO_STANDIN_REQUEST_LOG", "1"}});
     ASSERT_TRUE(eventually([&] { return contents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
         << contents(log);
-    // The status item's tasks have seen the backend once it answers the event socket too.
-    ASSERT_TRUE(eventually([&] { return contents(log).find("/settings/voice-listener/settings") != std::string::npos; }))
-        << contents(log);
-    const auto beforeInterrupt = contents(log).size();
 
     ASSERT_EQ(::kill(pid_t(std::stoi(contents(pidFile))), SIGINT), 0);
     ASSERT_TRUE(eventually([&] { return !contents(statusFile).empty(); })) << contents(log);
     EXPECT_EQ(contents(statusFile), "0\n");
-    const auto afterInterrupt = contents(log).substr(beforeInterrupt);
-    const auto health = afterInterrupt.find("📤 GET request to /health");
-    const auto shutdown = afterInterrupt.find("📤 POST request to /shutdown");
-    ASSERT_NE(health, std::string::npos) << afterInterrupt;
-    ASSERT_NE(shutdown, std::string::npos) << afterInterrupt;
-    EXPECT_LT(health, shutdown);
+    // The stand-in's last answers: the termination's /health, then its /shutdown.
+    EXPECT_TRUE(eventually([&] { return contents(backendLog).ends_with("stopped\n"); })) << contents(backendLog);
+    const auto answers = contents(backendLog);
+    const std::string last = "nuvlo-standin-backend: answered GET /health\nnuvlo-standin-backend: answered POST /shutdown\n"
+                             "nuvlo-standin-backend: stopped\n";
+    ASSERT_GE(answers.size(), last.size()) << answers;
+    EXPECT_EQ(answers.substr(answers.size() - last.size()), last) << answers;
     EXPECT_EQ(contents(output).find("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"), 0u);
-    // The stand-in answered /shutdown and is gone, its port file with it.
-    EXPECT_TRUE(eventually([&] { return !fs::exists(portFile); }));
+    EXPECT_FALSE(fs::exists(portFile));
 }
 
 } // namespace

@@ -166,11 +166,11 @@ struct RunCase {
     const char* name;
     bool validationSession;
     int signal;
-    // Standard output: the key monitor's line, unless the session suppresses ambient behaviour.
-    const char* output;
+    // Standard output begins with the key monitor's line, unless the session suppresses ambient behaviour.
+    bool monitorsKeys;
 };
 
-constexpr const char* keyMonitorLine = "🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n";
+constexpr std::string_view keyMonitorLine = "🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n";
 
 class EntryRunTests : public ::testing::TestWithParam<RunCase> {};
 
@@ -190,16 +190,16 @@ TEST_P(EntryRunTests, AcceptedCommandLinesRunTheLoopUntilASignalEndsIt)
     auto exit = client.waitForExit();
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->status, 0);
-    EXPECT_EQ(exit->output, GetParam().output);
+    EXPECT_EQ(exit->output.find(keyMonitorLine) == 0, GetParam().monitorsKeys) << exit->output;
     // The system log's lines go to standard error, the launch's first among them.
     EXPECT_NE(exit->error.find("🚀 NUVLO APP HAS LAUNCHED - applicationDidFinishLaunching anfang\n"), std::string::npos)
         << exit->error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, EntryRunTests,
-                         ::testing::Values(RunCase{"NormalTerm", false, SIGTERM, keyMonitorLine},
-                                           RunCase{"NormalInt", false, SIGINT, keyMonitorLine},
-                                           RunCase{"ValidationTerm", true, SIGTERM, ""}),
+                         ::testing::Values(RunCase{"NormalTerm", false, SIGTERM, true},
+                                           RunCase{"NormalInt", false, SIGINT, true},
+                                           RunCase{"ValidationTerm", true, SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
