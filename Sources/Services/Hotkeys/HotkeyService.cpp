@@ -19,8 +19,8 @@ void postStateChanged()
 
 HotkeyService& HotkeyService::shared()
 {
-    static HotkeyService service;
-    return service;
+    static auto* const service = new HotkeyService();
+    return *service;
 }
 
 void HotkeyService::toggleHotkeys()
