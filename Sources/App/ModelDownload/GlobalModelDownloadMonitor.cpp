@@ -21,6 +21,22 @@ namespace {
 
 bool isActive(const std::string& status) { return status == "queued" || status == "downloading"; }
 
+// The panel follows the poll: shown with the visible entries, dismissed when none is left.
+void showOrDismiss(std::vector<ModelDownloadActivityEntry> visible)
+{
+    const auto delegate = AppDelegate::current();
+    if (!delegate)
+        return;
+    if (!visible.empty()) {
+        delegate->showModelDownloadWidget();
+        delegate->modelDownloadWindowController->apply(std::move(visible));
+        return;
+    }
+    const auto& controller = delegate->modelDownloadWindowController;
+    if (controller && controller->panel() && controller->panel()->isVisible())
+        controller->dismiss();
+}
+
 } // namespace
 
 GlobalModelDownloadMonitor& GlobalModelDownloadMonitor::shared()
@@ -126,20 +142,9 @@ boost::asio::awaitable<GlobalModelDownloadMonitor::PollOutcome> GlobalModelDownl
             visible.push_back(std::move(entry));
     }
     std::erase_if(terminalStatusObservedAt_, [&](const auto& observed) { return !present.contains(observed.first); });
-    auto delegate = AppDelegate::current();
-    if (!visible.empty()) {
-        if (delegate) {
-            delegate->showModelDownloadWidget();
-            delegate->modelDownloadWindowController->apply(std::move(visible));
-        }
-        co_return PollOutcome::downloadsVisible;
-    }
-    if (delegate && delegate->modelDownloadWindowController) {
-        const auto panel = delegate->modelDownloadWindowController->panel();
-        if (panel && panel->isVisible())
-            delegate->modelDownloadWindowController->dismiss();
-    }
-    co_return PollOutcome::nothingToShow;
+    const bool anyVisible = !visible.empty();
+    showOrDismiss(std::move(visible));
+    co_return anyVisible ? PollOutcome::downloadsVisible : PollOutcome::nothingToShow;
 }
 
 } // namespace nuvlo

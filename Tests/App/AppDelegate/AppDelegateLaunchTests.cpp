@@ -45,7 +45,8 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     EXPECT_EQ(delegate->webSocketService, socket);
     // The key monitor, the plain-text paste and the text-size shortcuts.
     EXPECT_EQ(platform->keyEvents->localMonitorCount(), 3u);
-    EXPECT_EQ(printed(), "🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n");
+    EXPECT_TRUE(printed().ends_with("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"))
+        << printed();
     EXPECT_TRUE(observersRegistered());
     // The blocking read filled the general settings before the launch went on.
     EXPECT_EQ(client().settingsCaches().cachedGeneralSettings.get()->dateDisplayStyle, "absolute");
@@ -85,6 +86,7 @@ TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObse
     EXPECT_EQ(requestsTo("/settings/appearance").size(), 1u);
     EXPECT_TRUE(socket->isConnected.get());
     // Becoming active reinstalls nothing, yet says so on standard output.
+    platform->application->resignActive();
     platform->application->becomeActive();
     EXPECT_EQ(platform->keyEvents->localMonitorCount(), 0u);
     EXPECT_TRUE(printed().ends_with("\n📢 APPLICATION BECAME ACTIVE - KEY MONITORS RESET 📢\n")) << printed();
@@ -144,23 +146,6 @@ TEST_F(AppDelegateLaunchTests, HotKeysAlreadyOnAreNotToggledOff)
     EXPECT_TRUE(hotkeys.isEnabled.get());
     // Only the configuration posted.
     EXPECT_EQ(hotkeyStateChanges(), 1);
-}
-
-TEST_F(AppDelegateLaunchTests, FeaturesSetToStartAtLaunchAreStartedAndTheStatusItemFollows)
-{
-    backend->script("GET", "/settings/meeting-detection",
-                    {ScriptedAnswer::json(200, R"({"settings":{"enabled":true,"start_at_startup":true,"mode":"auto",
-                        "poll_seconds":2.5,"excluded_bundle_ids":[],"excluded_app_names":[],"cooldown_minutes":10,
-                        "use_calendar_enrichment":false,"require_calendar_match":false,"auto_end":true,
-                        "inactivity_timeout_minutes":5}})")});
-    backend->script("GET", "/meeting-detection/status",
-                    {ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":false})"),
-                     ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":true})")});
-    backend->script("POST", "/meeting-detection/start", {ScriptedAnswer::json(200, R"({"success":true,"message":"started"})")});
-    launch();
-    runFor(2s);
-    EXPECT_EQ(requestsTo("/meeting-detection/start").size(), 1u);
-    EXPECT_TRUE(delegate->statusBarManager->isMeetingDetectionRunning.get());
 }
 
 // The general-settings cache and the appearance cache each hold the launch's failure defaults

@@ -1,5 +1,7 @@
 // Termination, the application menu and its quit, the diagnostic key monitor and the microphone
 // report, in-process.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegateTest.h"
