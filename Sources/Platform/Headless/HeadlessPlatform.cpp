@@ -68,6 +68,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->calendar = calendar;
     environment->audioEngines = audioEngines;
     environment->microphonePermission = microphonePermission;
+    environment->hotKeys = hotKeys;
+    environment->systemPreferences = systemPreferences;
     return environment;
 }
 

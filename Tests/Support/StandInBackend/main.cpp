@@ -25,6 +25,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Platform/Runtime/Clock.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StandInBackend/StartupFiles.h"
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
         // A demonstration may run for hours: only the recent requests are kept.
         backend.keepRecentRecords(recordLimit);
         backend.serveBackendRoutes([&context] { asio::post(context, [&context] { context.stop(); }); });
+        backend.seedSettings("/settings/hotkeys", nuvlo::testing::defaultHotkeySettings());
         nuvlo::testing::writeCredentialsFile(home);
         portFile = nuvlo::testing::writePortFile(arguments.appSupport, backend.port());
         std::printf("nuvlo-standin-backend: listening on 127.0.0.1:%u\n", unsigned(backend.port()));
