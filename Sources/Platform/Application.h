@@ -1,10 +1,14 @@
-// The application object: the event loop, activation, termination, main menu and Dock icon.
-// Every call and every delegate hook happens on the main thread.
+// The application object: the event loop, activation, termination, main menu, Dock icon and the
+// Apple events sent to the application. Every call and every delegate hook happens on the main thread.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/json/value.hpp>
 
 #include "Platform/Runtime/Subscription.h"
 
@@ -13,6 +17,17 @@ namespace nuvlo::platform {
 class Menu;
 
 enum class ActivationPolicy { regular, accessory, prohibited };
+
+// An Apple event as the application receives it: its class and identifier (four-character codes,
+// "GURL" and "GURL" for a URL handed to the application) and its direct-object parameter, when it
+// has one, as the sender gave it (a text, or a value of another kind).
+struct AppleEvent {
+    std::string eventClass;
+    std::string eventID;
+    std::optional<boost::json::value> directObject;
+};
+
+using AppleEventHandler = std::function<void(const AppleEvent& event)>;
 
 class ApplicationDelegate {
 public:
@@ -58,6 +73,12 @@ public:
 
     // Replaces the Dock icon for the rest of the process. False when the file does not load as an image.
     virtual bool setIconImage(const std::filesystem::path& image) = 0;
+
+    // The Apple-event manager: one handler per event class and identifier, replacing an earlier
+    // one; events without a handler are not received.
+    virtual void setAppleEventHandler(const std::string& eventClass, const std::string& eventID,
+                                      AppleEventHandler handler) = 0;
+    virtual void removeAppleEventHandler(const std::string& eventClass, const std::string& eventID) = 0;
 };
 
 } // namespace nuvlo::platform

@@ -1,5 +1,5 @@
-// Web views: configuration (preferences, user scripts, script-message handlers), file loads,
-// script evaluation and asynchronous function calls. Main thread only.
+// Web views: configuration (preferences, user scripts, script-message handlers), file loads and
+// their navigation results, script evaluation and asynchronous function calls. Main thread only.
 #pragma once
 
 #include <functional>
@@ -104,6 +104,17 @@ struct OpenPanelParameters {
 using FileInputCompletion = std::function<void(std::optional<std::vector<std::string>>)>;
 using FileInputHandler = std::function<void(const OpenPanelParameters&, FileInputCompletion)>;
 
+// How a navigation of the main frame ended: its page finished loading, or it failed before
+// (provisionally: the page could not be reached) or after it began to arrive.
+struct NavigationResult {
+    enum class Kind { finished, failed, failedProvisionally };
+    Kind kind = Kind::finished;
+    // The failure's description; empty for a finished navigation.
+    std::string error{};
+};
+
+using NavigationHandler = std::function<void(const NavigationResult&)>;
+
 class WebView : public View {
 public:
     ~WebView() override = default;
@@ -141,6 +152,9 @@ public:
 
     // Runs when the page's file input asks for files; without a handler the request is cancelled.
     virtual void setFileInputHandler(FileInputHandler handler) = 0;
+
+    // The navigation delegate's part: runs with each navigation's result; an empty one clears it.
+    virtual void setNavigationHandler(NavigationHandler handler) = 0;
 };
 
 class WebViewFactory {

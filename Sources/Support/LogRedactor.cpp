@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/url_view.hpp>
 #include <fmt/format.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -226,6 +228,20 @@ bool LogRedactor::isSecretKey(std::string_view name)
     const auto key = normalisedKey(name);
     return std::find(names.begin(), names.end(), key) != names.end()
         || std::any_of(endings.begin(), endings.end(), [&](std::string_view end) { return key.ends_with(end); });
+}
+
+std::string LogRedactor::url(std::string_view url)
+{
+    const auto parsed = boost::urls::parse_uri_reference(url);
+    if (!parsed)
+        return std::string(url.substr(0, url.find_first_of("?#")));
+    std::string shown;
+    if (parsed->has_scheme())
+        shown.append(parsed->scheme()).append(":");
+    if (parsed->has_authority())
+        shown.append("//").append(parsed->encoded_host_and_port());
+    shown.append(parsed->encoded_path());
+    return shown;
 }
 
 } // namespace nuvlo

@@ -23,6 +23,10 @@ struct LogRedactor {
     // One header as "Name: value", the value masked when the header carries a secret.
     static std::string header(std::string_view name, std::string_view value);
 
+    // A URL as a log line shows it: scheme, host (and port) and path, without the user
+    // information, query or fragment, which carry tokens, codes and state values.
+    static std::string url(std::string_view url);
+
     // "token", "access_token", "refresh_token", "host_token", "webview_token", "api_key", "apiKey",
     // "secret", "password", "private_key", "secret_key", "keys", "Authorization", cookies, and any name
     // ending in "_token" (also written in camelCase or with "-", so "X-Nuvlo-Token").

@@ -68,4 +68,18 @@ std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offs
     return previous == icu::BreakIterator::DONE ? 0 : std::size_t(previous);
 }
 
+std::string uppercased(std::string_view text)
+{
+    std::string result;
+    unicode(text).toUpper(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
+}
+
+std::string lowercased(std::string_view text)
+{
+    std::string result;
+    unicode(text).toLower(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
+}
+
 } // namespace nuvlo

@@ -18,6 +18,10 @@ std::size_t utf16Length(std::string_view text);
 // a letter with its accents counts once.
 std::size_t characterCount(std::string_view text);
 
+// Full Unicode case mapping without a locale ("ß" upper-cases to "SS").
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+
 // Where the user-perceived character that ends at `offset` begins; 0 at the start.
 std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset);
 

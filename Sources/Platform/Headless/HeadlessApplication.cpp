@@ -142,4 +142,31 @@ bool HeadlessApplication::setIconImage(const std::filesystem::path& image)
     return true;
 }
 
+void HeadlessApplication::setAppleEventHandler(const std::string& eventClass, const std::string& eventID,
+                                               AppleEventHandler handler)
+{
+    appleEventHandlers_[{eventClass, eventID}] = std::move(handler);
+}
+
+void HeadlessApplication::removeAppleEventHandler(const std::string& eventClass, const std::string& eventID)
+{
+    appleEventHandlers_.erase({eventClass, eventID});
+}
+
+bool HeadlessApplication::hasAppleEventHandler(const std::string& eventClass, const std::string& eventID) const
+{
+    return appleEventHandlers_.contains({eventClass, eventID});
+}
+
+bool HeadlessApplication::receiveAppleEvent(const AppleEvent& event)
+{
+    const auto found = appleEventHandlers_.find({event.eventClass, event.eventID});
+    if (found == appleEventHandlers_.end() || !found->second)
+        return false;
+    // The handler may replace itself while it runs.
+    const auto handler = found->second;
+    handler(event);
+    return true;
+}
+
 } // namespace nuvlo::platform::headless

@@ -3,7 +3,9 @@
 // the main executor themselves; they act as the system with becomeActive(), resignActive() and setHidden().
 #pragma once
 
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "Platform/Application.h"
 #include "Platform/Runtime/EventSubject.h"
@@ -30,6 +32,9 @@ public:
     void setMainMenu(std::shared_ptr<Menu> menu) override { mainMenu_ = std::move(menu); }
     std::shared_ptr<Menu> mainMenu() const override { return mainMenu_; }
     bool setIconImage(const std::filesystem::path& image) override;
+    void setAppleEventHandler(const std::string& eventClass, const std::string& eventID,
+                              AppleEventHandler handler) override;
+    void removeAppleEventHandler(const std::string& eventClass, const std::string& eventID) override;
 
     // Listens for SIGINT and SIGTERM and posts the delegate's launch hook to the main executor.
     // run() does this and then runs the loop.
@@ -43,6 +48,9 @@ public:
     // The last icon image that loaded; empty when none did.
     const std::filesystem::path& iconImage() const { return iconImage_; }
     bool lastActivationIgnoredOtherApps() const { return ignoredOtherApps_; }
+    // The system sends an Apple event; false when no handler took it.
+    bool receiveAppleEvent(const AppleEvent& event);
+    bool hasAppleEventHandler(const std::string& eventClass, const std::string& eventID) const;
 
 private:
     struct Signals;
@@ -53,6 +61,7 @@ private:
     std::unique_ptr<Signals> signals_;
     std::shared_ptr<Menu> mainMenu_;
     std::filesystem::path iconImage_;
+    std::map<std::pair<std::string, std::string>, AppleEventHandler> appleEventHandlers_;
     runtime::EventSubject<bool> hiddenChanges_;
     ActivationPolicy policy_ = ActivationPolicy::prohibited;
     bool launched_ = false;

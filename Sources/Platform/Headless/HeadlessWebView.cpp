@@ -220,4 +220,14 @@ std::vector<std::shared_ptr<HeadlessWebView>> HeadlessWebViewFactory::webViews()
     return alive;
 }
 
+bool HeadlessWebView::reportNavigation(const NavigationResult& result)
+{
+    if (!navigationHandler_)
+        return false;
+    // The handler may clear itself while it runs.
+    const auto handler = navigationHandler_;
+    handler(result);
+    return true;
+}
+
 } // namespace nuvlo::platform::headless

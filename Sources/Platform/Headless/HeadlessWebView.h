@@ -71,6 +71,7 @@ public:
     void setUnderPageBackgroundColor(std::optional<Color> color) override { underPageColor_ = std::move(color); }
     std::optional<Color> underPageBackgroundColor() const override { return underPageColor_; }
     void setFileInputHandler(FileInputHandler handler) override { fileInput_ = std::move(handler); }
+    void setNavigationHandler(NavigationHandler handler) override { navigationHandler_ = std::move(handler); }
 
     // Mouse-downs that reached the page.
     const std::vector<MouseEvent>& pageMouseDowns() const { return pageMouseDowns_; }
@@ -87,6 +88,9 @@ public:
     void setEvaluationListener(std::function<void(const Evaluation&)> listener) { evaluationListener_ = std::move(listener); }
 
     const std::string& readAccessURL() const { return readAccessURL_; }
+    // The engine reports how a navigation ended; false when no navigation handler is set.
+    bool reportNavigation(const NavigationResult& result);
+    bool hasNavigationHandler() const { return static_cast<bool>(navigationHandler_); }
     std::size_t loadCount() const { return loadCount_; }
 
     // The page posts to a handler without reply. False when no such handler is registered.
@@ -123,6 +127,7 @@ private:
     bool drawsBackground_ = true;
     std::optional<Color> underPageColor_;
     FileInputHandler fileInput_;
+    NavigationHandler navigationHandler_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;

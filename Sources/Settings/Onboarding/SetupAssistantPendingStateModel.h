@@ -1,8 +1,21 @@
-// What the setup assistant still has to do, for the home pane. Made once by the settings window; the pane fills it in.
+// What the backend remembers of the setup assistant: whether a started setup was left pending and
+// whether the user asked not to be reminded of it. Each reader makes its own and loads it. Main
+// thread only.
 #pragma once
+
+#include <boost/asio/awaitable.hpp>
 
 namespace nuvlo {
 
-struct SetupAssistantPendingStateModel {};
+class APIClient;
+
+struct SetupAssistantPendingStateModel {
+    bool pendingSetupAssistant = false;
+    bool reminderDismissed = false;
+
+    // GET "/setup-assistant/state" with a 4 s time-out. Never fails: on any failure the flags keep
+    // their values.
+    boost::asio::awaitable<void> loadFromBackend(APIClient& client);
+};
 
 } // namespace nuvlo

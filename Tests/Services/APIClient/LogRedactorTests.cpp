@@ -83,3 +83,24 @@ TEST(LogRedactorTests, KnowsTheSecretKeysInEverySpelling)
 
 } // namespace
 } // namespace nuvlo
+
+namespace nuvlo {
+namespace {
+
+TEST(LogRedactorURLTests, ShowsAURLWithoutItsUserInformationQueryOrFragment)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"nuvlo://auth/callback?access_token=secret&refresh_token=r#state", "nuvlo://auth/callback"},
+        {"nuvlo://mcp/slack_oauth_callback?code=abc&state=xyz", "nuvlo://mcp/slack_oauth_callback"},
+        {"https://user:password@example.com:8443/a/b?c=d", "https://example.com:8443/a/b"},
+        {"nuvlo://auth/callback", "nuvlo://auth/callback"},
+        {"mailto:someone@example.com?subject=hi", "mailto:someone@example.com"},
+        {"not a url?token=secret", "not a url"},
+        {"#fragment-only", ""},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(LogRedactor::url(url), shown) << url;
+}
+
+} // namespace
+} // namespace nuvlo

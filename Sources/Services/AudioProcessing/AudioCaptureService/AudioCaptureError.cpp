@@ -45,6 +45,25 @@ AudioCaptureError AudioCaptureError::configurationFailed(const std::string& mess
     return AudioCaptureError(Kind::configurationFailed, message);
 }
 
+std::string AudioCaptureError::localizedDescription() const
+{
+    switch (kind_) {
+    case Kind::configurationFailed:
+        return message_;
+    case Kind::engineNotRunning:
+        return "The microphone could not be started.";
+    case Kind::formatError:
+        return "The microphone's audio format is not supported.";
+    case Kind::permissionDenied:
+        return "Microphone access is not allowed.";
+    case Kind::noInputFormat:
+        return "No microphone input is available.";
+    case Kind::converterCreationFailed:
+        return "The microphone's audio could not be converted.";
+    }
+    return what();
+}
+
 bool isAudioCaptureError(const std::exception_ptr& failure, AudioCaptureError::Kind kind)
 {
     try {

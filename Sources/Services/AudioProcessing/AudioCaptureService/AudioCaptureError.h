@@ -24,6 +24,8 @@ public:
     Kind kind() const { return kind_; }
     // The text of configurationFailed; empty for the other kinds.
     const std::string& message() const { return message_; }
+    // What the user is told: the text of configurationFailed, a short sentence for the others.
+    std::string localizedDescription() const;
 
 private:
     AudioCaptureError(Kind kind, const std::string& message);

@@ -317,25 +317,39 @@ void AudioCaptureService::clearRecordingContext()
 void AudioCaptureService::stopRecording(bool sendAudioData, std::optional<std::string> flowContext,
                                         std::optional<boost::json::object> context)
 {
+    finishRecording(sendAudioData, std::move(flowContext), std::move(context));
+}
+
+std::string AudioCaptureService::stopRecordingReturningAudio(bool sendAudioData)
+{
+    return finishRecording(sendAudioData, std::nullopt, std::nullopt);
+}
+
+std::string AudioCaptureService::finishRecording(bool sendAudioData, std::optional<std::string> flowContext,
+                                                 std::optional<boost::json::object> context)
+{
     if (flowContext)
         currentFlowContext_ = std::move(flowContext);
     if (activeRecordingStartID_) {
         cancelRecordingStartup();
-        return;
+        return {};
     }
     if (!isRecording.get())
-        return;
+        return {};
     activeRecordingOwnersByInstance().erase(recordingRegistryId_);
     // The converter's tail goes into the recording before anyone reads it.
     setRecordingFlag(false);
     scheduleRecordingPipelineRepreparation();
     auto data = recording_->data();
     if (sendAudioData && !data.empty() && currentFlowContext_ != "assistantSession" && webSocketService)
-        upload(std::move(data), std::move(context));
+        upload(data, std::move(context));
     if (!keepsRecording(currentFlowContext_))
         recording_->clear();
     clearRecordingContext();
+    return data;
 }
+
+bool AudioCaptureService::hasCapturedAudioData() const { return recording_->hasAudio(); }
 
 void AudioCaptureService::upload(std::string data, std::optional<boost::json::object> context)
 {

@@ -20,6 +20,7 @@
 #include "Platform/Runtime/AsyncStream.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/AudioProcessing/AudioCaptureService/TranscriptionAudioCaptureControlling.h"
 
 namespace nuvlo {
 
@@ -32,7 +33,8 @@ class RecordingPipelinePreparationTask;
 class ValidationSyntheticAudioCaptureSource;
 } // namespace audio
 
-class AudioCaptureService : public std::enable_shared_from_this<AudioCaptureService> {
+class AudioCaptureService : public std::enable_shared_from_this<AudioCaptureService>,
+                            public TranscriptionAudioCaptureControlling {
 public:
     // The owner name of the agent-task capture.
     static constexpr std::string_view agentTaskOwner = "agentTask";
@@ -47,7 +49,7 @@ public:
         std::shared_ptr<WebSocketService> webSocketService,
         std::shared_ptr<audio::ValidationSyntheticAudioCaptureSource> validationSyntheticSource);
     // Drops its registry entry and stops its engine or source.
-    ~AudioCaptureService();
+    ~AudioCaptureService() override;
     AudioCaptureService(const AudioCaptureService&) = delete;
     AudioCaptureService& operator=(const AudioCaptureService&) = delete;
 
@@ -62,13 +64,18 @@ public:
     std::shared_ptr<WebSocketService> webSocketService;
 
     // Returns once the first captured buffer has been taken into the recording.
-    boost::asio::awaitable<void> startRecording(std::optional<std::string> flowContext);
+    boost::asio::awaitable<void> startRecording(std::optional<std::string> flowContext) override;
     // Ends the recording (uploading or keeping it by its flow), or abandons a start-up.
     void stopRecording(bool sendAudioData, std::optional<std::string> flowContext,
-                       std::optional<boost::json::object> context);
-    void cancelRecordingStartup();
+                       std::optional<boost::json::object> context) override;
+    // The same stop, without flow or context, returning what was recorded.
+    std::string stopRecordingReturningAudio(bool sendAudioData) override;
+    void cancelRecordingStartup() override;
     // Prepares the engine and tap ahead of a start when access is granted and nothing records.
-    boost::asio::awaitable<void> prepareRecordingPipelineIfAuthorized();
+    boost::asio::awaitable<void> prepareRecordingPipelineIfAuthorized() override;
+    // Samples already converted, or input the converter still holds.
+    bool hasCapturedAudioData() const override;
+    std::map<std::string, std::optional<std::string>>& recordingContextInfo() override { return contextInfo; }
     boost::asio::awaitable<void> checkPermissionsAndSetup();
 
     // The recording: 32-bit float samples, 16 kHz, one channel, no header.
@@ -107,6 +114,9 @@ private:
     void cleanupCanceledRecordingStartup();
     void setRecordingFlag(bool recording);
     void clearRecordingContext();
+    // The stop itself; returns the recording as it was at the stop.
+    std::string finishRecording(bool sendAudioData, std::optional<std::string> flowContext,
+                                std::optional<boost::json::object> context);
     void upload(std::string data, std::optional<boost::json::object> context);
 
     // Pipeline.

@@ -63,6 +63,12 @@ std::string MicrophoneRecording::data() const
     return data_;
 }
 
+bool MicrophoneRecording::hasAudio() const
+{
+    std::lock_guard lock(mutex_);
+    return !data_.empty() || (resampler_ && resampler_->delay() > 0);
+}
+
 float MicrophoneRecording::calculateAudioLevel(const PCMBuffer& buffer)
 {
     const auto frames = buffer.frameLength();

@@ -44,6 +44,8 @@ public:
     void finish();
     void clear();
     std::string data() const;
+    // Samples taken in, or input the converter still holds back.
+    bool hasAudio() const;
     bool isRecording() const { return isRecording_.load(); }
 
     // Any thread, one buffer at a time.
