@@ -8,7 +8,7 @@
 
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/Transcription/TranscriptionWidgetViewModel.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
 
