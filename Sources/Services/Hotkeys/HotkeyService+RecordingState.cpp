@@ -5,7 +5,6 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Conversation/ConversationWidgetManager.h"
-#include "App/Transcription/TranscriptionWidgetViewModel.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Services/APIClient/APIClient.h"
@@ -30,8 +29,8 @@ bool followUpRecords() { return AgentTaskFollowUpCaptureLease::shared().ownerID.
 bool HotkeyService::dictationRecords() const
 {
     const auto controller = transcriptionHotkeyController();
-    const auto model = controller ? controller->viewModel() : nullptr;
-    return model && model->isRecording.get();
+    return controller &&
+           controller->hotkeyRecordingState() == TranscriptionHotkeyGestureState::ControllerState::recording;
 }
 
 void HotkeyService::handleRecordingStateChange(const platform::Notification& notification)

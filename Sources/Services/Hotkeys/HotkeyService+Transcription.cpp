@@ -5,7 +5,6 @@
 
 #include <boost/uuid/random_generator.hpp>
 
-#include "App/Transcription/TranscriptionWidgetViewModel.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Hotkeys/HotkeyClock.h"
 #include "Services/Hotkeys/HotkeyService.h"
@@ -131,9 +130,10 @@ boost::asio::awaitable<void> HotkeyService::startDictation(Weak weakSelf, std::w
         co_return;
     co_await controller->startRecording();
     // A push-to-talk release while the start ran stops the recording once it runs.
+    // Recording as the hot key sees it: a model that records.
     auto self = weakSelf.lock();
-    const auto model = controller->viewModel();
-    if (self && model && model->isRecording.get() && self->transcriptionHotkeyGestureState.consumeDeferredStop(id))
+    if (self && controller->hotkeyRecordingState() == ControllerState::recording &&
+        self->transcriptionHotkeyGestureState.consumeDeferredStop(id))
         controller->stopRecording();
 }
 

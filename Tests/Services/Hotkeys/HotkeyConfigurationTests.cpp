@@ -98,7 +98,7 @@ TEST_F(HotkeyConfiguration, SwitchingOffDropsEverythingAndReloadsTheBindingsForD
     configure();
     postRecordingState(true);
     dictation->isOpen = true;
-    dictation->model->isRecording.set(true);
+    dictation->state = ScriptedDictation::State::recording;
     postRecordingState(true);
     ASSERT_TRUE(service.escapeHotKey);
     countNotifications("HotkeyStateChanged");

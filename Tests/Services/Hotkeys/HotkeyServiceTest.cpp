@@ -21,21 +21,21 @@ boost::asio::awaitable<void> ScriptedDictation::startRecording()
     if (state != State::starting)
         co_return;
     state = State::recording;
-    model->isRecording.set(true);
+    isRecording.set(true);
 }
 
 void ScriptedDictation::stopRecording()
 {
     calls.push_back("stop");
     state = State::processing;
-    model->isRecording.set(false);
+    isRecording.set(false);
 }
 
 boost::asio::awaitable<void> ScriptedDictation::cancelRecording()
 {
     calls.push_back("cancel");
     state = State::idle;
-    model->isRecording.set(false);
+    isRecording.set(false);
     co_return;
 }
 

@@ -19,15 +19,16 @@ class ScriptedDictation final : public TranscriptionHotkeyControlling {
 public:
     using State = TranscriptionHotkeyGestureState::ControllerState;
 
-    std::shared_ptr<TranscriptionWidgetViewModel> viewModel() const override { return isOpen ? model : nullptr; }
+    // The hot key reads the widget's state, never its model.
+    std::shared_ptr<TranscriptionWidgetViewModel> viewModel() const override { return nullptr; }
     bool isWidgetOpen() const override { return isOpen; }
     State hotkeyRecordingState() const override { return isOpen ? state : State::idle; }
-    runtime::Observable<bool>& recordingStatePublisher() override { return model->isRecording; }
+    runtime::Observable<bool>& recordingStatePublisher() override { return isRecording; }
     boost::asio::awaitable<void> startRecording() override;
     void stopRecording() override;
     boost::asio::awaitable<void> cancelRecording() override;
 
-    std::shared_ptr<TranscriptionWidgetViewModel> model = std::make_shared<TranscriptionWidgetViewModel>();
+    runtime::Observable<bool> isRecording{false};
     bool isOpen = false;
     State state = State::idle;
     runtime::Duration startDuration{};

@@ -31,7 +31,7 @@ TEST_F(RecordingStateHotkey, EscapeIsRegisteredOnlyWhileSomethingRecordsAndCance
 
     dictation->isOpen = true;
     dictation->state = ScriptedDictation::State::recording;
-    dictation->model->isRecording.set(true);
+    dictation->isRecording.set(true);
     AssistantSessionWindowController::show();
     auto assistant = AssistantSessionWindowController::sharedController()->viewModel;
     assistant->isRecording.set(true);

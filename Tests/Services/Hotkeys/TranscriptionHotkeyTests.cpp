@@ -93,7 +93,7 @@ TEST_F(TranscriptionHotkey, ACombinationHeldWhileStartingCancelsTheStartAtReleas
     env.runUntilIdle();
     EXPECT_EQ(dictation->calls, (Calls{"start", "cancel"}));
     env.fastForwardBy(2s);
-    EXPECT_FALSE(dictation->model->isRecording.get());
+    EXPECT_FALSE(dictation->isRecording.get());
 }
 
 TEST_F(TranscriptionHotkey, CombinationPressesToggleAndShortOrPushToTalkOffReleasesStopNothing)
@@ -148,7 +148,7 @@ TEST_F(TranscriptionHotkey, OneKeyUpReleasesEveryActionItMatches)
     configure();
     dictation->isOpen = true;
     dictation->state = State::recording;
-    dictation->model->isRecording.set(true);
+    dictation->isRecording.set(true);
     AssistantSessionWindowController::show();
     AssistantSessionWindowController::sharedController()->viewModel->isRecording.set(true);
     const auto now = hotkeySecondsSince1970();
