@@ -69,6 +69,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->audioEngines = audioEngines;
     environment->microphonePermission = microphonePermission;
     environment->statusBar = statusBar;
+    environment->hotKeys = hotKeys;
+    environment->systemPreferences = systemPreferences;
     return environment;
 }
 

@@ -62,7 +62,7 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     EXPECT_TRUE(socket->isConnected.get());
     EXPECT_EQ(DateDisplayPreferenceStore::shared().style().get(), DateDisplayStyle::absolute);
     // Nothing asked for hot keys at launch.
-    EXPECT_FALSE(hotkeys.isEnabled.get());
+    EXPECT_FALSE(hotkeys->isEnabled.get());
     EXPECT_EQ(hotkeyStateChanges(), 0);
 }
 
@@ -79,7 +79,7 @@ TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObse
     EXPECT_FALSE(delegate->updaterController);
     EXPECT_EQ(platform->keyEvents->localMonitorCount(), 0u);
     EXPECT_FALSE(observersRegistered());
-    EXPECT_FALSE(hotkeys.isEnabled.get());
+    EXPECT_FALSE(hotkeys->isEnabled.get());
     EXPECT_TRUE(requestsTo("/settings/meeting-detection").empty());
     // The status item, appearance and socket tasks still run.
     EXPECT_TRUE(startupNotice()->isHidden);
@@ -123,27 +123,27 @@ TEST_F(AppDelegateLaunchTests, MonitoringAtLaunchTurnsHotKeysOnAndConfiguresThem
     launch();
     // The behaviour fetch gives up after ten passes; then hot keys go on.
     runFor(9s);
-    EXPECT_FALSE(hotkeys.isEnabled.get());
+    EXPECT_FALSE(hotkeys->isEnabled.get());
     runFor(2s);
     // On, but not configured while the backend is away; one configuration waits.
-    EXPECT_TRUE(hotkeys.isEnabled.get());
+    EXPECT_TRUE(hotkeys->isEnabled.get());
     EXPECT_EQ(hotkeyStateChanges(), 1);
-    EXPECT_TRUE(hotkeys.isAwaitingBackendToConfigureHotkeys);
+    EXPECT_TRUE(hotkeys->isAwaitingBackendToConfigureHotkeys);
 
     backend->resumeListening();
     runFor(3s);
-    EXPECT_TRUE(hotkeys.isEnabled.get());
-    EXPECT_FALSE(hotkeys.isAwaitingBackendToConfigureHotkeys);
+    EXPECT_TRUE(hotkeys->isEnabled.get());
+    EXPECT_FALSE(hotkeys->isAwaitingBackendToConfigureHotkeys);
     EXPECT_EQ(hotkeyStateChanges(), 2);
 }
 
 TEST_F(AppDelegateLaunchTests, HotKeysAlreadyOnAreNotToggledOff)
 {
     writeLocalPreferences(R"({"behavior":{"enable_monitoring_at_startup":true}})");
-    hotkeys.isEnabled.set(true);
+    hotkeys->isEnabled.set(true);
     launch();
     runFor(2s);
-    EXPECT_TRUE(hotkeys.isEnabled.get());
+    EXPECT_TRUE(hotkeys->isEnabled.get());
     // Only the configuration posted.
     EXPECT_EQ(hotkeyStateChanges(), 1);
 }

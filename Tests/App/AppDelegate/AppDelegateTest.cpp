@@ -37,9 +37,10 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName)
         BackendLaunch::Plan{},
         BackendLaunch::Dependencies{nullptr, monitor, platform->processes, platform->processInfo, client(), launchLog});
     socket = std::make_shared<WebSocketService>(client());
-    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, &hotkeys, downloads.get(), backendLaunch});
+    hotkeys = HotkeyService::make(client(), nullptr);
+    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(), backendLaunch});
     platform->application->setDelegate(delegate);
-    hotkeyStateTap_ = platform->notifications->addObserver(std::string(HotkeyService::stateChangedNotification),
+    hotkeyStateTap_ = platform->notifications->addObserver(std::string(hotkeyStateChangedNotification),
                                                            [this](const platform::Notification&) { ++hotkeyStateChanges_; });
 }
 

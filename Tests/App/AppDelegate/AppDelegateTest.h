@@ -37,7 +37,7 @@ protected:
     int hotkeyStateChanges() const { return hotkeyStateChanges_; }
 
     std::unique_ptr<platform::headless::HeadlessPlatform> platform;
-    HotkeyService hotkeys;
+    std::shared_ptr<HotkeyService> hotkeys;
     std::shared_ptr<GlobalModelDownloadMonitor> downloads = std::make_shared<GlobalModelDownloadMonitor>();
     std::shared_ptr<WebSocketService> socket;
     std::shared_ptr<BackendResponsivenessMonitor> monitor;

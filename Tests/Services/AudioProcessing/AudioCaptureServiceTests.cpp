@@ -6,7 +6,7 @@
 
 #include "Platform/JSON/JSONParser.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
-#include "Services/AudioProcessing/AudioCaptureTest.h"
+#include "Support/AudioCaptureTest.h"
 
 namespace nuvlo::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
-#include "Services/AudioProcessing/AudioCaptureTest.h"
+#include "Support/AudioCaptureTest.h"
 #include "Support/RunProfileValues.h"
 
 namespace nuvlo::testing {

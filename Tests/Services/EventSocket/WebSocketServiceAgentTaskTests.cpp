@@ -6,7 +6,7 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Services/StatusBar/StatusBarManager.h"
 

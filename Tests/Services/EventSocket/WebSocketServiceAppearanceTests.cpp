@@ -4,7 +4,7 @@
 #include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Support/Appearance/AestheticSystem.h"
 

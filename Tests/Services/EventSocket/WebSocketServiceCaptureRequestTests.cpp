@@ -2,7 +2,7 @@
 
 #include "Platform/JSON/JSONParser.h"
 #include "Services/Capture/CaptureEligibilityMonitor.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 
 namespace nuvlo::testing {

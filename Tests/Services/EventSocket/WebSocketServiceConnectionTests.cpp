@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Network/WebSocketTask.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 
 namespace nuvlo::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "App/ModelDownload/GlobalModelDownloadMonitor.h"
 #include "Platform/NotificationCenter.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 
 namespace nuvlo::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/JSONParser.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/MeetingDetection/MeetingCalendarEvent.h"
 
 namespace nuvlo::testing {

@@ -6,7 +6,7 @@
 #include "Platform/Window.h"
 #include "Models/AppearanceSettings.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/EventSocket/NativeCommandParser.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 

@@ -4,7 +4,7 @@
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/Auth/CredentialVault.h"
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/EventSocket/WebSocketService_ConnectionSecret.h"
 
 namespace nuvlo::testing {

@@ -8,7 +8,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo::testing {
@@ -21,7 +21,7 @@ protected:
     WebSocketServiceStateQuery()
     {
         delegate->statusBarManager = std::make_shared<StatusBarManager>();
-        delegate->statusBarManager->transcriptionController->viewModel = std::make_shared<TranscriptionWidgetViewModel>();
+        delegate->statusBarManager->transcriptionController->viewModel = TranscriptionWidgetViewModel::make(service().shared_from_this());
         platform->application->setDelegate(delegate);
         AuthService::shared().credentialStore().clear();
         connect();

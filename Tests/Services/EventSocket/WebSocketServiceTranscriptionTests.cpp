@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/JSONParser.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
 
 namespace nuvlo::testing {

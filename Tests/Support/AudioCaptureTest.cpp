@@ -1,4 +1,4 @@
-#include "Services/AudioProcessing/AudioCaptureTest.h"
+#include "Support/AudioCaptureTest.h"
 
 #include <cstring>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 
 #include <boost/algorithm/string/split.hpp>
 

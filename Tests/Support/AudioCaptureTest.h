@@ -11,7 +11,7 @@
 
 #include "Platform/Audio/PCMBuffer.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
-#include "Services/EventSocket/EventSocketTest.h"
+#include "Support/EventSocketTest.h"
 #include "Support/StartedTask.h"
 
 namespace nuvlo::testing {
