@@ -44,7 +44,7 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     EXPECT_TRUE(platform->application->mainMenu());
     EXPECT_EQ(delegate->webSocketService, socket);
     // The key monitor, the plain-text paste and the text-size shortcuts.
-    EXPECT_EQ(platform->keyEvents->localMonitorCount(), 3u);
+    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 3u);
     EXPECT_TRUE(printed().ends_with("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"))
         << printed();
     EXPECT_TRUE(observersRegistered());
@@ -77,7 +77,7 @@ TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObse
     runFor(2s);
     EXPECT_EQ(platform->application->activationPolicy(), platform::ActivationPolicy::regular);
     EXPECT_FALSE(delegate->updaterController);
-    EXPECT_EQ(platform->keyEvents->localMonitorCount(), 0u);
+    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
     EXPECT_FALSE(observersRegistered());
     EXPECT_FALSE(hotkeys->isEnabled.get());
     EXPECT_TRUE(requestsTo("/settings/meeting-detection").empty());
@@ -88,7 +88,7 @@ TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObse
     // Becoming active reinstalls nothing, yet says so on standard output.
     platform->application->resignActive();
     platform->application->becomeActive();
-    EXPECT_EQ(platform->keyEvents->localMonitorCount(), 0u);
+    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
     EXPECT_TRUE(printed().ends_with("\n📢 APPLICATION BECAME ACTIVE - KEY MONITORS RESET 📢\n")) << printed();
     EXPECT_EQ(printed().find("Diagnostic local key monitor"), std::string::npos);
 }
@@ -125,16 +125,18 @@ TEST_F(AppDelegateLaunchTests, MonitoringAtLaunchTurnsHotKeysOnAndConfiguresThem
     runFor(9s);
     EXPECT_FALSE(hotkeys->isEnabled.get());
     runFor(2s);
-    // On, but not configured while the backend is away; one configuration waits.
+    // On, but not configured while the backend is away; the configuration waits for it.
     EXPECT_TRUE(hotkeys->isEnabled.get());
     EXPECT_EQ(hotkeyStateChanges(), 1);
     EXPECT_TRUE(hotkeys->isAwaitingBackendToConfigureHotkeys);
 
+    // Switching on configures as well, so both the switch's and the launch's configuration
+    // finish once the backend answers.
     backend->resumeListening();
     runFor(3s);
     EXPECT_TRUE(hotkeys->isEnabled.get());
     EXPECT_FALSE(hotkeys->isAwaitingBackendToConfigureHotkeys);
-    EXPECT_EQ(hotkeyStateChanges(), 2);
+    EXPECT_EQ(hotkeyStateChanges(), 3);
 }
 
 TEST_F(AppDelegateLaunchTests, HotKeysAlreadyOnAreNotToggledOff)

@@ -4,6 +4,7 @@
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/DateDisplayPreferenceStore.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
 
 namespace nuvlo::testing {
 
@@ -37,7 +38,11 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName)
         BackendLaunch::Plan{},
         BackendLaunch::Dependencies{nullptr, monitor, platform->processes, platform->processInfo, client(), launchLog});
     socket = std::make_shared<WebSocketService>(client());
+    // The backend stores the default bindings, as the stand-in program does; the hot-key service's
+    // own monitors are there before the launch adds any.
+    backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
     hotkeys = HotkeyService::make(client(), nullptr);
+    hotkeyServiceMonitors = platform->keyEvents->localMonitorCount();
     delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(), backendLaunch});
     platform->application->setDelegate(delegate);
     hotkeyStateTap_ = platform->notifications->addObserver(std::string(hotkeyStateChangedNotification),

@@ -38,6 +38,7 @@ protected:
 
     std::unique_ptr<platform::headless::HeadlessPlatform> platform;
     std::shared_ptr<HotkeyService> hotkeys;
+    std::size_t hotkeyServiceMonitors = 0;
     std::shared_ptr<GlobalModelDownloadMonitor> downloads = std::make_shared<GlobalModelDownloadMonitor>();
     std::shared_ptr<WebSocketService> socket;
     std::shared_ptr<BackendResponsivenessMonitor> monitor;
