@@ -3,10 +3,10 @@
 #include <memory>
 #include <unistd.h>
 
+#include "App/AppDelegate/AppDelegate.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Services/BackendSupervision/BackendLaunch.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ std::unique_ptr<platform::headless::HeadlessPlatform> makeHeadlessPlatform(int a
         std::make_shared<platform::headless::DescriptorOutputStream>(STDERR_FILENO),
         platform::headless::HeadlessSystemLog::applicationCapacity);
 }
-
-// Until the application delegate exists: the backend's start at launch and its shutdown at the end.
-struct BackendLaunchDelegate final : platform::ApplicationDelegate {
-    std::shared_ptr<BackendLaunch> launch = BackendLaunch::forProcess();
-    void applicationDidFinishLaunching() override { launch->begin(); }
-    void applicationWillTerminate() override { launch->shutDownBackend(); }
-};
 
 } // namespace
 
@@ -48,7 +41,7 @@ int main(int argc, char** argv)
 
     runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
-    headless->application->setDelegate(std::make_shared<BackendLaunchDelegate>());
+    headless->application->setDelegate(std::make_shared<AppDelegate>());
     // Runs until SIGINT or SIGTERM.
     headless->application->run();
     platform::resetEnvironment();

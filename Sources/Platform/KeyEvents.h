@@ -1,5 +1,6 @@
 // Key events: local monitors see the keys typed into the application's own windows and may
-// swallow them; synthetic events are posted to the system's event taps.
+// swallow them; global monitors see the keys typed into other applications and only watch;
+// synthetic events are posted to the system's event taps.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,8 @@ struct KeyEvent {
 
 // Returns the event to pass on (possibly changed), or nothing to swallow it.
 using LocalKeyMonitor = std::function<std::optional<KeyEvent>(const KeyEvent&)>;
+// Sees an event addressed to another application; it can neither change nor swallow it.
+using GlobalKeyMonitor = std::function<void(const KeyEvent&)>;
 
 class KeyEvents {
 public:
@@ -36,6 +39,9 @@ public:
 
     // The monitor stays installed while the token lives. Main thread only.
     [[nodiscard]] virtual runtime::Subscription addLocalMonitor(KeyEventType type, LocalKeyMonitor monitor) = 0;
+    // The same for other applications' events; none without the Input Monitoring permission.
+    [[nodiscard]] virtual std::optional<runtime::Subscription> addGlobalMonitor(KeyEventType type,
+                                                                              GlobalKeyMonitor monitor) = 0;
     // False when the event could not be created or posted.
     virtual bool postKeyEvent(const KeyEvent& event, EventTap tap) = 0;
 };

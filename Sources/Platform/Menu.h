@@ -22,6 +22,9 @@ struct MenuItem {
     int tag = 0;
     std::shared_ptr<Menu> submenu{};
     bool isSeparator = false;
+    // A hidden item stays in the menu but does not show; a disabled one shows but cannot be chosen.
+    bool isHidden = false;
+    bool isEnabled = true;
 
     static MenuItem separator()
     {
@@ -39,6 +42,8 @@ public:
     virtual void addItem(MenuItem item) = 0;
     virtual void removeAllItems() = 0;
     virtual const std::vector<MenuItem>& items() const = 0;
+    // The first item of this menu with the tag; none when absent.
+    virtual MenuItem* itemWithTag(int tag) = 0;
 };
 
 class MenuFactory {

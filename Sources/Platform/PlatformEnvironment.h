@@ -38,6 +38,9 @@ class ScreenCapture;
 class ColorPanel;
 class Keychain;
 class CalendarStore;
+class StatusBar;
+class HotKeys;
+class SystemPreferences;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -69,6 +72,9 @@ struct PlatformEnvironment {
     std::shared_ptr<CalendarStore> calendar;
     std::shared_ptr<audio::AudioEngineFactory> audioEngines;
     std::shared_ptr<audio::MicrophonePermission> microphonePermission;
+    std::shared_ptr<StatusBar> statusBar;
+    std::shared_ptr<HotKeys> hotKeys;
+    std::shared_ptr<SystemPreferences> systemPreferences;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

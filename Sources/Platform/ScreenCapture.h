@@ -1,5 +1,5 @@
-// Screenshots of windows (the frontmost one, or one named by its owner and frame) and the list of
-// windows on screen.
+// Screenshots of windows (the frontmost one, or one named by its owner and frame) or of a region
+// the user drags out, and the list of windows on screen.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,8 @@ public:
     virtual std::optional<std::string> frontmostApplicationBundleID() const = 0;
     virtual boost::asio::awaitable<WindowScreenshot> captureFrontmostWindow() = 0;
     virtual boost::asio::awaitable<WindowScreenshot> captureWindow(WindowDescription window) = 0;
+    // Lets the user drag a region of the screen and captures it; unsuccessful when the user cancels.
+    virtual boost::asio::awaitable<WindowScreenshot> captureSelectedRegion() = 0;
     // Front to back.
     virtual std::vector<OnScreenWindow> onScreenWindows() const = 0;
 };

@@ -17,6 +17,8 @@ public:
     bool hasCompleted = false;
     runtime::Observable<std::string> statusMessage;
     std::function<void()> onCaptureComplete;
+    // Called after the capture was cancelled from outside the panel.
+    std::function<void()> onCaptureCanceled;
 
     // Stops the running capture; with `shouldProcessAudio` the recording goes on to be submitted.
     void stopCapture(bool shouldProcessAudio);

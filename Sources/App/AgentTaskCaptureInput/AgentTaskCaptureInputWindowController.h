@@ -20,9 +20,17 @@ public:
     // deadline is cleared in every case. False without an active controller or a deadline.
     static bool consumeBackendAcknowledgment(runtime::TimePoint now);
 
-    // Shows the panel for `agentTaskId` (a new task when none) and makes it the active controller.
+    // Shows the panel for `agentTaskId` (a new task when none), which starts a voice capture, and
+    // makes it the active controller. A cancelled capture closes the panel.
     void show(std::optional<std::string> agentTaskId);
     bool isShowing() const { return isShowing_; }
+    // Unless the capture has completed: marks it completed, stops it without its audio, shows
+    // "Canceled" and tells the model.
+    void cancelActiveCapture();
+    // Reads and clears the acknowledgement wait; only when one was armed and `now` is not past it:
+    // the backend counts as told that the panel closed, and a capture not yet completed is cancelled.
+    void dismissAfterBackendRejection(runtime::TimePoint now);
+    bool backendToldWidgetClosed() const { return backendToldWidgetClosed_; }
     const std::optional<std::string>& agentTaskId() const { return agentTaskId_; }
 
     std::shared_ptr<AgentTaskCaptureViewModel> viewModel;
@@ -31,6 +39,7 @@ public:
 
 private:
     bool isShowing_ = false;
+    bool backendToldWidgetClosed_ = false;
     std::optional<std::string> agentTaskId_;
 };
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace nuvlo {
 
@@ -9,8 +11,12 @@ class AgentTaskFollowUpCaptureLease {
 public:
     static AgentTaskFollowUpCaptureLease& shared();
 
+    // The result window holding the lease while its follow-up records; none otherwise.
+    std::optional<std::string> ownerID;
     // Finishes the follow-up capture currently holding the lease; empty while none holds it.
     std::function<void()> completeAction;
+    // Cancels that follow-up recording; empty while none holds the lease.
+    std::function<void()> cancelAction;
 };
 
 } // namespace nuvlo

@@ -1,21 +1,139 @@
-// The application's delegate, as far as others reach the services it sets up.
+// The application's delegate: it brings the program up in one fixed order, owns the long-lived
+// window controllers, monitors and observer tokens, and takes the program down again. Other
+// parts reach it through the shared application's delegate. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "Platform/Application.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Services/Preferences/LocalPreferences.h"
+
+namespace nuvlo::platform {
+class SoftwareUpdateController;
+}
 
 namespace nuvlo {
 
+class AmbientSuggestionsPanelWindowController;
+class APIClient;
+class BackendLaunch;
+class GlobalModelDownloadMonitor;
+class HotkeyService;
+class MeetingDetectedMiniPanelWindowController;
+class ModelDownloadWindowController;
+class PlainTextPasteShortcutMonitor;
+class ScheduledRunMiniPanelWindowController;
 class StatusBarManager;
+class TextSizeShortcutMonitor;
+class WebSocketService;
 
-class AppDelegate : public platform::ApplicationDelegate {
+class AppDelegate : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
+    // What the launch works with; each empty one is the process's shared one.
+    struct Services {
+        APIClient* api = nullptr;
+        std::shared_ptr<WebSocketService> webSocket;
+        HotkeyService* hotkeys = nullptr;
+        GlobalModelDownloadMonitor* downloads = nullptr;
+        // Made at launch for the process when none is given.
+        std::shared_ptr<BackendLaunch> backendLaunch;
+    };
+
+    static constexpr std::string_view logContext = "AppDelegate";
+    // The line the key monitor writes for each Escape key typed into the application's windows.
+    static constexpr std::string_view escapeLine = "🚨🚨🚨 ESCAPE KEY PRESSED - LOCAL MONITOR 🚨🚨🚨";
+    static constexpr std::uint16_t escapeKeyCode = 53;
+
     // The installed application's delegate when it is an AppDelegate; none otherwise.
     static std::shared_ptr<AppDelegate> current();
 
+    AppDelegate();
+    explicit AppDelegate(Services services);
+    ~AppDelegate() override;
+
+    // Written once by the launch: the normal profile without "--no-backend-startup".
+    static bool shouldStartBackend;
+
     // Absent until the core services are set up.
     std::shared_ptr<StatusBarManager> statusBarManager;
+    HotkeyService* hotkeyService = nullptr;
+    std::shared_ptr<WebSocketService> webSocketService;
+    runtime::Subscription escapeKeyMonitor;
+    runtime::Subscription localKeyMonitor;
+    std::shared_ptr<PlainTextPasteShortcutMonitor> plainTextPasteShortcutMonitor;
+    std::shared_ptr<TextSizeShortcutMonitor> textSizeShortcutMonitor;
+    std::shared_ptr<ModelDownloadWindowController> modelDownloadWindowController;
+    std::shared_ptr<ScheduledRunMiniPanelWindowController> scheduledRunMiniPanelController;
+    runtime::Subscription scheduledRunMiniPanelObserverToken;
+    std::shared_ptr<AmbientSuggestionsPanelWindowController> ambientSuggestionsPanelController;
+    runtime::Subscription ambientSuggestionsObserverToken;
+    std::shared_ptr<MeetingDetectedMiniPanelWindowController> meetingDetectedMiniPanelController;
+    runtime::Subscription meetingDetectedObserverToken;
+    runtime::Subscription recordingDidStartObserverToken;
+    // The normal profile only.
+    std::shared_ptr<platform::SoftwareUpdateController> updaterController;
+
+    void applicationDidFinishLaunching() override;
+    void applicationDidBecomeActive() override;
+    bool applicationShouldTerminate() override { return true; }
+    void applicationWillTerminate() override;
+
+    // The application menu, installed as the main menu; built once by the launch.
+    void createApplicationMenu();
+    // The quit item: through the status item's quit when it exists, which asks the backend to shut
+    // down first; otherwise the application terminates at once.
+    void quitNuvlo();
+    // The preferences item: the settings window.
+    void openSettings();
+    // The model-download panel, made on first use and kept.
+    void showModelDownloadWidget();
+    // (Re)installs the key monitor that notes Escape in the application's own windows.
+    void setupLocalKeyMonitor();
+    // The microphone authorisation in words.
+    std::string checkMicrophonePermissions() const;
+
+    // The tasks that configure the program once the backend answers; each returns at once.
+    void configureBehaviorSettingsAfterBackendReady(APIClient& api, std::optional<LocalPreferences> localPrefs);
+    void cacheAppearanceSettings(APIClient& api);
+    void setInitialStatusBarState();
+    void startWebSocketConnection();
+
+    // The observers that open the small panels on the backend's events, each installed once.
+    void registerScheduledRunMiniPanelObserver();
+    void registerAmbientSuggestionsObserver();
+    void registerMeetingDetectedMiniPanelObserver();
+    void registerRecordingDidStartObserver();
+
+private:
+    void initializeLaunchServices();
+    void initializeCoreServices(APIClient& api);
+    void startBackendTask();
+    void startHotkeyConfigurationTask();
+    void startFeatureAutostarts(APIClient& api);
+
+    APIClient& api() const;
+
+    static boost::asio::awaitable<void> behaviorTask(std::weak_ptr<AppDelegate> weak, bool monitoringAtLaunch);
+    static boost::asio::awaitable<void> hotkeyConfigurationTask(std::weak_ptr<AppDelegate> weak);
+    static boost::asio::awaitable<void> appearanceTask(std::weak_ptr<AppDelegate> weak);
+    static boost::asio::awaitable<void> statusItemReadinessTask(std::weak_ptr<AppDelegate> weak);
+    static boost::asio::awaitable<void> launchDefaultsRereadTask(std::weak_ptr<AppDelegate> weak);
+    static boost::asio::awaitable<void> socketTask(std::weak_ptr<AppDelegate> weak);
+
+    Services services_;
+    std::shared_ptr<BackendLaunch> backendLaunch_;
+    // The launch's reads of these failed and left the built-in defaults in their caches.
+    bool generalSettingsHoldLaunchDefaults_ = false;
+    bool appearanceHoldsLaunchDefaults_ = false;
+    runtime::TaskScope tasks_{"AppDelegate"};
 };
 
 } // namespace nuvlo

@@ -8,4 +8,12 @@ std::shared_ptr<AssistantSessionWindowController>& AssistantSessionWindowControl
     return controller;
 }
 
+void AssistantSessionWindowController::show()
+{
+    auto& shared = sharedController();
+    if (!shared)
+        shared = std::make_shared<AssistantSessionWindowController>();
+    ++shared->raiseCount_;
+}
+
 } // namespace nuvlo

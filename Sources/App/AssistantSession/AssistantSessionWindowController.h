@@ -11,8 +11,15 @@ class AssistantSessionWindowController {
 public:
     // The controller while one exists.
     static std::shared_ptr<AssistantSessionWindowController>& sharedController();
+    // Raises the shared controller's window; without one, presents a new window with a new view
+    // model, which becomes the shared controller.
+    static void show();
 
     std::shared_ptr<AssistantSessionViewModel> viewModel = std::make_shared<AssistantSessionViewModel>();
+    int raiseCount() const { return raiseCount_; }
+
+private:
+    int raiseCount_ = 0;
 };
 
 } // namespace nuvlo

@@ -4,8 +4,7 @@
 #include <exception>
 #include <optional>
 
-#include <boost/asio/this_coro.hpp>
-
+#include "App/Launch/BackendReadyWait.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/ActivityCapture/ActivityCaptureManagementAPI.h"
@@ -22,12 +21,6 @@ const std::vector<runtime::Duration> StartupFeatureAutostart::defaultRetryDelays
                                                                                   30s, 30s, 30s, 30s, 30s, 30s};
 
 namespace {
-
-boost::asio::awaitable<bool> shouldStop()
-{
-    auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none || APIClient::isBackendShuttingDown();
-}
 
 void logError(const std::string& message) { DevLogger::shared().error(message, "AppDelegate"); }
 
@@ -89,7 +82,8 @@ boost::asio::awaitable<void> StartupFeatureAutostart::run(Feature feature, std::
 {
     const std::size_t attempts = retryDelays.size() + 1;
     for (std::size_t index = 0; index < attempts; ++index) {
-        if (co_await shouldStop())
+        const bool stop = co_await launchWorkShouldStop();
+        if (stop)
             break;
         const auto number = std::to_string(index + 1);
         std::optional<Attempt> outcome;

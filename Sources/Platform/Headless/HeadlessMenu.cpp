@@ -22,6 +22,14 @@ const MenuItem* HeadlessMenu::findItem(const std::string& title) const
     return nullptr;
 }
 
+MenuItem* HeadlessMenu::itemWithTag(int tag)
+{
+    for (auto& item : items_)
+        if (item.tag == tag)
+            return &item;
+    return nullptr;
+}
+
 void HeadlessMenu::invokeItem(const std::string& title) const
 {
     const MenuItem* item = findItem(title);

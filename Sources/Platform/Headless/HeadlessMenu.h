@@ -21,6 +21,7 @@ public:
     void addItem(MenuItem item) override { items_.push_back(std::move(item)); }
     void removeAllItems() override { items_.clear(); }
     const std::vector<MenuItem>& items() const override { return items_; }
+    MenuItem* itemWithTag(int tag) override;
 
     // The first item with this title, searching submenus depth first; none when absent.
     const MenuItem* findItem(const std::string& title) const;

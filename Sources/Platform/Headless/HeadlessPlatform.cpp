@@ -68,6 +68,9 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->calendar = calendar;
     environment->audioEngines = audioEngines;
     environment->microphonePermission = microphonePermission;
+    environment->statusBar = statusBar;
+    environment->hotKeys = hotKeys;
+    environment->systemPreferences = systemPreferences;
     return environment;
 }
 

@@ -17,6 +17,7 @@
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessFileInformation.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
+#include "Platform/Headless/HeadlessHotKeys.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessKeychain.h"
 #include "Platform/Headless/HeadlessMenu.h"
@@ -28,8 +29,10 @@
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 #include "Platform/Headless/HeadlessProcessTable.h"
 #include "Platform/Headless/HeadlessScreenCapture.h"
+#include "Platform/Headless/HeadlessStatusBar.h"
 #include "Platform/Headless/HeadlessSessionState.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
+#include "Platform/Headless/HeadlessSystemPreferences.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
@@ -78,6 +81,9 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessAudioEngineFactory> audioEngines = std::make_shared<HeadlessAudioEngineFactory>();
     std::shared_ptr<HeadlessMicrophonePermission> microphonePermission =
         std::make_shared<HeadlessMicrophonePermission>();
+    std::shared_ptr<HeadlessStatusBar> statusBar = std::make_shared<HeadlessStatusBar>();
+    std::shared_ptr<HeadlessHotKeys> hotKeys = std::make_shared<HeadlessHotKeys>();
+    std::shared_ptr<HeadlessSystemPreferences> systemPreferences = std::make_shared<HeadlessSystemPreferences>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

@@ -14,6 +14,12 @@ boost::asio::awaitable<WindowScreenshot> HeadlessScreenCapture::captureWindow(Wi
     co_return nextResult();
 }
 
+boost::asio::awaitable<WindowScreenshot> HeadlessScreenCapture::captureSelectedRegion()
+{
+    ++regionCaptures_;
+    co_return nextResult();
+}
+
 void HeadlessScreenCapture::scriptResults(std::vector<WindowScreenshot> results)
 {
     results_.assign(results.begin(), results.end());

@@ -1,24 +1,192 @@
-// The program's global hot keys. This much is what dictation reads and writes: the transcription
-// hot key's suppression and gesture bookkeeping, and the bindings in force. Main thread only.
+// The program's global hot keys: the master switch, the bindings in force, their registrations
+// and double presses, the press time stamps, the shared debounce, the key monitors and the
+// per-action handlers. Main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "Platform/HotKeys.h"
+#include "Platform/KeyEvents.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Services/Hotkeys/DoublePressDetector.h"
 #include "Services/Hotkeys/HotkeyBinding.h"
+#include "Services/Hotkeys/TranscriptionHotkeyControlling.h"
 #include "Services/Hotkeys/TranscriptionHotkeyGestureState.h"
 
 namespace nuvlo {
 
-class HotkeyService {
-public:
-    static HotkeyService& shared();
+class APIClient;
+class AgentTaskCaptureViewModel;
+class AudioCaptureService;
+class WebSocketService;
 
+// Posted with no object and no user information.
+inline constexpr std::string_view hotkeyStateChangedNotification = "HotkeyStateChanged";
+inline constexpr std::string_view hotkeyBindingsChangedNotification = "HotkeyBindingsChanged";
+
+class HotkeyService : public std::enable_shared_from_this<HotkeyService> {
+public:
+    static constexpr double hotkeyDebounceInterval = 0.3;
+    static constexpr double transcriptionDoublePressThreshold = 0.2;
+
+    // The process's service on the shared client, made on first use.
+    static HotkeyService& shared();
+    // A service of its own; the agent-task microphone is made on `agentTaskSocket` when one is given.
+    static std::shared_ptr<HotkeyService> make(APIClient& apiClient, std::shared_ptr<WebSocketService> agentTaskSocket);
+    ~HotkeyService();
+    HotkeyService(const HotkeyService&) = delete;
+    HotkeyService& operator=(const HotkeyService&) = delete;
+
+    // The microphone service made ahead for agent-task captures; released when the hot key's
+    // request to the backend fails.
+    static std::shared_ptr<AudioCaptureService>& agentTaskAudioService();
+
+    runtime::Observable<bool> isEnabled{false};
+    runtime::Observable<bool> isTranscriptionEnabled{false};
+    runtime::Observable<bool> isConversationEnabled{false};
+    APIClient& apiClient;
+    // Action key ("transcribe_audio", "conversation_toggle", "assistantSession", "agentTask",
+    // "home_board_toggle") → its registered combination; dropping one unregisters it.
+    std::map<std::string, std::unique_ptr<platform::HotKeyRegistration>> hotkeys;
+    // Action key → the binding in force ("cancel_recording" too).
+    std::map<std::string, HotkeyBinding> hotkeyBindings;
+    // Seconds since 1970 of the last press that passed the debounce.
+    double lastHotkeyTimestamp = 0;
     // While true, presses of the transcription hot key only clear its gesture.
     bool isTranscriptionHotkeySuppressed = false;
+    // Action key → seconds since 1970 of its held press.
+    std::map<std::string, double> hotkeyPressTimestamps;
+    // The Escape key, registered while something records.
+    std::unique_ptr<platform::HotKeyRegistration> escapeHotKey;
+    std::shared_ptr<DoublePressDetector> doublePressDetector = DoublePressDetector::make();
     TranscriptionHotkeyGestureState transcriptionHotkeyGestureState;
-    // Action key ("transcribe_audio", "agentTask", …) → the binding configured for it.
-    std::map<std::string, HotkeyBinding> hotkeyBindings;
+    // When set, the transcription handlers drive this controller instead of the status item's.
+    std::shared_ptr<TranscriptionHotkeyControlling> transcriptionControllerOverride;
+    // Set by the launch sequence while it waits for the backend to configure the hot keys.
+    bool isAwaitingBackendToConfigureHotkeys = false;
+    bool isSuspended = false;
+    std::map<std::string, HotkeyBinding> suspendedBindings;
+
+    // The switch, reload and suspension.
+    void toggleHotkeys();
+    boost::asio::awaitable<void> refreshHotkeys();
+    void suspendListeners();
+    void resumeListeners();
+    // The debounce shared by every press of every action.
+    bool shouldHandleHotkey();
+    void disableAllHotkeys();
+    void setupGlobalKeyMonitor();
+    void removeGlobalKeyMonitor();
+    void setupKeyReleaseMonitoring();
+    bool hasGlobalKeyMonitor() const { return globalKeyMonitor_.has_value(); }
+    // Every enabled binding of the three held actions that the key-up matches, with a press time
+    // stamp, gets its release handler, one after the other.
+    boost::asio::awaitable<void> handleKeyRelease(platform::KeyEvent event);
+
+    // Loading and registering the bindings.
+    boost::asio::awaitable<void> configureInitialHotkeys();
+    boost::asio::awaitable<void> refreshBindingsWithoutConfiguring();
+    void configureHotkeys(const std::map<std::string, HotkeyBinding>& bindings);
+    static bool matchesBinding(std::uint16_t keyCode, platform::KeyModifiers modifiers, const HotkeyBinding& binding);
+    void requestInputMonitoringPermission();
+
+    // Transcription.
+    boost::asio::awaitable<void> handleTranscriptionHotkey();
+    boost::asio::awaitable<void> handleTranscriptionKeyRelease(double pressDuration);
+    void handleAcceptedTranscriptionDoublePress();
+    void handleTranscriptionDoublePressRelease(double pressDuration);
+
+    // Agent task.
+    boost::asio::awaitable<void> handleAgentTaskHotkey();
+    boost::asio::awaitable<void> handleAgentTaskKeyRelease(double pressDuration);
+    boost::asio::awaitable<void> beginDefaultAgentTaskCapture();
+    boost::asio::awaitable<bool> startAgentTaskCapture();
+    // The backend's answer: its top-level Boolean "accepted"; true for anything else.
+    static bool backendAcceptedWakeWord(std::string_view answer);
+    std::shared_ptr<AgentTaskCaptureViewModel> activeCaptureViewModel() const;
+
+    // Recording state, Escape, conversation and board.
+    void handleRecordingStateChange(const platform::Notification& notification);
+    void cleanupEscapeKeyHandlers();
+    boost::asio::awaitable<void> handleConversationHotkey();
+    boost::asio::awaitable<void> handleHomeBoardHotkey();
+
+    // Writing assistant.
+    boost::asio::awaitable<void> handleAssistantSessionHotkey();
+    boost::asio::awaitable<void> handleAssistantSessionKeyRelease(double pressDuration);
+
+private:
+    using Weak = std::weak_ptr<HotkeyService>;
+    using Action = std::function<boost::asio::awaitable<void>(std::shared_ptr<HotkeyService>)>;
+
+    explicit HotkeyService(APIClient& apiClient);
+    void setUp(std::shared_ptr<WebSocketService> agentTaskSocket);
+
+    // Starts `action` in a main-thread task of the service; nothing once the service is gone.
+    void startTask(std::string name, Action action);
+    static boost::asio::awaitable<void> runTask(Weak weak, Action action);
+
+    // Configuration steps.
+    void configureTranscriptionHotkey(const std::optional<HotkeyBinding>& binding);
+    void configureConversationHotkey(const std::optional<HotkeyBinding>& binding);
+    void configureAssistantSessionHotkey(const std::optional<HotkeyBinding>& binding);
+    void configureAgentTaskHotkey(const std::optional<HotkeyBinding>& binding);
+    void configureHomeBoardHotkey(const std::optional<HotkeyBinding>& binding);
+    // Registers the binding's combination under `actionKey` with the handlers; false (nothing
+    // registered) when its key names no key.
+    bool registerCombination(const std::string& actionKey, const HotkeyBinding& binding,
+                             std::function<void()> keyDown, std::function<void()> keyUp);
+    // The key-up handler of a held combination: its hold, from the press time stamp, to `release`.
+    std::function<void()> releaseHandler(std::string actionKey, std::function<void(HotkeyService&, double)> release);
+    // The key-down handler of an action: the debounce, then `press` in a task.
+    std::function<void()> pressHandler(std::string name, Action press, std::string refusedLine);
+    static std::optional<std::map<std::string, HotkeyBinding>> actionBindings(const std::string& body);
+    boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> fetchBindings();
+
+    // Transcription.
+    std::shared_ptr<TranscriptionHotkeyControlling> transcriptionHotkeyController() const;
+    struct PushToTalk {
+        bool enabled = false;
+        double thresholdSeconds = 0.75;
+        bool applies(double hold) const { return enabled && hold >= thresholdSeconds; }
+    };
+    PushToTalk transcriptionPushToTalk() const;
+    // The start of a double press, holding the service and the controller weakly.
+    static boost::asio::awaitable<void> startDictation(Weak weakSelf,
+                                                       std::weak_ptr<TranscriptionHotkeyControlling> weakController,
+                                                       TranscriptionHotkeyGestureState::GestureID id);
+
+    // The push-to-talk preference of the agent task (or the writing assistant) in the general
+    // settings; none when they cannot be read.
+    boost::asio::awaitable<std::optional<PushToTalk>> generalPushToTalk(bool agentTask);
+
+    // Agent task.
+    void finishCapture(AgentTaskCaptureViewModel& model);
+
+    // Recording state.
+    bool dictationRecords() const;
+    bool checkForActiveRecording() const;
+    void handleEscapeKeyPress();
+
+    // Writing assistant.
+    boost::asio::awaitable<void> startNewAssistantSession();
+    boost::asio::awaitable<bool> fetchUseRegionSelectionSetting();
+    boost::asio::awaitable<void> applyDefaultInputModalityPreference();
+
+    std::optional<runtime::Subscription> globalKeyMonitor_;
+    std::optional<runtime::Subscription> localKeyDownMonitor_;
+    std::optional<runtime::Subscription> localKeyMonitor_;
+    runtime::Subscription recordingStateObserver_;
+    runtime::TaskScope tasks_{"HotkeyService"};
 };
 
 } // namespace nuvlo

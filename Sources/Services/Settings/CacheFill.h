@@ -16,6 +16,8 @@ struct CacheLookup {
     Record record;
     // False for a hit: nothing was read and no after-fill step is due.
     bool filled = false;
+    // The read failed and this lookup stored the fallback.
+    bool storedFallback = false;
 };
 
 // `Envelope` carries the record under `settings`. A failed read stores the fallback only while
@@ -33,7 +35,8 @@ CacheLookup<Record> cachedOrFilled(APIClient& client, LockedCache<Record>& cache
     } catch (const std::exception&) {
         // Not reported: the caller gets a complete record either way.
     }
-    return {cache.storeIfEmpty(std::move(fallback)), true};
+    const bool wasEmpty = !cache.get();
+    return {cache.storeIfEmpty(std::move(fallback)), true, wasEmpty};
 }
 
 } // namespace nuvlo

@@ -27,11 +27,17 @@ AgentTaskSettings getCachedAgentTaskSettings(APIClient& client)
 
 GeneralSettings getCachedGeneralSettings(APIClient& client)
 {
+    bool storedDefaults = false;
+    return getCachedGeneralSettings(client, storedDefaults);
+}
+
+GeneralSettings getCachedGeneralSettings(APIClient& client, bool& storedDefaults)
+{
     auto lookup = cachedOrFilled<GeneralSettingsResponse>(client, client.settingsCaches().cachedGeneralSettings,
                                                           "/settings/general", GeneralSettings{});
+    storedDefaults = lookup.storedFallback;
     if (lookup.filled)
-        DateDisplayPreferenceStore::shared().update(
-            DateDisplayPreferenceStore::styleFromSetting(lookup.record.dateDisplayStyle));
+        applyGeneralSettings(lookup.record);
     return std::move(lookup.record);
 }
 
@@ -46,11 +52,20 @@ AppearanceSettings getCachedAppearanceSettings(APIClient& client)
 {
     auto lookup = cachedOrFilled<AppearanceSettingsResponse>(client, client.settingsCaches().cachedAppearanceSettings,
                                                              "/settings/appearance", AppearanceSettings{});
-    if (lookup.filled) {
-        AestheticSystem::loadFromSettings(lookup.record);
-        platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
-    }
+    if (lookup.filled)
+        applyAppearanceSettings(lookup.record);
     return std::move(lookup.record);
+}
+
+void applyGeneralSettings(const GeneralSettings& settings)
+{
+    DateDisplayPreferenceStore::shared().update(DateDisplayPreferenceStore::styleFromSetting(settings.dateDisplayStyle));
+}
+
+void applyAppearanceSettings(const AppearanceSettings& settings)
+{
+    AestheticSystem::loadFromSettings(settings);
+    platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
 }
 
 } // namespace nuvlo

@@ -20,9 +20,16 @@ inline constexpr std::string_view appearanceSettingsCacheUpdated = "appearanceSe
 AgentTaskSettings getCachedAgentTaskSettings(APIClient& client);
 // A fill also sets the process's date display style.
 GeneralSettings getCachedGeneralSettings(APIClient& client);
+// The same, also telling whether this call's read failed and stored the defaults.
+GeneralSettings getCachedGeneralSettings(APIClient& client, bool& storedDefaults);
 TranscriptionSettings getCachedTranscriptionSettings(APIClient& client);
 // A fill also applies the appearance and posts appearanceSettingsCacheUpdated.
 AppearanceSettings getCachedAppearanceSettings(APIClient& client);
+
+// What a fill applies: the general settings' date display style; the appearance, followed by
+// appearanceSettingsCacheUpdated.
+void applyGeneralSettings(const GeneralSettings& settings);
+void applyAppearanceSettings(const AppearanceSettings& settings);
 
 // What a cache holds when its first read fails.
 AgentTaskSettings defaultAgentTaskSettings();

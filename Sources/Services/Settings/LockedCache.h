@@ -33,6 +33,17 @@ public:
         return *record_;
     }
 
+    // Replaces the held record only while it is still `expected`, so a late answer never replaces
+    // what another writer stored meanwhile; true when it replaced it.
+    bool replaceIf(const Record& expected, Record record)
+    {
+        std::lock_guard lock(mutex_);
+        if (!record_ || !(*record_ == expected))
+            return false;
+        record_ = std::move(record);
+        return true;
+    }
+
     // Changes the held record in place; an empty cache stays empty. True when there was one.
     template <class Change>
     bool modify(Change&& change)

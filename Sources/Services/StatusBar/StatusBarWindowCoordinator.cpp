@@ -16,4 +16,11 @@ void StatusBarWindowCoordinator::showAgentTaskCaptureWidget(std::optional<std::s
     captureController_->show(std::move(preGeneratedAgentTaskId));
 }
 
+void StatusBarWindowCoordinator::toggleNuvloBoard()
+{
+    const bool hide = isNuvloBoardVisible_ && isNuvloBoardKeyWindow_;
+    isNuvloBoardVisible_ = !hide;
+    isNuvloBoardKeyWindow_ = !hide;
+}
+
 } // namespace nuvlo

@@ -1,4 +1,4 @@
-// Opens the status item's panels; here, the agent-task capture panel.
+// Opens the status item's panels; here, the agent-task capture panel and the board.
 #pragma once
 
 #include <chrono>
@@ -21,8 +21,17 @@ public:
 
     const std::shared_ptr<AgentTaskCaptureInputWindowController>& captureController() const { return captureController_; }
 
+    // Hides the board when it is the key window, otherwise opens it (and makes it the key window).
+    void toggleNuvloBoard();
+    bool isNuvloBoardVisible() const { return isNuvloBoardVisible_; }
+    bool isNuvloBoardKeyWindow() const { return isNuvloBoardKeyWindow_; }
+    // Another window becomes the key window.
+    void nuvloBoardResignedKey() { isNuvloBoardKeyWindow_ = false; }
+
 private:
     std::shared_ptr<AgentTaskCaptureInputWindowController> captureController_;
+    bool isNuvloBoardVisible_ = false;
+    bool isNuvloBoardKeyWindow_ = false;
 };
 
 } // namespace nuvlo

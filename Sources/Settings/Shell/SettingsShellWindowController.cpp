@@ -25,7 +25,7 @@
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
 #include "Settings/DateTime/ReactDateTimeSettingsWebView.h"
-#include "Settings/HotKeys/HotkeyRecordingCapture.h"
+#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotKeys/HotkeySettingsWebView.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"

@@ -166,7 +166,11 @@ struct RunCase {
     const char* name;
     bool validationSession;
     int signal;
+    // Standard output begins with the key monitor's line, unless the session suppresses ambient behaviour.
+    bool monitorsKeys;
 };
+
+constexpr std::string_view keyMonitorLine = "🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n";
 
 class EntryRunTests : public ::testing::TestWithParam<RunCase> {};
 
@@ -186,13 +190,16 @@ TEST_P(EntryRunTests, AcceptedCommandLinesRunTheLoopUntilASignalEndsIt)
     auto exit = client.waitForExit();
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->status, 0);
-    EXPECT_EQ(exit->output, "");
-    EXPECT_EQ(exit->error, "");
+    EXPECT_EQ(exit->output.find(keyMonitorLine) == 0, GetParam().monitorsKeys) << exit->output;
+    // The system log's lines go to standard error, the launch's first among them.
+    EXPECT_NE(exit->error.find("🚀 NUVLO APP HAS LAUNCHED - applicationDidFinishLaunching anfang\n"), std::string::npos)
+        << exit->error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, EntryRunTests,
-                         ::testing::Values(RunCase{"NormalTerm", false, SIGTERM}, RunCase{"NormalInt", false, SIGINT},
-                                           RunCase{"ValidationTerm", true, SIGTERM}),
+                         ::testing::Values(RunCase{"NormalTerm", false, SIGTERM, true},
+                                           RunCase{"NormalInt", false, SIGINT, true},
+                                           RunCase{"ValidationTerm", true, SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

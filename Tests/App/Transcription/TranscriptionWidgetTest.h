@@ -35,7 +35,9 @@ protected:
     // The notifications of `name` posted so far.
     std::vector<platform::Notification> posted(const std::string& name) const;
 
-    HotkeyService hotkeys;
+    // A service of its own, with no agent-task microphone.
+    std::shared_ptr<HotkeyService> hotkeyService = HotkeyService::make(client(), nullptr);
+    HotkeyService& hotkeys = *hotkeyService;
     std::shared_ptr<TranscriptionWidgetViewModel> viewModel;
 
 private:

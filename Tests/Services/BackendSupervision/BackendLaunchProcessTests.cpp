@@ -12,33 +12,16 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "Support/ChildProcessGroup.h"
+#include "Support/ProcessWaiting.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace nuvlo {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
+using testing::fileContents;
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Another process acts: wait in real time, with a bound.
-bool eventually(const std::function<bool()>& done, std::chrono::seconds bound = 20s)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 bool accepts(int port)
 {
@@ -63,20 +46,20 @@ TEST(BackendLaunchProcessTests, ClientStartsTheBackendAndShutsItDownOnSIGTERM)
         testing::ChildProcessGroup group({"/bin/bash", "-c", R"("$1" 2>"$2" & echo $! >"$3"; wait $!; echo $? >"$4")",
                                           "wrapper", client.string(), log.string(), pidFile.string(), statusFile.string()},
                                          {{"HOME", home.path().string()}});
-        ASSERT_TRUE(eventually([&] { return contents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
-            << contents(log);
-        port = std::stoi(contents(portFile));
+        ASSERT_TRUE(eventually([&] { return fileContents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
+            << fileContents(log);
+        port = std::stoi(fileContents(portFile));
         EXPECT_TRUE(accepts(port));
-        const auto text = contents(log);
+        const auto text = fileContents(log);
         for (const auto& line : std::vector<std::string>{"🚀 NUVLO: Entering startBackendProcess function", "👍 NUVLO Backend STDERR: (empty)",
                                        "🏁 NUVLO: Backend script process exited with status: 0",
                                        "Port file found (port " + std::to_string(port) + "), now polling health at localhost:"})
             EXPECT_NE(text.find(line), std::string::npos) << line;
 
-        ASSERT_EQ(::kill(pid_t(std::stoi(contents(pidFile))), SIGTERM), 0);
-        ASSERT_TRUE(eventually([&] { return !contents(statusFile).empty(); })) << contents(log);
-        EXPECT_EQ(contents(statusFile), "0\n");
-        EXPECT_NE(contents(log).find("📤 POST request to /shutdown"), std::string::npos);
+        ASSERT_EQ(::kill(pid_t(std::stoi(fileContents(pidFile))), SIGTERM), 0);
+        ASSERT_TRUE(eventually([&] { return !fileContents(statusFile).empty(); })) << fileContents(log);
+        EXPECT_EQ(fileContents(statusFile), "0\n");
+        EXPECT_NE(fileContents(log).find("📤 POST request to /shutdown"), std::string::npos);
         // The stand-in answered /shutdown and is gone, its port file with it.
         EXPECT_TRUE(eventually([&] { return !fs::exists(portFile) && !accepts(port); }));
     }

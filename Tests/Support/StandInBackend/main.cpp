@@ -6,6 +6,7 @@
 // It writes its credentials file under $HOME and its port file in the given folder, answers the
 // start-up routes, and ends on /shutdown, SIGTERM or SIGINT, or when the parent process ends
 // (by default the process that started it; the start script names the application instead).
+// With NUVLO_STANDIN_REQUEST_LOG set it writes a line for each /health and /shutdown it answers.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Platform/Runtime/Clock.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StandInBackend/StartupFiles.h"
 
@@ -91,6 +93,12 @@ void watchParent(pid_t parent, asio::io_context& context, std::unique_ptr<asio::
     });
 }
 
+void printLine(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +128,18 @@ int main(int argc, char** argv)
         nuvlo::testing::StandInBackend backend(std::make_shared<nuvlo::runtime::SystemClock>());
         // A demonstration may run for hours: only the recent requests are kept.
         backend.keepRecentRecords(recordLimit);
-        backend.serveBackendRoutes([&context] { asio::post(context, [&context] { context.stop(); }); });
+        const bool logsRequests = std::getenv("NUVLO_STANDIN_REQUEST_LOG") != nullptr;
+        backend.serveBackendRoutes([&context, logsRequests] {
+            if (logsRequests)
+                printLine("nuvlo-standin-backend: answered POST /shutdown");
+            asio::post(context, [&context] { context.stop(); });
+        });
+        if (logsRequests)
+            backend.handle("GET", "/health", [](const nuvlo::testing::RecordedRequest&) {
+                printLine("nuvlo-standin-backend: answered GET /health");
+                return nuvlo::testing::ScriptedAnswer::json(200, R"({"status":"ok"})");
+            });
+        backend.seedSettings("/settings/hotkeys", nuvlo::testing::defaultHotkeySettings());
         nuvlo::testing::writeCredentialsFile(home);
         portFile = nuvlo::testing::writePortFile(arguments.appSupport, backend.port());
         std::printf("nuvlo-standin-backend: listening on 127.0.0.1:%u\n", unsigned(backend.port()));

@@ -1,0 +1,125 @@
+// The observers that open the small panels when the backend's events arrive over the event socket,
+// and close the detected-meeting panel once a meeting recording has started.
+#include <string>
+
+#include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
+#include "App/AppDelegate/AppDelegate.h"
+#include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Window.h"
+
+namespace nuvlo {
+
+namespace {
+
+std::string text(const boost::json::object& object, std::string_view key)
+{
+    const auto* value = object.if_contains(key);
+    return value && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+// The observer of `name`, for events with an "event_type", calling `handle` on the delegate.
+runtime::Subscription observeEvents(std::string name, std::weak_ptr<AppDelegate> weak,
+                                    void (*handle)(AppDelegate&, const std::string&, const boost::json::object&))
+{
+    return platform::environment().notifications->addObserver(
+        std::move(name), [weak, handle](const platform::Notification& notification) {
+            const auto eventType = text(notification.userInfo, "event_type");
+            if (eventType.empty())
+                return;
+            if (auto self = weak.lock())
+                handle(*self, eventType, notification.userInfo);
+        });
+}
+
+void handleScheduledRunEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object&)
+{
+    if (eventType != "scheduled_agent_task_run_started")
+        return;
+    if (!delegate.scheduledRunMiniPanelController)
+        delegate.scheduledRunMiniPanelController = std::make_shared<ScheduledRunMiniPanelWindowController>();
+    delegate.scheduledRunMiniPanelController->orderFrontIfHidden();
+}
+
+void handleAmbientSuggestionEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
+{
+    if (!delegate.ambientSuggestionsPanelController)
+        delegate.ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>();
+    if (eventType != "ambient_suggestion_created" && eventType != "ambient_suggestion_updated")
+        return;
+    const auto* value = message.if_contains("suggestion");
+    if (!value || !value->is_object())
+        return;
+    const auto& suggestion = value->get_object();
+    const auto identifier = text(suggestion, "suggestion_id");
+    if (identifier.empty())
+        return;
+    auto& panel = *delegate.ambientSuggestionsPanelController;
+    if (eventType == "ambient_suggestion_updated" && text(suggestion, "outcome") != "suggested")
+        panel.removeSuggestion(identifier);
+    else
+        panel.presentSuggestion(identifier, suggestion);
+}
+
+void handleMeetingDetectedEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
+{
+    if (eventType == "meeting_detected") {
+        const auto* meeting = message.if_contains("meeting");
+        // A meeting set to start by itself needs the meeting windows, which this platform lacks.
+        if (!meeting || !meeting->is_object() || text(meeting->get_object(), "mode") == "auto_start")
+            return;
+        if (!delegate.meetingDetectedMiniPanelController)
+            delegate.meetingDetectedMiniPanelController = std::make_shared<MeetingDetectedMiniPanelWindowController>();
+        delegate.meetingDetectedMiniPanelController->present(message);
+    } else if (eventType == "meeting_prompt_expired" && delegate.meetingDetectedMiniPanelController) {
+        auto key = text(message, "prompt_key");
+        if (key.empty())
+            key = text(message, "calendar_event_id");
+        if (!key.empty())
+            delegate.meetingDetectedMiniPanelController->removeCard(key);
+    }
+}
+
+} // namespace
+
+void AppDelegate::registerScheduledRunMiniPanelObserver()
+{
+    if (!scheduledRunMiniPanelObserverToken.isActive())
+        scheduledRunMiniPanelObserverToken =
+            observeEvents("NuvloScheduledAgentTaskWSEvent", weak_from_this(), handleScheduledRunEvent);
+}
+
+void AppDelegate::registerAmbientSuggestionsObserver()
+{
+    if (!ambientSuggestionsObserverToken.isActive())
+        ambientSuggestionsObserverToken =
+            observeEvents("NuvloAmbientSuggestionWSEvent", weak_from_this(), handleAmbientSuggestionEvent);
+}
+
+void AppDelegate::registerMeetingDetectedMiniPanelObserver()
+{
+    if (!meetingDetectedObserverToken.isActive())
+        meetingDetectedObserverToken =
+            observeEvents("NuvloMeetingDetectedWSEvent", weak_from_this(), handleMeetingDetectedEvent);
+}
+
+void AppDelegate::registerRecordingDidStartObserver()
+{
+    if (recordingDidStartObserverToken.isActive())
+        return;
+    recordingDidStartObserverToken = platform::environment().notifications->addObserver(
+        "liveTranscriptionRecordingDidStart", [weak = weak_from_this()](const platform::Notification&) {
+            auto self = weak.lock();
+            if (!self || !self->meetingDetectedMiniPanelController)
+                return;
+            auto& panel = *self->meetingDetectedMiniPanelController;
+            if (panel.panel() && panel.panel()->isVisible())
+                panel.hide(false);
+            else
+                panel.meetings.clear();
+        });
+}
+
+} // namespace nuvlo

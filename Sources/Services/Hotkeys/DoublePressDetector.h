@@ -1,0 +1,67 @@
+// Recognises a second press of a lone modifier key within a threshold, in this program and in
+// all others, and for modifiers that ask for it, measures how long that second press is held.
+// Only registered modifiers are watched. Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "Platform/KeyModifiers.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Services/Hotkeys/ModifierKey.h"
+
+namespace nuvlo {
+
+class DoublePressDetector : public std::enable_shared_from_this<DoublePressDetector> {
+public:
+    using Callback = std::function<void(ModifierKey)>;
+    // The modifier and how long its second press was held, in seconds.
+    using ReleaseCallback = std::function<void(ModifierKey, double)>;
+
+    static std::shared_ptr<DoublePressDetector> make();
+
+    // Replaces the modifier's callback; a threshold of none makes the default apply; a release
+    // callback, when given, replaces an earlier one. Starts monitoring when needed.
+    void registerCallback(ModifierKey key, std::optional<double> doublePressThreshold, Callback onDoublePress,
+                          ReleaseCallback onRelease = {});
+    // Forgets every registration and stops monitoring.
+    void clearAllCallbacks();
+    void startMonitoring();
+    void stopMonitoring();
+    // Forgets pending first presses and the modifiers seen held, as after a suspension.
+    void forgetPendingPresses();
+
+    bool isActive() const { return isActive_; }
+    bool hasCallbacks() const { return !callbacks_.empty(); }
+    bool hasReleaseCallback(ModifierKey key) const { return releaseCallbacks_.count(key) > 0; }
+    std::optional<double> threshold(ModifierKey key) const;
+
+    // For modifiers without a threshold of their own, in seconds.
+    double doublePressThreshold = 0.3;
+    // While true, modifier changes are ignored (the held modifiers are not followed either).
+    bool isSuspended = false;
+
+private:
+    DoublePressDetector() = default;
+
+    // One modifier change: the flags held now.
+    void handleFlagsChanged(platform::KeyModifiers flags);
+
+    void press(ModifierKey key, double now);
+    void release(ModifierKey key, double now);
+    void logChange(platform::KeyModifiers current) const;
+
+    std::map<ModifierKey, double> doublePressThresholds_;
+    std::map<ModifierKey, double> lastPressTimestamps_;
+    platform::KeyModifiers previousModifierFlags_ = platform::KeyModifiers::none;
+    std::optional<runtime::Subscription> globalFlagsMonitor_;
+    std::optional<runtime::Subscription> localFlagsMonitor_;
+    std::map<ModifierKey, Callback> callbacks_;
+    std::map<ModifierKey, ReleaseCallback> releaseCallbacks_;
+    std::map<ModifierKey, double> activeDoublePresses_;
+    bool isActive_ = false;
+};
+
+} // namespace nuvlo

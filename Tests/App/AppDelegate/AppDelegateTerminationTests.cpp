@@ -1,0 +1,228 @@
+// Termination, the application menu and its quit, the diagnostic key monitor and the microphone
+// report, in-process.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "App/AppDelegate/AppDelegateTest.h"
+#include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
+#include "App/ModelDownload/ModelDownloadWindowController.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Platform/Window.h"
+#include "Services/StatusBar/StatusBarManager.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::KeyEvent;
+using platform::KeyModifiers;
+using testing::ScriptedAnswer;
+
+class AppDelegateTerminationTests : public testing::AppDelegateTest {
+protected:
+    // The /health and /shutdown requests the stand-in received from the `since`-th request on.
+    std::vector<std::string> exchangeSince(std::size_t since) const
+    {
+        std::vector<std::string> paths;
+        const auto requests = backend->requests();
+        for (auto i = since; i < requests.size(); ++i)
+            if (requests[i].path == "/health" || requests[i].path == "/shutdown")
+                paths.push_back(requests[i].method + " " + requests[i].path);
+        return paths;
+    }
+};
+
+TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndRemovesTheItemAndMonitors)
+{
+    launch();
+    runFor(1s);
+    VoiceModeCoordinator::shared().wantsToRun = true;
+    delegate->showModelDownloadWidget();
+    delegate->scheduledRunMiniPanelController = std::make_shared<ScheduledRunMiniPanelWindowController>();
+    delegate->scheduledRunMiniPanelController->orderFrontIfHidden();
+    auto scheduledPanel = delegate->scheduledRunMiniPanelController->panel();
+    delegate->meetingDetectedMiniPanelController = std::make_shared<MeetingDetectedMiniPanelWindowController>();
+    delegate->meetingDetectedMiniPanelController->present(boost::json::object{{"meeting", {{"prompt_key", "p1"}}}});
+    auto meetingPanel = delegate->meetingDetectedMiniPanelController->panel();
+    ASSERT_EQ(platform->statusBar->items().size(), 1u);
+    ASSERT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 3u);
+    const auto before = backend->requests().size();
+
+    terminate();
+    EXPECT_TRUE(platform->application->isTerminated());
+    EXPECT_FALSE(VoiceModeCoordinator::shared().wantsToRun);
+    EXPECT_FALSE(delegate->modelDownloadWindowController);
+    EXPECT_FALSE(delegate->scheduledRunMiniPanelController);
+    EXPECT_FALSE(scheduledPanel->isVisible());
+    EXPECT_FALSE(delegate->meetingDetectedMiniPanelController);
+    EXPECT_FALSE(meetingPanel->isVisible());
+    EXPECT_FALSE(delegate->scheduledRunMiniPanelObserverToken.isActive());
+    EXPECT_FALSE(delegate->meetingDetectedObserverToken.isActive());
+    EXPECT_FALSE(delegate->recordingDidStartObserverToken.isActive());
+    EXPECT_EQ(exchangeSince(before), (std::vector<std::string>{"GET /health", "POST /shutdown"}));
+    EXPECT_TRUE(APIClient::isBackendShuttingDown());
+    EXPECT_TRUE(platform->statusBar->items().empty());
+    EXPECT_FALSE(delegate->statusBarManager->statusBarItem.statusMenu);
+    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
+    EXPECT_FALSE(delegate->localKeyMonitor.isActive());
+    EXPECT_FALSE(delegate->plainTextPasteShortcutMonitor);
+    EXPECT_FALSE(delegate->textSizeShortcutMonitor);
+}
+
+TEST_F(AppDelegateTerminationTests, AHealthAnswerThatIsNoJSONObjectSendsNoShutdown)
+{
+    launch();
+    runFor(1s);
+    for (const std::string body : {"[]", "[{\"status\":\"ok\"}]", "\"ok\"", "healthy"}) {
+        SCOPED_TRACE(body);
+        backend->script("GET", "/health", {ScriptedAnswer::json(200, body)});
+        const auto before = backend->requests().size();
+        delegate->applicationWillTerminate();
+        EXPECT_EQ(exchangeSince(before), std::vector<std::string>{"GET /health"});
+        EXPECT_FALSE(APIClient::isBackendShuttingDown());
+    }
+    EXPECT_TRUE(platform->statusBar->items().empty());
+}
+
+TEST_F(AppDelegateTerminationTests, TerminationWithTheBackendDownEndsWithinItsBound)
+{
+    launch();
+    backend->stopListening();
+    backend->dropConnections();
+    const auto start = env.clock().now();
+    terminate();
+    EXPECT_LT(env.clock().now() - start, 3s);
+    EXPECT_TRUE(platform->application->isTerminated());
+    EXPECT_TRUE(platform->statusBar->items().empty());
+    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
+    EXPECT_FALSE(APIClient::isBackendShuttingDown());
+}
+
+TEST_F(AppDelegateTerminationTests, QuitAsksTheBackendToShutDownBeforeTerminating)
+{
+    launch();
+    runFor(1s);
+    const auto before = backend->requests().size();
+    auto& menu = dynamic_cast<platform::headless::HeadlessMenu&>(*platform->application->mainMenu());
+    menu.invokeItem("Quit Nuvlo Client");
+    EXPECT_FALSE(platform->application->isTerminated());
+    runFor(1s);
+    EXPECT_TRUE(platform->application->isTerminated());
+    EXPECT_TRUE(APIClient::isBackendShuttingDown());
+    // The quit's own /shutdown, then the termination's exchange.
+    EXPECT_EQ(exchangeSince(before), (std::vector<std::string>{"POST /shutdown", "GET /health", "POST /shutdown"}));
+}
+
+TEST_F(AppDelegateTerminationTests, QuitWithoutAStatusItemTerminatesAtOnce)
+{
+    delegate->quitNuvlo();
+    EXPECT_TRUE(platform->application->isTerminated());
+}
+
+TEST_F(AppDelegateTerminationTests, EscapeIsNotedAndStillReachesTheWindowAndOtherKeysPassQuietly)
+{
+    launch();
+    const auto setUp = printed();
+    const KeyEvent escape{.keyCode = 53, .characters = "\x1b", .windowNumber = 7};
+    const KeyEvent letter{.keyCode = 0, .characters = "a", .charactersIgnoringModifiers = "a", .windowNumber = 7};
+    EXPECT_EQ(platform->keyEvents->deliverKeyEvent(letter), letter);
+    EXPECT_EQ(printed(), setUp);
+    EXPECT_EQ(platform->keyEvents->deliverKeyEvent(escape), escape);
+    EXPECT_EQ(printed(), setUp + "🚨🚨🚨 ESCAPE KEY PRESSED - LOCAL MONITOR 🚨🚨🚨\n");
+
+    // Becoming active again replaces the monitor instead of adding one.
+    const auto monitors = platform->keyEvents->localMonitorCount();
+    for (int i = 0; i < 2; ++i) {
+        platform->application->becomeActive();
+        platform->application->resignActive();
+    }
+    EXPECT_EQ(platform->keyEvents->localMonitorCount(), monitors);
+    const auto before = printed();
+    platform->keyEvents->deliverKeyEvent(escape);
+    EXPECT_EQ(printed(), before + "🚨🚨🚨 ESCAPE KEY PRESSED - LOCAL MONITOR 🚨🚨🚨\n");
+}
+
+TEST_F(AppDelegateTerminationTests, MicrophoneReportNamesEachAuthorisation)
+{
+    using platform::audio::MicrophoneAuthorization;
+    const std::vector<std::pair<MicrophoneAuthorization, std::string>> cases{
+        {MicrophoneAuthorization::notDetermined, "? Microphone access not yet determined"},
+        {MicrophoneAuthorization::restricted, "⚠️ Microphone access restricted by system"},
+        {MicrophoneAuthorization::denied, "✗ Microphone access denied"},
+        {MicrophoneAuthorization::authorized, "✓ Microphone access authorized"},
+    };
+    for (const auto& [status, text] : cases) {
+        platform->microphonePermission->setStatus(status);
+        EXPECT_EQ(delegate->checkMicrophonePermissions(), text);
+    }
+}
+
+// The application menu, by title, action and key; submenus by their titles.
+std::vector<std::string> describe(const platform::Menu& menu)
+{
+    std::vector<std::string> lines;
+    for (const auto& item : menu.items()) {
+        if (item.isSeparator) {
+            lines.push_back("---");
+            continue;
+        }
+        std::string line = item.title + " | " + item.actionName + " | " + item.keyEquivalent;
+        if (!item.keyEquivalent.empty() && item.keyModifiers != KeyModifiers::command)
+            line += " +" + std::to_string(std::uint32_t(item.keyModifiers));
+        lines.push_back(line);
+        if (item.submenu)
+            for (const auto& inner : describe(*item.submenu))
+                lines.push_back("  " + inner);
+    }
+    return lines;
+}
+
+std::vector<std::string> expectedMenu(const std::string& name, bool withUpdates)
+{
+    const auto optionCommand = std::to_string(std::uint32_t(KeyModifiers::option | KeyModifiers::command));
+    const auto shiftCommand = std::to_string(std::uint32_t(KeyModifiers::shift | KeyModifiers::command));
+    std::vector<std::string> lines{" |  | ", "  About " + name + " | orderFrontStandardAboutPanel: | "};
+    if (withUpdates)
+        lines.push_back("  Check for Updates... | checkForUpdates: | ");
+    const std::vector<std::string> rest{
+        "  ---", "  Preferences... | openSettings | ,", "  ---", "  Services |  | ", "  ---", "  Hide " + name + " | hide: | h",
+        "  Hide Others | hideOtherApplications: | h +" + optionCommand, "  Show All | unhideAllApplications: | ", "  ---",
+        "  Quit " + name + " | quitNuvlo | q", "File |  | ", "  Close Window | performClose: | w", "Edit |  | ",
+        "  Undo | undo: | z", "  Redo | redo: | Z +" + shiftCommand, "  ---", "  Cut | cut: | x", "  Copy | copy: | c",
+        "  Paste | paste: | v", "  Delete | delete: | ", "  ---", "  Select All | selectAll: | a", "View |  | ",
+        "Window |  | ", "  Minimize | performMiniaturize: | m", "  Zoom | performZoom: | ", "  ---",
+        "  Bring All to Front | arrangeInFront: | "};
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
+TEST_F(AppDelegateTerminationTests, MenuIsNamedAfterTheBundleAndHasTheUpdateItemInTheNormalProfile)
+{
+    launch();
+    EXPECT_EQ(describe(*platform->application->mainMenu()), expectedMenu("Nuvlo Client", true));
+    auto& menu = dynamic_cast<platform::headless::HeadlessMenu&>(*platform->application->mainMenu());
+    menu.invokeItem("Copy");
+    EXPECT_EQ(platform->menus->sentActions(), std::vector<std::string>{"copy:"});
+}
+
+class UnnamedBundleMenuTests : public testing::AppDelegateTest {
+protected:
+    UnnamedBundleMenuTests()
+        : AppDelegateTest(std::nullopt)
+    {
+    }
+};
+
+TEST_F(UnnamedBundleMenuTests, ABundleWithoutANameGivesNuvloAndAValidationSessionHasNoUpdateItem)
+{
+    auto profile = RunProfileValues::current();
+    profile.isValidation = true;
+    RunProfileValues::setCurrent(profile);
+    launch();
+    EXPECT_EQ(describe(*platform->application->mainMenu()), expectedMenu("Nuvlo", false));
+}
+
+} // namespace
+} // namespace nuvlo

@@ -1,0 +1,85 @@
+#include "App/AppDelegate/AppDelegateTest.h"
+
+#include "Platform/PlatformEnvironment.h"
+#include "Services/BackendSupervision/BackendLaunch.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/DateDisplayPreferenceStore.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
+
+namespace nuvlo::testing {
+
+namespace {
+
+std::unique_ptr<platform::headless::HeadlessPlatform> makePlatform(const std::filesystem::path& home,
+                                                                    const std::optional<std::string>& bundleName)
+{
+    boost::json::object info{{"CFBundleIdentifier", "com.nuvlo.client"}};
+    if (bundleName)
+        info["CFBundleName"] = *bundleName;
+    const auto bundlePath = home / "Applications/Nuvlo.app";
+    return std::make_unique<platform::headless::HeadlessPlatform>(
+        std::make_shared<platform::headless::HeadlessBundle>(bundlePath, bundlePath / "Contents/Resources", std::move(info)),
+        platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.string()}}),
+        std::make_shared<platform::headless::CapturedOutputStream>());
+}
+
+} // namespace
+
+AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName)
+    : platform(makePlatform(home.path(), bundleName))
+{
+    platform::installEnvironment(platform->environment());
+    AestheticSystem::restoreInitialValues();
+    DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
+    platform::SystemLogger launchLog(platform->systemLog, "com.nuvlo.client", "BackendLaunch");
+    monitor = std::make_shared<BackendResponsivenessMonitor>(BackendResponsivenessMonitor::linkTo(client()),
+                                                             platform->application, platform->alerts, launchLog);
+    auto backendLaunch = std::make_shared<BackendLaunch>(
+        BackendLaunch::Plan{},
+        BackendLaunch::Dependencies{nullptr, monitor, platform->processes, platform->processInfo, client(), launchLog});
+    socket = std::make_shared<WebSocketService>(client());
+    // The backend stores the default bindings, as the stand-in program does; the hot-key service's
+    // own monitors are there before the launch adds any.
+    backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
+    hotkeys = HotkeyService::make(client(), nullptr);
+    hotkeyServiceMonitors = platform->keyEvents->localMonitorCount();
+    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(), backendLaunch});
+    platform->application->setDelegate(delegate);
+    hotkeyStateTap_ = platform->notifications->addObserver(std::string(hotkeyStateChangedNotification),
+                                                           [this](const platform::Notification&) { ++hotkeyStateChanges_; });
+}
+
+AppDelegateTest::~AppDelegateTest()
+{
+    hotkeyStateTap_ = {};
+    platform->application->setDelegate(nullptr);
+    delegate.reset();
+    downloads.reset();
+    socket.reset();
+    monitor.reset();
+    env.runUntilIdle();
+    RunProfileValues::setCurrent(previousProfile_);
+    platform::resetEnvironment();
+    env.runUntilIdle();
+}
+
+void AppDelegateTest::launch()
+{
+    env.whileBlocked(std::chrono::seconds(6), [&] { delegate->applicationDidFinishLaunching(); });
+}
+
+void AppDelegateTest::runFor(runtime::Duration span)
+{
+    const auto until = env.clock().now() + span;
+    while (env.clock().now() < until)
+        env.fastForwardBy(std::chrono::milliseconds(250));
+}
+
+void AppDelegateTest::terminate()
+{
+    env.whileBlocked(std::chrono::seconds(3), [&] { platform->application->terminate(); });
+}
+
+std::string AppDelegateTest::printed() const { return platform->processInfo->capturedOutput()->text(); }
+
+} // namespace nuvlo::testing

@@ -1,0 +1,53 @@
+// The application delegate in-process: a headless platform whose home is the test's, the client
+// against the stand-in backend, and a backend launch that starts nothing (the stand-in is up, or
+// down, as the test makes it). Tests launch and terminate the delegate as the system would.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/AppDelegate/AppDelegate.h"
+#include "App/ModelDownload/GlobalModelDownloadMonitor.h"
+#include "Platform/Headless/HeadlessPlatform.h"
+#include "Services/BackendSupervision/BackendResponsivenessMonitor.h"
+#include "Services/EventSocket/WebSocketService.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Support/BackendClientTest.h"
+#include "Support/RunProfileValues.h"
+
+namespace nuvlo::testing {
+
+class AppDelegateTest : public BackendClientTest {
+protected:
+    // The bundle's "CFBundleName", when it has one.
+    explicit AppDelegateTest(std::optional<std::string> bundleName = "Nuvlo Client");
+    ~AppDelegateTest() override;
+
+    // The launch as the platform runs it; its one blocking read may take the virtual 5 s.
+    void launch();
+    // Runs the tasks the launch started while virtual time moves on `span`.
+    void runFor(runtime::Duration span);
+    // The termination as the platform runs it; its shutdown wait may take the virtual 2 s.
+    void terminate();
+
+    // Standard output so far.
+    std::string printed() const;
+    // How often "HotkeyStateChanged" has been posted.
+    int hotkeyStateChanges() const { return hotkeyStateChanges_; }
+
+    std::unique_ptr<platform::headless::HeadlessPlatform> platform;
+    std::shared_ptr<HotkeyService> hotkeys;
+    std::size_t hotkeyServiceMonitors = 0;
+    std::shared_ptr<GlobalModelDownloadMonitor> downloads = std::make_shared<GlobalModelDownloadMonitor>();
+    std::shared_ptr<WebSocketService> socket;
+    std::shared_ptr<BackendResponsivenessMonitor> monitor;
+    std::shared_ptr<AppDelegate> delegate;
+
+private:
+    RunProfileValues previousProfile_ = RunProfileValues::current();
+    runtime::Subscription hotkeyStateTap_;
+    int hotkeyStateChanges_ = 0;
+};
+
+} // namespace nuvlo::testing

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "App/Conversation/ConversationWidgetManager.h"
+#include "Services/Hotkeys/HotkeyServiceTest.h"
+#include "Services/StatusBar/StatusBarManager.h"
+
+namespace nuvlo::testing {
+namespace {
+
+using platform::KeyCombination;
+using platform::KeyModifiers;
+using Calls = std::vector<std::string>;
+
+constexpr KeyCombination escape{53, KeyModifiers::none};
+
+class RecordingStateHotkey : public HotkeyServiceTest {
+protected:
+    RecordingStateHotkey()
+    {
+        makeService();
+        configure();
+    }
+    ~RecordingStateHotkey() override { ConversationWidgetManager::existingController().reset(); }
+};
+
+TEST_F(RecordingStateHotkey, EscapeIsRegisteredOnlyWhileSomethingRecordsAndCancelsEveryRecorder)
+{
+    postRecordingState(true);
+    EXPECT_FALSE(hotKeys().isRegistered(escape));
+
+    dictation->isOpen = true;
+    dictation->state = ScriptedDictation::State::recording;
+    dictation->isRecording.set(true);
+    AssistantSessionWindowController::show();
+    auto assistant = AssistantSessionWindowController::sharedController()->viewModel;
+    assistant->isRecording.set(true);
+    // Only a notification with a Boolean and a text counts.
+    platform->notifications->post("RecordingStateChanged", {{"isRecording", "true"}, {"source", "transcription"}});
+    EXPECT_FALSE(hotKeys().isRegistered(escape));
+    postRecordingState(true, "assistantSession");
+    EXPECT_TRUE(hotKeys().isRegistered(escape));
+
+    EXPECT_TRUE(hotKeys().press(escape));
+    env.runUntilIdle();
+    EXPECT_EQ(dictation->calls, Calls{"cancel"});
+    EXPECT_FALSE(assistant->isRecording.get());
+    EXPECT_TRUE(assistant->closeRequested());
+    // Escape goes back to the system once the recorders say they stopped.
+    EXPECT_TRUE(hotKeys().isRegistered(escape));
+    postRecordingState(false);
+    EXPECT_FALSE(hotKeys().isRegistered(escape));
+}
+
+TEST_F(RecordingStateHotkey, TheConversationOpensOnlyWhenTheBackendTookThePress)
+{
+    backend->script("POST", "/hotkeys/conversation", {ScriptedAnswer::json(200, R"({"status":"success"})")});
+    run(hotkeyService->handleConversationHotkey());
+    ASSERT_TRUE(ConversationWidgetManager::existingController());
+    EXPECT_TRUE(ConversationWidgetManager::existingController()->isVisible());
+
+    backend->stopListening();
+    backend->dropConnections();
+    run(hotkeyService->handleConversationHotkey());
+    EXPECT_TRUE(ConversationWidgetManager::existingController()->isVisible());
+    const auto lines = printedLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Failed to handle conversation hotkey: "); }),
+              1);
+    backend->resumeListening();
+}
+
+TEST_F(RecordingStateHotkey, TheBoardHidesWhenItIsTheKeyWindowAndOpensOtherwise)
+{
+    auto& coordinator = delegate->statusBarManager->windowCoordinator;
+    run(hotkeyService->handleHomeBoardHotkey());
+    EXPECT_TRUE(coordinator.isNuvloBoardVisible());
+    coordinator.nuvloBoardResignedKey();
+    run(hotkeyService->handleHomeBoardHotkey());
+    EXPECT_TRUE(coordinator.isNuvloBoardVisible());
+    run(hotkeyService->handleHomeBoardHotkey());
+    EXPECT_FALSE(coordinator.isNuvloBoardVisible());
+}
+
+} // namespace
+} // namespace nuvlo::testing
