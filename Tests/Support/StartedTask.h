@@ -11,6 +11,7 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 
 #include "Platform/Runtime/Runtime.h"
 
@@ -32,11 +33,15 @@ public:
     {
         boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(), wrapped(std::move(task)),
                               boost::asio::bind_cancellation_slot(
-                                  state_->signal.slot(), [state = state_](std::exception_ptr error, Value value) {
+                                  state_->signal.slot(), [state = state_](std::exception_ptr error, Value value) mutable {
                                       state->done = true;
                                       state->error = error;
                                       if (!error)
                                           state->value.emplace(std::move(value));
+                                      // Asio still uses the signal's slot after this handler; when the
+                                      // test has dropped its task, the state must outlive that.
+                                      boost::asio::post(runtime::Runtime::current().mainExecutor(),
+                                                        [keep = std::move(state)] {});
                                   }));
     }
 

@@ -25,6 +25,7 @@
 #include "Platform/Headless/OneShot.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Platform/Runtime/RunOn.h"
 
 extern char** environ;
 
@@ -209,8 +210,8 @@ public:
                 throw std::logic_error("the output of a process is collected once");
             state_->collecting = true;
         }
-        co_return co_await asio::co_spawn(runtime::Runtime::current().networkExecutor(),
-                                          collect(state_, graceAfterExit), asio::use_awaitable);
+        co_return co_await runtime::runOn(runtime::Runtime::current().networkExecutor(),
+                                          collect(state_, graceAfterExit));
     }
 
     void terminateGroup() override { ::kill(-state_->pid, SIGTERM); }

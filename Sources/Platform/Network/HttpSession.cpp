@@ -17,6 +17,7 @@
 #include "Platform/Network/NetworkCall.h"
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/RunOn.h"
 
 namespace nuvlo::net {
 
@@ -47,7 +48,7 @@ awaitable<void> loadBodyFile(HttpRequest& request, const Context& context)
 {
     if (!request.bodyFile)
         co_return;
-    request.body = co_await asio::co_spawn(context.background, readBodyFile(*request.bodyFile), asio::use_awaitable);
+    request.body = co_await runtime::runOn(context.background, readBodyFile(*request.bodyFile));
     request.bodyFile.reset();
 }
 

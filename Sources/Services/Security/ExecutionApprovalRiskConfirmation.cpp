@@ -1,13 +1,12 @@
 #include "Services/Security/ExecutionApprovalRiskConfirmation.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/Alert.h"
 #include "Platform/Application.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/RunOn.h"
 
 namespace nuvlo {
 
@@ -61,8 +60,7 @@ boost::asio::awaitable<APIResponse> ExecutionApprovalRiskConfirmation::send(APIR
     if (!confirm)
         confirm = [alerts](ExecutionApprovalRiskPrompt prompt) { return askWithAlert(alerts, std::move(prompt)); };
     // The confirmation runs on the main thread.
-    const bool confirmed = co_await boost::asio::co_spawn(runtime::Runtime::current().mainExecutor(), confirm(*demand),
-                                                          boost::asio::use_awaitable);
+    const bool confirmed = co_await runtime::runOn(runtime::Runtime::current().mainExecutor(), confirm(*demand));
     if (!confirmed)
         throw ExecutionApprovalRiskConfirmationError();
     request.headers.set("X-Nuvlo-Risk-Confirmed", "true");

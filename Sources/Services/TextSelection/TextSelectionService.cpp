@@ -3,8 +3,6 @@
 #include <chrono>
 #include <optional>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/KeyEvents.h"
 #include "Platform/Pasteboard.h"
@@ -13,6 +11,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Workspace.h"
 #include "Support/UnicodeText.h"
+#include "Platform/Runtime/RunOn.h"
 
 namespace nuvlo {
 
@@ -161,10 +160,9 @@ TextSelectionResult detectOnMainThread()
 
 boost::asio::awaitable<TextSelectionResult> TextSelectionService::detectTextSelection()
 {
-    co_return co_await boost::asio::co_spawn(
+    co_return co_await runtime::runOn(
         runtime::Runtime::current().mainExecutor(),
-        []() -> boost::asio::awaitable<TextSelectionResult> { co_return detectOnMainThread(); },
-        boost::asio::use_awaitable);
+        []() -> boost::asio::awaitable<TextSelectionResult> { co_return detectOnMainThread(); }());
 }
 
 } // namespace nuvlo

@@ -5,12 +5,14 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
 #include "Platform/Runtime/AsyncStream.h"
 #include "Platform/Runtime/BlockingLatch.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/RunOn.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/RuntimeTestEnvironment.h"
@@ -76,6 +78,48 @@ TEST_F(RuntimeTests, CancelledSleepEndsEarlyAndReportsCancellation)
     EXPECT_EQ(result->value_or(true), false);
     EXPECT_FALSE(scope.isRunning(id));
     EXPECT_EQ(env.clock().pendingWaits(), 0u);
+}
+
+boost::asio::awaitable<void> sleepOnceOn(boost::asio::any_io_executor other, std::shared_ptr<std::optional<bool>> result,
+                                         Duration duration)
+{
+    co_await runOn(std::move(other), sleepOnce(std::move(result), duration));
+}
+
+TEST_F(RuntimeTests, WorkRunOnAnotherExecutorHearsItsCallersCancellation)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    TaskScope scope("test");
+    auto id = scope.spawn("caller", sleepOnceOn(boost::asio::make_strand(env.runtime().backgroundExecutor()), result, 3600s));
+    env.fastForwardBy(10s);
+    ASSERT_TRUE(scope.isRunning(id));
+
+    scope.cancel(id);
+    env.settle();
+    EXPECT_EQ(result->value_or(true), false);
+    EXPECT_FALSE(scope.isRunning(id));
+}
+
+// A cancellation that arrives while the work is ending must not reach what the work has freed
+// (sanitizer builds see it at once; here it shows as a crash now and then).
+boost::asio::awaitable<void> nothingToDo() { co_return; }
+
+boost::asio::awaitable<void> nothingToDoOn(boost::asio::any_io_executor other)
+{
+    co_await runOn(std::move(other), nothingToDo());
+}
+
+TEST_F(RuntimeTests, ACancellationRacingTheEndOfWorkOnAnotherExecutorIsHarmless)
+{
+    const auto strand = boost::asio::make_strand(env.runtime().backgroundExecutor());
+    for (int i = 0; i < 200; ++i) {
+        TaskScope scope("test");
+        auto id = scope.spawn("caller", nothingToDoOn(strand));
+        env.runUntilIdle();
+        scope.cancel(id);
+        env.settle();
+        ASSERT_FALSE(scope.isRunning(id));
+    }
 }
 
 boost::asio::awaitable<void> failing()

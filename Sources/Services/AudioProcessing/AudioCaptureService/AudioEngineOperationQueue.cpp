@@ -2,17 +2,16 @@
 
 #include <chrono>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
+#include "Platform/Runtime/RunOn.h"
 
 namespace nuvlo::audio {
 
@@ -55,7 +54,7 @@ AudioEngineOperationQueue::AudioEngineOperationQueue()
 
 boost::asio::awaitable<void> AudioEngineOperationQueue::run(std::function<void()> body)
 {
-    co_await boost::asio::co_spawn(queue_, perform(std::move(body)), boost::asio::use_awaitable);
+    co_await runtime::runOn(queue_, perform(std::move(body)));
 }
 
 boost::asio::awaitable<void> AudioEngineOperationQueue::installAndPrepareTap(std::shared_ptr<AudioEngine> engine,

@@ -1,0 +1,73 @@
+// Runs a coroutine on another executor and resumes the caller on its own executor.
+// Awaiting co_spawn onto another executor directly is unsafe with Boost 1.81: the cancellation it
+// forwards holds a raw pointer to a signal that goes when the work ends, so a cancellation racing
+// the end of the work touches freed memory. Here both sides share the signal.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace nuvlo::runtime {
+
+namespace detail {
+
+// `onCancel` runs on `target` when the caller is cancelled; null passes the cancellation on to
+// the work itself.
+template <typename... Result>
+auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCancel, auto work)
+{
+    return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(std::exception_ptr, Result...)>(
+        [target, onCancel = std::move(onCancel)](auto handler, auto work) mutable {
+            auto inner = std::make_shared<boost::asio::cancellation_signal>();
+            if (!onCancel)
+                onCancel = [inner] { inner->emit(boost::asio::cancellation_type::terminal); };
+            auto slot = boost::asio::get_associated_cancellation_slot(handler);
+            if (slot.is_connected())
+                slot.assign([target, onCancel](boost::asio::cancellation_type) { boost::asio::post(target, onCancel); });
+            boost::asio::any_io_executor caller = boost::asio::get_associated_executor(handler, target);
+            auto done = [handler = std::move(handler), caller, inner](std::exception_ptr error, Result... result) mutable {
+                boost::asio::post(caller, [handler = std::move(handler), error, ... result = std::move(result)]() mutable {
+                    boost::asio::get_associated_cancellation_slot(handler).clear();
+                    std::move(handler)(error, std::move(result)...);
+                });
+            };
+            boost::asio::co_spawn(target, std::move(work), boost::asio::bind_cancellation_slot(inner->slot(), std::move(done)));
+        },
+        boost::asio::use_awaitable, std::move(work));
+}
+
+template <typename T>
+boost::asio::awaitable<std::optional<T>> asOptional(boost::asio::awaitable<T> work)
+{
+    co_return std::optional<T>(co_await std::move(work));
+}
+
+} // namespace detail
+
+template <typename T>
+boost::asio::awaitable<T> runOn(boost::asio::any_io_executor target, boost::asio::awaitable<T> work,
+                                std::function<void()> onCancel = {})
+{
+    auto result = co_await detail::bridgeTo<std::optional<T>>(target, std::move(onCancel), detail::asOptional(std::move(work)));
+    co_return std::move(*result);
+}
+
+inline boost::asio::awaitable<void> runOn(boost::asio::any_io_executor target, boost::asio::awaitable<void> work,
+                                          std::function<void()> onCancel = {})
+{
+    co_await detail::bridgeTo<>(target, std::move(onCancel), std::move(work));
+}
+
+} // namespace nuvlo::runtime
