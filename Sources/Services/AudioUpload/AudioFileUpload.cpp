@@ -5,10 +5,8 @@
 #include <cctype>
 #include <utility>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include "Platform/FileSystem.h"
+#include "Platform/Runtime/RunOn.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AudioUpload/MultipartFormBody.h"
@@ -29,15 +27,14 @@ std::string lowercased(std::string_view text)
 // On the background pool, so a large file never holds up the main thread.
 boost::asio::awaitable<std::string> readAudioFile(platform::FileSystem& files, std::filesystem::path path)
 {
-    co_return co_await boost::asio::co_spawn(
+    co_return co_await runtime::runOn(
         runtime::Runtime::current().backgroundExecutor(),
         [](platform::FileSystem& files, std::filesystem::path path) -> boost::asio::awaitable<std::string> {
             auto read = files.readRegularFile(path, maxAudioUploadBytes);
             if (!read)
                 throw APIError::connectionFailed("Failed to read audio file: " + read.error().description);
             co_return std::move(read.value().bytes);
-        }(files, std::move(path)),
-        boost::asio::use_awaitable);
+        }(files, std::move(path)));
 }
 
 } // namespace
