@@ -9,6 +9,7 @@
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
 #include "Support/EventSocketTest.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo::testing {
@@ -21,7 +22,8 @@ protected:
     WebSocketServiceStateQuery()
     {
         delegate->statusBarManager = std::make_shared<StatusBarManager>();
-        delegate->statusBarManager->transcriptionController->viewModel = TranscriptionWidgetViewModel::make(service().shared_from_this());
+        delegate->statusBarManager->transcriptionController =
+            std::make_shared<TranscriptionWindowController>(TranscriptionWindowController::Services{service().shared_from_this()});
         platform->application->setDelegate(delegate);
         AuthService::shared().credentialStore().clear();
         connect();
@@ -81,9 +83,15 @@ TEST_F(WebSocketServiceStateQuery, AnAgentTaskMayStartUnlessAnotherFeatureRecord
     owners["y"] = "meeting";
     EXPECT_FALSE(canAccept("3"));
     owners.clear();
-    delegate->statusBarManager->transcriptionController->viewModel->isRecording.set(true);
+    // The dictation widget opens; its start-up messages leave before the next question.
+    const auto& dictation = delegate->statusBarManager->transcriptionController;
+    client().settingsCaches().cachedTranscriptionSettings.replace(TranscriptionSettings{});
+    dictation->show(false);
+    env.settle();
+    flushOutgoing();
+    dictation->viewModel()->isRecording.set(true);
     EXPECT_FALSE(canAccept("4"));
-    delegate->statusBarManager->transcriptionController->viewModel->isRecording.set(false);
+    dictation->viewModel()->isRecording.set(false);
     AssistantSessionWindowController::sharedController() = std::make_shared<AssistantSessionWindowController>();
     AssistantSessionWindowController::sharedController()->viewModel->isRecording.set(true);
     EXPECT_FALSE(canAccept("5"));
