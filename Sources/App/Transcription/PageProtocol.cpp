@@ -68,7 +68,12 @@ bool PageProtocol::isFromTrustedPage(const platform::ScriptMessage& message)
 std::optional<std::string_view> PageProtocol::messageType(const boost::json::value& body)
 {
     const auto* object = body.if_object();
-    const auto* type = object ? object->if_contains("type") : nullptr;
+    return object ? messageType(*object) : std::nullopt;
+}
+
+std::optional<std::string_view> PageProtocol::messageType(const boost::json::object& body)
+{
+    const auto* type = body.if_contains("type");
     if (!type || !type->is_string())
         return std::nullopt;
     return std::string_view(type->get_string());

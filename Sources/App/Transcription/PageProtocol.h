@@ -33,6 +33,7 @@ struct PageProtocol {
 
     // A message body the page may send: an object with a text "type"; none otherwise.
     static std::optional<std::string_view> messageType(const boost::json::value& body);
+    static std::optional<std::string_view> messageType(const boost::json::object& body);
     // "protocolVersion" is a number equal to 1.
     static bool isCurrentVersion(const boost::json::object& body);
     // The state with "type", "revision" and "protocolVersion" set over any keys of those names.

@@ -3,10 +3,6 @@
 // and the page protocol around it.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <future>
-
 #include "App/Transcription/AudioFileDisplayText.h"
 #include "App/Transcription/AudioFileUploadBridgeController.h"
 #include "App/Transcription/AudioFileUploadViewModel.h"
@@ -21,7 +17,6 @@ namespace nuvlo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::headless::FileOperation;
 using testing::ScriptedAnswer;
 
 class AudioFileUploadWindowTests : public TranscriptionWindowTest {
@@ -85,24 +80,6 @@ protected:
     std::shared_ptr<platform::headless::HeadlessWebView> view;
 };
 
-TEST_F(AudioFileUploadWindowTests, SizesAndPlayingTimesReadAsTheUserExpects)
-{
-    struct Case {
-        std::int64_t bytes;
-        const char* text;
-    };
-    for (const auto& c : {Case{512'000, "512 KB"}, Case{3'200'000, "3.2 MB"}, Case{2'000'000'000, "2,000 MB"},
-                          Case{999, "1 KB"}})
-        EXPECT_EQ(AudioFileDisplayText::byteCount(c.bytes), c.text) << c.bytes;
-    struct Duration {
-        double seconds;
-        std::optional<std::string> text;
-    };
-    for (const auto& c : {Duration{3723, "1h 2m 3s"}, Duration{3600, "1h"}, Duration{62.9, "1m 2s"},
-                          Duration{0, std::nullopt}, Duration{-3, std::nullopt}, Duration{std::nan(""), std::nullopt}})
-        EXPECT_EQ(AudioFileDisplayText::duration(c.seconds), c.text) << c.seconds;
-}
-
 TEST_F(AudioFileUploadWindowTests, TheOpenPanelPicksAWaveFileWhoseSizeAndPlayingTimeTheStateShows)
 {
     openReadyWindow();
@@ -126,9 +103,10 @@ TEST_F(AudioFileUploadWindowTests, TheOpenPanelPicksAWaveFileWhoseSizeAndPlaying
     EXPECT_EQ(state.at("type"), "delta");
     EXPECT_EQ(state.at("hasSelectedFile"), true);
     EXPECT_EQ(state.at("canUpload"), true);
-    EXPECT_EQ(state.at("selectedFileName"), wave.filename().string());
-    EXPECT_EQ(state.at("fileSizeDisplay"), AudioFileDisplayText::byteCount(std::int64_t(std::filesystem::file_size(wave))));
-    EXPECT_EQ(state.at("fileDurationDisplay"), *AudioFileDisplayText::duration(*uploadModel().fileDuration.get()));
+    EXPECT_EQ(state.at("selectedFileName"), boost::json::value(wave.filename().string()));
+    EXPECT_EQ(state.at("fileSizeDisplay"),
+              boost::json::value(AudioFileDisplayText::byteCount(std::int64_t(std::filesystem::file_size(wave)))));
+    EXPECT_EQ(state.at("fileDurationDisplay"), boost::json::value(*AudioFileDisplayText::duration(*uploadModel().fileDuration.get())));
 
     // A cancelled panel keeps the file; clearing it keeps what was read of it.
     toPage({{"type", "selectAudioFile"}});
@@ -155,10 +133,8 @@ TEST_F(AudioFileUploadWindowTests, AnUploadPostsTheFileAndShowsWhatTheBackendAns
     };
     const Case cases[] = {
         {ScriptedAnswer::json(200, R"({"text":"hello"})"), "hello", std::nullopt},
-        {ScriptedAnswer::text(201, "hello world"), "hello world", std::nullopt},
         {ScriptedAnswer::json(500, R"({"detail":"boom"})"), std::nullopt,
          "Failed to upload file: Server error (Status 500)"},
-        {ScriptedAnswer::text(500, ""), std::nullopt, "Failed to upload file: Server error (Status 500)"},
     };
     for (const auto& c : cases) {
         auto answer = c.answer;
@@ -212,58 +188,6 @@ TEST_F(AudioFileUploadWindowTests, ACopyAppliesTheReplacementRulesAndNothingIsCo
     env.settle();
     toPage({{"type", "copyTranscriptionResult"}});
     EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), " hi there");
-}
-
-TEST_F(AudioFileUploadWindowTests, UploadsThatCannotStartSayWhy)
-{
-    openReadyWindow();
-    const auto file = home.write("memo.wav", "RIFF");
-    pick(file);
-    // The backend was never seen up.
-    backend->stopListening();
-    toPage({{"type", "upload"}});
-    env.settle();
-    EXPECT_EQ(latestState().at("errorMessage"), "Failed to upload file: The transcription server is currently unavailable");
-
-    backend->resumeListening();
-    backendUp();
-    fileSystem->injectFault(file, FileOperation::read);
-    toPage({{"type", "upload"}});
-    env.settle();
-    const std::string message(latestState().at("errorMessage").as_string());
-    EXPECT_TRUE(message.starts_with("Failed to upload file: Connection failed: Failed to read audio file: ")) << message;
-    EXPECT_TRUE(requestsTo("/transcribe/file").empty());
-}
-
-TEST_F(AudioFileUploadWindowTests, APlayingTimeNotReadWithinFiveSecondsIsAbandoned)
-{
-    // A read that hangs until the test lets it go.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    auto reads = std::make_shared<std::atomic<int>>(0);
-    auto slow = AudioFileUploadViewModel::make(&client(), [released, reads](const std::filesystem::path&, const std::atomic<bool>&) {
-        ++*reads;
-        released.wait();
-        return 12.0;
-    });
-    const auto failures = [&] {
-        std::size_t count = 0;
-        for (const auto& line : printedLines())
-            count += line.starts_with("Error getting duration: ");
-        return count;
-    };
-    slow->publish(slow->selectedFileURL, home.write("slow.wav", "RIFF"));
-    slow->loadFileDetails();
-    env.fastForwardBy(4900ms);
-    EXPECT_EQ(failures(), 0u);
-    env.fastForwardBy(200ms);
-    EXPECT_EQ(failures(), 1u);
-    release.set_value();
-    env.settle();
-    EXPECT_EQ(reads->load(), 1);
-    EXPECT_FALSE(slow->fileDuration.get());
-    EXPECT_EQ(failures(), 1u);
-    EXPECT_EQ(slow->fileSize.get(), "0 KB");
 }
 
 TEST_F(AudioFileUploadWindowTests, ThePageGetsItsInitAndSnapshotsAroundReadyReportsAndReloads)

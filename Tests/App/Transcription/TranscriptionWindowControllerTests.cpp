@@ -134,11 +134,12 @@ TEST_F(TranscriptionWindowControllerTests, ACompactOpeningHasAFixedSizeAndExpand
     EXPECT_EQ(window->sizeLimits().contentMaxSize, (Size{142, 73}));
     EXPECT_TRUE(model().isMinimized.get());
     EXPECT_EQ(pageView()->layer().cornerRadius, 12);
+    const double top = window->frame().maxY();
 
     postToWidget({{"type", "toggleMinimizedState"}});
     env.fastForwardBy(1s);
     EXPECT_EQ(window->frame().size, (Size{500, 300}));
-    EXPECT_EQ(window->frame().maxY(), 100.0 + 300);
+    EXPECT_EQ(window->frame().maxY(), top);
     EXPECT_EQ(pageView()->layer().cornerRadius, 16);
     EXPECT_FALSE(model().isMinimized.get());
 
@@ -188,6 +189,7 @@ TEST_F(TranscriptionWindowControllerTests, OpeningKeepsTheModelAndClosingSchedul
         {60, 2, "⏲️ Model unload scheduled successfully"},
         {-1, 0, "⚠️ Invalid unload delay: -1, skipping unload"},
     };
+    connectQuietly();
     for (const auto& c : cases) {
         const auto cancels = framesEqualTo(cancelUnload);
         const auto unloads = framesEqualTo(scheduleUnload);

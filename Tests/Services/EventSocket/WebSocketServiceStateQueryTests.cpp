@@ -9,6 +9,7 @@
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
 #include "Support/EventSocketTest.h"
+#include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Services/StatusBar/StatusBarManager.h"
 
@@ -23,7 +24,8 @@ protected:
     {
         delegate->statusBarManager = std::make_shared<StatusBarManager>();
         delegate->statusBarManager->transcriptionController =
-            std::make_shared<TranscriptionWindowController>(TranscriptionWindowController::Services{service().shared_from_this()});
+            std::make_shared<TranscriptionWindowController>(
+                TranscriptionWindowController::Services{service().shared_from_this(), dictationHotkeys.get()});
         platform->application->setDelegate(delegate);
         AuthService::shared().credentialStore().clear();
         connect();
@@ -47,6 +49,8 @@ protected:
     }
 
     std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+    // The dictation widget's own, with no agent-task microphone.
+    std::shared_ptr<HotkeyService> dictationHotkeys = HotkeyService::make(client(), nullptr);
 };
 
 TEST_F(WebSocketServiceStateQuery, TheAccessTokenIsNullWithoutAnAccountAndTheTokenWithOne)
