@@ -1,6 +1,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 RUN_HOME := $(abspath $(BUILD_DIR))/run-home
+# Worktrees of one checkout share compiled objects when ccache is present.
+CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps configure build run test bench clean asan tsan
 
@@ -8,7 +10,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -31,7 +33,6 @@ clean:
 # Sanitizer builds, each in its own build directory; not part of CI (time). The options reach
 # the child processes the tests start through the environment.
 comma := ,
-CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) \
 	-DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_EXE_LINKER_FLAGS="$(3)" >/dev/null && \
 	cmake --build $(1) -j $(JOBS) && \

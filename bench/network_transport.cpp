@@ -1,10 +1,13 @@
 // The HTTP session and the WebSocket task beside raw Beast clients, against the same stand-in
 // backend on 127.0.0.1. Compare items_per_second of each pair:
 //   HttpSessionGet / RawBeastKeptAliveGet (and RawBeastNewConnectionGet, the old way),
+//   HttpSessionGet / RawBeastKeptAliveAcrossThreads (the same two thread hops per request as the
+//   session: the caller waits on its own context while the I/O runs on a network thread),
 //   WebSocketTaskReceive/<size> / RawBeastReadLoop/<size>.
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -12,6 +15,8 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/stream.hpp>
+
+#include <thread>
 
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/WebSocketTask.h"
@@ -61,6 +66,7 @@ void HttpSessionGet(benchmark::State& state)
             state.SkipWithError("request failed");
     }
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
+    state.counters["connections"] = double(backend.standIn.connectionCount());
 }
 BENCHMARK(HttpSessionGet)->UseRealTime();
 
@@ -90,6 +96,55 @@ void RawBeastKeptAliveGet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
 BENCHMARK(RawBeastKeptAliveGet)->UseRealTime();
+
+// One request at a time, each handed to the network thread and its answer handed back.
+struct CrossThreadClient {
+    asio::io_context& caller;
+    tcp::socket& socket;
+    const http::request<http::string_body>& request;
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    int left = 0;
+
+    void next()
+    {
+        if (left-- == 0)
+            return caller.stop();
+        asio::post(socket.get_executor(), [this] {
+            http::async_write(socket, request, [this](beast::error_code, std::size_t) {
+                response = {};
+                http::async_read(socket, buffer, response, [this](beast::error_code, std::size_t) {
+                    benchmark::DoNotOptimize(response.body().data());
+                    asio::post(caller, [this] { next(); });
+                });
+            });
+        });
+    }
+};
+
+void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
+{
+    Backend backend;
+    asio::io_context network;
+    auto keepRunning = asio::make_work_guard(network);
+    std::thread networkThread([&network] { network.run(); });
+    tcp::socket socket(network);
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
+    const auto request = healthRequest("127.0.0.1:" + std::to_string(backend.standIn.port()));
+    asio::io_context caller;
+    for (auto _ : state) {
+        CrossThreadClient client{caller, socket, request, {}, {}, kRequestsPerIteration};
+        caller.restart();
+        asio::post(caller, [&client] { client.next(); });
+        auto keepWaiting = asio::make_work_guard(caller);
+        caller.run();
+    }
+    asio::post(network, [&socket] { socket.close(); });
+    keepRunning.reset();
+    networkThread.join();
+    state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
+}
+BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime();
 
 void RawBeastNewConnectionGet(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/Validation/ValidationFixtureCommands.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Application.h"
 #include "Platform/Audio/MicrophonePermission.h"
@@ -19,6 +20,7 @@
 #include "Services/StatusBar/StatusBarManager.h"
 #include "Settings/Appearance/TextSizeShortcutMonitor.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/RunProfileValues.h"
 #include "Support/WebView/PlainTextPasteShortcutMonitor.h"
 
 namespace nuvlo {
@@ -134,7 +136,12 @@ void AppDelegate::createApplicationMenu()
     mainMenu->addItem(submenuItem("Window", menu("Window", {item("Minimize", "performMiniaturize:", "m"),
                                                             item("Zoom", "performZoom:"), MenuItem::separator(),
                                                             item("Bring All to Front", "arrangeInFront:")})));
-    // In a validation session its menu joins here, after "Window".
+    if (RunProfileValues::current().isValidation) {
+        ValidationFixtureTargets targets;
+        targets.showSettings = [] { SettingsShellWindowController::shared().show(); };
+        validationCommands_ = ValidationFixtureCommands::make(std::move(targets));
+        mainMenu->addItem(validationCommands_->validationMenuItem());
+    }
     platform::environment().application->setMainMenu(std::move(mainMenu));
 }
 

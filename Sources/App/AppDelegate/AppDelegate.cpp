@@ -1,11 +1,18 @@
 #include "App/AppDelegate/AppDelegate.h"
 
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
-#include "App/ModelDownload/GlobalModelDownloadMonitor.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
+#include "App/ModelDownload/GlobalModelDownloadMonitor.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
+#include "App/Onboarding/OnboardingEvaluator.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/StartupLoading/StartupLoadingViewModel.h"
+#include "App/StartupLoading/StartupLoadingWindowController.h"
+#include "App/URLCallbacks/GetURLEventHandler.h"
+#include "App/URLCallbacks/RuntimeDockIcon.h"
+#include "App/URLCallbacks/URLDispatcher.h"
+#include "App/Validation/ValidationLaunch.h"
 #include "Platform/Application.h"
 #include "Platform/Bundle.h"
 #include "Platform/PlatformEnvironment.h"
@@ -56,9 +63,16 @@ AppDelegate::AppDelegate()
 AppDelegate::AppDelegate(Services services)
     : services_(std::move(services))
 {
+    GetURLEventHandler::registerInNormalProfile(*platform::environment().application,
+                                                [](const std::vector<std::string>& urls) {
+                                                    if (auto self = AppDelegate::current())
+                                                        self->applicationOpenURLs(urls);
+                                                });
 }
 
 AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls) { URLDispatcher::shared().open(urls); }
 
 APIClient& AppDelegate::api() const { return services_.api ? *services_.api : APIClient::shared(); }
 
@@ -70,7 +84,7 @@ void AppDelegate::applicationDidFinishLaunching()
     backendLaunch_ = services_.backendLaunch ? services_.backendLaunch : BackendLaunch::forProcess();
     shouldStartBackend = backendLaunch_->currentPlan().startsBackend;
     initializeLaunchServices();
-    // The Dock icon is applied here.
+    RuntimeDockIcon::applyRuntimeCircularDockIcon();
     MainThreadStallWatchdog::shared();
     if (!NuvloRuntimeProfile::suppressesAmbientBehavior()) {
         setupLocalKeyMonitor();
@@ -83,7 +97,7 @@ void AppDelegate::applicationDidFinishLaunching()
     startBackendTask();
     auto& api = this->api();
     auto localPrefs = readLocalPreferences();
-    // Onboarding is evaluated here, from `api` and `localPrefs`.
+    evaluateOnboardingStatus(api, localPrefs);
     configureBehaviorSettingsAfterBackendReady(api, localPrefs);
     cacheAppearanceSettings(api);
     // Blocks the launch until the backend answers or 5 s have passed.
@@ -100,11 +114,33 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (RunProfileValues::current().isValidation) {
         platform::environment().application->setActivationPolicy(platform::ActivationPolicy::regular);
-        // The validation launch starts here.
+        validationLaunch_ = std::make_unique<ValidationLaunch>();
+        validationLaunch_->configureValidationLaunch(api);
     }
     if (suppressed)
         return;
-    // The setup resume toast is checked here, 3.5 s after launch.
+    scheduleSetupResumeCheck();
+}
+
+void AppDelegate::evaluateOnboardingStatus(APIClient& api, const std::optional<LocalPreferences>& localPrefs)
+{
+    const auto weak = weak_from_this();
+    const auto hook = [weak](void (AppDelegate::*present)()) {
+        return [weak, present] {
+            if (auto self = weak.lock())
+                ((*self).*present)();
+        };
+    };
+    onboarding_ = std::make_unique<OnboardingEvaluator>(OnboardingEvaluator::SetupHooks{
+        .presentSetupPermissionsWindowIfRequired = hook(&AppDelegate::presentSetupPermissionsWindowIfRequiredFromDelegate),
+        .presentPrimarySetupAssistantFlow = hook(&AppDelegate::presentPrimarySetupAssistantFlowFromDelegate),
+        .presentSetupAssistantResumeToast =
+            [weak](const SetupAssistantPendingStateModel& state) {
+                if (auto self = weak.lock())
+                    self->presentSetupAssistantResumeToastFromDelegate(state);
+            },
+    });
+    onboarding_->evaluateOnboardingStatus(api, localPrefs);
 }
 
 void AppDelegate::applicationDidBecomeActive()
@@ -117,11 +153,27 @@ void AppDelegate::applicationDidBecomeActive()
 void AppDelegate::initializeLaunchServices()
 {
     webSocketService = services_.webSocket ? services_.webSocket : WebSocketService::shared().shared_from_this();
-    // The start-up loading window is shown here; its completion hides it and empties its field.
+    APIClient* client = &api();
+    startupLoadingWindow = StartupLoadingWindowController::make([client] { return client->fetchStartupStatus(); });
+    if (const auto& viewModel = startupLoadingWindow->viewModel())
+        viewModel->onCompletionCallback = [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->tasks_.spawn("start-up window end", hideStartupLoadingWindow(weak));
+        };
     platform::environment().application->setActivationPolicy(platform::ActivationPolicy::regular);
     if (!RunProfileValues::current().isValidation)
         updaterController = std::make_shared<platform::SoftwareUpdateController>(true);
     createApplicationMenu();
+}
+
+boost::asio::awaitable<void> AppDelegate::hideStartupLoadingWindow(std::weak_ptr<AppDelegate> weak)
+{
+    if (auto self = weak.lock()) {
+        if (self->startupLoadingWindow)
+            self->startupLoadingWindow->hideWindow();
+        self->startupLoadingWindow.reset();
+    }
+    co_return;
 }
 
 void AppDelegate::startBackendTask() { backendLaunch_->begin(); }

@@ -3,11 +3,14 @@
 // parts reach it through the shared application's delegate. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -18,7 +21,8 @@
 
 namespace nuvlo::platform {
 class SoftwareUpdateController;
-}
+class Window;
+} // namespace nuvlo::platform
 
 namespace nuvlo {
 
@@ -29,10 +33,17 @@ class GlobalModelDownloadMonitor;
 class HotkeyService;
 class MeetingDetectedMiniPanelWindowController;
 class ModelDownloadWindowController;
+class OnboardingEvaluator;
 class PlainTextPasteShortcutMonitor;
 class ScheduledRunMiniPanelWindowController;
+class SetupAssistantResumeToastWindowController;
+struct SetupAssistantPendingStateModel;
+struct SetupPermissionsStatusSnapshot;
+class StartupLoadingWindowController;
 class StatusBarManager;
 class TextSizeShortcutMonitor;
+class ValidationFixtureCommands;
+class ValidationLaunch;
 class WebSocketService;
 
 class AppDelegate : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
@@ -51,6 +62,8 @@ public:
     // The line the key monitor writes for each Escape key typed into the application's windows.
     static constexpr std::string_view escapeLine = "🚨🚨🚨 ESCAPE KEY PRESSED - LOCAL MONITOR 🚨🚨🚨";
     static constexpr std::uint16_t escapeKeyCode = 53;
+    // After the launch, the check whether the "Resume Setup" toast is due.
+    static constexpr std::chrono::milliseconds setupResumeCheckDelay{3500};
 
     // The installed application's delegate when it is an AppDelegate; none otherwise.
     static std::shared_ptr<AppDelegate> current();
@@ -66,10 +79,17 @@ public:
     std::shared_ptr<StatusBarManager> statusBarManager;
     HotkeyService* hotkeyService = nullptr;
     std::shared_ptr<WebSocketService> webSocketService;
+    // Emptied when the window reports completion.
+    std::shared_ptr<StartupLoadingWindowController> startupLoadingWindow;
     runtime::Subscription escapeKeyMonitor;
     runtime::Subscription localKeyMonitor;
     std::shared_ptr<PlainTextPasteShortcutMonitor> plainTextPasteShortcutMonitor;
     std::shared_ptr<TextSizeShortcutMonitor> textSizeShortcutMonitor;
+    // The setup windows while they are open, and the resume toast once it was first offered.
+    std::shared_ptr<platform::Window> setupAssistantWindow;
+    std::shared_ptr<platform::Window> setupPermissionsWindow;
+    std::shared_ptr<SetupAssistantResumeToastWindowController> setupAssistantResumeToastController;
+    bool hasShownSetupAssistantResumeToastThisLaunch = false;
     std::shared_ptr<ModelDownloadWindowController> modelDownloadWindowController;
     std::shared_ptr<ScheduledRunMiniPanelWindowController> scheduledRunMiniPanelController;
     runtime::Subscription scheduledRunMiniPanelObserverToken;
@@ -85,6 +105,8 @@ public:
     void applicationDidBecomeActive() override;
     bool applicationShouldTerminate() override { return true; }
     void applicationWillTerminate() override;
+    // URLs the application was asked to open: each goes to the URL dispatcher.
+    void applicationOpenURLs(const std::vector<std::string>& urls);
 
     // The application menu, installed as the main menu; built once by the launch.
     void createApplicationMenu();
@@ -100,11 +122,27 @@ public:
     // The microphone authorisation in words.
     std::string checkMicrophonePermissions() const;
 
+    // Chooses the setup window to open, if any; returns at once.
+    void evaluateOnboardingStatus(APIClient& api, const std::optional<LocalPreferences>& localPrefs);
     // The tasks that configure the program once the backend answers; each returns at once.
     void configureBehaviorSettingsAfterBackendReady(APIClient& api, std::optional<LocalPreferences> localPrefs);
     void cacheAppearanceSettings(APIClient& api);
     void setInitialStatusBarState();
     void startWebSocketConnection();
+
+    // The setup's windows and toast. The first two check the permissions in a task of their own.
+    // The setup assistant, or first the permissions window while a permission is missing (unless
+    // the run profile skips that gate).
+    void presentPrimarySetupAssistantFlowFromDelegate();
+    // The permissions window of a returning user, only while a permission is missing.
+    void presentSetupPermissionsWindowIfRequiredFromDelegate();
+    // Each brings an open window forward instead of opening a second.
+    void presentSetupPermissionsWindowFromDelegate(bool autoPresented, bool isReturningUserCheck);
+    void presentSetupAssistantWindowFromDelegate();
+    // Loads the pending state in a task, then offers the toast.
+    void presentSetupAssistantResumeToastIfPendingFromDelegate();
+    // Once per launch, when a setup is pending and its reminder was not dismissed.
+    void presentSetupAssistantResumeToastFromDelegate(const SetupAssistantPendingStateModel& state);
 
     // The observers that open the small panels on the backend's events, each installed once.
     void registerScheduledRunMiniPanelObserver();
@@ -113,6 +151,8 @@ public:
     void registerRecordingDidStartObserver();
 
 private:
+    using PermissionStep = std::function<void(AppDelegate&, const SetupPermissionsStatusSnapshot&)>;
+
     void initializeLaunchServices();
     void initializeCoreServices(APIClient& api);
     void startBackendTask();
@@ -120,6 +160,10 @@ private:
     void startFeatureAutostarts(APIClient& api);
 
     APIClient& api() const;
+    void afterPermissionCheck(std::string name, PermissionStep step);
+    // Stores `window` in `field` until it closes, and shows it.
+    void keepSetupWindow(std::shared_ptr<platform::Window> AppDelegate::*field, std::shared_ptr<platform::Window> window);
+    void scheduleSetupResumeCheck();
 
     static boost::asio::awaitable<void> behaviorTask(std::weak_ptr<AppDelegate> weak, bool monitoringAtLaunch);
     static boost::asio::awaitable<void> hotkeyConfigurationTask(std::weak_ptr<AppDelegate> weak);
@@ -127,9 +171,13 @@ private:
     static boost::asio::awaitable<void> statusItemReadinessTask(std::weak_ptr<AppDelegate> weak);
     static boost::asio::awaitable<void> launchDefaultsRereadTask(std::weak_ptr<AppDelegate> weak);
     static boost::asio::awaitable<void> socketTask(std::weak_ptr<AppDelegate> weak);
+    static boost::asio::awaitable<void> hideStartupLoadingWindow(std::weak_ptr<AppDelegate> weak);
 
     Services services_;
     std::shared_ptr<BackendLaunch> backendLaunch_;
+    std::unique_ptr<OnboardingEvaluator> onboarding_;
+    std::unique_ptr<ValidationLaunch> validationLaunch_;
+    std::shared_ptr<ValidationFixtureCommands> validationCommands_;
     // The launch's reads of these failed and left the built-in defaults in their caches.
     bool generalSettingsHoldLaunchDefaults_ = false;
     bool appearanceHoldsLaunchDefaults_ = false;

@@ -4,12 +4,12 @@
 
 #include <boost/url/parse.hpp>
 
-#include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Bundle.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/SystemLog.h"
 #include "Services/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
+#include "Support/RunProfileValues.h"
 
 namespace nuvlo {
 
@@ -40,7 +40,7 @@ std::optional<std::string> extractedURL(const platform::AppleEvent& event)
 
 void GetURLEventHandler::registerInNormalProfile(platform::Application& application, OpenURLs open)
 {
-    if (NuvloRuntimeProfile::current().isValidation())
+    if (RunProfileValues::current().isValidation)
         return;
     const auto log = systemLog();
     log.notice("🚨🚨🚨 AppDelegate.init() CALLED - REGISTERING URL HANDLER");

@@ -50,4 +50,17 @@ boost::asio::awaitable<void> SetupAssistantPendingStateModel::loadFromBackend(AP
     reminderDismissed = state->reminder_dismissed.value_or(false);
 }
 
+boost::asio::awaitable<void> SetupAssistantPendingStateModel::dismissReminder(APIClient& client)
+{
+    auto request = APIRequest::json("POST", "/setup-assistant/state/dismiss-reminder", "{}", std::chrono::seconds(4));
+    request.waitsForBackend = false;
+    try {
+        auto answer = co_await client.send(std::move(request));
+        if (answer.status >= 200 && answer.status <= 299)
+            reminderDismissed = true;
+    } catch (const std::exception&) {
+        // Not reachable: the reminder stays.
+    }
+}
+
 } // namespace nuvlo

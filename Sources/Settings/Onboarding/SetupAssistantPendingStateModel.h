@@ -16,6 +16,9 @@ struct SetupAssistantPendingStateModel {
     // GET "/setup-assistant/state" with a 4 s time-out. Never fails: on any failure the flags keep
     // their values.
     boost::asio::awaitable<void> loadFromBackend(APIClient& client);
+    // POST "/setup-assistant/state/dismiss-reminder" with "{}" and a 4 s time-out; once the backend
+    // accepts it, the reminder counts as dismissed. Never fails: otherwise nothing changes.
+    boost::asio::awaitable<void> dismissReminder(APIClient& client);
 };
 
 } // namespace nuvlo

@@ -1,11 +1,16 @@
 // The launch in-process: what each run profile sets up, and the configuration that follows once
 // the backend answers.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/StartupLoading/StartupLoadingWindowController.h"
 #include "Models/BehaviorSettings.h"
 #include "Platform/Menu.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SoftwareUpdateController.h"
+#include "Platform/Window.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Services/StatusBar/StatusBarManager.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -19,7 +24,14 @@ using testing::ScriptedAnswer;
 
 class AppDelegateLaunchTests : public testing::AppDelegateTest {
 protected:
+    explicit AppDelegateLaunchTests(RunProfileValues profile = {})
+        : AppDelegateTest("Nuvlo Client", std::move(profile))
+    {
+    }
+
     void writeLocalPreferences(const std::string& json) { home.write(".config/nuvlo/preferences.json", json); }
+    // So that the onboarding check reads nothing of the backend.
+    void onboardingCompletedLocally() { writeLocalPreferences(R"({"general":{"has_completed_onboarding":true}})"); }
 
     platform::MenuItem* startupNotice()
     {
@@ -43,8 +55,11 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     EXPECT_TRUE(delegate->updaterController->updaterStarted());
     EXPECT_TRUE(platform->application->mainMenu());
     EXPECT_EQ(delegate->webSocketService, socket);
+    ASSERT_TRUE(delegate->startupLoadingWindow);
+    EXPECT_TRUE(delegate->startupLoadingWindow->window()->isVisible());
+    EXPECT_TRUE(platform->application->hasAppleEventHandler("GURL", "GURL"));
     // The key monitor, the plain-text paste and the text-size shortcuts.
-    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 3u);
+    EXPECT_EQ(launchMonitors(), 3u);
     EXPECT_TRUE(printed().ends_with("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"))
         << printed();
     EXPECT_TRUE(observersRegistered());
@@ -66,18 +81,42 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     EXPECT_EQ(hotkeyStateChanges(), 0);
 }
 
-TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObserversAndTheUpdater)
+RunProfileValues suppressedValidationSession()
 {
-    auto profile = RunProfileValues::current();
+    RunProfileValues profile;
     profile.isValidation = true;
     profile.suppressesAmbientBehavior = true;
-    RunProfileValues::setCurrent(profile);
+    return profile;
+}
+
+// Whether `menu` or one of its submenus holds an item titled `title`.
+bool holds(const platform::Menu& menu, const std::string& title)
+{
+    return std::any_of(menu.items().begin(), menu.items().end(), [&](const platform::MenuItem& item) {
+        return item.title == title || (item.submenu && holds(*item.submenu, title));
+    });
+}
+
+class SuppressedValidationLaunchTests : public AppDelegateLaunchTests {
+protected:
+    SuppressedValidationLaunchTests()
+        : AppDelegateLaunchTests(suppressedValidationSession())
+    {
+    }
+};
+
+TEST_F(SuppressedValidationLaunchTests, WithholdsMonitorsObserversTheUpdaterAndTheURLHandler)
+{
     writeLocalPreferences(R"({"behavior":{"enable_monitoring_at_startup":true}})");
     launch();
     runFor(2s);
     EXPECT_EQ(platform->application->activationPolicy(), platform::ActivationPolicy::regular);
     EXPECT_FALSE(delegate->updaterController);
-    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
+    const auto& menu = *platform->application->mainMenu();
+    EXPECT_FALSE(holds(menu, "Check for Updates..."));
+    EXPECT_EQ(menu.items().back().title, "Validation");
+    EXPECT_FALSE(platform->application->hasAppleEventHandler("GURL", "GURL"));
+    EXPECT_EQ(launchMonitors(), 0u);
     EXPECT_FALSE(observersRegistered());
     EXPECT_FALSE(hotkeys->isEnabled.get());
     EXPECT_TRUE(requestsTo("/settings/meeting-detection").empty());
@@ -88,10 +127,55 @@ TEST_F(AppDelegateLaunchTests, ASuppressedValidationSessionWithholdsMonitorsObse
     // Becoming active reinstalls nothing, yet says so on standard output.
     platform->application->resignActive();
     platform->application->becomeActive();
-    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
+    EXPECT_EQ(launchMonitors(), 0u);
     EXPECT_TRUE(printed().ends_with("\n📢 APPLICATION BECAME ACTIVE - KEY MONITORS RESET 📢\n")) << printed();
     EXPECT_EQ(printed().find("Diagnostic local key monitor"), std::string::npos);
 }
+
+TEST_F(AppDelegateLaunchTests, ACallbackURLSentByAppleEventReachesTheDispatcher)
+{
+    launch();
+    std::vector<boost::json::object> completions;
+    const auto tap = platform->notifications->addObserver(
+        "NuvloMCPConnectionCompleted", [&](const platform::Notification& notification) { completions.push_back(notification.userInfo); });
+    ASSERT_TRUE(platform->application->receiveAppleEvent(
+        {"GURL", "GURL", boost::json::value("nuvlo://mcp/connection_complete?server=drive&status=ok")}));
+    EXPECT_EQ(completions, (std::vector<boost::json::object>{{{"server", "drive"}, {"status", "ok"}}}));
+}
+
+struct StartupWindowCase {
+    const char* name;
+    bool backendUp;
+    // When the fail-safe ends the window, after the launch began.
+    runtime::Duration end;
+};
+
+class StartupWindowFailSafeTests : public testing::AppDelegateTest, public ::testing::WithParamInterface<StartupWindowCase> {};
+
+// Without its page the start-up window is never drawn, so only its fail-safe ends it: 15 s after
+// launch once the backend has answered, otherwise at the first check from 120 s on.
+TEST_P(StartupWindowFailSafeTests, WithoutAPageTheStartUpWindowEndsByItsFailSafe)
+{
+    if (!GetParam().backendUp)
+        backend->stopListening();
+    const auto start = env.clock().now();
+    launch();
+    ASSERT_TRUE(delegate->startupLoadingWindow);
+    const auto window = delegate->startupLoadingWindow->window();
+    const auto monitors = platform->keyEvents->localMonitorCount();
+    runFor(GetParam().end - (env.clock().now() - start) - 1s);
+    ASSERT_TRUE(delegate->startupLoadingWindow);
+    EXPECT_TRUE(window->isVisible());
+    runFor(2s);
+    EXPECT_FALSE(delegate->startupLoadingWindow);
+    EXPECT_FALSE(window->isVisible());
+    // Its Command-W and Command-M went with it.
+    EXPECT_EQ(platform->keyEvents->localMonitorCount(), monitors - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, StartupWindowFailSafeTests,
+                         ::testing::Values(StartupWindowCase{"Up", true, 15s}, StartupWindowCase{"Down", false, 120s}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateLaunchTests, BehaviourSettingsAreCachedByTheRecordsOwnKeys)
 {
@@ -157,6 +241,7 @@ TEST_F(AppDelegateLaunchTests, CachesLeftWithTheLaunchsDefaultsAreReadAgainOnceT
 {
     backend->seedSettings("/settings/general", R"({"date_display_style":"absolute"})");
     backend->seedSettings("/settings/appearance", R"({"text_scale":1.25,"preferred_font":"Avenir-Book"})");
+    onboardingCompletedLocally();
     backend->stopListening();
     launch();
     // The appearance read gives up after the client's 5 s wait for the backend.
@@ -187,6 +272,7 @@ TEST_F(AppDelegateLaunchTests, ARecordStoredMeanwhileIsNeitherReplacedByDefaults
     GeneralSettings written;
     written.hasCompletedOnboarding = true;
     client().settingsCaches().cachedGeneralSettings.replace(written);
+    onboardingCompletedLocally();
     launch();
     runFor(3s);
     EXPECT_EQ(client().settingsCaches().cachedAppearanceSettings.get(), pushed);

@@ -47,7 +47,7 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     delegate->meetingDetectedMiniPanelController->present(boost::json::object{{"meeting", {{"prompt_key", "p1"}}}});
     auto meetingPanel = delegate->meetingDetectedMiniPanelController->panel();
     ASSERT_EQ(platform->statusBar->items().size(), 1u);
-    ASSERT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 3u);
+    ASSERT_EQ(launchMonitors(), 3u);
     const auto before = backend->requests().size();
 
     terminate();
@@ -65,7 +65,7 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     EXPECT_TRUE(APIClient::isBackendShuttingDown());
     EXPECT_TRUE(platform->statusBar->items().empty());
     EXPECT_FALSE(delegate->statusBarManager->statusBarItem.statusMenu);
-    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
+    EXPECT_EQ(launchMonitors(), 0u);
     EXPECT_FALSE(delegate->localKeyMonitor.isActive());
     EXPECT_FALSE(delegate->plainTextPasteShortcutMonitor);
     EXPECT_FALSE(delegate->textSizeShortcutMonitor);
@@ -96,7 +96,7 @@ TEST_F(AppDelegateTerminationTests, TerminationWithTheBackendDownEndsWithinItsBo
     EXPECT_LT(env.clock().now() - start, 3s);
     EXPECT_TRUE(platform->application->isTerminated());
     EXPECT_TRUE(platform->statusBar->items().empty());
-    EXPECT_EQ(platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors, 0u);
+    EXPECT_EQ(launchMonitors(), 0u);
     EXPECT_FALSE(APIClient::isBackendShuttingDown());
 }
 
@@ -221,7 +221,12 @@ TEST_F(UnnamedBundleMenuTests, ABundleWithoutANameGivesNuvloAndAValidationSessio
     profile.isValidation = true;
     RunProfileValues::setCurrent(profile);
     launch();
-    EXPECT_EQ(describe(*platform->application->mainMenu()), expectedMenu("Nuvlo", false));
+    // The validation menu follows "Window"; its commands have tests of their own.
+    auto lines = describe(*platform->application->mainMenu());
+    const auto validation = std::find(lines.begin(), lines.end(), "Validation |  | ");
+    ASSERT_NE(validation, lines.end());
+    lines.erase(validation, lines.end());
+    EXPECT_EQ(lines, expectedMenu("Nuvlo", false));
 }
 
 } // namespace

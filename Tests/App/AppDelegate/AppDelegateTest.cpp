@@ -1,10 +1,12 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/StartupLoading/StartupLoadingWindowController.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/DateDisplayPreferenceStore.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
+#include "Support/Windows/WindowKeyboardShortcuts.h"
 
 namespace nuvlo::testing {
 
@@ -25,9 +27,11 @@ std::unique_ptr<platform::headless::HeadlessPlatform> makePlatform(const std::fi
 
 } // namespace
 
-AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName)
+AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfileValues profile)
     : platform(makePlatform(home.path(), bundleName))
+    , previousProfile_(RunProfileValues::current())
 {
+    RunProfileValues::setCurrent(std::move(profile));
     platform::installEnvironment(platform->environment());
     AestheticSystem::restoreInitialValues();
     DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
@@ -78,6 +82,13 @@ void AppDelegateTest::runFor(runtime::Duration span)
 void AppDelegateTest::terminate()
 {
     env.whileBlocked(std::chrono::seconds(3), [&] { platform->application->terminate(); });
+}
+
+std::size_t AppDelegateTest::launchMonitors() const
+{
+    const auto& window = delegate->startupLoadingWindow;
+    const bool windowShortcuts = window && window->keyboardShortcuts() && window->keyboardShortcuts()->isInstalled();
+    return platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors - (windowShortcuts ? 1 : 0);
 }
 
 std::string AppDelegateTest::printed() const { return platform->processInfo->capturedOutput()->text(); }

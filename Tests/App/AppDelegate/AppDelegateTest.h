@@ -20,8 +20,8 @@ namespace nuvlo::testing {
 
 class AppDelegateTest : public BackendClientTest {
 protected:
-    // The bundle's "CFBundleName", when it has one.
-    explicit AppDelegateTest(std::optional<std::string> bundleName = "Nuvlo Client");
+    // The bundle's "CFBundleName", when it has one; the run profile the delegate is made in.
+    explicit AppDelegateTest(std::optional<std::string> bundleName = "Nuvlo Client", RunProfileValues profile = {});
     ~AppDelegateTest() override;
 
     // The launch as the platform runs it; its one blocking read may take the virtual 5 s.
@@ -33,6 +33,9 @@ protected:
 
     // Standard output so far.
     std::string printed() const;
+    // The local key monitors the launch installed and keeps: those of the hot-key service and of
+    // the start-up window's own shortcuts (which go with the window) are not counted.
+    std::size_t launchMonitors() const;
     // How often "HotkeyStateChanged" has been posted.
     int hotkeyStateChanges() const { return hotkeyStateChanges_; }
 
@@ -45,7 +48,7 @@ protected:
     std::shared_ptr<AppDelegate> delegate;
 
 private:
-    RunProfileValues previousProfile_ = RunProfileValues::current();
+    RunProfileValues previousProfile_;
     runtime::Subscription hotkeyStateTap_;
     int hotkeyStateChanges_ = 0;
 };
