@@ -1,6 +1,7 @@
 // The launch in-process: what each run profile sets up, and the configuration that follows once
 // the backend answers.
 #include <algorithm>
+#include <ostream>
 #include <atomic>
 #include <memory>
 
@@ -151,6 +152,8 @@ struct StartupWindowCase {
     // When the fail-safe ends the window, after the launch began.
     runtime::Duration end;
 };
+
+void PrintTo(const StartupWindowCase& the, std::ostream* out) { *out << the.name; }
 
 class StartupWindowFailSafeTests : public testing::AppDelegateTest, public ::testing::WithParamInterface<StartupWindowCase> {};
 
