@@ -23,7 +23,7 @@ void AgentTaskCaptureInputWindowController::show(std::optional<std::string> agen
 {
     agentTaskId_ = std::move(agentTaskId);
     if (!viewModel)
-        viewModel = std::make_shared<AgentTaskCaptureViewModel>();
+        viewModel = AgentTaskCaptureViewModel::make(AgentTaskCaptureViewModel::applicationServices());
     std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
     viewModel->onCaptureCanceled = [weak] {
         if (auto controller = weak.lock())

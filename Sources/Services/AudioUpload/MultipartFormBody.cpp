@@ -40,17 +40,29 @@ void MultipartFormBody::addField(std::string_view name, std::string_view value)
     body_.append(value).append(crlf);
 }
 
-std::string MultipartFormBody::finishWithFile(std::string_view name, std::string_view fileName,
-                                              std::string_view contentType, std::string_view bytes) &&
+void MultipartFormBody::addFile(std::string_view name, std::string_view fileName, std::string_view contentType,
+                                std::string_view bytes)
 {
     appendDelimiter();
     body_.append("Content-Disposition: form-data; name=\"").append(quotedHeaderValue(name));
     body_.append("\"; filename=\"").append(quotedHeaderValue(fileName)).append("\"\r\n");
     body_.append("Content-Type: ").append(contentType).append(crlf).append(crlf);
-    const std::string closing = "\r\n--" + boundary_ + "--\r\n";
-    body_.reserve(body_.size() + bytes.size() + closing.size());
-    body_.append(bytes).append(closing);
+    // Room for a few short parts after it too, so a large file is seldom moved again.
+    body_.reserve(body_.size() + bytes.size() + 1024);
+    body_.append(bytes).append(crlf);
+}
+
+std::string MultipartFormBody::finish() &&
+{
+    body_.append("--").append(boundary_).append("--").append(crlf);
     return std::move(body_);
+}
+
+std::string MultipartFormBody::finishWithFile(std::string_view name, std::string_view fileName,
+                                              std::string_view contentType, std::string_view bytes) &&
+{
+    addFile(name, fileName, contentType, bytes);
+    return std::move(*this).finish();
 }
 
 std::string MultipartFormBody::quotedHeaderValue(std::string_view text)

@@ -1,5 +1,5 @@
-// A multipart/form-data body assembled in one buffer: text fields, then one file part, then the
-// closing delimiter. The file's bytes are copied in once.
+// A multipart/form-data body assembled in one buffer: text fields and file parts in the order they
+// are added, then the closing delimiter.
 #pragma once
 
 #include <string>
@@ -17,6 +17,10 @@ public:
     // "multipart/form-data; boundary=…"
     std::string contentType() const;
     void addField(std::string_view name, std::string_view value);
+    void addFile(std::string_view name, std::string_view fileName, std::string_view contentType,
+                 std::string_view bytes);
+    // The closing delimiter; the body is complete afterwards.
+    std::string finish() &&;
     // The file part and the closing delimiter; the body is complete afterwards.
     std::string finishWithFile(std::string_view name, std::string_view fileName, std::string_view contentType,
                                std::string_view bytes) &&;

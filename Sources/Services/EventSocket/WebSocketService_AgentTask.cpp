@@ -185,13 +185,7 @@ void WebSocketService_AgentTask::handleAgentTaskStarted(const boost::json::objec
     }
     auto active = AgentTaskCaptureInputWindowController::activeController().lock();
     if (auto model = active ? active->viewModel : nullptr; model && model->isCapturing.get()) {
-        if (!model->hasCompleted) {
-            model->hasCompleted = true;
-            model->stopCapture(true);
-            model->statusMessage.set("Processing task...");
-            if (model->onCaptureComplete)
-                model->onCaptureComplete();
-        }
+        model->finishCapture();
         started();
         return;
     }

@@ -87,22 +87,11 @@ std::shared_ptr<AgentTaskCaptureViewModel> HotkeyService::activeCaptureViewModel
     return model && model->isCapturing.get() ? model : nullptr;
 }
 
-void HotkeyService::finishCapture(AgentTaskCaptureViewModel& model)
-{
-    if (model.hasCompleted)
-        return;
-    model.hasCompleted = true;
-    model.stopCapture(true);
-    model.statusMessage.set("Processing task...");
-    if (model.onCaptureComplete)
-        model.onCaptureComplete();
-}
-
 boost::asio::awaitable<void> HotkeyService::handleAgentTaskHotkey()
 {
     hotkeyPressTimestamps["agentTask"] = hotkeySecondsSince1970();
     if (auto model = activeCaptureViewModel(); model && model->isCapturing.get()) {
-        finishCapture(*model);
+        model->finishCapture();
         co_return;
     }
     if (auto complete = AgentTaskFollowUpCaptureLease::shared().completeAction) {
@@ -172,7 +161,7 @@ boost::asio::awaitable<void> HotkeyService::handleAgentTaskKeyRelease(double pre
     if (!pushToTalk || !pushToTalk->applies(pressDuration))
         co_return;
     if (auto model = activeCaptureViewModel(); model && model->isCapturing.get())
-        finishCapture(*model);
+        model->finishCapture();
 }
 
 } // namespace nuvlo

@@ -169,9 +169,6 @@ private:
     // settings; none when they cannot be read.
     boost::asio::awaitable<std::optional<PushToTalk>> generalPushToTalk(bool agentTask);
 
-    // Agent task.
-    void finishCapture(AgentTaskCaptureViewModel& model);
-
     // Recording state.
     bool dictationRecords() const;
     bool checkForActiveRecording() const;

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include <boost/json/object.hpp>
+
 #include "Platform/JSON/RawTextEnum.h"
 
 namespace nuvlo {
@@ -19,6 +21,9 @@ struct SystemShortcutConflict {
     // The finished sentence for the user.
     std::string message;
     bool operator==(const SystemShortcutConflict&) const = default;
+
+    // As pages get it: "hotkeyId", "source", "certainty" ("exact" or "possible"), "message".
+    boost::json::object payload() const;
 };
 
 constexpr std::array<json::RawCase<SystemShortcutConflict::Certainty>, 2> rawCases(SystemShortcutConflict::Certainty)

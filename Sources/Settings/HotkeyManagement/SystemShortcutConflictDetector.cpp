@@ -259,12 +259,8 @@ std::vector<boost::json::object> SystemShortcutConflictDetector::defaultHotkeyCo
     const auto version = platform::environment().processInfo->operatingSystemVersion().majorVersion;
     std::vector<boost::json::object> payloads;
     for (const auto& conflict :
-         conflicts(defaults, HotkeyRowCatalog::rows(), state.symbolicHotKeys, state.siriPreferences, version)) {
-        payloads.push_back({{"hotkeyId", conflict.hotkeyId},
-                            {"source", conflict.source},
-                            {"certainty", json::rawText(conflict.certainty)},
-                            {"message", conflict.message}});
-    }
+         conflicts(defaults, HotkeyRowCatalog::rows(), state.symbolicHotKeys, state.siriPreferences, version))
+        payloads.push_back(conflict.payload());
     return payloads;
 }
 

@@ -26,7 +26,7 @@
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
 #include "Settings/DateTime/ReactDateTimeSettingsWebView.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
-#include "Settings/HotKeys/HotkeySettingsWebView.h"
+#include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
 #include "Settings/Meetings/ReactMeetingDetectionSettingsWebView.h"
@@ -322,7 +322,7 @@ void SettingsShellWindowController::windowWillClose()
         keyboardShortcuts->cleanup();
     keyboardShortcuts.reset();
     collapseController.reset();
-    HotkeyRecordingCapture::shared().cancelCapture();
+    hotkeyRecording().cancelCapture();
     dismissAppearanceColorPicker();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     cacheUpdatedObserver_.cancel();

@@ -28,6 +28,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
@@ -49,6 +50,9 @@ class APIClient;
 class WindowCollapseController;
 class WindowKeyboardShortcuts;
 
+class HotkeyRecordingCapture;
+class HotkeyService;
+struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
@@ -120,6 +124,10 @@ public:
     void refreshAppearance() override;
     void handleAppearanceSettingsCacheUpdated();
     void handleHotkeyStateChanged();
+    // The hot-key pane reloads this service after a save and records shortcuts with this
+    // capture; the process's own when unset.
+    std::shared_ptr<HotkeyService> hotkeyServiceOverride;
+    HotkeyRecordingCapture* hotkeyRecordingOverride = nullptr;
 
     // The fonts the appearance pane offers; a draft with another font is refused.
     static const std::vector<std::string>& availableFonts();
@@ -219,6 +227,18 @@ private:
     boost::asio::awaitable<void> presentClearProfileConfirmation(std::string requestId);
     static std::shared_ptr<platform::Alert> makeClearProfileConfirmationAlert();
 
+    // The hot-key pane.
+    HotkeyService& hotkeyService() const;
+    HotkeyRecordingCapture& hotkeyRecording() const;
+    boost::asio::awaitable<void> loadHotkeySettingsAndSendInit();
+    boost::asio::awaitable<void> reloadHotkeySettingsAndSendSnapshot();
+    void startHotkeyCapture(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& id);
+    void saveHotkeyBinding(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& requestId,
+                           const std::string& id, const HotkeySettingsBindingPayload& payload);
+    boost::asio::awaitable<void> saveHotkeyBindingInTurn(std::string requestId, std::string id, HotkeyBinding binding);
+    boost::asio::awaitable<void> putHotkeyBindings(std::string requestId, std::map<std::string, HotkeyBinding> bindings);
+    boost::asio::awaitable<void> putEnableMonitoringAtStartup(std::string requestId, bool enabled);
+
     // The themes pane.
     boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
     boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
@@ -230,6 +250,8 @@ private:
     runtime::TaskScope tasks_{"SettingsShellWindowController"};
     // Appearance saves reach the backend one at a time, in the order they were asked for.
     SerialQueue appearanceSaves_;
+    // So do hot-key saves, each built on the table the one before it stored.
+    SerialQueue hotkeySaves_;
     std::shared_ptr<platform::Window> window_;
     runtime::Subscription windowEvents_;
     runtime::Subscription cacheUpdatedObserver_;
@@ -248,6 +270,9 @@ private:
     std::shared_ptr<platform::ColorWell> appearanceColorWell;
     std::optional<ReactAppearanceColorPickerField> appearanceColorPickerField;
     bool isSettingsPageReady_ = false;
+    // The hot-key table last loaded or saved (ids that are no rows included), and the behaviour
+    // setting beside it.
+    std::map<std::string, HotkeyBinding> hotkeyBindings;
     bool enableMonitoringAtStartup = false;
 
     // The panes, in the order of the page.

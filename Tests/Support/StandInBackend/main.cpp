@@ -26,6 +26,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Platform/Runtime/Clock.h"
+#include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StandInBackend/StartupFiles.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
                 return nuvlo::testing::ScriptedAnswer::json(200, R"({"status":"ok"})");
             });
         backend.seedSettings("/settings/hotkeys", nuvlo::testing::defaultHotkeySettings());
+        backend.seedSettings("/settings/behavior", nuvlo::testing::defaultBehaviorSettings());
         nuvlo::testing::writeCredentialsFile(home);
         portFile = nuvlo::testing::writePortFile(arguments.appSupport, backend.port());
         std::printf("nuvlo-standin-backend: listening on 127.0.0.1:%u\n", unsigned(backend.port()));
