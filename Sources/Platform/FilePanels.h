@@ -28,6 +28,14 @@ public:
     std::optional<Appearance> appearance() const { return appearance_; }
     void setLevel(int level) { level_ = level; }
     int level() const { return level_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    const std::string& title() const { return title_; }
+    // The default button's text.
+    void setPrompt(std::string prompt) { prompt_ = std::move(prompt); }
+    const std::string& prompt() const { return prompt_; }
+    // Content type identifiers (ContentTypes.h); empty allows every file.
+    void setAllowedContentTypes(std::vector<std::string> types) { allowedContentTypes_ = std::move(types); }
+    const std::vector<std::string>& allowedContentTypes() const { return allowedContentTypes_; }
 
     // Shows the panel on its own; the completion runs once the user is done.
     virtual void begin(Completion completion) = 0;
@@ -41,6 +49,9 @@ public:
 private:
     std::optional<Appearance> appearance_;
     int level_ = 0;
+    std::string title_;
+    std::string prompt_;
+    std::vector<std::string> allowedContentTypes_;
 };
 
 class OpenPanel : public SavePanel {

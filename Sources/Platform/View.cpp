@@ -11,6 +11,26 @@ View::View(Rect frame)
 
 View::~View() = default;
 
+void View::setFrame(const Rect& frame)
+{
+    const double dw = frame.size.width - frame_.size.width;
+    const double dh = frame.size.height - frame_.size.height;
+    frame_ = frame;
+    if (dw == 0 && dh == 0)
+        return;
+    for (const auto& subview : subviews_) {
+        const auto follows = subview->autoresizing_;
+        if (!follows.width && !follows.height)
+            continue;
+        Rect resized = subview->frame_;
+        if (follows.width)
+            resized.size.width = std::max(0.0, resized.size.width + dw);
+        if (follows.height)
+            resized.size.height = std::max(0.0, resized.size.height + dh);
+        subview->setFrame(resized);
+    }
+}
+
 void View::addSubview(std::shared_ptr<View> view)
 {
     view->removeFromSuperview();

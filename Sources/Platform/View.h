@@ -28,6 +28,16 @@ struct Layer {
     bool masksToBounds = false;
 };
 
+// A rectangle of a view (in its coordinates) whose pointer entries, exits and moves the view
+// receives, whether or not its window is key.
+struct TrackingArea {
+    Rect rect;
+    bool reportsEnterAndExit = true;
+    bool reportsMove = true;
+    bool activeAlways = true;
+    bool operator==(const TrackingArea&) const = default;
+};
+
 // Which dimensions follow the superview's when it is resized.
 struct Autoresizing {
     bool width = false;
@@ -43,7 +53,8 @@ public:
     View& operator=(const View&) = delete;
 
     Rect frame() const { return frame_; }
-    void setFrame(const Rect& frame) { frame_ = frame; }
+    // Subviews that follow a dimension grow or shrink with it.
+    void setFrame(const Rect& frame);
     Rect bounds() const { return {{}, frame_.size}; }
 
     std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -74,6 +85,16 @@ public:
     std::shared_ptr<View> hitTest(Point point);
     virtual void mouseDown(const MouseEvent&) {}
 
+    // The platform asks for new tracking areas whenever the pointer may need them; the views
+    // replace theirs there.
+    virtual void updateTrackingAreas() {}
+    void addTrackingArea(TrackingArea area) { trackingAreas_.push_back(area); }
+    void removeAllTrackingAreas() { trackingAreas_.clear(); }
+    const std::vector<TrackingArea>& trackingAreas() const { return trackingAreas_; }
+    virtual void mouseEntered(const MouseEvent&) {}
+    virtual void mouseExited(const MouseEvent&) {}
+    virtual void mouseMoved(const MouseEvent&) {}
+
     // `point` in the window's coordinates, converted into this view's.
     Point convertFromWindow(Point point) const;
 
@@ -85,6 +106,7 @@ private:
     bool wantsLayer_ = false;
     Layer layer_;
     Autoresizing autoresizing_;
+    std::vector<TrackingArea> trackingAreas_;
 };
 
 } // namespace nuvlo::platform

@@ -155,6 +155,9 @@ public:
 
     // The navigation delegate's part: runs with each navigation's result; an empty one clears it.
     virtual void setNavigationHandler(NavigationHandler handler) = 0;
+    // Runs as each navigation of the main frame starts (a load, a reload), on a later turn of the
+    // main thread than the call that asked for it; an empty one clears it.
+    virtual void setNavigationStartHandler(std::function<void()> handler) = 0;
 };
 
 class WebViewFactory {

@@ -40,6 +40,24 @@ struct WindowStyle {
     bool borderless = false;
     bool canBecomeKey = true;
     bool canBecomeMain = true;
+    // A panel that takes clicks and keys without activating its application.
+    bool nonactivating = false;
+    bool resizable = false;
+};
+
+// How a window takes part in Spaces and window cycling.
+struct WindowCollectionBehavior {
+    bool canJoinAllSpaces = false;
+    bool stationary = false;
+    bool ignoresCycle = false;
+    bool fullScreenAuxiliary = false;
+    // The platform's bit values: 1, 16, 64 and 256.
+    unsigned rawValue() const
+    {
+        return (canJoinAllSpaces ? 1u : 0u) | (stationary ? 16u : 0u) | (ignoresCycle ? 64u : 0u) |
+               (fullScreenAuxiliary ? 256u : 0u);
+    }
+    bool operator==(const WindowCollectionBehavior&) const = default;
 };
 
 // Appearance and behaviour flags that window builders set.
@@ -53,6 +71,7 @@ struct WindowTraits {
     bool floatingPanel = false;
     bool becomesKeyOnlyIfNeeded = false;
     bool worksWhenModal = false;
+    WindowCollectionBehavior collectionBehavior{};
     bool operator==(const WindowTraits&) const = default;
 };
 
@@ -64,7 +83,9 @@ struct SizeLimits {
     bool operator==(const SizeLimits&) const = default;
 };
 
-enum class WindowEvent { didMiniaturize, didDeminiaturize, didChangeOcclusionState, didBecomeKey, didResignKey, willClose };
+enum class WindowEvent { didMiniaturize, didDeminiaturize, didChangeOcclusionState, didBecomeKey, didResignKey, willClose,
+                         // After each change of the frame's origin, and of its size.
+                         didMove, didResize };
 
 class Window {
 public:

@@ -2,11 +2,15 @@
 
 namespace nuvlo::platform::headless {
 
-void HeadlessPopover::show(const Rect& rect, const View&)
+void HeadlessPopover::show(const Rect& rect, const View&, RectEdge preferredEdge)
 {
     if (window_)
         return;
-    const Size size = content_ ? content_->frame().size : Size{};
+    anchor_ = rect;
+    edge_ = preferredEdge;
+    const Size size = contentSize().value_or(content_ ? content_->frame().size : Size{});
+    if (content_ && contentSize())
+        content_->setFrame({{}, size});
     window_ = HeadlessWindow::make(0, {{rect.minX(), rect.minY() - size.height}, size},
                                    {.isPanel = true, .borderless = true}, {});
     if (content_)
@@ -22,6 +26,14 @@ void HeadlessPopover::close()
         content_->removeFromSuperview();
     window_->close();
     window_.reset();
+}
+
+bool HeadlessPopover::clickOutside()
+{
+    if (!window_ || behavior() != PopoverBehavior::transient)
+        return false;
+    close();
+    return true;
 }
 
 std::shared_ptr<Popover> HeadlessPopoverFactory::makePopover()

@@ -14,16 +14,23 @@ class HeadlessPopover final : public Popover {
 public:
     void setContentView(std::shared_ptr<View> view) override { content_ = std::move(view); }
     std::shared_ptr<View> contentView() const override { return content_; }
-    void show(const Rect& rect, const View& view) override;
+    void show(const Rect& rect, const View& view, RectEdge preferredEdge) override;
     void close() override;
     bool isShown() const override { return window_ != nullptr; }
 
     // The popover's own window while it is shown.
     std::shared_ptr<HeadlessWindow> window() const { return window_; }
+    // Where it was last shown: the rectangle and the edge preferred.
+    Rect anchorRect() const { return anchor_; }
+    RectEdge preferredEdge() const { return edge_; }
+    // The user clicks outside the popover: a transient one closes. True when it closed.
+    bool clickOutside();
 
 private:
     std::shared_ptr<View> content_;
     std::shared_ptr<HeadlessWindow> window_;
+    Rect anchor_;
+    RectEdge edge_ = RectEdge::maxY;
 };
 
 class HeadlessPopoverFactory final : public PopoverFactory {

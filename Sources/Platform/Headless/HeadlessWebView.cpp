@@ -1,6 +1,7 @@
 #include "Platform/Headless/HeadlessWebView.h"
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 
 #include "Platform/Runtime/Runtime.h"
 
@@ -107,6 +108,25 @@ void HeadlessWebView::loadFileURL(const std::string& fileURL, const std::string&
     url_ = fileURL;
     readAccessURL_ = readAccessURL;
     ++loadCount_;
+    startNavigation();
+}
+
+void HeadlessWebView::reload()
+{
+    ++loadCount_;
+    startNavigation();
+}
+
+void HeadlessWebView::startNavigation()
+{
+    std::weak_ptr<View> weak = weak_from_this();
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak] {
+        auto self = std::static_pointer_cast<HeadlessWebView>(weak.lock());
+        if (self && self->navigationStart_) {
+            auto handler = self->navigationStart_;
+            handler();
+        }
+    });
 }
 
 boost::asio::awaitable<boost::json::value> HeadlessWebView::evaluateJavaScript(std::string script,

@@ -72,6 +72,7 @@ public:
     std::optional<Color> underPageBackgroundColor() const override { return underPageColor_; }
     void setFileInputHandler(FileInputHandler handler) override { fileInput_ = std::move(handler); }
     void setNavigationHandler(NavigationHandler handler) override { navigationHandler_ = std::move(handler); }
+    void setNavigationStartHandler(std::function<void()> handler) override { navigationStart_ = std::move(handler); }
 
     // Mouse-downs that reached the page.
     const std::vector<MouseEvent>& pageMouseDowns() const { return pageMouseDowns_; }
@@ -92,6 +93,8 @@ public:
     bool reportNavigation(const NavigationResult& result);
     bool hasNavigationHandler() const { return static_cast<bool>(navigationHandler_); }
     std::size_t loadCount() const { return loadCount_; }
+    // The page reloads: a new navigation of the same URL starts.
+    void reload();
 
     // The page posts to a handler without reply. False when no such handler is registered.
     bool postScriptMessage(const std::string& name, boost::json::value body, const std::string& frameURL,
@@ -115,6 +118,8 @@ private:
     };
 
     boost::asio::awaitable<boost::json::value> start(Evaluation evaluation);
+    // Tells the start handler from a later turn of the main thread.
+    void startNavigation();
 
     DragDestination& dragDestination();
 
@@ -128,6 +133,7 @@ private:
     std::optional<Color> underPageColor_;
     FileInputHandler fileInput_;
     NavigationHandler navigationHandler_;
+    std::function<void()> navigationStart_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;

@@ -20,6 +20,13 @@ void collectWebViews(const std::shared_ptr<View>& view, std::vector<std::shared_
         collectWebViews(subview, found);
 }
 
+void collectViews(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<View>>& found)
+{
+    found.push_back(view);
+    for (const auto& subview : view->subviews())
+        collectViews(subview, found);
+}
+
 double interpolate(double from, double to, double fraction) { return from + (to - from) * fraction; }
 
 void postToMain(std::function<void()> work)
@@ -77,9 +84,14 @@ void HeadlessWindow::setFrame(const Rect& frame, bool animate)
 
 void HeadlessWindow::setFrameNow(const Rect& frame)
 {
+    const Rect old = frame_;
     frame_ = frame;
     frameView_->setFrame({{}, frame.size});
     contentView_->setFrame({{}, frame.size});
+    if (old.origin != frame.origin)
+        events_.send(WindowEvent::didMove);
+    if (old.size != frame.size)
+        events_.send(WindowEvent::didResize);
 }
 
 runtime::Duration HeadlessWindow::animationResizeTime(const Rect& target) const
@@ -164,6 +176,37 @@ bool HeadlessWindow::performKeyEquivalent(const KeyEvent& event)
 }
 
 void HeadlessWindow::performDrag(const MouseEvent& event) { drags_.push_back(event); }
+
+void HeadlessWindow::movePointer(Point location) { trackPointer(location); }
+
+void HeadlessWindow::movePointerOut() { trackPointer(std::nullopt); }
+
+void HeadlessWindow::trackPointer(std::optional<Point> location)
+{
+    std::vector<std::shared_ptr<View>> views;
+    collectViews(frameView_, views);
+    std::vector<std::weak_ptr<View>> inside;
+    for (const auto& view : views) {
+        view->updateTrackingAreas();
+        const bool wasInside = std::any_of(pointerInside_.begin(), pointerInside_.end(),
+                                           [&](const auto& weak) { return weak.lock() == view; });
+        const MouseEvent event{location ? *location : Point{}};
+        const Point local = location ? view->convertFromWindow(*location) : Point{};
+        const auto& areas = view->trackingAreas();
+        const bool isInside = location && std::any_of(areas.begin(), areas.end(),
+                                                      [&](const TrackingArea& area) { return area.rect.contains(local); });
+        if (isInside) {
+            inside.push_back(view);
+            if (!wasInside)
+                view->mouseEntered(event);
+            if (std::any_of(areas.begin(), areas.end(), [](const TrackingArea& area) { return area.reportsMove; }))
+                view->mouseMoved(event);
+        } else if (wasInside) {
+            view->mouseExited(event);
+        }
+    }
+    pointerInside_ = std::move(inside);
+}
 
 std::shared_ptr<View> HeadlessWindow::click(Point location, int clickCount)
 {

@@ -88,6 +88,11 @@ public:
     std::size_t dragCount() const { return drags_.size(); }
     const std::vector<MouseEvent>& drags() const { return drags_; }
 
+    // The pointer moves to `location` (window coordinates), or leaves the window: every view first
+    // renews its tracking areas, then hears of entering, moving inside and leaving them.
+    void movePointer(Point location);
+    void movePointerOut();
+
     // The system covers the window, or uncovers it.
     void setOccluded(bool occluded);
     bool lastFrameChangeWasAnimated() const { return animated_; }
@@ -105,6 +110,7 @@ private:
     };
 
     void attachViews();
+    void trackPointer(std::optional<Point> location);
     void setFrameNow(const Rect& frame);
     // Ends the running animation where it stands and schedules its completion.
     void endAnimation();
@@ -132,6 +138,7 @@ private:
     std::optional<Appearance> appearance_;
     std::function<bool(const KeyEvent&)> keyEquivalents_;
     std::vector<MouseEvent> drags_;
+    std::vector<std::weak_ptr<View>> pointerInside_;
     std::optional<Animation> animation_;
     std::uint64_t animationGeneration_ = 0;
     std::map<const void*, std::shared_ptr<void>> associated_;

@@ -77,7 +77,7 @@ bool WebSocketService::checkCanAcceptAgentTask()
         return false;
     if (auto delegate = AppDelegate::current(); delegate && delegate->statusBarManager) {
         const auto& dictation = delegate->statusBarManager->transcriptionController;
-        if (dictation && dictation->viewModel && dictation->viewModel->isRecording.get())
+        if (dictation && dictation->viewModel() && dictation->viewModel()->isRecording.get())
             return false;
     }
     if (const auto& assistant = AssistantSessionWindowController::sharedController();

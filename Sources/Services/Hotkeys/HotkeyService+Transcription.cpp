@@ -5,7 +5,10 @@
 
 #include <boost/uuid/random_generator.hpp>
 
+#include "App/AppDelegate/AppDelegate.h"
+#include "App/Transcription/TranscriptionWindowController.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/StatusBar/StatusBarManager.h"
 #include "Services/Hotkeys/HotkeyClock.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Logging/DebugPrint.h"
@@ -24,7 +27,12 @@ constexpr std::string_view noControllerLine = "❌ Failed to get AppDelegate or 
 
 std::shared_ptr<TranscriptionHotkeyControlling> HotkeyService::transcriptionHotkeyController() const
 {
-    return transcriptionControllerOverride;
+    if (transcriptionControllerOverride)
+        return transcriptionControllerOverride;
+    const auto delegate = AppDelegate::current();
+    if (!delegate || !delegate->statusBarManager)
+        return nullptr;
+    return delegate->statusBarManager->transcriptionController;
 }
 
 HotkeyService::PushToTalk HotkeyService::transcriptionPushToTalk() const

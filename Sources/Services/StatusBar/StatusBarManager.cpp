@@ -28,6 +28,14 @@ StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBa
 
 StatusBarManager::~StatusBarManager() = default;
 
+void StatusBarManager::toggleTranscriptionWidget()
+{
+    if (transcriptionController->isWidgetOpen())
+        transcriptionController->hide();
+    else
+        transcriptionController->show(false);
+}
+
 APIClient& StatusBarManager::client() const { return client_ ? *client_ : APIClient::shared(); }
 
 void StatusBarManager::buildMenu()

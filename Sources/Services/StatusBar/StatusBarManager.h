@@ -37,6 +37,9 @@ public:
     StatusBarWindowCoordinator windowCoordinator;
     StatusBarItem statusBarItem;
 
+    // Closes the dictation widget when it is open, otherwise opens it without recording.
+    void toggleTranscriptionWidget();
+
     runtime::Observable<bool> isVoiceListenerEnabled{false};
     runtime::Observable<bool> isActivityCaptureEnabled{false};
     runtime::Observable<bool> isActivityCaptureActive{false};

@@ -67,6 +67,8 @@ boost::asio::awaitable<void> handOver(std::shared_ptr<platform::WebView> webView
 
 } // namespace
 
+bool isPageSerializable(const boost::json::value& value) { return fragment(value).has_value(); }
+
 PageFunctionCall PageFunctionCall::make(std::string_view expression, const std::vector<boost::json::value>& args)
 {
     std::string script(expression);

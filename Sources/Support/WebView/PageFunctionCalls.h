@@ -21,6 +21,9 @@ namespace nuvlo {
 // Called at most once, on the main thread, with the reason a call was dropped or failed.
 using PageCallFailure = std::function<void(const std::string& message)>;
 
+// Whether a page can receive `value` as it is: no non-finite number, no ill-formed text.
+bool isPageSerializable(const boost::json::value& value);
+
 struct PageFunctionCall {
     std::string script;
     // The position of the first argument that has no JSON form; the script is empty then.

@@ -24,6 +24,12 @@ public:
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return isCollapsed_; }
 
+    // For owners that collapse and expand with their own geometry: the window, the flag alone
+    // and the remembered state.
+    std::shared_ptr<platform::Window> window() const { return window_.lock(); }
+    void markCollapsed(bool collapsed) { isCollapsed_ = collapsed; }
+    std::optional<WindowChromeCollapse::State>& state() { return state_; }
+
 private:
     void collapse(platform::Window& window);
     void expand(platform::Window& window);

@@ -1,6 +1,9 @@
 // The launch in-process: what each run profile sets up, and the configuration that follows once
 // the backend answers.
 #include <algorithm>
+#include <ostream>
+#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,8 @@ struct StartupWindowCase {
     runtime::Duration end;
 };
 
+void PrintTo(const StartupWindowCase& the, std::ostream* out) { *out << the.name; }
+
 class StartupWindowFailSafeTests : public testing::AppDelegateTest, public ::testing::WithParamInterface<StartupWindowCase> {};
 
 // Without its page the start-up window is never drawn, so only its fail-safe ends it: 15 s after
@@ -232,6 +237,29 @@ TEST_F(AppDelegateLaunchTests, HotKeysAlreadyOnAreNotToggledOff)
     EXPECT_TRUE(hotkeys->isEnabled.get());
     // Only the configuration posted.
     EXPECT_EQ(hotkeyStateChanges(), 1);
+}
+
+TEST_F(AppDelegateLaunchTests, FeaturesSetToStartAtLaunchAreStartedAndTheStatusItemFollows)
+{
+    backend->script("GET", "/settings/meeting-detection",
+                    {ScriptedAnswer::json(200, R"({"settings":{"enabled":true,"start_at_startup":true,"mode":"auto",
+                        "poll_seconds":2.5,"excluded_bundle_ids":[],"excluded_app_names":[],"cooldown_minutes":10,
+                        "use_calendar_enrichment":false,"require_calendar_match":false,"auto_end":true,
+                        "inactivity_timeout_minutes":5}})")});
+    // Running once started: the status item and the autostart both ask for the status.
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    backend->handle("GET", "/meeting-detection/status", [started](const testing::RecordedRequest&) {
+        return ScriptedAnswer::json(200, std::string(R"({"initialized":true,"enabled":true,"is_running":)") +
+                                             (started->load() ? "true" : "false") + "}");
+    });
+    backend->handle("POST", "/meeting-detection/start", [started](const testing::RecordedRequest&) {
+        started->store(true);
+        return ScriptedAnswer::json(200, R"({"success":true,"message":"started"})");
+    });
+    launch();
+    runFor(2s);
+    EXPECT_EQ(requestsTo("/meeting-detection/start").size(), 1u);
+    EXPECT_TRUE(delegate->statusBarManager->isMeetingDetectionRunning.get());
 }
 
 // The general-settings cache and the appearance cache each hold the launch's failure defaults

@@ -1,6 +1,7 @@
 // The setup windows and the "Resume Setup" toast as the launch opens them: the onboarding check
 // chooses the window from the permissions and the backend's state, and 3.5 s after launch the
 // toast is offered once when a setup is pending.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,8 @@ struct OnboardingCase {
     Titles windows;
     bool toast;
 };
+
+void PrintTo(const OnboardingCase& the, std::ostream* out) { *out << the.name; }
 
 class OnboardingWindowTests : public AppDelegateSetupHookTests, public ::testing::WithParamInterface<OnboardingCase> {};
 

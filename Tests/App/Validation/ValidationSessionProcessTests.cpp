@@ -3,6 +3,7 @@
 // the session ends at a signal.
 #include <algorithm>
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ struct SessionCase {
     const char* name;
     bool backendListens;
 };
+
+void PrintTo(const SessionCase& the, std::ostream* out) { *out << the.name; }
 
 class ValidationSessionProcessTests : public ::testing::TestWithParam<SessionCase> {};
 

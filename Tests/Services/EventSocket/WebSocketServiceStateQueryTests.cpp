@@ -9,6 +9,8 @@
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
 #include "Support/EventSocketTest.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo::testing {
@@ -21,7 +23,9 @@ protected:
     WebSocketServiceStateQuery()
     {
         delegate->statusBarManager = std::make_shared<StatusBarManager>();
-        delegate->statusBarManager->transcriptionController->viewModel = TranscriptionWidgetViewModel::make(service().shared_from_this());
+        delegate->statusBarManager->transcriptionController =
+            std::make_shared<TranscriptionWindowController>(
+                TranscriptionWindowController::Services{service().shared_from_this(), dictationHotkeys.get()});
         platform->application->setDelegate(delegate);
         AuthService::shared().credentialStore().clear();
         connect();
@@ -45,6 +49,8 @@ protected:
     }
 
     std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+    // The dictation widget's own, with no agent-task microphone.
+    std::shared_ptr<HotkeyService> dictationHotkeys = HotkeyService::make(client(), nullptr);
 };
 
 TEST_F(WebSocketServiceStateQuery, TheAccessTokenIsNullWithoutAnAccountAndTheTokenWithOne)
@@ -81,9 +87,15 @@ TEST_F(WebSocketServiceStateQuery, AnAgentTaskMayStartUnlessAnotherFeatureRecord
     owners["y"] = "meeting";
     EXPECT_FALSE(canAccept("3"));
     owners.clear();
-    delegate->statusBarManager->transcriptionController->viewModel->isRecording.set(true);
+    // The dictation widget opens; its start-up messages leave before the next question.
+    const auto& dictation = delegate->statusBarManager->transcriptionController;
+    client().settingsCaches().cachedTranscriptionSettings.replace(TranscriptionSettings{});
+    dictation->show(false);
+    env.settle();
+    flushOutgoing();
+    dictation->viewModel()->isRecording.set(true);
     EXPECT_FALSE(canAccept("4"));
-    delegate->statusBarManager->transcriptionController->viewModel->isRecording.set(false);
+    dictation->viewModel()->isRecording.set(false);
     AssistantSessionWindowController::sharedController() = std::make_shared<AssistantSessionWindowController>();
     AssistantSessionWindowController::sharedController()->viewModel->isRecording.set(true);
     EXPECT_FALSE(canAccept("5"));
