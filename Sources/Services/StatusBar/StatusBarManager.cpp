@@ -113,7 +113,12 @@ void StatusBarManager::disableStatusItem()
 void StatusBarManager::quitApp()
 {
     APIClient* client = &this->client();
-    tasks_.spawn("quit", [](APIClient* client) -> boost::asio::awaitable<void> {
+    std::weak_ptr<TranscriptionWindowController> widget = transcriptionController;
+    tasks_.spawn("quit", [](APIClient* client,
+                            std::weak_ptr<TranscriptionWindowController> widget) -> boost::asio::awaitable<void> {
+        // A dictation in progress is handed over before the backend is asked to go.
+        if (auto open = widget.lock())
+            open->hide();
         APIClient::setBackendShuttingDown();
         try {
             co_await client->post<EmptyBody>("/shutdown", EmptyBody{});
@@ -121,7 +126,7 @@ void StatusBarManager::quitApp()
             // The application goes either way.
         }
         platform::environment().application->terminate();
-    }(client));
+    }(client, std::move(widget)));
 }
 
 } // namespace nuvlo

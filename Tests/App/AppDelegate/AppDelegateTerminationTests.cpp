@@ -100,16 +100,21 @@ TEST_F(AppDelegateTerminationTests, TerminationWithTheBackendDownEndsWithinItsBo
     EXPECT_FALSE(APIClient::isBackendShuttingDown());
 }
 
-TEST_F(AppDelegateTerminationTests, QuitAsksTheBackendToShutDownBeforeTerminating)
+TEST_F(AppDelegateTerminationTests, QuitHidesTheDictationWidgetAndAsksTheBackendToShutDownBeforeTerminating)
 {
     launch();
     runFor(1s);
+    auto widget = delegate->statusBarManager->transcriptionController;
+    widget->show(false);
+    runFor(1s);
+    ASSERT_TRUE(widget->isWidgetOpen());
     const auto before = backend->requests().size();
     auto& menu = dynamic_cast<platform::headless::HeadlessMenu&>(*platform->application->mainMenu());
     menu.invokeItem("Quit Nuvlo Client");
     EXPECT_FALSE(platform->application->isTerminated());
     runFor(1s);
     EXPECT_TRUE(platform->application->isTerminated());
+    EXPECT_FALSE(widget->isWidgetOpen());
     EXPECT_TRUE(APIClient::isBackendShuttingDown());
     // The quit's own /shutdown, then the termination's exchange.
     EXPECT_EQ(exchangeSince(before), (std::vector<std::string>{"POST /shutdown", "GET /health", "POST /shutdown"}));
