@@ -42,15 +42,12 @@ void AudioFileUploadWebView::loadContent() { PageProtocol::loadPage(*webView(), 
 
 void AudioFileUploadWebView::handleScriptMessage(const platform::ScriptMessage& message)
 {
-    if (message.name != handlerName)
+    const auto accepted = PageProtocol::accept(message, handlerName);
+    if (!accepted)
         return;
-    if (!PageProtocol::isFromTrustedPage(message))
-        return;
-    const auto type = PageProtocol::messageType(message.body);
-    if (!type)
-        return;
-    const auto& body = message.body.get_object();
-    if (*type != "reactReady") {
+    const auto type = accepted->type;
+    const auto& body = accepted->body;
+    if (type != "reactReady") {
         if (auto intent = onIntent)
             intent(body);
         return;

@@ -65,10 +65,16 @@ bool PageProtocol::isFromTrustedPage(const platform::ScriptMessage& message)
     return assets && TrustedPageFrame::isTrustedMainFrame(message, assets->string());
 }
 
-std::optional<std::string_view> PageProtocol::messageType(const boost::json::value& body)
+std::optional<PageProtocol::Message> PageProtocol::accept(const platform::ScriptMessage& message,
+                                                          std::string_view handlerName)
 {
-    const auto* object = body.if_object();
-    return object ? messageType(*object) : std::nullopt;
+    if (message.name != handlerName || !isFromTrustedPage(message))
+        return std::nullopt;
+    const auto* body = message.body.if_object();
+    const auto type = body ? messageType(*body) : std::nullopt;
+    if (!type)
+        return std::nullopt;
+    return Message{*type, *body};
 }
 
 std::optional<std::string_view> PageProtocol::messageType(const boost::json::object& body)

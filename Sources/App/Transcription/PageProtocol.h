@@ -31,8 +31,13 @@ struct PageProtocol {
     // The message comes from the main frame of a page in the assets folder.
     static bool isFromTrustedPage(const platform::ScriptMessage& message);
 
+    struct Message {
+        std::string_view type;
+        const boost::json::object& body;
+    };
+    // A message to `handlerName` from the trusted page with a body the page may send; none otherwise.
+    static std::optional<Message> accept(const platform::ScriptMessage& message, std::string_view handlerName);
     // A message body the page may send: an object with a text "type"; none otherwise.
-    static std::optional<std::string_view> messageType(const boost::json::value& body);
     static std::optional<std::string_view> messageType(const boost::json::object& body);
     // "protocolVersion" is a number equal to 1.
     static bool isCurrentVersion(const boost::json::object& body);

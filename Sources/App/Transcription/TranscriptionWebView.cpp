@@ -88,20 +88,17 @@ void TranscriptionWebView::loadContent() { PageProtocol::loadPage(*webView(), pa
 
 void TranscriptionWebView::handleScriptMessage(const platform::ScriptMessage& message)
 {
-    if (message.name != handlerName)
+    const auto accepted = PageProtocol::accept(message, handlerName);
+    if (!accepted)
         return;
-    if (!PageProtocol::isFromTrustedPage(message))
-        return;
-    const auto type = PageProtocol::messageType(message.body);
-    if (!type)
-        return;
-    const auto& body = message.body.get_object();
-    if (*type == "reactReady") {
+    const auto type = accepted->type;
+    const auto& body = accepted->body;
+    if (type == "reactReady") {
         if (!PageProtocol::isCurrentVersion(body) || !initDelivery_.acknowledgeReady())
             return;
         if (auto ready = onReady)
             ready();
-    } else if (*type == "requestResize") {
+    } else if (type == "requestResize") {
         const auto* width = body.if_contains("width");
         const auto* height = body.if_contains("height");
         if (width && height && width->is_number() && height->is_number() && onResize)
