@@ -126,6 +126,8 @@ public:
     virtual std::optional<std::string> url() const = 0;
 
     // Both run in the main frame and throw JavaScriptError on failure. An undefined result is null.
+    // The call starts when it is made; awaiting its result does not need the web view alive, and a
+    // web view released meanwhile fails the call.
     virtual boost::asio::awaitable<boost::json::value> evaluateJavaScript(std::string script,
                                                                          ContentWorld world = ContentWorld::page) = 0;
     // Runs `functionBody` as the body of an async function whose parameters are the argument names.

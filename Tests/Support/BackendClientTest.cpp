@@ -64,6 +64,8 @@ BackendClientTest::BackendClientTest()
 
 BackendClientTest::~BackendClientTest()
 {
+    // Tasks cancelled as their owners went unwind while the client and the stand-in still exist.
+    env.settle();
     backend.reset();
     env.runUntilIdle();
 }

@@ -142,20 +142,28 @@ void AgentTaskCaptureViewModel::startCapture()
     postRecordingState(true);
     clearSpeechFeedback();
     statusMessage.set("Say what you need.");
-    spawn("start recorder", startRecorder(shared_from_this()));
+    spawn("start recorder", startRecorder(weak_from_this()));
     spawn("transcription readiness", checkTranscriptionReadiness(weak_from_this(), &api()));
 }
 
-boost::asio::awaitable<void> AgentTaskCaptureViewModel::startRecorder(std::shared_ptr<AgentTaskCaptureViewModel> self)
+boost::asio::awaitable<void> AgentTaskCaptureViewModel::startRecorder(Weak weak)
 {
+    // The wait for the first buffer holds the service, not the model: a model released meanwhile
+    // cancels its tasks, which ends the wait.
+    std::shared_ptr<AudioCaptureService> service;
+    if (auto self = weak.lock())
+        service = self->audioCaptureService_;
+    if (!service)
+        co_return;
     std::exception_ptr failure;
     try {
-        co_await self->audioCaptureService_->startRecording(std::string(flowContext));
+        co_await service->startRecording(std::string(flowContext));
     } catch (...) {
         failure = std::current_exception();
     }
     // A start abandoned by a stop is no microphone failure.
-    if (!failure || runtime::isCancellation(failure))
+    auto self = weak.lock();
+    if (!failure || runtime::isCancellation(failure) || !self)
         co_return;
     try {
         std::rethrow_exception(failure);

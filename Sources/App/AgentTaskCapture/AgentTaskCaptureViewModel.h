@@ -158,7 +158,7 @@ private:
     void resetCountdown();
     AgentTaskFollowUpCaptureSnapshot followUpCaptureSnapshot() const;
 
-    static boost::asio::awaitable<void> startRecorder(std::shared_ptr<AgentTaskCaptureViewModel> self);
+    static boost::asio::awaitable<void> startRecorder(Weak weak);
     static boost::asio::awaitable<void> checkTranscriptionReadiness(Weak weak, APIClient* api);
     static boost::asio::awaitable<void> submitRecordingLater(std::shared_ptr<AgentTaskCaptureViewModel> self);
     void spawn(std::string name, boost::asio::awaitable<void> task);

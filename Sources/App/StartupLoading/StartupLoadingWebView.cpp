@@ -175,7 +175,7 @@ void StartupLoadingWebView::evaluate(std::string script)
     tasks_.spawn("startup page call",
                  [](std::shared_ptr<platform::WebView> webView, std::string script) -> boost::asio::awaitable<void> {
                      try {
-                         co_await webView->evaluateJavaScript(std::move(script), platform::ContentWorld::page);
+                         co_await evaluateInPage(std::move(webView), std::move(script));
                      } catch (const std::exception&) {
                      }
                  }(webView(), std::move(script)));

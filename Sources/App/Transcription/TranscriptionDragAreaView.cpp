@@ -9,6 +9,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
+#include "Support/WebView/PageFunctionCalls.h"
 
 namespace nuvlo {
 
@@ -17,7 +18,7 @@ namespace {
 boost::asio::awaitable<void> evaluate(std::shared_ptr<platform::WebView> webView, std::string script)
 {
     try {
-        co_await webView->evaluateJavaScript(std::move(script), platform::ContentWorld::page);
+        co_await evaluateInPage(std::move(webView), std::move(script));
     } catch (const std::exception&) {
         // A page without a hover listener loses nothing.
     }

@@ -46,7 +46,7 @@ boost::asio::awaitable<void> evaluate(std::shared_ptr<platform::WebView> webView
                                       std::string script, PageCallFailure onFailure)
 {
     try {
-        co_await webView->evaluateJavaScript(std::move(script), platform::ContentWorld::page);
+        co_await evaluateInPage(std::move(webView), std::move(script));
     } catch (const std::exception& error) {
         if (onFailure)
             onFailure(fmt::format("JavaScript call {} failed: {}", expression, error.what()));
@@ -59,7 +59,7 @@ boost::asio::awaitable<void> handOver(std::shared_ptr<platform::WebView> webView
     boost::json::object arguments;
     arguments["event"] = std::move(event);
     try {
-        co_await webView->callAsyncJavaScript(std::move(body), std::move(arguments), platform::ContentWorld::page);
+        co_await callAsyncInPage(std::move(webView), std::move(body), std::move(arguments));
     } catch (const std::exception&) {
         // An event handler's failure is the page's own business.
     }
@@ -68,6 +68,21 @@ boost::asio::awaitable<void> handOver(std::shared_ptr<platform::WebView> webView
 } // namespace
 
 bool isPageSerializable(const boost::json::value& value) { return fragment(value).has_value(); }
+
+boost::asio::awaitable<boost::json::value> evaluateInPage(std::shared_ptr<platform::WebView> webView, std::string script)
+{
+    auto call = webView->evaluateJavaScript(std::move(script), platform::ContentWorld::page);
+    webView.reset();
+    co_return co_await std::move(call);
+}
+
+boost::asio::awaitable<boost::json::value> callAsyncInPage(std::shared_ptr<platform::WebView> webView,
+                                                           std::string functionBody, boost::json::object arguments)
+{
+    auto call = webView->callAsyncJavaScript(std::move(functionBody), std::move(arguments), platform::ContentWorld::page);
+    webView.reset();
+    co_return co_await std::move(call);
+}
 
 PageFunctionCall PageFunctionCall::make(std::string_view expression, const std::vector<boost::json::value>& args)
 {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
 namespace nuvlo::platform {
@@ -32,6 +34,14 @@ struct PageFunctionCall {
     // `expression(arg0, arg1, …)` with each argument as compact JSON.
     static PageFunctionCall make(std::string_view expression, const std::vector<boost::json::value>& args);
 };
+
+// Starts `script` in the page and awaits its result without keeping the web view alive: a call
+// the page never answers must not hold a closed window's web view, whose release fails the call.
+boost::asio::awaitable<boost::json::value> evaluateInPage(std::shared_ptr<platform::WebView> webView,
+                                                          std::string script);
+// The same for the body of an async function whose parameters are the argument names.
+boost::asio::awaitable<boost::json::value> callAsyncInPage(std::shared_ptr<platform::WebView> webView,
+                                                           std::string functionBody, boost::json::object arguments);
 
 // Evaluates `expression(args…)`. `logTag` and `logContext` are accepted and not read.
 void callNuvloFunction(const std::shared_ptr<platform::WebView>& webView, std::string_view expression,

@@ -12,6 +12,7 @@
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Support/TextChecks.h"
+#include "Support/WebView/PageFunctionCalls.h"
 
 namespace nuvlo {
 
@@ -31,7 +32,7 @@ boost::asio::awaitable<void> runInsert(std::shared_ptr<platform::WebView> webVie
 {
     bool inserted = false;
     try {
-        const auto result = co_await webView->evaluateJavaScript(std::move(script), platform::ContentWorld::page);
+        const auto result = co_await evaluateInPage(std::move(webView), std::move(script));
         inserted = result.is_bool() && result.get_bool();
     } catch (const std::exception&) {
     }

@@ -61,7 +61,8 @@ AppDelegateTest::~AppDelegateTest()
     downloads.reset();
     socket.reset();
     monitor.reset();
-    env.runUntilIdle();
+    // The tasks cancelled with their owners unwind while the client and the platform still exist.
+    env.settle();
     RunProfileValues::setCurrent(previousProfile_);
     platform::resetEnvironment();
     env.runUntilIdle();

@@ -104,6 +104,21 @@ TEST_F(ValidationLaunchTest, TheFirstHealthProbeDecidesAndTheProbeIsWrittenOnce)
     }
 }
 
+TEST_F(ValidationLaunchTest, ALaunchCutShortDuringItsProbeWritesNoProbe)
+{
+    enterSession();
+    backend->script("GET", "/health", {ScriptedAnswer::hanging()});
+    {
+        APIClient fresh(configuration(), false);
+        ValidationLaunch launch;
+        launch.configureValidationLaunch(fresh);
+        env.fastForwardBy(1s);
+        ASSERT_FALSE(fs::exists(probe()));
+    } // the application quits: the launch goes first, then its client
+    env.fastForwardBy(10s);
+    EXPECT_FALSE(fs::exists(probe()));
+}
+
 TEST_F(ValidationLaunchTest, NoSessionOrNoProbeFolderLeavesNoProbe)
 {
     ValidationProbe::publishValidationProbe(true);
