@@ -1,5 +1,7 @@
 #include "Support/BackendClientTest.h"
 
+#include <stdexcept>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,20 +15,28 @@ const std::string BackendClientTest::hostToken(64, 'a');
 
 namespace {
 
-// An ephemeral port on 127.0.0.1 that nothing listens on once it is returned.
-std::uint16_t closedLoopbackPort()
+// A socket bound to an ephemeral port on 127.0.0.1 that never listens: a connection to the port is
+// refused, and while the socket is open no other process (another test's stand-in) can take it.
+int reservedLoopbackSocket()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    throw std::runtime_error("no loopback port to reserve");
+}
+
+std::uint16_t boundPort(int fd)
+{
+    sockaddr_in address{};
     socklen_t length = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("the reserved port has no name");
+    return ntohs(address.sin_port);
 }
 
 } // namespace
@@ -51,7 +61,8 @@ APIClient::Configuration clientConfiguration(const fs::path& home, std::vector<s
 }
 
 BackendClientTest::BackendClientTest()
-    : unusedPort(closedLoopbackPort())
+    : reservedSocket_(reservedLoopbackSocket())
+    , unusedPort(boundPort(reservedSocket_))
     , credentials(std::make_shared<BackendCredentialStore>(fileSystem, BackendCredentialStore::credentialsFile(home.path()),
                                                            std::uint32_t(::getuid()),
                                                            std::make_shared<RefusedFileLog>(platform::SystemLogger(
@@ -68,6 +79,7 @@ BackendClientTest::~BackendClientTest()
     env.settle();
     backend.reset();
     env.runUntilIdle();
+    ::close(reservedSocket_);
 }
 
 APIClient& BackendClientTest::client()

@@ -65,6 +65,11 @@ protected:
     // Every system-log message so far, in order.
     std::vector<std::string> logLines() const;
 
+private:
+    const int reservedSocket_;
+
+public:
+    // A loopback port nothing listens on, kept that way for the whole test.
     const std::uint16_t unusedPort;
     TemporaryDirectory home;
     std::unique_ptr<StandInBackend> backend = std::make_unique<StandInBackend>();
