@@ -100,16 +100,17 @@ private:
         std::ptrdiff_t plainStart = 0;
         std::ptrdiff_t index = 0;
         while (index < size) {
+            // Whole words first, then the bytes up to the one that needs attention (at most a
+            // word's worth, or the short tail).
             index = skipPlainWords(data, index, size);
+            while (index < size && kEscapes[static_cast<unsigned char>(data[index])] == 0) {
+                ++index;
+            }
             if (index == size) {
                 break;
             }
             const auto byte = static_cast<unsigned char>(data[index]);
             const char escape = kEscapes[byte];
-            if (escape == 0) {
-                ++index;
-                continue;
-            }
             if (escape == 'U') {
                 const std::ptrdiff_t start = index;
                 UChar32 codePoint = 0;

@@ -11,14 +11,14 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kPath = "/settings/browser-automation";
+constexpr const char* kBrowserAutomationPath = "/settings/browser-automation";
 
 } // namespace
 
 boost::asio::awaitable<BrowserAutomationSettings> getBrowserAutomationSettings(APIClient& client)
 {
     requireAvailableBackend(client);
-    co_return json::decodeJSON<BrowserAutomationSettingsGetResponse>(co_await client.get(kPath)).settings;
+    co_return json::decodeJSON<BrowserAutomationSettingsGetResponse>(co_await client.get(kBrowserAutomationPath)).settings;
 }
 
 boost::asio::awaitable<BrowserAutomationSettings> updateBrowserAutomationSettings(APIClient& client,
@@ -26,14 +26,14 @@ boost::asio::awaitable<BrowserAutomationSettings> updateBrowserAutomationSetting
 {
     requireAvailableBackend(client);
     auto body = json::encodeJSON(request);
-    const auto answer = co_await client.put(kPath, std::move(body));
+    const auto answer = co_await client.put(kBrowserAutomationPath, std::move(body));
     co_return json::decodeJSON<BrowserAutomationSettingsUpdateResponse>(answer).updatedSettings;
 }
 
 boost::asio::awaitable<void> deleteBrowserSensitiveDomainApproval(APIClient& client, std::string domain)
 {
     requireAvailableBackend(client);
-    auto path = std::string(kPath) + "/sensitive-domains/" + URLEncoding::pathSegment(domain);
+    auto path = std::string(kBrowserAutomationPath) + "/sensitive-domains/" + URLEncoding::pathSegment(domain);
     co_await client.delete_(std::move(path));
 }
 

@@ -13,7 +13,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kPath = "/settings/conversation-widget";
+constexpr const char* kConversationWidgetPath = "/settings/conversation-widget";
 
 // The backend keeps the keys a write does not name.
 boost::asio::awaitable<void> putOneKey(APIClient& client, std::string_view key, boost::json::value value)
@@ -21,7 +21,7 @@ boost::asio::awaitable<void> putOneKey(APIClient& client, std::string_view key, 
     boost::json::object body;
     body[key] = std::move(value);
     auto text = json::write(body);
-    co_await client.put(kPath, std::move(text));
+    co_await client.put(kConversationWidgetPath, std::move(text));
 }
 
 } // namespace
@@ -31,13 +31,13 @@ ConversationWidgetSettings getCachedConversationWidgetSettings(APIClient& client
     ConversationWidgetSettings fallback;
     fallback.widgetSize = WidgetSize{700, 600};
     return cachedOrFilled<ConversationWidgetSettingsResponse>(
-               client, client.settingsCaches().cachedConversationWidgetSettings, kPath, std::move(fallback))
+               client, client.settingsCaches().cachedConversationWidgetSettings, kConversationWidgetPath, std::move(fallback))
         .record;
 }
 
 boost::asio::awaitable<ConversationWidgetSettings> getConversationWidgetSettings(APIClient& client)
 {
-    co_return json::decodeJSON<ConversationWidgetSettingsResponse>(co_await client.get(kPath)).settings;
+    co_return json::decodeJSON<ConversationWidgetSettingsResponse>(co_await client.get(kConversationWidgetPath)).settings;
 }
 
 boost::asio::awaitable<void> updateConversationWidgetSize(APIClient& client, double width, double height)

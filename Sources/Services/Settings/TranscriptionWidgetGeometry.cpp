@@ -15,17 +15,17 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kPath = "/settings/transcription";
+constexpr const char* kTranscriptionSettingsPath = "/settings/transcription";
 
 // Read, change one field, write back; the cache holds what was read until the write is accepted.
 boost::asio::awaitable<void> changeRecord(APIClient& client, std::function<void(TranscriptionSettings&)> change)
 {
     auto& caches = client.settingsCaches();
     const auto turn = co_await caches.transcriptionWidgetUpdates.wait();
-    auto record = json::decodeJSON<TranscriptionSettingsResponse>(co_await client.get(kPath)).settings;
+    auto record = json::decodeJSON<TranscriptionSettingsResponse>(co_await client.get(kTranscriptionSettingsPath)).settings;
     caches.cachedTranscriptionSettings.replace(record);
     change(record);
-    co_await client.put(kPath, json::encodeJSON(record));
+    co_await client.put(kTranscriptionSettingsPath, json::encodeJSON(record));
     caches.cachedTranscriptionSettings.replace(std::move(record));
 }
 

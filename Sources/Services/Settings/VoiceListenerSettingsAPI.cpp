@@ -11,7 +11,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kPath = "/settings/voice-listener/settings";
+constexpr const char* kVoiceListenerPath = "/settings/voice-listener/settings";
 constexpr const char* kContext = "APIClient";
 
 std::string flag(bool value) { return value ? "true" : "false"; }
@@ -30,9 +30,9 @@ boost::asio::awaitable<VoiceListenerSettingsData> getVoiceListenerSettings(APICl
 {
     requireAvailable(client, "getVoiceListenerSettings");
     auto& log = DevLogger::shared();
-    log.info(std::string("📤 GET request for Voice Listener settings: ") + kPath, kContext);
+    log.info(std::string("📤 GET request for Voice Listener settings: ") + kVoiceListenerPath, kContext);
     try {
-        const auto settings = json::decodeJSON<VoiceListenerStatusResponse>(co_await client.get(kPath)).settings;
+        const auto settings = json::decodeJSON<VoiceListenerStatusResponse>(co_await client.get(kVoiceListenerPath)).settings;
         log.info("📥 Successfully fetched Voice Listener settings. Enabled: " + flag(settings.voiceListenerEnabled),
                  kContext);
         co_return settings;
@@ -46,11 +46,11 @@ boost::asio::awaitable<VoiceListenerSettingsData> updateVoiceListenerSettings(AP
 {
     requireAvailable(client, "updateVoiceListenerSettings");
     auto& log = DevLogger::shared();
-    log.info(std::string("📤 PUT request to update Voice Listener settings: ") + kPath + ", enabled: " + flag(enabled),
+    log.info(std::string("📤 PUT request to update Voice Listener settings: ") + kVoiceListenerPath + ", enabled: " + flag(enabled),
              kContext);
     try {
         auto body = json::encodeJSON(VoiceListenerSettingsData{enabled}, json::KeyEncodingStrategy::convertToSnakeCase);
-        const auto answer = co_await client.put(kPath, std::move(body));
+        const auto answer = co_await client.put(kVoiceListenerPath, std::move(body));
         const auto settings = json::decodeJSON<VoiceListenerStatusUpdateResponse>(answer).updatedSettings;
         log.info("📥 Successfully updated Voice Listener settings. Enabled: " + flag(settings.voiceListenerEnabled),
                  kContext);

@@ -5,6 +5,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Support/RichTextEditor/EditorKeyCodes.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo {
@@ -60,10 +61,6 @@ bool isTypable(std::string_view characters)
     return first == '\t' || (first >= 0x20 && first != 0x7F);
 }
 
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t enterKey = 76;
-constexpr std::uint16_t deleteKey = 51;
-
 } // namespace
 
 void NuvloEditableTextView::setSelectedRange(TextRange range)
@@ -92,9 +89,9 @@ void NuvloEditableTextView::keyDown(const platform::KeyEvent& event)
 {
     if (auto handler = handler_.lock(); handler && handler->nuvloTextViewShouldHandleKeyDown(*this, event))
         return;
-    if (event.keyCode == returnKey || event.keyCode == enterKey)
+    if (event.keyCode == editorKeys::returnKey || event.keyCode == editorKeys::enterKey)
         insertText(AttributedText(u"\n", typingAttributes_));
-    else if (event.keyCode == deleteKey)
+    else if (event.keyCode == editorKeys::deleteKey)
         deleteBackward();
     else if (isTypable(event.characters) && !contains(event.modifiers, platform::KeyModifiers::command)
              && !contains(event.modifiers, platform::KeyModifiers::control))

@@ -5,15 +5,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include "Support/RichTextEditor/EditorKeyCodes.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo {
 
 namespace {
-
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t enterKey = 76;
-constexpr std::uint16_t escapeKey = 53;
 
 void setListFlags(RichTextFormattingState& state, const TextAttributes& attributes)
 {
@@ -98,7 +95,7 @@ bool NuvloRichTextEditor::Coordinator::nuvloTextViewShouldHandleKeyDown(NuvloEdi
 {
     using platform::KeyModifiers;
     const auto& configuration = parent.configuration;
-    if (event.keyCode == returnKey || event.keyCode == enterKey) {
+    if (event.keyCode == editorKeys::returnKey || event.keyCode == editorKeys::enterKey) {
         if (contains(event.modifiers, KeyModifiers::command)) {
             if (configuration.submitOnCommandReturn) {
                 configuration.submitOnCommandReturn();
@@ -109,7 +106,7 @@ bool NuvloRichTextEditor::Coordinator::nuvloTextViewShouldHandleKeyDown(NuvloEdi
         }
         return false;
     }
-    if (event.keyCode == escapeKey && configuration.cancelOnEscape) {
+    if (event.keyCode == editorKeys::escapeKey && configuration.cancelOnEscape) {
         configuration.cancelOnEscape();
         return true;
     }
