@@ -25,6 +25,9 @@ RuntimeTestEnvironment::RuntimeTestEnvironment()
 
 RuntimeTestEnvironment::~RuntimeTestEnvironment()
 {
+    // Work still in flight (a request the test did not wait for) ends before the workers go, rather
+    // than being abandoned half-way with nobody left to resume or release it.
+    settleProcess(true);
     runtime_->shutdownWorkers();
     runUntilIdle();
     // Coroutines still waiting on the clock are destroyed while the executors they post to exist.
