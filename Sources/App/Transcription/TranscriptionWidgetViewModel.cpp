@@ -4,10 +4,6 @@
 #include <exception>
 #include <utility>
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include "Platform/FileSystem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
@@ -15,6 +11,7 @@
 #include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Platform/Runtime/StartedLater.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
@@ -66,18 +63,11 @@ boost::asio::awaitable<void> runTimeLimit(runtime::Duration limit, std::shared_p
         outcome->settle(std::make_exception_ptr(WebSocketService::Failure(WebSocketService::WebSocketError::connectionTimeout)));
 }
 
-boost::asio::awaitable<void> startedLater(boost::asio::awaitable<void> task)
-{
-    auto executor = co_await boost::asio::this_coro::executor;
-    co_await boost::asio::post(executor, boost::asio::use_awaitable);
-    co_await std::move(task);
-}
-
 } // namespace
 
 runtime::TaskId TranscriptionWidgetViewModel::spawn(std::string name, boost::asio::awaitable<void> task)
 {
-    return tasks_.spawn(std::move(name), startedLater(std::move(task)));
+    return tasks_.spawn(std::move(name), runtime::startedLater(std::move(task)));
 }
 
 std::shared_ptr<TranscriptionWidgetViewModel> TranscriptionWidgetViewModel::make(

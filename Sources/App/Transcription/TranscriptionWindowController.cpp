@@ -5,9 +5,6 @@
 #include <exception>
 #include <limits>
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
 #include "App/Transcription/TranscriptionBridgeController.h"
@@ -21,6 +18,7 @@
 #include "Platform/Popover.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Platform/Runtime/StartedLater.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
@@ -64,13 +62,6 @@ bool isStarting(const TranscriptionWidgetViewModel& model)
 Size minSize(Size a, Size b) { return {std::min(a.width, b.width), std::min(a.height, b.height)}; }
 Size maxSize(Size a, Size b) { return {std::max(a.width, b.width), std::max(a.height, b.height)}; }
 
-boost::asio::awaitable<void> startedLater(boost::asio::awaitable<void> task)
-{
-    auto executor = co_await boost::asio::this_coro::executor;
-    co_await boost::asio::post(executor, boost::asio::use_awaitable);
-    co_await std::move(task);
-}
-
 // The client's cached transcription settings replaced by the backend's; a failure changes nothing.
 boost::asio::awaitable<void> refreshCachedSettings(APIClient& client)
 {
@@ -111,7 +102,7 @@ APIClient& TranscriptionWindowController::client() const { return socket().clien
 
 runtime::TaskId TranscriptionWindowController::spawn(std::string name, boost::asio::awaitable<void> task)
 {
-    return tasks_.spawn(std::move(name), startedLater(std::move(task)));
+    return tasks_.spawn(std::move(name), runtime::startedLater(std::move(task)));
 }
 
 void TranscriptionWindowController::show(bool autoStartRecording)
