@@ -68,7 +68,7 @@ protected:
 private:
     const int reservedSocket_;
 
-public:
+protected:
     // A loopback port nothing listens on, kept that way for the whole test.
     const std::uint16_t unusedPort;
     TemporaryDirectory home;
