@@ -8,7 +8,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioLevelNormalizer.h"
 #include "Services/AudioProcessing/RawAudioBufferListExtractor.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::audio {
 

@@ -32,7 +32,6 @@ namespace nuvlo {
 
 class APIClient;
 struct MeetingCalendarEvent;
-class SettingsShellWindowController;
 class WebSocketService_Transcription;
 class WebSocketService_Conversation;
 class WebSocketService_AgentTask;
@@ -92,8 +91,6 @@ public:
     std::function<void()> onClose;
     // Whether the application is shutting the backend down; a normal close is then not reconnected.
     std::function<bool()> isBackendShuttingDown;
-    // The settings window that native commands open: the shared one unless a test names another.
-    std::function<SettingsShellWindowController&()> settingsWindow;
 
     WebSocketService_Transcription& transcription();
     WebSocketService_Conversation& conversation();

@@ -9,7 +9,7 @@
 #include "Services/Auth/MCPTokenStore.h"
 #include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 #include "Support/UnicodeText.h"
 

@@ -11,7 +11,7 @@
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "Services/AudioProcessing/SystemOutputTapRecorder.h"
 #include "Services/AudioProcessing/TextError.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/PlatformTestEnvironment.h"
 
 namespace nuvlo::audio {

@@ -1,4 +1,4 @@
-#include "Services/Logging/LogTimestampFormatter.h"
+#include "Support/Logging/LogTimestampFormatter.h"
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>

@@ -1,10 +1,10 @@
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/post.hpp>
 
 #include "Platform/Runtime/Runtime.h"
-#include "Services/Logging/DesktopLogger.h"
+#include "Support/Logging/DesktopLogger.h"
 
 namespace nuvlo {
 

@@ -1,4 +1,4 @@
-#include "Services/StatusBar/StatusBarItem.h"
+#include "App/StatusBar/StatusBarItem.h"
 
 #include "Platform/StatusBar.h"
 

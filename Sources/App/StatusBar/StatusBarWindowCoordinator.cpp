@@ -1,4 +1,4 @@
-#include "Services/StatusBar/StatusBarWindowCoordinator.h"
+#include "App/StatusBar/StatusBarWindowCoordinator.h"
 
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "Platform/Runtime/Runtime.h"

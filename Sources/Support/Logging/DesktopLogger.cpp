@@ -1,4 +1,4 @@
-#include "Services/Logging/DesktopLogger.h"
+#include "Support/Logging/DesktopLogger.h"
 
 #include <string>
 

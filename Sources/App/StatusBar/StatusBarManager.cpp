@@ -1,4 +1,4 @@
-#include "Services/StatusBar/StatusBarManager.h"
+#include "App/StatusBar/StatusBarManager.h"
 
 #include <exception>
 

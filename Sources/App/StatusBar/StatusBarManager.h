@@ -6,11 +6,11 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "App/StatusBar/StatusBarItem.h"
+#include "App/StatusBar/StatusBarWindowCoordinator.h"
 #include "App/Transcription/TranscriptionWindowController.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/TaskScope.h"
-#include "Services/StatusBar/StatusBarItem.h"
-#include "Services/StatusBar/StatusBarWindowCoordinator.h"
 
 namespace nuvlo::platform {
 class StatusBar;

@@ -1,4 +1,4 @@
-#include "Services/Logging/MainThreadStallWatchdog.h"
+#include "Support/Logging/MainThreadStallWatchdog.h"
 
 namespace nuvlo {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Platform/Runtime/Observable.h"
-#include "Services/Logging/LogTimestampFormatter.h"
+#include "Support/Logging/LogTimestampFormatter.h"
 
 namespace nuvlo::platform {
 class AppendingFile;

@@ -1,4 +1,4 @@
-#include "Services/Logging/DebugPrint.h"
+#include "Support/Logging/DebugPrint.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Services/Logging/DesktopLogger.h"
+#include "Support/Logging/DesktopLogger.h"
 
 namespace nuvlo {
 
