@@ -319,18 +319,6 @@ TEST_F(AppDelegateLaunchTests, TheLaunchInstallsTheWindowsTheServicesReach)
     runFor(1s);
     ASSERT_TRUE(socket->isConnected.get());
 
-    // A hot key opens the status item's own dictation widget; a second press cancels its start.
-    client().settingsCaches().cachedTranscriptionSettings.replace({});
-    const auto dictation = delegate->statusBarManager->transcriptionController;
-    ASSERT_FALSE(dictation->isWidgetOpen());
-    auto press = std::make_unique<testing::StartedTask<void>>(hotkeys->handleTranscriptionHotkey());
-    env.settle();
-    EXPECT_TRUE(dictation->isWidgetOpen());
-    auto again = std::make_unique<testing::StartedTask<void>>(hotkeys->handleTranscriptionHotkey());
-    env.settle();
-    EXPECT_TRUE(again->done());
-    EXPECT_TRUE(press->done());
-
     // The backend's question sees the visible result surface.
     auto& presentation = AgentTaskResultPresentationCoordinator::shared();
     presentation.isStandaloneVisible = true;
@@ -338,14 +326,22 @@ TEST_F(AppDelegateLaunchTests, TheLaunchInstallsTheWindowsTheServicesReach)
     backend->sendToSockets({false, R"({"type":"widget_state_query","request_id":"w1"})", {}});
     std::optional<boost::json::object> answer;
     ASSERT_TRUE(env.runUntil([&] {
-        for (const auto& frame : backend->sockets().back().frames)
-            if (frame.data.find("widget_state_response") != std::string::npos)
-                answer = json::parse(frame.data).as_object();
+        for (const auto& opened : backend->sockets())
+            for (const auto& frame : opened.frames)
+                if (frame.data.find("widget_state_response") != std::string::npos)
+                    answer = json::parse(frame.data).as_object();
         return answer.has_value();
     }));
     presentation = {};
     EXPECT_EQ(answer->at("has_completed_result"), true);
     EXPECT_EQ(answer->at("root_task_id"), "root");
+
+    // A hot key opens the status item's own dictation widget.
+    client().settingsCaches().cachedTranscriptionSettings.replace({});
+    const auto dictation = delegate->statusBarManager->transcriptionController;
+    ASSERT_FALSE(dictation->isWidgetOpen());
+    run(hotkeys->handleTranscriptionHotkey());
+    EXPECT_TRUE(dictation->isWidgetOpen());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // call, and with nothing installed a press acts as with no window.
 #include <gtest/gtest.h>
 
+#include "Services/Hotkeys/HotkeyKeyName.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
 #include "Services/Hotkeys/HotkeyWindows.h"
 #include "Support/Installed.h"
@@ -9,11 +10,9 @@
 namespace nuvlo::testing {
 namespace {
 
-using platform::KeyCombination;
-using platform::KeyModifiers;
 using Calls = std::vector<std::string>;
 
-constexpr KeyCombination escape{53, KeyModifiers::none};
+constexpr platform::KeyCombination escape{escapeKeyCode, platform::KeyModifiers::none};
 
 class RecordingHotkeyWindows final : public HotkeyWindows {
 public:
