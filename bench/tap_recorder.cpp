@@ -71,7 +71,8 @@ BENCHMARK(recorderCyclePath)->Unit(benchmark::kMicrosecond);
 // A 48 kHz stereo float WAV file, or nothing with the benchmark failed.
 SNDFILE* openFloorFile(benchmark::State& state, const std::filesystem::path& path, bool updateHeader)
 {
-    SF_INFO info{.samplerate = 48000, .channels = 2, .format = SF_FORMAT_WAV | SF_FORMAT_FLOAT};
+    SF_INFO info{
+        .frames = 0, .samplerate = 48000, .channels = 2, .format = SF_FORMAT_WAV | SF_FORMAT_FLOAT, .sections = 0, .seekable = 0};
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         state.SkipWithError((std::string("sf_open: ") + sf_strerror(nullptr)).c_str());

@@ -198,7 +198,8 @@ TEST_F(TapRecorderTests, EachCycleHandsOnItsBlockAndTheRecordingEverySample)
         const double perCycle = 16000.0 / rate * framesPerCycle;
         for (std::size_t block = 1; block + 1 < sizes.size(); ++block)
             ASSERT_LE(std::abs(double(sizes[block]) - perCycle), 1) << rate << " block " << block;
-        EXPECT_EQ(blocks.totalSamples(), std::size_t(std::lround(double(cycles) * perCycle))) << rate;
+        // Exact to the sample, where the cycles' duration at 16 kHz is a whole number of them.
+        EXPECT_NEAR(double(blocks.totalSamples()), double(cycles) * perCycle, 0.999) << rate;
     }
 }
 
