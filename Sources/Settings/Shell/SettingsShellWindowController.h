@@ -98,7 +98,7 @@ class TranscriptionHistoryViewModel;
 class PermissionsSettingsViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
-class SetupAssistantPendingStateModel;
+struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,
                                             public std::enable_shared_from_this<SettingsShellWindowController> {
