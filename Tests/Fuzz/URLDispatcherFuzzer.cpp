@@ -8,6 +8,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Logging/DevLogger.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo::fuzz {
 
@@ -32,9 +33,12 @@ void URLDispatcherFuzzer::open(const std::vector<std::string>& urls)
 {
     for (const auto& url : urls) {
         const auto parsed = boost::urls::parse_uri_reference(url);
-        if (parsed && URLDispatcher::route(url) != URLDispatcher::Route::ignored
-            && parsed->encoded_query().size() >= checkedQueryLength)
-            queries.emplace_back(parsed->encoded_query());
+        if (!parsed || URLDispatcher::route(url) == URLDispatcher::Route::ignored)
+            continue;
+        // A query that repeats the rest of the URL shows there, as it may.
+        const std::string_view query = parsed->encoded_query();
+        if (query.size() >= checkedQueryLength && LogRedactor::url(url).find(query) == std::string::npos)
+            queries.emplace_back(query);
     }
     dispatcher.open(urls);
 }
