@@ -51,6 +51,11 @@ set(NUVLO_FUZZERS
   url_dispatcher:URLDispatcherFuzzer
   page_bridges:PageBridgesFuzzer
   event_socket:EventSocketFuzzer)
+# Sources no include leads to, by target: the settings window's members defined in each pane's
+# wiring file, and the WebSocket task's network half.
+set(NUVLO_FUZZ_EXTRA_SEEDS_event_socket
+  Sources/Settings/*/SettingsShell*Wiring.cpp
+  Sources/Platform/Network/WebSocket*.cpp)
 get_target_property(NUVLO_CORE_LINKS NuvloCore INTERFACE_LINK_LIBRARIES)
 set(compiled)
 set(layers)
@@ -60,7 +65,12 @@ foreach(pair ${NUVLO_FUZZERS})
   list(GET pair 0 name)
   list(GET pair 1 logic)
   set(logic_source ${CMAKE_SOURCE_DIR}/Tests/Fuzz/${logic}.cpp)
-  nuvlo_source_closure(reached ${logic_source})
+  set(extra_seeds)
+  foreach(pattern ${NUVLO_FUZZ_EXTRA_SEEDS_${name}})
+    file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+    list(APPEND extra_seeds ${matched})
+  endforeach()
+  nuvlo_source_closure(reached ${logic_source} ${extra_seeds})
   list(FILTER reached EXCLUDE REGEX "/Tests/Fuzz/")
   list(REMOVE_ITEM reached ${CMAKE_SOURCE_DIR}/Sources/Platform/Runtime/AsioCompilation.cpp ${compiled})
   if(reached)
