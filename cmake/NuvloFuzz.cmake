@@ -7,7 +7,8 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # The sources `seeds` reach: the seeds and, transitively, the sources of every header of the
-# project they include (the .cpp files beside a header whose names begin with its own).
+# project they include (the .cpp files beside a header whose names begin with its own, and those
+# in a folder of its name).
 function(nuvlo_source_closure out)
   set(pending ${ARGN})
   set(seen)
@@ -30,7 +31,7 @@ function(nuvlo_source_closure out)
           list(APPEND pending ${path})
           if(path MATCHES "\\.h$")
             string(REGEX REPLACE "\\.h$" "" stem ${path})
-            file(GLOB parts ${stem}*.cpp)
+            file(GLOB parts ${stem}*.cpp ${stem}/*.cpp)
             list(APPEND pending ${parts})
           endif()
           break()
@@ -52,9 +53,9 @@ set(NUVLO_FUZZERS
   page_bridges:PageBridgesFuzzer
   event_socket:EventSocketFuzzer)
 # Sources no include leads to, by target: the settings window's members defined in each pane's
-# wiring file, and the WebSocket task's network half.
+# files, and the WebSocket task's network half.
 set(NUVLO_FUZZ_EXTRA_SEEDS_event_socket
-  Sources/Settings/*/SettingsShell*Wiring.cpp
+  Sources/Settings/*/SettingsShell*.cpp
   Sources/Platform/Network/WebSocket*.cpp)
 get_target_property(NUVLO_CORE_LINKS NuvloCore INTERFACE_LINK_LIBRARIES)
 set(compiled)
