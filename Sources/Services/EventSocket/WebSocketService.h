@@ -96,6 +96,8 @@ public:
     WebSocketService_Conversation& conversation();
     WebSocketService_AgentTask& agentTask();
 
+    // One frame as the socket received it: a text is decoded and routed, anything else ignored.
+    void handleFrame(const net::WebSocketMessage& frame);
     // Routes one decoded message by "event_type", else "type", else to the catch-all route.
     void route(const boost::json::object& message);
 
@@ -142,7 +144,6 @@ private:
     // A receive failure of `task`: the close callback for close frames, then the error handler.
     void didFail(const Task& task, const std::exception_ptr& error);
     void didClose(int code);
-    void handleFrame(const net::WebSocketMessage& frame);
     void startPingTimer();
     void stopPingTimer();
     void scheduleReconnect();
