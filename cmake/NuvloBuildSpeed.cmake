@@ -21,9 +21,9 @@ option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
 function(nuvlo_unity target)
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ${NUVLO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${NUVLO_UNITY_BATCH_SIZE})
-  # An included .cpp counts as a header to g++, which then takes every coroutine frame that holds
-  # a file-local type for a type shared between files.
+  # g++ takes an included .cpp for a header and warns about each coroutine frame that holds a
+  # file-local type; within one batch that is no fault.
   if(NUVLO_UNITY_BUILD)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()

@@ -1,12 +1,8 @@
-// Headers nearly every test file parses: the library's light headers, GoogleTest, and the test
-// environments with the stand-in's light headers. Beast and the full Asio headers stay out.
+// Headers nearly every test file parses: the library's light headers and GoogleTest. The test
+// environments and the stand-in's headers stay out: in a unity batch they are parsed once anyway,
+// and a larger header costs more to load than it saves (and would rebuild every test on a change).
 #pragma once
 
 #include "Platform/Precompiled.h"
 
 #include <gtest/gtest.h>
-
-#include "Support/PlatformTestEnvironment.h"
-#include "Support/RuntimeTestEnvironment.h"
-#include "Support/StandInBackend/StandInBackend.h"
-#include "Support/TemporaryDirectory.h"
