@@ -7,7 +7,7 @@
 #include "App/URLCallbacks/GetURLEventHandler.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/NotificationCenter.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
 
 namespace nuvlo::fuzz {

@@ -15,7 +15,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr std::string_view logContext = "URLDispatcher";
+constexpr std::string_view dispatcherLogContext = "URLDispatcher";
 
 std::optional<boost::urls::url_view> parsed(std::string_view url)
 {
@@ -73,7 +73,7 @@ URLDispatcher::Route URLDispatcher::route(std::string_view url)
 void URLDispatcher::open(const std::vector<std::string>& urls)
 {
     for (const auto& url : urls) {
-        DevLogger::shared().info("Opening URL: " + LogRedactor::url(url), logContext);
+        DevLogger::shared().info("Opening URL: " + LogRedactor::url(url), dispatcherLogContext);
         dispatch(url);
     }
 }

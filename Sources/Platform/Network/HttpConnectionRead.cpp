@@ -1,4 +1,5 @@
 #include "Platform/Network/HttpConnection.h"
+#include "Platform/Network/AwaitTuple.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -10,7 +11,6 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr auto tuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 constexpr std::size_t kHeaderLimit = 64 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
 

@@ -1,6 +1,7 @@
 // The request side of an exchange, apart from the reading side: Beast's serializer and parser
 // are the heaviest templates of the session to compile.
 #include "Platform/Network/HttpConnection.h"
+#include "Platform/Network/AwaitTuple.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -40,7 +41,6 @@ http::request<http::string_body> makeMessage(const HttpRequest& hop, const Endpo
 boost::asio::awaitable<void> HttpConnection::writeRequest(const HttpRequest& hop, const Endpoint& endpoint,
                                                           ExchangeInterrupter& interrupter)
 {
-    constexpr auto tuple = boost::asio::as_tuple(boost::asio::use_awaitable);
     auto message = makeMessage(hop, endpoint);
     requestKeepsAlive_ = message.keep_alive();
     http::request_serializer<http::string_body> serializer(message);

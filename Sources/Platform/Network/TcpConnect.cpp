@@ -1,4 +1,5 @@
 #include "Platform/Network/TcpConnect.h"
+#include "Platform/Network/AwaitTuple.h"
 
 #include <charconv>
 #include <map>
@@ -21,7 +22,6 @@ using Addresses = std::vector<tcp::endpoint>;
 
 namespace {
 
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 
 class LoopbackCache {
 public:

@@ -3,6 +3,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/Network/Endpoint.h"
+#include "Platform/Network/AwaitTuple.h"
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Network/WebSocketConnection.h"
 #include "Platform/Network/WebSocketReading.h"
@@ -18,7 +19,6 @@ namespace {
 
 awaitable<void> handshake(WebSocketImpl self)
 {
-    constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
     auto endpoint = Endpoint::parse(self->url, "ws");
     std::weak_ptr<WebSocketTask::Impl> weak = self;
     self->interrupter->attach([weak] {

@@ -1,4 +1,5 @@
 #include "Platform/Network/WebSocketReading.h"
+#include "Platform/Network/AwaitTuple.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/async_result.hpp>
@@ -36,7 +37,6 @@ awaitable<void> waitUntilDrained(WebSocketImpl self)
 
 awaitable<void> readLoop(WebSocketImpl self)
 {
-    constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
     beast::flat_buffer buffer;
     while (self->phase != Phase::ended) {
         if (self->readAheadFull()) {

@@ -8,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/Network/WebSocketConnection.h"
+#include "Platform/Network/AwaitTuple.h"
 
 namespace nuvlo::net::detail {
 
@@ -19,7 +20,6 @@ using Call = std::shared_ptr<WebSocketCall>;
 
 namespace {
 
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 
 // The turn to write passes from one writer straight to the next, so writes never overlap.
 awaitable<void> takeWriteTurn(WebSocketImpl self, Call call)

@@ -12,7 +12,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr platform::KeyCombination escape{escapeKeyCode, platform::KeyModifiers::none};
+constexpr platform::KeyCombination escapePress{escapeKeyCode, platform::KeyModifiers::none};
 
 class RecordingHotkeyWindows final : public HotkeyWindows {
 public:
@@ -77,7 +77,7 @@ TEST_F(HotkeyWindowsSeam, EachActionCallsTheInstalledWindows)
     windows->assistantRecords = true;
     windows->capturing = true;
     postRecordingState(true, "assistantSession");
-    ASSERT_TRUE(hotKeys().press(escape));
+    ASSERT_TRUE(hotKeys().press(escapePress));
     env.runUntilIdle();
     EXPECT_EQ(windows->calls, (Calls{"cancel assistant", "cancel capture"}));
 }
@@ -93,7 +93,7 @@ TEST_F(HotkeyWindowsSeam, WithNothingInstalledAPressFindsNoWindow)
     EXPECT_TRUE(windows->calls.empty());
     // Nothing records without a status item, so Escape stays the system's.
     postRecordingState(true, "assistantSession");
-    EXPECT_FALSE(hotKeys().isRegistered(escape));
+    EXPECT_FALSE(hotKeys().isRegistered(escapePress));
 }
 
 } // namespace
