@@ -89,7 +89,7 @@ std::shared_ptr<AgentTaskCaptureViewModel> HotkeyService::activeCaptureViewModel
 
 boost::asio::awaitable<void> HotkeyService::handleAgentTaskHotkey()
 {
-    hotkeyPressTimestamps["agentTask"] = hotkeySecondsSince1970();
+    hotkeyPressTimestamps["agentTask"] = hotkeyNow();
     if (auto model = activeCaptureViewModel(); model && model->isCapturing.get()) {
         model->finishCapture();
         co_return;

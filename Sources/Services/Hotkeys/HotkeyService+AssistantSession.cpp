@@ -65,7 +65,7 @@ std::optional<platform::RunningApplication> frontmostOtherApplication()
 
 boost::asio::awaitable<void> HotkeyService::handleAssistantSessionHotkey()
 {
-    hotkeyPressTimestamps["assistantSession"] = hotkeySecondsSince1970();
+    hotkeyPressTimestamps["assistantSession"] = hotkeyNow();
     const auto controller = AssistantSessionWindowController::sharedController();
     if (!controller) {
         co_await startNewAssistantSession();
