@@ -286,9 +286,8 @@ std::string LogRedactor::header(std::string_view name, std::string_view value)
 
 bool LogRedactor::isSecretKey(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 11> secretWords = {
-        "secret", "secrets", "password", "passwords", "passwd", "passphrase", "authorization", "cookie", "cookies", "apikey",
-        "apikeys"};
+    static constexpr std::array<std::string_view, 8> secretWords = {
+        "secret", "password", "passwd", "passphrase", "authorization", "cookie", "cookies", "apikey"};
     // Words after "token" that make the name one about tokens, not a token: "token_count".
     static constexpr std::array<std::string_view, 11> aboutToken = {"count", "type", "limit", "usage", "budget", "expires",
                                                                     "expiry", "id", "url", "uri", "endpoint"};
@@ -300,7 +299,7 @@ bool LogRedactor::isSecretKey(std::string_view name)
     for (std::size_t i = 0; i < words.size(); ++i) {
         const auto next = i + 1 < words.size() ? words[i + 1] : std::string_view();
         if (has(secretWords, words[i]) || (words[i] == "token" && !has(aboutToken, next))
-            || (words[i] == "api" && (next == "key" || next == "keys")) || (words[i] == "private" && next == "key")
+            || (words[i] == "api" && next == "key") || (words[i] == "private" && next == "key")
             || (words[i] == "device" && next == "code"))
             return true;
     }

@@ -31,7 +31,8 @@ struct LogRedactor {
 
     // Names by family, in any spelling (snake_case, camelCase, "-"): a word "token" (not "tokens",
     // nor "token_count" and the like), "secret", "password" (so "confirmPassword"), "api_key",
-    // "private_key", "authorization", "cookie", "device_code", and the name "keys".
+    // "private_key", "authorization", "cookie", "device_code", and the name "keys". A list such as
+    // "api_keys" is no secret itself: the key records in it are.
     static bool isSecretKey(std::string_view name);
 };
 
