@@ -115,7 +115,8 @@ TEST_F(APIClientStandInTests, EveryVerbAndEveryBackendHopCarriesTheHostToken)
 TEST_F(APIClientStandInTests, ARedirectToAnotherPortCarriesNoCredentials)
 {
     testing::StandInBackend elsewhere;
-    backend->script("GET", "/moved", {ScriptedAnswer::redirect(307, backend->url("/thing"))});
+    // The client names the backend as "localhost", so the same origin is a path on it.
+    backend->script("GET", "/moved", {ScriptedAnswer::redirect(307, "/thing")});
     backend->script("GET", "/thing", {ScriptedAnswer::json(200, "{}")});
     backend->script("GET", "/away", {ScriptedAnswer::redirect(307, elsewhere.url("/outside"))});
     elsewhere.script("GET", "/outside", {ScriptedAnswer::json(200, "{}")});
