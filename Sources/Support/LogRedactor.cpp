@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/url/parse.hpp>
@@ -42,6 +44,18 @@ std::string normalisedKey(std::string_view name)
     return key;
 }
 
+std::vector<std::string_view> wordsOf(std::string_view normalised)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t start = 0; start <= normalised.size();) {
+        const auto end = std::min(normalised.find('_', start), normalised.size());
+        if (end > start)
+            words.push_back(normalised.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 bool isKeyList(std::string_view normalised)
 {
     return normalised.ends_with("key") || normalised.ends_with("keys");
@@ -56,10 +70,11 @@ const icu::RegexPattern& compiled(const char* pattern)
     return *compiled;
 }
 
-// "Authorization: Bearer …" as a header line: the value runs to the line end.
-const icu::RegexPattern& authorizationLine()
+// "Authorization: Bearer …" or "Cookie: a=1; b=2" as a header line: the value runs to the line end.
+const icu::RegexPattern& credentialHeaderLine()
 {
-    static const auto& pattern = compiled(R"re((?<![\w-])((?:proxy-)?authorization)(\s*[:=]\s*)(?!["'])[^\r\n]+)re");
+    static const auto& pattern =
+        compiled(R"re((?<![\w-])((?:proxy-)?authorization|(?:set-)?cookie)(\s*[:=]\s*)(?!["'])[^\r\n]+)re");
     return pattern;
 }
 
@@ -77,12 +92,54 @@ const icu::RegexPattern& keyAndValue()
     return pattern;
 }
 
+// What marks a text as (part of) a record about a provider's key, whose "value" and "key" are
+// the key itself: a "type" naming a key, a "provider", or a list of keys.
+const icu::RegexPattern& keyRecordMark()
+{
+    static const auto& pattern = compiled(R"re((["']?)(?:type\1\s*[:=]\s*["']?[\w.-]*key|provider\1\s*[:=]|[\w-]*keys\1\s*[:=]\s*\[))re");
+    return pattern;
+}
+
+bool matches(const icu::RegexPattern& pattern, const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    return U_SUCCESS(status) && matcher->find(status);
+}
+
+// An OAuth callback's "code" and "state" as parameters of a query or fragment ("?code=…&state=…").
+bool isCallbackParameter(const icu::UnicodeString& text, std::int32_t start, std::string_view name,
+                         const icu::UnicodeString& separator)
+{
+    if (name != "code" && name != "state")
+        return false;
+    if (separator.length() != 1 || separator.charAt(0) != u'=')
+        return false;
+    if (start == 0)
+        return true;
+    const auto before = text.charAt(start - 1);
+    return before == u'?' || before == u'&' || before == u'#';
+}
+
 icu::UnicodeString replacingAll(const icu::RegexPattern& pattern, const icu::UnicodeString& text, const char* replacement)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
     auto result = matcher->replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
     return U_SUCCESS(status) ? result : text;
+}
+
+bool isSecretInText(const icu::RegexMatcher& matcher, const icu::UnicodeString& text, bool keyRecord, UErrorCode& status)
+{
+    std::string name;
+    matcher.group(2, status).toUTF8String(name);
+    if (LogRedactor::isSecretKey(name))
+        return true;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (keyRecord && (name == "value" || name == "key"))
+        return true;
+    const auto separator = matcher.group(3, status).trim();
+    return matcher.group(1, status).isEmpty() && isCallbackParameter(text, matcher.start(status), name, separator);
 }
 
 icu::UnicodeString maskingSecretValues(const icu::UnicodeString& text)
@@ -93,10 +150,9 @@ icu::UnicodeString maskingSecretValues(const icu::UnicodeString& text)
     std::int32_t copied = 0;
     std::int32_t from = 0;
     const auto mask = icu::UnicodeString::fromUTF8(LogRedactor::mask);
+    const bool keyRecord = matches(keyRecordMark(), text);
     while (U_SUCCESS(status) && from < text.length() && matcher->find(from, status)) {
-        std::string name;
-        matcher->group(2, status).toUTF8String(name);
-        if (!LogRedactor::isSecretKey(name)) {
+        if (!isSecretInText(*matcher, text, keyRecord, status)) {
             // The value may itself hold "token=…": look again right after the separator.
             from = matcher->end(3, status);
             continue;
@@ -124,7 +180,7 @@ std::string maskedText(std::string_view text)
     if (text.find_first_of(":=") == std::string_view::npos && !boost::algorithm::icontains(text, "bearer"))
         return std::string(text);
     auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
-    unicode = replacingAll(authorizationLine(), unicode, "$1$2<redacted>");
+    unicode = replacingAll(credentialHeaderLine(), unicode, "$1$2<redacted>");
     unicode = replacingAll(bearerCredentials(), unicode, "$1 <redacted>");
     std::string result;
     maskingSecretValues(unicode).toUTF8String(result);
@@ -142,12 +198,22 @@ bool isKeyRecord(const boost::json::object& object, bool underKeyList)
 
 void maskSecrets(boost::json::value& value, bool underKeyList);
 
+// An OAuth callback as a record: its "code" and "state" are the grant.
+bool isCallbackRecord(const boost::json::object& object)
+{
+    const auto* code = object.if_contains("code");
+    const auto* state = object.if_contains("state");
+    return code && state && code->is_string() && state->is_string();
+}
+
 void maskSecrets(boost::json::object& object, bool underKeyList)
 {
     const bool keyRecord = isKeyRecord(object, underKeyList);
+    const bool callback = isCallbackRecord(object);
     for (auto& member : object) {
         const auto key = normalisedKey(member.key());
-        if (LogRedactor::isSecretKey(member.key()) || (keyRecord && (key == "value" || key == "key")))
+        if (LogRedactor::isSecretKey(member.key()) || (keyRecord && (key == "value" || key == "key"))
+            || (callback && (key == "code" || key == "state")))
             member.value() = LogRedactor::mask;
         else
             maskSecrets(member.value(), isKeyList(key));
@@ -220,14 +286,24 @@ std::string LogRedactor::header(std::string_view name, std::string_view value)
 
 bool LogRedactor::isSecretKey(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 16> names = {
-        "token",    "access_token", "refresh_token", "host_token",    "webview_token",       "api_key", "apikey", "secret",
-        "password", "private_key",  "secret_key",    "authorization", "proxy_authorization", "cookie",  "set_cookie",
-        "keys"};
-    static constexpr std::array<std::string_view, 4> endings = {"_token", "_private_key", "_secret_key", "_api_key"};
+    static constexpr std::array<std::string_view, 8> secretWords = {
+        "secret", "password", "passwd", "passphrase", "authorization", "cookie", "cookies", "apikey"};
+    // Words after "token" that make the name one about tokens, not a token: "token_count".
+    static constexpr std::array<std::string_view, 11> aboutToken = {"count", "type", "limit", "usage", "budget", "expires",
+                                                                    "expiry", "id", "url", "uri", "endpoint"};
     const auto key = normalisedKey(name);
-    return std::find(names.begin(), names.end(), key) != names.end()
-        || std::any_of(endings.begin(), endings.end(), [&](std::string_view end) { return key.ends_with(end); });
+    const auto words = wordsOf(key);
+    const auto has = [](const auto& list, std::string_view word) {
+        return std::find(list.begin(), list.end(), word) != list.end();
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto next = i + 1 < words.size() ? words[i + 1] : std::string_view();
+        if (has(secretWords, words[i]) || (words[i] == "token" && !has(aboutToken, next))
+            || (words[i] == "api" && next == "key") || (words[i] == "private" && next == "key")
+            || (words[i] == "device" && next == "code"))
+            return true;
+    }
+    return key == "keys";
 }
 
 std::string LogRedactor::url(std::string_view url)

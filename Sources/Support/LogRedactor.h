@@ -17,7 +17,9 @@ struct LogRedactor {
     static std::string body(std::string_view text);
 
     // Text of any length with its secrets masked: "key=value", "key: value" and "\"key\": \"value\""
-    // for secret keys, "Authorization:" up to the line end, and "Bearer" credentials.
+    // for secret keys, "Authorization:" and "Cookie:" up to the line end, "Bearer" credentials, an
+    // OAuth callback's "code" and "state" in a query, and the "value" and "key" of a text that
+    // holds a provider's key record (even one cut short).
     static std::string text(std::string_view text);
 
     // One header as "Name: value", the value masked when the header carries a secret.
@@ -27,9 +29,10 @@ struct LogRedactor {
     // information, query or fragment, which carry tokens, codes and state values.
     static std::string url(std::string_view url);
 
-    // "token", "access_token", "refresh_token", "host_token", "webview_token", "api_key", "apiKey",
-    // "secret", "password", "private_key", "secret_key", "keys", "Authorization", cookies, and any name
-    // ending in "_token" (also written in camelCase or with "-", so "X-Nuvlo-Token").
+    // Names by family, in any spelling (snake_case, camelCase, "-"): a word "token" (not "tokens",
+    // nor "token_count" and the like), "secret", "password" (so "confirmPassword"), "api_key",
+    // "private_key", "authorization", "cookie", "device_code", and the name "keys". A list such as
+    // "api_keys" is no secret itself: the key records in it are.
     static bool isSecretKey(std::string_view name);
 };
 

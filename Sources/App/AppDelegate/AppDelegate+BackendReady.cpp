@@ -164,10 +164,10 @@ boost::asio::awaitable<void> AppDelegate::appearanceTask(std::weak_ptr<AppDelega
         co_return;
     }
     // What another writer stored meanwhile is newer than these defaults and stays.
-    const bool empty = !cache.get();
-    applyAppearanceSettings(cache.storeIfEmpty(AppearanceSettings{}));
+    auto stored = cache.storeIfEmpty(AppearanceSettings{});
+    applyAppearanceSettings(stored.record);
     if (auto self = weak.lock())
-        self->appearanceHoldsLaunchDefaults_ = empty;
+        self->appearanceDefaultsWrite_ = stored.write;
 }
 
 boost::asio::awaitable<void> AppDelegate::launchDefaultsRereadTask(std::weak_ptr<AppDelegate> weak)
@@ -180,16 +180,16 @@ boost::asio::awaitable<void> AppDelegate::launchDefaultsRereadTask(std::weak_ptr
     const bool ready = co_await waitForBackend(*api);
     if (!ready)
         co_return;
-    bool general = false;
-    bool appearance = false;
+    std::optional<CacheWrite> general;
+    std::optional<CacheWrite> appearance;
     if (auto self = weak.lock()) {
-        general = self->generalSettingsHoldLaunchDefaults_;
-        appearance = self->appearanceHoldsLaunchDefaults_;
+        general = self->generalSettingsDefaultsWrite_;
+        appearance = self->appearanceDefaultsWrite_;
     }
     if (general)
-        co_await rereadGeneralSettingsIfStillDefault(*api);
+        co_await rereadGeneralSettingsIfUnwritten(*api, *general);
     if (appearance)
-        co_await rereadAppearanceSettingsIfStillDefault(*api);
+        co_await rereadAppearanceSettingsIfUnwritten(*api, *appearance);
 }
 
 void AppDelegate::setInitialStatusBarState()

@@ -104,7 +104,7 @@ void AppDelegate::applicationDidFinishLaunching()
     configureBehaviorSettingsAfterBackendReady(api, localPrefs);
     cacheAppearanceSettings(api);
     // Blocks the launch until the backend answers or 5 s have passed.
-    getCachedGeneralSettings(api, generalSettingsHoldLaunchDefaults_);
+    getCachedGeneralSettings(api, generalSettingsDefaultsWrite_);
     initializeCoreServices(api);
     setInitialStatusBarState();
     startWebSocketConnection();

@@ -18,6 +18,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Preferences/LocalPreferences.h"
+#include "Services/Settings/LockedCache.h"
 
 namespace nuvlo::platform {
 class SoftwareUpdateController;
@@ -178,9 +179,9 @@ private:
     std::unique_ptr<OnboardingEvaluator> onboarding_;
     std::unique_ptr<ValidationLaunch> validationLaunch_;
     std::shared_ptr<ValidationFixtureCommands> validationCommands_;
-    // The launch's reads of these failed and left the built-in defaults in their caches.
-    bool generalSettingsHoldLaunchDefaults_ = false;
-    bool appearanceHoldsLaunchDefaults_ = false;
+    // The launch's reads of these failed and left the built-in defaults in their caches: those writes.
+    std::optional<CacheWrite> generalSettingsDefaultsWrite_;
+    std::optional<CacheWrite> appearanceDefaultsWrite_;
     runtime::TaskScope tasks_{"AppDelegate"};
 };
 

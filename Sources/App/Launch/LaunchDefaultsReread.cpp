@@ -15,12 +15,10 @@ namespace nuvlo {
 namespace {
 
 template <class Envelope, class Record, class Apply>
-boost::asio::awaitable<void> rereadIfStillDefault(APIClient& api, LockedCache<Record>& cache, std::string path,
-                                                  Apply apply)
+boost::asio::awaitable<void> rereadIfUnwritten(APIClient& api, LockedCache<Record>& cache, CacheWrite defaultsWrite,
+                                               std::string path, Apply apply)
 {
-    const Record defaults{};
-    const auto held = cache.get();
-    if (!held || !(*held == defaults))
+    if (cache.lastWrite() != defaultsWrite)
         co_return;
     std::optional<Record> read;
     try {
@@ -29,22 +27,22 @@ boost::asio::awaitable<void> rereadIfStillDefault(APIClient& api, LockedCache<Re
     } catch (const std::exception&) {
         co_return;
     }
-    if (cache.replaceIf(defaults, *read))
+    if (cache.replaceIfLastWrite(defaultsWrite, *read))
         apply(*read);
 }
 
 } // namespace
 
-boost::asio::awaitable<void> rereadGeneralSettingsIfStillDefault(APIClient& api)
+boost::asio::awaitable<void> rereadGeneralSettingsIfUnwritten(APIClient& api, CacheWrite defaultsWrite)
 {
-    co_await rereadIfStillDefault<GeneralSettingsResponse>(api, api.settingsCaches().cachedGeneralSettings,
-                                                           "/settings/general", applyGeneralSettings);
+    co_await rereadIfUnwritten<GeneralSettingsResponse>(api, api.settingsCaches().cachedGeneralSettings, defaultsWrite,
+                                                        "/settings/general", applyGeneralSettings);
 }
 
-boost::asio::awaitable<void> rereadAppearanceSettingsIfStillDefault(APIClient& api)
+boost::asio::awaitable<void> rereadAppearanceSettingsIfUnwritten(APIClient& api, CacheWrite defaultsWrite)
 {
-    co_await rereadIfStillDefault<AppearanceSettingsResponse>(api, api.settingsCaches().cachedAppearanceSettings,
-                                                              "/settings/appearance", applyAppearanceSettings);
+    co_await rereadIfUnwritten<AppearanceSettingsResponse>(api, api.settingsCaches().cachedAppearanceSettings,
+                                                           defaultsWrite, "/settings/appearance", applyAppearanceSettings);
 }
 
 } // namespace nuvlo

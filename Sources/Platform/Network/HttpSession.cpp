@@ -7,6 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
+#include <boost/url/scheme.hpp>
 #include <boost/url/url.hpp>
 
 #include "Platform/Network/BodyFile.h"
@@ -123,6 +124,18 @@ bool isFollowedRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+std::uint16_t portOf(const boost::urls::url_view& url)
+{
+    return url.has_port() ? url.port_number() : boost::urls::default_port(url.scheme_id());
+}
+
+// Scheme, host and port, as a browser compares them (without case, the scheme's port when none is written).
+bool sameOrigin(const boost::urls::url_view& a, const boost::urls::url_view& b)
+{
+    return equalsIgnoringCase(a.scheme(), b.scheme()) && equalsIgnoringCase(a.encoded_host(), b.encoded_host())
+        && portOf(a) == portOf(b);
+}
+
 void redirect(HttpRequest& request, int status, std::string_view location)
 {
     auto base = boost::urls::parse_uri(request.url);
@@ -131,6 +144,10 @@ void redirect(HttpRequest& request, int status, std::string_view location)
     if (!base || !reference || !boost::urls::resolve(*base, *reference, next))
         throw NetworkError(NetworkFailure::badResponse, "The redirect location is not a valid URL.");
     next.remove_fragment();
+    // The caller's credentials were meant for the origin it named; another one never sees them.
+    if (!sameOrigin(*base, next))
+        for (std::string_view credential : {"Authorization", "Cookie", "Proxy-Authorization"})
+            request.headers.remove(credential);
     request.url = std::string(next.buffer());
     const bool becomesGet = (status == 303 && !equalsIgnoringCase(request.method, "HEAD"))
         || ((status == 301 || status == 302) && equalsIgnoringCase(request.method, "POST"));

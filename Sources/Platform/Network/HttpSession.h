@@ -1,7 +1,8 @@
 // HTTP/1.1 over plain TCP for the local backend. Calls are awaitables for any executor; the I/O
 // runs on the runtime's network thread. Connections are kept alive and reused, a few per host; a
 // kept connection the peer closed is retried once on a fresh one for idempotent methods only.
-// Redirects are followed here.
+// Redirects are followed here; from the first hop to another origin (scheme, host or port) on,
+// the caller's "Authorization", "Cookie" and "Proxy-Authorization" are no longer sent.
 #pragma once
 
 #include <functional>

@@ -114,7 +114,7 @@ void WebSocketService_AgentTask::handleCaptureRequest(const boost::json::object&
     const std::string reason = reasonValue && reasonValue->is_string() ? std::string(reasonValue->get_string()) : "";
     auto exclusions = WindowCaptureService::automaticCaptureExcludedBundleIDs(reason, requestedExclusions(message));
     if (reason == WindowCaptureService::automaticCaptureReason) {
-        auto& monitor = CaptureEligibilityMonitor::shared();
+        auto& monitor = captureEligibility_;
         if (!monitor.hasFetchedDefaults) {
             monitor.hasFetchedDefaults = true;
             monitor.ensureDefaultsLoaded();

@@ -52,6 +52,7 @@ std::string resultKey(const boost::json::object& json)
 
 WebSocketService_AgentTask::WebSocketService_AgentTask(WebSocketService& parent)
     : parent_(parent)
+    , captureEligibility_(CaptureEligibilityMonitor::activityCaptureSettingsOf(parent.client()))
 {
 }
 

@@ -11,6 +11,7 @@
 #include <boost/json/object.hpp>
 
 #include "Services/Capture/BrowserWindowCaptureTarget.h"
+#include "Services/Capture/CaptureEligibilityMonitor.h"
 #include "Services/Capture/WindowCaptureService.h"
 #include "Services/EventSocket/WebSocketEvent.h"
 
@@ -45,6 +46,8 @@ public:
     boost::asio::awaitable<void> sendCaptureResponse(boost::json::object response);
 
     const std::unordered_set<std::string>& processedAgentTaskHashes() const { return processedAgentTaskHashes_; }
+    // Whether an automatic capture may run; its defaults come from the service's client.
+    CaptureEligibilityMonitor& captureEligibility() { return captureEligibility_; }
 
     // The answers to a capture request, by outcome.
     static boost::json::object refusedCaptureResponse(const std::string& requestId, const std::string& reason);
@@ -58,6 +61,7 @@ private:
 
     WebSocketService& parent_;
     std::unordered_set<std::string> processedAgentTaskHashes_;
+    CaptureEligibilityMonitor captureEligibility_;
 };
 
 } // namespace nuvlo

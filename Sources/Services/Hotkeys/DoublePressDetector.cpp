@@ -131,7 +131,7 @@ void DoublePressDetector::handleFlagsChanged(platform::KeyModifiers flags)
 {
     if (isSuspended)
         return;
-    const auto now = hotkeySecondsSince1970();
+    const auto now = hotkeyNow();
     const auto current = flags & deviceIndependentFlags;
     if (!callbacks_.empty())
         logChange(current);
@@ -151,14 +151,15 @@ void DoublePressDetector::handleFlagsChanged(platform::KeyModifiers flags)
     previousModifierFlags_ = current;
 }
 
-void DoublePressDetector::press(ModifierKey key, double now)
+void DoublePressDetector::press(ModifierKey key, runtime::TimePoint now)
 {
     const auto pending = lastPressTimestamps_.find(key);
     if (pending != lastPressTimestamps_.end()) {
         const auto limit = threshold(key).value_or(doublePressThreshold);
         const auto delta = now - pending->second;
-        debugPrint(fmt::format("{}Checking for double-press: timeDelta={:.3f}s, threshold={:.3f}s", prefix, delta, limit));
-        if (delta <= limit) {
+        debugPrint(fmt::format("{}Checking for double-press: timeDelta={:.3f}s, threshold={:.3f}s", prefix,
+                               hotkeySeconds(delta), limit));
+        if (delta <= hotkeyInterval(limit)) {
             debugPrint(fmt::format("{}🎯🎯🎯 DOUBLE-PRESS DETECTED: {}+{}!", prefix, symbol(key), symbol(key)));
             lastPressTimestamps_.erase(pending);
             if (releaseCallbacks_.count(key)) {
@@ -173,19 +174,19 @@ void DoublePressDetector::press(ModifierKey key, double now)
             return;
         }
         debugPrint(fmt::format("{}Time delta too large ({:.3f}s > {:.3f}s), recording as new first press", prefix,
-                               delta, limit));
+                               hotkeySeconds(delta), limit));
     } else {
         debugPrint(fmt::format("{}First press of {}, recording timestamp", prefix, symbol(key)));
     }
     lastPressTimestamps_[key] = now;
 }
 
-void DoublePressDetector::release(ModifierKey key, double now)
+void DoublePressDetector::release(ModifierKey key, runtime::TimePoint now)
 {
     const auto held = activeDoublePresses_.find(key);
     if (held == activeDoublePresses_.end())
         return;
-    const auto hold = now - held->second;
+    const auto hold = hotkeySeconds(now - held->second);
     activeDoublePresses_.erase(held);
     debugPrint(fmt::format("{}🏁 RELEASE after double-press: {} (held for {:.3f}s)", prefix, symbol(key), hold));
     const auto found = releaseCallbacks_.find(key);

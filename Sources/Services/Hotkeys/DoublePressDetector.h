@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Platform/KeyModifiers.h"
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Services/Hotkeys/ModifierKey.h"
 
@@ -49,18 +50,18 @@ private:
     // One modifier change: the flags held now.
     void handleFlagsChanged(platform::KeyModifiers flags);
 
-    void press(ModifierKey key, double now);
-    void release(ModifierKey key, double now);
+    void press(ModifierKey key, runtime::TimePoint now);
+    void release(ModifierKey key, runtime::TimePoint now);
     void logChange(platform::KeyModifiers current) const;
 
     std::map<ModifierKey, double> doublePressThresholds_;
-    std::map<ModifierKey, double> lastPressTimestamps_;
+    std::map<ModifierKey, runtime::TimePoint> lastPressTimestamps_;
     platform::KeyModifiers previousModifierFlags_ = platform::KeyModifiers::none;
     std::optional<runtime::Subscription> globalFlagsMonitor_;
     std::optional<runtime::Subscription> localFlagsMonitor_;
     std::map<ModifierKey, Callback> callbacks_;
     std::map<ModifierKey, ReleaseCallback> releaseCallbacks_;
-    std::map<ModifierKey, double> activeDoublePresses_;
+    std::map<ModifierKey, runtime::TimePoint> activeDoublePresses_;
     bool isActive_ = false;
 };
 

@@ -6,13 +6,13 @@
 
 namespace nuvlo {
 
-double hotkeySecondsSince1970()
+runtime::TimePoint hotkeyNow() { return runtime::Runtime::current().clock().now(); }
+
+runtime::Duration hotkeyInterval(double seconds)
 {
-    // Whole seconds and the fraction apart, so that a time a quarter second past a whole second
-    // is exact and differences of such times are too.
-    const auto sinceEpoch = runtime::Runtime::current().clock().wallNow().time_since_epoch();
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    return double(seconds.count()) + std::chrono::duration<double>(sinceEpoch - seconds).count();
+    return std::chrono::round<runtime::Duration>(std::chrono::duration<double>(seconds));
 }
+
+double hotkeySeconds(runtime::Duration interval) { return std::chrono::duration<double>(interval).count(); }
 
 } // namespace nuvlo

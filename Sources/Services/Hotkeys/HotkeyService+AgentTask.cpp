@@ -73,7 +73,7 @@ boost::asio::awaitable<std::optional<HotkeyService::PushToTalk>> HotkeyService::
 
 boost::asio::awaitable<void> HotkeyService::handleAgentTaskHotkey()
 {
-    hotkeyPressTimestamps["agentTask"] = hotkeySecondsSince1970();
+    hotkeyPressTimestamps["agentTask"] = hotkeyNow();
     const auto windows = HotkeyService::windows();
     if (windows->isCapturing()) {
         windows->finishCapture();

@@ -8,7 +8,7 @@ namespace nuvlo {
 
 boost::asio::awaitable<void> HotkeyService::handleAssistantSessionHotkey()
 {
-    hotkeyPressTimestamps["assistantSession"] = hotkeySecondsSince1970();
+    hotkeyPressTimestamps["assistantSession"] = hotkeyNow();
     const auto windows = HotkeyService::windows();
     auto toggling = windows->toggleAssistantSession(apiClient);
     co_await std::move(toggling);

@@ -176,7 +176,7 @@ std::function<void()> HotkeyService::releaseHandler(std::string actionKey,
                 debugPrint("⚠️ No press timestamp found for transcription hotkey");
             return;
         }
-        const auto hold = hotkeySecondsSince1970() - pressed->second;
+        const auto hold = hotkeySeconds(hotkeyNow() - pressed->second);
         self->hotkeyPressTimestamps.erase(pressed);
         release(*self, hold);
     };

@@ -39,7 +39,7 @@ HotkeyService::PushToTalk HotkeyService::transcriptionPushToTalk() const
 
 boost::asio::awaitable<void> HotkeyService::handleTranscriptionHotkey()
 {
-    hotkeyPressTimestamps["transcribe_audio"] = hotkeySecondsSince1970();
+    hotkeyPressTimestamps["transcribe_audio"] = hotkeyNow();
     const auto controller = transcriptionHotkeyController();
     if (!controller) {
         debugPrint(noControllerLine);

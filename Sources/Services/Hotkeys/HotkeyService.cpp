@@ -151,12 +151,14 @@ void HotkeyService::resumeListeners()
 
 bool HotkeyService::shouldHandleHotkey()
 {
-    const auto now = hotkeySecondsSince1970();
-    const auto elapsed = now - lastHotkeyTimestamp;
-    debugPrint(fmt::format("⏱️ Time since last hotkey press: {}s", elapsed));
-    if (elapsed < hotkeyDebounceInterval) {
-        debugPrint("🚫 Debouncing hotkey press (too soon after last press)");
-        return false;
+    const auto now = hotkeyNow();
+    if (lastHotkeyTimestamp) {
+        const auto elapsed = now - *lastHotkeyTimestamp;
+        debugPrint(fmt::format("⏱️ Time since last hotkey press: {}s", hotkeySeconds(elapsed)));
+        if (elapsed < hotkeyInterval(hotkeyDebounceInterval)) {
+            debugPrint("🚫 Debouncing hotkey press (too soon after last press)");
+            return false;
+        }
     }
     debugPrint("✅ Hotkey press allowed");
     lastHotkeyTimestamp = now;
@@ -214,7 +216,7 @@ boost::asio::awaitable<void> HotkeyService::handleKeyRelease(platform::KeyEvent 
         const auto pressed = hotkeyPressTimestamps.find(std::string(actionKey));
         if (pressed == hotkeyPressTimestamps.end())
             continue;
-        const auto hold = hotkeySecondsSince1970() - pressed->second;
+        const auto hold = hotkeySeconds(hotkeyNow() - pressed->second);
         hotkeyPressTimestamps.erase(pressed);
         co_await (this->*release)(hold);
     }

@@ -15,6 +15,7 @@
 #include "Platform/HotKeys.h"
 #include "Platform/KeyEvents.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Hotkeys/DoublePressDetector.h"
@@ -59,12 +60,12 @@ public:
     std::map<std::string, std::unique_ptr<platform::HotKeyRegistration>> hotkeys;
     // Action key → the binding in force ("cancel_recording" too).
     std::map<std::string, HotkeyBinding> hotkeyBindings;
-    // Seconds since 1970 of the last press that passed the debounce.
-    double lastHotkeyTimestamp = 0;
+    // The last press that passed the debounce.
+    std::optional<runtime::TimePoint> lastHotkeyTimestamp;
     // While true, presses of the transcription hot key only clear its gesture.
     bool isTranscriptionHotkeySuppressed = false;
-    // Action key → seconds since 1970 of its held press.
-    std::map<std::string, double> hotkeyPressTimestamps;
+    // Action key → when its held press began.
+    std::map<std::string, runtime::TimePoint> hotkeyPressTimestamps;
     // The Escape key, registered while something records.
     std::unique_ptr<platform::HotKeyRegistration> escapeHotKey;
     std::shared_ptr<DoublePressDetector> doublePressDetector = DoublePressDetector::make();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "Platform/JSON/Coding.h"
@@ -16,8 +17,8 @@ struct CacheLookup {
     Record record;
     // False for a hit: nothing was read and no after-fill step is due.
     bool filled = false;
-    // The read failed and this lookup stored the fallback.
-    bool storedFallback = false;
+    // The read failed and this lookup stored the fallback: that write.
+    std::optional<CacheWrite> fallbackWrite{};
 };
 
 // `Envelope` carries the record under `settings`. A failed read stores the fallback only while
@@ -35,8 +36,8 @@ CacheLookup<Record> cachedOrFilled(APIClient& client, LockedCache<Record>& cache
     } catch (const std::exception&) {
         // Not reported: the caller gets a complete record either way.
     }
-    const bool wasEmpty = !cache.get();
-    return {cache.storeIfEmpty(std::move(fallback)), true, wasEmpty};
+    auto stored = cache.storeIfEmpty(std::move(fallback));
+    return {std::move(stored.record), true, stored.write};
 }
 
 } // namespace nuvlo

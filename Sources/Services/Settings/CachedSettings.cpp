@@ -27,15 +27,15 @@ AgentTaskSettings getCachedAgentTaskSettings(APIClient& client)
 
 GeneralSettings getCachedGeneralSettings(APIClient& client)
 {
-    bool storedDefaults = false;
-    return getCachedGeneralSettings(client, storedDefaults);
+    std::optional<CacheWrite> defaultsWrite;
+    return getCachedGeneralSettings(client, defaultsWrite);
 }
 
-GeneralSettings getCachedGeneralSettings(APIClient& client, bool& storedDefaults)
+GeneralSettings getCachedGeneralSettings(APIClient& client, std::optional<CacheWrite>& defaultsWrite)
 {
     auto lookup = cachedOrFilled<GeneralSettingsResponse>(client, client.settingsCaches().cachedGeneralSettings,
                                                           "/settings/general", GeneralSettings{});
-    storedDefaults = lookup.storedFallback;
+    defaultsWrite = lookup.fallbackWrite;
     if (lookup.filled)
         applyGeneralSettings(lookup.record);
     return std::move(lookup.record);

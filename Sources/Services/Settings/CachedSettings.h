@@ -2,12 +2,14 @@
 // blocking read (at most 5 s); when that fails it stores the built-in defaults. They never fail.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "Models/AgentTaskSettings.h"
 #include "Models/AppearanceSettings.h"
 #include "Models/GeneralSettings.h"
 #include "Models/TranscriptionSettings.h"
+#include "Services/Settings/LockedCache.h"
 
 namespace nuvlo {
 
@@ -20,8 +22,8 @@ inline constexpr std::string_view appearanceSettingsCacheUpdated = "appearanceSe
 AgentTaskSettings getCachedAgentTaskSettings(APIClient& client);
 // A fill also sets the process's date display style.
 GeneralSettings getCachedGeneralSettings(APIClient& client);
-// The same, also telling whether this call's read failed and stored the defaults.
-GeneralSettings getCachedGeneralSettings(APIClient& client, bool& storedDefaults);
+// The same, also telling whether this call's read failed and stored the defaults: that write.
+GeneralSettings getCachedGeneralSettings(APIClient& client, std::optional<CacheWrite>& defaultsWrite);
 TranscriptionSettings getCachedTranscriptionSettings(APIClient& client);
 // A fill also applies the appearance and posts appearanceSettingsCacheUpdated.
 AppearanceSettings getCachedAppearanceSettings(APIClient& client);

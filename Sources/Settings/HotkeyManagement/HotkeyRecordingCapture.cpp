@@ -90,13 +90,13 @@ bool HotkeyRecordingCapture::handleCaptureEvent(const platform::KeyEvent& event)
 
 bool HotkeyRecordingCapture::handleModifierEvent(const platform::KeyEvent& event)
 {
-    const auto now = hotkeySecondsSince1970();
+    const auto now = hotkeyNow();
     const auto current = event.modifiers & deviceIndependentFlags;
     for (const auto key : allModifierKeys) {
         const auto modifier = flag(key);
         if (!platform::contains(current, modifier) || platform::contains(previousModifierFlags_, modifier))
             continue;
-        if (lastModifierPress_ && lastModifierPress_->modifier == modifier && now - lastModifierPress_->time <= doublePressWindow) {
+        if (lastModifierPress_ && lastModifierPress_->modifier == modifier && now - lastModifierPress_->time <= hotkeyInterval(doublePressWindow)) {
             finish(std::string(symbol(key)) + "+" + std::string(symbol(key)));
             return true;
         }

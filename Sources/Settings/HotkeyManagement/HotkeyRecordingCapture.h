@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/KeyEvents.h"
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
 
 namespace nuvlo {
@@ -40,7 +41,7 @@ public:
 private:
     struct ModifierPress {
         platform::KeyModifiers modifier;
-        double time;
+        runtime::TimePoint time;
     };
 
     // True when the event is consumed.

@@ -291,6 +291,30 @@ TEST_F(AppDelegateLaunchTests, CachesLeftWithTheLaunchsDefaultsAreReadAgainOnceT
     EXPECT_EQ(requestsTo("/settings/general").size(), 1u);
 }
 
+// The date pane stores the record the backend returned for its write; when the user picked
+// "relative", that record equals the launch's defaults, yet it is a write and stops the re-read.
+TEST_F(AppDelegateLaunchTests, ADatePaneWriteOfTheDefaultValueStopsTheReread)
+{
+    backend->seedSettings("/settings/general", R"({"date_display_style":"absolute"})");
+    onboardingCompletedLocally();
+    backend->stopListening();
+    launch();
+    runFor(6s);
+    ASSERT_EQ(client().settingsCaches().cachedGeneralSettings.get(), GeneralSettings{});
+
+    GeneralSettings chosen;
+    chosen.dateDisplayStyle = "relative";
+    ASSERT_EQ(chosen, GeneralSettings{});
+    client().settingsCaches().cachedGeneralSettings.replace(chosen);
+    backend->resumeListening();
+    runFor(10s);
+    EXPECT_TRUE(requestsTo("/settings/general").empty());
+    EXPECT_EQ(client().settingsCaches().cachedGeneralSettings.get()->dateDisplayStyle, "relative");
+    EXPECT_EQ(DateDisplayPreferenceStore::shared().style().get(), DateDisplayStyle::relative);
+    // The appearance cache nobody wrote is still read again.
+    EXPECT_EQ(requestsTo("/settings/appearance").size(), 1u);
+}
+
 TEST_F(AppDelegateLaunchTests, ARecordStoredMeanwhileIsNeitherReplacedByDefaultsNorReadAgain)
 {
     AppearanceSettings pushed;

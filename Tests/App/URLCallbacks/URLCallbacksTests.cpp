@@ -79,6 +79,22 @@ TEST_F(URLCallbacksTest, ASignInCallbackReachesItsCompletionOnceAndItsQueryIsNev
     EXPECT_TRUE(has("[INFO] Opening URL: nuvlo://auth/callback"));
 }
 
+TEST_F(URLCallbacksTest, AnOAuthCallbacksCodeAndStateAreNeitherLoggedNorPrinted)
+{
+    std::vector<URLDispatcher::QueryItems> oauth;
+    dispatcher.onChatWorkspaceOAuthCompletion = [&oauth](const URLDispatcher::QueryItems& items) { oauth.push_back(items); };
+    registerHandler();
+    const std::string callback = "nuvlo://mcp/slack_oauth_callback?code=c0de-secret-1&state=st4te-secret-2";
+    ASSERT_TRUE(platform.application->receiveAppleEvent(getURLEvent(boost::json::value(callback))));
+
+    ASSERT_EQ(oauth.size(), 1u);
+    auto lines = logLines();
+    lines.push_back(platform.processInfo->capturedOutput()->text());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[INFO] Opening URL: nuvlo://mcp/slack_oauth_callback"), lines.end());
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
 TEST_F(URLCallbacksTest, AnEventWithoutAUsableURLIsLoggedAndOpensNothing)
 {
     registerHandler();

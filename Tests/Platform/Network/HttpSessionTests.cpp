@@ -249,6 +249,41 @@ TEST_F(HttpSessionTests, RedirectsAreFollowedWithTheHookAppliedAtEveryHop)
     EXPECT_EQ(foreignRequests[0].headers.get("X-Caller"), "yes");
 }
 
+// A caller's credentials follow redirects within the origin it named (the scheme and host compare
+// without case); from the first hop to another host or port on they are gone, even back home.
+TEST_F(HttpSessionTests, CallerCredentialsStayWithinTheOriginTheCallerNamed)
+{
+    StandInBackend other;
+    const auto port = std::to_string(standIn.port());
+    standIn.script("GET", "/a", {ScriptedAnswer::redirect(302, "/b")});
+    standIn.script("GET", "/b", {ScriptedAnswer::redirect(307, "HTTP://127.0.0.1:" + port + "/c")});
+    standIn.script("GET", "/c", {ScriptedAnswer::redirect(302, "http://localhost:" + port + "/d")});
+    standIn.script("GET", "/d", {ScriptedAnswer::redirect(302, other.url("/e"))});
+    other.script("GET", "/e", {ScriptedAnswer::redirect(302, standIn.url("/f"))});
+    standIn.script("GET", "/f", {ScriptedAnswer::text(200, "done")});
+    auto request = get("/a");
+    request.headers.set("Authorization", "Bearer caller");
+    request.headers.set("Cookie", "session=1");
+    request.headers.set("Proxy-Authorization", "Basic eA==");
+    request.headers.set("X-Caller", "yes");
+    auto task = start(request);
+    finish(task);
+    EXPECT_EQ(task.value().body, "done");
+
+    auto hops = standIn.requests();
+    const auto elsewhere = other.requests();
+    hops.insert(hops.begin() + 4, elsewhere.begin(), elsewhere.end());
+    ASSERT_EQ(hops.size(), 6u);
+    for (std::size_t i = 0; i < hops.size(); ++i) {
+        SCOPED_TRACE(hops[i].path);
+        const bool atOrigin = i < 3;
+        EXPECT_EQ(hops[i].headers.contains("Authorization"), atOrigin);
+        EXPECT_EQ(hops[i].headers.contains("Cookie"), atOrigin);
+        EXPECT_EQ(hops[i].headers.contains("Proxy-Authorization"), atOrigin);
+        EXPECT_EQ(hops[i].headers.get("X-Caller"), "yes");
+    }
+}
+
 boost::asio::awaitable<void> collectLines(HttpSession& session, HttpRequest request,
                                           std::shared_ptr<std::vector<std::string>> lines)
 {

@@ -110,6 +110,33 @@ TEST_F(APIClientStandInTests, EveryVerbAndEveryBackendHopCarriesTheHostToken)
     EXPECT_FALSE(elsewhere.requests()[0].headers.contains("X-Nuvlo-Token"));
 }
 
+// A redirect to another port of the same host leaves the backend: neither the host token nor a
+// caller's "Authorization" goes there. One within the backend keeps both.
+TEST_F(APIClientStandInTests, ARedirectToAnotherPortCarriesNoCredentials)
+{
+    testing::StandInBackend elsewhere;
+    // The client names the backend as "localhost", so the same origin is a path on it.
+    backend->script("GET", "/moved", {ScriptedAnswer::redirect(307, "/thing")});
+    backend->script("GET", "/thing", {ScriptedAnswer::json(200, "{}")});
+    backend->script("GET", "/away", {ScriptedAnswer::redirect(307, elsewhere.url("/outside"))});
+    elsewhere.script("GET", "/outside", {ScriptedAnswer::json(200, "{}")});
+    for (const std::string path : {"/moved", "/away"}) {
+        APIRequest request;
+        request.path = path;
+        request.headers.set("Authorization", "Bearer caller-credential");
+        run(client().send(request)).value();
+    }
+
+    const auto within = requestsTo("/thing");
+    ASSERT_EQ(within.size(), 1u);
+    EXPECT_EQ(within[0].headers.get("X-Nuvlo-Token"), hostToken);
+    EXPECT_EQ(within[0].headers.get("Authorization"), "Bearer caller-credential");
+    ASSERT_EQ(elsewhere.requests().size(), 1u);
+    EXPECT_EQ(elsewhere.requests()[0].target, "/outside");
+    EXPECT_FALSE(elsewhere.requests()[0].headers.contains("X-Nuvlo-Token"));
+    EXPECT_FALSE(elsewhere.requests()[0].headers.contains("Authorization"));
+}
+
 TEST_F(APIClientStandInTests, UntrustedCredentialsFileGivesNoToken)
 {
     backend->script("GET", "/thing", {ScriptedAnswer::json(200, "{}")});

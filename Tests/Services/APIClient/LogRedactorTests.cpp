@@ -75,10 +75,70 @@ TEST(LogRedactorTests, KnowsTheSecretKeysInEverySpelling)
 {
     for (const auto* name : {"token", "access_token", "refresh_token", "host_token", "webview_token", "api_key", "apiKey",
                              "secret", "password", "private_key", "secret_key", "Authorization", "X-Nuvlo-Token",
-                             "accessToken", "github_token", "Set-Cookie"})
+                             "accessToken", "github_token", "Set-Cookie", "id_token", "idToken", "client_secret",
+                             "clientSecret", "confirmPassword", "new_password", "password_confirmation", "device_code",
+                             "deviceCode", "X-Api-Key", "openaiApiKey", "APIKey", "Proxy-Authorization", "cookies"})
         EXPECT_TRUE(LogRedactor::isSecretKey(name)) << name;
-    for (const auto* name : {"tokens", "max_tokens", "token_count", "key", "value", "provider", "monkey"})
+    for (const auto* name : {"tokens", "max_tokens", "token_count", "tokenType", "token_url", "key", "value", "provider",
+                             "monkey", "code", "state", "user_code", "keyboard", "api_version"})
         EXPECT_FALSE(LogRedactor::isSecretKey(name)) << name;
+}
+
+// Every family of secret names in each form a log line meets it: a JSON body at some depth, the
+// same body cut short, a URL query and a header. The secret goes; what stands beside it stays.
+TEST(LogRedactorTests, MasksEveryFamilyInJSONBrokenJSONQueriesAndHeaders)
+{
+    const std::string secret = "Zq9-s3cr3t";
+    for (const std::string name : {"token", "id_token", "accessToken", "X-Nuvlo-Token", "secret", "client_secret",
+                                   "password", "confirmPassword", "api_key", "apiKey", "X-Api-Key", "authorization",
+                                   "Proxy-Authorization", "cookie", "Set-Cookie", "device_code", "private_key"}) {
+        SCOPED_TRACE(name);
+        const auto json = R"({"outer":{"list":[{")" + name + R"(":")" + secret + R"(","n":1}]},"page":2})";
+        const auto broken = json.substr(0, json.find("}]}"));
+        const auto query = "/sessions?" + name + "=" + secret + "&page=2";
+        for (const auto& [form, logged] : std::vector<std::pair<std::string, std::string>>{
+                 {"json", LogRedactor::body(json)},
+                 {"broken", LogRedactor::body(broken)},
+                 {"query", LogRedactor::text(query)},
+                 {"header", LogRedactor::header(name, secret)},
+                 {"header line", LogRedactor::text(name + ": " + secret + "\nAccept: */*")}}) {
+            EXPECT_EQ(logged.find(secret), std::string::npos) << form << ": " << logged;
+            EXPECT_NE(logged.find(LogRedactor::mask), std::string::npos) << form << ": " << logged;
+        }
+        EXPECT_NE(LogRedactor::body(json).find(R"("n":1}]},"page":2)"), std::string::npos);
+        EXPECT_NE(LogRedactor::body(broken).find(R"("n":1)"), std::string::npos);
+        EXPECT_TRUE(LogRedactor::text(query).starts_with("/sessions?" + name + "=")) << LogRedactor::text(query);
+    }
+}
+
+// Names that are secrets only in their context: the "value" and "key" of a provider's key record,
+// and an OAuth callback's "code" and "state".
+TEST(LogRedactorTests, MasksKeyRecordsAndCallbackGrantsWhereverTheyAppear)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // A key record whose text was cut, either order.
+        {R"({"type":"provider_key_store","value":"sk-abc)", R"({"type":"provider_key_store","value":"<redacted>)"},
+        {R"({"value":"sk-abc","type":"provider_key_store","n":1)", R"({"value":"<redacted>","type":"provider_key_store","n":1)"},
+        {R"({"provider":"openai","key":"sk-abc)", R"({"provider":"openai","key":"<redacted>)"},
+        {R"({"api_keys":[{"id":"a","value":"sk-abc")", R"({"api_keys":[{"id":"a","value":"<redacted>")"},
+        // The callback as a URL, a query value inside a text, and as a body.
+        {"nuvlo://mcp/slack_oauth_callback?code=c0de&state=st4te", "nuvlo://mcp/slack_oauth_callback?code=<redacted>&state=<redacted>"},
+        {"Opening nuvlo://auth/callback#state=st4te&code=c0de now", "Opening nuvlo://auth/callback#state=<redacted>&code=<redacted> now"},
+        {R"({"state":"st4te","code":"c0de"})", R"({"state":"<redacted>","code":"<redacted>"})"},
+        {R"({"redirect":"https://x.test/cb?code=c0de&state=st4te&ok=1"})",
+         R"({"redirect":"https://x.test/cb?code=<redacted>&state=<redacted>&ok=1"})"},
+        // A device-flow answer and a sign-in body.
+        {R"({"device_code":"dev-c0de","user_code":"ABCD-1234","verification_uri":"https://github.com/login/device","interval":5})",
+         R"({"device_code":"<redacted>","user_code":"ABCD-1234","verification_uri":"https://github.com/login/device","interval":5})"},
+        {R"({"email":"a@b.test","password":"pw1","confirmPassword":"pw1"})",
+         R"({"email":"a@b.test","password":"<redacted>","confirmPassword":"<redacted>"})"},
+        // Elsewhere these names are plain.
+        {R"({"code":404,"state":"running","value":3})", R"({"code":404,"state":"running","value":3})"},
+        {R"({"code":"E1","value":"v1")", R"({"code":"E1","value":"v1")"},
+        {"exit code=3, state=idle", "exit code=3, state=idle"},
+    };
+    for (const auto& [text, logged] : cases)
+        EXPECT_EQ(LogRedactor::body(text), logged) << text;
 }
 
 } // namespace

@@ -14,21 +14,13 @@ class WebSocketServiceCaptureRequest : public EventSocketTest {
 protected:
     WebSocketServiceCaptureRequest()
     {
-        auto& monitor = CaptureEligibilityMonitor::shared();
-        monitor.hasFetchedDefaults = false;
-        monitor.setDefaults({});
-        monitor.defaultsReader = [this]() -> boost::asio::awaitable<CaptureEligibilityMonitor::Defaults> {
+        monitor().defaultsReader = [this]() -> boost::asio::awaitable<CaptureEligibilityMonitor::Defaults> {
             ++defaultsReads;
             co_return CaptureEligibilityMonitor::Defaults{120, 5};
         };
-        service();
     }
 
-    ~WebSocketServiceCaptureRequest() override
-    {
-        CaptureEligibilityMonitor::shared().defaultsReader = {};
-        CaptureEligibilityMonitor::shared().setDefaults({});
-    }
+    CaptureEligibilityMonitor& monitor() { return service().agentTask().captureEligibility(); }
 
     // Routes the request and returns the body the backend received for it.
     boost::json::object answerTo(const std::string& request)
@@ -86,16 +78,16 @@ TEST_F(WebSocketServiceCaptureRequest, AnAutomaticCaptureWhileLockedIsRefusedWit
         "policy_reason":"session_locked","image_path":null,"app_name":"Unknown","window_title":"","bundle_id":null,
         "capture_method":"native_window_eligibility_gate","has_image":false})"));
     EXPECT_EQ(platform->screenCapture->frontmostCaptureCount(), 0);
-    EXPECT_TRUE(CaptureEligibilityMonitor::shared().hasFetchedDefaults);
+    EXPECT_TRUE(monitor().hasFetchedDefaults);
     EXPECT_EQ(defaultsReads, 1);
 }
 
 TEST_F(WebSocketServiceCaptureRequest, TheGateNamesEachReason)
 {
     auto& session = *platform->sessionState;
-    CaptureEligibilityMonitor::shared().hasFetchedDefaults = true;
-    CaptureEligibilityMonitor::shared().setDefaults({60, 5});
-    const auto reason = [&] { return CaptureEligibilityMonitor::shared().currentIneligibilityReason(); };
+    monitor().hasFetchedDefaults = true;
+    monitor().setDefaults({60, 5});
+    const auto reason = [&] { return monitor().currentIneligibilityReason(); };
     EXPECT_EQ(reason(), std::nullopt);
     session.setIdleTime(60s);
     EXPECT_EQ(reason(), "idle");
@@ -108,7 +100,7 @@ TEST_F(WebSocketServiceCaptureRequest, TheGateNamesEachReason)
     session = {};
     session.setLastWakeOrUnlock(env.clock().now() - 5s);
     EXPECT_EQ(reason(), std::nullopt);
-    CaptureEligibilityMonitor::shared().setDefaults({-1, -1});
+    monitor().setDefaults({-1, -1});
     session.setIdleTime(1h);
     EXPECT_EQ(reason(), std::nullopt);
 }

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
@@ -76,7 +77,7 @@ TEST_F(TranscriptionHotkey, ASuppressedDoublePressOnlyClearsTheGesture)
     doublePress(KeyModifiers::command, 150ms);
     EXPECT_TRUE(dictation->calls.empty());
     EXPECT_FALSE(hotkeyService->transcriptionHotkeyGestureState.ownedStartGesture);
-    EXPECT_EQ(hotkeyService->lastHotkeyTimestamp, 0);
+    EXPECT_FALSE(hotkeyService->lastHotkeyTimestamp);
 }
 
 TEST_F(TranscriptionHotkey, ACombinationHeldWhileStartingCancelsTheStartAtRelease)
@@ -119,19 +120,61 @@ TEST_F(TranscriptionHotkey, CombinationPressesToggleAndShortOrPushToTalkOffRelea
     EXPECT_EQ(dictation->calls, (Calls{"start", "stop", "start"}));
 }
 
+// Intervals are whole ticks of the monotonic clock: a gap of exactly a threshold meets it and one
+// tick either side falls on its own side. (The test's wall time is today's, where seconds since
+// 1970 as a double miss these thresholds by a quarter of a microsecond.)
+TEST_F(TranscriptionHotkey, TheDoublePressDebounceAndPushToTalkThresholdsHoldToTheTick)
+{
+    constexpr runtime::Duration tick{1};
+    using Table = std::vector<std::pair<runtime::Duration, bool>>;
+    const auto freshService = [&] {
+        dictation = std::make_shared<ScriptedDictation>();
+        makeService();
+        configure();
+    };
+    // A second press within 0.2 s is a double press.
+    for (const auto& [gap, doubles] : Table{{200ms - tick, true}, {200ms, true}, {200ms + tick, false}}) {
+        SCOPED_TRACE(fmt::format("double press after {} ns", gap.count()));
+        freshService();
+        doublePress(KeyModifiers::command, gap);
+        EXPECT_EQ(dictation->calls, doubles ? Calls{"start"} : Calls{});
+    }
+    // A press 0.3 s or more after an accepted one is handled.
+    for (const auto& [gap, handled] : Table{{300ms - tick, false}, {300ms, true}, {300ms + tick, true}}) {
+        SCOPED_TRACE(fmt::format("press after {} ns", gap.count()));
+        freshService();
+        hotKeys().press({100, KeyModifiers::none});
+        const auto accepted = hotkeyService->lastHotkeyTimestamp;
+        ASSERT_TRUE(accepted);
+        env.fastForwardBy(gap);
+        hotKeys().press({49, KeyModifiers::option});
+        EXPECT_EQ(hotkeyService->lastHotkeyTimestamp, handled ? *accepted + gap : *accepted);
+    }
+    // A double press held 0.75 s or more is push-to-talk: its release stops the recording.
+    setTranscriptionPushToTalk(true, 750);
+    for (const auto& [hold, pushToTalk] : Table{{750ms - tick, false}, {750ms, true}, {750ms + tick, true}}) {
+        SCOPED_TRACE(fmt::format("held {} ns", hold.count()));
+        freshService();
+        doublePress(KeyModifiers::command, 150ms);
+        env.fastForwardBy(hold);
+        modifiers(KeyModifiers::none);
+        EXPECT_EQ(dictation->calls, pushToTalk ? (Calls{"start", "stop"}) : Calls{"start"});
+    }
+}
+
 TEST_F(TranscriptionHotkey, TheDebounceIsSharedByEveryActionAndARefusedPressDoesNotMoveIt)
 {
     makeService();
     configure();
     hotKeys().press({100, KeyModifiers::none});
     const auto accepted = hotkeyService->lastHotkeyTimestamp;
-    EXPECT_GT(accepted, 0);
+    ASSERT_TRUE(accepted);
     env.fastForwardBy(200ms);
     hotKeys().press({49, KeyModifiers::option});
     EXPECT_EQ(hotkeyService->lastHotkeyTimestamp, accepted);
     env.fastForwardBy(200ms);
     hotKeys().press({49, KeyModifiers::option});
-    EXPECT_GT(hotkeyService->lastHotkeyTimestamp, accepted + 0.35);
+    EXPECT_GT(hotkeyService->lastHotkeyTimestamp, *accepted + 350ms);
     waitFor([&] { return requestsTo("/api/v1/voice-listener/wake-word-callback").size() == 1; });
     EXPECT_EQ(requestsTo("/hotkeys/conversation").size(), 1u);
 }
@@ -151,7 +194,7 @@ TEST_F(TranscriptionHotkey, OneKeyUpReleasesEveryActionItMatches)
     dictation->isRecording.set(true);
     AssistantSessionWindowController::show();
     AssistantSessionWindowController::sharedController()->viewModel->isRecording.set(true);
-    const auto now = hotkeySecondsSince1970();
+    const auto now = hotkeyNow();
     hotkeyService->hotkeyPressTimestamps = {{"transcribe_audio", now}, {"assistantSession", now}};
     env.fastForwardBy(1s);
 

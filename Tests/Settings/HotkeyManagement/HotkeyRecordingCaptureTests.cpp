@@ -130,7 +130,7 @@ TEST_F(HotkeyRecordingCaptureTest, BoundHotKeysDoNothingMeanwhileAndComeBackAfte
     EXPECT_TRUE(service->doublePressDetector->isSuspended);
     EXPECT_TRUE(platform->hotKeys->press({100, KeyModifiers::none}));
     env.runUntilIdle();
-    EXPECT_EQ(service->lastHotkeyTimestamp, 0);
+    EXPECT_FALSE(service->lastHotkeyTimestamp);
 
     capture->cancelCapture();
     EXPECT_EQ(canceled, 1);
@@ -139,7 +139,7 @@ TEST_F(HotkeyRecordingCaptureTest, BoundHotKeysDoNothingMeanwhileAndComeBackAfte
     EXPECT_TRUE(service->suspendedBindings.empty());
     EXPECT_EQ(platform->hotKeys->registered().size(), 1u);
     platform->hotKeys->press({100, KeyModifiers::none});
-    EXPECT_GT(service->lastHotkeyTimestamp, 0);
+    EXPECT_TRUE(service->lastHotkeyTimestamp);
 
     capture->cancelCapture();
     EXPECT_EQ(canceled, 1);
