@@ -4,7 +4,7 @@ RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 # Worktrees of one checkout share compiled objects when ccache is present.
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test bench clean asan tsan
+.PHONY: deps configure build run test bench clean asan tsan fuzz
 
 deps:
 	@scripts/install-deps
@@ -28,7 +28,7 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan build-tsan
+	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz
 
 # Sanitizer builds, each in its own build directory; not part of CI (time). The options reach
 # the child processes the tests start through the environment.
@@ -52,3 +52,17 @@ asan: deps
 
 tsan: deps
 	@$(call sanitized,build-tsan,$(TSAN_FLAGS),-fsanitize=thread,$(TSAN_ENV))
+
+# The libFuzzer targets, built by clang in their own build directory and each run for
+# FUZZ_SECONDS (FUZZ_PARALLEL at a time) from a copy of its corpus. libFuzzer cannot instrument
+# a coroutine for -fsanitize=function in clang 14 (the back end fails), so that one check is off.
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
+FUZZ_FLAGS := -O1 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function \
+	-fno-sanitize-recover=undefined -fno-omit-frame-pointer
+
+fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DNUVLO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= \
+		-DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" $(CCACHE) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)

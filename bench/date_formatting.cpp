@@ -1,5 +1,5 @@
 // formatTimestamp over 1,000 backend timestamps, as a list formats one per row: with the shared
-// formatters, and beside it with the formatters made for each call.
+// formatters, and beside it with the formatters made for each call; both must give the same rows.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -68,6 +68,12 @@ BENCHMARK(SharedFormatters)->Unit(benchmark::kMillisecond);
 void FormattersMadePerCall(benchmark::State& state)
 {
     const auto texts = backendTimestamps();
+    // A comparison holds only when both ways give the same rows.
+    for (const auto& text : texts)
+        if (formatWithFormattersPerCall(text) != DateFormattingUtils::formatTimestamp(text, DateDisplayStyle::absolute)) {
+            state.SkipWithError(("the two ways differ on " + text).c_str());
+            break;
+        }
     for (auto _ : state)
         for (const auto& text : texts)
             benchmark::DoNotOptimize(formatWithFormattersPerCall(text));

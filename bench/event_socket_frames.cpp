@@ -2,7 +2,8 @@
 // streaming and conversation tokens): (a) received through WebSocketTask on the main executor
 // and parsed, the floor of the client's path; (b) through WebSocketService, delivered as typed
 // events to a subscriber; (c) a bare Beast read loop that only parses. b/a is the service's
-// share of the floor; c shows how far the whole path is from the socket itself.
+// share of the floor; c shows how far the whole path is from the socket itself. The floors count
+// the frames that parsed and fail the benchmark unless every one did.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -121,14 +122,25 @@ void runMain(runtime::Runtime& runtime, const std::function<bool()>& done)
     }
 }
 
-asio::awaitable<void> receiveAndParse(std::shared_ptr<net::WebSocketTask> task, int* parsed)
+struct FrameCounts {
+    int received = 0;
+    std::int64_t parsed = 0;
+};
+
+void requireEveryFrameParsed(benchmark::State& state, std::int64_t parsed)
+{
+    const auto expected = state.iterations() * framesPerConnection;
+    if (parsed != expected)
+        state.SkipWithError((std::to_string(parsed) + " of " + std::to_string(expected) + " frames parsed").c_str());
+}
+
+asio::awaitable<void> receiveAndParse(std::shared_ptr<net::WebSocketTask> task, FrameCounts* counts)
 {
     co_await task->connect();
     for (int i = 0; i < framesPerConnection; ++i) {
         auto frame = co_await task->receive();
-        auto value = json::tryParse(frame.data);
-        benchmark::DoNotOptimize(value);
-        ++*parsed;
+        counts->parsed += json::tryParse(frame.data).has_value();
+        ++counts->received;
     }
     task->cancel();
 }
@@ -137,12 +149,15 @@ void floorThroughWebSocketTask(benchmark::State& state)
 {
     runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
+    std::int64_t parsed = 0;
     for (auto _ : state) {
-        int parsed = 0;
-        asio::co_spawn(runtime.mainExecutor(), receiveAndParse(net::WebSocketTask::create(socketURL()), &parsed),
+        FrameCounts counts;
+        asio::co_spawn(runtime.mainExecutor(), receiveAndParse(net::WebSocketTask::create(socketURL()), &counts),
                        asio::detached);
-        runMain(runtime, [&] { return parsed == framesPerConnection; });
+        runMain(runtime, [&] { return counts.received == framesPerConnection; });
+        parsed += counts.parsed;
     }
+    requireEveryFrameParsed(state, parsed);
     state.SetItemsProcessed(state.iterations() * framesPerConnection);
     runtime.shutdownWorkers();
     runtime.uninstall();
@@ -183,6 +198,7 @@ BENCHMARK(typedEventsThroughWebSocketService)->Unit(benchmark::kMillisecond)->Us
 
 void bareBeastReadLoop(benchmark::State& state)
 {
+    std::int64_t parsed = 0;
     for (auto _ : state) {
         asio::io_context context;
         tcp::socket socket(context);
@@ -192,13 +208,13 @@ void bareBeastReadLoop(benchmark::State& state)
         beast::flat_buffer buffer;
         for (int i = 0; i < framesPerConnection; ++i) {
             ws.read(buffer);
-            auto value = json::tryParse(beast::buffers_to_string(buffer.data()));
-            benchmark::DoNotOptimize(value);
+            parsed += json::tryParse(beast::buffers_to_string(buffer.data())).has_value();
             buffer.consume(buffer.size());
         }
         beast::error_code ignored;
         ws.next_layer().close(ignored);
     }
+    requireEveryFrameParsed(state, parsed);
     state.SetItemsProcessed(state.iterations() * framesPerConnection);
 }
 BENCHMARK(bareBeastReadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,13 +1,16 @@
-// Record coding and writing throughput, against Boost's own serializer as the baseline.
+// Record coding and writing throughput, against Boost's own serializer as the baseline. The
+// writers count the bytes they write, so the two compare per byte, and fail when they write none.
 #include <benchmark/benchmark.h>
 #include <boost/json/serialize.hpp>
 
 #include "Models/MeetingListItem.h"
 #include "Platform/JSON/Coding.h"
+#include "WrittenBytes.h"
 
 namespace {
 
 using namespace nuvlo::json;
+using nuvlo::bench::countWrittenBytes;
 
 struct Sample {
     std::string id;
@@ -56,18 +59,14 @@ BENCHMARK(encodeAndWriteRecords);
 void writeValue(benchmark::State& state)
 {
     const boost::json::value document = parse(sampleList());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(write(document));
-    }
+    countWrittenBytes(state, [&document] { return write(document); });
 }
 BENCHMARK(writeValue);
 
 void boostSerializeValue(benchmark::State& state)
 {
     const boost::json::value document = parse(sampleList());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(boost::json::serialize(document));
-    }
+    countWrittenBytes(state, [&document] { return boost::json::serialize(document); });
 }
 BENCHMARK(boostSerializeValue);
 
@@ -92,18 +91,14 @@ boost::json::value meetingList()
 void writeMeetingList(benchmark::State& state)
 {
     const boost::json::value document = meetingList();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(write(document));
-    }
+    countWrittenBytes(state, [&document] { return write(document); });
 }
 BENCHMARK(writeMeetingList);
 
 void boostSerializeMeetingList(benchmark::State& state)
 {
     const boost::json::value document = meetingList();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(boost::json::serialize(document));
-    }
+    countWrittenBytes(state, [&document] { return boost::json::serialize(document); });
 }
 BENCHMARK(boostSerializeMeetingList);
 

@@ -1,9 +1,11 @@
 // The microphone service's buffer processing (level, checks, streaming conversion, append under
 // the recording lock) on 60 s of 48 kHz stereo in 1024-frame buffers, beside the bare work it
 // wraps: the channel mean plus streaming libsoxr on the same buffers. Both run in every
-// iteration; "ratio" is the bare time over the service's (1 means no overhead).
+// iteration; "ratio" is the bare time over the service's (1 means no overhead). Both must yield
+// the minute's 960,000 samples, or the benchmark fails.
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t bufferFrames = 1024;
 constexpr std::size_t totalFrames = 60 * 48000;
+constexpr std::size_t convertedSamples = totalFrames / 3;
 
 std::vector<PCMBuffer> minuteOfStereo()
 {
@@ -84,9 +87,10 @@ void microphoneBufferProcessing(benchmark::State& state)
                 capture->processAudioBuffer(buffer, buffer.format());
             serviceSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
         };
+        std::size_t bareProduced = 0;
         const auto runBare = [&] {
             const auto begin = Clock::now();
-            benchmark::DoNotOptimize(bareConversion(buffers));
+            bareProduced = bareConversion(buffers);
             bareSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
         };
         // Alternating the order keeps warm caches from favouring either side.
@@ -100,8 +104,14 @@ void microphoneBufferProcessing(benchmark::State& state)
         serviceFirst = !serviceFirst;
         env.settle();
         capture->stopRecording(false, std::nullopt, std::nullopt);
-        benchmark::DoNotOptimize(capture->recordingData().size());
+        const auto serviceProduced = capture->recordingData().size() / sizeof(float);
         env.settle();
+        if (bareProduced != convertedSamples || serviceProduced != convertedSamples) {
+            state.SkipWithError(("produced " + std::to_string(bareProduced) + " bare and " + std::to_string(serviceProduced)
+                                 + " service samples")
+                                    .c_str());
+            break;
+        }
     }
     capture.reset();
     env.settle();

@@ -4,6 +4,8 @@
 //   HttpSessionGet / RawBeastKeptAliveAcrossThreads (the same two thread hops per request as the
 //   session: the caller waits on its own context while the I/O runs on a network thread),
 //   WebSocketTaskReceive/<size> / RawBeastReadLoop/<size>.
+// The raw clients count what they got (answers with status 200, bytes read) and fail the
+// benchmark when it falls short, so a floor that does less work cannot pass for a fast one.
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/connect.hpp>
@@ -70,6 +72,18 @@ void HttpSessionGet(benchmark::State& state)
 }
 BENCHMARK(HttpSessionGet)->UseRealTime();
 
+bool isHealthy(const http::response<http::string_body>& response)
+{
+    return response.result() == http::status::ok && !response.body().empty();
+}
+
+void requireEveryAnswer(benchmark::State& state, std::int64_t answered)
+{
+    const auto expected = state.iterations() * kRequestsPerIteration;
+    if (answered != expected)
+        state.SkipWithError((std::to_string(answered) + " of " + std::to_string(expected) + " answered").c_str());
+}
+
 http::request<http::string_body> healthRequest(const std::string& host)
 {
     http::request<http::string_body> request(http::verb::get, "/health", 11);
@@ -86,13 +100,15 @@ void RawBeastKeptAliveGet(benchmark::State& state)
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
     beast::flat_buffer buffer;
     const auto request = healthRequest("127.0.0.1:" + std::to_string(backend.standIn.port()));
+    std::int64_t answered = 0;
     for (auto _ : state)
         for (int i = 0; i < kRequestsPerIteration; ++i) {
             http::write(socket, request);
             http::response<http::string_body> response;
             http::read(socket, buffer, response);
-            benchmark::DoNotOptimize(response.body().data());
+            answered += isHealthy(response);
         }
+    requireEveryAnswer(state, answered);
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
 BENCHMARK(RawBeastKeptAliveGet)->UseRealTime();
@@ -105,6 +121,7 @@ struct CrossThreadClient {
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
     int left = 0;
+    std::int64_t answered = 0;
 
     void next()
     {
@@ -113,8 +130,8 @@ struct CrossThreadClient {
         asio::post(socket.get_executor(), [this] {
             http::async_write(socket, request, [this](beast::error_code, std::size_t) {
                 response = {};
-                http::async_read(socket, buffer, response, [this](beast::error_code, std::size_t) {
-                    benchmark::DoNotOptimize(response.body().data());
+                http::async_read(socket, buffer, response, [this](beast::error_code error, std::size_t) {
+                    answered += !error && isHealthy(response);
                     asio::post(caller, [this] { next(); });
                 });
             });
@@ -132,13 +149,16 @@ void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
     const auto request = healthRequest("127.0.0.1:" + std::to_string(backend.standIn.port()));
     asio::io_context caller;
+    std::int64_t answered = 0;
     for (auto _ : state) {
         CrossThreadClient client{caller, socket, request, {}, {}, kRequestsPerIteration};
         caller.restart();
         asio::post(caller, [&client] { client.next(); });
         auto keepWaiting = asio::make_work_guard(caller);
         caller.run();
+        answered += client.answered;
     }
+    requireEveryAnswer(state, answered);
     asio::post(network, [&socket] { socket.close(); });
     keepRunning.reset();
     networkThread.join();
@@ -153,6 +173,7 @@ void RawBeastNewConnectionGet(benchmark::State& state)
     tcp::resolver resolver(io);
     const auto port = std::to_string(backend.standIn.port());
     const auto request = healthRequest("localhost:" + port);
+    std::int64_t answered = 0;
     for (auto _ : state)
         for (int i = 0; i < kRequestsPerIteration; ++i) {
             tcp::socket socket(io);
@@ -161,8 +182,9 @@ void RawBeastNewConnectionGet(benchmark::State& state)
             beast::flat_buffer buffer;
             http::response<http::string_body> response;
             http::read(socket, buffer, response);
-            benchmark::DoNotOptimize(response.body().data());
+            answered += isHealthy(response);
         }
+    requireEveryAnswer(state, answered);
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
 BENCHMARK(RawBeastNewConnectionGet)->UseRealTime();
@@ -209,6 +231,7 @@ void RawBeastReadLoop(benchmark::State& state)
     backend.standIn.scriptWebSocket("/ws", flood(std::size_t(state.range(0))));
     asio::io_context io;
     const int frames = framesPerConnection(state.range(0));
+    std::int64_t bytesRead = 0;
     for (auto _ : state) {
         beast::websocket::stream<tcp::socket> ws(io);
         ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
@@ -216,10 +239,12 @@ void RawBeastReadLoop(benchmark::State& state)
         beast::flat_buffer buffer;
         for (int i = 0; i < frames; ++i) {
             buffer.clear();
-            ws.read(buffer);
-            benchmark::DoNotOptimize(buffer.data().data());
+            bytesRead += std::int64_t(ws.read(buffer));
         }
     }
+    const auto expected = state.iterations() * frames * state.range(0);
+    if (bytesRead != expected)
+        state.SkipWithError((std::to_string(bytesRead) + " of " + std::to_string(expected) + " bytes read").c_str());
     state.SetItemsProcessed(state.iterations() * frames);
     state.SetBytesProcessed(state.iterations() * frames * state.range(0));
 }

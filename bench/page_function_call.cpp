@@ -1,4 +1,5 @@
-// callNuvloFunction with a 64 KB text, beside the bare JSON writer it builds on.
+// callNuvloFunction with a 64 KB text, beside the bare JSON writer it builds on. Each checks that
+// it did the work (the whole text written, every call evaluated) and fails otherwise.
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/io_context.hpp>
@@ -8,6 +9,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/VirtualClock.h"
 #include "Support/WebView/PageFunctionCalls.h"
+#include "WrittenBytes.h"
 
 namespace {
 
@@ -24,16 +26,16 @@ std::string text64k()
 void BareJSONWriter(benchmark::State& state)
 {
     const std::vector<boost::json::value> args{boost::json::value(text64k())};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(json::write(args[0]));
+    bench::countWrittenBytes(state, [&args] { return json::write(args[0]); }, std::int64_t(args[0].as_string().size()));
 }
 BENCHMARK(BareJSONWriter);
 
 void FunctionCallScript(benchmark::State& state)
 {
     const std::vector<boost::json::value> args{boost::json::value(text64k())};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PageFunctionCall::make("window.nuvloX.onInit", args));
+    bench::countWrittenBytes(
+        state, [&args] { return PageFunctionCall::make("window.nuvloX.onInit", args).script; },
+        std::int64_t(args[0].as_string().size()));
 }
 BENCHMARK(FunctionCallScript);
 
@@ -43,8 +45,11 @@ void CallNuvloFunction(benchmark::State& state)
     runtime::Runtime loop(std::make_shared<runtime::VirtualClock>());
     loop.install();
     auto webView = std::make_shared<platform::headless::HeadlessWebView>(platform::WebViewConfiguration{});
-    webView->setEvaluationListener(
-        [view = webView.get()](const platform::headless::Evaluation& e) { view->completeEvaluation(e.identifier, nullptr); });
+    std::int64_t evaluated = 0;
+    webView->setEvaluationListener([view = webView.get(), &evaluated](const platform::headless::Evaluation& e) {
+        ++evaluated;
+        view->completeEvaluation(e.identifier, nullptr);
+    });
     const std::vector<boost::json::value> args{boost::json::value(text64k())};
     auto& context = loop.mainContext();
     for (auto _ : state) {
@@ -53,6 +58,8 @@ void CallNuvloFunction(benchmark::State& state)
         context.poll();
     }
     webView.reset();
+    if (evaluated != state.iterations())
+        state.SkipWithError((std::to_string(evaluated) + " calls evaluated").c_str());
     loop.shutdownWorkers();
     loop.uninstall();
 }

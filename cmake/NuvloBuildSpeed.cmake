@@ -12,3 +12,18 @@ if(NUVLO_HAS_LLD)
 else()
   message(WARNING "lld not found (scripts/install-deps installs it); linking with the default linker")
 endif()
+
+# Unity builds: most of a file's compile time is spent parsing the same headers, so neighbouring
+# files (the glob keeps a folder's files together) are compiled as one. Touching one file rebuilds
+# its batch only. A file-local name must therefore be distinct within its folder's batch.
+set(NUVLO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch (0: one batch per target)")
+option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
+function(nuvlo_unity target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${NUVLO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${NUVLO_UNITY_BATCH_SIZE})
+  # g++ takes an included .cpp for a header and warns about each coroutine frame that holds a
+  # file-local type; within one batch that is no fault.
+  if(NUVLO_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()

@@ -65,6 +65,23 @@ const std::array<double, 3>& AppearanceSettings::defaultProcessingAccentComponen
     return components;
 }
 
+AestheticUserValues AppearanceSettings::userValues() const
+{
+    return {
+        .backgroundColor = platform::Color::sRGB(backgroundColorRed, backgroundColorGreen, backgroundColorBlue),
+        .primaryColor = platform::Color::sRGB(primaryColorRed, primaryColorGreen, primaryColorBlue),
+        .secondaryColor = platform::Color::sRGB(secondaryColorRed, secondaryColorGreen, secondaryColorBlue),
+        .textColor = platform::Color::sRGB(textColorRed, textColorGreen, textColorBlue),
+        .processingBase = platform::Color::sRGB(processingColorRed, processingColorGreen, processingColorBlue),
+        .processingAccent =
+            platform::Color::sRGB(processingAccentColorRed, processingAccentColorGreen, processingAccentColorBlue),
+        .preferredFont = preferredFont,
+        .surfaceFinish = surfaceFinish,
+        .blueprintReveal = blueprintReveal,
+        .agentTaskChainExpansion = agentTaskChainExpansion,
+        .textScale = textScale};
+}
+
 AppearanceSettings AppearanceSettings::built(AppearanceSettings loose)
 {
     loose.agentTaskChainExpansion =

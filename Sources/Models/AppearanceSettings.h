@@ -13,6 +13,7 @@
 #include "Platform/JSON/CodingFwd.h"
 #include "Platform/JSON/FieldHash.h"
 #include "Platform/JSON/Fields.h"
+#include "Support/Appearance/AestheticSystem.h"
 
 namespace nuvlo {
 
@@ -50,6 +51,8 @@ struct AppearanceSettings {
     // A record built from loose values: an unknown chain expansion becomes "single" and the text
     // scale is snapped to its step; the surface finish is left for the caller to check.
     static AppearanceSettings built(AppearanceSettings loose);
+    // The values the aesthetic system shows.
+    AestheticUserValues userValues() const;
 
     // Every key may be absent or null; a wrong kind fails, except "text_scale", which then reads 1.0.
     // An unsupported finish or chain expansion and an off-step text scale are normalised.

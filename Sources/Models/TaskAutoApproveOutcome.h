@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace nuvlo {
@@ -13,9 +14,8 @@ struct TaskAutoApproveOutcome {
     std::int64_t approvedWaiting = 0;
 
     // A body that is not JSON fails with the parser's error; one that is not an object, or has no
-    // Bool "enabled", with APIError::invalidResponse. A missing, non-integer or negative
-    // "approved_waiting" counts as 0.
-    static TaskAutoApproveOutcome decode(std::string_view body);
+    // Bool "enabled", reads as none. A missing, non-integer or negative "approved_waiting" counts as 0.
+    static std::optional<TaskAutoApproveOutcome> decode(std::string_view body);
 
     bool operator==(const TaskAutoApproveOutcome&) const = default;
 };

@@ -6,7 +6,7 @@
 #include <unicode/errorcode.h>
 #include <unicode/regex.h>
 
-#include "Services/Logging/DebugPrint.h"
+#include "Support/Logging/DebugPrint.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo::MarkdownUtils {

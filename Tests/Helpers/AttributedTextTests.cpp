@@ -7,36 +7,36 @@
 namespace nuvlo {
 namespace {
 
-const TextAttributes bold{.font = Font{.bold = true}};
-const TextAttributes red{.foregroundColor = platform::Color::sRGB(1, 0, 0)};
+const TextAttributes boldText{.font = Font{.bold = true}};
+const TextAttributes redText{.foregroundColor = platform::Color::sRGB(1, 0, 0)};
 
 using Runs = std::vector<AttributedText::Run>;
 
 TEST(AttributedTextTests, RunsFollowReplacementsAndEqualRunsMerge)
 {
     auto text = AttributedText::fromUTF8("hello world");
-    text.setAttributes({0, 5}, bold);
-    text.replaceCharacters({5, 1}, AttributedText(u"__", red));
+    text.setAttributes({0, 5}, boldText);
+    text.replaceCharacters({5, 1}, AttributedText(u"__", redText));
     EXPECT_EQ(text.utf8(), "hello__world");
-    EXPECT_EQ(text.runs(), (Runs{{{0, 5}, bold}, {{5, 2}, red}, {{7, 5}, {}}}));
-    EXPECT_EQ(text.runs({3, 5}), (Runs{{{3, 2}, bold}, {{5, 2}, red}, {{7, 1}, {}}}));
+    EXPECT_EQ(text.runs(), (Runs{{{0, 5}, boldText}, {{5, 2}, redText}, {{7, 5}, {}}}));
+    EXPECT_EQ(text.runs({3, 5}), (Runs{{{3, 2}, boldText}, {{5, 2}, redText}, {{7, 1}, {}}}));
 
-    text.setAttributes({5, 2}, bold);
-    EXPECT_EQ(text.runs(), (Runs{{{0, 7}, bold}, {{7, 5}, {}}}));
-    auto built = AttributedText(u"hello__", bold);
+    text.setAttributes({5, 2}, boldText);
+    EXPECT_EQ(text.runs(), (Runs{{{0, 7}, boldText}, {{7, 5}, {}}}));
+    auto built = AttributedText(u"hello__", boldText);
     built.replaceCharacters({7, 0}, AttributedText(u"world"));
     EXPECT_EQ(text, built);
 }
 
 TEST(AttributedTextTests, PlainReplacementsInheritTheAttributesAroundThem)
 {
-    auto text = AttributedText(u"ab", bold);
-    text.replaceCharacters({2, 0}, AttributedText(u"cd", red));
+    auto text = AttributedText(u"ab", boldText);
+    text.replaceCharacters({2, 0}, AttributedText(u"cd", redText));
     text.replaceCharacters({2, 2}, u"x"); // the first replaced character's
     text.replaceCharacters({3, 0}, u"y"); // the one before
-    EXPECT_EQ(text.runs(), (Runs{{{0, 2}, bold}, {{2, 2}, red}}));
+    EXPECT_EQ(text.runs(), (Runs{{{0, 2}, boldText}, {{2, 2}, redText}}));
     text.replaceCharacters({0, 0}, u"z"); // at the start, the one after
-    EXPECT_EQ(text.runs(), (Runs{{{0, 3}, bold}, {{3, 2}, red}}));
+    EXPECT_EQ(text.runs(), (Runs{{{0, 3}, boldText}, {{3, 2}, redText}}));
     EXPECT_THROW(text.replaceCharacters({4, 2}, u""), std::out_of_range);
 }
 

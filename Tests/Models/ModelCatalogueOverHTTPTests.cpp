@@ -1,25 +1,15 @@
 // The model catalogue loaded through the backend client from the stand-in backend.
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
 #include "Support/BackendClientTest.h"
+#include "ModelFixtures.h"
 
 namespace nuvlo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string fixture(std::string_view name)
-{
-    std::ifstream file(std::string(NUVLO_SOURCE_DIR "/Tests/Models/Fixtures/") + std::string(name));
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class ModelCatalogueOverHTTP : public BackendClientTest {
 protected:

@@ -1,24 +1,11 @@
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 #include <gtest/gtest.h>
 
 #include "Services/APIClient/ModelCatalogue.h"
+#include "ModelFixtures.h"
 #include "RecordCodingTesting.h"
 
 namespace nuvlo::testing {
 namespace {
-
-std::string fixture(std::string_view name)
-{
-    std::ifstream file(std::string(NUVLO_SOURCE_DIR "/Tests/Models/Fixtures/") + std::string(name));
-    if (!file)
-        throw std::runtime_error("missing fixture " + std::string(name));
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 ModelServiceInfo local(std::string id, std::string name, std::string provider)
 {

@@ -1,6 +1,7 @@
 #include "SettingsShellTest.h"
 
 #include "Platform/WebView.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/DateDisplayPreferenceStore.h"
@@ -39,7 +40,7 @@ SettingsShellTest::~SettingsShellTest()
 
 NuvloWebViewConfigurationFactory::Options SettingsShellTest::webViewOptions()
 {
-    return {.credentialStore = credentials,
+    return {.webviewToken = WebViewBackendAccess::webviewToken(credentials),
             .backendPortProvider = [this] { return BackendPort{client().currentPort(), client().trustedBackendPort().has_value()}; },
             .trustedAssetRootPath = TrustedPageFrame::defaultRoot(),
             .blueprintReveal = true,

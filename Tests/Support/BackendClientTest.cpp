@@ -1,9 +1,5 @@
 #include "Support/BackendClientTest.h"
 
-#include <stdexcept>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace nuvlo::testing {
@@ -12,34 +8,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string BackendClientTest::hostToken(64, 'a');
-
-namespace {
-
-// A socket bound to an ephemeral port on 127.0.0.1 that never listens: a connection to the port is
-// refused, and while the socket is open no other process (another test's stand-in) can take it.
-int reservedLoopbackSocket()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    throw std::runtime_error("no loopback port to reserve");
-}
-
-std::uint16_t boundPort(int fd)
-{
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("the reserved port has no name");
-    return ntohs(address.sin_port);
-}
-
-} // namespace
 
 APIClient::Configuration clientConfiguration(const fs::path& home, std::vector<std::string> arguments,
                                              std::shared_ptr<platform::FileSystem> fileSystem,
@@ -61,8 +29,7 @@ APIClient::Configuration clientConfiguration(const fs::path& home, std::vector<s
 }
 
 BackendClientTest::BackendClientTest()
-    : reservedSocket_(reservedLoopbackSocket())
-    , unusedPort(boundPort(reservedSocket_))
+    : unusedPort(reservedPort_.port())
     , credentials(std::make_shared<BackendCredentialStore>(fileSystem, BackendCredentialStore::credentialsFile(home.path()),
                                                            std::uint32_t(::getuid()),
                                                            std::make_shared<RefusedFileLog>(platform::SystemLogger(
@@ -79,7 +46,6 @@ BackendClientTest::~BackendClientTest()
     env.settle();
     backend.reset();
     env.runUntilIdle();
-    ::close(reservedSocket_);
 }
 
 APIClient& BackendClientTest::client()

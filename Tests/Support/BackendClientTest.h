@@ -18,6 +18,7 @@
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Security/BackendCredentialStore.h"
+#include "Support/ReservedLoopbackPort.h"
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StartedTask.h"
@@ -66,7 +67,7 @@ protected:
     std::vector<std::string> logLines() const;
 
 private:
-    const int reservedSocket_;
+    ReservedLoopbackPort reservedPort_;
 
 protected:
     // A loopback port nothing listens on, kept that way for the whole test.

@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/split.hpp>
 
+#include "App/Wiring/ServiceWiring.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
 
@@ -24,6 +25,8 @@ EventSocketTest::EventSocketTest()
     : platform(makePlatform(home.path()))
 {
     platform::installEnvironment(platform->environment());
+    // The application's own windows, as its launch installs them; a test may install others.
+    ServiceWiring::install();
     logTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) {
         std::lock_guard lock(logMutex_);
         log_.push_back(entry);
@@ -34,6 +37,7 @@ EventSocketTest::~EventSocketTest()
 {
     eventTap_ = {};
     service_.reset();
+    ServiceWiring::remove();
     env.runUntilIdle();
     logTap_ = {};
     platform::resetEnvironment();

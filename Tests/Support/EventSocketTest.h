@@ -10,8 +10,8 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/BackendClientTest.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::testing {
 

@@ -13,11 +13,11 @@ std::shared_ptr<platform::headless::HeadlessBundle> buildTreeBundle()
 
 } // namespace
 
-PlatformTestEnvironment::PlatformTestEnvironment()
+PlatformTestEnvironment::PlatformTestEnvironment(std::shared_ptr<platform::OutputStream> logEcho)
     : platform_(std::make_unique<platform::headless::HeadlessPlatform>(
           buildTreeBundle(),
           platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home_.path().string()}}),
-          std::make_shared<platform::headless::CapturedOutputStream>()))
+          std::move(logEcho)))
 {
     platform::installEnvironment(platform_->environment());
 }

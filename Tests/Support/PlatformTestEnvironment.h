@@ -11,7 +11,9 @@ namespace nuvlo::testing {
 
 class PlatformTestEnvironment : public RuntimeTestEnvironment {
 public:
-    PlatformTestEnvironment();
+    // The system log's lines are echoed to a captured stream unless another one is given.
+    explicit PlatformTestEnvironment(std::shared_ptr<platform::OutputStream> logEcho =
+                                         std::make_shared<platform::headless::CapturedOutputStream>());
     ~PlatformTestEnvironment();
 
     platform::headless::HeadlessPlatform& platform() { return *platform_; }

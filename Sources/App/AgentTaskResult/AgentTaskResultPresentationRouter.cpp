@@ -2,16 +2,23 @@
 
 namespace nuvlo {
 
+namespace {
+
+AgentTaskResultPresentationRouter::Presenter& presenter()
+{
+    static AgentTaskResultPresentationRouter::Presenter installed;
+    return installed;
+}
+
+} // namespace
+
 void AgentTaskResultPresentationRouter::showExistingAgentTask(std::string agentTaskId,
                                                               std::optional<platform::Rect> anchorFrame)
 {
-    requests().push_back({std::move(agentTaskId), anchorFrame});
+    if (const auto present = presenter())
+        present({std::move(agentTaskId), anchorFrame});
 }
 
-std::vector<AgentTaskResultPresentationRouter::Request>& AgentTaskResultPresentationRouter::requests()
-{
-    static std::vector<Request> made;
-    return made;
-}
+void AgentTaskResultPresentationRouter::installPresenter(Presenter installed) { presenter() = std::move(installed); }
 
 } // namespace nuvlo

@@ -1,10 +1,10 @@
-// Shows an existing agent task on the visible result surface. Until the result widget and the
-// board can open a task by id, each request is kept in order so that they can take it up.
+// Shows an existing agent task on the visible result surface: the surface that can open a task
+// by id installs its presenter, which takes each request as it comes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Platform/Geometry.h"
 
@@ -16,11 +16,12 @@ struct AgentTaskResultPresentationRouter {
         std::optional<platform::Rect> anchorFrame;
         bool operator==(const Request&) const = default;
     };
+    using Presenter = std::function<void(const Request&)>;
 
-    // Never fails.
+    // Never fails; without a presenter the request goes nowhere.
     static void showExistingAgentTask(std::string agentTaskId, std::optional<platform::Rect> anchorFrame = std::nullopt);
-    // The requests made so far, oldest first.
-    static std::vector<Request>& requests();
+    // Replaces the presenter; an empty one takes the requests out again.
+    static void installPresenter(Presenter presenter);
 };
 
 } // namespace nuvlo

@@ -1,20 +1,14 @@
 // The agent-task result widget's controller, as far as others read its focused row.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "Services/AgentTasks/AgentTaskFocusedRow.h"
 
 namespace nuvlo {
 
 class AgentTaskResultWidgetController {
 public:
     // The focused row of a result page.
-    struct FocusedRowState {
-        std::optional<std::string> agentTaskId;
-        bool isProcessing = false;
-        bool hasResult = false;
-        bool supportsFollowUp = false;
-    };
+    using FocusedRowState = AgentTaskFocusedRow;
 };
 
 } // namespace nuvlo

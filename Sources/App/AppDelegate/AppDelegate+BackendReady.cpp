@@ -8,6 +8,7 @@
 #include "App/Launch/LaunchDefaultsReread.h"
 #include "App/Launch/StartupFeatureAutostart.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Models/AppearanceSettingsResponse.h"
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
@@ -19,7 +20,6 @@
 #include "Services/Preferences/LocalPreferences.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo {
 

@@ -9,9 +9,11 @@
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "App/StartupLoading/StartupLoadingViewModel.h"
 #include "App/StartupLoading/StartupLoadingWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "App/URLCallbacks/GetURLEventHandler.h"
 #include "App/URLCallbacks/RuntimeDockIcon.h"
 #include "App/URLCallbacks/URLDispatcher.h"
+#include "App/Wiring/ServiceWiring.h"
 #include "App/Validation/ValidationLaunch.h"
 #include "Platform/Application.h"
 #include "Platform/Bundle.h"
@@ -22,14 +24,13 @@
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/Logging/DebugPrint.h"
-#include "Services/Logging/MainThreadStallWatchdog.h"
 #include "Services/Preferences/LocalPreferences.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
 #include "Settings/Appearance/TextSizeShortcutMonitor.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/Logging/DebugPrint.h"
+#include "Support/Logging/MainThreadStallWatchdog.h"
 #include "Support/RunProfileValues.h"
 #include "Support/WebView/PlainTextPasteShortcutMonitor.h"
 
@@ -79,6 +80,8 @@ APIClient& AppDelegate::api() const { return services_.api ? *services_.api : AP
 void AppDelegate::applicationDidFinishLaunching()
 {
     systemLogger().notice("🚀 NUVLO APP HAS LAUNCHED - applicationDidFinishLaunching anfang");
+    // The services reach the windows only through what is installed here.
+    ServiceWiring::install();
     // Every request carries the host token through the client's own request hook, which is in
     // place before anything below can send one.
     backendLaunch_ = services_.backendLaunch ? services_.backendLaunch : BackendLaunch::forProcess();

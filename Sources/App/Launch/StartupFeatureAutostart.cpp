@@ -8,10 +8,10 @@
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/ActivityCapture/ActivityCaptureManagementAPI.h"
-#include "Services/Logging/DevLogger.h"
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
 #include "Services/Settings/ActivityCaptureSettingsAPI.h"
 #include "Services/Settings/BackendAvailability.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

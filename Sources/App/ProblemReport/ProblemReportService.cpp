@@ -16,7 +16,7 @@
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 
 

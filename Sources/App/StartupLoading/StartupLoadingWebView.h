@@ -14,7 +14,7 @@
 #include <boost/json/value.hpp>
 
 #include "Platform/Runtime/TaskScope.h"
-#include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 
 namespace nuvlo::platform {
 class WebView;
@@ -39,7 +39,7 @@ public:
     // The web view from `options` (by default the process's store, resource folder and the user's
     // appearance), with this bridge as its handler and navigation delegate.
     static std::shared_ptr<StartupLoadingWebView>
-    make(const NuvloWebViewConfigurationFactory::Options& options = NuvloWebViewConfigurationFactory::Options::defaults());
+    make(const NuvloWebViewConfigurationFactory::Options& options = WebViewBackendAccess::defaultOptions());
     ~StartupLoadingWebView();
 
     const std::shared_ptr<platform::WebView>& webView() const;

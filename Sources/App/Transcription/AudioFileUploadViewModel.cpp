@@ -17,7 +17,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/APIError.h"
 #include "Services/AudioUpload/AudioFileUpload.h"
-#include "Services/Logging/DebugPrint.h"
+#include "Support/Logging/DebugPrint.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {

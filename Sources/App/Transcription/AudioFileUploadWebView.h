@@ -13,7 +13,7 @@
 
 #include "App/Transcription/AudioFileUploadBridgeOutput.h"
 #include "App/Transcription/PageInitDelivery.h"
-#include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 
 namespace nuvlo::platform {
 class WebView;
@@ -32,7 +32,7 @@ public:
     static constexpr const char* pageFunction = "window.nuvloAudioFileUpload && window.nuvloAudioFileUpload.onEvent";
 
     static std::shared_ptr<AudioFileUploadWebView>
-    make(const NuvloWebViewConfigurationFactory::Options& options = NuvloWebViewConfigurationFactory::Options::defaults());
+    make(const NuvloWebViewConfigurationFactory::Options& options = WebViewBackendAccess::defaultOptions());
     ~AudioFileUploadWebView() override;
 
     const std::shared_ptr<platform::WebView>& webView() const;

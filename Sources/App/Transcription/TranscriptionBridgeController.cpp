@@ -1,12 +1,12 @@
 #include "App/Transcription/TranscriptionBridgeController.h"
 
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "App/Transcription/PageProtocol.h"
 #include "App/Transcription/TranscriptionWidgetViewModel.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/StatusBar/StatusBarManager.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 

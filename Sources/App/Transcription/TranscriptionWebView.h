@@ -17,7 +17,7 @@
 
 #include "App/Transcription/PageInitDelivery.h"
 #include "App/Transcription/TranscriptionBridgeOutput.h"
-#include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 
 namespace nuvlo::platform {
 class Popover;
@@ -42,7 +42,7 @@ public:
     // The web view from `options` (by default the process's store, resource folder and the user's
     // appearance), with the console forwarding, this host's handlers and the drag layer.
     static std::shared_ptr<TranscriptionWebView>
-    make(const NuvloWebViewConfigurationFactory::Options& options = NuvloWebViewConfigurationFactory::Options::defaults());
+    make(const NuvloWebViewConfigurationFactory::Options& options = WebViewBackendAccess::defaultOptions());
     ~TranscriptionWebView() override;
 
     const std::shared_ptr<platform::WebView>& webView() const;

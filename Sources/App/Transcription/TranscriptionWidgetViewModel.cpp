@@ -18,8 +18,8 @@
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/Logging/DebugPrint.h"
 #include "Services/Settings/CachedSettings.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 

@@ -7,8 +7,8 @@
 #include "Platform/Bundle.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/SystemLog.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/RunProfileValues.h"
 
 namespace nuvlo {

@@ -3,7 +3,7 @@
 #include "Platform/Application.h"
 #include "Platform/Bundle.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

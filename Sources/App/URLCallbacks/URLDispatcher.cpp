@@ -8,8 +8,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

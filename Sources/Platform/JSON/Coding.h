@@ -251,8 +251,8 @@ template <class T> boost::json::value Encoder::encode(const T& value) const
         return out.finish();
     } else if constexpr (detail::StringMap<T>) {
         boost::json::object object;
-        for (const auto& [key, member] : value) {
-            object[key] = detail::at(key, [&] { return encode(member); });
+        for (const auto& entry : value) {
+            object[entry.first] = detail::at(entry.first, [&] { return encode(entry.second); });
         }
         return object;
     } else if constexpr (EncodableRecord<T>) {

@@ -11,7 +11,8 @@ namespace nuvlo::json {
 struct WholeObject {
     boost::json::object content;
 
-    // Any JSON object; another value fails as a type mismatch.
+    // Any JSON object; another value fails as a type mismatch, a number beyond the double range
+    // (read as infinity) as data corrupted.
     static WholeObject decode(const Decoder& in);
     boost::json::value encode(const Encoder& out) const;
 

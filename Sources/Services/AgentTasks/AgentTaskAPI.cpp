@@ -5,9 +5,9 @@
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
-#include "Services/Logging/DevLogger.h"
 #include "Services/Settings/BackendAvailability.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {

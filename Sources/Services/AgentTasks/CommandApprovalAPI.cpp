@@ -5,9 +5,9 @@
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
-#include "Services/Logging/DevLogger.h"
 #include "Services/Settings/BackendAvailability.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -123,7 +123,10 @@ boost::asio::awaitable<TaskAutoApproveOutcome> setTaskAutoApprove(APIClient& cli
         throw APIError::invalidURL();
     const boost::json::object body{{"enabled", enabled}};
     const auto answer = co_await client.postConfirmingExecutionApprovalRisk(std::move(*path), json::write(body), std::move(confirm));
-    co_return TaskAutoApproveOutcome::decode(answer);
+    auto outcome = TaskAutoApproveOutcome::decode(answer);
+    if (!outcome)
+        throw APIError::invalidResponse();
+    co_return *outcome;
 }
 
 } // namespace nuvlo

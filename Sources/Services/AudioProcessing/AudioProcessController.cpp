@@ -8,7 +8,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioObjectProperties.h"
 #include "Services/AudioProcessing/TextError.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::audio {
 

@@ -18,8 +18,9 @@ constexpr double outputRate = 16000;
 
 } // namespace
 
-AudioStreamResampler::AudioStreamResampler()
+AudioStreamResampler::AudioStreamResampler(Latency latency)
     : outputFormat_(*AudioFormat::float32(outputRate, 1))
+    , latency_(latency)
 {
 }
 
@@ -33,18 +34,23 @@ void AudioStreamResampler::release()
     inputFormat_.reset();
 }
 
+bool AudioStreamResampler::accepts(const AudioFormat& format)
+{
+    return format.sampleRate > 0 && std::isfinite(format.sampleRate) && format.channelCount > 0;
+}
+
 bool AudioStreamResampler::prepare(const AudioFormat& format)
 {
     if (format.matches(outputFormat_))
         return true;
     if (converter_ && inputFormat_ && inputFormat_->matches(format))
         return true;
-    if (!(format.sampleRate > 0) || !std::isfinite(format.sampleRate) || format.channelCount == 0)
+    if (!accepts(format))
         return false;
     if (converter_)
         pendingTail_ += drain();
     const auto io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const auto quality = soxr_quality_spec(SOXR_VHQ, 0);
+    const auto quality = soxr_quality_spec(SOXR_VHQ, latency_ == Latency::perBuffer ? SOXR_VR : 0);
     soxr_error_t error = nullptr;
     converter_ = soxr_create(format.sampleRate, outputRate, 1, &error, &io, &quality, nullptr);
     if (error || !converter_) {

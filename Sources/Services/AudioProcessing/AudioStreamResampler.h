@@ -1,6 +1,11 @@
 // Converts a stream of PCM buffers of any format into 16 kHz mono float samples with one
 // long-lived streaming converter, so no sample is lost or repeated between buffers. Several
 // channels are mixed down to their mean. Used from one thread at a time.
+//
+// The steepest filter releases its samples in blocks of about 70 ms, whatever the buffer size:
+// fine where the recording is kept whole. A live consumer takes the low-latency configuration
+// (libsoxr's variable-rate engine), which hands out each buffer's samples with that buffer,
+// a few milliseconds behind and well beyond 16-bit accuracy.
 #pragma once
 
 #include <optional>
@@ -15,13 +20,17 @@ namespace nuvlo::audio {
 
 class AudioStreamResampler {
 public:
-    AudioStreamResampler();
+    enum class Latency { blocks, perBuffer };
+
+    explicit AudioStreamResampler(Latency latency = Latency::blocks);
     ~AudioStreamResampler();
     AudioStreamResampler(const AudioStreamResampler&) = delete;
     AudioStreamResampler& operator=(const AudioStreamResampler&) = delete;
 
     const platform::audio::AudioFormat& outputFormat() const { return outputFormat_; }
 
+    // Whether a converter can take `format` at all, asked without touching the one running.
+    static bool accepts(const platform::audio::AudioFormat& format);
     // Whether buffers of `format` can be converted: the output format itself needs no converter;
     // any other format gets one (kept while the format stays). A new format first drains the
     // old converter, whose tail comes out before the next buffer's samples.
@@ -42,6 +51,7 @@ private:
     bool run(const float* input, std::size_t frames, std::string& output);
 
     platform::audio::AudioFormat outputFormat_;
+    Latency latency_;
     ::soxr* converter_ = nullptr;
     std::optional<platform::audio::AudioFormat> inputFormat_;
     std::string pendingTail_;

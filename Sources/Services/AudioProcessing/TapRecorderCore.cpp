@@ -8,7 +8,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioLevelNormalizer.h"
 #include "Services/AudioProcessing/RawAudioBufferListExtractor.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::audio {
 
@@ -143,8 +143,14 @@ void TapRecorderCore::deliver(const PCMBuffer& buffer)
     } else {
         data = resampler_.resampledData(buffer);
     }
-    if (data && !data->empty() && onAudioDataAvailable)
-        onAudioDataAvailable(*data);
+    if (data)
+        handOn(*data);
+}
+
+void TapRecorderCore::handOn(const std::string& block)
+{
+    if (!block.empty() && onAudioDataAvailable)
+        onAudioDataAvailable(block);
 }
 
 void TapRecorderCore::finish()
@@ -152,6 +158,8 @@ void TapRecorderCore::finish()
     runOnQueue([this] {
         isRecording_.store(false);
         backup_.reset();
+        // The next recording starts a fresh stream rather than after this one's tail.
+        handOn(resampler_.drain());
         previousLevel_ = 0;
     });
     publishLevel(0);

@@ -1,6 +1,7 @@
 // The per-cycle work both tap recorders share, on the recorder's own strand: the WAV backup in
 // the tap's format, a smoothed level published on the main thread, and 16 kHz mono float blocks
-// for the consumer after the rate estimate and the resampler.
+// for the consumer after the rate estimate and the resampler: one block per cycle, and the
+// converter's tail when the recording ends, so the consumer gets every sample of it.
 #pragma once
 
 #include <atomic>
@@ -52,7 +53,8 @@ public:
     bool hasBackup() const { return backup_ != nullptr; }
     // Holds the core weakly and the format strongly.
     AudioDeviceIOBlock ioBlock(const platform::audio::AudioFormat& format);
-    // Ends the recording after the cycle in progress: the backup is complete when it returns.
+    // Ends the recording after the cycle in progress: the backup is complete and the converter's
+    // tail delivered when it returns.
     void finish();
 
     // Runs `work` on the queue and waits for it; at once when already on the queue.
@@ -64,6 +66,7 @@ private:
     void handleUnreadableCycle();
     void meter(const platform::audio::PCMBuffer& buffer);
     void deliver(const platform::audio::PCMBuffer& buffer);
+    void handOn(const std::string& block);
     void publishLevel(float level);
     void syncOnQueue(std::function<void()> work);
 
@@ -79,7 +82,7 @@ private:
     int meterUpdateCounter_ = 0;
     int pcmBufferCreationFailureCount_ = 0;
     bool hasReportedPCMBufferCreationFailure_ = false;
-    AudioStreamResampler resampler_;
+    AudioStreamResampler resampler_{AudioStreamResampler::Latency::perBuffer};
     AudioInputRateEstimator rateEstimator_{1.0, 0.12, 2};
 };
 

@@ -1,25 +1,16 @@
 // Appearance pushed by the backend, applied at once; activity-capture changes shown by the status item.
-#include "App/AppDelegate/AppDelegate.h"
 #include "Models/AppearanceSettings.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/EventSocket/EventSocketWindows.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
 #include "Support/Appearance/AestheticSystem.h"
+#include "Support/Installed.h"
 
 namespace nuvlo {
-
-namespace {
-
-boost::asio::awaitable<void> refreshActivityCapture(std::shared_ptr<StatusBarManager> manager)
-{
-    co_await manager->refreshActivityCaptureState();
-}
-
-} // namespace
 
 void WebSocketService::handleAppearanceUpdated(const boost::json::object& message)
 {
@@ -36,16 +27,14 @@ void WebSocketService::handleAppearanceUpdated(const boost::json::object& messag
         AestheticSystem::setCurrentAppearanceRevision(revision->get_int64());
     // The pushed record is the backend's own, so the cache takes it without asking again.
     client_.settingsCaches().cachedAppearanceSettings.replace(*record);
-    AestheticSystem::loadFromSettings(*record);
+    AestheticSystem::load(record->userValues());
     if (platform::hasEnvironment() && platform::environment().notifications)
         platform::environment().notifications->post("appearanceSettingsCacheUpdated");
 }
 
 void WebSocketService::handleActivityCaptureUpdated()
 {
-    auto delegate = AppDelegate::current();
-    if (delegate && delegate->statusBarManager)
-        spawn("refresh activity capture", refreshActivityCapture(delegate->statusBarManager));
+    spawn("refresh activity capture", Installed<EventSocketWindows>::get()->refreshActivityCapture());
 }
 
 } // namespace nuvlo

@@ -1,12 +1,12 @@
 // The receive side of the service: each text frame decoded and routed by its type.
 #include <unordered_map>
 
-#include "App/ModelDownload/GlobalModelDownloadMonitor.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Services/EventSocket/EventSocketWindows.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Services/EventSocket/WebSocketService_ConnectionSecret.h"
@@ -15,8 +15,9 @@
 #include "Services/EventSocket/WebSocketService_MCP.h"
 #include "Services/EventSocket/WebSocketService_ProviderKeys.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Installed.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -126,7 +127,7 @@ bool WebSocketService::routeByEventType(std::string_view eventType, const boost:
         t.emplace("activity_capture_updated",
                   [](WebSocketService& s, const boost::json::object&) { s.handleActivityCaptureUpdated(); });
         t.emplace("model_download_activity",
-                  [](WebSocketService&, const boost::json::object&) { GlobalModelDownloadMonitor::shared().wake(); });
+                  [](WebSocketService&, const boost::json::object&) { Installed<EventSocketWindows>::get()->modelDownloadActivity(); });
         t.emplace("auth_token_request",
                   [](WebSocketService& s, const boost::json::object& m) { s.handleAuthTokenRequest(m); });
         t.emplace("audio_activity_probe",

@@ -1,11 +1,11 @@
 // The backend's requests to open one of the application's own windows, checked against a closed
 // list, carried out on the main thread and reported by a POST.
-#include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "Services/EventSocket/BackendAnswer.h"
 #include "Services/EventSocket/NativeCommandParser.h"
+#include "Services/EventSocket/NativeCommandWindows.h"
 #include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/Installed.h"
 
 namespace nuvlo {
 
@@ -13,15 +13,12 @@ namespace {
 
 constexpr std::string_view nativeCommandResultPath = "/app-control/native-command/result";
 
-void carryOut(const NativeCommandPlan& plan, SettingsShellWindowController& settings)
+void carryOut(const NativeCommandPlan& plan, NativeCommandWindows& windows)
 {
-    if (const auto* task = std::get_if<NativeCommandPlan::OpenTask>(&plan.command)) {
-        AgentTaskResultPresentationRouter::showExistingAgentTask(task->taskId);
-        return;
-    }
-    if (const auto& tab = std::get<NativeCommandPlan::OpenSettings>(plan.command).tab)
-        settings.pendingSettingsShellNavigation = SettingsShellWindowController::Navigation{{"tabId", *tab}};
-    settings.show();
+    if (const auto* task = std::get_if<NativeCommandPlan::OpenTask>(&plan.command))
+        windows.showTask(task->taskId);
+    else
+        windows.openSettings(std::get<NativeCommandPlan::OpenSettings>(plan.command).tab);
 }
 
 boost::asio::awaitable<void> sendNativeCommandResult(std::weak_ptr<WebSocketService> weak, std::string requestId,
@@ -50,7 +47,7 @@ void WebSocketService::handleNativeCommand(const boost::json::object& message)
         spawn("native command result", sendNativeCommandResult(weak_from_this(), std::move(*requestId), failure->message));
         return;
     }
-    carryOut(std::get<NativeCommandPlan>(parsed), settingsWindow ? settingsWindow() : SettingsShellWindowController::shared());
+    carryOut(std::get<NativeCommandPlan>(parsed), *Installed<NativeCommandWindows>::get());
     spawn("native command result", sendNativeCommandResult(weak_from_this(), std::move(*requestId), std::nullopt));
 }
 

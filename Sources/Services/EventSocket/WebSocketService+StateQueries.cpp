@@ -1,15 +1,13 @@
 // The backend's questions about the application's state, answered on the socket.
 #include <algorithm>
 
-#include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
-#include "App/AppDelegate/AppDelegate.h"
-#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Auth/AuthService.h"
+#include "Services/EventSocket/EventSocketWindows.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/StatusBar/StatusBarManager.h"
+#include "Support/Installed.h"
 
 namespace nuvlo {
 
@@ -75,25 +73,14 @@ bool WebSocketService::checkCanAcceptAgentTask()
     if (std::any_of(owners.begin(), owners.end(),
                     [](const auto& entry) { return entry.second != AudioCaptureService::agentTaskOwner; }))
         return false;
-    if (auto delegate = AppDelegate::current(); delegate && delegate->statusBarManager) {
-        const auto& dictation = delegate->statusBarManager->transcriptionController;
-        if (dictation && dictation->viewModel() && dictation->viewModel()->isRecording.get())
-            return false;
-    }
-    if (const auto& assistant = AssistantSessionWindowController::sharedController();
-        assistant && assistant->viewModel && assistant->viewModel->isRecording.get())
-        return false;
-    return true;
+    return !Installed<EventSocketWindows>::get()->windowRecords();
 }
 
 WebSocketService::WidgetState WebSocketService::getWidgetState()
 {
     WidgetState state;
     state.canAcceptAgentTask = checkCanAcceptAgentTask();
-    const auto& presentation = AgentTaskResultPresentationCoordinator::shared();
-    if (!presentation.isStandaloneVisible && !presentation.isBoardVisible)
-        return state;
-    const auto row = presentation.authoritativeFocusedRowState();
+    const auto row = Installed<EventSocketWindows>::get()->visibleFocusedRow();
     if (!row || !row->agentTaskId || row->agentTaskId->empty())
         return state;
     state.isProcessing = row->isProcessing;

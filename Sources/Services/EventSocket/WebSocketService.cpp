@@ -14,8 +14,8 @@
 #include "Services/EventSocket/WebSocketService_Conversation.h"
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
-#include "Services/Logging/DebugPrint.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DebugPrint.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

@@ -32,7 +32,6 @@ namespace nuvlo {
 
 class APIClient;
 struct MeetingCalendarEvent;
-class SettingsShellWindowController;
 class WebSocketService_Transcription;
 class WebSocketService_Conversation;
 class WebSocketService_AgentTask;
@@ -92,13 +91,13 @@ public:
     std::function<void()> onClose;
     // Whether the application is shutting the backend down; a normal close is then not reconnected.
     std::function<bool()> isBackendShuttingDown;
-    // The settings window that native commands open: the shared one unless a test names another.
-    std::function<SettingsShellWindowController&()> settingsWindow;
 
     WebSocketService_Transcription& transcription();
     WebSocketService_Conversation& conversation();
     WebSocketService_AgentTask& agentTask();
 
+    // One frame as the socket received it: a text is decoded and routed, anything else ignored.
+    void handleFrame(const net::WebSocketMessage& frame);
     // Routes one decoded message by "event_type", else "type", else to the catch-all route.
     void route(const boost::json::object& message);
 
@@ -145,7 +144,6 @@ private:
     // A receive failure of `task`: the close callback for close frames, then the error handler.
     void didFail(const Task& task, const std::exception_ptr& error);
     void didClose(int code);
-    void handleFrame(const net::WebSocketMessage& frame);
     void startPingTimer();
     void stopPingTimer();
     void scheduleReconnect();

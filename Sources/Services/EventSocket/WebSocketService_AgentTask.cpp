@@ -4,17 +4,13 @@
 #include <functional>
 #include <set>
 
-#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
-#include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
-#include "App/AgentTaskResult/AgentTaskFollowUpFocusRegistry.h"
-#include "App/AppDelegate/AppDelegate.h"
 #include "Platform/JSON/JSONWriter.h"
-#include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
+#include "Services/EventSocket/EventSocketWindows.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DevLogger.h"
-#include "Services/StatusBar/StatusBarManager.h"
+#include "Support/Installed.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -178,20 +174,13 @@ void WebSocketService_AgentTask::handleExecutionApprovalRequest(const boost::jso
 void WebSocketService_AgentTask::handleAgentTaskStarted(const boost::json::object&)
 {
     const auto started = [this] { parent_.eventSubject.send(WebSocketEvent::bare(Kind::agentTaskStarted)); };
-    if (AgentTaskCaptureInputWindowController::consumeBackendAcknowledgment(runtime::Runtime::current().clock().now())) {
+    const auto windows = Installed<EventSocketWindows>::get();
+    if (windows->consumeCapturePanelAcknowledgement()) {
         AgentTaskCaptureLatencyTrace::shared().mark(AgentTaskCaptureLatencyTrace::Mark::backendEventReceived);
         started();
         return;
     }
-    auto active = AgentTaskCaptureInputWindowController::activeController().lock();
-    if (auto model = active ? active->viewModel : nullptr; model && model->isCapturing.get()) {
-        model->finishCapture();
-        started();
-        return;
-    }
-    if (auto& lease = AgentTaskFollowUpCaptureLease::shared(); lease.completeAction) {
-        auto complete = lease.completeAction;
-        complete();
+    if (windows->finishActiveCapture() || windows->completeFollowUpCapture()) {
         started();
         return;
     }
@@ -206,10 +195,8 @@ void WebSocketService_AgentTask::handleAgentTaskStarted(const boost::json::objec
                                  WebSocketService::logContext);
         return;
     }
-    if (!AgentTaskFollowUpFocusRegistry::shared().startFocusedFollowUp()) {
-        if (auto delegate = AppDelegate::current(); delegate && delegate->statusBarManager)
-            delegate->statusBarManager->windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, false);
-    }
+    if (!windows->startFocusedFollowUp())
+        windows->openCapturePanel();
     started();
 }
 

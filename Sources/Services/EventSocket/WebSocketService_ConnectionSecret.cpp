@@ -4,7 +4,7 @@
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

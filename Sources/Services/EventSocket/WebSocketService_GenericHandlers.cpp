@@ -3,9 +3,9 @@
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DebugPrint.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DebugPrint.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

@@ -9,7 +9,7 @@
 #include "Services/Auth/MCPTokenStore.h"
 #include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 #include "Support/UnicodeText.h"
 
@@ -17,7 +17,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr auto logContext = WebSocketService::logContext;
+constexpr auto mcpLogContext = WebSocketService::logContext;
 
 std::string_view flag(bool value) { return value ? "true" : "false"; }
 
@@ -39,7 +39,7 @@ void WebSocketService_MCP::handleTokenRequest(const boost::json::object& message
     auto& log = DevLogger::shared();
     log.info("🔌 Received mcp_token_request for connection " + *connectionId + " correlation " + *correlation
                  + " (refresh requested: " + std::string(flag(includeRefresh)) + ")",
-             logContext);
+             mcpLogContext);
 
     auto& store = MCPTokenStore::shared();
     const bool cached = store.hasCachedAccessToken(*connectionId)
@@ -62,7 +62,7 @@ void WebSocketService_MCP::handleTokenRequest(const boost::json::object& message
     try {
         text = json::write(response);
     } catch (const std::exception&) {
-        log.error("🔌 Failed to serialize mcp_token_response for " + *connectionId, logContext);
+        log.error("🔌 Failed to serialize mcp_token_response for " + *connectionId, mcpLogContext);
         return;
     }
     parent.sendMessage(std::move(text));
@@ -70,7 +70,7 @@ void WebSocketService_MCP::handleTokenRequest(const boost::json::object& message
                  + " (access present: " + std::string(flag(accessToken.has_value())) + ", refresh requested: "
                  + std::string(flag(includeRefresh)) + ", refresh present: "
                  + std::string(flag(refreshToken.has_value())) + ")",
-             logContext);
+             mcpLogContext);
 }
 
 void WebSocketService_MCP::sendTokenUserActionWaiting(WebSocketService& parent, const std::string& connectionId,
@@ -84,12 +84,12 @@ void WebSocketService_MCP::sendTokenUserActionWaiting(WebSocketService& parent, 
     try {
         text = json::write(notice);
     } catch (const std::exception&) {
-        DevLogger::shared().error("🔌 Failed to serialize mcp_token_user_action_waiting for " + connectionId, logContext);
+        DevLogger::shared().error("🔌 Failed to serialize mcp_token_user_action_waiting for " + connectionId, mcpLogContext);
         return;
     }
     parent.sendMessage(std::move(text));
     DevLogger::shared().info(
-        "🔌 Sent mcp_token_user_action_waiting for connection " + connectionId + " correlation " + correlation, logContext);
+        "🔌 Sent mcp_token_user_action_waiting for connection " + connectionId + " correlation " + correlation, mcpLogContext);
 }
 
 void WebSocketService_MCP::handleTokenStore(const boost::json::object& message)
@@ -101,7 +101,7 @@ void WebSocketService_MCP::handleTokenStore(const boost::json::object& message)
     try {
         MCPTokenStore::shared().store(*connectionId, *accessToken, SocketMessage::string(message, "refresh_token"), true);
     } catch (const std::exception& error) {
-        DevLogger::shared().error("🔌 Failed to store MCP token for " + *connectionId + ": " + error.what(), logContext);
+        DevLogger::shared().error("🔌 Failed to store MCP token for " + *connectionId + ": " + error.what(), mcpLogContext);
     }
 }
 

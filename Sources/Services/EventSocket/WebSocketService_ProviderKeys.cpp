@@ -6,13 +6,13 @@
 #include "Services/Auth/CredentialVault.h"
 #include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
 namespace {
 
-constexpr auto logContext = WebSocketService::logContext;
+constexpr auto keysLogContext = WebSocketService::logContext;
 
 CredentialVault& vaultOrShared(CredentialVault* vault) { return vault ? *vault : CredentialVault::shared(); }
 
@@ -46,12 +46,12 @@ void WebSocketService_ProviderKeys::handleKeysRequest(const boost::json::object&
     auto& log = DevLogger::shared();
     const auto correlationId = SocketMessage::string(message, "correlation_id");
     if (!correlationId) {
-        log.error("🔑 provider_keys_request missing correlation_id", logContext);
+        log.error("🔑 provider_keys_request missing correlation_id", keysLogContext);
         return;
     }
     auto& answered = answeredSnapshotIds();
     if (std::find(answered.begin(), answered.end(), *correlationId) != answered.end()) {
-        log.info("🔑 Ignoring a repeated provider_keys_request", logContext);
+        log.info("🔑 Ignoring a repeated provider_keys_request", keysLogContext);
         return;
     }
     if (answered.size() >= rememberedSnapshotIds)
@@ -66,11 +66,11 @@ void WebSocketService_ProviderKeys::handleKeysRequest(const boost::json::object&
         reply["status"] = "ok";
         reply["keys"] = std::move(keys);
         log.info("🔑 Sending " + std::to_string(contents->providerKeys.size()) + " provider key(s) to the backend",
-                 logContext);
+                 keysLogContext);
     } else {
         reply["status"] = "unavailable";
         reply["keys"] = boost::json::object();
-        log.error("🔑 The Keychain vault could not be read; reporting provider keys unavailable", logContext);
+        log.error("🔑 The Keychain vault could not be read; reporting provider keys unavailable", keysLogContext);
     }
     sendJSON(reply, send);
 }
@@ -81,7 +81,7 @@ void WebSocketService_ProviderKeys::handleKeyStore(const boost::json::object& me
     auto& log = DevLogger::shared();
     const auto correlationId = SocketMessage::string(message, "correlation_id");
     if (!correlationId) {
-        log.error("🔑 provider_key_store missing correlation_id", logContext);
+        log.error("🔑 provider_key_store missing correlation_id", keysLogContext);
         return;
     }
     const auto name = SocketMessage::nonEmptyString(message, "name");
@@ -94,10 +94,10 @@ void WebSocketService_ProviderKeys::handleKeyStore(const boost::json::object& me
         return sendResult(*correlationId, false, "vault_unreadable", send);
     contents->providerKeys[*name] = *value;
     if (!saved(target, std::move(*contents))) {
-        log.error("🔑 Could not store provider key " + *name, logContext);
+        log.error("🔑 Could not store provider key " + *name, keysLogContext);
         return sendResult(*correlationId, false, "write_failed", send);
     }
-    log.info("🔑 Stored provider key " + *name, logContext);
+    log.info("🔑 Stored provider key " + *name, keysLogContext);
     sendResult(*correlationId, true, std::nullopt, send);
 }
 
@@ -107,7 +107,7 @@ void WebSocketService_ProviderKeys::handleKeyDelete(const boost::json::object& m
     auto& log = DevLogger::shared();
     const auto correlationId = SocketMessage::string(message, "correlation_id");
     if (!correlationId) {
-        log.error("🔑 provider_key_delete missing correlation_id", logContext);
+        log.error("🔑 provider_key_delete missing correlation_id", keysLogContext);
         return;
     }
     const auto name = SocketMessage::nonEmptyString(message, "name");
@@ -120,10 +120,10 @@ void WebSocketService_ProviderKeys::handleKeyDelete(const boost::json::object& m
     if (contents->providerKeys.erase(*name) == 0)
         return sendResult(*correlationId, true, std::nullopt, send);
     if (!saved(target, std::move(*contents))) {
-        log.error("🔑 Could not remove provider key " + *name, logContext);
+        log.error("🔑 Could not remove provider key " + *name, keysLogContext);
         return sendResult(*correlationId, false, "write_failed", send);
     }
-    log.info("🔑 Removed provider key " + *name, logContext);
+    log.info("🔑 Removed provider key " + *name, keysLogContext);
     sendResult(*correlationId, true, std::nullopt, send);
 }
 

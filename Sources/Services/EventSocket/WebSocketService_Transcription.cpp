@@ -8,7 +8,7 @@
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Logging/DebugPrint.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 

@@ -9,7 +9,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/Hotkeys/HotkeyClock.h"
-#include "Services/Logging/DebugPrint.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 

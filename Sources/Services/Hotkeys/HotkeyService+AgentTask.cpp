@@ -5,21 +5,15 @@
 
 #include <boost/json/object.hpp>
 
-#include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
-#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
-#include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
-#include "App/AgentTaskResult/AgentTaskFollowUpFocusRegistry.h"
-#include "App/AppDelegate/AppDelegate.h"
 #include "Platform/JSON/Coding.h"
-#include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Hotkeys/HotkeyClock.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/Logging/DevLogger.h"
-#include "Services/StatusBar/StatusBarManager.h"
+#include "Services/Hotkeys/HotkeyWindows.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -77,27 +71,16 @@ boost::asio::awaitable<std::optional<HotkeyService::PushToTalk>> HotkeyService::
     co_return PushToTalk{preference.enablePushToTalk, double(preference.pushToTalkThresholdMs) / 1000.0};
 }
 
-std::shared_ptr<AgentTaskCaptureViewModel> HotkeyService::activeCaptureViewModel() const
-{
-    const auto delegate = AppDelegate::current();
-    if (!delegate || !delegate->statusBarManager)
-        return nullptr;
-    const auto& controller = delegate->statusBarManager->windowCoordinator.captureController();
-    auto model = controller ? controller->viewModel : nullptr;
-    return model && model->isCapturing.get() ? model : nullptr;
-}
-
 boost::asio::awaitable<void> HotkeyService::handleAgentTaskHotkey()
 {
     hotkeyPressTimestamps["agentTask"] = hotkeySecondsSince1970();
-    if (auto model = activeCaptureViewModel(); model && model->isCapturing.get()) {
-        model->finishCapture();
+    const auto windows = HotkeyService::windows();
+    if (windows->isCapturing()) {
+        windows->finishCapture();
         co_return;
     }
-    if (auto complete = AgentTaskFollowUpCaptureLease::shared().completeAction) {
-        complete();
+    if (windows->completeFollowUpCapture())
         co_return;
-    }
     std::set<std::string> owners;
     for (const auto& [instance, owner] : AudioCaptureService::activeRecordingOwnersByInstance())
         owners.insert(owner);
@@ -109,7 +92,7 @@ boost::asio::awaitable<void> HotkeyService::handleAgentTaskHotkey()
                                  "HotkeyService");
         co_return;
     }
-    if (AgentTaskFollowUpFocusRegistry::shared().startFocusedFollowUp())
+    if (windows->startFocusedFollowUp())
         co_return;
     co_await beginDefaultAgentTaskCapture();
 }
@@ -118,20 +101,19 @@ boost::asio::awaitable<void> HotkeyService::beginDefaultAgentTaskCapture()
 {
     auto& trace = AgentTaskCaptureLatencyTrace::shared();
     trace.begin();
-    const auto delegate = AppDelegate::current();
-    if (!WebSocketService::checkCanAcceptAgentTask() || !delegate || !delegate->statusBarManager) {
+    const auto windows = HotkeyService::windows();
+    if (!WebSocketService::checkCanAcceptAgentTask() || !windows->hasStatusItem()) {
         co_await startAgentTaskCapture();
         co_return;
     }
-    delegate->statusBarManager->windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, true);
+    windows->openCapturePanelAwaitingAcknowledgement();
     trace.mark(Mark::widgetRequested);
     const bool accepted = co_await startAgentTaskCapture();
     trace.mark(Mark::backendResponded);
     if (accepted)
         co_return;
     // Only within the panel's wait for the acknowledgement; a later refusal leaves it open.
-    if (auto active = AgentTaskCaptureInputWindowController::activeController().lock())
-        active->dismissAfterBackendRejection(runtime::Runtime::current().clock().now());
+    windows->dismissCapturePanelAfterRejection();
 }
 
 boost::asio::awaitable<bool> HotkeyService::startAgentTaskCapture()
@@ -160,8 +142,8 @@ boost::asio::awaitable<void> HotkeyService::handleAgentTaskKeyRelease(double pre
     const auto pushToTalk = co_await generalPushToTalk(true);
     if (!pushToTalk || !pushToTalk->applies(pressDuration))
         co_return;
-    if (auto model = activeCaptureViewModel(); model && model->isCapturing.get())
-        model->finishCapture();
+    if (const auto windows = HotkeyService::windows(); windows->isCapturing())
+        windows->finishCapture();
 }
 
 } // namespace nuvlo

@@ -1,160 +1,25 @@
-// The writing-assistant hot key: stop the instruction, refine a finished draft or start anew,
-// or start a new session with the frontmost application's context.
-#include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "Models/ReasoningSettingsModel.h"
-#include "Models/SettingsResponse.h"
-#include "Platform/FileSystem.h"
-#include "Platform/JSON/Coding.h"
-#include "Platform/PlatformEnvironment.h"
-#include "Platform/ProcessInfo.h"
-#include "Platform/Workspace.h"
-#include "Services/APIClient/APIClient.h"
-#include "Services/Capture/ScreenRegionCaptureService.h"
-#include "Services/Capture/WindowCaptureService.h"
+// The writing-assistant hot key: what a press does is the window's own; a push-to-talk release
+// stops its instruction.
 #include "Services/Hotkeys/HotkeyClock.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/TextSelection/TextSelectionService.h"
-#include "Support/UnicodeText.h"
+#include "Services/Hotkeys/HotkeyWindows.h"
 
 namespace nuvlo {
-
-namespace {
-
-struct RegionSelectionSetting {
-    bool useRegionSelection = false;
-
-    static constexpr auto fields() { return json::fields(json::required("useRegionSelection", &RegionSelectionSetting::useRegionSelection)); }
-};
-
-struct ModelsDocument {
-    ReasoningSettingsModel settings;
-
-    static constexpr auto fields() { return json::fields(json::required("settings", &ModelsDocument::settings)); }
-};
-
-struct RegionSelectionDocument {
-    RegionSelectionSetting settings;
-
-    static constexpr auto fields() { return json::fields(json::required("settings", &RegionSelectionDocument::settings)); }
-};
-
-// The document of a GET, or none when the request or the parsing fails.
-template <class Document>
-boost::asio::awaitable<std::optional<Document>> fetchDocument(APIClient& client, std::string path,
-                                                              json::KeyDecodingStrategy keys)
-{
-    std::optional<Document> document;
-    try {
-        const auto body = co_await client.get(std::move(path), false);
-        document = json::decodeJSON<Document>(body, keys);
-    } catch (const std::exception&) {
-        document.reset();
-    }
-    co_return document;
-}
-
-std::optional<platform::RunningApplication> frontmostOtherApplication()
-{
-    auto frontmost = platform::environment().workspace->frontmostApplication();
-    if (frontmost && frontmost->processIdentifier == platform::environment().processInfo->processIdentifier())
-        return std::nullopt;
-    return frontmost;
-}
-
-} // namespace
 
 boost::asio::awaitable<void> HotkeyService::handleAssistantSessionHotkey()
 {
     hotkeyPressTimestamps["assistantSession"] = hotkeySecondsSince1970();
-    const auto controller = AssistantSessionWindowController::sharedController();
-    if (!controller) {
-        co_await startNewAssistantSession();
-        co_return;
-    }
-    const auto model = controller->viewModel;
-    if (model->isRecording.get()) {
-        model->stopRecording();
-        co_return;
-    }
-    if (model->assistantSessionStatus.get() == AssistantSessionStatus::completed && !model->isRefinementMode.get()) {
-        const auto models =
-            co_await fetchDocument<ModelsDocument>(apiClient, "/settings/models", json::KeyDecodingStrategy::convertFromSnakeCase);
-        if (models && models->settings.closeAssistantSessionOnInsert) {
-            co_await startNewAssistantSession();
-            co_return;
-        }
-        model->enterRefinementMode();
-        co_await model->startRefinementRecording();
-        co_return;
-    }
-    if (model->isRefinementMode.get()) {
-        co_await model->startRefinementRecording();
-        co_return;
-    }
-    co_await startNewAssistantSession();
-}
-
-boost::asio::awaitable<void> HotkeyService::startNewAssistantSession()
-{
-    const auto pasteSource = frontmostOtherApplication();
-    // The selection first, while the frontmost application still shows it.
-    const auto selection = co_await TextSelectionService{}.detectTextSelection();
-    const bool useRegion = co_await fetchUseRegionSelectionSetting();
-    WindowCaptureService::CaptureResult capture;
-    if (useRegion) {
-        capture = co_await ScreenRegionCaptureService::shared().captureSelectedRegion();
-        if (!capture.success || !capture.imagePath)
-            co_return;
-        AssistantSessionWindowController::show();
-    } else {
-        AssistantSessionWindowController::show();
-        capture = co_await WindowCaptureService{}.captureActiveWindow({});
-        if (!capture.success || !capture.imagePath)
-            co_return;
-    }
-    co_await applyDefaultInputModalityPreference();
-    if (const auto controller = AssistantSessionWindowController::sharedController()) {
-        controller->viewModel->detectedApplicationName.set(capture.appName);
-        controller->viewModel->pasteSourceApplication = pasteSource;
-        co_await controller->viewModel->startAssistantSessionFlow(capture.imagePath, selection);
-    }
-    // The screenshot lives only until the session has it.
-    auto& files = *platform::environment().fileSystem;
-    if (files.fileExists(*capture.imagePath))
-        files.removeItem(*capture.imagePath);
-}
-
-boost::asio::awaitable<bool> HotkeyService::fetchUseRegionSelectionSetting()
-{
-    const auto document = co_await fetchDocument<RegionSelectionDocument>(apiClient, "/settings/models",
-                                                                           json::KeyDecodingStrategy::convertFromSnakeCase);
-    co_return document && document->settings.useRegionSelection;
-}
-
-boost::asio::awaitable<void> HotkeyService::applyDefaultInputModalityPreference()
-{
-    if (!AssistantSessionWindowController::sharedController())
-        co_return;
-    const auto document = co_await fetchDocument<AssistantSessionSettingsResponse>(
-        apiClient, "/settings/assistant-session", json::KeyDecodingStrategy::useDefaultKeys);
-    const auto controller = AssistantSessionWindowController::sharedController();
-    if (!document || !controller)
-        co_return;
-    const auto& model = controller->viewModel;
-    model->inputMode.set(lowercased(document->settings.defaultInputModality) == "type" ? AssistantSessionInputMode::type
-                                                                                        : AssistantSessionInputMode::speak);
-    const auto [width, height] = model->idealWindowSizeForCurrentModality();
-    model->currentIdealWidgetWidth = width;
-    model->currentIdealWidgetHeight = height;
-    model->idealSizeUpdateRequest.send(width, height);
+    const auto windows = HotkeyService::windows();
+    auto toggling = windows->toggleAssistantSession(apiClient);
+    co_await std::move(toggling);
 }
 
 boost::asio::awaitable<void> HotkeyService::handleAssistantSessionKeyRelease(double pressDuration)
 {
     const auto pushToTalk = co_await generalPushToTalk(false);
-    const auto& controller = AssistantSessionWindowController::sharedController();
-    if (pushToTalk && pushToTalk->applies(pressDuration) && controller && controller->viewModel->isRecording.get())
-        controller->viewModel->stopRecording();
+    const auto windows = HotkeyService::windows();
+    if (pushToTalk && pushToTalk->applies(pressDuration) && windows->assistantSessionRecords())
+        windows->stopAssistantSessionRecording();
 }
 
 } // namespace nuvlo

@@ -11,8 +11,8 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Hotkeys/ModifierFlags.h"
 #include "Services/Hotkeys/ServerHotkeySettings.h"
-#include "Services/Logging/DebugPrint.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Support/Logging/DebugPrint.h"
 #include "Support/SystemSettingsPrivacyPane.h"
 #include "Support/TextChecks.h"
 

@@ -1,30 +1,12 @@
 // Escape while something records, and the conversation and board hot keys.
-#include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
-#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
-#include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
-#include "App/AppDelegate/AppDelegate.h"
-#include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "App/Conversation/ConversationWidgetManager.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Hotkeys/HotkeyKeyName.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/StatusBar/StatusBarManager.h"
+#include "Services/Hotkeys/HotkeyWindows.h"
 
 namespace nuvlo {
-
-namespace {
-
-bool assistantRecords()
-{
-    const auto& controller = AssistantSessionWindowController::sharedController();
-    return controller && controller->viewModel && controller->viewModel->isRecording.get();
-}
-
-bool followUpRecords() { return AgentTaskFollowUpCaptureLease::shared().ownerID.has_value(); }
-
-} // namespace
 
 bool HotkeyService::dictationRecords() const
 {
@@ -58,12 +40,12 @@ void HotkeyService::handleRecordingStateChange(const platform::Notification& not
 
 bool HotkeyService::checkForActiveRecording() const
 {
-    const auto delegate = AppDelegate::current();
-    if (!delegate || !delegate->statusBarManager)
+    const auto windows = HotkeyService::windows();
+    if (!windows->hasStatusItem())
         return false;
-    if (activeCaptureViewModel())
+    if (windows->isCapturing())
         return true;
-    return dictationRecords() || assistantRecords() || followUpRecords();
+    return dictationRecords() || windows->assistantSessionRecords() || windows->followUpRecords();
 }
 
 void HotkeyService::cleanupEscapeKeyHandlers()
@@ -77,14 +59,14 @@ void HotkeyService::cleanupEscapeKeyHandlers()
 
 void HotkeyService::handleEscapeKeyPress()
 {
-    const auto delegate = AppDelegate::current();
-    if (!delegate || !delegate->statusBarManager)
+    const auto windows = HotkeyService::windows();
+    if (!windows->hasStatusItem())
         return;
     // Every recorder that records is cancelled, each in a task of its own.
     const bool dictation = dictationRecords();
-    const bool assistant = assistantRecords();
-    const bool capture = activeCaptureViewModel() != nullptr;
-    const bool followUp = followUpRecords();
+    const bool assistant = windows->assistantSessionRecords();
+    const bool capture = windows->isCapturing();
+    const bool followUp = windows->followUpRecords();
     if (dictation) {
         startTask("cancel dictation", [](auto self) -> boost::asio::awaitable<void> {
             if (auto controller = self->transcriptionHotkeyController())
@@ -93,23 +75,19 @@ void HotkeyService::handleEscapeKeyPress()
     }
     if (assistant) {
         startTask("cancel writing assistant", [](auto) -> boost::asio::awaitable<void> {
-            if (const auto& controller = AssistantSessionWindowController::sharedController())
-                controller->viewModel->cancelOperation();
+            HotkeyService::windows()->cancelAssistantSession();
             co_return;
         });
     }
-    std::weak_ptr<StatusBarManager> manager = delegate->statusBarManager;
     if (capture) {
-        startTask("cancel agent-task capture", [manager](auto) -> boost::asio::awaitable<void> {
-            if (auto statusBar = manager.lock(); statusBar && statusBar->windowCoordinator.captureController())
-                statusBar->windowCoordinator.captureController()->cancelActiveCapture();
+        startTask("cancel agent-task capture", [](auto) -> boost::asio::awaitable<void> {
+            HotkeyService::windows()->cancelCapture();
             co_return;
         });
     }
     if (followUp) {
         startTask("cancel follow-up", [](auto) -> boost::asio::awaitable<void> {
-            if (auto cancel = AgentTaskFollowUpCaptureLease::shared().cancelAction)
-                cancel();
+            HotkeyService::windows()->cancelFollowUpCapture();
             co_return;
         });
     }
@@ -127,13 +105,12 @@ boost::asio::awaitable<void> HotkeyService::handleConversationHotkey()
         platform::environment().processInfo->standardOutput().write("Failed to handle conversation hotkey: " + *failure + "\n");
         co_return;
     }
-    ConversationWidgetManager::controller().toggle();
+    windows()->toggleConversationWidget();
 }
 
 boost::asio::awaitable<void> HotkeyService::handleHomeBoardHotkey()
 {
-    if (const auto delegate = AppDelegate::current(); delegate && delegate->statusBarManager)
-        delegate->statusBarManager->windowCoordinator.toggleNuvloBoard();
+    windows()->toggleBoard();
     co_return;
 }
 

@@ -5,14 +5,12 @@
 
 #include <boost/uuid/random_generator.hpp>
 
-#include "App/AppDelegate/AppDelegate.h"
-#include "App/Transcription/TranscriptionWindowController.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/StatusBar/StatusBarManager.h"
 #include "Services/Hotkeys/HotkeyClock.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/Logging/DebugPrint.h"
+#include "Services/Hotkeys/HotkeyWindows.h"
 #include "Services/Settings/CachedSettings.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 
@@ -29,10 +27,7 @@ std::shared_ptr<TranscriptionHotkeyControlling> HotkeyService::transcriptionHotk
 {
     if (transcriptionControllerOverride)
         return transcriptionControllerOverride;
-    const auto delegate = AppDelegate::current();
-    if (!delegate || !delegate->statusBarManager)
-        return nullptr;
-    return delegate->statusBarManager->transcriptionController;
+    return windows()->dictation();
 }
 
 HotkeyService::PushToTalk HotkeyService::transcriptionPushToTalk() const

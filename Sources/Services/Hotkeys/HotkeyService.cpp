@@ -8,7 +8,9 @@
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Hotkeys/HotkeyClock.h"
-#include "Services/Logging/DebugPrint.h"
+#include "Services/Hotkeys/HotkeyWindows.h"
+#include "Support/Installed.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 
@@ -72,6 +74,8 @@ void HotkeyService::setUp(std::shared_ptr<WebSocketService> agentTaskSocket)
         co_return;
     });
 }
+
+std::shared_ptr<HotkeyWindows> HotkeyService::windows() { return Installed<HotkeyWindows>::get(); }
 
 void HotkeyService::startTask(std::string name, Action action)
 {

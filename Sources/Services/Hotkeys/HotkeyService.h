@@ -25,8 +25,8 @@
 namespace nuvlo {
 
 class APIClient;
-class AgentTaskCaptureViewModel;
 class AudioCaptureService;
+class HotkeyWindows;
 class WebSocketService;
 
 // Posted with no object and no user information.
@@ -112,7 +112,6 @@ public:
     boost::asio::awaitable<bool> startAgentTaskCapture();
     // The backend's answer: its top-level Boolean "accepted"; true for anything else.
     static bool backendAcceptedWakeWord(std::string_view answer);
-    std::shared_ptr<AgentTaskCaptureViewModel> activeCaptureViewModel() const;
 
     // Recording state, Escape, conversation and board.
     void handleRecordingStateChange(const platform::Notification& notification);
@@ -131,6 +130,8 @@ private:
     explicit HotkeyService(APIClient& apiClient);
     void setUp(std::shared_ptr<WebSocketService> agentTaskSocket);
 
+    // The application's windows as installed; none answers as no window.
+    static std::shared_ptr<HotkeyWindows> windows();
     // Starts `action` in a main-thread task of the service; nothing once the service is gone.
     void startTask(std::string name, Action action);
     static boost::asio::awaitable<void> runTask(Weak weak, Action action);
@@ -173,11 +174,6 @@ private:
     bool dictationRecords() const;
     bool checkForActiveRecording() const;
     void handleEscapeKeyPress();
-
-    // Writing assistant.
-    boost::asio::awaitable<void> startNewAssistantSession();
-    boost::asio::awaitable<bool> fetchUseRegionSelectionSetting();
-    boost::asio::awaitable<void> applyDefaultInputModalityPreference();
 
     std::optional<runtime::Subscription> globalKeyMonitor_;
     std::optional<runtime::Subscription> localKeyDownMonitor_;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Support/BackendToken.h"
+
 namespace nuvlo {
 
 class BackendCredentialStore;
@@ -15,7 +17,7 @@ struct HttpRequest;
 }
 
 struct BackendAuthorization {
-    static constexpr std::string_view tokenHeader = "X-Nuvlo-Token";
+    static constexpr std::string_view tokenHeader = BackendToken::header;
 
     // http or ws, a loopback host, no user information, and the backend's port (80 when none is named).
     static bool isBackendURL(std::string_view url, std::int64_t backendPort);

@@ -1,8 +1,7 @@
 #include "Services/Security/BackendCredentials.h"
 
-#include <algorithm>
-
 #include "Platform/JSON/JSONParser.h"
+#include "Support/BackendToken.h"
 
 namespace nuvlo {
 
@@ -21,13 +20,6 @@ bool isVersionOne(const boost::json::value& version)
 
 } // namespace
 
-bool BackendCredentials::isValidToken(std::string_view text)
-{
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
-}
-
 std::optional<BackendCredentials> BackendCredentials::parse(std::string_view data)
 {
     const auto parsed = json::tryParse(data);
@@ -41,7 +33,7 @@ std::optional<BackendCredentials> BackendCredentials::parse(std::string_view dat
         return std::nullopt;
     const std::string_view hostToken = host->get_string();
     const std::string_view webviewToken = webview->get_string();
-    if (!isValidToken(hostToken) || !isValidToken(webviewToken) || hostToken == webviewToken)
+    if (!BackendToken::isValid(hostToken) || !BackendToken::isValid(webviewToken) || hostToken == webviewToken)
         return std::nullopt;
     return BackendCredentials{std::string(hostToken), std::string(webviewToken)};
 }

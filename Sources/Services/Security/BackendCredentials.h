@@ -14,8 +14,6 @@ struct BackendCredentials {
 
     // The file's bytes: {"version": 1, "host_token": <64 lowercase hex>, "webview_token": <same form, different>}.
     static std::optional<BackendCredentials> parse(std::string_view data);
-    // 64 characters of "0123456789abcdef", lower case only.
-    static bool isValidToken(std::string_view text);
 };
 
 } // namespace nuvlo

@@ -5,9 +5,9 @@
 #include "Models/ActivityCaptureSettingsUpdateResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/Logging/DevLogger.h"
 #include "Services/Settings/BackendAvailability.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

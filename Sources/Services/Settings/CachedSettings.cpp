@@ -64,7 +64,7 @@ void applyGeneralSettings(const GeneralSettings& settings)
 
 void applyAppearanceSettings(const AppearanceSettings& settings)
 {
-    AestheticSystem::loadFromSettings(settings);
+    AestheticSystem::load(settings.userValues());
     platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
 }
 

@@ -4,8 +4,8 @@
 #include "Models/VoiceListenerStatusUpdateResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 

@@ -87,7 +87,7 @@ void SettingsShellWindowController::previewAppearanceDraft(const ReactAppearance
         return;
     draftSettings = payload.toAppearanceSettings();
     hasUnsavedAppearanceDraft_ = true;
-    AestheticSystem::loadFromSettings(draftSettings);
+    AestheticSystem::load(draftSettings.userValues());
 }
 
 void SettingsShellWindowController::saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
@@ -120,7 +120,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::putAppearanceSetting
         co_return;
     }
     client_.settingsCaches().cachedAppearanceSettings.replace(settings);
-    AestheticSystem::loadFromSettings(settings);
+    AestheticSystem::load(settings.userValues());
     platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
     draftSettings = settings;
     persistedSettings = settings;
@@ -143,7 +143,7 @@ void SettingsShellWindowController::resetAppearanceDraft(const std::shared_ptr<R
 {
     draftSettings = defaultAppearance();
     hasUnsavedAppearanceDraft_ = true;
-    AestheticSystem::loadFromSettings(draftSettings);
+    AestheticSystem::load(draftSettings.userValues());
     host->sendIntentResult(requestId, "success");
 }
 
@@ -151,7 +151,7 @@ void SettingsShellWindowController::discardAppearanceDraft()
 {
     draftSettings = persistedSettings;
     hasUnsavedAppearanceDraft_ = false;
-    AestheticSystem::loadFromSettings(persistedSettings);
+    AestheticSystem::load(persistedSettings.userValues());
 }
 
 void SettingsShellWindowController::handleAppearanceSettingsCacheUpdated()

@@ -41,7 +41,7 @@ TextSizeShortcutMonitor::Functions TextSizeShortcutMonitor::Functions::over(
         .applySettings =
             [&client](const AppearanceSettings& settings) {
                 client.settingsCaches().cachedAppearanceSettings.replace(settings);
-                AestheticSystem::loadFromSettings(settings);
+                AestheticSystem::load(settings.userValues());
                 platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
             },
         .persistSettings = [&client](AppearanceSettings settings) { return persistToBackend(client, std::move(settings)); },
@@ -190,7 +190,7 @@ bool TextSizeShortcutMonitor::applyToSettingsDraft(SettingsShellWindowController
         return false;
     if (const auto scale = textScaleAfter(shortcut, shell.draftSettings.textScale)) {
         shell.draftSettings.textScale = *scale;
-        AestheticSystem::loadFromSettings(shell.draftSettings);
+        AestheticSystem::load(shell.draftSettings.userValues());
         if (const auto& page = shell.appearanceWebView())
             page->sendDraftTextScale(*scale);
     }

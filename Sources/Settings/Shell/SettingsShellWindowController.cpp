@@ -8,6 +8,7 @@
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Account/PermissionsSettingsViewModel.h"
@@ -101,7 +102,7 @@ SettingsShellWindowController& SettingsShellWindowController::shared()
     // Never released: tasks and bridges of the process may still reach it while static objects go.
     static auto* const controller =
         new std::shared_ptr<SettingsShellWindowController>(make(APIClient::shared(), [] {
-            return NuvloWebViewConfigurationFactory::Options::defaults();
+            return WebViewBackendAccess::defaultOptions();
         }));
     return **controller;
 }

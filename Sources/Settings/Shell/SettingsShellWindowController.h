@@ -84,21 +84,21 @@ class ReactConnectionsSettingsWebView;
 class ReactHomeSettingsWebView;
 
 class ModelDownloadViewModel;
-class TranscriptionAPIModelsViewModel;
-class APIModelsViewModel;
-class CustomModelsViewModel;
+struct TranscriptionAPIModelsViewModel;
+struct APIModelsViewModel;
+struct CustomModelsViewModel;
 class BrowserAutomationSettingsViewModel;
-class ReasoningSettingsViewModel;
-class AmbientSuggestionSettingsViewModel;
+struct ReasoningSettingsViewModel;
+struct AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
-class MeetingDetectionSettingsViewModel;
-class TranscriptionSettingsViewModel;
-class AccountSettingsViewModel;
-class TranscriptionHistoryViewModel;
+struct MeetingDetectionSettingsViewModel;
+struct TranscriptionSettingsViewModel;
+struct AccountSettingsViewModel;
+struct TranscriptionHistoryViewModel;
 class PermissionsSettingsViewModel;
-class ConnectionsSettingsViewModel;
-class ProviderProfilesViewModel;
-class SetupAssistantPendingStateModel;
+struct ConnectionsSettingsViewModel;
+struct ProviderProfilesViewModel;
+struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,
                                             public std::enable_shared_from_this<SettingsShellWindowController> {

@@ -1,6 +1,5 @@
 #include "Support/Appearance/AestheticSystem.h"
 
-#include "Models/AppearanceSettings.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Support/Appearance/AestheticWebPayload.h"
@@ -59,21 +58,9 @@ Color AestheticSystem::Colors::separatorColor() { return Color::system(SystemCol
 
 const AestheticUserValues& AestheticSystem::user() { return state().user; }
 
-void AestheticSystem::loadFromSettings(const AppearanceSettings& s)
+void AestheticSystem::load(AestheticUserValues values)
 {
-    state().user = {
-        .backgroundColor = Color::sRGB(s.backgroundColorRed, s.backgroundColorGreen, s.backgroundColorBlue),
-        .primaryColor = Color::sRGB(s.primaryColorRed, s.primaryColorGreen, s.primaryColorBlue),
-        .secondaryColor = Color::sRGB(s.secondaryColorRed, s.secondaryColorGreen, s.secondaryColorBlue),
-        .textColor = Color::sRGB(s.textColorRed, s.textColorGreen, s.textColorBlue),
-        .processingBase = Color::sRGB(s.processingColorRed, s.processingColorGreen, s.processingColorBlue),
-        .processingAccent =
-            Color::sRGB(s.processingAccentColorRed, s.processingAccentColorGreen, s.processingAccentColorBlue),
-        .preferredFont = s.preferredFont,
-        .surfaceFinish = s.surfaceFinish,
-        .blueprintReveal = s.blueprintReveal,
-        .agentTaskChainExpansion = s.agentTaskChainExpansion,
-        .textScale = s.textScale};
+    state().user = std::move(values);
     platform::environment().notifications->post(std::string(updatedNotification));
 }
 

@@ -10,7 +10,6 @@
 
 namespace nuvlo {
 
-struct AppearanceSettings;
 
 enum class ColorScheme { light, dark };
 
@@ -50,12 +49,12 @@ public:
         static platform::Color separatorColor();
     };
 
-    // Posted by loadFromSettings, with no object and no user information.
+    // Posted by load, with no object and no user information.
     static constexpr std::string_view updatedNotification = "aestheticSystemUpdated";
 
     static const AestheticUserValues& user();
     // Replaces every user value (the text scale as it comes, not snapped) and posts the notification.
-    static void loadFromSettings(const AppearanceSettings& settings);
+    static void load(AestheticUserValues values);
     // Back to the values of process start, without a notification; for a fresh start in tests.
     static void restoreInitialValues();
 

@@ -1,14 +1,14 @@
 #include "Support/WebView/BackendCredentialMessageHandler.h"
 
-#include "Services/Security/BackendCredentialStore.h"
+#include "Support/BackendToken.h"
 #include "Support/WebView/TrustedPageFrame.h"
 
 namespace nuvlo {
 
-BackendCredentialMessageHandler::BackendCredentialMessageHandler(std::shared_ptr<BackendCredentialStore> credentialStore,
+BackendCredentialMessageHandler::BackendCredentialMessageHandler(WebviewTokenProvider webviewToken,
                                                                  BackendPortProvider backendPortProvider,
                                                                  std::string trustedAssetRootPath)
-    : credentialStore_(std::move(credentialStore))
+    : webviewToken_(std::move(webviewToken))
     , backendPortProvider_(std::move(backendPortProvider))
     , trustedAssetRootPath_(std::move(trustedAssetRootPath))
 {
@@ -16,14 +16,13 @@ BackendCredentialMessageHandler::BackendCredentialMessageHandler(std::shared_ptr
 
 boost::asio::awaitable<platform::ScriptReply> BackendCredentialMessageHandler::reply(platform::ScriptMessage message) const
 {
-    const auto credentials = credentialStore_->currentCredentials();
+    const auto token = webviewToken_();
     const BackendPort port = backendPortProvider_();
     if (!TrustedPageFrame::isTrustedMainFrame(message, trustedAssetRootPath_))
         co_return platform::ScriptReply::failure("untrusted_frame");
-    if (!credentials || !port.trusted || !BackendCredentials::isValidToken(credentials->webviewToken))
+    if (!token || !port.trusted || !BackendToken::isValid(*token))
         co_return platform::ScriptReply::failure("credentials_unavailable");
-    co_return platform::ScriptReply::success(
-        boost::json::object{{"token", credentials->webviewToken}, {"port", std::to_string(port.number)}});
+    co_return platform::ScriptReply::success(boost::json::object{{"token", *token}, {"port", std::to_string(port.number)}});
 }
 
 platform::ScriptMessageReplyHandler BackendCredentialMessageHandler::handler(

@@ -13,12 +13,10 @@
 
 namespace nuvlo {
 
-class BackendCredentialStore;
-
 class BackendCredentialMessageHandler {
 public:
-    BackendCredentialMessageHandler(std::shared_ptr<BackendCredentialStore> credentialStore,
-                                    BackendPortProvider backendPortProvider, std::string trustedAssetRootPath);
+    BackendCredentialMessageHandler(WebviewTokenProvider webviewToken, BackendPortProvider backendPortProvider,
+                                    std::string trustedAssetRootPath);
 
     // {"token", "port"} as texts, or the error "untrusted_frame" or "credentials_unavailable".
     boost::asio::awaitable<platform::ScriptReply> reply(platform::ScriptMessage message) const;
@@ -27,7 +25,7 @@ public:
     static platform::ScriptMessageReplyHandler handler(std::shared_ptr<const BackendCredentialMessageHandler> self);
 
 private:
-    std::shared_ptr<BackendCredentialStore> credentialStore_;
+    WebviewTokenProvider webviewToken_;
     BackendPortProvider backendPortProvider_;
     std::string trustedAssetRootPath_;
 };

@@ -6,11 +6,9 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/JSONWriter.h"
-#include "Support/TextChecks.h"
-#include "Services/Security/BackendAuthorization.h"
-#include "Services/Security/BackendCredentialStore.h"
-#include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/TextScaleStep.h"
+#include "Support/BackendToken.h"
+#include "Support/TextChecks.h"
 #include "Support/WebView/BackendCredentialMessageHandler.h"
 #include "Support/WebView/TrustedPageFrame.h"
 
@@ -144,16 +142,6 @@ platform::UserScript documentStartScript(std::string source)
 
 } // namespace
 
-NuvloWebViewConfigurationFactory::Options NuvloWebViewConfigurationFactory::Options::defaults()
-{
-    const auto& user = AestheticSystem::user();
-    return {.credentialStore = BackendCredentialStore::shared(),
-            .backendPortProvider = BackendPort::current,
-            .trustedAssetRootPath = TrustedPageFrame::defaultRoot(),
-            .blueprintReveal = user.blueprintReveal,
-            .textScale = user.textScale};
-}
-
 platform::WebViewConfiguration NuvloWebViewConfigurationFactory::makeConfiguration(const Options& options)
 {
     platform::WebViewConfiguration configuration;
@@ -165,15 +153,15 @@ platform::WebViewConfiguration NuvloWebViewConfigurationFactory::makeConfigurati
     if (!options.trustedAssetRootPath)
         return configuration;
 
-    const auto credentials = options.credentialStore->currentCredentials();
+    const auto webviewToken = options.webviewToken();
     const BackendPort port = options.backendPortProvider();
     // A port the tokens may not go to starts the page without one; it asks again later.
-    const auto token = credentials && port.trusted ? std::optional(credentials->webviewToken) : std::nullopt;
+    const auto token = port.trusted ? webviewToken : std::nullopt;
     auto script = backendAuthorizationScriptSource(token, port.number, options.trustedAssetRootPath);
     if (!script)
         return configuration;
     auto handler = std::make_shared<const BackendCredentialMessageHandler>(
-        options.credentialStore, options.backendPortProvider, *options.trustedAssetRootPath);
+        options.webviewToken, options.backendPortProvider, *options.trustedAssetRootPath);
     content.addScriptMessageHandlerWithReply(std::string(credentialHandlerName),
                                              BackendCredentialMessageHandler::handler(std::move(handler)),
                                              platform::ContentWorld::page);
@@ -187,11 +175,11 @@ std::optional<std::string> NuvloWebViewConfigurationFactory::backendAuthorizatio
 {
     if (initialBackendPort < 1 || initialBackendPort > 65535 || !trustedAssetRootPath || trustedAssetRootPath->empty())
         return std::nullopt;
-    const bool tokenValid = initialWebviewToken && BackendCredentials::isValidToken(*initialWebviewToken);
+    const bool tokenValid = initialWebviewToken && BackendToken::isValid(*initialWebviewToken);
     const std::array<std::optional<std::string>, 7> values{
         jsonText(TrustedPageFrame::rootWithSlash(*trustedAssetRootPath)),
         jsonText(credentialHandlerName),
-        jsonText(BackendAuthorization::tokenHeader),
+        jsonText(BackendToken::header),
         jsonText("nuvlo.v1"),
         jsonText("nuvlo.token."),
         tokenValid ? jsonText(*initialWebviewToken) : std::optional<std::string>("null"),

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,25 +14,21 @@
 
 namespace nuvlo {
 
-class BackendCredentialStore;
-
 struct NuvloWebViewConfigurationFactory {
     static constexpr std::string_view credentialHandlerName = "nuvloBackendCredentials";
 
+    // What the caller hands in: the backend's token and port come from the backend link above.
     struct Options {
-        std::shared_ptr<BackendCredentialStore> credentialStore;
+        WebviewTokenProvider webviewToken;
         BackendPortProvider backendPortProvider;
         // None leaves the page without the authorisation script and the credential handler.
         std::optional<std::string> trustedAssetRootPath;
         bool blueprintReveal = true;
         double textScale = 1.0;
-
-        // The process's store and client, the bundle's resource folder and the current appearance.
-        static Options defaults();
     };
 
     // A new configuration for one web view; the host then adds its own handlers and scripts.
-    static platform::WebViewConfiguration makeConfiguration(const Options& options = Options::defaults());
+    static platform::WebViewConfiguration makeConfiguration(const Options& options);
 
     // None unless the port lies in 1…65535 and the root is a non-empty path. A token that is not
     // valid is written as null.

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view stopPath = "/api/v1/voice-listener/stop-agent-task-capture";
-constexpr std::string_view audioPath = "/api/v1/agent-tasks/process-audio";
+constexpr std::string_view audioUploadPath = "/api/v1/agent-tasks/process-audio";
 
 class AgentTaskCaptureViewModelTests : public AgentTaskCaptureTest {};
 
@@ -133,7 +133,7 @@ TEST_F(AgentTaskCaptureViewModelTests, FinishingAndCancelingEachHappenOnce)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].body, R"({"reason":"client_cancel"})");
     EXPECT_EQ(notices[0].headers.get("Content-Type"), "application/json");
-    EXPECT_EQ(requestsTo(std::string(audioPath)).size(), 1u) << "only the finished capture uploads";
+    EXPECT_EQ(requestsTo(std::string(audioUploadPath)).size(), 1u) << "only the finished capture uploads";
     EXPECT_TRUE(AudioCaptureService::activeRecordingOwnersByInstance().empty());
 }
 
@@ -166,7 +166,7 @@ TEST_F(AgentTaskCaptureViewModelTests, ACaptureCompleteFinishesOnlyAModelThatRec
     EXPECT_FALSE(typing->hasCompleted);
     EXPECT_EQ(typing->statusMessage.get(), "Type your request");
     EXPECT_EQ(typing->textPrompt.get(), "draft a reply");
-    EXPECT_EQ(requestsTo(std::string(audioPath)).size(), 2u);
+    EXPECT_EQ(requestsTo(std::string(audioUploadPath)).size(), 2u);
 }
 
 TEST_F(AgentTaskCaptureViewModelTests, ATextModalityStartsTypingWithoutTheMicrophoneAndVoiceModeSpeaksLater)
@@ -234,7 +234,7 @@ TEST_F(AgentTaskCaptureViewModelTests, TranscriptionThatCannotRunStopsTheRecordi
     EXPECT_FALSE(model->hasCompleted);
     EXPECT_EQ(model->statusMessage.get(), "The speech model is loading.");
     EXPECT_TRUE(AudioCaptureService::activeRecordingOwnersByInstance().empty());
-    EXPECT_TRUE(requestsTo(std::string(audioPath)).empty());
+    EXPECT_TRUE(requestsTo(std::string(audioUploadPath)).empty());
 }
 
 } // namespace

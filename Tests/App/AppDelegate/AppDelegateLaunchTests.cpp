@@ -7,15 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/StartupLoading/StartupLoadingWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Models/BehaviorSettings.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/Menu.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SoftwareUpdateController.h"
 #include "Platform/Window.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/DateDisplayPreferenceStore.h"
 
@@ -308,6 +310,38 @@ TEST_F(AppDelegateLaunchTests, ARecordStoredMeanwhileIsNeitherReplacedByDefaults
     EXPECT_EQ(client().settingsCaches().cachedGeneralSettings.get(), written);
     EXPECT_EQ(requestsTo("/settings/appearance").size(), 1u);
     EXPECT_TRUE(requestsTo("/settings/general").empty());
+}
+
+TEST_F(AppDelegateLaunchTests, TheLaunchInstallsTheWindowsTheServicesReach)
+{
+    onboardingCompletedLocally();
+    launch();
+    runFor(1s);
+    ASSERT_TRUE(socket->isConnected.get());
+
+    // The backend's question sees the visible result surface.
+    auto& presentation = AgentTaskResultPresentationCoordinator::shared();
+    presentation.isStandaloneVisible = true;
+    presentation.standaloneFocusedRowState = AgentTaskFocusedRow{"root", false, true, true};
+    backend->sendToSockets({false, R"({"type":"widget_state_query","request_id":"w1"})", {}});
+    std::optional<boost::json::object> answer;
+    ASSERT_TRUE(env.runUntil([&] {
+        for (const auto& opened : backend->sockets())
+            for (const auto& frame : opened.frames)
+                if (frame.data.find("widget_state_response") != std::string::npos)
+                    answer = json::parse(frame.data).as_object();
+        return answer.has_value();
+    }));
+    presentation = {};
+    EXPECT_EQ(answer->at("has_completed_result"), true);
+    EXPECT_EQ(answer->at("root_task_id"), "root");
+
+    // A hot key opens the status item's own dictation widget.
+    client().settingsCaches().cachedTranscriptionSettings.replace({});
+    const auto dictation = delegate->statusBarManager->transcriptionController;
+    ASSERT_FALSE(dictation->isWidgetOpen());
+    run(hotkeys->handleTranscriptionHotkey());
+    EXPECT_TRUE(dictation->isWidgetOpen());
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Window.h"
-#include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo {
 namespace {

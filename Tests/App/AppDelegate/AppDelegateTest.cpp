@@ -1,6 +1,7 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
 #include "App/StartupLoading/StartupLoadingWindowController.h"
+#include "App/Wiring/ServiceWiring.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -57,6 +58,7 @@ AppDelegateTest::~AppDelegateTest()
 {
     hotkeyStateTap_ = {};
     platform->application->setDelegate(nullptr);
+    ServiceWiring::remove();
     delegate.reset();
     downloads.reset();
     socket.reset();

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "App/Launch/StartupFeatureAutostart.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/BackendClientTest.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 namespace {

@@ -6,8 +6,8 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/BackendClientTest.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 namespace {

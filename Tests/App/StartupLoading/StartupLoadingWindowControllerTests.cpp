@@ -121,7 +121,7 @@ TEST_F(StartupLoadingWindowTest, TheWindowGrowsWithTheTextScaleButNeverShrinks)
         SCOPED_TRACE(c.textScale);
         AppearanceSettings settings;
         settings.textScale = c.textScale;
-        AestheticSystem::loadFromSettings(settings);
+        AestheticSystem::load(settings.userValues());
         makeWindow();
         EXPECT_EQ(window->frame().size, c.size);
         EXPECT_EQ(window->frame().center(), (platform::Point{960, 540})) << "centred on the screen";

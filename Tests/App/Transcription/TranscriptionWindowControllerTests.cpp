@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "App/Transcription/TranscriptionBridgeController.h"
 #include "App/Transcription/TranscriptionErrorPopoverView.h"
 #include "App/Transcription/TranscriptionWebView.h"
@@ -13,7 +14,6 @@
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {

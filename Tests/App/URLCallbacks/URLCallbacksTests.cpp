@@ -10,7 +10,7 @@
 #include "App/URLCallbacks/RuntimeDockIcon.h"
 #include "App/URLCallbacks/URLDispatcher.h"
 #include "Platform/JSON/Coding.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 

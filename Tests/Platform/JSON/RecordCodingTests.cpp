@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/WholeObject.h"
 
 namespace nuvlo::json {
 namespace {
@@ -250,6 +251,19 @@ TEST(RecordCoding, EncodingFailureNamesTheField)
     } catch (const EncodingError& error) {
         EXPECT_EQ(error.path().toString(), "scales[1]");
     }
+}
+
+// The parser reads 1e400 as infinity, which an object kept whole could not be written with again.
+TEST(RecordCoding, AnObjectKeptWholeRefusesANumberBeyondTheDoubleRange)
+{
+    try {
+        decodeJSON<WholeObject>(R"({"kept":[1,{"huge":-1e400}]})");
+        FAIL() << "decoded -1e400";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.path().toString(), "kept[1].huge");
+    }
+    EXPECT_EQ(encodeJSON(decodeJSON<WholeObject>(R"({"kept":[1.5,{"small":1e-400}]})")), R"({"kept":[1.5,{"small":0}]})");
 }
 
 TEST(RecordCoding, EnumerationsByExactRawText)

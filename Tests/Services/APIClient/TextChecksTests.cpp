@@ -21,7 +21,7 @@ TEST(TextChecksTests, ValidUTF8IsWellFormedUnicode)
         {"\xff", false},
     };
     for (const auto& [bytes, valid] : cases)
-        EXPECT_EQ(isValidUTF8(bytes), valid) << testing::PrintToString(bytes);
+        EXPECT_EQ(isValidUTF8(bytes), valid) << ::testing::PrintToString(bytes);
     EXPECT_EQ(utf8OrPlaceholder("\xff", "unable to decode"), "unable to decode");
     EXPECT_EQ(utf8OrPlaceholder("ok", "unable to decode"), "ok");
 }
@@ -38,7 +38,7 @@ TEST(TextChecksTests, TrimsUnicodeWhiteSpaceAndLineEnds)
         {"", ""},
     };
     for (const auto& [text, trimmed] : cases)
-        EXPECT_EQ(trimmingWhiteSpace(text), trimmed) << testing::PrintToString(text);
+        EXPECT_EQ(trimmingWhiteSpace(text), trimmed) << ::testing::PrintToString(text);
     EXPECT_TRUE(isBlank("\u2003\n"));
     EXPECT_FALSE(isBlank("\u2003x"));
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <thread>
@@ -370,6 +371,37 @@ TEST_F(AudioCaptureServiceTests, ABadBufferIsDroppedWithItsLinesAndTheRecordingG
     capture->stopRecording(false, std::nullopt, std::nullopt);
     // The 1,601 Hz stream's tail is kept when the format changes.
     EXPECT_NEAR(double(capture->recordingData().size() / 4), 160 * 16000.0 / 1601 + 1600, 2);
+}
+
+TEST_F(AudioCaptureServiceTests, ARefusedBufferMidRecordingLeavesTheConverterAsItWas)
+{
+    const auto second = sineBuffers(440, 0.5, 48000, 1, 48000, 1024);
+    const auto recordingWith = [&](std::optional<double> refusedRate) {
+        auto capture = makeService(false);
+        auto started = start(*capture, "agentTask");
+        for (std::size_t i = 0; i < second.size(); ++i) {
+            if (refusedRate && i == second.size() / 2) {
+                auto refused = *PCMBuffer::make(AudioFormat{*refusedRate, 1}, 512);
+                refused.setFrameLength(512);
+                std::fill_n(refused.channel(0), 512, 0.5f);
+                capture->processAudioBuffer(refused, refused.format());
+            }
+            capture->processAudioBuffer(second[i], second[i].format());
+        }
+        env.settle();
+        EXPECT_TRUE(started->done() && !started->failed());
+        capture->stopRecording(false, std::nullopt, std::nullopt);
+        env.settle();
+        return floatsOf(capture->recordingData());
+    };
+    const auto clean = recordingWith(std::nullopt);
+    ASSERT_NEAR(double(clean.size()), 16000, 1);
+    for (double rate : {1600.0, 160000.0, 0.0}) {
+        const auto dirty = recordingWith(rate);
+        ASSERT_EQ(dirty.size(), clean.size()) << rate;
+        const auto differs = std::mismatch(dirty.begin(), dirty.end(), clean.begin());
+        EXPECT_TRUE(differs.first == dirty.end()) << rate << " Hz: first differing sample " << (differs.first - dirty.begin());
+    }
 }
 
 TEST_F(AudioCaptureServiceTests, LevelsAreChannelZeroOnADecibelScaleAndPublishedAtMostTenTimesASecond)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Services/AudioProcessing/AudioObjectProperties.h"
-#include "Services/AudioProcessing/TextError.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "TextErrorMessage.h"
 
 namespace nuvlo::audio {
 namespace {
@@ -16,16 +16,6 @@ template <typename T>
 std::string bytesOf(const T& value)
 {
     return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-std::string messageOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const TextError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 class AudioObjectPropertiesTests : public testing::PlatformTest {

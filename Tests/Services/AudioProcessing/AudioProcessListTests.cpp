@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Services/AudioProcessing/AudioProcessController.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/PlatformTestEnvironment.h"
 
 namespace nuvlo::audio {

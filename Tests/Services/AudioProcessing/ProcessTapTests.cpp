@@ -6,24 +6,14 @@
 
 #include "Services/AudioProcessing/ProcessTap.h"
 #include "Services/AudioProcessing/SystemOutputTap.h"
-#include "Services/AudioProcessing/TextError.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "TextErrorMessage.h"
 
 namespace nuvlo::audio {
 namespace {
 
 using namespace platform::audio;
 using Call = platform::headless::HeadlessProcessAudio::Call;
-
-std::string messageOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const TextError& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 class ProcessTapTests : public testing::PlatformTest {
 protected:

@@ -188,6 +188,31 @@ TEST(StreamConversionTests, StreamingThenDrainingEqualsOneConversionOfTheWholeCh
     EXPECT_EQ(resampler.drain(), std::string());
 }
 
+TEST(StreamConversionTests, BothLatenciesKeepAToneAndRemoveWhatLiesAboveEightKilohertz)
+{
+    struct Case {
+        AudioStreamResampler::Latency latency;
+        double frequency;
+        double peak;
+        double tolerance;
+    };
+    using Latency = AudioStreamResampler::Latency;
+    for (const auto& [latency, frequency, peak, tolerance] :
+         std::vector<Case>{{Latency::blocks, 440, 0.5, 1e-3}, {Latency::perBuffer, 440, 0.5, 1e-3},
+                           // Folded back below 8 kHz, the tone would keep its full amplitude.
+                           {Latency::blocks, 10000, 0, 1e-3}, {Latency::perBuffer, 10000, 0, 1e-3}}) {
+        AudioStreamResampler resampler(latency);
+        const auto tone = sine(frequency, 48000, 48000);
+        const auto output = streamed(resampler, tone, tone, 48000, 480);
+        ASSERT_EQ(output.size(), 16000u) << frequency;
+        // Away from the ends, where the filter fades in and out.
+        double largest = 0;
+        for (std::size_t i = 500; i + 500 < output.size(); ++i)
+            largest = std::max(largest, double(std::abs(output[i])));
+        EXPECT_NEAR(largest, peak, tolerance) << frequency << " Hz, latency " << int(latency);
+    }
+}
+
 TEST(StreamConversionTests, AChangeOfFormatKeepsTheTailOfTheOldStream)
 {
     AudioStreamResampler resampler;

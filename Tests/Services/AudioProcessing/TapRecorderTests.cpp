@@ -11,7 +11,7 @@
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "Services/AudioProcessing/SystemOutputTapRecorder.h"
 #include "Services/AudioProcessing/TextError.h"
-#include "Services/Logging/DevLogger.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/PlatformTestEnvironment.h"
 
 namespace nuvlo::audio {
@@ -56,7 +56,13 @@ public:
         return [this](const std::string& bytes) {
             std::lock_guard lock(mutex_);
             sizes_.push_back(bytes.size() / sizeof(float));
+            bytes_ += bytes;
         };
+    }
+    std::string bytes() const
+    {
+        std::lock_guard lock(mutex_);
+        return bytes_;
     }
     std::vector<std::size_t> sizes() const
     {
@@ -74,6 +80,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::size_t> sizes_;
+    std::string bytes_;
 };
 
 RawAudioBufferList unreadableCycle() { return {RawAudioBuffer{2, std::string(3840, '\0'), false}}; }
@@ -135,18 +142,65 @@ TEST_F(TapRecorderTests, BackupHoldsTheTappedAudioAndTheConsumerItsConversion)
         for (std::uint32_t channel : {0u, 1u})
             EXPECT_FLOAT_EQ(wav.samples[frame * 2 + channel], tone(440, frame, channel));
 
-    // Every delivered second of audio arrives at 16 kHz, less what the converter still holds.
-    AudioStreamResampler reference;
-    auto format = *AudioFormat::float32(48000, 2);
-    std::size_t referenceTotal = 0;
-    for (int cycle = 0; cycle < 100; ++cycle) {
-        auto buffer = *PCMBuffer::make(format, 480);
+    // The consumer got the second's low-latency conversion, its tail included, sample for sample.
+    AudioStreamResampler reference(AudioStreamResampler::Latency::perBuffer);
+    std::string converted;
+    for (std::uint64_t start = 0; start < 48000; start += 480) {
+        auto buffer = *PCMBuffer::make(*AudioFormat::float32(48000, 2), 480);
         buffer.setFrameLength(480);
-        referenceTotal += reference.resampledData(buffer)->size() / sizeof(float);
+        for (std::uint32_t frame = 0; frame < 480; ++frame)
+            for (std::uint32_t channel : {0u, 1u})
+                buffer.channel(channel)[frame] = tone(440, start + frame, channel);
+        converted += reference.resampledData(buffer).value();
     }
-    EXPECT_EQ(blocks.totalSamples(), referenceTotal);
-    EXPECT_NEAR(double(blocks.totalSamples()) + reference.delay(), 16000, 1);
-    EXPECT_LT(blocks.totalSamples(), 16000u);
+    converted += reference.drain();
+    EXPECT_EQ(converted.size(), 16000 * sizeof(float));
+    EXPECT_TRUE(blocks.bytes() == converted);
+}
+
+TEST_F(TapRecorderTests, EachCycleHandsOnItsBlockAndTheRecordingEverySample)
+{
+    struct Case {
+        double rate;
+        std::uint32_t channels;
+        std::uint32_t framesPerCycle;
+        bool systemOutput;
+    };
+    for (const auto& [rate, channels, framesPerCycle, systemOutput] :
+         std::vector<Case>{{48000, 2, 480, false}, {44100, 1, 441, true}, {48000, 2, 512, true}}) {
+        audio.setTapFormat(AudioStreamBasicDescription::float32(rate, channels, true));
+        audio.setCycleTiming(framesPerCycle);
+        audio.setProcessSignal(player, [](std::uint64_t frame, std::uint32_t channel) { return tone(440, frame, channel); });
+        Blocks blocks;
+        if (systemOutput) {
+            auto tap = std::make_shared<SystemOutputTap>();
+            tap->activate();
+            SystemOutputTapRecorder recorder(file, tap);
+            recorder.setOnAudioDataAvailable(blocks.consumer());
+            recorder.start();
+            env.fastForwardBy(2s);
+            recorder.stop();
+        } else {
+            auto tap = activatedTap();
+            ProcessTapRecorder recorder(file, tap);
+            recorder.setOnAudioDataAvailable(blocks.consumer());
+            recorder.start();
+            env.fastForwardBy(2s);
+            recorder.stop();
+        }
+        env.runUntilIdle();
+        const auto cycles = std::size_t(readWAV(file).frames()) / framesPerCycle;
+        ASSERT_GT(cycles, 150u) << rate;
+        // The converter's start-up takes the first cycle; every later one hands on its own
+        // block, and the stop hands on the tail.
+        const auto sizes = blocks.sizes();
+        ASSERT_EQ(sizes.size(), cycles) << rate;
+        const double perCycle = 16000.0 / rate * framesPerCycle;
+        for (std::size_t block = 1; block + 1 < sizes.size(); ++block)
+            ASSERT_LE(std::abs(double(sizes[block]) - perCycle), 1) << rate << " block " << block;
+        // Exact to the sample, where the cycles' duration at 16 kHz is a whole number of them.
+        EXPECT_NEAR(double(blocks.totalSamples()), double(cycles) * perCycle, 0.999) << rate;
+    }
 }
 
 TEST_F(TapRecorderTests, RateEstimateFollowsWhatTheTapReallyDelivers)

@@ -4,11 +4,11 @@
 #include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
 #include "App/AgentTaskResult/AgentTaskFollowUpFocusRegistry.h"
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
-#include "Support/EventSocketTest.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
-#include "Services/StatusBar/StatusBarManager.h"
+#include "Support/EventSocketTest.h"
 
 namespace nuvlo::testing {
 namespace {

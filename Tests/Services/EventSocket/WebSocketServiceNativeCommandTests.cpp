@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
+#include "App/Wiring/ServiceWiring.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Window.h"
@@ -19,17 +20,18 @@ class WebSocketServiceNativeCommand : public EventSocketTest {
 protected:
     WebSocketServiceNativeCommand()
     {
-        AgentTaskResultPresentationRouter::requests().clear();
+        AgentTaskResultPresentationRouter::installPresenter(
+            [this](const AgentTaskResultPresentationRouter::Request& request) { shownTasks.push_back(request); });
         platform->windows->setScreens({{1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1055}}}});
         service();
         client().settingsCaches().cachedAppearanceSettings.replace(AppearanceSettings{});
         settings = SettingsShellWindowController::make(client(), [] { return NuvloWebViewConfigurationFactory::Options{}; });
-        service().settingsWindow = [this]() -> SettingsShellWindowController& { return *settings; };
+        ServiceWiring::install([this]() -> SettingsShellWindowController& { return *settings; });
     }
 
     ~WebSocketServiceNativeCommand() override
     {
-        AgentTaskResultPresentationRouter::requests().clear();
+        AgentTaskResultPresentationRouter::installPresenter({});
         if (settings->window())
             settings->window()->close();
         env.runUntilIdle();
@@ -60,6 +62,8 @@ protected:
     static boost::json::value params(std::string_view text) { return json::parse(text); }
 
     std::shared_ptr<SettingsShellWindowController> settings;
+    // What reached the result surface, oldest first.
+    std::vector<AgentTaskResultPresentationRouter::Request> shownTasks;
 };
 
 TEST_F(WebSocketServiceNativeCommand, RefusedCommandsAreReportedWithTheirReasonAndOpenNothing)
@@ -88,7 +92,7 @@ TEST_F(WebSocketServiceNativeCommand, RefusedCommandsAreReportedWithTheirReasonA
     for (const auto& [message, error] : cases)
         EXPECT_EQ(reportFor(message), (boost::json::object{{"request_id", "n1"}, {"success", false}, {"error", error}}))
             << json::write(message);
-    EXPECT_TRUE(AgentTaskResultPresentationRouter::requests().empty());
+    EXPECT_TRUE(shownTasks.empty());
     EXPECT_FALSE((*settings).window());
 }
 
@@ -98,7 +102,7 @@ TEST_F(WebSocketServiceNativeCommand, AnAcceptedOpenTaskShowsTheTaskWithoutAnAnc
     for (const auto& id : {std::string("Task_1-b"), std::string("7"), id80})
         EXPECT_EQ(reportFor(command("open_task", params(R"({"task_id":")" + id + R"("})"))),
                   (boost::json::object{{"request_id", "n1"}, {"success", true}}));
-    EXPECT_EQ(AgentTaskResultPresentationRouter::requests(),
+    EXPECT_EQ(shownTasks,
               (std::vector<AgentTaskResultPresentationRouter::Request>{
                   {"Task_1-b", std::nullopt}, {"7", std::nullopt}, {id80, std::nullopt}}));
 }
@@ -129,7 +133,7 @@ TEST_F(WebSocketServiceNativeCommand, ACommandWithoutARequestIdOpensNothingAndIs
     reportFor(command("open_task", params(R"({"task_id":"after"})")));
     env.settle();
     EXPECT_EQ(requestsTo(resultPath).size(), 1U);
-    EXPECT_EQ(AgentTaskResultPresentationRouter::requests(),
+    EXPECT_EQ(shownTasks,
               (std::vector<AgentTaskResultPresentationRouter::Request>{{"after", std::nullopt}}));
     EXPECT_FALSE((*settings).window());
 }

@@ -3,15 +3,15 @@
 #include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
-#include "Support/EventSocketTest.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
+#include "Support/EventSocketTest.h"
 
 namespace nuvlo::testing {
 namespace {

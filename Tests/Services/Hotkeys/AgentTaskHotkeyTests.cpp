@@ -2,9 +2,9 @@
 
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
-#include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo::testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo::testing {
 

@@ -2,8 +2,8 @@
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Conversation/ConversationWidgetManager.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
-#include "Services/StatusBar/StatusBarManager.h"
 
 namespace nuvlo::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "Platform/JSON/Coding.h"
-#include "Services/Logging/DevLogger.h"
 #include "Services/MemoryCards/MemoryCardsAPI.h"
 #include "Support/BackendClientTest.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 namespace {

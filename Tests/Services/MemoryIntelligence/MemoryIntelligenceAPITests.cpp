@@ -10,7 +10,7 @@ namespace {
 
 using testing::ScriptedAnswer;
 
-const std::string settings = R"({"memory_after_task_enabled":true,"memory_daily_enabled":false,
+const std::string settingsBody = R"({"memory_after_task_enabled":true,"memory_daily_enabled":false,
     "memory_daily_time_local":"21:30","memory_processing_model":null,"skill_after_task_enabled":false,
     "skill_daily_enabled":true,"skill_daily_time_local":"07:00","skill_processing_model":"qwen3:8b",
     "skill_reconciliation_min_instances":3})";
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(MemoryIntelligenceAPITests, SettingsAreReadAndWrittenWhole)
 {
-    backend->script("GET", "/settings/memory-intelligence", {ScriptedAnswer::json(200, R"({"settings":)" + settings + "}")});
+    backend->script("GET", "/settings/memory-intelligence", {ScriptedAnswer::json(200, R"({"settings":)" + settingsBody + "}")});
     auto read = run(getMemoryIntelligenceSettings(client())).value();
     EXPECT_TRUE(read.memoryAfterTaskEnabled);
     EXPECT_EQ(read.memoryDailyTimeLocal, "21:30");
@@ -38,7 +38,7 @@ TEST_F(MemoryIntelligenceAPITests, SettingsAreReadAndWrittenWhole)
     EXPECT_EQ(read.skillProcessingModel, "qwen3:8b");
     EXPECT_EQ(read.skillReconciliationMinInstances, 3);
 
-    std::string stored = settings;
+    std::string stored = settingsBody;
     stored.replace(stored.find("\"memory_daily_enabled\":false"), 28, "\"memory_daily_enabled\":true");
     backend->script("PUT", "/settings/memory-intelligence",
                     {ScriptedAnswer::json(200, R"({"status":"updated","updated_settings":)" + stored + "}")});
@@ -56,12 +56,12 @@ TEST_F(MemoryIntelligenceAPITests, SettingsAreReadAndWrittenWhole)
 
 TEST_F(MemoryIntelligenceAPITests, SettingsAnswersInTheWrongShapeFailToDecode)
 {
-    std::string camel = settings;
+    std::string camel = settingsBody;
     camel.replace(camel.find("memory_after_task_enabled"), 25, "memoryAfterTaskEnabled");
     backend->script("GET", "/settings/memory-intelligence", {ScriptedAnswer::json(200, R"({"settings":)" + camel + "}")});
     EXPECT_TRUE(run(getMemoryIntelligenceSettings(client())).value().memoryAfterTaskEnabled);
 
-    backend->script("GET", "/settings/memory-intelligence", {ScriptedAnswer::json(200, settings)});
+    backend->script("GET", "/settings/memory-intelligence", {ScriptedAnswer::json(200, settingsBody)});
     EXPECT_NE(decodingFailure(run(getMemoryIntelligenceSettings(client()))).find("settings"), std::string::npos);
     backend->script("PUT", "/settings/memory-intelligence", {ScriptedAnswer::json(200, R"({"status":"updated"})")});
     EXPECT_NE(decodingFailure(run(updateMemoryIntelligenceSettings(client(), {}))).find("updatedSettings"), std::string::npos);

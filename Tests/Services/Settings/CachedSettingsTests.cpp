@@ -133,7 +133,7 @@ TEST_F(CachedSettingsTests, AFailedAppearanceFillStillAppliesAndAnnouncesTheDefa
     backend->script("GET", "/settings/appearance", {ScriptedAnswer::json(503, "{}")});
     AppearanceSettings changed;
     changed.preferredFont = "Courier";
-    AestheticSystem::loadFromSettings(changed);
+    AestheticSystem::load(changed.userValues());
     EXPECT_EQ(getCachedAppearanceSettings(client()), AppearanceSettings{});
     EXPECT_EQ(AestheticSystem::user().preferredFont, "Helvetica-Light");
     EXPECT_EQ(AestheticSystem::user().surfaceFinish, "metal_backdrop");

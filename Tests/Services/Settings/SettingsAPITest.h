@@ -9,8 +9,8 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Runtime/Subscription.h"
-#include "Services/Logging/DevLogger.h"
 #include "Support/BackendClientTest.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::testing {
 

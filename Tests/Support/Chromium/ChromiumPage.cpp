@@ -9,8 +9,6 @@
 
 namespace nuvlo::testing {
 
-namespace json = boost::json;
-using nuvlo::json::write;
 using platform::ContentWorld;
 using platform::headless::Evaluation;
 
@@ -35,7 +33,7 @@ std::string injected(const platform::UserScript& script)
     return source;
 }
 
-std::string exceptionText(const json::object& details)
+std::string exceptionText(const boost::json::object& details)
 {
     if (const auto* exception = details.if_contains("exception"))
         if (const auto* description = exception->as_object().if_contains("description"))
@@ -45,21 +43,21 @@ std::string exceptionText(const json::object& details)
 
 // One member; g++ 12 cannot take braced object lists inside coroutines.
 template <class Value>
-json::object member(std::string_view key, Value&& value)
+boost::json::object member(std::string_view key, Value&& value)
 {
-    json::object object;
+    boost::json::object object;
     object[key] = std::forward<Value>(value);
     return object;
 }
 
 // The call's value; its exception throws.
-json::value resultValue(const json::object& answer)
+boost::json::value resultValue(const boost::json::object& answer)
 {
     if (const auto* details = answer.if_contains("exceptionDetails"))
         throw std::runtime_error(exceptionText(details->as_object()));
     const auto& result = answer.at("result").as_object();
     const auto* value = result.if_contains("value");
-    return value ? *value : json::value(nullptr);
+    return value ? *value : boost::json::value(nullptr);
 }
 
 } // namespace
@@ -91,8 +89,8 @@ boost::asio::awaitable<void> ChromiumPage::open()
     attach["flatten"] = true;
     const auto attached = co_await connection.call("Target.attachToTarget", std::move(attach));
     sessionId_ = std::string(attached.at("sessionId").as_string());
-    co_await connection.call("Page.enable", json::object(), sessionId_);
-    co_await connection.call("Runtime.enable", json::object(), sessionId_);
+    co_await connection.call("Page.enable", boost::json::object(), sessionId_);
+    co_await connection.call("Runtime.enable", boost::json::object(), sessionId_);
     co_await connection.call("Runtime.addBinding", member("name", kBinding), sessionId_);
     co_await connection.call("Page.addScriptToEvaluateOnNewDocument", member("source", shimSource()), sessionId_);
     for (const auto& script : webView_->configuration().userContentController->userScripts()) {
@@ -106,7 +104,7 @@ boost::asio::awaitable<void> ChromiumPage::open()
 std::string ChromiumPage::shimSource() const
 {
     const auto& content = *webView_->configuration().userContentController;
-    json::object names;
+    boost::json::object names;
     for (const auto& name : content.handlerNames(ContentWorld::page))
         names[name] = static_cast<bool>(content.handler(name, ContentWorld::page)->withReply);
     return "(function (names) {\n"
@@ -151,7 +149,7 @@ std::string ChromiumPage::shimSource() const
     }
   });
   window.webkit = { messageHandlers: handlers };
-})()JS" + write(names) + ");";
+})()JS" + json::write(names) + ");";
 }
 
 void ChromiumPage::onEvent(const DevToolsEvent& event)
@@ -183,10 +181,10 @@ void ChromiumPage::onEvent(const DevToolsEvent& event)
     }
 }
 
-void ChromiumPage::onBindingCalled(const json::object& params)
+void ChromiumPage::onBindingCalled(const boost::json::object& params)
 {
     const auto contextId = params.at("executionContextId").to_number<std::int64_t>();
-    const auto post = json::parse(params.at("payload").as_string()).as_object();
+    const auto post = boost::json::parse(params.at("payload").as_string()).as_object();
     const std::string name(post.at("name").as_string());
     // What the browser knows of the posting frame, never what the page says.
     std::string frameURL;
@@ -204,16 +202,16 @@ void ChromiumPage::onBindingCalled(const json::object& params)
     }
     auto reply = webView_->postScriptMessageWithReply(name, post.at("body"), frameURL, isMainFrame);
     auto settle = [](ChromiumPage* self, std::weak_ptr<bool> alive, platform::headless::PendingReply reply,
-                     std::int64_t contextId, json::value id) -> boost::asio::awaitable<void> {
+                     std::int64_t contextId, boost::json::value id) -> boost::asio::awaitable<void> {
         const auto answer = co_await reply->wait();
         auto flag = alive.lock();
         if (!flag || !*flag)
             co_return;
         const bool ok = answer.value.has_value();
-        json::array arguments;
+        boost::json::array arguments;
         arguments.push_back(member("value", id));
         arguments.push_back(member("value", ok));
-        arguments.push_back(member("value", ok ? *answer.value : json::value(answer.error.value_or(""))));
+        arguments.push_back(member("value", ok ? *answer.value : boost::json::value(answer.error.value_or(""))));
         auto params = member("functionDeclaration",
                              "function (id, ok, value) { window.__nuvloHarnessSettle(id, ok, value); }");
         params["executionContextId"] = contextId;
@@ -237,7 +235,7 @@ void ChromiumPage::runEvaluation(const Evaluation& evaluation)
         } else {
             method = "Runtime.callFunctionOn";
             std::string names;
-            json::array arguments;
+            boost::json::array arguments;
             for (const auto& [name, value] : evaluation.arguments) {
                 names += (names.empty() ? "" : ", ") + std::string(name);
                 arguments.push_back(member("value", value));
@@ -247,7 +245,7 @@ void ChromiumPage::runEvaluation(const Evaluation& evaluation)
             params["executionContextId"] = contextId;
             params["awaitPromise"] = true;
         }
-        std::optional<json::value> value;
+        std::optional<boost::json::value> value;
         std::string failure;
         try {
             value = resultValue(co_await self->harness_.connection().call(method, std::move(params), self->sessionId_));
@@ -296,7 +294,7 @@ void ChromiumPage::load(const std::string& fileURL)
     harness_.waitUntil([&] { return loads_ > before; }, "loading " + fileURL);
 }
 
-boost::asio::awaitable<json::value> ChromiumPage::evaluateIn(std::int64_t contextId, std::string expression)
+boost::asio::awaitable<boost::json::value> ChromiumPage::evaluateIn(std::int64_t contextId, std::string expression)
 {
     auto params = member("expression", std::move(expression));
     params["contextId"] = contextId;
@@ -305,12 +303,12 @@ boost::asio::awaitable<json::value> ChromiumPage::evaluateIn(std::int64_t contex
     co_return resultValue(co_await harness_.connection().call("Runtime.evaluate", std::move(params), sessionId_));
 }
 
-json::value ChromiumPage::evaluate(const std::string& expression)
+boost::json::value ChromiumPage::evaluate(const std::string& expression)
 {
     return harness_.run(evaluateIn(contextOf(false), expression), "evaluating " + expression);
 }
 
-json::value ChromiumPage::evaluateInChildFrame(const std::string& expression)
+boost::json::value ChromiumPage::evaluateInChildFrame(const std::string& expression)
 {
     return harness_.run(evaluateIn(contextOf(true), expression), "evaluating " + expression);
 }

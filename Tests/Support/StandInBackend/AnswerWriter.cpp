@@ -2,10 +2,8 @@
 
 #include <array>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -22,7 +20,6 @@ using Impl = StandInBackend::Impl;
 
 namespace {
 
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 // A hang lasts until the client goes away; this only bounds the clock wait behind it.
 constexpr auto kHangBound = std::chrono::hours(24 * 365);
 

@@ -1,8 +1,6 @@
 // The stand-in's HTTP side: accepting connections and reading their requests.
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -21,7 +19,6 @@ using Impl = StandInBackend::Impl;
 
 namespace {
 
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kBodyLimit = std::size_t(256) << 20;
 
 RecordedRequest recordOf(const http::request<http::string_body>& message, std::string raw)

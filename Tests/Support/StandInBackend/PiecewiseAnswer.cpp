@@ -1,7 +1,5 @@
 #include "Support/StandInBackend/PiecewiseAnswer.h"
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/chunk_encode.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -17,10 +15,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using asio::awaitable;
 using Impl = StandInBackend::Impl;
-
-namespace {
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
-}
 
 awaitable<void> writePieces(Impl* impl, std::shared_ptr<beast::tcp_stream> stream, const ScriptedAnswer& answer,
                             std::shared_ptr<PeerWatch> watch)

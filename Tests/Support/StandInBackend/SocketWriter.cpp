@@ -1,9 +1,7 @@
 #include "Support/StandInBackend/SocketSession.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 namespace nuvlo::testing {
 
@@ -14,8 +12,6 @@ using asio::awaitable;
 using Impl = StandInBackend::Impl;
 
 namespace {
-
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 
 awaitable<void> writeLoop(std::shared_ptr<SocketSession> session)
 {

@@ -11,17 +11,22 @@
 #include <set>
 #include <thread>
 
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "Support/StandInBackend/BackendRoutes.h"
 #include "Support/StandInBackend/RouteTable.h"
 #include "Support/StandInBackend/StandInBackend.h"
 
 namespace nuvlo::testing {
+
+// The completion token of the stand-in's socket calls: an error comes back with the result.
+inline constexpr auto tuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 struct SocketSession;
 

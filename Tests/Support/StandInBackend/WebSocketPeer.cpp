@@ -1,9 +1,7 @@
 #include "Support/StandInBackend/WebSocketPeer.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
 #include "Support/StandInBackend/AnswerWriter.h"
@@ -21,7 +19,6 @@ using Impl = StandInBackend::Impl;
 
 namespace {
 
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kMessageLimit = std::size_t(256) << 20;
 
 // The script's protocol when the client offers it.

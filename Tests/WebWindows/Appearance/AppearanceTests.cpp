@@ -74,7 +74,7 @@ TEST_F(AppearanceTest, LuminanceBelowOneHalfIsDark)
     EXPECT_EQ(AestheticWebPayload::semanticAppearance(Color::sRGB(0.4999, 0.4999, 0.4999)), Appearance::darkAqua);
     EXPECT_EQ(AestheticWebPayload::semanticAppearance(Color::pattern("noise")), Appearance::aqua);
     EXPECT_EQ(AestheticSystem::effectiveColorScheme(), ColorScheme::dark);
-    AestheticSystem::loadFromSettings(AppearanceSettings{});
+    AestheticSystem::load(AppearanceSettings{}.userValues());
     EXPECT_EQ(AestheticSystem::effectiveColorScheme(), ColorScheme::light);
 }
 
@@ -102,7 +102,7 @@ TEST_F(AppearanceTest, ThemePayloadFollowsTheUserValuesAndTheBackgroundsAppearan
     std::size_t notified = 0;
     auto observer = platform.notifications->addObserver("aestheticSystemUpdated",
                                                         [&](const platform::Notification&) { ++notified; });
-    AestheticSystem::loadFromSettings(settings);
+    AestheticSystem::load(settings.userValues());
     EXPECT_EQ(notified, 1u);
     theme = AestheticWebPayload::themePayload();
     EXPECT_EQ(theme.at("textScale"), 1.3);
@@ -118,10 +118,10 @@ TEST_F(AppearanceTest, ThemePayloadFollowsTheUserValuesAndTheBackgroundsAppearan
 TEST_F(AppearanceTest, AThemeThatCannotBeWrittenGivesNoBootstrapScript)
 {
     AppearanceSettings settings;
-    AestheticSystem::loadFromSettings(settings);
+    AestheticSystem::load(settings.userValues());
     EXPECT_FALSE(AestheticWebPayload::documentStartThemeBootstrapScript().empty());
     settings.textScale = nan;
-    AestheticSystem::loadFromSettings(settings);
+    AestheticSystem::load(settings.userValues());
     EXPECT_TRUE(AestheticWebPayload::documentStartThemeBootstrapScript().empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(AppearanceTest, FontWeightsComeFromThePreferredFont)
                                            {"A-Light-Light", "A", "A-Bold-Bold"}}) {
         AppearanceSettings settings;
         settings.preferredFont = c.font;
-        AestheticSystem::loadFromSettings(settings);
+        AestheticSystem::load(settings.userValues());
         const auto fonts = AestheticWebPayload::fontPayload();
         EXPECT_EQ(fonts.at("fontFamily"), json::value(c.font));
         EXPECT_EQ(fonts.at("fontFamilyMedium"), json::value(c.medium)) << c.font;
@@ -183,7 +183,7 @@ TEST_F(AppearanceTest, RegisteredHostsRefreshOncePerChangeUntilTheyGo)
     coordinator.unregisterHost(*unregistered);
     std::weak_ptr<CountingHost> gone = released;
     released.reset();
-    AestheticSystem::loadFromSettings(AppearanceSettings{});
+    AestheticSystem::load(AppearanceSettings{}.userValues());
     EXPECT_EQ(kept->refreshes, 3);
     EXPECT_EQ(unregistered->refreshes, 1);
     EXPECT_EQ(coordinator.hostCount(), 1u);
@@ -193,7 +193,7 @@ TEST_F(AppearanceTest, TheSharedCoordinatorFollowsTheInstalledPlatform)
 {
     auto host = std::make_shared<CountingHost>();
     AppearanceRefreshCoordinator::shared().registerHost(host);
-    AestheticSystem::loadFromSettings(AppearanceSettings{});
+    AestheticSystem::load(AppearanceSettings{}.userValues());
     EXPECT_EQ(host->refreshes, 2);
     AppearanceRefreshCoordinator::shared().unregisterHost(*host);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/PlatformEnvironment.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AestheticWebPayload.h"
@@ -47,7 +48,7 @@ protected:
 
     NuvloWebViewConfigurationFactory::Options options() const
     {
-        return {.credentialStore = store,
+        return {.webviewToken = WebViewBackendAccess::webviewToken(store),
                 .backendPortProvider = [port = backend.port()] { return BackendPort{port, true}; },
                 .trustedAssetRootPath = (assets / "Resources").string(),
                 .blueprintReveal = true,

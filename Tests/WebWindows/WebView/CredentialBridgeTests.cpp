@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/StandInBackend/StartupFiles.h"
@@ -23,7 +24,7 @@ class CredentialBridgeTest : public PlatformTest {
 protected:
     NuvloWebViewConfigurationFactory::Options options(bool trustedPort = true)
     {
-        return {.credentialStore = store,
+        return {.webviewToken = WebViewBackendAccess::webviewToken(store),
                 .backendPortProvider = [this, trustedPort] { return BackendPort{port, trustedPort}; },
                 .trustedAssetRootPath = kRoot,
                 .blueprintReveal = false,

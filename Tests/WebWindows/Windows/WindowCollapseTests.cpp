@@ -56,7 +56,7 @@ TEST_F(WindowCollapseTest, CompactSizesFollowTheTextScaleAndTheWindow)
     for (const auto& c : cases) {
         AppearanceSettings settings;
         settings.textScale = c.scale;
-        AestheticSystem::loadFromSettings(settings);
+        AestheticSystem::load(settings.userValues());
         auto window = make(c.frame);
         WindowCollapseController controller(window, c.compact, {600, 400});
         controller.setCollapsed(true);

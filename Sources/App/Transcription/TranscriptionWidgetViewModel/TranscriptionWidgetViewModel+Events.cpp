@@ -15,9 +15,9 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Hotkeys/HotkeyService.h"
-#include "Services/Logging/DebugPrint.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 

@@ -125,8 +125,11 @@ void MicrophoneRecording::publishLevelIfDue(const PCMBuffer& buffer)
 
 bool MicrophoneRecording::checkConversion(const PCMBuffer& buffer, const AudioFormat& sourceFormat)
 {
-    if (!resampler_->prepare(buffer.format())) {
-        print("Failed to create audio converter");
+    // The converter is prepared only for a buffer that passes every check: preparing it for a
+    // new format drains the running one, and a refused buffer must leave its filter as it was.
+    constexpr auto converterFailure = "Failed to create audio converter";
+    if (!AudioStreamResampler::accepts(buffer.format())) {
+        print(converterFailure);
         return false;
     }
     const double ratio = sourceFormat.sampleRate / targetFormat_.sampleRate;
@@ -143,6 +146,10 @@ bool MicrophoneRecording::checkConversion(const PCMBuffer& buffer, const AudioFo
         print("Output buffer has incorrect format:");
         print("- Sample rate: " + platformDoubleText(output.sampleRate) + " Hz");
         print("- Channels: " + std::to_string(output.channelCount));
+        return false;
+    }
+    if (!resampler_->prepare(buffer.format())) {
+        print(converterFailure);
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ const std::string kSummary =
     R"("has_observed_capabilities":false,"active_workspace_grants":[],"is_structurally_valid":true,"created_at":"c","updated_at":"u")";
 const std::string kProfile = kSummary + R"(,"launch_argv":["coder"],"environment_allowlist":[]})";
 
-std::vector<std::string> sentRequests(const StandInBackend& backend)
+std::vector<std::string> sentRequestLines(const StandInBackend& backend)
 {
     std::vector<std::string> sent;
     for (const auto& request : backend.requests())
@@ -67,7 +67,7 @@ TEST_F(ProviderProfilesAPITests, RevisionsTravelInTheBodyOrTheQueryAsEachOperati
     run(setProviderProfileStatus(client(), "p1", 6, true)).value();
     run(removeProviderProfile(client(), "p", 0)).value();
     run(revokeWorkspaceGrant(client(), "p/1", "g#2", 3)).value();
-    EXPECT_EQ(sentRequests(*backend),
+    EXPECT_EQ(sentRequestLines(*backend),
               (std::vector<std::string>{
                   "GET /settings/provider-profiles/p1 ",
                   R"(POST /settings/provider-profiles {"display_name":"Coder","launch_argv":[],"environment_allowlist":[],"routing_hints":[]})",

@@ -1,0 +1,64 @@
+// The application's windows as the services below it reach them: the hot keys, the event
+// socket's questions and actions, and the backend's native commands. Each answer is read from the
+// windows as they are at the call, through the application's delegate and the windows' owners.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Services/EventSocket/EventSocketWindows.h"
+#include "Services/EventSocket/NativeCommandWindows.h"
+#include "Services/Hotkeys/HotkeyWindows.h"
+
+namespace nuvlo {
+
+class SettingsShellWindowController;
+
+class ApplicationWindows final : public HotkeyWindows, public EventSocketWindows, public NativeCommandWindows {
+public:
+    using SettingsWindow = std::function<SettingsShellWindowController&()>;
+
+    // Native commands open `settingsWindow`, the shared settings window when none is given.
+    explicit ApplicationWindows(SettingsWindow settingsWindow = {});
+
+    // The hot keys.
+    bool hasStatusItem() const override;
+    std::shared_ptr<TranscriptionHotkeyControlling> dictation() const override;
+    bool isCapturing() const override;
+    void finishCapture() override;
+    void cancelCapture() override;
+    void openCapturePanelAwaitingAcknowledgement() override;
+    void dismissCapturePanelAfterRejection() override;
+    bool followUpRecords() const override;
+    void cancelFollowUpCapture() override;
+    bool assistantSessionRecords() const override;
+    void stopAssistantSessionRecording() override;
+    void cancelAssistantSession() override;
+    boost::asio::awaitable<void> toggleAssistantSession(APIClient& client) override;
+    void toggleConversationWidget() override;
+    void toggleBoard() override;
+
+    // Both the hot keys and the event socket.
+    bool completeFollowUpCapture() override;
+    bool startFocusedFollowUp() override;
+
+    // The event socket.
+    bool windowRecords() const override;
+    std::optional<AgentTaskFocusedRow> visibleFocusedRow() const override;
+    bool consumeCapturePanelAcknowledgement() override;
+    bool finishActiveCapture() override;
+    void openCapturePanel() override;
+    boost::asio::awaitable<void> refreshActivityCapture() override;
+    void modelDownloadActivity() override;
+
+    // Native commands.
+    void openSettings(std::optional<std::string> tab) override;
+    void showTask(std::string taskId) override;
+
+private:
+    SettingsWindow settingsWindow_;
+};
+
+} // namespace nuvlo

@@ -1,0 +1,22 @@
+#include "App/Wiring/ServiceWiring.h"
+
+#include "Support/Installed.h"
+
+namespace nuvlo {
+
+void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
+{
+    const auto windows = std::make_shared<ApplicationWindows>(std::move(settingsWindow));
+    Installed<HotkeyWindows>::install(windows);
+    Installed<EventSocketWindows>::install(windows);
+    Installed<NativeCommandWindows>::install(windows);
+}
+
+void ServiceWiring::remove()
+{
+    Installed<HotkeyWindows>::install(nullptr);
+    Installed<EventSocketWindows>::install(nullptr);
+    Installed<NativeCommandWindows>::install(nullptr);
+}
+
+} // namespace nuvlo

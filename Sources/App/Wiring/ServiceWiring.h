@@ -1,0 +1,18 @@
+// The one place where the application gives the services below it their ways to its windows:
+// the hot keys, the event socket and its native commands reach the windows only through what
+// is installed here.
+#pragma once
+
+#include "App/Wiring/ApplicationWindows.h"
+
+namespace nuvlo {
+
+struct ServiceWiring {
+    // Installs the application's windows; native commands open `settingsWindow`, the shared
+    // settings window when none is given.
+    static void install(ApplicationWindows::SettingsWindow settingsWindow = {});
+    // Takes them out again: the services behave as with no window.
+    static void remove();
+};
+
+} // namespace nuvlo

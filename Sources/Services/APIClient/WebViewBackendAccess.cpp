@@ -1,0 +1,34 @@
+#include "Services/APIClient/WebViewBackendAccess.h"
+
+#include "Services/APIClient/APIClient.h"
+#include "Services/Security/BackendCredentialStore.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/WebView/TrustedPageFrame.h"
+
+namespace nuvlo {
+
+WebviewTokenProvider WebViewBackendAccess::webviewToken(std::shared_ptr<BackendCredentialStore> store)
+{
+    return [store = std::move(store)]() -> std::optional<std::string> {
+        const auto credentials = store->currentCredentials();
+        return credentials ? std::optional(credentials->webviewToken) : std::nullopt;
+    };
+}
+
+BackendPort WebViewBackendAccess::currentPort()
+{
+    const auto& client = APIClient::shared();
+    return {client.currentPort(), client.trustedBackendPort().has_value()};
+}
+
+NuvloWebViewConfigurationFactory::Options WebViewBackendAccess::defaultOptions()
+{
+    const auto& user = AestheticSystem::user();
+    return {.webviewToken = webviewToken(BackendCredentialStore::shared()),
+            .backendPortProvider = currentPort,
+            .trustedAssetRootPath = TrustedPageFrame::defaultRoot(),
+            .blueprintReveal = user.blueprintReveal,
+            .textScale = user.textScale};
+}
+
+} // namespace nuvlo

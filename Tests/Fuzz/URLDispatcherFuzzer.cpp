@@ -1,0 +1,71 @@
+#include "Fuzz/URLDispatcherFuzzer.h"
+
+#include <cstdlib>
+
+#include <boost/url/parse.hpp>
+
+#include "App/URLCallbacks/GetURLEventHandler.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/NotificationCenter.h"
+#include "Services/Logging/DevLogger.h"
+#include "Support/LogRedactor.h"
+
+namespace nuvlo::fuzz {
+
+namespace {
+
+// Shorter queries may occur in fixed log text by chance.
+constexpr std::size_t checkedQueryLength = 8;
+
+} // namespace
+
+URLDispatcherFuzzer::URLDispatcherFuzzer()
+    : dispatcher(env.platform().notifications)
+    , logTap(DevLogger::shared().tap([this](const DevLogEntry& entry) { logLines.push_back(entry.text); }))
+    , notificationTap(env.platform().notifications->addObserver(
+          std::string(URLDispatcher::mcpConnectionCompletedNotification), [](const platform::Notification&) {}))
+{
+    dispatcher.onSignInCompletion = [](const URLDispatcher::QueryItems&) {};
+    dispatcher.onChatWorkspaceOAuthCompletion = [](const URLDispatcher::QueryItems&) {};
+}
+
+void URLDispatcherFuzzer::open(const std::vector<std::string>& urls)
+{
+    for (const auto& url : urls) {
+        const auto parsed = boost::urls::parse_uri_reference(url);
+        if (!parsed || URLDispatcher::route(url) == URLDispatcher::Route::ignored)
+            continue;
+        // A query that repeats the rest of the URL shows there, as it may.
+        const std::string_view query = parsed->encoded_query();
+        if (query.size() >= checkedQueryLength && LogRedactor::url(url).find(query) == std::string::npos)
+            queries.emplace_back(query);
+    }
+    dispatcher.open(urls);
+}
+
+void URLDispatcherFuzzer::run(Input input)
+{
+    if (input.empty())
+        return;
+    logLines.clear();
+    queries.clear();
+
+    platform::AppleEvent event{GetURLEventHandler::eventClass, GetURLEventHandler::eventID, std::nullopt};
+    const std::string_view body = text(input.subspan(1));
+    if (input[0] % 2 == 0)
+        event.directObject = boost::json::value(body);
+    else
+        event.directObject = json::tryParse(body);
+    GetURLEventHandler::handleGetURLEvent(event, [this](const std::vector<std::string>& urls) { open(urls); });
+    env.runUntilIdle();
+
+    for (const auto& entry : env.platform().systemLog->entries())
+        logLines.push_back(entry.message);
+    for (const auto& query : queries)
+        for (const auto& line : logLines)
+            if (line.find(query) != std::string::npos)
+                std::abort();
+    env.finishInput();
+}
+
+} // namespace nuvlo::fuzz

@@ -1,0 +1,23 @@
+// A socket bound to an ephemeral port on 127.0.0.1 that never listens: a connection to the port is
+// refused, and while the socket is open no other process (another test's stand-in) can take it.
+#pragma once
+
+#include <cstdint>
+
+namespace nuvlo::testing {
+
+class ReservedLoopbackPort {
+public:
+    ReservedLoopbackPort();
+    ~ReservedLoopbackPort();
+    ReservedLoopbackPort(const ReservedLoopbackPort&) = delete;
+    ReservedLoopbackPort& operator=(const ReservedLoopbackPort&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    int socket_;
+    std::uint16_t port_;
+};
+
+} // namespace nuvlo::testing

@@ -1,0 +1,94 @@
+# The libFuzzer targets (`make fuzz`): clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+# the flags coming from the Makefile so the client's code is instrumented too. Each target is its
+# logic from Tests/Fuzz/ (also replayed over its corpus by the ordinary tests) behind one entry
+# point, and compiles only the client's sources that logic reaches.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "NUVLO_FUZZ needs clang and libFuzzer (make fuzz configures clang++-14)")
+endif()
+
+# The sources `seeds` reach: the seeds and, transitively, the sources of every header of the
+# project they include (the .cpp files beside a header whose names begin with its own, and those
+# in a folder of its name).
+function(nuvlo_source_closure out)
+  set(pending ${ARGN})
+  set(seen)
+  set(sources)
+  while(pending)
+    list(POP_FRONT pending file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    if(file MATCHES "\\.cpp$")
+      list(APPEND sources ${file})
+    endif()
+    file(STRINGS ${file} lines REGEX "^#include \"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+      foreach(base Sources Tests)
+        set(path ${CMAKE_SOURCE_DIR}/${base}/${included})
+        if(EXISTS ${path})
+          list(APPEND pending ${path})
+          if(path MATCHES "\\.h$")
+            string(REGEX REPLACE "\\.h$" "" stem ${path})
+            file(GLOB parts ${stem}*.cpp ${stem}/*.cpp)
+            list(APPEND pending ${parts})
+          endif()
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# <executable>:<logic class>; the corpus of each is Tests/Fuzz/corpus/<executable>/. Each target
+# adds a library of the sources no earlier target compiled, so a source is compiled once and the
+# small targets are ready before the large ones (lld finds symbols in any library order).
+set(NUVLO_FUZZERS
+  json_records:JSONRecordsFuzzer
+  local_files:LocalFilesFuzzer
+  validation_manifest:ValidationManifestFuzzer
+  url_dispatcher:URLDispatcherFuzzer
+  page_bridges:PageBridgesFuzzer
+  event_socket:EventSocketFuzzer)
+# Sources no include leads to, by target: the settings window's members defined in each pane's
+# files, and the WebSocket task's network half.
+set(NUVLO_FUZZ_EXTRA_SEEDS_event_socket
+  Sources/Settings/*/SettingsShell*.cpp
+  Sources/Platform/Network/WebSocket*.cpp)
+get_target_property(NUVLO_CORE_LINKS NuvloCore INTERFACE_LINK_LIBRARIES)
+set(compiled)
+set(layers)
+add_custom_target(fuzzers)
+foreach(pair ${NUVLO_FUZZERS})
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 name)
+  list(GET pair 1 logic)
+  set(logic_source ${CMAKE_SOURCE_DIR}/Tests/Fuzz/${logic}.cpp)
+  set(extra_seeds)
+  foreach(pattern ${NUVLO_FUZZ_EXTRA_SEEDS_${name}})
+    file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+    list(APPEND extra_seeds ${matched})
+  endforeach()
+  nuvlo_source_closure(reached ${logic_source} ${extra_seeds})
+  list(FILTER reached EXCLUDE REGEX "/Tests/Fuzz/")
+  list(REMOVE_ITEM reached ${CMAKE_SOURCE_DIR}/Sources/Platform/Runtime/AsioCompilation.cpp ${compiled})
+  if(reached)
+    add_library(${name}_sources STATIC EXCLUDE_FROM_ALL ${reached})
+    target_include_directories(${name}_sources PUBLIC Sources Tests)
+    target_link_libraries(${name}_sources PUBLIC ${NUVLO_CORE_LINKS} GTest::gtest ${layers})
+    target_compile_definitions(${name}_sources PUBLIC
+      NUVLO_BUILD_DIR="${CMAKE_BINARY_DIR}" NUVLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_precompile_headers(${name}_sources PRIVATE Sources/Platform/Precompiled.h)
+    nuvlo_warnings(${name}_sources)
+    list(APPEND compiled ${reached})
+    list(APPEND layers ${name}_sources)
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL Tests/Fuzz/Entry/LibFuzzerEntry.cpp ${logic_source})
+  target_compile_definitions(${name} PRIVATE NUVLO_FUZZER=${logic} NUVLO_FUZZER_HEADER="Fuzz/${logic}.h")
+  target_link_libraries(${name} PRIVATE ${layers})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  nuvlo_warnings(${name})
+  add_dependencies(fuzzers ${name})
+endforeach()
