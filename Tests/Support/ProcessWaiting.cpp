@@ -2,7 +2,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
 
 namespace nuvlo::testing {
 
@@ -23,6 +26,20 @@ bool eventually(const std::function<bool()>& done, std::chrono::seconds bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+bool waitsInEventLoop(pid_t process)
+{
+    // The number of the system call a sleeping thread is in, or "running".
+    std::ifstream call("/proc/" + std::to_string(process) + "/syscall");
+    long number = -1;
+    if (!(call >> number))
+        return false;
+#ifdef SYS_epoll_wait
+    if (number == SYS_epoll_wait)
+        return true;
+#endif
+    return number == SYS_epoll_pwait;
 }
 
 } // namespace nuvlo::testing

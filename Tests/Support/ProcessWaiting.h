@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace nuvlo::testing {
 
@@ -14,5 +15,10 @@ std::string fileContents(const std::filesystem::path& path);
 
 // True once `done` holds; false when `bound` of real time passed first.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(30));
+
+// True while the main thread of `process` sleeps in epoll_wait: its event loop has nothing to do,
+// so a launch that blocks the main thread is over. A signal is acted on at once only then:
+// ThreadSanitizer may drop one that arrives while the main thread waits outside the calls it watches.
+bool waitsInEventLoop(pid_t process);
 
 } // namespace nuvlo::testing

@@ -39,7 +39,9 @@ TEST(ClientRunProcessTests, CtrlCAsksForHealthThenShutdownAndExitsWithZero)
     ASSERT_TRUE(eventually([&] { return fileContents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
         << fileContents(log);
 
-    ASSERT_EQ(::kill(pid_t(std::stoi(fileContents(pidFile))), SIGINT), 0);
+    const auto pid = pid_t(std::stoi(fileContents(pidFile)));
+    ASSERT_TRUE(eventually([&] { return testing::waitsInEventLoop(pid); })) << "the main loop did not start";
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
     ASSERT_TRUE(eventually([&] { return !fileContents(statusFile).empty(); })) << fileContents(log);
     EXPECT_EQ(fileContents(statusFile), "0\n");
     // The stand-in's last answers: the termination's /health, then its /shutdown.

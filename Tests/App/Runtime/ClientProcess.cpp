@@ -3,12 +3,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "Support/ProcessWaiting.h"
 
 namespace nuvlo::testing {
 
@@ -22,18 +23,6 @@ std::string readAll(int fd)
     while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, std::size_t(count));
     return text;
-}
-
-// The mask of signals the process catches, from the kernel's status of it.
-unsigned long long caughtSignals(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return std::stoull(line.substr(7), nullptr, 16);
-    }
-    return 0;
 }
 
 } // namespace
@@ -112,15 +101,9 @@ ClientProcess::~ClientProcess()
         ::close(errorFd_);
 }
 
-bool ClientProcess::waitUntilHandling(int signal, std::chrono::milliseconds bound)
+bool ClientProcess::waitUntilRunning(std::chrono::seconds bound)
 {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (caughtSignals(pid_) & (1ULL << (signal - 1)))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return eventually([this] { return waitsInEventLoop(pid_); }, bound);
 }
 
 void ClientProcess::send(int signal) { ::kill(pid_, signal); }

@@ -29,8 +29,9 @@ public:
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;
 
-    // Waits (real time, at most `bound`) until the process handles `signal` itself.
-    bool waitUntilHandling(int signal, std::chrono::milliseconds bound = std::chrono::seconds(10));
+    // Waits (real time, at most `bound`) until the launch is over and the main loop waits for
+    // work; a test that signals the client waits for this first, so the signal is acted on.
+    bool waitUntilRunning(std::chrono::seconds bound = std::chrono::seconds(30));
     void send(int signal);
     // Waits at most `bound` for the exit; nullopt when the process is still running then.
     std::optional<Exit> waitForExit(std::chrono::milliseconds bound = std::chrono::seconds(10));

@@ -184,7 +184,7 @@ TEST_P(EntryRunTests, AcceptedCommandLinesRunTheLoopUntilASignalEndsIt)
         options.push_back(fixture.write().string());
     }
     ClientProcess client(options, home.path());
-    ASSERT_TRUE(client.waitUntilHandling(GetParam().signal)) << "the main loop did not start";
+    ASSERT_TRUE(client.waitUntilRunning()) << "the main loop did not start";
     EXPECT_FALSE(client.waitForExit(std::chrono::milliseconds(50))) << "the client ended on its own";
     client.send(GetParam().signal);
     auto exit = client.waitForExit();

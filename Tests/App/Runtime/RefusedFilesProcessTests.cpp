@@ -36,7 +36,7 @@ TEST(RefusedFilesProcessTests, SpecialFilesInPlaceOfPortAndCredentialsAreSkipped
                         fs::perms(0600));
 
         ClientProcess client({"--no-backend-startup"}, home.path(), true, home / "work/run");
-        ASSERT_TRUE(client.waitUntilHandling(SIGTERM)) << "the main loop did not start";
+        ASSERT_TRUE(client.waitUntilRunning()) << "the main loop did not start";
         client.send(SIGTERM);
         const auto exit = client.waitForExit();
         ASSERT_TRUE(exit) << "the client did not end";

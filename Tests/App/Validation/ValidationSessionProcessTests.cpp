@@ -65,7 +65,7 @@ TEST_P(ValidationSessionProcessTests, TheProbeSaysWhetherTheBackendAnsweredAndIs
     // A backend that comes up later does not change what the probe says.
     if (!GetParam().backendListens)
         backend.resumeListening();
-    ASSERT_TRUE(client.waitUntilHandling(SIGTERM)) << "the main loop did not start";
+    ASSERT_TRUE(client.waitUntilRunning()) << "the main loop did not start";
     client.send(SIGTERM);
     const auto exit = client.waitForExit();
     ASSERT_TRUE(exit) << "the client did not end";

@@ -56,7 +56,9 @@ TEST(BackendLaunchProcessTests, ClientStartsTheBackendAndShutsItDownOnSIGTERM)
                                        "Port file found (port " + std::to_string(port) + "), now polling health at localhost:"})
             EXPECT_NE(text.find(line), std::string::npos) << line;
 
-        ASSERT_EQ(::kill(pid_t(std::stoi(fileContents(pidFile))), SIGTERM), 0);
+        const auto pid = pid_t(std::stoi(fileContents(pidFile)));
+        ASSERT_TRUE(eventually([&] { return testing::waitsInEventLoop(pid); })) << "the main loop did not start";
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
         ASSERT_TRUE(eventually([&] { return !fileContents(statusFile).empty(); })) << fileContents(log);
         EXPECT_EQ(fileContents(statusFile), "0\n");
         EXPECT_NE(fileContents(log).find("📤 POST request to /shutdown"), std::string::npos);
