@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -12,6 +13,13 @@ using Input = std::span<const std::uint8_t>;
 inline std::string_view text(Input input)
 {
     return {reinterpret_cast<const char*>(input.data()), input.size()};
+}
+
+// A property the code promises broke: stop here, so the fuzzer keeps the input.
+inline void require(bool holds)
+{
+    if (!holds)
+        std::abort();
 }
 
 } // namespace nuvlo::fuzz

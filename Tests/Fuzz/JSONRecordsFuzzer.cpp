@@ -170,13 +170,6 @@ concept Decodable = json::DecodableRecord<T> || json::FieldListRecord<T>;
 template <class T>
 concept Encodable = json::EncodableRecord<T> || json::FieldListRecord<T>;
 
-// A property the code promises broke: stop here, so the fuzzer keeps the input.
-void require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
 // The same JSON: numbers by value, since an integral double is written without a fraction and
 // reads back as an integer.
 bool sameJSON(const boost::json::value& a, const boost::json::value& b)

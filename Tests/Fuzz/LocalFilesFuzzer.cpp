@@ -9,18 +9,9 @@
 #include "Services/APIClient/PortFile.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
 #include "Services/Security/BackendCredentialStore.h"
+#include "Support/BackendToken.h"
 
 namespace nuvlo::fuzz {
-
-namespace {
-
-void require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
-} // namespace
 
 void LocalFilesFuzzer::run(Input input)
 {
@@ -66,7 +57,7 @@ void LocalFilesFuzzer::readCredentialsFile(std::string_view contents)
     require(read.has_value() == parsed.has_value());
     if (parsed) {
         require(read->hostToken == parsed->hostToken && read->webviewToken == parsed->webviewToken);
-        require(BackendCredentials::isValidToken(parsed->hostToken) && BackendCredentials::isValidToken(parsed->webviewToken));
+        require(BackendToken::isValid(parsed->hostToken) && BackendToken::isValid(parsed->webviewToken));
     }
 }
 

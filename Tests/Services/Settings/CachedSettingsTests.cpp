@@ -12,8 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string envelope(const std::string& settings) { return R"({"status":"success","settings":)" + settings + "}"; }
-
 using CachedSettingsTests = SettingsAPITest;
 
 TEST_F(CachedSettingsTests, BackendDownAtTheFirstCallPinsTheDefaults)

@@ -14,6 +14,12 @@
 
 namespace nuvlo::testing {
 
+// A settings record as the backend's GET answers it.
+inline std::string envelope(const std::string& settings)
+{
+    return R"({"status":"success","settings":)" + settings + "}";
+}
+
 class SettingsAPITest : public BackendClientTest {
 protected:
     SettingsAPITest();

@@ -31,8 +31,6 @@ const std::string kRecord =
     R"("auto_analyze_custom_instructions":"Be brief.","auto_analyze_timing":"after","live_transcription_by_default":false,)"
     R"("text_replacements":[{"source":"new york","replacement":"New York"}]})";
 
-std::string envelope(const std::string& settings) { return R"({"status":"success","settings":)" + settings + "}"; }
-
 TranscriptionSettings decoded(const std::string& record) { return json::decodeJSON<TranscriptionSettings>(record); }
 
 class TranscriptionWidgetGeometryTests : public SettingsAPITest {
