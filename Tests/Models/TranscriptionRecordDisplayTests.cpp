@@ -1,40 +1,14 @@
 // The history's two texts of a dictation: its length and the time of its latest transcription.
 #include <cmath>
 #include <limits>
-#include <memory>
-
-#include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include "Models/TranscriptionRecord.h"
-#include "Support/DateDisplayPreferenceStore.h"
-#include "Support/RuntimeTestEnvironment.h"
+#include "PinnedCalendarTest.h"
 
 namespace nuvlo::testing {
 namespace {
 
-class TranscriptionRecordDisplay : public RuntimeTest {
-protected:
-    void SetUp() override
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
-    }
-
-    void TearDown() override
-    {
-        DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(savedLocale_, status);
-        icu::TimeZone::adoptDefault(savedZone_.release());
-    }
-
-private:
-    icu::Locale savedLocale_ = icu::Locale::getDefault();
-    std::unique_ptr<icu::TimeZone> savedZone_{icu::TimeZone::createDefault()};
-};
+using TranscriptionRecordDisplay = PinnedCalendarTest;
 
 TEST_F(TranscriptionRecordDisplay, DurationsShowWholeMinutesAndSeconds)
 {

@@ -190,6 +190,17 @@ TEST_F(TranscriptionHistoryPane, ReadyLoadsTheWeekAndSendsRowsAsThePageShowsThem
     EXPECT_EQ(rows[2].at("errorMessage"), "boom");
 }
 
+TEST_F(TranscriptionHistoryPane, TheStandInOpensThePaneOnAnEmptyHistory)
+{
+    ready(historyBridge);
+    drive();
+    const auto sent = events();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].at("type"), "init");
+    EXPECT_TRUE(sent[0].at("error").is_null());
+    EXPECT_TRUE(sent[0].at("transcriptions").as_array().empty());
+}
+
 TEST_F(TranscriptionHistoryPane, SearchRepliesAtOnceAndSendsOneDebouncedQueryThatKeepsItsCharacters)
 {
     openWith({historyRow("r1")});

@@ -11,6 +11,7 @@
 #include "Models/RetranscribeResponse.h"
 #include "Platform/Audio/AudioPlayer.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/NumberMember.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Sleep.h"
@@ -25,14 +26,6 @@ namespace nuvlo {
 namespace {
 
 std::string historyFailureText(const std::exception_ptr& failure) { return runtime::describeFailure(failure, "Unknown error"); }
-
-std::optional<double> historyPayloadNumber(const boost::json::object& payload, std::string_view key)
-{
-    const auto* value = payload.if_contains(key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->to_number<double>();
-}
 
 } // namespace
 
@@ -361,11 +354,11 @@ void TranscriptionHistoryViewModel::handleProgressEvent(const WebSocketEvent& ev
     if (const auto* text = payload->if_contains("message"); text && text->is_string() && !text->as_string().empty())
         message = std::string(text->as_string());
     std::optional<double> fraction;
-    if (auto stage = historyPayloadNumber(*payload, "stage_progress")) {
+    if (auto stage = json::numberMember(*payload, "stage_progress")) {
         fraction = *stage;
     } else {
-        const auto current = historyPayloadNumber(*payload, "current_time_seconds");
-        const auto total = historyPayloadNumber(*payload, "audio_duration_seconds");
+        const auto current = json::numberMember(*payload, "current_time_seconds");
+        const auto total = json::numberMember(*payload, "audio_duration_seconds");
         if (current && total && *total > 0)
             fraction = *current / *total;
     }
