@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/FileSystem.h"
-#include "Platform/Image.h"
+#include "Platform/Bitmap.h"
 #include "Support/Base64.h"
 #include "Support/UnicodeText.h"
 
@@ -78,7 +78,8 @@ std::variant<std::string, FilePreviewImageError> FilePreviewKindResolver::imageD
     if (!read)
         return read.error().code == std::errc::file_too_large ? FilePreviewImageError::tooLarge
                                                               : FilePreviewImageError::unreadable;
-    if (!platform::Image::fromData(read.value().bytes))
+    // Decoded only to prove the bytes are an image; the page gets the bytes as they are.
+    if (!platform::Bitmap::decode(read.value().bytes))
         return FilePreviewImageError::unreadable;
     return "data:" + *type + ";base64," + base64Encoded(read.value().bytes);
 }
