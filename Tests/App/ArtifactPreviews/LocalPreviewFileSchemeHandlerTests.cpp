@@ -195,7 +195,8 @@ TEST_F(LocalPreviewFileSchemeHandlerTests, KindsComeFromTheExtensionAndImagesBec
     auto exact = kPNG;
     exact.resize(FilePreviewKindResolver::maximumImageBytes, '\0');
     const auto atLimit = disk.write("exact.png", exact);
-    EXPECT_NE(failure(atLimit), FilePreviewImageError::tooLarge) << "the limit itself is allowed";
+    EXPECT_TRUE(std::holds_alternative<std::string>(FilePreviewKindResolver::imageDataURL(*files, atLimit)))
+        << "the limit itself is allowed";
     exact.push_back('\0');
     EXPECT_EQ(failure(disk.write("over.png", exact)), FilePreviewImageError::tooLarge);
     EXPECT_EQ(failure(disk.write("text.png", "just text")), FilePreviewImageError::unreadable);

@@ -42,6 +42,8 @@ TEST_F(ConversationPastedImageAttachmentWriterTests, InvalidPastesAreRefusedBefo
 {
     const auto png = "data:image/png;base64," + base64Encoded(kPastedPNG);
     const std::string atLimit(Writer::maximumImageBytes, 'x');
+    auto brokenLine = base64Encoded(kPastedPNG);
+    brokenLine[8] = '\n';
     struct Case {
         std::string what;
         std::vector<std::string> dataURLs;
@@ -53,7 +55,7 @@ TEST_F(ConversationPastedImageAttachmentWriterTests, InvalidPastesAreRefusedBefo
         {"no base64 marker", {"data:image/png,AAAA"}, Kind::invalidImageData},
         {"the marker in another case", {"data:image/png;BASE64," + base64Encoded(kPastedPNG)}, Kind::invalidImageData},
         {"empty after decoding", {"data:image/png;base64,"}, Kind::invalidImageData},
-        {"a line break", {"data:image/png;base64,iVBO\nRw0K"}, Kind::invalidImageData},
+        {"a line break", {"data:image/png;base64," + brokenLine}, Kind::invalidImageData},
         {"not an image", {png, "data:image/png;base64," + base64Encoded("plain text")}, Kind::invalidImageData},
         {"one byte over 20 MiB", {"data:image/png;base64," + base64Encoded(atLimit + "x")}, Kind::imageTooLarge},
     };

@@ -97,11 +97,12 @@ TEST_F(ConnectionTokenConnectTests, EachStepsFailureIsWordedAndUndoneAsFarAsNeed
     EXPECT_TRUE(requestsTo("/settings/connections/manual_token").empty());
 
     backend->script("POST", "/settings/connections/manual_token",
-                    {ScriptedAnswer::json(400, std::string(R"({"detail":"Refused )") + kToken + R"x( (starts sk-live-0123456789ab)"})x"),
+                    {ScriptedAnswer::json(400, std::string(R"({"detail":"Refused )") + kToken + R"x( (starts sk-live-01234567)"})x"),
                      ScriptedAnswer::json(200, connectionJSON("c2")),
                      ScriptedAnswer::json(200, connectionJSON("c3"))});
-    EXPECT_EQ(connect(kToken, connector()),
-              ConnectionTokenConnector::Outcome(ConnectionTokenConnector::Failed{"Could not add Files: Refused [token] (starts [token])"}))
+    const auto refused = connect(kToken, connector());
+    ASSERT_TRUE(std::holds_alternative<ConnectionTokenConnector::Failed>(refused));
+    EXPECT_EQ(std::get<ConnectionTokenConnector::Failed>(refused).message, "Could not add Files: Refused [token] (starts [token])")
         << "the backend's text, with the token and its prefixes masked";
     EXPECT_TRUE(backend->requests().back().method == "POST") << "nothing to undo";
 

@@ -27,10 +27,11 @@ protected:
         auto answer = std::make_shared<std::optional<bool>>();
         boost::asio::co_spawn(
             env.runtime().mainExecutor(),
-            [](std::shared_ptr<TaskAutoApproveConfirmationBroker> broker, std::string id,
+            [](std::weak_ptr<TaskAutoApproveConfirmationBroker> weak, std::string id,
                std::shared_ptr<std::optional<bool>> slot) -> boost::asio::awaitable<void> {
+                // The page's view owns the broker; a waiting question does not keep it.
                 auto prompt = ExecutionApprovalRiskPrompt{"T", "M"};
-                auto asking = broker->confirm(std::move(id), std::move(prompt));
+                auto asking = weak.lock()->confirm(std::move(id), std::move(prompt));
                 *slot = co_await std::move(asking);
             }(broker, requestId, answer),
             boost::asio::detached);
