@@ -42,6 +42,8 @@ class CalendarStore;
 class StatusBar;
 class HotKeys;
 class SystemPreferences;
+class FolderWatching;
+class PDFDocuments;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -77,6 +79,8 @@ struct PlatformEnvironment {
     std::shared_ptr<StatusBar> statusBar;
     std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<SystemPreferences> systemPreferences;
+    std::shared_ptr<FolderWatching> folderWatching;
+    std::shared_ptr<PDFDocuments> pdfDocuments;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -76,6 +76,9 @@ public:
     const Layer& layer() const { return layer_; }
     Autoresizing autoresizing() const { return autoresizing_; }
     void setAutoresizing(Autoresizing autoresizing) { autoresizing_ = autoresizing; }
+    // A flipped view's origin is its top-left corner, its y axis pointing down; web views are flipped.
+    bool isFlipped() const { return flipped_; }
+    void setFlipped(bool flipped) { flipped_ = flipped; }
 
     // Whether a click on an inactive window reaches this view as well as activating the window.
     virtual bool acceptsFirstMouse(const MouseEvent&) const { return false; }
@@ -106,6 +109,7 @@ private:
     bool wantsLayer_ = false;
     Layer layer_;
     Autoresizing autoresizing_;
+    bool flipped_ = false;
     std::vector<TrackingArea> trackingAreas_;
 };
 

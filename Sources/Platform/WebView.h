@@ -16,6 +16,7 @@
 
 #include "Platform/Color.h"
 #include "Platform/Dragging.h"
+#include "Platform/URLSchemeHandler.h"
 #include "Platform/View.h"
 
 namespace nuvlo::platform {
@@ -86,6 +87,8 @@ private:
 struct WebViewConfiguration {
     std::map<std::string, bool> preferences;
     std::shared_ptr<UserContentController> userContentController = std::make_shared<UserContentController>();
+    // By scheme name, set before the web view is made.
+    std::map<std::string, std::shared_ptr<URLSchemeHandler>> urlSchemeHandlers;
 };
 
 // A script that threw, a result the web view cannot hand back, or a web view released mid-call.

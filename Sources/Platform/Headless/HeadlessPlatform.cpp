@@ -72,6 +72,8 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->statusBar = statusBar;
     environment->hotKeys = hotKeys;
     environment->systemPreferences = systemPreferences;
+    environment->folderWatching = folderWatching;
+    environment->pdfDocuments = pdfDocuments;
     return environment;
 }
 

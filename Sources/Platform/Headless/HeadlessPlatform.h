@@ -18,11 +18,13 @@
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessFileInformation.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
+#include "Platform/Headless/HeadlessFolderWatching.h"
 #include "Platform/Headless/HeadlessHotKeys.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessKeychain.h"
 #include "Platform/Headless/HeadlessMenu.h"
 #include "Platform/Headless/HeadlessMicrophonePermission.h"
+#include "Platform/Headless/HeadlessPDFDocuments.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Platform/Headless/HeadlessPopover.h"
 #include "Platform/Headless/HeadlessProcessAudio.h"
@@ -86,6 +88,8 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessStatusBar> statusBar = std::make_shared<HeadlessStatusBar>();
     std::shared_ptr<HeadlessHotKeys> hotKeys = std::make_shared<HeadlessHotKeys>();
     std::shared_ptr<HeadlessSystemPreferences> systemPreferences = std::make_shared<HeadlessSystemPreferences>();
+    std::shared_ptr<HeadlessFolderWatching> folderWatching = std::make_shared<HeadlessFolderWatching>();
+    std::shared_ptr<HeadlessPDFDocuments> pdfDocuments = std::make_shared<HeadlessPDFDocuments>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

@@ -10,6 +10,7 @@ namespace nuvlo::platform::headless {
 HeadlessWebView::HeadlessWebView(WebViewConfiguration configuration)
     : configuration_(std::move(configuration))
 {
+    setFlipped(true);
 }
 
 HeadlessWebView::~HeadlessWebView()
@@ -248,6 +249,14 @@ bool HeadlessWebView::reportNavigation(const NavigationResult& result)
     const auto handler = navigationHandler_;
     handler(result);
     return true;
+}
+
+std::optional<URLSchemeResult> HeadlessWebView::loadSchemeResource(const std::string& scheme, const URLSchemeRequest& request)
+{
+    const auto handler = configuration_.urlSchemeHandlers.find(scheme);
+    if (handler == configuration_.urlSchemeHandlers.end() || !handler->second)
+        return std::nullopt;
+    return handler->second->start(request);
 }
 
 } // namespace nuvlo::platform::headless

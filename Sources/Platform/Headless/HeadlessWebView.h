@@ -105,6 +105,10 @@ public:
                                             const std::string& frameURL, bool isMainFrame,
                                             ContentWorld world = ContentWorld::page);
 
+    // The page loads a resource of a scheme registered in the configuration; none when the scheme
+    // has no handler.
+    std::optional<URLSchemeResult> loadSchemeResource(const std::string& scheme, const URLSchemeRequest& request);
+
     // Evaluations started and not yet completed, oldest first.
     std::vector<Evaluation> pendingEvaluations() const;
     // Completing an evaluation that is no longer pending does nothing.

@@ -172,13 +172,21 @@ void APIClient::useReadinessPort(std::int64_t port)
         state_->setPort({port, true});
 }
 
+std::optional<std::filesystem::path> APIClient::supportFolder() const
+{
+    if (!config_.applicationSupportDirectory)
+        return std::nullopt;
+    return *config_.applicationSupportDirectory / config_.bundleIdentifier.value_or("com.halvorne.nuvlo");
+}
+
+std::vector<std::filesystem::path> APIClient::portFileLocations() const
+{
+    return PortFile::candidates(config_.currentDirectory, supportFolder(), config_.home);
+}
+
 std::optional<std::int64_t> APIClient::readPortFromFile()
 {
-    const auto supportFolder = config_.applicationSupportDirectory
-                                   ? std::optional(*config_.applicationSupportDirectory /
-                                                   config_.bundleIdentifier.value_or("com.halvorne.nuvlo"))
-                                   : std::nullopt;
-    for (const auto& candidate : PortFile::candidates(config_.currentDirectory, supportFolder, config_.home)) {
+    for (const auto& candidate : portFileLocations()) {
         const auto reading = PortFile::read(*config_.fileSystem, candidate, config_.userID);
         if (reading.failure)
             refusedFiles_.refused(candidate, *reading.failure);

@@ -74,6 +74,10 @@ public:
     static APIClient& shared();
     // What the process's client is made from.
     static Configuration processConfiguration();
+    // The application's own support folder (which holds a port file), none when the platform lists
+    // no Application Support folder; and every place a port file is looked for, in order.
+    std::optional<std::filesystem::path> supportFolder() const;
+    std::vector<std::filesystem::path> portFileLocations() const;
 
     // Set once the application begins to shut the backend down; never reset.
     static bool isBackendShuttingDown();

@@ -1,12 +1,18 @@
-// The backend's pending requests for a tool server's token, kept until the user submits one or
-// cancels, or the backend withdraws the request. Main thread only.
+// The backend's pending requests for a tool server's token, kept until the user submits one that
+// works or cancels, or the backend withdraws the request. A submitted token is connected through
+// ConnectionTokenConnector; only the outcome, never the token, goes back to the backend. Main thread only.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include <boost/json/object.hpp>
+
+#include "Platform/Runtime/TaskScope.h"
+#include "Services/Connections/ConnectionTokenConnector.h"
 #include "Services/EventSocket/ConnectionSecretRequest.h"
 
 namespace nuvlo {
@@ -15,6 +21,8 @@ class ConnectionTokenEntryCoordinator {
 public:
     // Sends one reply text to the backend.
     using Send = std::function<void(std::string)>;
+    // Tells the page how a submit ended.
+    using Notify = std::function<void(boost::json::object)>;
 
     struct Entry {
         ConnectionSecretRequest request;
@@ -23,13 +31,40 @@ public:
         std::optional<std::string> lastFailureMessage;
     };
 
+    static constexpr const char* noLongerWaitingMessage = "This connection request is no longer waiting.";
+
     static ConnectionTokenEntryCoordinator& shared();
+
+    // Connects through `operations`, or the live ones when none.
+    explicit ConnectionTokenEntryCoordinator(std::optional<ConnectionTokenConnector::Operations> operations = std::nullopt);
+    ~ConnectionTokenEntryCoordinator();
+    ConnectionTokenEntryCoordinator(const ConnectionTokenEntryCoordinator&) = delete;
+    ConnectionTokenEntryCoordinator& operator=(const ConnectionTokenEntryCoordinator&) = delete;
 
     // Keeps the request under its id; a request whose id is already pending changes nothing.
     void remember(ConnectionSecretRequest request, Send send);
+    // Starts a connect attempt for the pending request. A failed attempt keeps the request open
+    // for another; a successful one answers the backend. An empty id is ignored.
+    void submit(const std::string& requestId, const std::string& friendlyName,
+                const std::optional<std::string>& description, const std::optional<std::string>& token, Notify notify);
+    // Forgets the request and answers the backend: "failed" with the last attempt's text, else "canceled".
+    void cancel(const std::string& requestId);
 
     // By request id.
     std::map<std::string, Entry> entries;
+
+private:
+    using Handle = std::shared_ptr<ConnectionTokenEntryCoordinator*>;
+
+    static boost::asio::awaitable<void> attempt(Handle self, std::string requestId, ConnectionTokenConnector connector, std::string serverUrl,
+                                         std::string friendlyName, std::optional<std::string> description,
+                                         std::string token, Notify notify);
+
+    std::optional<ConnectionTokenConnector::Operations> operations_;
+    // Made at the first submit, on the runtime that runs the attempts.
+    std::unique_ptr<runtime::TaskScope> tasks_;
+    // Cleared when the coordinator goes, so an attempt that ends later finds no owner.
+    Handle self_ = std::make_shared<ConnectionTokenEntryCoordinator*>(this);
 };
 
 } // namespace nuvlo

@@ -21,6 +21,9 @@ TEST(LogRedactorTests, MasksTheValuesOfSecretKeysInJSON)
         // Secrets inside texts of other keys.
         {R"({"detail":"header Authorization: Bearer abc.def was refused"})", R"({"detail":"header Authorization: <redacted>"})"},
         {R"(["token=abc&x=1"])", R"(["token=<redacted>&x=1"])"},
+        // A page's token-connect submit.
+        {R"({"type":"requestTokenConnect","requestId":"q1","friendlyName":"Files","token":"Bearer sk-5"})",
+         R"({"type":"requestTokenConnect","requestId":"q1","friendlyName":"Files","token":"<redacted>"})"},
     };
     for (const auto& [body, logged] : cases)
         EXPECT_EQ(LogRedactor::body(body), logged) << body;

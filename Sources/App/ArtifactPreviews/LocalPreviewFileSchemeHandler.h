@@ -1,0 +1,62 @@
+// Serves local files to a web view under a private scheme, only from folders it was given and
+// never what steers the program: a path outside them, a hidden item below them, the backend's
+// credentials and port files, the application's support folder and anything but a regular file
+// all answer fileDoesNotExist, as a missing file does, so a page cannot tell them apart.
+//
+// "nuvlo-preview-file" serves one site folder with paths relative to it; "nuvlo-inline-preview"
+// takes absolute paths and serves only the folders granted to it, the folders of files that the
+// trusted page named or was handed. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Platform/URLSchemeHandler.h"
+
+namespace nuvlo::platform {
+class FileSystem;
+}
+
+namespace nuvlo {
+
+class LocalPreviewFileSchemeHandler final : public platform::URLSchemeHandler {
+public:
+    static constexpr const char* inlinePreviewScheme = "nuvlo-inline-preview";
+    static constexpr const char* previewFileScheme = "nuvlo-preview-file";
+
+    // Request paths count from `base`; files are served from `roots` only, never from within
+    // `protectedPaths` (files or folders).
+    LocalPreviewFileSchemeHandler(std::shared_ptr<platform::FileSystem> files, std::filesystem::path base,
+                                  std::vector<std::filesystem::path> roots,
+                                  std::vector<std::filesystem::path> protectedPaths);
+
+    // The site folder's handler, over the installed file system and the process's protected paths.
+    static std::shared_ptr<LocalPreviewFileSchemeHandler> forSiteFolder(const std::filesystem::path& folder);
+    // An inline-preview handler with nothing granted yet.
+    static std::shared_ptr<LocalPreviewFileSchemeHandler> forInlinePreviews();
+    // The backend credentials file's folder, every port-file location and the application's support folder.
+    static std::vector<std::filesystem::path> processProtectedPaths();
+
+    // Serves the folder of `file` from now on, when `file` names an existing item that is no folder.
+    void grantFolderOf(const std::filesystem::path& file);
+    const std::vector<std::filesystem::path>& roots() const { return roots_; }
+
+    platform::URLSchemeResult start(const platform::URLSchemeRequest& request) override;
+
+    // The content type of a served file, by its extension.
+    static std::string mimeType(const std::filesystem::path& file);
+
+private:
+    // The file the request names, links resolved, when it may be served.
+    std::optional<std::filesystem::path> servedPath(const std::string& requestPath) const;
+    bool liesInRoot(const std::filesystem::path& resolved) const;
+    bool isProtected(const std::filesystem::path& resolved) const;
+
+    std::shared_ptr<platform::FileSystem> files_;
+    std::filesystem::path base_;
+    std::vector<std::filesystem::path> roots_;
+    std::vector<std::filesystem::path> protectedPaths_;
+};
+
+} // namespace nuvlo

@@ -1,0 +1,264 @@
+// In-page file previews: the answer for each kind of file, the PDF laid over the page, and the
+// updates a watched file sends when it really changes on disk (real folder events).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <boost/json/parse.hpp>
+#include <fmt/format.h>
+
+#include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
+#include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
+#include "Support/PlatformTestEnvironment.h"
+
+namespace nuvlo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PDF of `pages` empty pages with a correct cross-reference table.
+std::string pdfWithPages(int pages)
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int page = 0; page < pages; ++page)
+        kids += fmt::format("{} 0 R ", 3 + page);
+    objects.push_back(fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages));
+    for (int page = 0; page < pages; ++page)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
+    }
+    const auto xref = pdf.size();
+    pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
+    for (const auto offset : offsets)
+        pdf += fmt::format("{:010} 00000 n \n", offset);
+    pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
+    return pdf;
+}
+
+struct EmittedPreview {
+    std::string event;
+    boost::json::object payload;
+};
+
+class NativeArtifactFilePreviewCoordinatorTests : public PlatformTest {
+protected:
+    NativeArtifactFilePreviewCoordinatorTests() { host->setFrame({{0, 0}, {800, 600}}); }
+
+    // Writes the file in place and waits until the folder's events for it have been handed over,
+    // to the coordinator's watch when it has one.
+    void rewrite(const fs::path& file, std::string_view contents)
+    {
+        const auto probe = platform.folderWatching->watch(file.parent_path(), [] {});
+        const auto before = platform.folderWatching->deliveredEvents();
+        ASSERT_TRUE(platform.fileSystem->writeFile(file, contents, platform::WriteMode::replace));
+        ASSERT_TRUE(env.runUntil([&] { return platform.folderWatching->deliveredEvents() > before; }));
+        env.settle();
+    }
+
+    std::vector<std::string> kinds() const
+    {
+        std::vector<std::string> seen;
+        for (const auto& emitted : events)
+            seen.push_back(emitted.event + " " + std::string(emitted.payload.at("kind").as_string()));
+        return seen;
+    }
+
+    std::string lastError() const { return std::string(events.back().payload.at("error").as_string()); }
+
+    TemporaryDirectory disk;
+    std::shared_ptr<platform::View> host = std::make_shared<platform::View>();
+    std::vector<EmittedPreview> events;
+    std::shared_ptr<NativeArtifactFilePreviewCoordinator> coordinator = std::make_shared<NativeArtifactFilePreviewCoordinator>(
+        [this](const std::string& event, boost::json::object payload) { events.push_back({event, std::move(payload)}); },
+        [this] { return host; });
+};
+
+TEST_F(NativeArtifactFilePreviewCoordinatorTests, EachFileGetsOneAnswerByItsKind)
+{
+    disk.write("settings.cfg", "key = value");
+    disk.write("blob.cfg", std::string("\xff\xfe\x00", 3));
+    disk.write("exact.txt", std::string(1'000'000, 'a'));
+    disk.write("over.log", std::string(1'000'001, 'a'));
+    fs::create_directories(disk / "notes.md");
+    disk.write("broken.pdf", "%PDF-1.4 nothing else");
+    ASSERT_EQ(::mkfifo((disk / "pipe.txt").c_str(), 0600), 0);
+
+    struct Case {
+        std::string file;
+        std::string kind;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"settings.cfg", "text", ""},
+        {"blob.cfg", "unsupported", "The file could not be read as UTF-8 text."},
+        {"exact.txt", "text", ""},
+        {"over.log", "unsupported", "This file is too large to preview in the widget."},
+        {"notes.md", "unsupported", "Folders cannot be previewed here."},
+        {"missing.md", "unsupported", "The file could not be found."},
+        {"broken.pdf", "unsupported", "This PDF could not be opened for preview."},
+        {"pipe.txt", "unsupported", "The file could not be read as UTF-8 text."},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        coordinator->handleFilePreviewRequest("r-" + c.file, (disk / c.file).string());
+        ASSERT_EQ(events.size(), 1u) << c.file;
+        const auto& payload = events[0].payload;
+        EXPECT_EQ(events[0].event, "onFilePreviewReady");
+        EXPECT_EQ(payload.at("kind"), c.kind.c_str()) << c.file;
+        EXPECT_EQ(payload.at("name"), c.file.c_str());
+        EXPECT_EQ(payload.at("path"), (disk / c.file).string().c_str());
+        EXPECT_EQ(payload.at("requestId"), ("r-" + c.file).c_str());
+        if (c.error.empty())
+            EXPECT_TRUE(payload.contains("content")) << c.file;
+        else
+            EXPECT_EQ(payload.at("error"), c.error.c_str()) << c.file;
+        EXPECT_EQ(payload.size(), 5u) << "the four common keys and one more";
+        EXPECT_EQ(coordinator->activeFilePreviewRequestId().has_value(), c.error.empty()) << "nothing is watched after an error";
+    }
+
+    events.clear();
+    coordinator->rejectFilePreviewRequest("r9", std::nullopt);
+    EXPECT_EQ(boost::json::value(events[0].payload),
+              boost::json::parse(R"({"requestId":"r9","path":"","name":"File","kind":"unsupported","error":"The file path is invalid."})"));
+}
+
+TEST_F(NativeArtifactFilePreviewCoordinatorTests, AWatchedFileIsSentAgainOnlyWhenItReallyChanged)
+{
+    const auto log = disk.write("build.log", "first");
+    coordinator->handleFilePreviewRequest("r1", log.string());
+    ASSERT_EQ(kinds(), std::vector<std::string>{"onFilePreviewReady text"});
+
+    rewrite(log, "second, longer");
+    ASSERT_EQ(events.size(), 2u) << "a rewritten file: one update, whatever the number of folder events";
+    EXPECT_EQ(events[1].event, "onFilePreviewUpdated");
+    EXPECT_EQ(events[1].payload.at("content"), "second, longer");
+    EXPECT_EQ(events[1].payload.at("requestId"), "r1");
+
+    rewrite(disk / "sibling.txt", "unrelated");
+    EXPECT_EQ(events.size(), 2u) << "an event without a change of the file sends nothing";
+
+    rewrite(log, std::string(1'000'001, 'x'));
+    EXPECT_EQ(events.size(), 2u) << "grown past the text limit: the page keeps its last content";
+
+    rewrite(log, "small again");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].payload.at("content"), "small again");
+
+    coordinator->clearActiveFilePreview("other");
+    EXPECT_EQ(coordinator->activeFilePreviewRequestId(), "r1") << "another id changes nothing";
+    coordinator->clearActiveFilePreview("r1");
+    rewrite(log, "after the preview ended");
+    EXPECT_EQ(events.size(), 3u);
+}
+
+TEST_F(NativeArtifactFilePreviewCoordinatorTests, APDFIsLaidOverThePageAndKeepsItsPageAcrossRewrites)
+{
+    const auto pdf = disk.write("report.pdf", pdfWithPages(3));
+    coordinator->handleFilePreviewRequest("p1", pdf.string());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(boost::json::value(events[0].payload),
+              boost::json::parse(fmt::format(R"({{"requestId":"p1","path":"{}","name":"report.pdf","kind":"pdf"}})", pdf.string())));
+
+    const auto frame = coordinator->inlineNativePreviewFrame(10, 20, 100, 50, 400, 300);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, (platform::Rect{{20, 460}, {200, 100}})) << "800 × 600, not flipped";
+    coordinator->presentInlinePDFPreview("p1", *frame);
+    const auto view = coordinator->overlay()->mountedView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->superview(), host);
+    EXPECT_EQ(view->document()->pageCount(), 3);
+    EXPECT_TRUE(view->autoScales);
+    view->goToPage(2);
+
+    rewrite(pdf, "%PDF-1.4 broken");
+    EXPECT_EQ(events.size(), 1u) << "a broken rewrite sends nothing";
+    EXPECT_EQ(view->document()->pageCount(), 3) << "and keeps the last good document";
+    EXPECT_EQ(view->currentPageIndex(), 2);
+
+    rewrite(pdf, pdfWithPages(4));
+    ASSERT_EQ(kinds(), (std::vector<std::string>{"onFilePreviewReady pdf", "onFilePreviewUpdated pdf"}));
+    EXPECT_EQ(events[1].payload.size(), 4u);
+    EXPECT_EQ(view->document()->pageCount(), 4);
+    EXPECT_EQ(view->currentPageIndex(), 2) << "the same page of the new document";
+
+    coordinator->presentInlinePDFPreview("p1", {{900, 700}, {10, 10}});
+    EXPECT_TRUE(view->isHidden) << "a frame outside the host hides the view";
+    coordinator->hideInlineNativePreview("p1");
+    EXPECT_FALSE(coordinator->overlay()->mountedView());
+    EXPECT_FALSE(view->superview());
+    coordinator->presentInlinePDFPreview("p1", *frame);
+    ASSERT_TRUE(coordinator->overlay()->mountedView()) << "hidden, the document stays for a fresh view";
+    EXPECT_EQ(coordinator->overlay()->mountedView()->document()->pageCount(), 4);
+
+    const auto text = disk.write("next.md", "# next");
+    const auto shown = coordinator->overlay()->mountedView();
+    coordinator->handleFilePreviewRequest("t1", text.string());
+    EXPECT_FALSE(shown->superview()) << "a new request removes the PDF view";
+    EXPECT_FALSE(coordinator->activeInlinePDFRequestId());
+    coordinator->presentInlinePDFPreview("p1", *frame);
+    EXPECT_FALSE(coordinator->overlay()) << "a cleared PDF is not shown again";
+}
+
+TEST_F(NativeArtifactFilePreviewCoordinatorTests, PageRectanglesMapOnlyWhenTheyFitTheHost)
+{
+    EXPECT_FALSE(coordinator->inlineNativePreviewFrame(0, 0, 100, 50, 801, 300)) << "viewport wider than the host";
+    EXPECT_FALSE(coordinator->inlineNativePreviewFrame(0, 0, 0, 50, 400, 300));
+    EXPECT_FALSE(coordinator->inlineNativePreviewFrame(0, std::nan(""), 100, 50, 400, 300));
+    EXPECT_FALSE(coordinator->inlineNativePreviewFrame(0, 0, 100, 50, 400, -1));
+    host->setFlipped(true);
+    EXPECT_EQ(coordinator->inlineNativePreviewFrame(10, 20, 100, 50, 400, 300), (platform::Rect{{20, 40}, {200, 100}}));
+    host.reset();
+    EXPECT_FALSE(coordinator->inlineNativePreviewFrame(10, 20, 100, 50, 400, 300));
+}
+
+TEST_F(NativeArtifactFilePreviewCoordinatorTests, OnlyTheTrustedPagesMainFrameDrivesPreviewsAndGrantsTheirFolders)
+{
+    const auto report = disk.write("out/report.md", "# Report");
+    const auto pdf = disk.write("out/slides.pdf", pdfWithPages(2));
+    const auto root = (disk / "Resources").string();
+    const auto page = "file://" + root + "/AgentTaskWebAssets/index.html";
+    LocalPreviewFileSchemeHandler inlinePreviews(platform.fileSystem, "/", {}, {});
+    const auto post = [&](const std::string& body, const std::string& frameURL, bool isMainFrame) {
+        platform::ScriptMessage message;
+        message.name = "agentTaskBridge";
+        message.body = boost::json::parse(body);
+        message.frameURL = frameURL;
+        message.isMainFrame = isMainFrame;
+        return coordinator->handlePageMessage(message, root, &inlinePreviews);
+    };
+    const auto previewReport = R"({"type":"previewFile","requestId":"r1","path":")" + report.string() + R"("})";
+
+    EXPECT_TRUE(post(previewReport, page, false));
+    EXPECT_TRUE(post(previewReport, "file:///elsewhere/agent.html", true));
+    EXPECT_TRUE(post(previewReport, "https://example.com/", true));
+    EXPECT_TRUE(events.empty()) << "sub-frames and foreign pages do nothing";
+    EXPECT_TRUE(inlinePreviews.roots().empty());
+    EXPECT_FALSE(post(R"({"type":"openFile","path":"/x"})", page, true)) << "not a preview message";
+    EXPECT_TRUE(post(R"({"type":"previewFile","path":"/x"})", page, true)) << "malformed: dropped unanswered";
+    EXPECT_TRUE(events.empty());
+
+    EXPECT_TRUE(post(previewReport, page, true));
+    ASSERT_EQ(kinds(), std::vector<std::string>{"onFilePreviewReady markdown"});
+    EXPECT_EQ(inlinePreviews.roots(), std::vector<fs::path>{disk / "out"}) << "the named file's folder is granted";
+    EXPECT_TRUE(post(R"({"type":"previewFile","requestId":"r2","path":"relative/file.md"})", page, true));
+    EXPECT_EQ(lastError(), "The file path is invalid.");
+
+    EXPECT_TRUE(post(R"({"type":"previewFile","requestId":"p1","path":"file://)" + pdf.string() + R"("})", page, true));
+    const auto frame = R"({"type":"setInlineNativePreviewFrame","requestId":"p1","frame":{"left":10,"top":20,"width":100,)"
+                       R"("height":50,"viewportWidth":400,"viewportHeight":300}})";
+    EXPECT_TRUE(post(frame, page, false));
+    EXPECT_FALSE(coordinator->overlay());
+    EXPECT_TRUE(post(frame, page, true));
+    ASSERT_TRUE(coordinator->overlay() && coordinator->overlay()->mountedView());
+    EXPECT_EQ(coordinator->overlay()->mountedView()->frame(), (platform::Rect{{20, 460}, {200, 100}}));
+    EXPECT_TRUE(post(R"({"type":"clearInlineNativePreview","requestId":"p1"})", page, true));
+    EXPECT_FALSE(coordinator->overlay());
+}
+
+} // namespace
+} // namespace nuvlo::testing
