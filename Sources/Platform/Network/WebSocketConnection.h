@@ -54,6 +54,7 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     std::optional<int> closeSent;  // our close frame's code; the close then ends the connection
     bool endedByOwnClose = false;
     std::shared_ptr<boost::asio::cancellation_signal> closeTimer;
+    std::shared_ptr<boost::asio::cancellation_signal> writeStallTimer;
 
     bool writing = false;
     std::deque<std::shared_ptr<WriteTurn>> writeWaiters;
@@ -78,6 +79,10 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     void finishPongWait(const std::shared_ptr<PongWaiter>& waiter, std::exception_ptr failure);
     void armPongTimeOut(const std::shared_ptr<PongWaiter>& waiter);
     void armCloseTimeOut(int code);
+    // Around each frame's write: one that does not finish within the stall time-out ends the
+    // connection as lost.
+    void armWriteStall();
+    void writeFinished();
 
     // Consumer side: `bytes` were taken; reading goes on once half the bound is free again.
     void consumed(std::size_t bytes);

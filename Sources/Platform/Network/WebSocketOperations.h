@@ -40,7 +40,7 @@ std::string chosenProtocol(const WebSocketImpl& impl);
 std::size_t unreadBytes(const WebSocketImpl& impl);
 
 boost::asio::awaitable<void> openOnNetwork(WebSocketImpl impl);
-boost::asio::awaitable<void> sendOnNetwork(WebSocketImpl impl, bool binary, std::string data,
+boost::asio::awaitable<void> sendOnNetwork(WebSocketImpl impl, bool binary, std::shared_ptr<const std::string> data,
                                            std::shared_ptr<WebSocketCall> call);
 boost::asio::awaitable<void> pingOnNetwork(WebSocketImpl impl, std::shared_ptr<WebSocketCall> call);
 boost::asio::awaitable<void> closeOnNetwork(WebSocketImpl impl, int code, std::string reason,

@@ -1,5 +1,6 @@
 #include "Platform/Network/WebSocketTask.h"
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 
 #include "Platform/Network/NetworkCall.h"
@@ -48,15 +49,33 @@ std::size_t WebSocketTask::unreadBytes() const { return detail::unreadBytes(impl
 awaitable<void> WebSocketTask::sendText(std::string text)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, false, std::move(text), call),
+    auto data = std::make_shared<const std::string>(std::move(text));
+    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, false, std::move(data), call),
                                   cancelling(call));
 }
 
 awaitable<void> WebSocketTask::sendBinary(std::string bytes)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, true, std::move(bytes), call),
+    auto data = std::make_shared<const std::string>(std::move(bytes));
+    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, true, std::move(data), call),
                                   cancelling(call));
+}
+
+void WebSocketTask::send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion)
+{
+    // Posted handlers run in order on the one network thread, and the spawned write takes its
+    // turn before it first waits, so the post fixes the frame's place.
+    auto network = detail::networkOf(impl_);
+    asio::post(network, [impl = impl_, network, binary = kind == WebSocketMessage::Kind::binary, data = std::move(data),
+                         completion = std::move(completion)]() mutable {
+        auto call = std::make_shared<detail::WebSocketCall>();
+        asio::co_spawn(network, detail::sendOnNetwork(impl, binary, std::move(data), call),
+                       [completion = std::move(completion)](std::exception_ptr failure) {
+                           if (completion)
+                               completion(failure);
+                       });
+    });
 }
 
 awaitable<void> WebSocketTask::ping()

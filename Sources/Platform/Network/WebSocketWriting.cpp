@@ -67,12 +67,14 @@ void throwAfterWrite(const WebSocketImpl& self, const beast::error_code& ec)
 }
 
 // A frame cut short cannot be mended: cancelling a write in progress ends the connection.
-awaitable<void> writeData(WebSocketImpl self, bool binary, std::string data, Call call)
+awaitable<void> writeData(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data, Call call)
 {
     self->throwUnlessOpen();
     call->onCancel([self] { self->cancel(); });
     self->ws.binary(binary);
-    auto [ec, written] = co_await self->ws.async_write(asio::buffer(data), tuple);
+    self->armWriteStall();
+    auto [ec, written] = co_await self->ws.async_write(asio::buffer(*data), tuple);
+    self->writeFinished();
     call->onCancel({});
     throwAfterWrite(self, ec);
 }
@@ -118,7 +120,7 @@ awaitable<void> inTurn(WebSocketImpl self, Call call, Write write)
 
 } // namespace
 
-awaitable<void> sendOnNetwork(WebSocketImpl self, bool binary, std::string data, Call call)
+awaitable<void> sendOnNetwork(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data, Call call)
 {
     auto write = [self, binary, &data, call] { return writeData(self, binary, std::move(data), call); };
     co_await inTurn(self, call, write);
