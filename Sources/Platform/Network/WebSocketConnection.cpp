@@ -91,6 +91,10 @@ void WebSocketTask::Impl::throwUnlessOpen() const
 
 void WebSocketTask::Impl::configure()
 {
+    // Each frame goes out whole as it is written: a live stream of small frames must not wait
+    // for the peer's delayed acknowledgement.
+    beast::error_code ignored;
+    ws.next_layer().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
     ws.read_message_max(options.maxMessageBytes);
     ws.auto_fragment(false);

@@ -81,6 +81,11 @@ struct LiveTranscriptionPeer::State {
     }
 };
 
+LiveTranscriptionPeer::LiveTranscriptionPeer(StandInBackend& backend)
+    : LiveTranscriptionPeer(backend, Policy{})
+{
+}
+
 LiveTranscriptionPeer::LiveTranscriptionPeer(StandInBackend& backend, Policy policy)
     : state_(std::make_shared<State>())
     , backend_(backend)
@@ -101,7 +106,9 @@ void LiveTranscriptionPeer::setPolicy(Policy policy)
         auto state = weak.lock();
         std::lock_guard lock(state->mutex);
         const auto index = state->connections.size();
-        state->connections.push_back(Connection{upgrade});
+        Connection connection;
+        connection.upgrade = upgrade;
+        state->connections.push_back(std::move(connection));
         state->positions.emplace_back();
         return [weak, policy, index](const RecordedFrame& frame) {
             WebSocketScript::PeerAnswer answer;

@@ -54,7 +54,8 @@ public:
     };
 
     // Scripts the path on `backend`; connections made after `setPolicy` follow the new policy.
-    explicit LiveTranscriptionPeer(StandInBackend& backend, Policy policy = {});
+    LiveTranscriptionPeer(StandInBackend& backend, Policy policy);
+    explicit LiveTranscriptionPeer(StandInBackend& backend);
     void setPolicy(Policy policy);
 
     std::vector<Connection> connections() const;

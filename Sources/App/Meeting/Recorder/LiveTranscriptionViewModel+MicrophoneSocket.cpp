@@ -209,11 +209,11 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveLoop(std::weak_p
             self->handleError(failure, AudioSource::microphone);
             co_return;
         }
-        self->handleMicrophoneFrame(socket, *message);
+        self->handleMicrophoneMessage(socket, *message);
     }
 }
 
-void LiveTranscriptionViewModel::handleMicrophoneFrame(const Socket& socket, const net::WebSocketMessage& message)
+void LiveTranscriptionViewModel::handleMicrophoneMessage(const Socket& socket, const net::WebSocketMessage& message)
 {
     const auto text = liveFrameText(message);
     if (!text)

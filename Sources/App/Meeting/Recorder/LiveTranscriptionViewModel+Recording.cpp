@@ -73,7 +73,8 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     if (auto socket = microphoneWebSocketTask())
         closeWithTerminate(std::move(socket));
     setMicrophoneSocket(nullptr);
-    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_, &timerTask_}) {
+    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_, &timerTask_,
+                       &globalLineBreakTimer_}) {
         if (*task)
             tasks_.cancel(**task);
         task->reset();

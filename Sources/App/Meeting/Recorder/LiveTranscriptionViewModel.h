@@ -170,6 +170,9 @@ public:
     // A server message's text, as the first of a microphone connection or a later one.
     void processTranscriptionMessage(const std::string& text);
     void processMicrophoneTranscriptionMessage(const std::string& text);
+    // One message of a microphone socket's receive loop: acknowledgements count only on the
+    // current socket; anything else is transcript.
+    void handleMicrophoneMessage(const Socket& socket, const net::WebSocketMessage& message);
 
     // Retention and replay.
     void sendMicrophoneChunk(const OutboundAudioRetention::Chunk& chunk, const Socket& socket);
@@ -208,7 +211,6 @@ private:
     void setMicrophoneStreamTimingReady(bool ready);
     void submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double durationSeconds);
     void receiveMicrophoneMessages();
-    void handleMicrophoneFrame(const Socket& socket, const net::WebSocketMessage& message);
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
     void closeWithTerminate(Socket socket);

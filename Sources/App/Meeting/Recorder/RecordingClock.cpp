@@ -63,7 +63,9 @@ bool RecordingClock::claimMarker(AudioSource source, double elapsed)
     std::lock_guard lock(mutex_);
     if (!runningSince_ || !std::isfinite(elapsed))
         return false;
-    if (auto last = lastMarkerElapsed_.find(source); last != lastMarkerElapsed_.end() && !(elapsed - last->second >= markerInterval))
+    // A microsecond's slack: seconds read off a clock with a large epoch carry rounding of that size.
+    if (auto last = lastMarkerElapsed_.find(source);
+        last != lastMarkerElapsed_.end() && !(elapsed - last->second >= markerInterval - 1e-6))
         return false;
     lastMarkerElapsed_[source] = elapsed;
     return true;

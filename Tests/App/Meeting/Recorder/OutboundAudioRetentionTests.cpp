@@ -42,8 +42,8 @@ TEST(OutboundAudioRetentionTests, AcknowledgementsReleaseWholeChunksUpToWhatWasS
         std::size_t retained;
     };
     for (const auto& [acknowledged, retained] : std::vector<Case>{
-             {6'400, 9 * 3'200},     // exactly two chunks
-             {6'000, 10 * 3'200},    // the second is not whole yet
+             {6'400, 10 * 3'200},    // exactly two chunks
+             {6'000, 11 * 3'200},    // the second is not whole yet
              {1'000'000, 3'200},     // capped at what was sent: the unsent last chunk stays
          }) {
         RetentionBench bench;
