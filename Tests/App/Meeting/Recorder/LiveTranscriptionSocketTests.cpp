@@ -171,9 +171,10 @@ TEST_F(LiveTranscriptionSocketTests, PartialAcksThenADropReplayTheUnacknowledged
     backend->dropConnections();
     waitFor([&] { return model().microphoneReconnectInFlight; });
     EXPECT_EQ(model().statusMessage.get(), "Connection lost, reconnecting...");
-    env.fastForwardBy(900ms);
+    // Capture goes on meanwhile.
+    deliverChunks(9);
     EXPECT_EQ(connections(), 1u);
-    env.fastForwardBy(100ms);
+    deliverChunks(1);
     waitFor([&] { return model().connectionState.get() == ConnectionState::recording; });
     deliverChunks(10);
 
@@ -189,16 +190,16 @@ TEST_F(LiveTranscriptionSocketTests, PartialAcksThenADropReplayTheUnacknowledged
     EXPECT_EQ(second.disagreeingBytes, 0u);
     EXPECT_EQ(second.gapBytes, 0u);
     EXPECT_TRUE(joinedAsCaptured());
-    // The new connection counts from the first replayed byte: two acknowledgements of 16,000
-    // release up to 96,000 of the 105,600 captured.
-    EXPECT_EQ(second.acknowledgements, (std::vector<std::uint64_t>{16'000, 32'000}));
+    // The new connection counts from the first replayed byte: its acknowledgement of 64,000
+    // releases up to 128,000 of the 137,600 captured.
+    EXPECT_EQ(second.acknowledgements, (std::vector<std::uint64_t>{16'000, 32'000, 48'000, 64'000}));
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 3u * 3'200);
     // A late acknowledgement of the old socket touches nothing.
     model().handleMicrophoneMessage(old, {net::WebSocketMessage::Kind::text, R"({"type":"audio_ack","bytes_received":999999})"});
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 3u * 3'200);
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     EXPECT_EQ(model().microphoneReconnectAttempt, 0);
-    EXPECT_EQ(warnings(), (std::vector<std::string>{"[WARN] Replayed 0.3 s of unconfirmed microphone audio after reconnecting; "
+    EXPECT_EQ(warnings(), (std::vector<std::string>{"[WARN] Replayed 1.2 s of unconfirmed microphone audio after reconnecting; "
                                                     "0.0 s exceeded the retention limit; dropped unconfirmed audio: false"}));
 }
 
@@ -276,6 +277,7 @@ TEST_F(LiveTranscriptionSocketTests, APeerThatStopsReadingIsReplacedThirtySecond
     EXPECT_FALSE(model().microphoneReconnectInFlight);
     env.fastForwardBy(100ms);
     waitFor([&] { return model().microphoneReconnectInFlight; });
+    peer->setPolicy({});
     // Before the acknowledgement watchdog's 35 s tick, the replacement replays what was kept.
     env.fastForwardBy(1s);
     waitFor([&] { return connections() == 2 && connection(1).audioBytes == retained; });
@@ -296,7 +298,7 @@ TEST_F(LiveTranscriptionSocketTests, RefusedReconnectionsBackOffAndTheThreeHundr
     }
     EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(model().isRecording.get());
-    for (int attempt = 8; attempt < 359; ++attempt)
+    for (int attempt = 8; attempt < 360; ++attempt)
         env.fastForwardBy(10s);
     EXPECT_TRUE(model().isRecording.get());
     env.fastForwardBy(10s);
