@@ -31,6 +31,8 @@ struct PongWaiter {
 // A write waiting for its turn; granted false when its caller gave up first.
 struct WriteTurn {
     std::optional<boost::asio::any_completion_handler<void(bool)>> handler;
+    // A write without a waiting caller only starts an operation, so its turn is given inline.
+    bool startsInline = false;
 };
 
 struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {

@@ -1,6 +1,5 @@
 #include "Platform/Network/WebSocketTask.h"
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 
 #include "Platform/Network/NetworkCall.h"
@@ -64,17 +63,11 @@ awaitable<void> WebSocketTask::sendBinary(std::string bytes)
 
 void WebSocketTask::send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion)
 {
-    // Posted handlers run in order on the one network thread, and the spawned write takes its
-    // turn before it first waits, so the post fixes the frame's place.
-    auto network = detail::networkOf(impl_);
-    asio::post(network, [impl = impl_, network, binary = kind == WebSocketMessage::Kind::binary, data = std::move(data),
-                         completion = std::move(completion)]() mutable {
-        auto call = std::make_shared<detail::WebSocketCall>();
-        asio::co_spawn(network, detail::sendOnNetwork(impl, binary, std::move(data), call),
-                       [completion = std::move(completion)](std::exception_ptr failure) {
-                           if (completion)
-                               completion(failure);
-                       });
+    // Posted handlers run in call order on the one network thread, and each takes its place among
+    // the writes when it runs, so the post fixes the frame's place.
+    asio::post(detail::networkOf(impl_), [impl = impl_, binary = kind == WebSocketMessage::Kind::binary, data = std::move(data),
+                                          completion = std::move(completion)]() mutable {
+        detail::sendWithoutWaiting(std::move(impl), binary, std::move(data), std::move(completion));
     });
 }
 
