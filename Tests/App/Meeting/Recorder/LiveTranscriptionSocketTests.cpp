@@ -28,6 +28,13 @@ class LiveTranscriptionSocketTests : public testing::LiveRecorderTest {
 protected:
     std::size_t connections() const { return peer->connectionCount(); }
     LiveTranscriptionPeer::Connection connection(std::size_t index) const { return peer->connections().at(index); }
+    void acknowledgeEveryFifthFrame()
+    {
+        LiveTranscriptionPeer::Policy everyFifth;
+        everyFifth.acknowledging = LiveTranscriptionPeer::Acknowledging::everyNth;
+        everyFifth.n = 5;
+        peer->setPolicy(everyFifth);
+    }
     // The joined stream holds every captured byte in order, nothing more.
     ::testing::AssertionResult joinedAsCaptured() const
     {
@@ -130,10 +137,7 @@ TEST_F(LiveTranscriptionSocketTests, ASilentBackendTimesOutAtThirtySecondsAndAFi
 
 TEST_F(LiveTranscriptionSocketTests, ChunksGoBehindTheTimingWithMarkersEveryTwoSecondsAndAcksReleaseWhatTheyCover)
 {
-    LiveTranscriptionPeer::Policy everyFifth;
-    everyFifth.acknowledging = LiveTranscriptionPeer::Acknowledging::everyNth;
-    everyFifth.n = 5;
-    peer->setPolicy(everyFifth);
+    acknowledgeEveryFifthFrame();
     startRecording();
     deliverChunks(30);
 
@@ -159,10 +163,7 @@ TEST_F(LiveTranscriptionSocketTests, ChunksGoBehindTheTimingWithMarkersEveryTwoS
 
 TEST_F(LiveTranscriptionSocketTests, PartialAcksThenADropReplayTheUnacknowledgedAudioAfterOneSecond)
 {
-    LiveTranscriptionPeer::Policy everyFifth;
-    everyFifth.acknowledging = LiveTranscriptionPeer::Acknowledging::everyNth;
-    everyFifth.n = 5;
-    peer->setPolicy(everyFifth);
+    acknowledgeEveryFifthFrame();
     startRecording();
     deliverChunks(23);
     const auto old = model().microphoneWebSocketTask();
