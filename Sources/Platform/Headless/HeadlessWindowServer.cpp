@@ -5,6 +5,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/WebView.h"
 
 namespace nuvlo::platform::headless {

@@ -65,6 +65,7 @@ void WebSocketTask::Impl::endWith(std::exception_ptr error)
     ending = error;
     interrupter->stop();
     stopTimer(closeTimer);
+    stopTimer(writeStallTimer);
     beast::error_code ignored;
     ws.next_layer().socket().close(ignored);
     incoming->fail(error);
@@ -90,6 +91,10 @@ void WebSocketTask::Impl::throwUnlessOpen() const
 
 void WebSocketTask::Impl::configure()
 {
+    // Each frame goes out whole as it is written: a live stream of small frames must not wait
+    // for the peer's delayed acknowledgement.
+    beast::error_code ignored;
+    ws.next_layer().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
     ws.read_message_max(options.maxMessageBytes);
     ws.auto_fragment(false);
@@ -179,6 +184,22 @@ void WebSocketTask::Impl::armCloseTimeOut(int code)
         }
     });
 }
+
+void WebSocketTask::Impl::armWriteStall()
+{
+    if (options.writeStallTimeout <= runtime::Duration::zero())
+        return;
+    stopTimer(writeStallTimer);
+    writeStallTimer = std::make_shared<asio::cancellation_signal>();
+    std::weak_ptr<Impl> weakSelf = weak_from_this();
+    waitOnClock(*this, options.writeStallTimeout, writeStallTimer, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->endWith(std::make_exception_ptr(
+                NetworkError(NetworkFailure::connectionLost, "The peer stopped taking what was sent.")));
+    });
+}
+
+void WebSocketTask::Impl::writeFinished() { stopTimer(writeStallTimer); }
 
 void WebSocketTask::Impl::consumed(std::size_t bytes)
 {

@@ -31,6 +31,8 @@ struct PongWaiter {
 // A write waiting for its turn; granted false when its caller gave up first.
 struct WriteTurn {
     std::optional<boost::asio::any_completion_handler<void(bool)>> handler;
+    // A write without a waiting caller only starts an operation, so its turn is given inline.
+    bool startsInline = false;
 };
 
 struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
@@ -54,6 +56,7 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     std::optional<int> closeSent;  // our close frame's code; the close then ends the connection
     bool endedByOwnClose = false;
     std::shared_ptr<boost::asio::cancellation_signal> closeTimer;
+    std::shared_ptr<boost::asio::cancellation_signal> writeStallTimer;
 
     bool writing = false;
     std::deque<std::shared_ptr<WriteTurn>> writeWaiters;
@@ -78,6 +81,10 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     void finishPongWait(const std::shared_ptr<PongWaiter>& waiter, std::exception_ptr failure);
     void armPongTimeOut(const std::shared_ptr<PongWaiter>& waiter);
     void armCloseTimeOut(int code);
+    // Around each frame's write: one that does not finish within the stall time-out ends the
+    // connection as lost.
+    void armWriteStall();
+    void writeFinished();
 
     // Consumer side: `bytes` were taken; reading goes on once half the bound is free again.
     void consumed(std::size_t bytes);

@@ -40,8 +40,11 @@ std::string chosenProtocol(const WebSocketImpl& impl);
 std::size_t unreadBytes(const WebSocketImpl& impl);
 
 boost::asio::awaitable<void> openOnNetwork(WebSocketImpl impl);
-boost::asio::awaitable<void> sendOnNetwork(WebSocketImpl impl, bool binary, std::string data,
+boost::asio::awaitable<void> sendOnNetwork(WebSocketImpl impl, bool binary, std::shared_ptr<const std::string> data,
                                            std::shared_ptr<WebSocketCall> call);
+// The same in call order without a caller waiting; `completion` (may be empty) gets the failure.
+void sendWithoutWaiting(WebSocketImpl impl, bool binary, std::shared_ptr<const std::string> data,
+                        WebSocketTask::SendCompletion completion);
 boost::asio::awaitable<void> pingOnNetwork(WebSocketImpl impl, std::shared_ptr<WebSocketCall> call);
 boost::asio::awaitable<void> closeOnNetwork(WebSocketImpl impl, int code, std::string reason,
                                             std::shared_ptr<WebSocketCall> call);

@@ -48,15 +48,27 @@ std::size_t WebSocketTask::unreadBytes() const { return detail::unreadBytes(impl
 awaitable<void> WebSocketTask::sendText(std::string text)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, false, std::move(text), call),
+    auto data = std::make_shared<const std::string>(std::move(text));
+    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, false, std::move(data), call),
                                   cancelling(call));
 }
 
 awaitable<void> WebSocketTask::sendBinary(std::string bytes)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, true, std::move(bytes), call),
+    auto data = std::make_shared<const std::string>(std::move(bytes));
+    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, true, std::move(data), call),
                                   cancelling(call));
+}
+
+void WebSocketTask::send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion)
+{
+    // Posted handlers run in call order on the one network thread, and each takes its place among
+    // the writes when it runs, so the post fixes the frame's place.
+    asio::post(detail::networkOf(impl_), [impl = impl_, binary = kind == WebSocketMessage::Kind::binary, data = std::move(data),
+                                          completion = std::move(completion)]() mutable {
+        detail::sendWithoutWaiting(std::move(impl), binary, std::move(data), std::move(completion));
+    });
 }
 
 awaitable<void> WebSocketTask::ping()

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ struct WebSocketOptions {
     // Reading stops while received messages of more than this wait for receive(), and goes on
     // once half of it is taken; meanwhile pongs are not seen, so the pong time-out waits too.
     std::size_t receiveBufferBytes = 4 * kMiB;
+    // A frame whose write makes no progress this long ends the connection as lost (a peer that
+    // stopped reading); zero means none.
+    runtime::Duration writeStallTimeout{};
 };
 
 class WebSocketTask {
@@ -55,6 +60,12 @@ public:
     // being written ends the connection, since a frame cut short cannot be mended.
     boost::asio::awaitable<void> sendText(std::string text);
     boost::asio::awaitable<void> sendBinary(std::string bytes);
+    // The same without waiting, from any thread: the frame's place among the writes is fixed when
+    // this returns, so calls made in order (under the caller's lock) go out in that order. The
+    // bytes are shared, not copied. `completion`, when given, runs on the network thread with the
+    // write's failure or null.
+    using SendCompletion = std::function<void(std::exception_ptr)>;
+    void send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion = {});
     // Completes when the pong arrives; fails when the connection ends first, and ends it as lost
     // when no pong comes within the pong time-out. Cancelling the wait for the pong stops only the
     // wait; cancelling earlier is as for a write.

@@ -52,7 +52,10 @@ void releaseWriteTurn(const WebSocketImpl& self)
         auto next = std::move(self->writeWaiters.front());
         self->writeWaiters.pop_front();
         if (auto handler = std::exchange(next->handler, std::nullopt)) {
-            asio::post(self->network, [handler = std::move(*handler)]() mutable { std::move(handler)(true); });
+            if (next->startsInline)
+                std::move(*handler)(true);
+            else
+                asio::post(self->network, [handler = std::move(*handler)]() mutable { std::move(handler)(true); });
             return;
         }
     }
@@ -67,12 +70,14 @@ void throwAfterWrite(const WebSocketImpl& self, const beast::error_code& ec)
 }
 
 // A frame cut short cannot be mended: cancelling a write in progress ends the connection.
-awaitable<void> writeData(WebSocketImpl self, bool binary, std::string data, Call call)
+awaitable<void> writeData(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data, Call call)
 {
     self->throwUnlessOpen();
     call->onCancel([self] { self->cancel(); });
     self->ws.binary(binary);
-    auto [ec, written] = co_await self->ws.async_write(asio::buffer(data), tuple);
+    self->armWriteStall();
+    auto [ec, written] = co_await self->ws.async_write(asio::buffer(*data), tuple);
+    self->writeFinished();
     call->onCancel({});
     throwAfterWrite(self, ec);
 }
@@ -118,10 +123,55 @@ awaitable<void> inTurn(WebSocketImpl self, Call call, Write write)
 
 } // namespace
 
-awaitable<void> sendOnNetwork(WebSocketImpl self, bool binary, std::string data, Call call)
+awaitable<void> sendOnNetwork(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data, Call call)
 {
     auto write = [self, binary, &data, call] { return writeData(self, binary, std::move(data), call); };
     co_await inTurn(self, call, write);
+}
+
+void sendWithoutWaiting(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data,
+                        WebSocketTask::SendCompletion completion)
+{
+    // Plain callbacks, no coroutine: a live stream sends many small frames.
+    auto write = [self, binary, data = std::move(data), completion = std::move(completion)](bool) mutable {
+        std::exception_ptr failure;
+        try {
+            self->throwUnlessOpen();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            releaseWriteTurn(self);
+            if (completion)
+                completion(failure);
+            return;
+        }
+        self->ws.binary(binary);
+        self->armWriteStall();
+        const auto buffer = asio::buffer(*data);
+        self->ws.async_write(buffer, [self, data = std::move(data), completion = std::move(completion)](
+                                         const beast::error_code& ec, std::size_t) mutable {
+            self->writeFinished();
+            std::exception_ptr failure;
+            try {
+                throwAfterWrite(self, ec);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            releaseWriteTurn(self);
+            if (completion)
+                completion(failure);
+        });
+    };
+    if (!self->writing) {
+        self->writing = true;
+        write(true);
+        return;
+    }
+    auto turn = std::make_shared<WriteTurn>();
+    turn->handler.emplace(std::move(write));
+    turn->startsInline = true;
+    self->writeWaiters.push_back(std::move(turn));
 }
 
 awaitable<void> pingOnNetwork(WebSocketImpl self, Call call)

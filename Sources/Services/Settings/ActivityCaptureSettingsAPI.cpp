@@ -13,13 +13,13 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kPath = "/settings/activity-capture";
+constexpr const char* kActivityCaptureSettingsPath = "/settings/activity-capture";
 
 boost::asio::awaitable<ActivityCaptureSettingsData> update(APIClient& client, ActivityCaptureSettingsUpdate change)
 {
     requireAvailableBackend(client);
     auto body = json::encodeJSON(change, json::KeyEncodingStrategy::convertToSnakeCase);
-    const auto answer = co_await client.put(kPath, std::move(body));
+    const auto answer = co_await client.put(kActivityCaptureSettingsPath, std::move(body));
     co_return json::decodeJSON<ActivityCaptureSettingsUpdateResponse>(answer).updatedSettings;
 }
 
@@ -29,9 +29,9 @@ boost::asio::awaitable<ActivityCaptureSettingsData> getActivityCaptureSettings(A
 {
     requireAvailableBackend(client);
     auto& log = DevLogger::shared();
-    log.info(std::string("📤 GET request to fetch Activity Capture settings: ") + kPath, "APIClient");
+    log.info(std::string("📤 GET request to fetch Activity Capture settings: ") + kActivityCaptureSettingsPath, "APIClient");
     try {
-        co_return json::decodeJSON<ActivityCaptureSettingsGetResponse>(co_await client.get(kPath)).settings;
+        co_return json::decodeJSON<ActivityCaptureSettingsGetResponse>(co_await client.get(kActivityCaptureSettingsPath)).settings;
     } catch (const std::exception& error) {
         log.error("❌ Failed to fetch Activity Capture settings: " + LogRedactor::text(error.what()), "APIClient");
         throw;

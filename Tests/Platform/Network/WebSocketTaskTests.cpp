@@ -1,4 +1,7 @@
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,75 @@ TEST_F(WebSocketTaskTests, WritesIssuedTogetherGoOutOneAtATimeInOrder)
         EXPECT_FALSE(sends[std::size_t(i)].failed());
         EXPECT_EQ(frames[std::size_t(i)].data, i % 2 ? std::string(100000, char('a' + i)) : std::to_string(i));
     }
+}
+
+// Audio threads send without waiting, each under the caller's lock: the order of the calls is
+// the order on the wire, and every completion reports once.
+TEST_F(WebSocketTaskTests, NonAwaitingSendsFromSeveralThreadsGoOutInCallOrder)
+{
+    WebSocketScript script;
+    script.echo = false;
+    standIn.scriptWebSocket("/ws", script);
+    auto task = open("/ws");
+
+    std::mutex order;
+    std::vector<std::string> called;
+    std::atomic<int> completions{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int i = 0; i < 50; ++i) {
+                std::lock_guard lock(order);
+                auto data = std::make_shared<const std::string>(std::to_string(thread) + ":" + std::to_string(i));
+                called.push_back(*data);
+                task->send(i % 2 ? WebSocketMessage::Kind::binary : WebSocketMessage::Kind::text, data,
+                           [&](std::exception_ptr failure) {
+                               ++completions;
+                               failures += failure != nullptr;
+                           });
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    ASSERT_TRUE(env.runUntil([&] { return completions == 200 && standIn.sockets()[0].frames.size() == 200; }));
+    EXPECT_EQ(failures, 0);
+    const auto frames = standIn.sockets()[0].frames;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].data, called[i]) << "frame " << i;
+}
+
+// A peer that stops reading: the write that cannot finish ends the connection at the stall
+// time-out, so what waits behind it is released instead of queueing without bound.
+TEST_F(WebSocketTaskTests, AWriteWithoutProgressEndsTheConnectionAsLostAtTheStallTimeOut)
+{
+    WebSocketScript silent;
+    silent.silent = true;
+    standIn.scriptWebSocket("/ws", silent);
+    WebSocketOptions options;
+    options.writeStallTimeout = 30s;
+    auto task = open("/ws", options);
+
+    std::atomic<int> lost{0};
+    const auto onDone = [&lost](std::exception_ptr failure) {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const NetworkError& error) {
+            lost += error.kind() == NetworkFailure::connectionLost;
+        }
+    };
+    task->send(WebSocketMessage::Kind::binary, std::make_shared<const std::string>(64 * kMiB, 'x'), onDone);
+    task->send(WebSocketMessage::Kind::text, std::make_shared<const std::string>("behind"), onDone);
+    StartedTask<WebSocketMessage> receive(task->receive());
+    env.settle();
+    env.fastForwardBy(29s);
+    EXPECT_FALSE(env.runUntil([&] { return lost > 0 || receive.done(); }, 50ms));
+
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return lost == 2 && receive.done(); }));
+    EXPECT_EQ(receive.failureAs<NetworkError>()->kind(), NetworkFailure::connectionLost);
 }
 
 TEST_F(WebSocketTaskTests, PingCompletesWhenThePongArrives)

@@ -13,8 +13,8 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-asio::awaitable<void> readFrames(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
-                                 WebSocketScript script)
+asio::awaitable<bool> readFrames(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
+                                 WebSocketScript script, WebSocketScript::ConnectionPeer peer)
 {
     while (true) {
         beast::flat_buffer buffer;
@@ -28,11 +28,17 @@ asio::awaitable<void> readFrames(StandInBackend::Impl* impl, std::shared_ptr<Soc
                 socket.open = false;
                 socket.closeCode = code;
             });
-            co_return;
+            co_return false;
         }
         RecordedFrame frame{!session->ws.got_text(), beast::buffers_to_string(buffer.data())};
         impl->recordFrame(session->index, frame);
-        if (script.onFrame)
+        if (peer) {
+            auto answer = peer(frame);
+            if (!answer.frames.empty())
+                asio::co_spawn(impl->context, sendFrames(impl, session, std::move(answer.frames)), asio::detached);
+            if (answer.stopReading)
+                co_return true;
+        } else if (script.onFrame)
             asio::co_spawn(impl->context, sendFrames(impl, session, script.onFrame(frame)), asio::detached);
         else if (script.echo)
             enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data)});

@@ -46,8 +46,9 @@ boost::asio::awaitable<void> sendFrames(StandInBackend::Impl* impl, std::shared_
 // The script's frames, then its close frame or dropped connection.
 boost::asio::awaitable<void> playScript(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
                                         WebSocketScript script);
-// Records every frame and answers it (the script's handler, or an echo) until the socket ends.
-boost::asio::awaitable<void> readFrames(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
-                                        WebSocketScript script);
+// Records every frame and answers it (the connection's peer, the script's handler, or an echo)
+// until the socket ends; true when the peer stopped reading instead.
+boost::asio::awaitable<bool> readFrames(StandInBackend::Impl* impl, std::shared_ptr<SocketSession> session,
+                                        WebSocketScript script, WebSocketScript::ConnectionPeer peer);
 
 } // namespace nuvlo::testing

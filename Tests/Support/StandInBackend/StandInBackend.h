@@ -47,6 +47,15 @@ struct WebSocketScript {
     // A peer that answers: called on the stand-in's thread for every data frame received; the
     // frames it returns are sent back in order, each after its delay.
     std::function<std::vector<ScriptedFrame>(const RecordedFrame&)> onFrame;
+    // What a connection's own peer does with one data frame it received.
+    struct PeerAnswer {
+        std::vector<ScriptedFrame> frames;  // sent back in order, each after its delay
+        bool stopReading = false;           // nothing more is read; the connection stays open
+    };
+    using ConnectionPeer = std::function<PeerAnswer(const RecordedFrame&)>;
+    // A peer with state of its own per connection, made on the stand-in's thread at each upgrade
+    // from its request; it answers in place of `onFrame`.
+    std::function<ConnectionPeer(const RecordedRequest&)> connectionPeer;
     std::string protocol;               // chosen when the client offers it
     int rejectStatus = 0;               // answers the upgrade with this HTTP status instead
     bool silent = false;                // after the upgrade reads nothing: no pong, no close answer

@@ -57,6 +57,7 @@ awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<
     configure(session->ws, chosenProtocol(upgrade, script->protocol));
     RecordedSocket socket;
     socket.upgrade = std::move(record);
+    auto peer = script->connectionPeer ? script->connectionPeer(socket.upgrade) : WebSocketScript::ConnectionPeer{};
     session->index = impl->recordSocket(std::move(socket));
     auto [ec] = co_await session->ws.async_accept(upgrade, tuple);
     if (ec) {
@@ -81,7 +82,11 @@ awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<
         impl->silentSessions.push_back(session);
         co_return;
     }
-    co_await readFrames(impl, session, std::move(*script));
+    // A peer that stopped reading keeps the connection open, as a silent one does.
+    if (co_await readFrames(impl, session, std::move(*script), std::move(peer))) {
+        impl->silentSessions.push_back(session);
+        co_return;
+    }
     impl->connectionEnded(id);
 }
 

@@ -1,0 +1,113 @@
+// Sorting failures into those to ignore, reconnect after, warn about and stop on; the recording
+// time shown; and reclaiming a microphone that went silent.
+#include <cmath>
+
+#include <boost/asio/post.hpp>
+#include <fmt/format.h>
+
+#include "App/Meeting/Recorder/LiveSocketFailure.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/Sleep.h"
+
+namespace nuvlo::meeting {
+
+void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::optional<AudioSource> source)
+{
+    auto failure = LiveSocketFailure::classify(error);
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), failure = std::move(failure), source] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        const bool recording = self->isRecording.get();
+        if (failure.cancellationLike && !(recording && self->connectionState.get() != ConnectionState::ready))
+            return;
+        if (recording && source && failure.connectionLoss) {
+            if (*source == AudioSource::microphone)
+                self->recoverMicrophoneWebSocket("receive failed: " + failure.description);
+            else
+                self->recoverSystemAudioWebSocket("receive failed: " + failure.description);
+            return;
+        }
+        if (failure.transient) {
+            self->statusMessage.set("Connection issue, attempting to reconnect...");
+            self->connectionState.set(ConnectionState::connecting);
+            if (self->enableMicrophone.get())
+                self->recoverMicrophoneWebSocket("connection issue: " + failure.description);
+            return;
+        }
+        if (failure.fatal) {
+            self->statusMessage.set("Error: " + failure.description);
+            self->connectionState.set(ConnectionState::error);
+            self->stopRecording(true);
+            return;
+        }
+        self->statusMessage.set("Warning: " + failure.description);
+    });
+}
+
+void LiveTranscriptionViewModel::startTimer()
+{
+    if (timerTask_)
+        tasks_.cancel(*timerTask_);
+    timerTask_ = tasks_.spawn("recording time", recordingTimer(weak_from_this()));
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak)
+{
+    auto next = runtime::Runtime::current().clock().now();
+    while (true) {
+        next += std::chrono::seconds(1);
+        if (!co_await runtime::sleepUntil(next))
+            co_return;
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        self->updateRecordingTime();
+    }
+}
+
+void LiveTranscriptionViewModel::updateRecordingTime()
+{
+    if (recordingStartTime)
+        recordingTimeString.set(recordingTimeText(recordingClock().elapsedSeconds()));
+}
+
+std::string LiveTranscriptionViewModel::recordingTimeText(double elapsedSeconds)
+{
+    const auto seconds = static_cast<long long>(std::trunc(std::max(0.0, elapsedSeconds)));
+    return fmt::format("{:02d}:{:02d}", seconds / 60, seconds % 60);
+}
+
+bool LiveTranscriptionViewModel::evaluateMicrophoneSilence()
+{
+    auto& tracker = microphoneSilenceTracker();
+    const auto silence = tracker.silentDuration();
+    if (!silence) {
+        if (tracker.hasHeardSignal()) {
+            microphoneSilenceReclaimAttempts = 0;
+            isMicrophoneSilent.set(false);
+        }
+        return false;
+    }
+    const int attempts = microphoneSilenceReclaimAttempts;
+    const auto& policy = microphoneSilencePolicy;
+    if (attempts >= policy.attemptsBeforeWarning && *silence >= policy.silenceBeforeReclaim && !isMicrophoneSilent.get())
+        isMicrophoneSilent.set(true);
+    const bool reclaim = attempts < policy.attemptsBeforeWarning ? *silence >= policy.silenceBeforeReclaim
+                                                                 : *silence >= policy.silenceBeforeReclaimWhileWarning;
+    if (!reclaim)
+        return false;
+    const bool wasSilent = isMicrophoneSilent.get();
+    stopMicrophoneAudioEngine();
+    microphoneSilenceReclaimAttempts = attempts + 1;
+    isMicrophoneSilent.set(wasSilent);
+    try {
+        setupAudioEngine();
+    } catch (const std::exception&) {
+        recoverMicrophoneCaptureAfterDeviceChange();
+    }
+    return true;
+}
+
+} // namespace nuvlo::meeting

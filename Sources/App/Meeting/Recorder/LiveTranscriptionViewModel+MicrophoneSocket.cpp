@@ -1,0 +1,354 @@
+// The microphone's live socket: settings, opening and its first-message wait, the receive loop,
+// message handling, reconnection with back-off and the final give-up.
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+#include <fmt/format.h>
+
+#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
+#include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/ReconnectBackoffPolicy.h"
+#include "App/Meeting/Recorder/WebSocketError.h"
+#include "Platform/JSON/Coding.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Platform/Runtime/AsyncStream.h"
+#include "Platform/Runtime/Cancellation.h"
+#include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/Sleep.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/URLEncoding.h"
+#include "Support/Logging/DevLogger.h"
+#include "Support/UUIDText.h"
+
+namespace nuvlo::meeting {
+
+namespace {
+
+using std::chrono::duration_cast;
+
+runtime::Duration recorderSeconds(double seconds)
+{
+    return duration_cast<runtime::Duration>(std::chrono::duration<double>(seconds));
+}
+
+// The text of a text frame, or of a binary frame that is UTF-8; none otherwise.
+std::optional<std::string> liveFrameText(const net::WebSocketMessage& message)
+{
+    if (message.kind == net::WebSocketMessage::Kind::text)
+        return message.data;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(message.data.data());
+    std::size_t index = 0;
+    const std::size_t size = message.data.size();
+    while (index < size) {
+        const unsigned char lead = bytes[index];
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || index + length > size)
+            return std::nullopt;
+        for (std::size_t next = 1; next < length; ++next)
+            if ((bytes[index + next] & 0xC0) != 0x80)
+                return std::nullopt;
+        index += length;
+    }
+    return message.data;
+}
+
+bool isSilentStatus(const LiveTranscriptionResponse& response)
+{
+    return response.status == "recording_only" || response.status == "live_transcription_unavailable";
+}
+
+} // namespace
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::fetchTranscriptionSettings()
+{
+    APIRequest request;
+    request.path = "/settings/transcription";
+    request.waitsForBackend = false;
+    auto send = client().send(std::move(request));
+    const auto answer = co_await std::move(send);
+    if (answer.status != 200)
+        throw WebSocketError(WebSocketError::Kind::invalidResponse);
+    auto settings = json::decodeJSON<TranscriptionSettingsResponse>(answer.body).settings;
+    const auto current = boost::algorithm::trim_copy(postProcessingModel.get());
+    postProcessingModel.set(current.empty() ? boost::algorithm::trim_copy(settings.selectedModel) : current);
+    if (!sessionAutomationSeeded) {
+        sessionAutoRetranscribeOnStop.set(settings.autoRetranscribeOnStop);
+        sessionAutoRetranscribeDuringRecording.set(settings.autoRetranscribeDuringRecording);
+        sessionRetranscribeWindowSeconds = settings.retranscribeWindowSeconds;
+        sessionAutoAnalyzeOnComplete.set(settings.autoAnalyzeOnComplete);
+        sessionAutoAnalyzeModes.set(settings.autoAnalyzeModes);
+        sessionAutoAnalyzeCustomInstructions.set(settings.autoAnalyzeCustomInstructions);
+        sessionAutoAnalyzeTiming.set(settings.autoAnalyzeTiming);
+        sessionAutomationSeeded = true;
+    }
+    transcriptionSettings = std::move(settings);
+}
+
+std::string LiveTranscriptionViewModel::microphoneSocketURL() const
+{
+    const auto port = client().currentPort();
+    if (!transcriptionSettings || port <= 0 || port > 65535)
+        throw WebSocketError(WebSocketError::Kind::invalidURL);
+    std::vector<std::pair<std::string, std::string>> items{
+        {"model", transcriptionSettings->selectedModel},
+        {"language", transcriptionSettings->language},
+        {"client", "native"},
+        {"live_transcription", sessionLiveTranscriptionEnabled.get() ? "true" : "false"},
+    };
+    if (const auto& engine = sessionLiveEngineOverride.get())
+        items.emplace_back("live_engine", *engine);
+    items.emplace_back(audioAcknowledgmentQueryItem.first, audioAcknowledgmentQueryItem.second);
+    const auto& name = meetingName.get();
+    if (!name.empty()) {
+        if (const auto& id = microphoneMeetingId.get())
+            items.emplace_back("meeting_id", *id);
+        items.emplace_back("meeting_name", name + " - Microphone");
+        if (!meetingPurpose.get().empty())
+            items.emplace_back("meeting_purpose", meetingPurpose.get());
+        if (!meetingParticipants.get().empty())
+            items.emplace_back("meeting_participants", meetingParticipants.get());
+        items.emplace_back("audio_source", std::string(toText(AudioSource::microphone)));
+        if (sessionId)
+            items.emplace_back("session_id", *sessionId);
+        for (auto& item : resumeRecordingQueryItems())
+            items.push_back(std::move(item));
+        if (microphoneReconnectInFlight)
+            items.emplace_back("reconnect", "true");
+    }
+    std::string url = fmt::format("ws://localhost:{}{}", port, asrPath);
+    for (std::size_t index = 0; index < items.size(); ++index)
+        url += (index == 0 ? "?" : "&") + URLEncoding::queryValue(items[index].first) + "="
+               + URLEncoding::queryValue(items[index].second);
+    return url;
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
+{
+    if (!transcriptionSettings)
+        throw WebSocketError(WebSocketError::Kind::invalidSettings);
+    if (!microphoneMeetingId.get())
+        microphoneMeetingId.set(newUUIDText());
+    if (!sessionId)
+        sessionId = newUUIDText();
+    const auto url = microphoneSocketURL();
+    setMicrophoneStreamTimingReady(false);
+    const auto request = client().authorizedRequest(url);
+    net::WebSocketOptions options;
+    options.headers = request.headers;
+    options.connectTimeout = request.timeout;
+    options.writeStallTimeout = recorderSeconds(writeStallSeconds);
+    auto socket = net::WebSocketTask::create(url, std::move(options));
+    setMicrophoneSocket(socket);
+
+    // The first message of any kind, or the first receive's failure, or the time-out, ends the wait.
+    auto [confirmed, confirm] = runtime::AsyncStream<bool>::make();
+    tasks_.spawn("microphone first message",
+                 [](std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
+                    std::shared_ptr<runtime::AsyncStream<bool>::Continuation> confirm) -> boost::asio::awaitable<void> {
+                     std::optional<net::WebSocketMessage> first;
+                     try {
+                         auto open = socket->connect();
+                         co_await std::move(open);
+                         auto receive = socket->receive();
+                         first = co_await std::move(receive);
+                     } catch (const std::exception&) {
+                         confirm->fail(std::current_exception());
+                         co_return;
+                     }
+                     auto self = weak.lock();
+                     if (!self)
+                         co_return;
+                     if (auto text = liveFrameText(*first))
+                         self->processTranscriptionMessage(*text);
+                     confirm->yield(true);
+                     if (self->microphoneWebSocketTask() == socket)
+                         self->receiveMicrophoneMessages();
+                 }(weak_from_this(), socket, confirm));
+    connectionTask_ = tasks_.spawn(
+        "microphone connection timeout",
+        [](std::shared_ptr<runtime::AsyncStream<bool>::Continuation> confirm) -> boost::asio::awaitable<void> {
+            if (co_await runtime::sleepFor(recorderSeconds(connectionTimeoutSeconds)))
+                confirm->fail(std::make_exception_ptr(LiveSocketConnectionTimeout(AudioSource::microphone)));
+        }(confirm));
+    std::exception_ptr failure;
+    try {
+        auto next = confirmed.next();
+        co_await std::move(next);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    tasks_.cancel(*connectionTask_);
+    connectionTask_.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void LiveTranscriptionViewModel::receiveMicrophoneMessages()
+{
+    if (auto socket = microphoneWebSocketTask())
+        tasks_.spawn("microphone receive", receiveLoop(weak_from_this(), socket));
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                                    Socket socket)
+{
+    while (true) {
+        std::optional<net::WebSocketMessage> message;
+        std::exception_ptr failure;
+        try {
+            auto receive = socket->receive();
+            message = co_await std::move(receive);
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        if (failure) {
+            self->handleError(failure, AudioSource::microphone);
+            co_return;
+        }
+        self->handleMicrophoneMessage(socket, *message);
+    }
+}
+
+void LiveTranscriptionViewModel::handleMicrophoneMessage(const Socket& socket, const net::WebSocketMessage& message)
+{
+    const auto text = liveFrameText(message);
+    if (!text)
+        return;
+    if (const auto bytes = OutboundAudioRetention::acknowledgedBytes(*text)) {
+        // An acknowledgement of a superseded socket says nothing about the current connection.
+        if (socket == microphoneWebSocketTask())
+            microphoneAudioRetention().acknowledge(*bytes);
+        return;
+    }
+    processMicrophoneTranscriptionMessage(*text);
+}
+
+void LiveTranscriptionViewModel::processTranscriptionMessage(const std::string& text)
+{
+    auto response = LiveTranscriptionResponse::decode(text);
+    if (!response || isSilentStatus(*response))
+        return;
+    if (response->state)
+        if (auto state = transcriptionStateFromText(*response->state))
+            transcriptionState.set(*state);
+    accumulatedDuration.set(response->accumulatedDuration.value_or(0));
+    lastTriggerReason.set(response->triggerReason);
+    // A reconnection or a resumed part keeps what is shown: the lines join the microphone's.
+    appendLiveLines(response->lines, AudioSource::microphone);
+    if (response->bufferTranscription && !response->bufferTranscription->empty()) {
+        auto lines = transcriptionLines.get();
+        TranscriptionLine interim;
+        interim.id = newUUIDText();
+        interim.text = *response->bufferTranscription;
+        interim.isInterim = true;
+        lines.push_back(std::move(interim));
+        transcriptionLines.set(std::move(lines));
+    }
+}
+
+void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std::string& text)
+{
+    auto response = LiveTranscriptionResponse::decode(text);
+    if (!response || response->status == "recording_only")
+        return;
+    if (response->status == "live_transcription_unavailable") {
+        if (isRecording.get() && sessionLiveTranscriptionEnabled.get()) {
+            // The least of the live switch: off for the session, said on the socket.
+            sessionLiveTranscriptionEnabled.set(false);
+            if (auto socket = microphoneWebSocketTask())
+                socket->send(net::WebSocketMessage::Kind::text,
+                             std::make_shared<const std::string>(LiveSocketMessages::liveTranscription(false)));
+            statusMessage.set("Live transcription unavailable; recording continues");
+        }
+        return;
+    }
+    if (response->state)
+        if (auto state = transcriptionStateFromText(*response->state))
+            transcriptionState.set(*state);
+    if (response->accumulatedDuration)
+        accumulatedDuration.set(*response->accumulatedDuration);
+    if (response->triggerReason)
+        lastTriggerReason.set(response->triggerReason);
+    appendLiveLines(response->lines, AudioSource::microphone);
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectWebSocket()
+{
+    if (auto old = microphoneWebSocketTask())
+        old->cancel();
+    setMicrophoneSocket(nullptr);
+    connectionState.set(ConnectionState::connecting);
+    statusMessage.set("Connection lost, reconnecting...");
+    if (!co_await runtime::sleepFor(recorderSeconds(ReconnectBackoffPolicy::delaySeconds(microphoneReconnectAttempt))))
+        throw boost::system::system_error(boost::asio::error::operation_aborted);
+    auto listen = startListening();
+    co_await std::move(listen);
+    auto timing = sendNativeStreamTimingControl(AudioSource::microphone, true);
+    co_await std::move(timing);
+    connectionState.set(ConnectionState::recording);
+    statusMessage.set(recordingStatusMessage());
+    microphoneReconnectAttempt = 0;
+}
+
+void LiveTranscriptionViewModel::recoverMicrophoneWebSocket(const std::string& reason)
+{
+    if (!isRecording.get() || microphoneReconnectInFlight
+        || (microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_)))
+        return;
+    ++microphoneReconnectAttempt;
+    if (microphoneReconnectAttempt >= reconnectGiveUpAttempt) {
+        giveUpMicrophoneRecovery();
+        return;
+    }
+    DevLogger::shared().info("Recovering the microphone socket: " + reason, logContext);
+    const auto generation = ++microphoneRecoveryGeneration;
+    microphoneReconnectInFlight = true;
+    microphoneWebSocketRecoveryTask_ = tasks_.spawn("microphone socket recovery", recoveryTask(weak_from_this(), generation));
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                                     std::uint64_t generation)
+{
+    std::exception_ptr failure;
+    {
+        auto self = weak.lock();
+        if (!self || self->microphoneRecoveryGeneration != generation || !self->isRecording.get())
+            co_return;
+        try {
+            auto reconnect = self->reconnectWebSocket();
+            self.reset();
+            co_await std::move(reconnect);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    auto self = weak.lock();
+    if (!self || self->microphoneRecoveryGeneration != generation)
+        co_return;
+    self->microphoneWebSocketRecoveryTask_.reset();
+    self->microphoneReconnectInFlight = false;
+    if (failure && !runtime::isCancellation(failure)) {
+        const auto reason = "reconnect attempt failed: " + runtime::describeFailure(failure, "unknown error");
+        self->recoverMicrophoneWebSocket(reason);
+    }
+}
+
+void LiveTranscriptionViewModel::giveUpMicrophoneRecovery()
+{
+    statusMessage.set("Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
+    enableMicrophone.set(false);
+    // With a system-audio socket the recording would go on with that source alone; none exists yet.
+    connectionState.set(ConnectionState::error);
+    stopRecording(true);
+}
+
+void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& reason)
+{
+    DevLogger::shared().info("No system-audio socket to recover: " + reason, logContext);
+}
+
+} // namespace nuvlo::meeting

@@ -1,0 +1,108 @@
+// Fresh and resumed recording sessions, their query items and the stream timing announcement.
+#include <charconv>
+#include <cmath>
+
+#include <boost/json/object.hpp>
+
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/WebSocketError.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Platform/Network/WebSocketTask.h"
+
+namespace nuvlo::meeting {
+
+namespace {
+
+// The shortest text that reads back to `seconds`, always with a fraction: 600 is "600.0".
+std::string timelineOffsetText(double seconds)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, seconds);
+    std::string result(text, written.ptr);
+    if (result.find_first_of(".e") == std::string::npos)
+        result += ".0";
+    return result;
+}
+
+} // namespace
+
+void LiveTranscriptionViewModel::prepareFreshRecordingSession()
+{
+    recordingMode = RecordingMode::fresh;
+    resumeTimelineOffsetSeconds = 0;
+    recordingPartIndex = 0;
+    resumedFromMeetingId.reset();
+    setMicrophoneStreamTimingReady(false);
+    microphoneMeetingId.set(std::nullopt);
+    systemAudioMeetingId.set(std::nullopt);
+    sessionId.reset();
+    selectedMeetingId.set(std::nullopt);
+    isViewingPastMeeting.set(false);
+    loadedMeetingTranscript.set(std::nullopt);
+    transcriptionLines.set({});
+    microphoneTranscript.set({});
+    systemAudioTranscript.set({});
+}
+
+void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resumedSessionId, double timelineOffsetSeconds,
+                                                               int partIndex, std::optional<std::string> fromMeetingId)
+{
+    recordingMode = RecordingMode::resume;
+    resumeTimelineOffsetSeconds = std::isfinite(timelineOffsetSeconds) && timelineOffsetSeconds > 0 ? timelineOffsetSeconds : 0;
+    recordingPartIndex = partIndex;
+    resumedFromMeetingId = std::move(fromMeetingId);
+    setMicrophoneStreamTimingReady(false);
+    microphoneMeetingId.set(std::nullopt);
+    systemAudioMeetingId.set(std::nullopt);
+    sessionId = std::move(resumedSessionId);
+    isViewingPastMeeting.set(false);
+    selectedMeetingId.set(std::nullopt);
+    loadedMeetingTranscript.set(std::nullopt);
+    if (!microphoneTranscript.get().empty() || !systemAudioTranscript.get().empty() || transcriptionLines.get().empty())
+        return;
+    std::vector<TranscriptionLine> microphone;
+    std::vector<TranscriptionLine> systemAudio;
+    for (const auto& line : transcriptionLines.get())
+        (line.source == AudioSource::systemAudio ? systemAudio : microphone).push_back(line);
+    microphoneTranscript.set(std::move(microphone));
+    systemAudioTranscript.set(std::move(systemAudio));
+}
+
+std::vector<std::pair<std::string, std::string>> LiveTranscriptionViewModel::resumeRecordingQueryItems() const
+{
+    std::vector<std::pair<std::string, std::string>> items{
+        {"recording_mode", recordingMode == RecordingMode::resume ? "resume" : "fresh"},
+        {"timeline_offset_seconds", timelineOffsetText(resumeTimelineOffsetSeconds)},
+        {"recording_part_index", std::to_string(recordingPartIndex)},
+    };
+    if (resumedFromMeetingId)
+        items.emplace_back("resumed_from_meeting_id", *resumedFromMeetingId);
+    return items;
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingControl(AudioSource source,
+                                                                                      bool replayingRetainedAudio)
+{
+    if (!recordingStartTime)
+        throw WebSocketError(WebSocketError::Kind::invalidResponse);
+    // Only the microphone has a socket here; the system-audio side comes with its capture.
+    if (source == AudioSource::microphone)
+        setMicrophoneStreamTimingReady(false);
+    auto socket = source == AudioSource::microphone ? microphoneWebSocketTask() : nullptr;
+    if (!socket)
+        throw WebSocketError(WebSocketError::Kind::invalidResponse);
+    if (replayingRetainedAudio) {
+        auto replay = replayRetainedAudio(source, socket);
+        co_await std::move(replay);
+        co_return;
+    }
+    boost::json::object timing;
+    timing["type"] = "native_stream_timing";
+    timing["stream_offset_seconds"] = std::max(0.0, recordingClock().elapsedSeconds());
+    auto send = socket->sendText(json::write(timing));
+    co_await std::move(send);
+    recordingClock().resetMarker(source);
+    setMicrophoneStreamTimingReady(true);
+}
+
+} // namespace nuvlo::meeting

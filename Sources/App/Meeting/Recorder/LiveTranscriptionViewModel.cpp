@@ -1,0 +1,94 @@
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+
+#include "Platform/Audio/AudioEngine.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Services/APIClient/APIClient.h"
+#include "Support/SharedDateFormatters.h"
+
+namespace nuvlo::meeting {
+
+namespace {
+
+// "Meeting 2026-12-18 09:30": a new session's name, in local time.
+std::string newMeetingName()
+{
+    static const SharedDateFormatter formatter(
+        [](const icu::Locale& locale) { return SharedDateFormatters::patternFormatter("yyyy-MM-dd HH:mm", locale); }, true,
+        SharedDateFormatter::Zone::current);
+    const auto now = runtime::Runtime::current().clock().wallNow().time_since_epoch();
+    return "Meeting " + formatter.format(static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+}
+
+} // namespace
+
+std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
+{
+    auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
+    std::weak_ptr<LiveTranscriptionViewModel> weak = model;
+    model->isRecordingObserver_ = model->isRecording.subscribeToChanges([weak](const bool& recording) {
+        if (auto self = weak.lock())
+            self->recordingStateDidChangeForAudioRetention(recording);
+    });
+    return model;
+}
+
+std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make() { return make(Dependencies{}); }
+
+LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+    , microphoneAudioRetention_(
+          std::make_unique<OutboundAudioRetention>(OutboundAudioRetention::defaultMaxBytes, dependencies_.uptime))
+    , recordingClock_(std::make_unique<RecordingClock>(dependencies_.uptime))
+    , microphoneSilenceTracker_(std::make_unique<audio::SilentInputTracker>(dependencies_.uptime))
+{
+    if (!dependencies_.audioEngines)
+        dependencies_.audioEngines = platform::environment().audioEngines;
+    meetingName.set(newMeetingName());
+}
+
+LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
+{
+    tasks_.close();
+    if (auto socket = microphoneWebSocketTask())
+        socket->cancel();
+    if (audioEngine_)
+        audioEngine_->removeTap();
+}
+
+APIClient& LiveTranscriptionViewModel::client() const
+{
+    return dependencies_.client ? *dependencies_.client : APIClient::shared();
+}
+
+LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::microphoneWebSocketTask() const
+{
+    std::lock_guard lock(microphoneGate_.mutex);
+    return microphoneGate_.socket;
+}
+
+bool LiveTranscriptionViewModel::microphoneStreamTimingReady() const
+{
+    std::lock_guard lock(microphoneGate_.mutex);
+    return microphoneGate_.timingReady;
+}
+
+void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket)
+{
+    std::lock_guard lock(microphoneGate_.mutex);
+    microphoneGate_.socket = std::move(socket);
+}
+
+void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready)
+{
+    std::lock_guard lock(microphoneGate_.mutex);
+    microphoneGate_.timingReady = ready;
+}
+
+bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
+{
+    return microphoneWebSocketRecoveryTask_ && tasks_.isRunning(*microphoneWebSocketRecoveryTask_);
+}
+
+} // namespace nuvlo::meeting

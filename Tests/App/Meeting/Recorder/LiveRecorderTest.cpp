@@ -1,0 +1,110 @@
+#include "LiveRecorderTest.h"
+
+#include <thread>
+
+#include "Support/StartedTask.h"
+
+namespace nuvlo::testing {
+
+namespace {
+
+// Sample i of the capture: a value that differs from its neighbours, so misplaced audio shows.
+std::int16_t numberedSample(std::uint64_t index)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((index * 2654435761u) >> 13));
+}
+
+} // namespace
+
+const std::string LiveRecorderTest::settingsJSON =
+    R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
+    R"("selected_model":"whisper-small","live_transcription_by_default":true})";
+
+LiveRecorderTest::LiveRecorderTest()
+    : peer(std::make_unique<LiveTranscriptionPeer>(*backend))
+{
+    backend->seedSettings("/settings/transcription", settingsJSON);
+    logTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) {
+        std::lock_guard lock(logMutex_);
+        log_.push_back(entry);
+    });
+}
+
+LiveRecorderTest::~LiveRecorderTest()
+{
+    if (model_ && model_->isRecording.get())
+        model_->stopRecording(false);
+    env.settle();
+    model_.reset();
+    env.runUntilIdle();
+    logTap_ = {};
+}
+
+meeting::LiveTranscriptionViewModel& LiveRecorderTest::model()
+{
+    if (!model_) {
+        StartedTask<void> refresh(client().updatePortAndCheckStatus());
+        waitFor([&] { return refresh.done(); });
+        model_ = meeting::LiveTranscriptionViewModel::make({&client(), engines, {}});
+    }
+    return *model_;
+}
+
+void LiveRecorderTest::startRecording()
+{
+    StartedTask<void> start(model().startRecording());
+    waitFor([&] { return start.done(); });
+    ASSERT_EQ(model().connectionState.get(), meeting::ConnectionState::recording) << model().statusMessage.get();
+}
+
+void LiveRecorderTest::deliverNow(std::uint32_t frames)
+{
+    auto format = platform::audio::AudioFormat::float32(16'000, 1);
+    auto buffer = platform::audio::PCMBuffer::make(*format, frames);
+    buffer->setFrameLength(frames);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        buffer->channel(0)[i] = float(numberedSample(nextSample_ + i)) / 32768.0f;
+    nextSample_ += frames;
+    auto engine = engines->engines().back();
+    bool delivered = false;
+    std::thread audioThread([&] { delivered = engine->deliver(*buffer); });
+    audioThread.join();
+    ASSERT_TRUE(delivered);
+    env.settle();
+}
+
+void LiveRecorderTest::deliverChunks(std::size_t count)
+{
+    for (std::size_t chunk = 0; chunk < count; ++chunk) {
+        env.fastForwardBy(std::chrono::milliseconds(100));
+        deliverNow(chunkFrames);
+    }
+}
+
+std::string LiveRecorderTest::capturedAudio() const
+{
+    std::string bytes;
+    for (std::uint64_t index = 0; index < nextSample_; ++index) {
+        const auto value = static_cast<std::uint16_t>(numberedSample(index));
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>(value >> 8));
+    }
+    return bytes;
+}
+
+void LiveRecorderTest::waitFor(const std::function<bool()>& done)
+{
+    ASSERT_TRUE(env.runUntil(done)) << "the condition never held";
+}
+
+std::vector<std::string> LiveRecorderTest::warnings() const
+{
+    std::lock_guard lock(logMutex_);
+    std::vector<std::string> lines;
+    for (const auto& entry : log_)
+        if (entry.level == DevLogLevel::warning && entry.context == meeting::LiveTranscriptionViewModel::logContext)
+            lines.push_back(entry.text);
+    return lines;
+}
+
+} // namespace nuvlo::testing

@@ -1,0 +1,53 @@
+// A meeting recorder on the headless audio engine against the stand-in's live transcription
+// peer, in virtual time. Tests deliver 100 ms chunks of numbered samples from a thread of their
+// own, as the audio thread would, and compare what the peer joined with what was captured.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Platform/Headless/HeadlessAudioEngine.h"
+#include "Support/BackendClientTest.h"
+#include "Support/Logging/DevLogger.h"
+#include "Support/StandInBackend/LiveTranscriptionPeer.h"
+
+namespace nuvlo::testing {
+
+class LiveRecorderTest : public BackendClientTest {
+protected:
+    static constexpr std::uint32_t chunkFrames = 1'600;
+    static const std::string settingsJSON;
+
+    LiveRecorderTest();
+    ~LiveRecorderTest() override;
+
+    // The recorder over the client on the stand-in's port, made on first use.
+    meeting::LiveTranscriptionViewModel& model();
+    // Starts a recording and waits, virtual time standing, until the start has ended.
+    void startRecording();
+    // Each chunk: 100 ms of virtual time, then its samples handed to the tap from another thread.
+    void deliverChunks(std::size_t count);
+    // One buffer of `frames` numbered samples, without moving time.
+    void deliverNow(std::uint32_t frames);
+    // The bytes of every sample delivered so far.
+    std::string capturedAudio() const;
+    // Runs the main executor, virtual time standing, until `done` holds.
+    void waitFor(const std::function<bool()>& done);
+    std::vector<std::string> warnings() const;
+
+    std::shared_ptr<platform::headless::HeadlessAudioEngineFactory> engines =
+        std::make_shared<platform::headless::HeadlessAudioEngineFactory>();
+    std::unique_ptr<LiveTranscriptionPeer> peer;
+
+private:
+    std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
+    std::uint64_t nextSample_ = 0;
+    runtime::Subscription logTap_;
+    mutable std::mutex logMutex_;
+    std::vector<DevLogEntry> log_;
+};
+
+} // namespace nuvlo::testing

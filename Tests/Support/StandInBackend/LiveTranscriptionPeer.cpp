@@ -1,0 +1,155 @@
+#include "Support/StandInBackend/LiveTranscriptionPeer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <boost/json/object.hpp>
+#include <fmt/format.h>
+
+#include "Platform/JSON/JSONParser.h"
+
+namespace nuvlo::testing {
+
+struct LiveTranscriptionPeer::State {
+    mutable std::mutex mutex;
+    Policy policy;
+    std::vector<Connection> connections;
+    std::string joined;
+    // Per connection: where its next audio byte goes in `joined`.
+    std::vector<std::optional<std::uint64_t>> positions;
+
+    // A byte position from recording seconds: whole samples of 16 kHz 16-bit audio.
+    static std::uint64_t positionOf(double seconds) { return std::uint64_t(std::llround(std::max(0.0, seconds) * 16'000)) * 2; }
+
+    void control(std::size_t index, const std::string& text)
+    {
+        auto& connection = connections[index];
+        connection.texts.push_back(text);
+        const auto parsed = json::tryParse(text);
+        const auto* object = parsed ? parsed->if_object() : nullptr;
+        const auto* type = object ? object->if_contains("type") : nullptr;
+        if (!type || !type->is_string())
+            return;
+        if (*type == "native_stream_timing") {
+            if (const auto* offset = object->if_contains("stream_offset_seconds"); offset && offset->is_number())
+                positions[index] = positionOf(offset->to_number<double>());
+        } else if (*type == "native_stream_clock") {
+            const auto* elapsed = object->if_contains("elapsed_seconds");
+            if (elapsed && elapsed->is_number() && positions[index] && positionOf(elapsed->to_number<double>()) != *positions[index])
+                ++connection.misplacedMarkers;
+        }
+    }
+
+    void audio(std::size_t index, const std::string& bytes)
+    {
+        auto& connection = connections[index];
+        connection.audioBytes += bytes.size();
+        ++connection.audioFrames;
+        if (!positions[index]) {
+            ++connection.audioBeforeTiming;
+            positions[index] = joined.size();
+        }
+        auto position = *positions[index];
+        if (!connection.joinedAt) {
+            connection.joinedAt = position;
+            if (position > joined.size())
+                connection.gapBytes = position - joined.size();
+        }
+        if (position > joined.size())
+            joined.resize(position, '\0');
+        const auto overlap = std::min<std::uint64_t>(bytes.size(), joined.size() - position);
+        for (std::uint64_t offset = 0; offset < overlap; ++offset)
+            connection.disagreeingBytes += joined[position + offset] != bytes[offset];
+        connection.overlapBytes += overlap;
+        joined.append(bytes, overlap);
+        positions[index] = position + bytes.size();
+    }
+
+    bool acknowledges(const Policy& policy, std::size_t frame) const
+    {
+        switch (policy.acknowledging) {
+        case Acknowledging::perFrame:
+            return true;
+        case Acknowledging::everyNth:
+            return frame % std::max<std::size_t>(policy.n, 1) == 0;
+        case Acknowledging::firstN:
+            return frame <= policy.n;
+        case Acknowledging::never:
+            return false;
+        }
+        return false;
+    }
+};
+
+LiveTranscriptionPeer::LiveTranscriptionPeer(StandInBackend& backend)
+    : LiveTranscriptionPeer(backend, Policy{})
+{
+}
+
+LiveTranscriptionPeer::LiveTranscriptionPeer(StandInBackend& backend, Policy policy)
+    : state_(std::make_shared<State>())
+    , backend_(backend)
+{
+    setPolicy(std::move(policy));
+}
+
+void LiveTranscriptionPeer::setPolicy(Policy policy)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->policy = policy;
+    }
+    WebSocketScript script;
+    if (policy.firstMessage)
+        script.frames.push_back(ScriptedFrame{false, *policy.firstMessage, policy.firstMessageDelay});
+    script.connectionPeer = [weak = std::weak_ptr<State>(state_), policy](const RecordedRequest& upgrade) {
+        auto state = weak.lock();
+        std::lock_guard lock(state->mutex);
+        const auto index = state->connections.size();
+        Connection connection;
+        connection.upgrade = upgrade;
+        state->connections.push_back(std::move(connection));
+        state->positions.emplace_back();
+        return [weak, policy, index](const RecordedFrame& frame) {
+            WebSocketScript::PeerAnswer answer;
+            auto state = weak.lock();
+            if (!state)
+                return answer;
+            std::lock_guard lock(state->mutex);
+            if (!frame.binary) {
+                state->control(index, frame.data);
+                return answer;
+            }
+            state->audio(index, frame.data);
+            auto& connection = state->connections[index];
+            if (state->acknowledges(policy, connection.audioFrames)) {
+                connection.acknowledgements.push_back(connection.audioBytes);
+                answer.frames.push_back(ScriptedFrame{
+                    false, fmt::format(R"({{"type":"audio_ack","bytes_received":{}}})", connection.audioBytes), {}});
+            }
+            answer.stopReading = policy.stopReadingAfter && connection.audioFrames >= *policy.stopReadingAfter;
+            return answer;
+        };
+    };
+    backend_.scriptWebSocket(path, std::move(script));
+}
+
+std::vector<LiveTranscriptionPeer::Connection> LiveTranscriptionPeer::connections() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->connections;
+}
+
+std::size_t LiveTranscriptionPeer::connectionCount() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->connections.size();
+}
+
+std::string LiveTranscriptionPeer::joinedAudio() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->joined;
+}
+
+} // namespace nuvlo::testing

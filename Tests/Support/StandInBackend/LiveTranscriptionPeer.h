@@ -1,0 +1,71 @@
+// The backend's live transcription socket on the stand-in: it records each connection's
+// upgrade (query and token), sends a first message (or none), counts the audio bytes of each
+// connection and acknowledges them by policy, and joins every connection's audio to what the
+// earlier ones delivered, at the position its stream timing announces, reporting gaps, overlaps
+// and overlapping bytes that disagree. Drops and refusals are the stand-in's own
+// (dropConnections, stopListening).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Support/StandInBackend/StandInBackend.h"
+
+namespace nuvlo::testing {
+
+class LiveTranscriptionPeer {
+public:
+    static constexpr const char* path = "/whisper-live/asr";
+    static constexpr const char* recordingOnlyMessage =
+        R"({"lines":[],"remaining_time_transcription":0,"remaining_time_diarization":0,"status":"recording_only"})";
+
+    enum class Acknowledging {
+        perFrame,   // every audio frame
+        everyNth,   // every `n`th audio frame
+        firstN,     // each of the first `n` audio frames, then none
+        never,
+    };
+
+    struct Policy {
+        std::optional<std::string> firstMessage = std::string(recordingOnlyMessage);  // none: silent until asked
+        runtime::Duration firstMessageDelay{};
+        Acknowledging acknowledging = Acknowledging::perFrame;
+        std::size_t n = 1;
+        // Reading stops after this many audio frames (a peer that stalls); the connection stays open.
+        std::optional<std::size_t> stopReadingAfter;
+    };
+
+    struct Connection {
+        RecordedRequest upgrade;
+        std::uint64_t audioBytes = 0;
+        std::size_t audioFrames = 0;
+        std::vector<std::uint64_t> acknowledgements;
+        std::vector<std::string> texts;          // control messages, in order
+        std::size_t audioBeforeTiming = 0;       // audio frames that came before any stream timing
+        std::size_t misplacedMarkers = 0;        // clock markers whose time is not where the next frame goes
+        std::optional<std::uint64_t> joinedAt;   // position of its first audio byte in the joined stream
+        std::uint64_t overlapBytes = 0;          // bytes sent again that the joined stream already held
+        std::uint64_t disagreeingBytes = 0;      // of those, bytes that differ
+        std::uint64_t gapBytes = 0;              // bytes missing before its audio
+    };
+
+    // Scripts the path on `backend`; connections made after `setPolicy` follow the new policy.
+    LiveTranscriptionPeer(StandInBackend& backend, Policy policy);
+    explicit LiveTranscriptionPeer(StandInBackend& backend);
+    void setPolicy(Policy policy);
+
+    std::vector<Connection> connections() const;
+    std::size_t connectionCount() const;
+    std::string joinedAudio() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    StandInBackend& backend_;
+};
+
+} // namespace nuvlo::testing

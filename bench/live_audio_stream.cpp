@@ -1,0 +1,189 @@
+// The meeting recorder's outbound path beside a raw Beast client, against the same loopback peer
+// that acknowledges every fifth audio frame. Compare bytes_per_second of:
+//   RecorderStream (20 minutes of 100 ms chunks through the retention's submit, the clock's
+//   markers and the WebSocket task's non-awaiting send, acknowledgements released as they come)
+//   RawBeastStream (the same frames written by a synchronous Beast client).
+// Both wait until the peer has counted every byte and fail when it falls short, so a floor that
+// does less work cannot pass for a fast one. RetentionCost/<chunks> shows the retention alone
+// growing linearly with the length of the stream.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <mutex>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <fmt/format.h>
+
+#include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Support/RuntimeTestEnvironment.h"
+#include "Support/StandInBackend/StandInBackend.h"
+#include "Support/StartedTask.h"
+
+namespace {
+
+using namespace nuvlo;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using meeting::OutboundAudioRetention;
+
+constexpr std::size_t kChunkBytes = 3'200;             // 100 ms of 16 kHz mono 16-bit audio
+constexpr std::size_t kChunks = 20 * 60 * 10;          // 20 minutes
+constexpr std::uint64_t kStreamBytes = kChunkBytes * kChunks;
+
+// A peer that counts the audio bytes of each connection and acknowledges every fifth frame.
+struct AckingPeer {
+    AckingPeer()
+    {
+        nuvlo::testing::WebSocketScript script;
+        script.frames.push_back({false, R"({"lines":[],"remaining_time_transcription":0,"remaining_time_diarization":0})", {}});
+        script.connectionPeer = [this](const nuvlo::testing::RecordedRequest&) {
+            auto counted = std::make_shared<std::pair<std::uint64_t, std::uint64_t>>();  // bytes, frames
+            return [this, counted](const nuvlo::testing::RecordedFrame& frame) {
+                nuvlo::testing::WebSocketScript::PeerAnswer answer;
+                if (!frame.binary)
+                    return answer;
+                counted->first += frame.data.size();
+                bytes += frame.data.size();
+                if (++counted->second % 5 == 0)
+                    answer.frames.push_back(
+                        {false, fmt::format(R"({{"type":"audio_ack","bytes_received":{}}})", counted->first), {}});
+                return answer;
+            };
+        };
+        standIn.keepRecentRecords(4);
+        standIn.scriptWebSocket("/whisper-live/asr", script);
+    }
+
+    nuvlo::testing::RuntimeTestEnvironment env;
+    nuvlo::testing::StandInBackend standIn;
+    std::atomic<std::uint64_t> bytes{0};
+};
+
+std::vector<std::shared_ptr<const std::string>> numberedChunks()
+{
+    std::vector<std::shared_ptr<const std::string>> chunks;
+    for (std::size_t index = 0; index < kChunks; ++index)
+        chunks.push_back(std::make_shared<const std::string>(kChunkBytes, char(index)));
+    return chunks;
+}
+
+asio::awaitable<void> acknowledgeAll(std::shared_ptr<net::WebSocketTask> task, OutboundAudioRetention& retention)
+{
+    while (true) {
+        auto receive = task->receive();
+        const auto message = co_await std::move(receive);
+        if (const auto bytes = OutboundAudioRetention::acknowledgedBytes(message.data))
+            retention.acknowledge(*bytes);
+    }
+}
+
+void RecorderStream(benchmark::State& state)
+{
+    AckingPeer peer;
+    const auto chunks = numberedChunks();
+    OutboundAudioRetention retention;
+    meeting::RecordingClock clock;
+    for (auto _ : state) {
+        const auto before = peer.bytes.load();
+        auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
+        nuvlo::testing::StartedTask<void> open(task->connect());
+        peer.env.runUntil([&] { return open.done(); });
+        nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
+        peer.env.runUntil([&] { return first.done(); });
+        retention.reset();
+        clock.start();
+        const auto send = [&](const OutboundAudioRetention::Chunk& chunk) {
+            if (clock.claimMarker(meeting::AudioSource::microphone, chunk.startElapsed))
+                task->send(net::WebSocketMessage::Kind::text,
+                           std::make_shared<const std::string>(meeting::LiveSocketMessages::streamClock(chunk.startElapsed)));
+            task->send(net::WebSocketMessage::Kind::binary, chunk.data);
+        };
+        const auto timing = [&](double at) {
+            task->send(net::WebSocketMessage::Kind::text,
+                       std::make_shared<const std::string>(meeting::LiveSocketMessages::streamTiming(at)));
+        };
+        retention.replay(0, timing, send, [] {});
+        nuvlo::testing::StartedTask<void> acks(acknowledgeAll(task, retention));
+        for (std::size_t index = 0; index < kChunks; ++index) {
+            retention.submit(chunks[index], double(index) / 10, [] { return true; }, send);
+            if (index % 50 == 0)
+                peer.env.runUntilIdle();
+        }
+        peer.env.runUntil([&] { return peer.bytes.load() - before >= kStreamBytes; }, std::chrono::seconds(60));
+        if (peer.bytes.load() - before != kStreamBytes)
+            state.SkipWithError("the peer did not get the whole stream");
+        task->cancel();
+        peer.env.runUntil([&] { return acks.done(); });
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kStreamBytes));
+}
+
+void RawBeastStream(benchmark::State& state)
+{
+    AckingPeer peer;
+    const auto chunks = numberedChunks();
+    for (auto _ : state) {
+        const auto before = peer.bytes.load();
+        asio::io_context context;
+        beast::websocket::stream<asio::ip::tcp::socket> ws(context);
+        asio::ip::tcp::resolver resolver(context);
+        asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
+        ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
+        ws.handshake("127.0.0.1", "/whisper-live/asr");
+        ws.text(true);
+        ws.write(asio::buffer(meeting::LiveSocketMessages::streamTiming(0)));
+        for (std::size_t index = 0; index < kChunks; ++index) {
+            if (index % 20 == 0) {
+                ws.text(true);
+                ws.write(asio::buffer(meeting::LiveSocketMessages::streamClock(double(index) / 10)));
+            }
+            ws.binary(true);
+            ws.write(asio::buffer(*chunks[index]));
+        }
+        peer.env.runUntil([&] { return peer.bytes.load() - before >= kStreamBytes; }, std::chrono::seconds(60));
+        if (peer.bytes.load() - before != kStreamBytes)
+            state.SkipWithError("the peer did not get the whole stream");
+        beast::error_code ignored;
+        ws.next_layer().close(ignored);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kStreamBytes));
+}
+
+// Submits with an acknowledgement of every fifth chunk, then a replay of what is left: the cost
+// per chunk stays the same however long the stream is.
+void RetentionCost(benchmark::State& state)
+{
+    const auto count = std::size_t(state.range(0));
+    const auto chunk = std::make_shared<const std::string>(kChunkBytes, 'a');
+    OutboundAudioRetention retention(OutboundAudioRetention::defaultMaxBytes, [] { return 0.0; });
+    std::size_t sent = 0;
+    const auto send = [&sent](const OutboundAudioRetention::Chunk&) { ++sent; };
+    for (auto _ : state) {
+        retention.reset();
+        retention.replay(0, [](double) {}, send, [] {});
+        for (std::size_t index = 0; index < count; ++index) {
+            retention.submit(chunk, double(index) / 10, [] { return true; }, send);
+            if (index % 5 == 4)
+                retention.acknowledge((index - 2) * kChunkBytes);
+        }
+        retention.replay(double(count) / 10, [](double) {}, send, [] {});
+    }
+    if (sent < state.iterations() * count)
+        state.SkipWithError("fewer chunks were sent than submitted");
+    state.SetComplexityN(std::int64_t(count));
+    state.SetItemsProcessed(std::int64_t(state.iterations() * count));
+}
+
+} // namespace
+
+BENCHMARK(RecorderStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawBeastStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RetentionCost)->RangeMultiplier(2)->Range(1'500, 24'000)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();
