@@ -34,17 +34,7 @@ std::shared_ptr<ModelDownloadMiniPanelWebView> ModelDownloadMiniPanelWebView::ma
                                                                                    const NuvloWebViewConfigurationFactory::Options& options)
 {
     std::shared_ptr<ModelDownloadMiniPanelWebView> host(new ModelDownloadMiniPanelWebView());
-    std::weak_ptr<ModelDownloadMiniPanelWebView> weak = host;
-    host->page_ = BundledPageHost::make(
-        {std::string(handlerName), assetFolderName, pagePath}, options,
-        [weak](const boost::json::value& body) {
-            if (auto self = weak.lock())
-                self->handleMessage(body);
-        },
-        [weak](const platform::NavigationResult& result) {
-            if (auto self = weak.lock())
-                self->handleNavigation(result);
-        });
+    host->page_ = BundledPageHost::make({std::string(handlerName), assetFolderName, pagePath}, options, host);
     const auto& view = host->webView();
     view->setFrame({{0, 0}, contentSize});
     view->setAutoresizing({true, true});

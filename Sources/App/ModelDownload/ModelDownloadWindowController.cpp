@@ -1,9 +1,11 @@
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 
+#include <boost/asio/post.hpp>
+
 #include "App/ModelDownload/ModelDownloadMiniPanelTheme.h"
 #include "App/ModelDownload/ModelDownloadMiniPanelWebView.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/Runtime/Sleep.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
@@ -11,24 +13,11 @@
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/FloatingPanelTraits.h"
 
 namespace nuvlo {
 
 namespace {
-
-platform::WindowTraits downloadPanelTraits()
-{
-    platform::WindowTraits traits;
-    traits.hasShadow = false;
-    traits.isOpaque = false;
-    traits.movableByBackground = true;
-    traits.hidesOnDeactivate = false;
-    traits.floatingPanel = true;
-    traits.becomesKeyOnlyIfNeeded = true;
-    traits.worksWhenModal = true;
-    traits.collectionBehavior = {true, true, true, true};
-    return traits;
-}
 
 // (type, variant) of "<type>-<variant>"; none without a "-".
 std::optional<std::pair<std::string, std::string>> splitDownloadModelId(const std::string& modelId)
@@ -71,7 +60,7 @@ void ModelDownloadWindowController::buildPanel()
     auto panel = windows.makeWindow({{0, 0}, panelSize}, style);
     panel->setTitle("Model Downloads");
     panel->setLevel(platform::WindowLevel::floating);
-    panel->setTraits(downloadPanelTraits());
+    panel->setTraits(floatingPanelTraits());
     panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
     panel->setShouldCloseHandler([weak = weak_from_this()] {
         const auto self = weak.lock();
@@ -176,16 +165,16 @@ void ModelDownloadWindowController::dismiss()
     if (!panel_)
         return;
     // A show() meanwhile brings the fading panel forward; the fade's end still takes it away.
-    tasks_.spawn("download panel fade", [](std::weak_ptr<ModelDownloadWindowController> weak,
-                                           std::shared_ptr<platform::Window> faded) -> boost::asio::awaitable<void> {
-        if (!co_await runtime::sleepFor(fadeDuration))
-            co_return;
-        const auto self = weak.lock();
-        if (!self || self->panel_ != faded)
-            co_return;
-        faded->orderOut();
-        self->cleanup();
-    }(weak_from_this(), panel_));
+    panel_->animateAlpha(0, fadeDuration, [weak = weak_from_this(), faded = std::weak_ptr(panel_)] {
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, faded] {
+            const auto self = weak.lock();
+            const auto panel = faded.lock();
+            if (!self || !panel || self->panel_ != panel)
+                return;
+            panel->orderOut();
+            self->cleanup();
+        });
+    });
 }
 
 bool ModelDownloadWindowController::windowShouldClose()
@@ -216,32 +205,26 @@ void ModelDownloadWindowController::cleanup()
     hasResizedSincePanelCreated_ = false;
 }
 
-void ModelDownloadWindowController::cancelDownload(const std::string& modelId)
-{
-    const auto model = splitDownloadModelId(modelId);
-    if (!model)
-        return;
-    tasks_.spawn("download panel cancel", [](APIClient& client, std::string type, std::string variant) -> boost::asio::awaitable<void> {
-        try {
-            co_await cancelModelDownload(client, type, variant);
-        } catch (const std::exception&) {
-            // The next poll shows what the backend did.
-        }
-    }(client_, model->first, model->second));
-}
+void ModelDownloadWindowController::cancelDownload(const std::string& modelId) { sendModelRequest(modelId, false); }
 
-void ModelDownloadWindowController::retryDownload(const std::string& modelId)
+void ModelDownloadWindowController::retryDownload(const std::string& modelId) { sendModelRequest(modelId, true); }
+
+void ModelDownloadWindowController::sendModelRequest(const std::string& modelId, bool retry)
 {
     const auto model = splitDownloadModelId(modelId);
     if (!model)
         return;
-    tasks_.spawn("download panel retry", [](APIClient& client, std::string type, std::string variant) -> boost::asio::awaitable<void> {
-        try {
-            co_await startModelDownload(client, type, variant);
-        } catch (const std::exception&) {
-            // The next poll shows what the backend did.
-        }
-    }(client_, model->first, model->second));
+    tasks_.spawn(retry ? "download panel retry" : "download panel cancel",
+                 [](APIClient& client, std::string type, std::string variant, bool retry) -> boost::asio::awaitable<void> {
+                     try {
+                         if (retry)
+                             co_await startModelDownload(client, type, variant);
+                         else
+                             co_await cancelModelDownload(client, type, variant);
+                     } catch (const std::exception&) {
+                         // The next poll shows what the backend did.
+                     }
+                 }(client_, model->first, model->second, retry));
 }
 
 } // namespace nuvlo

@@ -69,6 +69,7 @@ private:
     void positionBottomRight();
     void resize(platform::Size requested);
     void cleanup();
+    void sendModelRequest(const std::string& modelId, bool retry);
     const std::optional<std::string>& appIconDataUrl();
 
     template <class Action>

@@ -24,17 +24,7 @@ bool isProtocolVersionOne(const boost::json::object& body)
 std::shared_ptr<StartupLoadingWebView> StartupLoadingWebView::make(const NuvloWebViewConfigurationFactory::Options& options)
 {
     std::shared_ptr<StartupLoadingWebView> bridge(new StartupLoadingWebView());
-    std::weak_ptr<StartupLoadingWebView> weak = bridge;
-    bridge->page_ = BundledPageHost::make(
-        {std::string(handlerName), assetFolderName, pagePath}, options,
-        [weak](const boost::json::value& body) {
-            if (auto self = weak.lock())
-                self->handleMessage(body);
-        },
-        [weak](const platform::NavigationResult& result) {
-            if (auto self = weak.lock())
-                self->handleNavigation(result);
-        });
+    bridge->page_ = BundledPageHost::make({std::string(handlerName), assetFolderName, pagePath}, options, bridge);
     return bridge;
 }
 

@@ -94,7 +94,11 @@ boost::asio::awaitable<void> ModelDownloadViewModel::pollProgress(std::weak_ptr<
     auto self = weak.lock();
     if (!self)
         co_return;
-    while (!co_await progressPollCancelled()) {
+    for (;;) {
+        // Awaited apart: g++ 12 mishandles an await in a loop's condition.
+        const bool cancelled = co_await progressPollCancelled();
+        if (cancelled)
+            break;
         std::optional<boost::json::object> answer;
         try {
             answer = co_await fetchProgressOf(self->api_, model);
@@ -107,7 +111,8 @@ boost::asio::awaitable<void> ModelDownloadViewModel::pollProgress(std::weak_ptr<
             co_await runtime::sleepFor(1s);
             continue;
         }
-        if (!co_await self->handleProgressAnswer(model, *answer))
+        const bool goesOn = co_await self->handleProgressAnswer(model, *answer);
+        if (!goesOn)
             break;
         co_await runtime::sleepFor(1s);
     }
@@ -130,7 +135,8 @@ boost::asio::awaitable<bool> ModelDownloadViewModel::handleProgressAnswer(const 
     }
     // A download the backend calls completed ends here too, whatever its last progress said.
     const bool finished = progress >= 1 || status == "completed";
-    co_await handleProgressUpdateUI(model.id, finished ? 1.0 : progress);
+    const double shown = finished ? 1.0 : progress;
+    co_await handleProgressUpdateUI(model.id, shown);
     if (!finished)
         co_return true;
     logger_.info(fmt::format("📊 POLL completed for {}", model.id));
@@ -139,7 +145,8 @@ boost::asio::awaitable<bool> ModelDownloadViewModel::handleProgressAnswer(const 
 
 boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(const std::string& id, double progress)
 {
-    if (co_await progressPollCancelled()) {
+    const bool cancelled = co_await progressPollCancelled();
+    if (cancelled) {
         logger_.info(fmt::format("handleProgressUpdateUI: Task for {} canceled. Stopping UI updates.", id));
         co_return;
     }

@@ -145,14 +145,20 @@ std::optional<ModelDownloadInfo> SettingsShellWindowController::currentModel(con
     return std::nullopt;
 }
 
-void SettingsShellWindowController::handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId)
+std::optional<ModelDownloadInfo> SettingsShellWindowController::modelForModelsIntent(const std::string& requestId,
+                                                                                    const std::string& modelId)
 {
     auto model = currentModel(modelId);
-    if (!model) {
-        if (modelsWebView)
-            modelsWebView->sendIntentResult(requestId, "error", modelNoLongerAvailable);
+    if (!model && modelsWebView)
+        modelsWebView->sendIntentResult(requestId, "error", modelNoLongerAvailable);
+    return model;
+}
+
+void SettingsShellWindowController::handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId)
+{
+    auto model = modelForModelsIntent(requestId, modelId);
+    if (!model)
         return;
-    }
     startTask("models download", downloadModelAndAnswer(requestId, std::move(*model)));
 }
 
@@ -175,12 +181,9 @@ boost::asio::awaitable<void> SettingsShellWindowController::downloadModelAndAnsw
 
 void SettingsShellWindowController::handleModelsCancelRequest(const std::string& requestId, const std::string& modelId)
 {
-    auto model = currentModel(modelId);
-    if (!model) {
-        if (modelsWebView)
-            modelsWebView->sendIntentResult(requestId, "error", modelNoLongerAvailable);
+    auto model = modelForModelsIntent(requestId, modelId);
+    if (!model)
         return;
-    }
     startTask("models cancel", cancelDownloadAndAnswer(requestId, std::move(*model)));
 }
 
@@ -201,12 +204,9 @@ boost::asio::awaitable<void> SettingsShellWindowController::cancelDownloadAndAns
 
 void SettingsShellWindowController::handleModelsDeleteRequest(const std::string& requestId, const std::string& modelId)
 {
-    auto model = currentModel(modelId);
-    if (!model) {
-        if (modelsWebView)
-            modelsWebView->sendIntentResult(requestId, "error", modelNoLongerAvailable);
+    auto model = modelForModelsIntent(requestId, modelId);
+    if (!model)
         return;
-    }
     if (!window_) {
         if (modelsWebView)
             modelsWebView->sendIntentResult(requestId, "error", "Settings window is unavailable.");

@@ -248,6 +248,8 @@ private:
     static boost::asio::awaitable<void> startModelsLogStream(std::weak_ptr<SettingsShellWindowController> weak,
                                                              ModelDownloadInfo model, std::shared_ptr<runtime::TaskId> task);
     std::optional<ModelDownloadInfo> currentModel(const std::string& id) const;
+    // The catalogue's model for an intent; without one the page hears so and none is returned.
+    std::optional<ModelDownloadInfo> modelForModelsIntent(const std::string& requestId, const std::string& modelId);
     void handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId);
     void handleModelsCancelRequest(const std::string& requestId, const std::string& modelId);
     void handleModelsDeleteRequest(const std::string& requestId, const std::string& modelId);

@@ -43,6 +43,23 @@ public:
     // for every navigation result.
     static std::shared_ptr<BundledPageHost> make(Page page, const NuvloWebViewConfigurationFactory::Options& options,
                                                  MessageHandler onMessage, NavigationHandler onNavigation);
+    // The same for a bridge with handleMessage(body) and handleNavigation(result), held weakly.
+    template <class Bridge>
+    static std::shared_ptr<BundledPageHost> make(Page page, const NuvloWebViewConfigurationFactory::Options& options,
+                                                 const std::shared_ptr<Bridge>& bridge)
+    {
+        std::weak_ptr<Bridge> weak = bridge;
+        return make(
+            std::move(page), options,
+            [weak](const boost::json::value& body) {
+                if (auto self = weak.lock())
+                    self->handleMessage(body);
+            },
+            [weak](const platform::NavigationResult& result) {
+                if (auto self = weak.lock())
+                    self->handleNavigation(result);
+            });
+    }
     ~BundledPageHost();
 
     const std::shared_ptr<platform::WebView>& webView() const;

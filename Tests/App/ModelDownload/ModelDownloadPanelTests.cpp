@@ -1,11 +1,15 @@
 // The download panel: its window on the screen under the pointer, the snapshots of the monitor's
 // entries, the page's requests (only from its own page's main frame), and the fade-out on dismissal.
 #include <fstream>
+#include <iterator>
 
+#include <boost/beast/core/detail/base64.hpp>
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/ModelDownload/ModelDownloadMiniPanelTheme.h"
 #include "App/ModelDownload/ModelDownloadMiniPanelWebView.h"
+#include "Platform/Bitmap.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
@@ -28,6 +32,13 @@ ModelDownloadActivityEntry download(std::string modelId, std::string status, dou
     entry.totalSize = 20;
     entry.message = std::move(message);
     return entry;
+}
+
+std::string decodedBase64(std::string_view text)
+{
+    std::string bytes(boost::beast::detail::base64::decoded_size(text.size()), '\0');
+    bytes.resize(boost::beast::detail::base64::decode(bytes.data(), text.data(), text.size()).first);
+    return bytes;
 }
 
 class ModelDownloadPanelTest : public testing::AppDelegateTest {
@@ -77,6 +88,13 @@ protected:
         env.runUntilIdle();
         return calls;
     }
+    // The init and snapshot calls among them.
+    std::vector<std::pair<std::string, std::string>> snapshotCalls()
+    {
+        auto calls = takeCalls();
+        std::erase_if(calls, [](const auto& call) { return !call.first.ends_with(".onInit") && !call.first.ends_with(".onSnapshot"); });
+        return calls;
+    }
     void showLoaded(std::vector<ModelDownloadActivityEntry> entries)
     {
         writePage();
@@ -116,7 +134,7 @@ TEST_F(ModelDownloadPanelTest, SnapshotsCountFinishedDownloadsAndSayWhatNeedsAtt
                           .jsonObject(true);
     EXPECT_TRUE(rows.at("appIconDataUrl").is_null());
     const auto& models = rows.at("models").as_array();
-    EXPECT_EQ(models[0], json::parse(R"({"modelId":"a-1","status":"downloading","progress":25,"totalDownloaded":10,"totalSize":20,
+    EXPECT_EQ(models[0], json::parse(R"({"modelId":"a-1","status":"downloading","progress":25.0,"totalDownloaded":10,"totalSize":20,
                                         "isRetrying":false,"message":"fetching"})"));
     EXPECT_TRUE(models[1].at("message").is_null());
     EXPECT_TRUE(models[2].at("message").is_null());
@@ -133,17 +151,24 @@ TEST_F(ModelDownloadPanelTest, ThePanelSitsInTheCornerOfTheScreenUnderThePointer
     EXPECT_EQ(panel->level(), platform::WindowLevel::floating);
     EXPECT_EQ(panel->frame(), (platform::Rect{{1440 + 1920 - 280 - 16, 40 + 16}, {280, 220}}));
     EXPECT_TRUE(panel->isVisible());
+    // Registering for appearance changes pushes the theme once.
+    const auto atShow = takeCalls();
+    ASSERT_EQ(atShow.size(), 1u);
+    EXPECT_EQ(atShow[0].first, "window.nuvloModelDownloadPanel.onThemeChanged");
 
     controller->apply({download("llm-qwen3-8b", "downloading")});
     controller->apply({download("llm-qwen3-8b", "downloading", 0.5)});
-    EXPECT_TRUE(takeCalls().empty());
+    // A snapshot while the page loads goes straight to it; the page starts from the first one.
+    const auto whileLoading = snapshotCalls();
+    ASSERT_EQ(whileLoading.size(), 1u);
+    EXPECT_EQ(whileLoading[0].first, "window.nuvloModelDownloadPanel.onSnapshot");
     webView()->reportNavigation({NavigationResult::Kind::finished, {}});
     controller->apply({download("llm-qwen3-8b", "completed", 1)});
-    const auto calls = takeCalls();
+    const auto calls = snapshotCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].first, "window.nuvloModelDownloadPanel.onInit");
     const auto init = json::parse(calls[0].second.substr(0, calls[0].second.size() - 1)).as_object();
-    EXPECT_EQ(init.at("snapshot").at("models").at(0).at("progress"), 25);
+    EXPECT_EQ(init.at("snapshot").at("models").at(0).at("progress").to_number<double>(), 25.0);
     EXPECT_TRUE(init.at("snapshot").as_object().contains("appIconDataUrl"));
     EXPECT_EQ(calls[1].first, "window.nuvloModelDownloadPanel.onSnapshot");
     const auto later = json::parse(calls[1].second.substr(0, calls[1].second.size() - 1)).as_object();
@@ -195,7 +220,9 @@ TEST_F(ModelDownloadPanelTest, DismissFadesOutThenTheNextShowBuildsAFreshPanel)
     const auto first = controller->panel();
     post({{"type", "dismiss"}});
     controller->show();
-    env.fastForwardBy(299ms);
+    env.fastForwardBy(150ms);
+    EXPECT_DOUBLE_EQ(first->alphaValue(), 0.5);
+    env.fastForwardBy(149ms);
     env.settle();
     EXPECT_TRUE(first->isVisible());
     env.fastForwardBy(1ms);
@@ -212,6 +239,26 @@ TEST_F(ModelDownloadPanelTest, DismissFadesOutThenTheNextShowBuildsAFreshPanel)
     env.fastForwardBy(300ms);
     env.settle();
     EXPECT_FALSE(controller->panel());
+}
+
+TEST_F(ModelDownloadPanelTest, TheIconGoesToThePageAsAPNGDataURLOrNotAtAll)
+{
+    EXPECT_EQ(ModelDownloadMiniPanelTheme::appIconDataUrl(), std::nullopt);
+    platform->application->setIconTIFFRepresentation("not an image");
+    EXPECT_EQ(ModelDownloadMiniPanelTheme::appIconDataUrl(), std::nullopt);
+
+    std::ifstream file(std::filesystem::path(NUVLO_SOURCE_DIR) / "Tests/Platform/Images/Fixtures/two-by-two.tiff", std::ios::binary);
+    const std::string tiff{std::istreambuf_iterator<char>(file), {}};
+    platform->application->setIconTIFFRepresentation(tiff);
+    const auto url = ModelDownloadMiniPanelTheme::appIconDataUrl();
+    ASSERT_TRUE(url);
+    constexpr std::string_view prefix = "data:image/png;base64,";
+    ASSERT_TRUE(url->starts_with(prefix));
+    EXPECT_EQ(url->find_first_of("\r\n"), std::string::npos);
+    // The PNG inside holds the icon's pixels.
+    const auto png = decodedBase64(url->substr(prefix.size()));
+    ASSERT_EQ(platform::Image::fromData(png)->format, platform::ImageFormat::png);
+    EXPECT_EQ(platform::Bitmap::decode(png), platform::Bitmap::decode(tiff));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view llmCatalogue =
     R"({"llm":{"variants":{"qwen3-8b":{"name":"Qwen3 8B","size":"4.5GB","capabilities":["reasoning"]}}}})";
-constexpr const char* progressPath = "/models/predefined/llm/qwen3-8b/download/progress";
+constexpr const char* qwenProgressPath = "/models/predefined/llm/qwen3-8b/download/progress";
 
 class ModelDownloadViewModelTest : public SettingsShellTest {
 protected:
@@ -22,7 +22,7 @@ protected:
     {
         run(client().updatePortAndCheckStatus()).value();
         backend->seedSettings("/settings/models", R"({"selected_model":"m"})");
-        backend->script("GET", "/models/system-info", {ScriptedAnswer::json(200, R"({"totalRamGB":32,"isAppleSilicon":true})")});
+        backend->script("GET", "/models/system-info", {ScriptedAnswer::json(200, R"({"totalRamGB":32,"isAppleSilicon":true,"gpuAvailable":true,"platform":"Darwin","machine":"arm64"})")});
         viewModel = ModelDownloadViewModel::make(client(), std::make_shared<ModelSettingsWriter>(client()));
         changes = viewModel->subscribe([this] { onChange(); });
     }
@@ -114,24 +114,27 @@ protected:
 TEST_F(ModelDownloadEnds, AnAcceptedDownloadPollsEverySecondUntilItCompletes)
 {
     load();
+    EXPECT_EQ(requestsTo(qwenProgressPath).size(), 1u) << "the restore asks once";
     backend->script("POST", "/models/download", {ScriptedAnswer::json(200, R"({"status":"started"})")});
-    backend->script("GET", progressPath,
+    backend->script("GET", qwenProgressPath,
                     {ScriptedAnswer::json(200, R"({"progress":0.5,"status":"downloading","message":"half"})"),
-                     ScriptedAnswer::json(200, R"({"progress":1,"status":"downloading"})")});
+                     ScriptedAnswer::json(200, R"({"progress":1,"status":"downloading"})"),
+                     ScriptedAnswer::json(200, R"({"progress":1,"status":"completed"})")});
     run(viewModel->downloadModel(entry("llm"))).value();
     EXPECT_TRUE(viewModel->activeDownloads().contains("llm-qwen3-8b"));
     env.settle();
     const auto posts = requestsTo("/models/download");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(json::parse(posts[0].body), json::parse(R"({"request":{"model_type":"llm","variant":"qwen3-8b"}})"));
-    EXPECT_EQ(requestsTo(progressPath).size(), 1u);
+    EXPECT_EQ(requestsTo(qwenProgressPath).size(), 2u);
     EXPECT_EQ(entry("llm").status, ModelDownloadStatus::downloading(0.5));
     EXPECT_EQ(viewModel->downloadProgress().at("llm-qwen3-8b"), 0.5);
 
     advance(999ms);
-    EXPECT_EQ(requestsTo(progressPath).size(), 1u);
+    EXPECT_EQ(requestsTo(qwenProgressPath).size(), 2u);
     advance(1ms);
-    EXPECT_EQ(requestsTo(progressPath).size(), 2u);
+    // The last poll, then the reload's restore.
+    EXPECT_EQ(requestsTo(qwenProgressPath).size(), 4u);
     EXPECT_TRUE(viewModel->downloadProgress().empty());
     EXPECT_TRUE(viewModel->activeDownloads().empty());
     EXPECT_FALSE(viewModel->isPolling("llm-qwen3-8b"));
@@ -139,14 +142,14 @@ TEST_F(ModelDownloadEnds, AnAcceptedDownloadPollsEverySecondUntilItCompletes)
     EXPECT_EQ(transitions, (std::vector<std::pair<bool, std::size_t>>{{true, 1}, {false, 1}}));
     EXPECT_EQ(catalogueLoads(), 2u);
     advance(5s);
-    EXPECT_EQ(requestsTo(progressPath).size(), 2u);
+    EXPECT_EQ(requestsTo(qwenProgressPath).size(), 4u);
 }
 
 TEST_F(ModelDownloadEnds, AStoppedDownloadReloadsWithItsDetailsThenClears)
 {
     load();
     viewModel->startPollingProgress(entry("llm"));
-    backend->script("GET", progressPath, {ScriptedAnswer::json(200, R"({"progress":0.3,"status":"error","message":"disk full"})")});
+    backend->script("GET", qwenProgressPath, {ScriptedAnswer::json(200, R"({"progress":0.3,"status":"error","message":"disk full"})")});
     env.settle();
     EXPECT_EQ(transitions, (std::vector<std::pair<bool, std::size_t>>{{true, 1}, {false, 2}}));
     EXPECT_TRUE(viewModel->downloadProgress().empty());
@@ -156,7 +159,7 @@ TEST_F(ModelDownloadEnds, AStoppedDownloadReloadsWithItsDetailsThenClears)
 TEST_F(ModelDownloadEnds, ACompletedStatusEndsTheDownloadWhateverItsLastProgress)
 {
     load();
-    backend->script("GET", progressPath, {ScriptedAnswer::json(200, R"({"progress":0.97,"status":"completed"})")});
+    backend->script("GET", qwenProgressPath, {ScriptedAnswer::json(200, R"({"progress":0.97,"status":"completed"})")});
     viewModel->startPollingProgress(entry("llm"));
     env.settle();
     EXPECT_TRUE(viewModel->downloadProgress().empty());
@@ -168,14 +171,15 @@ TEST_F(ModelDownloadEnds, ACompletedStatusEndsTheDownloadWhateverItsLastProgress
 TEST_F(ModelDownloadViewModelTest, FailedPollsRetryEverySecondAndKeepTheLastProgress)
 {
     load();
-    backend->script("GET", progressPath,
+    backend->script("GET", qwenProgressPath,
                     {ScriptedAnswer::json(200, R"({"progress":0.4})"), ScriptedAnswer::json(500, "{}"),
                      ScriptedAnswer::json(200, "[1]")});
     viewModel->startPollingProgress(entry("llm"));
     env.settle();
     for (int second = 0; second < 4; ++second)
         advance(1s);
-    EXPECT_EQ(requestsTo(progressPath).size(), 5u);
+    // One for the load's restore, then one a second after each answer.
+    EXPECT_EQ(requestsTo(qwenProgressPath).size(), 1u + 5u);
     EXPECT_EQ(viewModel->downloadProgress().at("llm-qwen3-8b"), 0.4);
     EXPECT_EQ(viewModel->downloadProgressMetadata().at("llm-qwen3-8b").at("status"), "downloading");
     EXPECT_TRUE(viewModel->isPolling("llm-qwen3-8b"));
@@ -200,7 +204,7 @@ TEST_F(ModelDownloadViewModelTest, ProgressForAnUnderscoredVariantReachesTheDott
 
 TEST_F(ModelDownloadViewModelTest, ALoadRestoresADownloadTheBackendStillRuns)
 {
-    backend->script("GET", progressPath,
+    backend->script("GET", qwenProgressPath,
                     {ScriptedAnswer::json(200, R"({"progress":0.25,"status":"queued"})"), ScriptedAnswer::hanging()});
     load();
     EXPECT_EQ(entry("llm").status, ModelDownloadStatus::downloading(0.25));
@@ -224,7 +228,7 @@ TEST_F(ModelDownloadViewModelTest, ALoadRestoresADownloadTheBackendStillRuns)
 TEST_F(ModelDownloadViewModelTest, ACancelTheBackendRefusedKeepsTheDownloadFollowed)
 {
     load();
-    backend->script("GET", progressPath, {ScriptedAnswer::json(200, R"({"progress":0.5})")});
+    backend->script("GET", qwenProgressPath, {ScriptedAnswer::json(200, R"({"progress":0.5})")});
     backend->script("POST", "/models/cancel", {ScriptedAnswer::json(500, R"({"detail":"busy"})"), ScriptedAnswer::json(200, "{}")});
     backend->script("POST", "/models/download", {ScriptedAnswer::json(200, "{}")});
     run(viewModel->downloadModel(entry("llm"))).value();

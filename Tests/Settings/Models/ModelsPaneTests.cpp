@@ -11,8 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view modelsBridge = "nuvloModelsSettingsBridge";
-constexpr const char* progressPath = "/models/predefined/llm/qwen3-8b/download/progress";
-constexpr std::string_view catalogue =
+constexpr const char* paneProgressPath = "/models/predefined/llm/qwen3-8b/download/progress";
+constexpr std::string_view paneCatalogue =
     R"({"llm":{"variants":{"qwen3-8b":{"name":"Qwen3 8B","size":"4.5GB","capabilities":["reasoning",4],"valid":true,"path":"/m"},
                            "small":{"name":"Small","size":"800MB","capabilities":["reasoning"]}}}})";
 
@@ -21,8 +21,8 @@ protected:
     ModelsPane()
     {
         backend->seedSettings("/settings/models", R"({"selected_model":"m"})");
-        backend->script("GET", "/models/system-info", {ScriptedAnswer::json(200, R"({"totalRamGB":16,"isAppleSilicon":true})")});
-        backend->script("GET", "/models/available", {ScriptedAnswer::json(200, std::string(catalogue))});
+        backend->script("GET", "/models/system-info", {ScriptedAnswer::json(200, R"({"totalRamGB":16,"isAppleSilicon":true,"gpuAvailable":true,"platform":"Darwin","machine":"arm64"})")});
+        backend->script("GET", "/models/available", {ScriptedAnswer::json(200, std::string(paneCatalogue))});
         shell().show();
     }
     ~ModelsPane() override { shell().windowWillClose(); }
@@ -163,14 +163,14 @@ TEST_F(ModelsPane, IntentsForUnknownModelsAndDownloadsThatCannotStartAnswerWithT
 
 TEST_F(ModelsPane, ACancelTheBackendRefusedAnswersErrorAndKeepsPolling)
 {
-    backend->script("GET", progressPath, {ScriptedAnswer::json(200, R"({"progress":0.5,"status":"downloading"})")});
+    backend->script("GET", paneProgressPath, {ScriptedAnswer::json(200, R"({"progress":0.5,"status":"downloading"})")});
     backend->script("POST", "/models/cancel", {ScriptedAnswer::json(503, R"({"detail":"busy"})")});
     backend->script("GET", "/models/available",
                     {ScriptedAnswer::json(200, R"({"llm":{"variants":{"qwen3-8b":{"name":"Qwen3 8B","size":"1"}}}})")});
     loadPane();
     // The load's restore follows the running download.
     advance(1s);
-    const auto polled = requestsTo(progressPath).size();
+    const auto polled = requestsTo(paneProgressPath).size();
     events();
     intent({{"type", "requestCancelDownload"}, {"requestId", "c1"}, {"modelId", "llm-qwen3-8b"}});
     const auto answered = events();
@@ -178,7 +178,7 @@ TEST_F(ModelsPane, ACancelTheBackendRefusedAnswersErrorAndKeepsPolling)
     EXPECT_EQ(answered[1].at("status"), "error");
     EXPECT_EQ(answered[1].at("message"), "busy");
     advance(2s);
-    EXPECT_GT(requestsTo(progressPath).size(), polled);
+    EXPECT_GT(requestsTo(paneProgressPath).size(), polled);
 }
 
 TEST_F(ModelsPane, AFallbackTheBackendDidNotStoreAnswersError)
