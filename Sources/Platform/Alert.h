@@ -10,6 +10,8 @@
 
 namespace nuvlo::platform {
 
+class Window;
+
 enum class AlertStyle { warning, informational, critical };
 
 using ModalResponse = long;
@@ -44,6 +46,9 @@ public:
     // Shows the alert application-modally until a button is chosen or stopModal ends it;
     // the window is off the screen when the run completes. Throws std::logic_error when already running.
     virtual boost::asio::awaitable<ModalResponse> runModal() = 0;
+    // Shows the alert as a sheet on `window` until a button is chosen or stopModal ends it; the
+    // sheet is gone when the run completes. Throws std::logic_error when already running.
+    virtual boost::asio::awaitable<ModalResponse> beginSheetModal(std::shared_ptr<Window> window) = 0;
     // Ends a running modal run with `code`; does nothing when none runs.
     virtual void stopModal(ModalResponse code) = 0;
     virtual bool isRunning() const = 0;

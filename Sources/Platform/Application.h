@@ -73,6 +73,8 @@ public:
 
     // Replaces the Dock icon for the rest of the process. False when the file does not load as an image.
     virtual bool setIconImage(const std::filesystem::path& image) = 0;
+    // The application's icon image in its TIFF representation; none when there is no icon.
+    virtual std::optional<std::string> iconTIFFRepresentation() const = 0;
 
     // The Apple-event manager: one handler per event class and identifier, replacing an earlier
     // one; events without a handler are not received.

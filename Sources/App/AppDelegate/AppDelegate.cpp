@@ -198,7 +198,7 @@ void AppDelegate::initializeCoreServices(APIClient& api)
 void AppDelegate::showModelDownloadWidget()
 {
     if (!modelDownloadWindowController)
-        modelDownloadWindowController = std::make_shared<ModelDownloadWindowController>();
+        modelDownloadWindowController = std::make_shared<ModelDownloadWindowController>(api());
     modelDownloadWindowController->show();
 }
 

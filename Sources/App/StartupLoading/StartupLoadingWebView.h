@@ -3,7 +3,6 @@
 // only of protocol version 1), the calls into the page and the navigation results. Main thread only.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,18 +12,15 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
-#include "Platform/Runtime/TaskScope.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
+#include "Support/WebView/BundledPageHost.h"
 
 namespace nuvlo::platform {
 class WebView;
 struct NavigationResult;
-struct ScriptMessage;
 } // namespace nuvlo::platform
 
 namespace nuvlo {
-
-class FirstClickWebView;
 
 class StartupLoadingWebView : public std::enable_shared_from_this<StartupLoadingWebView> {
 public:
@@ -34,7 +30,6 @@ public:
     static constexpr const char* pageObject = "window.nuvloStartupLoadingWindow";
 
     using Action = std::function<void()>;
-    using ResourcesURLProvider = std::function<std::optional<std::filesystem::path>()>;
 
     // The web view from `options` (by default the process's store, resource folder and the user's
     // appearance), with this bridge as its handler and navigation delegate.
@@ -51,8 +46,8 @@ public:
     Action onCollapse;
     Action onExpand;
     Action onNavigationFailed;
-    // Where the asset folder lies; by default the main bundle's resource folder.
-    ResourcesURLProvider resourcesURLProvider;
+    // The page, its folder and its handler.
+    BundledPageHost& page() const { return *page_; }
 
     const std::string& initialMessage() const { return initialMessage_; }
     bool didLoadInitialContent() const { return didLoadInitialContent_; }
@@ -71,18 +66,13 @@ public:
     void handleNavigation(const platform::NavigationResult& result);
 
 private:
-    explicit StartupLoadingWebView(std::shared_ptr<FirstClickWebView> webView);
+    StartupLoadingWebView() = default;
 
-    void receive(const platform::ScriptMessage& message);
-    bool isFromStartupPage(const platform::ScriptMessage& message) const;
     void sendInit();
-    void callJavaScript(std::string_view function, const boost::json::object& argument);
-    void evaluate(std::string script);
 
-    std::shared_ptr<FirstClickWebView> webView_;
+    std::shared_ptr<BundledPageHost> page_;
     std::string initialMessage_ = "Starting Nuvlo...";
     bool didLoadInitialContent_ = false;
-    runtime::TaskScope tasks_{"StartupLoadingWebView"};
 };
 
 } // namespace nuvlo

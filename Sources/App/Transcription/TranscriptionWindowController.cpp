@@ -32,6 +32,7 @@
 #include "Support/Appearance/TranscriptionThemeSnapshot.h"
 #include "Support/Logging/DebugPrint.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/FloatingPanelTraits.h"
 #include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowCollapseController.h"
 
@@ -211,17 +212,7 @@ std::shared_ptr<platform::Window> TranscriptionWindowController::makePanel(Size 
                          .nonactivating = true, .resizable = true});
     panel->setTitle("Transcription");
     panel->setLevel(platform::WindowLevel::floating);
-    platform::WindowTraits traits;
-    traits.hasShadow = false;
-    traits.isOpaque = false;
-    traits.movableByBackground = true;
-    traits.hidesOnDeactivate = false;
-    traits.floatingPanel = true;
-    traits.becomesKeyOnlyIfNeeded = true;
-    traits.worksWhenModal = true;
-    traits.collectionBehavior = {.canJoinAllSpaces = true, .stationary = true, .ignoresCycle = true,
-                                 .fullScreenAuxiliary = true};
-    panel->setTraits(traits);
+    panel->setTraits(floatingPanelTraits());
     BlueprintRevealVisibilityReporter::attach(panel);
     debugPrint("📢 Setting window delegate");
     panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));

@@ -45,6 +45,12 @@ boost::asio::awaitable<ModalResponse> HeadlessAlert::runModal()
     co_return response;
 }
 
+boost::asio::awaitable<ModalResponse> HeadlessAlert::beginSheetModal(std::shared_ptr<Window> window)
+{
+    sheetWindow_ = window;
+    co_return co_await runModal();
+}
+
 void HeadlessAlert::stopModal(ModalResponse code)
 {
     if (auto run = std::exchange(run_, nullptr))

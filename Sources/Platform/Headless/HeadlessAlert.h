@@ -19,6 +19,10 @@ public:
     explicit HeadlessAlert(std::weak_ptr<HeadlessAlertFactory> factory);
 
     boost::asio::awaitable<ModalResponse> runModal() override;
+    // Runs as runModal() does, scripted answers included, remembering the window.
+    boost::asio::awaitable<ModalResponse> beginSheetModal(std::shared_ptr<Window> window) override;
+    // The window of the latest sheet run; none when it never ran as a sheet or the window is gone.
+    std::shared_ptr<Window> sheetWindow() const { return sheetWindow_.lock(); }
     void stopModal(ModalResponse code) override;
     bool isRunning() const override { return static_cast<bool>(run_); }
 
@@ -34,6 +38,7 @@ private:
     std::weak_ptr<HeadlessAlertFactory> factory_;
     std::shared_ptr<OneShot<ModalResponse>> run_;
     std::size_t runCount_ = 0;
+    std::weak_ptr<Window> sheetWindow_;
 };
 
 class HeadlessAlertFactory final : public AlertFactory, public std::enable_shared_from_this<HeadlessAlertFactory> {

@@ -32,6 +32,7 @@ public:
     void setMainMenu(std::shared_ptr<Menu> menu) override { mainMenu_ = std::move(menu); }
     std::shared_ptr<Menu> mainMenu() const override { return mainMenu_; }
     bool setIconImage(const std::filesystem::path& image) override;
+    std::optional<std::string> iconTIFFRepresentation() const override { return iconTIFF_; }
     void setAppleEventHandler(const std::string& eventClass, const std::string& eventID,
                               AppleEventHandler handler) override;
     void removeAppleEventHandler(const std::string& eventClass, const std::string& eventID) override;
@@ -47,6 +48,8 @@ public:
     void setHidden(bool hidden);
     // The last icon image that loaded; empty when none did.
     const std::filesystem::path& iconImage() const { return iconImage_; }
+    // What iconTIFFRepresentation() hands out; none at first.
+    void setIconTIFFRepresentation(std::optional<std::string> bytes) { iconTIFF_ = std::move(bytes); }
     bool lastActivationIgnoredOtherApps() const { return ignoredOtherApps_; }
     // The system sends an Apple event; false when no handler took it.
     bool receiveAppleEvent(const AppleEvent& event);
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<Signals> signals_;
     std::shared_ptr<Menu> mainMenu_;
     std::filesystem::path iconImage_;
+    std::optional<std::string> iconTIFF_;
     std::map<std::pair<std::string, std::string>, AppleEventHandler> appleEventHandlers_;
     runtime::EventSubject<bool> hiddenChanges_;
     ActivationPolicy policy_ = ActivationPolicy::prohibited;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
@@ -73,6 +74,63 @@ RandomDraw systemRandomDraw()
         thread_local std::mt19937 engine{std::random_device{}()};
         return std::uniform_int_distribution<int>(0, bound - 1)(engine);
     };
+}
+
+namespace {
+
+// The answer of a model's status or size as an object whose every value passes `holds`.
+template <class Holds>
+boost::json::object uniformObject(const std::string& body, std::string_view what, Holds holds)
+{
+    auto value = json::tryParse(body);
+    auto* object = value ? value->if_object() : nullptr;
+    if (!object || !std::all_of(object->begin(), object->end(), [&](const auto& member) { return holds(member.value()); }))
+        throw APIError::decodingFailed(fmt::format("The model's {} is not an object of the expected values", what));
+    return std::move(*object);
+}
+
+// {"model_type": …, "variant": …} as compact JSON.
+boost::json::object modelRequestBody(const std::string& modelType, const std::string& variant)
+{
+    return {{"model_type", modelType}, {"variant", variant}};
+}
+
+} // namespace
+
+boost::asio::awaitable<std::string> fetchModelCatalogue(APIClient& client) { co_return co_await client.get("/models/available"); }
+
+boost::asio::awaitable<bool> fetchModelIsDownloaded(APIClient& client, std::string modelType, std::string variant)
+{
+    const auto body = co_await client.get(modelPath(modelType, variant, "/status"));
+    const auto status = uniformObject(body, "status", [](const boost::json::value& v) { return v.is_bool(); });
+    const auto* downloaded = status.if_contains("is_downloaded");
+    co_return downloaded && downloaded->get_bool();
+}
+
+boost::asio::awaitable<std::int64_t> fetchModelSize(APIClient& client, std::string modelType, std::string variant)
+{
+    const auto body = co_await client.get(modelPath(modelType, variant, "/size"));
+    const auto sizes = uniformObject(body, "size", [](const boost::json::value& v) { return v.is_int64(); });
+    const auto* size = sizes.if_contains("size");
+    co_return size ? size->get_int64() : 0;
+}
+
+boost::asio::awaitable<OperationResponse> startModelDownload(APIClient& client, std::string modelType, std::string variant)
+{
+    auto body = json::write(boost::json::object{{"request", modelRequestBody(modelType, variant)}});
+    co_return co_await client.postEncoded("/models/download", std::move(body));
+}
+
+boost::asio::awaitable<OperationResponse> cancelModelDownload(APIClient& client, std::string modelType, std::string variant)
+{
+    auto body = json::write(modelRequestBody(modelType, variant));
+    co_return co_await client.postEncoded("/models/cancel", std::move(body));
+}
+
+boost::asio::awaitable<OperationResponse> deleteModel(APIClient& client, std::string modelType, std::string variant)
+{
+    auto path = modelPath(modelType, variant, "");
+    co_return co_await client.delete_(std::move(path));
 }
 
 boost::asio::awaitable<SystemInfoResponse> getSystemInfo(APIClient& client)

@@ -1,6 +1,7 @@
-// What the local-model catalogue and its download panel ask of the backend beyond the catalogue:
-// the machine's facts, the download progress of one model, polled often, and its log output as a
-// live stream.
+// What the local-model catalogue and its download panel ask of the backend: the catalogue, one
+// model's status and size, starting, cancelling and deleting downloads, the machine's facts, the
+// download progress of one model, polled often, and its log output as a live stream. Model types
+// and variants go into the paths as one escaped segment each.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <boost/json/object.hpp>
 
 #include "Models/SystemInfoResponse.h"
+#include "Services/APIClient/APIRecords.h"
 #include "Platform/Runtime/AsyncStream.h"
 
 namespace nuvlo {
@@ -19,6 +21,21 @@ class APIClient;
 // A uniform draw from 0 to bound - 1.
 using RandomDraw = std::function<int(int bound)>;
 RandomDraw systemRandomDraw();
+
+// The manifest's raw body: GET /models/available.
+boost::asio::awaitable<std::string> fetchModelCatalogue(APIClient& client);
+// The status object's "is_downloaded" (false when absent): GET …/status. A body that is not an
+// object of booleans only fails with APIError::decodingFailed.
+boost::asio::awaitable<bool> fetchModelIsDownloaded(APIClient& client, std::string modelType, std::string variant);
+// The size object's "size" in bytes (0 when absent): GET …/size. A body that is not an object of
+// 64-bit integers only fails with APIError::decodingFailed.
+boost::asio::awaitable<std::int64_t> fetchModelSize(APIClient& client, std::string modelType, std::string variant);
+// POST /models/download with {"request": {"model_type", "variant"}}.
+boost::asio::awaitable<OperationResponse> startModelDownload(APIClient& client, std::string modelType, std::string variant);
+// POST /models/cancel with {"model_type", "variant"}.
+boost::asio::awaitable<OperationResponse> cancelModelDownload(APIClient& client, std::string modelType, std::string variant);
+// DELETE /models/predefined/<type>/<variant>.
+boost::asio::awaitable<OperationResponse> deleteModel(APIClient& client, std::string modelType, std::string variant);
 
 // What the backend knows of the machine: GET /models/system-info.
 boost::asio::awaitable<SystemInfoResponse> getSystemInfo(APIClient& client);

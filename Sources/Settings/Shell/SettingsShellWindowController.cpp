@@ -11,6 +11,7 @@
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
+#include "Services/Settings/ModelSettingsWriter.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Account/PermissionsSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
@@ -116,7 +117,8 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , webViewOptions_(std::move(webViewOptions))
     , persistedSettings(draftSettings)
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
-    , modelsViewModel(std::make_shared<ModelDownloadViewModel>())
+    , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
+    , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
     , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
     , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>())
     , customModelsViewModel(std::make_shared<CustomModelsViewModel>())

@@ -30,6 +30,7 @@
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
+#include "Settings/Models/ModelDownloadInfo.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
@@ -85,6 +86,7 @@ class ReactConnectionsSettingsWebView;
 class ReactHomeSettingsWebView;
 
 class ModelDownloadViewModel;
+class ModelSettingsWriter;
 class TranscriptionAPIModelsViewModel;
 struct APIModelsViewModel;
 struct CustomModelsViewModel;
@@ -243,6 +245,24 @@ private:
     boost::asio::awaitable<void> putHotkeyBindings(std::string requestId, std::map<std::string, HotkeyBinding> bindings);
     boost::asio::awaitable<void> putEnableMonitoringAtStartup(std::string requestId, bool enabled);
 
+    // The models pane.
+    boost::asio::awaitable<void> loadModelsAndSendInit();
+    void subscribeToModelsViewModelIfNeeded();
+    void reconcileModelsLogStreams();
+    static boost::asio::awaitable<void> startModelsLogStream(std::weak_ptr<SettingsShellWindowController> weak,
+                                                             ModelDownloadInfo model, std::shared_ptr<runtime::TaskId> task);
+    std::optional<ModelDownloadInfo> currentModel(const std::string& id) const;
+    // The catalogue's model for an intent; without one the page hears so and none is returned.
+    std::optional<ModelDownloadInfo> modelForModelsIntent(const std::string& requestId, const std::string& modelId);
+    void handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId);
+    void handleModelsCancelRequest(const std::string& requestId, const std::string& modelId);
+    void handleModelsDeleteRequest(const std::string& requestId, const std::string& modelId);
+    boost::asio::awaitable<void> downloadModelAndAnswer(std::string requestId, ModelDownloadInfo model);
+    boost::asio::awaitable<void> cancelDownloadAndAnswer(std::string requestId, ModelDownloadInfo model);
+    boost::asio::awaitable<void> confirmAndDeleteModel(std::string requestId, ModelDownloadInfo model);
+    boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
+    boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
+
     // The themes pane.
     boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
     boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
@@ -318,6 +338,8 @@ private:
     std::vector<WritingSample> writingExamplesSamplesCache;
     std::optional<CommunicationStyleProfile> writingExamplesStyleCache;
     std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
+    // The one writer of the model settings, shared by every pane that changes them.
+    std::shared_ptr<ModelSettingsWriter> modelSettingsWriter;
     std::shared_ptr<ModelDownloadViewModel> modelsViewModel;
     std::int64_t modelsLoadGeneration = 0;
     runtime::Subscription modelsChangeCancellable;

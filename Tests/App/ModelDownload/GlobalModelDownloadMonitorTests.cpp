@@ -60,6 +60,8 @@ TEST_F(GlobalModelDownloadMonitorTests, AFinishedDownloadStaysFourSecondsThenThe
     runFor(2s);
     EXPECT_EQ(shown(), std::vector<std::string>{"m1:completed"});
     runFor(2s);
+    // Dismissed at this poll: gone once the panel has faded out.
+    runFor(300ms);
     EXPECT_EQ(shown(), std::nullopt);
     EXPECT_EQ(polls(), 4u);
     // Nothing to show: the next poll after 30 s.

@@ -1,0 +1,132 @@
+#include "App/ModelDownload/ModelDownloadMiniPanelWebView.h"
+
+#include <cmath>
+
+#include "Platform/WebView.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
+#include "Support/Appearance/AestheticWebPayload.h"
+#include "Support/Windows/WindowDragAreaView.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr const char* downloadPanelObject = "window.nuvloModelDownloadPanel";
+
+void runPanelAction(const ModelDownloadMiniPanelWebView::Action& action)
+{
+    if (action)
+        action();
+}
+
+std::optional<double> finiteNumber(const boost::json::object& body, std::string_view key)
+{
+    const auto* value = body.if_contains(key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const auto number = value->to_number<double>();
+    return std::isfinite(number) ? std::optional(number) : std::nullopt;
+}
+
+} // namespace
+
+std::shared_ptr<ModelDownloadMiniPanelWebView> ModelDownloadMiniPanelWebView::make(platform::Size contentSize,
+                                                                                   const NuvloWebViewConfigurationFactory::Options& options)
+{
+    std::shared_ptr<ModelDownloadMiniPanelWebView> host(new ModelDownloadMiniPanelWebView());
+    host->page_ = BundledPageHost::make({std::string(handlerName), assetFolderName, pagePath}, options, host);
+    const auto& view = host->webView();
+    view->setFrame({{0, 0}, contentSize});
+    view->setAutoresizing({true, true});
+    // The strip's leftmost points stay with the page (its close control); the rest drags the panel.
+    auto dragArea = std::make_shared<WindowDragAreaView>(
+        platform::Rect{{0, contentSize.height - dragAreaHeight}, {contentSize.width, dragAreaHeight}},
+        dragAreaLeadingInteractiveWidth, 0);
+    dragArea->setAutoresizing({true, false});
+    view->addSubview(std::move(dragArea));
+    return host;
+}
+
+ModelDownloadMiniPanelWebView::~ModelDownloadMiniPanelWebView() = default;
+
+const std::shared_ptr<platform::WebView>& ModelDownloadMiniPanelWebView::webView() const { return page_->webView(); }
+
+void ModelDownloadMiniPanelWebView::loadContent(ModelDownloadPanelSnapshot snapshot)
+{
+    initialSnapshot_ = std::move(snapshot);
+    if (!page_->loadPage())
+        runPanelAction(onNavigationFailed);
+}
+
+void ModelDownloadMiniPanelWebView::handleMessage(const boost::json::value& body)
+{
+    const auto* object = body.if_object();
+    if (!object || !SettingsPaneBridge::isProtocolVersionOne(*object))
+        return;
+    const auto* type = object->if_contains("type");
+    if (!type || !type->is_string())
+        return;
+    const std::string_view kind = type->get_string();
+    if (kind == "rendererReady")
+        runPanelAction(onRendererReady);
+    else if (kind == "dismiss")
+        runPanelAction(onDismiss);
+    else if (kind == "retryModel")
+        handleModelRequest(*object, onRetryModel);
+    else if (kind == "cancelModel")
+        handleModelRequest(*object, onCancelModel);
+    else if (kind == "requestResize")
+        handleResizeRequest(*object);
+}
+
+void ModelDownloadMiniPanelWebView::handleModelRequest(const boost::json::object& body, const ModelAction& action)
+{
+    const auto* modelId = body.if_contains("modelId");
+    if (!modelId || !modelId->is_string() || modelId->get_string().empty())
+        return;
+    const std::string id(modelId->get_string());
+    if (isKnownModelId && isKnownModelId(id) && action)
+        action(id);
+}
+
+void ModelDownloadMiniPanelWebView::handleResizeRequest(const boost::json::object& body)
+{
+    const auto width = finiteNumber(body, "width");
+    const auto height = finiteNumber(body, "height");
+    if (!width || !height || *width < 240 || *width > 300 || *height < 140 || *height > 420)
+        return;
+    if (onResizeRequested)
+        onResizeRequested({*width, *height});
+}
+
+void ModelDownloadMiniPanelWebView::handleNavigation(const platform::NavigationResult& result)
+{
+    if (result.kind != platform::NavigationResult::Kind::finished || !initialSnapshot_) {
+        runPanelAction(onNavigationFailed);
+        return;
+    }
+    page_->callJavaScript(std::string(downloadPanelObject) + ".onInit", {{"theme", AestheticWebPayload::themePayload()},
+                                                                         {"fonts", AestheticWebPayload::fontPayload()},
+                                                                         {"snapshot", initialSnapshot_->jsonObject(true)}});
+}
+
+void ModelDownloadMiniPanelWebView::sendSnapshot(const ModelDownloadPanelSnapshot& snapshot)
+{
+    page_->callJavaScript(std::string(downloadPanelObject) + ".onSnapshot", snapshot.jsonObject(false));
+}
+
+void ModelDownloadMiniPanelWebView::sendThemeChanged() { page_->sendThemeChanged(downloadPanelObject); }
+
+void ModelDownloadMiniPanelWebView::tearDown()
+{
+    page_->detach();
+    onRendererReady = {};
+    onDismiss = {};
+    onRetryModel = {};
+    onCancelModel = {};
+    onResizeRequested = {};
+    onNavigationFailed = {};
+    isKnownModelId = {};
+}
+
+} // namespace nuvlo

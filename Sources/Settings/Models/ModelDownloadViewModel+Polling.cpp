@@ -1,0 +1,273 @@
+// Following the backend's downloads: one polling task per model, the restore of downloads that
+// were already running, and the clean-up when the pane goes.
+#include "Settings/Models/ModelDownloadViewModel.h"
+
+#include <algorithm>
+
+#include <boost/asio/this_coro.hpp>
+#include <fmt/format.h>
+
+#include "Services/ModelManagement/ModelManagementAPI.h"
+#include "Platform/Runtime/Cancellation.h"
+#include "Platform/Runtime/Sleep.h"
+#include "Support/LogRedactor.h"
+#include "Support/Logging/DevLogger.h"
+
+namespace nuvlo {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+boost::asio::awaitable<bool> progressPollCancelled()
+{
+    const auto state = co_await boost::asio::this_coro::cancellation_state;
+    co_return state.cancelled() != boost::asio::cancellation_type::none;
+}
+
+double progressOf(const boost::json::object& answer)
+{
+    const auto* progress = answer.if_contains("progress");
+    return progress && progress->is_number() ? progress->to_number<double>() : 0.0;
+}
+
+std::string statusOf(const boost::json::object& answer, std::string_view fallback)
+{
+    const auto* status = answer.if_contains("status");
+    return status && status->is_string() ? std::string(status->get_string()) : std::string(fallback);
+}
+
+bool isStoppedStatus(const std::string& status)
+{
+    return status == "not_found" || status == "error" || status == "user_canceled";
+}
+
+// The default draw is a std::function: made before the await, as g++ 12 would free it early.
+boost::asio::awaitable<boost::json::object> fetchProgressOf(APIClient& api, const ModelDownloadInfo& model)
+{
+    auto pending = fetchModelDownloadProgressMetadata(api, model.modelType, model.variantId, systemRandomDraw());
+    co_return co_await std::move(pending);
+}
+
+std::string replaceDots(std::string text)
+{
+    std::replace(text.begin(), text.end(), '.', '_');
+    return text;
+}
+
+} // namespace
+
+boost::json::object ModelDownloadViewModel::progressMetadata(const boost::json::object& answer, const std::string& status)
+{
+    boost::json::object details;
+    const auto copy = [&](std::string_view key) {
+        if (const auto* value = answer.if_contains(key))
+            details[key] = *value;
+    };
+    copy("total_downloaded");
+    copy("total_size");
+    details["status"] = status;
+    for (const auto key : {"message", "current_file", "current_file_percent", "files_completed", "total_files"})
+        copy(key);
+    return details;
+}
+
+void ModelDownloadViewModel::startPollingProgress(const ModelDownloadInfo& model)
+{
+    logger_.info(fmt::format("📊 POLL_START for {}", model.id));
+    downloadProgress_[model.id] = 0;
+    announce();
+    if (const auto running = progressTimers_.find(model.id); running != progressTimers_.end()) {
+        tasks_.cancel(running->second);
+        progressTimers_.erase(running);
+    }
+    auto self = std::make_shared<runtime::TaskId>(0);
+    *self = tasks_.spawn("model progress poll", pollProgress(weak_from_this(), model, self));
+    progressTimers_[model.id] = *self;
+}
+
+boost::asio::awaitable<void> ModelDownloadViewModel::pollProgress(std::weak_ptr<ModelDownloadViewModel> weak,
+                                                                  ModelDownloadInfo model,
+                                                                  std::shared_ptr<runtime::TaskId> task)
+{
+    // Held from the first step until the loop ends: a cancel or cleanup() is what lets it go.
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    for (;;) {
+        // Awaited apart: g++ 12 mishandles an await in a loop's condition.
+        const bool cancelled = co_await progressPollCancelled();
+        if (cancelled)
+            break;
+        std::optional<boost::json::object> answer;
+        try {
+            answer = co_await fetchProgressOf(self->api_, model);
+        } catch (const std::exception& error) {
+            if (runtime::isCancellation(std::current_exception()))
+                break;
+            self->logger_.error(fmt::format("📊 POLL error for {}: {}", model.id, LogRedactor::text(error.what())));
+        }
+        if (!answer) {
+            co_await runtime::sleepFor(1s);
+            continue;
+        }
+        const bool goesOn = co_await self->handleProgressAnswer(model, *answer);
+        if (!goesOn)
+            break;
+        co_await runtime::sleepFor(1s);
+    }
+    const auto registered = self->progressTimers_.find(model.id);
+    if (registered != self->progressTimers_.end() && registered->second == *task)
+        self->progressTimers_.erase(registered);
+}
+
+boost::asio::awaitable<bool> ModelDownloadViewModel::handleProgressAnswer(const ModelDownloadInfo& model,
+                                                                         const boost::json::object& answer)
+{
+    const auto progress = progressOf(answer);
+    const auto status = statusOf(answer, "downloading");
+    downloadProgressMetadata_[model.id] = progressMetadata(answer, status);
+    announce();
+    if (isStoppedStatus(status)) {
+        logger_.info(fmt::format("📊 POLL terminal status '{}' for {}. Stopping.", status, model.id));
+        co_await handlePostLoopCleanupUI(model.id);
+        co_return false;
+    }
+    // A download the backend calls completed ends here too, whatever its last progress said.
+    const bool finished = progress >= 1 || status == "completed";
+    const double shown = finished ? 1.0 : progress;
+    co_await handleProgressUpdateUI(model.id, shown);
+    if (!finished)
+        co_return true;
+    logger_.info(fmt::format("📊 POLL completed for {}", model.id));
+    co_return false;
+}
+
+boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(const std::string& id, double progress)
+{
+    const bool cancelled = co_await progressPollCancelled();
+    if (cancelled) {
+        logger_.info(fmt::format("handleProgressUpdateUI: Task for {} canceled. Stopping UI updates.", id));
+        co_return;
+    }
+    if (progress < 1) {
+        downloadProgress_[id] = progress;
+        announce();
+        updateModelProgressEfficient(id, progress);
+        co_return;
+    }
+    logger_.info(fmt::format("handleProgressUpdateUI: Download for {} reached 100%. Clearing progress UI IMMEDIATELY.", id));
+    forgetDownload(id);
+    logger_.info("handleProgressUpdateUI: Progress UI cleared. Now refreshing models list...");
+    co_await loadModels();
+    logger_.info("handleProgressUpdateUI: Models list refreshed.");
+}
+
+void ModelDownloadViewModel::updateModelProgressEfficient(const std::string& id, double progress)
+{
+    DevLogger::shared().info("[TRACE] Enter updateModelProgressEfficient", "MainThreadTrace");
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start <= id.size();) {
+        const auto dash = std::min(id.find('-', start), id.size());
+        if (dash > start)
+            pieces.push_back(id.substr(start, dash - start));
+        start = dash + 1;
+    }
+    const auto type = pieces.empty() ? std::string() : pieces[0];
+    const auto variant = pieces.size() < 2 ? std::string() : pieces[1];
+    const auto update = [&](ModelDownloadInfo& entry) {
+        entry.status = ModelDownloadStatus::downloading(progress);
+        announce();
+    };
+    bool updated = false;
+    if (const auto group = modelGroups_.find(type); group != modelGroups_.end()) {
+        auto& entries = group->second;
+        const auto keyed = std::find_if(entries.begin(), entries.end(),
+                                        [&](const auto& entry) { return entry.id == id || entry.variantId == variant; });
+        if (keyed != entries.end() && keyed->status.isDownloading()) {
+            update(*keyed);
+            updated = true;
+        }
+    }
+    for (auto group = modelGroups_.begin(); !updated && group != modelGroups_.end(); ++group) {
+        for (auto& entry : group->second) {
+            const bool sameModel = entry.modelType == type
+                && (entry.variantId == variant || replaceDots(entry.variantId) == replaceDots(variant));
+            if ((entry.id == id || sameModel) && entry.status.isDownloading()) {
+                update(entry);
+                updated = true;
+                break;
+            }
+        }
+    }
+    DevLogger::shared().info("[TRACE] Exit updateModelProgressEfficient", "MainThreadTrace");
+}
+
+boost::asio::awaitable<void> ModelDownloadViewModel::handlePostLoopCleanupUI(const std::string& id)
+{
+    const auto known = downloadProgress_.find(id);
+    logger_.info(fmt::format("Streaming for {} finished (loop ended, not 100%, not canceled). Progress: {:f}. Refreshing "
+                             "models and cleaning up.",
+                             id, known == downloadProgress_.end() ? -1.0 : known->second));
+    co_await loadModels();
+    forgetDownload(id);
+    logger_.info(fmt::format("Cleaned up {} after stream ended (not 100%, not canceled case).", id));
+}
+
+std::optional<ModelDownloadInfo> ModelDownloadViewModel::markModelAsDownloading(const std::string& id, double progress)
+{
+    auto* entry = findEntry(id);
+    if (!entry)
+        return std::nullopt;
+    entry->status = ModelDownloadStatus::downloading(progress);
+    announce();
+    return *entry;
+}
+
+boost::asio::awaitable<void> ModelDownloadViewModel::restoreActiveDownloadsFromBackend()
+{
+    std::vector<ModelDownloadInfo> candidates;
+    for (const auto& [group, entries] : modelGroups_)
+        for (const auto& entry : entries)
+            if (!entry.status.isAvailable())
+                candidates.push_back(entry);
+    for (const auto& candidate : candidates) {
+        boost::json::object answer;
+        try {
+            answer = co_await fetchProgressOf(api_, candidate);
+        } catch (const std::exception& error) {
+            logger_.debug(fmt::format("No active backend download restored for {}: {}", candidate.id,
+                                      LogRedactor::text(error.what())));
+            continue;
+        }
+        const auto status = statusOf(answer, "not_found");
+        if (!activeBackendDownloadStatuses_.contains(status))
+            continue;
+        const auto progress = progressOf(answer);
+        downloadProgress_[candidate.id] = progress;
+        downloadProgressMetadata_[candidate.id] = progressMetadata(answer, status);
+        activeDownloads_.insert(candidate.id);
+        announce();
+        const auto marked = markModelAsDownloading(candidate.id, progress);
+        if (marked && !progressTimers_.contains(candidate.id))
+            startPollingProgress(*marked);
+        logger_.info(fmt::format("🔁 Restored active backend download for {} at {}%", candidate.id,
+                                 static_cast<long>(progress * 100)));
+    }
+}
+
+void ModelDownloadViewModel::cleanup()
+{
+    for (const auto& [id, task] : progressTimers_) {
+        tasks_.cancel(task);
+        logger_.debug(fmt::format("🧹 Cleaning up progress streaming for {}", id));
+    }
+    progressTimers_.clear();
+    activeDownloads_.clear();
+    downloadProgress_.clear();
+    downloadProgressMetadata_.clear();
+    announce();
+    logger_.info("ViewModel cleanup complete.");
+}
+
+} // namespace nuvlo

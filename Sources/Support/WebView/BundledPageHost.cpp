@@ -1,0 +1,132 @@
+#include "Support/WebView/BundledPageHost.h"
+
+#include "Platform/Bundle.h"
+#include "Platform/FileSystem.h"
+#include "Platform/JSON/EncodingError.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/WebView.h"
+#include "Support/Appearance/AestheticWebPayload.h"
+#include "Support/WebView/FileURL.h"
+#include "Support/WebView/FirstClickWebView.h"
+#include "Support/WebView/PageFunctionCalls.h"
+#include "Support/WebView/TrustedPageFrame.h"
+
+namespace nuvlo {
+
+namespace {
+
+std::optional<std::filesystem::path> mainBundleResourceFolder()
+{
+    const auto& bundle = platform::environment().mainBundle;
+    return bundle ? bundle->resourcePath() : std::nullopt;
+}
+
+} // namespace
+
+std::shared_ptr<BundledPageHost> BundledPageHost::make(Page page, const NuvloWebViewConfigurationFactory::Options& options,
+                                                       MessageHandler onMessage, NavigationHandler onNavigation)
+{
+    auto webView = FirstClickWebView::make({}, NuvloWebViewConfigurationFactory::makeConfiguration(options));
+    std::shared_ptr<BundledPageHost> host(new BundledPageHost(std::move(page), std::move(webView)));
+    host->onMessage_ = std::move(onMessage);
+    const auto& view = host->webView();
+    std::weak_ptr<BundledPageHost> weak = host;
+    view->configuration().userContentController->addScriptMessageHandler(
+        host->page_.handlerName, [weak](const platform::ScriptMessage& message) {
+            if (auto self = weak.lock())
+                self->receive(message);
+        });
+    view->setNavigationHandler(std::move(onNavigation));
+    // The window's transparent chrome shows through where the page paints nothing.
+    view->setDrawsBackground(false);
+    view->setUnderPageBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
+    return host;
+}
+
+BundledPageHost::BundledPageHost(Page page, std::shared_ptr<FirstClickWebView> webView)
+    : resourcesURLProvider(mainBundleResourceFolder)
+    , page_(std::move(page))
+    , webView_(std::move(webView))
+{
+}
+
+BundledPageHost::~BundledPageHost() = default;
+
+const std::shared_ptr<platform::WebView>& BundledPageHost::webView() const { return webView_->webView(); }
+
+bool BundledPageHost::loadPage()
+{
+    const auto resources = resourcesURLProvider ? resourcesURLProvider() : std::nullopt;
+    if (!resources)
+        return false;
+    const auto assets = *resources / page_.assetFolderName;
+    const auto page = assets / page_.pagePath;
+    if (!platform::environment().fileSystem->fileExists(page))
+        return false;
+    webView()->loadFileURL(FileURL::fromPath(page.string()), FileURL::fromPath(assets.string()));
+    return true;
+}
+
+void BundledPageHost::receive(const platform::ScriptMessage& message)
+{
+    tasks_.spawn("bundled page message",
+                 [](std::weak_ptr<BundledPageHost> weak, platform::ScriptMessage message) -> boost::asio::awaitable<void> {
+                     auto self = weak.lock();
+                     if (self && self->onMessage_ && self->isFromPage(message))
+                         self->onMessage_(message.body);
+                     co_return;
+                 }(weak_from_this(), message));
+}
+
+bool BundledPageHost::isFromPage(const platform::ScriptMessage& message) const
+{
+    if (message.name != page_.handlerName)
+        return false;
+    const auto resources = resourcesURLProvider ? resourcesURLProvider() : std::nullopt;
+    return resources
+        && TrustedPageFrame::isTrustedMainFrame(message, (*resources / page_.assetFolderName).lexically_normal().string());
+}
+
+void BundledPageHost::callJavaScript(std::string_view function, const boost::json::object& argument)
+{
+    auto call = PageFunctionCall::make(function, std::vector<boost::json::value>{boost::json::value(argument)});
+    if (!call.unserializableArgument)
+        evaluate(std::move(call.script));
+}
+
+void BundledPageHost::sendThemeChanged(std::string_view pageObject)
+{
+    const boost::json::object payload{{"theme", AestheticWebPayload::themePayload()},
+                                      {"fonts", AestheticWebPayload::fontPayload()}};
+    std::string text;
+    try {
+        text = json::write(payload);
+    } catch (const json::EncodingError&) {
+        return;
+    }
+    evaluate(std::string(pageObject) + ".onThemeChanged(" + text + ".theme, " + text + ".fonts)");
+}
+
+void BundledPageHost::evaluate(std::string script)
+{
+    // Not awaited by anyone: a failure in the page is neither reported nor retried.
+    tasks_.spawn("bundled page call",
+                 [](std::shared_ptr<platform::WebView> webView, std::string script) -> boost::asio::awaitable<void> {
+                     try {
+                         co_await evaluateInPage(std::move(webView), std::move(script));
+                     } catch (const std::exception&) {
+                     }
+                 }(webView(), std::move(script)));
+}
+
+void BundledPageHost::detach()
+{
+    const auto& view = webView();
+    view->configuration().userContentController->removeScriptMessageHandler(page_.handlerName);
+    view->setNavigationHandler({});
+    onMessage_ = {};
+    resourcesURLProvider = [] { return std::optional<std::filesystem::path>(); };
+}
+
+} // namespace nuvlo
