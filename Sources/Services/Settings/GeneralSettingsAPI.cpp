@@ -14,7 +14,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kPath = "/settings/general";
+constexpr const char* generalSettingsPath = "/settings/general";
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -80,7 +80,7 @@ boost::asio::awaitable<std::optional<GeneralSettings>> getGeneralSettings(APICli
 {
     const auto& log = client.logger();
     APIRequest request;
-    request.path = kPath;
+    request.path = generalSettingsPath;
     request.waitsForBackend = false;
     try {
         const auto answer = co_await client.send(std::move(request));
@@ -116,7 +116,7 @@ boost::asio::awaitable<std::optional<GeneralSettings>> updateGeneralSettings(API
         log.error(fmt::format("❌ Update General Settings: Failed to encode settings: {}", LogRedactor::text(error.what())));
         co_return std::nullopt;
     }
-    auto request = immediate(APIRequest::json("PUT", kPath, std::move(body), 60s));
+    auto request = immediate(APIRequest::json("PUT", generalSettingsPath, std::move(body), 60s));
     try {
         const auto answer = co_await client.send(std::move(request));
         if (!isSuccess(answer.status)) {
