@@ -59,7 +59,7 @@ void AgentTaskResultFollowUpCapture::start(const std::string& rootTaskId, const 
 {
     if (model_)
         return;
-    const auto agentTaskId = newUUIDText();
+    const auto agentTaskId = audio::newUUIDText();
     const auto previous = previousTaskId.value_or(rootTaskId);
     auto model = modelFactory()(rootTaskId, previous);
     std::weak_ptr<AgentTaskCaptureViewModel> weakModel = model;

@@ -24,6 +24,9 @@ class View;
 
 namespace nuvlo {
 
+class APIClient;
+class AgentTaskWindowPresenceReporter;
+
 struct AgentTaskResultPageServices {
     // The native previews of one page; their events go back through the page's emit action.
     class FilePreviews {
@@ -68,6 +71,13 @@ struct AgentTaskResultPageServices {
                        const std::optional<std::string>& description, const std::string& token, TokenConnectNotify)>
         submitToken;
     std::function<void(const std::string& requestId)> cancelTokenRequest;
+
+    // The backend client of the pages' requests; none for the process's.
+    APIClient* api = nullptr;
+    APIClient& client() const;
+    // Where the result windows report themselves open; none for the process's socket.
+    AgentTaskWindowPresenceReporter* presence = nullptr;
+    AgentTaskWindowPresenceReporter& presenceReporter() const;
 
     static AgentTaskResultPageServices& installed();
 };

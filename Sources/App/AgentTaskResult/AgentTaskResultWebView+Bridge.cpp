@@ -1,4 +1,5 @@
 // The result page's messages on "agentTaskBridge" and what the host does with each.
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 
 #include <boost/json/array.hpp>
@@ -396,7 +397,7 @@ bool AgentTaskResultWebView::handleServiceMessage(std::string_view type, const b
             detail = std::string(trimmingWhiteSpace(*text));
         spawn("problem report", ProblemReportService::report(std::move(source), std::move(detail),
                                                              type == "reportProblem", ProblemReportDestination::mail,
-                                                             APIClient::shared(), bridgeWorkspace()));
+                                                             AgentTaskResultPageServices::installed().client(), bridgeWorkspace()));
     } else if (type == "requestTokenConnect") {
         requestTokenConnect(body);
     } else if (type == "requestTokenConnectCancel") {
@@ -486,7 +487,7 @@ boost::asio::awaitable<void> AgentTaskResultWebView::changeTaskAutoApprove(std::
     boost::json::object result{{"requestId", requestId}, {"rootTaskId", rootTaskId}};
     try {
         auto root = rootTaskId;
-        const auto outcome = co_await nuvlo::setTaskAutoApprove(APIClient::shared(), std::move(root), enabled, confirm);
+        const auto outcome = co_await nuvlo::setTaskAutoApprove(AgentTaskResultPageServices::installed().client(), std::move(root), enabled, confirm);
         result["status"] = "applied";
         result["enabled"] = outcome.enabled;
         result["approvedWaiting"] = outcome.approvedWaiting;

@@ -40,7 +40,13 @@ boost::json::array resultPagePathArray(const std::vector<std::filesystem::path>&
 
 } // namespace
 
-std::shared_ptr<AgentTaskResultWebView> AgentTaskResultWebView::make() { return make(WebViewBackendAccess::defaultOptions()); }
+std::function<NuvloWebViewConfigurationFactory::Options()>& AgentTaskResultWebView::hostOptions()
+{
+    static std::function<NuvloWebViewConfigurationFactory::Options()> options = WebViewBackendAccess::defaultOptions;
+    return options;
+}
+
+std::shared_ptr<AgentTaskResultWebView> AgentTaskResultWebView::make() { return make(hostOptions()()); }
 
 std::shared_ptr<AgentTaskResultWebView> AgentTaskResultWebView::make(NuvloWebViewConfigurationFactory::Options options)
 {

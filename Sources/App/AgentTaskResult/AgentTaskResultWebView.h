@@ -49,9 +49,12 @@ public:
     static constexpr int maxInitAckRetries = 20;
     static constexpr double dragAreaHeight = 44;
 
-    // By default the process's store, port, resource folder and the user's appearance.
     static std::shared_ptr<AgentTaskResultWebView> make(NuvloWebViewConfigurationFactory::Options options);
+    // With hostOptions().
     static std::shared_ptr<AgentTaskResultWebView> make();
+    // The options of the hosts' web views: by default the process's store, port, resource folder
+    // and the user's appearance.
+    static std::function<NuvloWebViewConfigurationFactory::Options()>& hostOptions();
     ~AgentTaskResultWebView();
     AgentTaskResultWebView(const AgentTaskResultWebView&) = delete;
     AgentTaskResultWebView& operator=(const AgentTaskResultWebView&) = delete;
