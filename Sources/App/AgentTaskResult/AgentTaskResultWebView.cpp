@@ -68,7 +68,11 @@ AgentTaskResultWebView::AgentTaskResultWebView(std::shared_ptr<FirstClickWebView
     : webView_(std::move(webView))
     , port_(std::move(port))
     , trustedPageRoot_(std::move(trustedPageRoot))
-    , initDelivery_([this](const boost::json::value& payload) { callJS("window.nuvloAgentTask?.onInit", {payload}); })
+    , initDelivery_([this](const boost::json::value& payload) {
+        // An acknowledged page gets no re-send, not even the one already due.
+        if (!initDelivery_.hasReceivedReadyAck())
+            callJS("window.nuvloAgentTask?.onInit", {payload});
+    })
 {
 }
 

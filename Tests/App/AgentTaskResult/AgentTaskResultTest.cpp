@@ -32,6 +32,7 @@ AgentTaskResultTest::AgentTaskResultTest()
     std::ofstream(page) << "<!doctype html><title>result</title>";
     AgentTaskResultWebView::hostOptions() = [this] {
         NuvloWebViewConfigurationFactory::Options options;
+        options.webviewToken = [] { return std::optional<std::string>(); };
         options.backendPortProvider = [this] { return port; };
         options.trustedAssetRootPath = resources().string();
         return options;
@@ -102,6 +103,7 @@ void AgentTaskResultTest::makeReady(const AgentTaskResultWebView& host)
 std::vector<boost::json::value> AgentTaskResultTest::takeCalls(platform::headless::HeadlessWebView& view,
                                                                const std::string& function)
 {
+    env.settle();
     std::vector<boost::json::value> arguments;
     for (const auto& evaluation : view.pendingEvaluations()) {
         if (!evaluation.script.starts_with(function + "("))
@@ -115,6 +117,7 @@ std::vector<boost::json::value> AgentTaskResultTest::takeCalls(platform::headles
 
 std::vector<std::string> AgentTaskResultTest::takeCalledFunctions(platform::headless::HeadlessWebView& view)
 {
+    env.settle();
     std::vector<std::string> functions;
     for (const auto& evaluation : view.pendingEvaluations()) {
         functions.push_back(evaluation.script.substr(0, evaluation.script.find('(')));

@@ -41,9 +41,9 @@ protected:
 
     // The first argument of each call of `function` since the last take, oldest first; the calls
     // are completed as the page would.
-    static std::vector<boost::json::value> takeCalls(platform::headless::HeadlessWebView& view, const std::string& function);
+    std::vector<boost::json::value> takeCalls(platform::headless::HeadlessWebView& view, const std::string& function);
     // The functions called since the last take, in order; the calls are completed.
-    static std::vector<std::string> takeCalledFunctions(platform::headless::HeadlessWebView& view);
+    std::vector<std::string> takeCalledFunctions(platform::headless::HeadlessWebView& view);
     // The presence frames the backend received, oldest first.
     std::vector<boost::json::value> presenceFrames() const;
 

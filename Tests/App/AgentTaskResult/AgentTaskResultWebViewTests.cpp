@@ -268,6 +268,7 @@ TEST_F(AgentTaskResultPage, DroppedFilesJoinARecordingFollowUpAndOtherwiseReachT
 {
     auto model = makeModel("root", "root");
     host->routeFileDropsToFollowUpCapture([model] { return model; });
+    std::ofstream(home / "a.txt") << "a";
     const std::vector<std::string> dropped{(home / "a.txt").string()};
     ASSERT_TRUE(host->followUpCaptureDropSink);
     EXPECT_FALSE(host->followUpCaptureDropSink(dropped));
