@@ -20,7 +20,10 @@
 #include "Services/AgentTasks/CommandApprovalAPI.h"
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Support/FilePathUtility.h"
+#include "Support/AttributedText/RTFWriter.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/MarkdownUtils.h"
+#include "Support/UnicodeText.h"
 #include "Support/TextChecks.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/TrustedPageFrame.h"
@@ -295,8 +298,14 @@ void AgentTaskResultWebView::copyToClipboard(const std::string& text, bool rich)
 {
     auto& pasteboard = *platform::environment().pasteboard;
     pasteboard.clearContents();
-    (void)rich;
-    pasteboard.setData(platform::PasteboardType::plainText, text);
+    if (!rich) {
+        pasteboard.setData(platform::PasteboardType::plainText, text);
+        return;
+    }
+    const auto converted = MarkdownUtils::markdownToAttributedString(text);
+    pasteboard.setData(platform::PasteboardType::plainText, toUTF8(converted.characters()));
+    if (MarkdownUtils::containsMarkdown(text))
+        pasteboard.setData(platform::PasteboardType::rtf, rtfData(converted));
 }
 
 void AgentTaskResultWebView::savePastedImages(const boost::json::object& body)

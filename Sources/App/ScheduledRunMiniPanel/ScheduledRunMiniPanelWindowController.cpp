@@ -14,6 +14,12 @@
 
 namespace nuvlo {
 
+namespace {
+
+constexpr auto miniPanelFade = std::chrono::milliseconds(180);
+
+} // namespace
+
 ScheduledRunMiniPanelWindowController::~ScheduledRunMiniPanelWindowController()
 {
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
@@ -99,15 +105,24 @@ void ScheduledRunMiniPanelWindowController::orderFrontIfHidden()
     if (panel_->isVisible())
         return;
     positionBottomRight();
+    panel_->setAlphaValue(0);
     panel_->orderFront();
+    panel_->animateAlpha(1, miniPanelFade, [] {});
 }
 
 void ScheduledRunMiniPanelWindowController::hide()
 {
     if (!panel_)
         return;
-    panel_->orderOut();
-    hasResizedSinceShown_ = false;
+    std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
+    // The panel and its page stay made for the next show.
+    std::weak_ptr<platform::Window> weakPanel = panel_;
+    panel_->animateAlpha(0, miniPanelFade, [weak, weakPanel] {
+        if (auto panel = weakPanel.lock())
+            panel->orderOut();
+        if (auto self = weak.lock())
+            self->hasResizedSinceShown_ = false;
+    });
 }
 
 void ScheduledRunMiniPanelWindowController::refreshAppearance()

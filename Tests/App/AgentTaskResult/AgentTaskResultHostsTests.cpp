@@ -233,6 +233,28 @@ TEST_F(AgentTaskResultHosts, TheScheduledPanelGrowsUpwardsKeepingItsCorner)
     panel->resizeToContent(320, 200);
     EXPECT_EQ(panel->panel()->frame(), (platform::Rect{{1000, 40}, {328, 208}}));
     panel->hide();
+    env.fastForwardBy(180ms);
+    EXPECT_FALSE(panel->panel()->isVisible());
+    // Shown again it fades in from nothing, in its corner.
+    panel->orderFrontIfHidden();
+    EXPECT_EQ(panel->panel()->alphaValue(), 0);
+    env.fastForwardBy(180ms);
+    EXPECT_EQ(panel->panel()->alphaValue(), 1);
+}
+
+TEST_F(AgentTaskResultHosts, RichCopyPutsPlainTextAndRTFOnlyForMarkdown)
+{
+    auto host = AgentTaskResultWebView::make();
+    auto& pasteboard = *platform->pasteboard;
+    post(*host, {{"type", "copyRichTextToClipboard"}, {"text", "a **bold** move"}});
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "a bold move");
+    const auto rtf = pasteboard.data(platform::PasteboardType::rtf);
+    ASSERT_TRUE(rtf);
+    EXPECT_TRUE(rtf->starts_with("{\\rtf1"));
+    post(*host, {{"type", "copyRichTextToClipboard"}, {"text", "plain words"}});
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "plain words");
+    EXPECT_FALSE(pasteboard.data(platform::PasteboardType::rtf));
+    host->tearDown();
 }
 
 TEST_F(AgentTaskResultHosts, FocusEvidenceIsWrittenOnlyInAValidationSession)
