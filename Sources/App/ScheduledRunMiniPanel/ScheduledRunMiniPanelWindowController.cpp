@@ -23,6 +23,9 @@ constexpr auto miniPanelFade = std::chrono::milliseconds(180);
 ScheduledRunMiniPanelWindowController::~ScheduledRunMiniPanelWindowController()
 {
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
+    // A fade still under way would leave the panel up without its owner.
+    if (panel_)
+        panel_->orderOut();
 }
 
 void ScheduledRunMiniPanelWindowController::createPanel()
