@@ -16,6 +16,7 @@
 
 #include "Platform/Color.h"
 #include "Platform/Dragging.h"
+#include "Platform/NavigationPolicy.h"
 #include "Platform/URLSchemeHandler.h"
 #include "Platform/View.h"
 
@@ -163,6 +164,8 @@ public:
     // Runs as each navigation of the main frame starts (a load, a reload), on a later turn of the
     // main thread than the call that asked for it; an empty one clears it.
     virtual void setNavigationStartHandler(std::function<void()> handler) = 0;
+    // Decides each navigation before it starts; an empty one allows them all.
+    virtual void setNavigationPolicyDecider(NavigationPolicyDecider decider) = 0;
 };
 
 class WebViewFactory {

@@ -1,4 +1,6 @@
-// The one follow-up capture lease: the follow-up capture holding it can be finished from outside.
+// The one follow-up capture lease: at most one result window records a follow-up at a time, and
+// the hot keys and the backend's wake event finish or cancel it without knowing which. Main
+// thread only.
 #pragma once
 
 #include <functional>
@@ -10,6 +12,12 @@ namespace nuvlo {
 class AgentTaskFollowUpCaptureLease {
 public:
     static AgentTaskFollowUpCaptureLease& shared();
+
+    // Takes the free lease with its two actions; false (changing nothing) while anyone holds it,
+    // the caller included.
+    bool acquire(const std::string& owner, std::function<void()> onComplete, std::function<void()> onCancel);
+    // Frees the lease when `owner` holds it; otherwise nothing.
+    void release(const std::string& owner);
 
     // The result window holding the lease while its follow-up records; none otherwise.
     std::optional<std::string> ownerID;

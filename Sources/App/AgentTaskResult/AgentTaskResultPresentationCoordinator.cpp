@@ -18,4 +18,18 @@ AgentTaskResultPresentationCoordinator::authoritativeFocusedRowState() const
     return std::nullopt;
 }
 
+void AgentTaskResultPresentationCoordinator::notifyObservers() const
+{
+    // A copy: an observer may add or remove observers.
+    const auto current = observers;
+    for (const auto& [id, observer] : current)
+        if (observer)
+            observer();
+}
+
+std::shared_ptr<AgentTaskResultEmbeddedHost> AgentTaskResultPresentationCoordinator::boardTarget() const
+{
+    return !isStandaloneVisible && isBoardVisible ? activeEmbeddedHost.lock() : nullptr;
+}
+
 } // namespace nuvlo

@@ -1,10 +1,16 @@
 #include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 
+#include "App/AgentTaskResult/AgentTaskResultEmbeddedHost.h"
+#include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
+#include "App/Onboarding/SetupTaskPaneController.h"
+#include "Platform/Window.h"
+
 namespace nuvlo {
 
 namespace {
 
-AgentTaskResultPresentationRouter::Presenter& presenter()
+AgentTaskResultPresentationRouter::Presenter& installedPresenter()
 {
     static AgentTaskResultPresentationRouter::Presenter installed;
     return installed;
@@ -12,13 +18,44 @@ AgentTaskResultPresentationRouter::Presenter& presenter()
 
 } // namespace
 
+bool AgentTaskResultPresentationRouter::installNewAgentFromSetup(const std::string& agentTaskId,
+                                                                 std::optional<std::string> initialAgentTask,
+                                                                 SetupTaskPaneController* paneController)
+{
+    if (paneController && paneController->show(agentTaskId, {}))
+        return true;
+    const AgentTaskResultPendingWebCommand registration{AgentTaskResultPendingWebCommand::Register{agentTaskId, {}}};
+    if (const auto host = AgentTaskResultPresentationCoordinator::shared().boardTarget()) {
+        host->dispatchOrQueueWebCommand(registration);
+        return true;
+    }
+    const auto widget = AgentTaskResultWidgetController::sharedOrMake();
+    if (const auto& window = widget->panel()) {
+        widget->dispatchOrQueueWebCommand(registration);
+        if (window->isMiniaturized())
+            window->deminiaturize();
+        window->makeKeyAndOrderFront();
+    } else {
+        widget->show(AgentTaskResultWidgetController::Placement::topRightInset(), false, agentTaskId, true,
+                     std::move(initialAgentTask), {});
+    }
+    return false;
+}
+
 void AgentTaskResultPresentationRouter::showExistingAgentTask(std::string agentTaskId,
                                                               std::optional<platform::Rect> anchorFrame)
 {
-    if (const auto present = presenter())
+    if (const auto present = installedPresenter()) {
         present({std::move(agentTaskId), anchorFrame});
+        return;
+    }
+    if (const auto host = AgentTaskResultPresentationCoordinator::shared().boardTarget()) {
+        host->dispatchOrQueueWebCommand({AgentTaskResultPendingWebCommand::ShowExisting{std::move(agentTaskId)}});
+        return;
+    }
+    AgentTaskResultWidgetController::showExistingAgentTask(agentTaskId, anchorFrame);
 }
 
-void AgentTaskResultPresentationRouter::installPresenter(Presenter installed) { presenter() = std::move(installed); }
+void AgentTaskResultPresentationRouter::installPresenter(Presenter presenter) { installedPresenter() = std::move(presenter); }
 
 } // namespace nuvlo

@@ -1,5 +1,5 @@
-// Shows an existing agent task on the visible result surface: the surface that can open a task
-// by id installs its presenter, which takes each request as it comes.
+// Routes a task to the result surface that should show it: the board's embedded host while the
+// board is the visible surface, otherwise the floating widget. Main thread only.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,8 @@
 
 namespace nuvlo {
 
+class SetupTaskPaneController;
+
 struct AgentTaskResultPresentationRouter {
     struct Request {
         std::string agentTaskId;
@@ -18,9 +20,14 @@ struct AgentTaskResultPresentationRouter {
     };
     using Presenter = std::function<void(const Request&)>;
 
-    // Never fails; without a presenter the request goes nowhere.
+    // A task the setup assistant started: its pane, else the board's host, else the widget; false
+    // only when the widget took it.
+    static bool installNewAgentFromSetup(const std::string& agentTaskId, std::optional<std::string> initialAgentTask,
+                                         SetupTaskPaneController* paneController);
+    // Never fails.
     static void showExistingAgentTask(std::string agentTaskId, std::optional<platform::Rect> anchorFrame = std::nullopt);
-    // Replaces the presenter; an empty one takes the requests out again.
+    // A presenter, while one is installed, takes the existing-task requests instead; an empty one
+    // gives them back to the surfaces.
     static void installPresenter(Presenter presenter);
 };
 

@@ -1,6 +1,7 @@
 // The delegate's duties outside the launch: termination, the application menu and its quit, the
 // diagnostic key monitor and the microphone report.
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/AgentTaskResult/AgentTaskResultValidationTargets.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
@@ -139,6 +140,7 @@ void AppDelegate::createApplicationMenu()
     if (RunProfileValues::current().isValidation) {
         ValidationFixtureTargets targets;
         targets.showSettings = [] { SettingsShellWindowController::shared().show(); };
+        AgentTaskResultValidationTargets::bind(targets);
         validationCommands_ = ValidationFixtureCommands::make(std::move(targets));
         mainMenu->addItem(validationCommands_->validationMenuItem());
     }

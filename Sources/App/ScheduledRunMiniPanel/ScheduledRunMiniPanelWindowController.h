@@ -1,26 +1,57 @@
-// The small panel that tells the user a scheduled agent task has started running.
+// The small floating panel titled "Scheduled Runs" at the bottom right of the screen: made on
+// first show and kept, its page opens the runs' tasks, dismisses and resizes it; the page's size
+// grows by the chrome inset on every side and the bottom-right corner stays. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
-#include "Support/Windows/CornerPanel.h"
+#include "Platform/Geometry.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Support/Appearance/AppearanceRefreshable.h"
+
+namespace nuvlo::platform {
+class Window;
+}
 
 namespace nuvlo {
 
-class ScheduledRunMiniPanelWindowController {
+class ScheduledRunMiniPanelWebView;
+
+class ScheduledRunMiniPanelWindowController final
+    : public AppearanceRefreshable,
+      public std::enable_shared_from_this<ScheduledRunMiniPanelWindowController> {
 public:
-    static constexpr platform::Size panelSize{340, 160};
+    static constexpr double chromeInset = 4;
+    static constexpr platform::Size initialContentSize{320, 84};
+
+    ~ScheduledRunMiniPanelWindowController() override;
 
     // Makes the panel when needed and shows it in the corner when it is hidden.
-    void orderFrontIfHidden() { panel_.orderFrontIfHidden(); }
-    // Orders the panel out; nothing when it was never made.
-    void hide() { panel_.orderOut(); }
+    void orderFrontIfHidden();
+    // Orders the panel out; it stays made. Nothing when it was never made.
+    void hide();
+    void refreshAppearance() override;
+    // The page's resize: w + 8 by h + 8, the right and bottom edges kept.
+    void resizeToContent(double width, double height);
 
     // None until it has been made.
-    const std::shared_ptr<platform::Window>& panel() const { return panel_.window(); }
+    const std::shared_ptr<platform::Window>& panel() const { return panel_; }
+    const std::shared_ptr<ScheduledRunMiniPanelWebView>& webViewHost() const { return webViewHost_; }
+    bool hasResizedSinceShown() const { return hasResizedSinceShown_; }
+
+    std::function<void(const std::string& agentTaskId, const std::string& runId)> onOpenAgentTask;
 
 private:
-    CornerPanel panel_{panelSize};
+    void createPanel();
+    void positionBottomRight();
+    void setupWindowCommandShortcuts();
+
+    std::shared_ptr<platform::Window> panel_;
+    std::shared_ptr<ScheduledRunMiniPanelWebView> webViewHost_;
+    bool hasResizedSinceShown_ = false;
+    runtime::Subscription localKeyMonitor_;
 };
 
 } // namespace nuvlo

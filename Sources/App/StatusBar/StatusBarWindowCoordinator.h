@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nuvlo {
 
@@ -27,6 +28,22 @@ public:
     bool isNuvloBoardKeyWindow() const { return isNuvloBoardKeyWindow_; }
     // Another window becomes the key window.
     void nuvloBoardResignedKey() { isNuvloBoardKeyWindow_ = false; }
+
+    // The board's detached tab window for `tabId` showing a task's origin; the meeting window
+    // selecting a meeting. Neither window exists yet: the requests are kept.
+    struct OriginTabRequest {
+        std::string tabId;
+        std::string originType;
+        std::string originId;
+        bool operator==(const OriginTabRequest&) const = default;
+    };
+    void openNuvloBoardAgentTaskOriginTab(std::string tabId, std::string originType, std::string originId)
+    {
+        originTabRequests.push_back({std::move(tabId), std::move(originType), std::move(originId)});
+    }
+    void openMeetingWorkspace(std::string meetingId) { meetingWorkspaceRequests.push_back(std::move(meetingId)); }
+    std::vector<OriginTabRequest> originTabRequests;
+    std::vector<std::string> meetingWorkspaceRequests;
 
 private:
     std::shared_ptr<AgentTaskCaptureInputWindowController> captureController_;

@@ -73,6 +73,12 @@ public:
     void setFileInputHandler(FileInputHandler handler) override { fileInput_ = std::move(handler); }
     void setNavigationHandler(NavigationHandler handler) override { navigationHandler_ = std::move(handler); }
     void setNavigationStartHandler(std::function<void()> handler) override { navigationStart_ = std::move(handler); }
+    void setNavigationPolicyDecider(NavigationPolicyDecider decider) override { policyDecider_ = std::move(decider); }
+    // The engine asks before a navigation starts; allowed without a decider.
+    NavigationPolicy decidePolicy(const NavigationAction& action) const
+    {
+        return policyDecider_ ? policyDecider_(action) : NavigationPolicy::allow;
+    }
 
     // Mouse-downs that reached the page.
     const std::vector<MouseEvent>& pageMouseDowns() const { return pageMouseDowns_; }
@@ -138,6 +144,7 @@ private:
     FileInputHandler fileInput_;
     NavigationHandler navigationHandler_;
     std::function<void()> navigationStart_;
+    NavigationPolicyDecider policyDecider_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;

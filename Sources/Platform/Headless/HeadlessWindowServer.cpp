@@ -1,5 +1,7 @@
 #include "Platform/Headless/HeadlessWindowServer.h"
 
+#include "Platform/Runtime/Runtime.h"
+
 #include <algorithm>
 #include <cmath>
 

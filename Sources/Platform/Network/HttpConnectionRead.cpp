@@ -12,7 +12,7 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::size_t kHeaderLimit = 64 * 1024;
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t httpReadChunkSize = 64 * 1024;
 
 } // namespace
 
@@ -37,7 +37,7 @@ boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uin
 boost::asio::awaitable<void> HttpConnection::readBody(const std::function<void(std::string_view)>& sink,
                                                       ExchangeInterrupter& interrupter)
 {
-    chunk_.resize(kReadChunk);
+    chunk_.resize(httpReadChunkSize);
     auto& body = parser_->get().body();
     while (!parser_->is_done()) {
         body.data = chunk_.data();

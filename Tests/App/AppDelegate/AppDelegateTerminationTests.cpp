@@ -47,7 +47,8 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     delegate->meetingDetectedMiniPanelController->present(boost::json::object{{"meeting", {{"prompt_key", "p1"}}}});
     auto meetingPanel = delegate->meetingDetectedMiniPanelController->panel();
     ASSERT_EQ(platform->statusBar->items().size(), 1u);
-    ASSERT_EQ(launchMonitors(), 3u);
+    // The launch's three and the scheduled-runs panel's command keys.
+    ASSERT_EQ(launchMonitors(), 4u);
     const auto before = backend->requests().size();
 
     terminate();

@@ -30,7 +30,7 @@ protected:
     {
         AudioCaptureService::activeRecordingOwnersByInstance().clear();
         AgentTaskFollowUpCaptureLease::shared().completeAction = {};
-        AgentTaskFollowUpFocusRegistry::shared().focusedOwner.reset();
+        AgentTaskFollowUpFocusRegistry::shared() = {};
     }
 
     WebSocketService_AgentTask& channel() { return service().agentTask(); }
@@ -175,13 +175,15 @@ TEST_F(WebSocketServiceAgentTask, ACaptureStartWhileAnotherFeatureHoldsTheMicrop
 TEST_F(WebSocketServiceAgentTask, ACaptureStartOtherwiseStartsTheFocusedFollowUpOrOpensThePanel)
 {
     std::vector<std::string> followUps;
-    AgentTaskFollowUpFocusRegistry::shared().focusedOwner =
-        AgentTaskFollowUpFocusRegistry::Owner{"root-1", true, [&](const std::string& id) { followUps.push_back(id); }};
+    auto& registry = AgentTaskFollowUpFocusRegistry::shared();
+    registry.registerOwner("window", [&](const std::string& id) { followUps.push_back(id); });
+    registry.updateStatus("window", "root-1", true, false);
+    registry.claimFocus("window");
     channel().handleAgentTaskStarted({});
     EXPECT_EQ(followUps, std::vector<std::string>{"root-1"});
     EXPECT_FALSE(delegate->statusBarManager->windowCoordinator.captureController());
 
-    AgentTaskFollowUpFocusRegistry::shared().focusedOwner->isEligible = false;
+    registry.updateStatus("window", "root-1", false, false);
     channel().handleAgentTaskStarted({});
     const auto panel = delegate->statusBarManager->windowCoordinator.captureController();
     ASSERT_TRUE(panel);

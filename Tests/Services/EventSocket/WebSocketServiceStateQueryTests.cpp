@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"

@@ -1,0 +1,21 @@
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
+
+#include "Services/APIClient/APIClient.h"
+#include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
+
+namespace nuvlo {
+
+AgentTaskResultPageServices& AgentTaskResultPageServices::installed()
+{
+    static AgentTaskResultPageServices services;
+    return services;
+}
+
+APIClient& AgentTaskResultPageServices::client() const { return api ? *api : APIClient::shared(); }
+
+AgentTaskWindowPresenceReporter& AgentTaskResultPageServices::presenceReporter() const
+{
+    return presence ? *presence : AgentTaskWindowPresenceReporter::shared();
+}
+
+} // namespace nuvlo

@@ -1,0 +1,519 @@
+// The result page's messages on "agentTaskBridge" and what the host does with each.
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
+#include "App/AgentTaskResult/AgentTaskResultWebView.h"
+
+#include <boost/json/array.hpp>
+#include <fmt/format.h>
+
+#include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
+#include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
+#include "App/ArtifactPreviews/AgentTaskLocalWebPreviewWindowController.h"
+#include "App/OpenPolicy/BridgeOpenPolicy.h"
+#include "App/ProblemReport/ProblemReportService.h"
+#include "Platform/FilePanels.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/WebView.h"
+#include "Platform/Workspace.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/AgentTasks/CommandApprovalAPI.h"
+#include "Services/Connections/ConnectionTokenEntryCoordinator.h"
+#include "Support/FilePathUtility.h"
+#include "Support/AttributedText/RTFWriter.h"
+#include "Support/Logging/DevLogger.h"
+#include "Support/MarkdownUtils.h"
+#include "Support/UnicodeText.h"
+#include "Support/TextChecks.h"
+#include "Support/WebView/FileURL.h"
+#include "Support/WebView/TrustedPageFrame.h"
+#include "Support/Windows/FilePanelPresentation.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr std::size_t resultBridgeIdentifierLimit = 160;
+constexpr std::size_t resultBridgeAvailabilityLimit = 32;
+
+std::optional<std::string> bridgeText(const boost::json::object& body, const char* key)
+{
+    const auto* value = body.if_contains(key);
+    return value && value->is_string() ? std::optional<std::string>(value->get_string()) : std::nullopt;
+}
+
+std::optional<std::string> bridgeNonEmptyText(const boost::json::object& body, const char* key)
+{
+    auto text = bridgeText(body, key);
+    return text && !text->empty() ? text : std::nullopt;
+}
+
+std::optional<std::string> bridgeIdentifier(const boost::json::object& body, const char* key)
+{
+    auto text = bridgeNonEmptyText(body, key);
+    return text && text->size() <= resultBridgeIdentifierLimit ? text : std::nullopt;
+}
+
+std::optional<double> bridgeNumber(const boost::json::object& body, const char* key)
+{
+    const auto* value = body.if_contains(key);
+    return value && value->is_number() ? std::optional(value->to_number<double>()) : std::nullopt;
+}
+
+std::optional<double> bridgeFiniteNumber(const boost::json::object& body, const char* key, bool positive)
+{
+    const auto number = bridgeNumber(body, key);
+    if (!number || !std::isfinite(*number) || (positive && !(*number > 0)))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<std::int64_t> bridgeInteger(const boost::json::object& body, const char* key)
+{
+    const auto* value = body.if_contains(key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_int64())
+        return value->get_int64();
+    if (value->is_double() && std::trunc(value->get_double()) == value->get_double() &&
+        std::abs(value->get_double()) < 9e15)
+        return static_cast<std::int64_t>(value->get_double());
+    return std::nullopt;
+}
+
+bool bridgeFlag(const boost::json::object& body, const char* key)
+{
+    const auto* value = body.if_contains(key);
+    return value && value->is_bool() && value->get_bool();
+}
+
+std::optional<std::string> bridgeResolvedPath(const boost::json::object& body, const char* key)
+{
+    const auto text = bridgeText(body, key);
+    return text ? FilePathUtility::resolveBridgeArtifactPath(*text) : std::nullopt;
+}
+
+platform::FileSystem& bridgeFiles() { return *platform::environment().fileSystem; }
+platform::Workspace& bridgeWorkspace() { return *platform::environment().workspace; }
+
+} // namespace
+
+void AgentTaskResultWebView::handleScriptMessage(const platform::ScriptMessage& message)
+{
+    if (message.name == logHandlerName || isTornDown_)
+        return;
+    if (message.name != handlerName || !TrustedPageFrame::isTrustedMainFrame(message, trustedPageRoot_) ||
+        !message.body.is_object())
+        return;
+    const auto& body = message.body.get_object();
+    const auto* type = body.if_contains("type");
+    if (!type || !type->is_string())
+        return;
+    const std::string name(type->get_string());
+    handleBridgeMessage(name, body);
+}
+
+void AgentTaskResultWebView::handleBridgeMessage(std::string_view type, const boost::json::object& body)
+{
+    if (!handleHostMessage(type, body) && !handleFileMessage(type, body) && !handlePreviewMessage(type, body))
+        handleServiceMessage(type, body);
+}
+
+bool AgentTaskResultWebView::handleHostMessage(std::string_view type, const boost::json::object& body)
+{
+    auto call = [](const std::function<void()>& callback) {
+        if (const auto copy = callback)
+            copy();
+    };
+    if (type == "resultWidgetReady") {
+        markReadyFromReact();
+    } else if (type == "closeWidget") {
+        call(onClose);
+    } else if (type == "minimizeWidget") {
+        call(onMinimize);
+    } else if (type == "widgetHeaderHeight") {
+        if (const auto height = bridgeNumber(body, "height"))
+            updateDragAreaHeight(*height);
+    } else if (type == "widgetHeaderDragGeometry") {
+        const auto height = bridgeNumber(body, "height");
+        const auto* ranges = body.if_contains("interactiveRanges");
+        if (!height || !ranges || !ranges->is_array())
+            return true;
+        std::vector<std::pair<double, double>> kept;
+        for (const auto& range : ranges->get_array()) {
+            if (!range.is_object())
+                return true;
+            const auto start = bridgeNumber(range.get_object(), "start");
+            const auto end = bridgeNumber(range.get_object(), "end");
+            if (start && end)
+                kept.emplace_back(*start, *end);
+        }
+        updateDragAreaGeometry(*height, kept);
+    } else if (type == "requestResize") {
+        const auto width = bridgeNumber(body, "width");
+        const auto height = bridgeNumber(body, "height");
+        if (width && height && onResize) {
+            const auto intent = bridgeText(body, "resizeIntent");
+            onResize({{*width, *height},
+                      AgentTaskResultResizeRequest::intentNamed(intent ? std::optional<std::string_view>(*intent) : std::nullopt),
+                      bridgeNumber(body, "minimumWidth")});
+        }
+    } else if (type == "startFollowUpCapture") {
+        const auto root = bridgeText(body, "rootTaskId");
+        if (root && onStartFollowUpCapture)
+            onStartFollowUpCapture(*root, bridgeText(body, "previousTaskId"));
+    } else if (type == "stopFollowUpCapture") {
+        call(onStopFollowUpCapture);
+    } else if (type == "cancelFollowUpCapture") {
+        call(onCancelFollowUpCapture);
+    } else if (type == "removeFollowUpCaptureReference") {
+        const auto index = bridgeInteger(body, "index");
+        if (index && onRemoveFollowUpCaptureReference)
+            onRemoveFollowUpCaptureReference(*index);
+    } else if (type == "startNewAgentTaskCapture") {
+        const auto id = bridgeText(body, "preGeneratedId");
+        if (id && onStartNewAgentTaskCapture)
+            onStartNewAgentTaskCapture(*id);
+    } else if (type == "stopNewAgentTaskCapture") {
+        call(onStopNewAgentTaskCapture);
+    } else if (type == "cancelNewAgentTaskCapture") {
+        call(onCancelNewAgentTaskCapture);
+    } else if (type == "startRefinementRecording") {
+        call(onStartRefinementRecording);
+    } else if (type == "stopRefinementRecording") {
+        call(onStopRefinementRecording);
+    } else if (type == "cancelRunningAgentTask") {
+        const auto id = bridgeNonEmptyText(body, "agentTaskId");
+        if (id && onCancelRunningAgentTask)
+            onCancelRunningAgentTask(*id);
+    } else if (type == "reportAgentTaskCancellationStage") {
+        const auto id = bridgeNonEmptyText(body, "agentTaskId");
+        const auto stage = bridgeNonEmptyText(body, "stage");
+        if (id && stage && onReportAgentTaskCancellationStage)
+            onReportAgentTaskCancellationStage(*id, *stage);
+    } else if (type == "openDetachedAgentTask") {
+        const auto root = bridgeNonEmptyText(body, "rootTaskId");
+        if (root && onOpenDetachedAgentTask)
+            onOpenDetachedAgentTask(*root);
+    } else if (type == "openAgentTaskOrigin") {
+        const auto originType = bridgeNonEmptyText(body, "originType");
+        const auto originId = bridgeNonEmptyText(body, "originId");
+        if (originType && originId && onOpenAgentTaskOrigin)
+            onOpenAgentTaskOrigin(*originType, *originId);
+    } else if (type == "validationRunFocused") {
+        const auto state = AgentTaskValidationRunFocusState::fromBridgePayload(body);
+        if (state && onValidationRunFocused)
+            onValidationRunFocused(*state);
+    } else if (type == "agentStatusChanged") {
+        handleAgentStatus(body);
+    } else if (type == "unfocusedAgentTaskCompleted") {
+        call(onUnfocusedAgentTaskCompleted);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AgentTaskResultWebView::handleAgentStatus(const boost::json::object& body)
+{
+    const auto id = bridgeText(body, "agentTaskId");
+    const bool isProcessing = bridgeFlag(body, "isProcessing");
+    const bool isTerminal = bridgeFlag(body, "isTerminal");
+    const auto& previous = lastReportedFocusedAgentStatus_;
+    const bool completed = previous && id && !id->empty() && previous->first == id && previous->second && !isProcessing &&
+                           isTerminal;
+    lastReportedFocusedAgentStatus_ = std::pair(id, isProcessing);
+    if (const auto changed = onAgentStatusChanged)
+        changed(id, isProcessing, bridgeFlag(body, "hasResult"), isTerminal, bridgeFlag(body, "supportsFollowUp"));
+    if (const auto done = onFocusedAgentTaskCompleted; completed && done)
+        done();
+}
+
+bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boost::json::object& body)
+{
+    if (type == "copyToClipboard" || type == "copyRichTextToClipboard") {
+        if (const auto text = bridgeText(body, "text"))
+            copyToClipboard(*text, type == "copyRichTextToClipboard");
+    } else if (type == "openFile") {
+        if (const auto path = bridgeResolvedPath(body, "path"))
+            BridgeOpenPolicy::openLocalFile(FileURL::fromPath(*path), bridgeWorkspace(), bridgeFiles());
+    } else if (type == "openLocalWebPreview") {
+        auto host = std::make_shared<AgentTaskLocalWebPreviewWindowHost>();
+        auto mode = bridgeText(body, "mode");
+        auto target = bridgeText(body, "targetUrl");
+        auto artifact = bridgeText(body, "artifactId");
+        auto task = bridgeText(body, "agentTaskId");
+        if (!mode || !target || !artifact || !task)
+            return true;
+        host->mode = *mode;
+        host->targetUrl = *target;
+        host->artifactId = *artifact;
+        host->agentTaskId = *task;
+        host->rootTaskId = bridgeText(body, "rootTaskId");
+        host->canonicalPath = bridgeText(body, "canonicalPath");
+        host->sessionId = bridgeText(body, "sessionId");
+        host->displayName = bridgeText(body, "displayName");
+        AgentTaskLocalWebPreviewWindowController::shared().openHost(std::move(host));
+    } else if (type == "openFilePreviewWindow") {
+        if (auto path = bridgeResolvedPath(body, "path"))
+            AgentTaskFilePreviewWindowController::shared().open(std::move(*path), bridgeText(body, "agentTaskId"),
+                                                                bridgeText(body, "rootTaskId"));
+    } else if (type == "openContainingFolder") {
+        if (const auto path = bridgeResolvedPath(body, "path"))
+            bridgeWorkspace().revealInFileViewer({*path});
+    } else if (type == "openExternalUrl") {
+        const auto url = bridgeText(body, "url");
+        if (url && url->find(':') != std::string::npos)
+            BridgeOpenPolicy::openExternalURL(*url, bridgeWorkspace(), bridgeFiles());
+    } else if (type == "pickFiles") {
+        auto panel = platform::environment().filePanels->makeOpenPanel();
+        FilePanelPresentation::applyNuvloThemedAppearance(*panel);
+        panel->setAllowsMultipleSelection(true);
+        panel->setCanChooseFiles(true);
+        panel->setCanChooseDirectories(true);
+        panel->setTitle("Attach Files or Folders");
+        std::weak_ptr<AgentTaskResultWebView> weak = weak_from_this();
+        std::weak_ptr<platform::OpenPanel> weakPanel = panel;
+        FilePanelPresentation::beginAboveFloatingWindows(*panel, [weak, weakPanel](platform::ModalResponse response) {
+            auto self = weak.lock();
+            auto shown = weakPanel.lock();
+            if (!self || !shown || response != platform::modalResponseOK)
+                return;
+            boost::json::array paths;
+            for (const auto& url : shown->urls())
+                if (const auto path = FileURL::path(url))
+                    paths.emplace_back(*path);
+            if (!paths.empty())
+                self->callPage("onFilesPicked", {std::move(paths)});
+        });
+    } else if (type == "savePastedImages") {
+        savePastedImages(body);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AgentTaskResultWebView::copyToClipboard(const std::string& text, bool rich)
+{
+    auto& pasteboard = *platform::environment().pasteboard;
+    pasteboard.clearContents();
+    if (!rich) {
+        pasteboard.setData(platform::PasteboardType::plainText, text);
+        return;
+    }
+    const auto converted = MarkdownUtils::markdownToAttributedString(text);
+    pasteboard.setData(platform::PasteboardType::plainText, toUTF8(converted.characters()));
+    if (MarkdownUtils::containsMarkdown(text))
+        pasteboard.setData(platform::PasteboardType::rtf, rtfData(converted));
+}
+
+void AgentTaskResultWebView::savePastedImages(const boost::json::object& body)
+{
+    std::vector<std::string> dataURLs;
+    if (const auto* list = body.if_contains("dataUrls"); list && list->is_array())
+        for (const auto& item : list->get_array())
+            if (item.is_string())
+                dataURLs.emplace_back(item.get_string());
+    const auto& write = AgentTaskResultPageServices::installed().writePastedImages;
+    if (dataURLs.empty() || !write)
+        return;
+    try {
+        const auto files = write(dataURLs, "task_paste");
+        if (files.empty())
+            return;
+        boost::json::array paths;
+        for (const auto& file : files)
+            paths.emplace_back(file.string());
+        callPage("onFilesPicked", {std::move(paths)});
+    } catch (const std::exception& error) {
+        callPage("onPastedImagesFailed", {boost::json::string(error.what())});
+    }
+}
+
+bool AgentTaskResultWebView::handlePreviewMessage(std::string_view type, const boost::json::object& body)
+{
+    auto* previews = filePreviews_.get();
+    if (type == "previewFile") {
+        const auto requestId = bridgeIdentifier(body, "requestId");
+        if (!requestId || !previews)
+            return true;
+        if (const auto path = bridgeResolvedPath(body, "path"))
+            previews->handleFilePreviewRequest(*requestId, *path);
+        else
+            previews->rejectFilePreviewRequest(*requestId, bridgeText(body, "path"));
+    } else if (type == "checkFilePreviewAvailability") {
+        const auto requestId = bridgeIdentifier(body, "requestId");
+        const auto* paths = body.if_contains("paths");
+        if (requestId && paths && paths->is_array())
+            checkFilePreviewAvailability(*requestId, paths->get_array());
+    } else if (type == "setInlineNativePreviewFrame") {
+        const auto requestId = bridgeNonEmptyText(body, "requestId");
+        const auto* frame = body.if_contains("frame");
+        if (!requestId || !frame || !frame->is_object() || !previews)
+            return true;
+        const auto& box = frame->get_object();
+        const auto left = bridgeFiniteNumber(box, "left", false);
+        const auto top = bridgeFiniteNumber(box, "top", false);
+        const auto width = bridgeFiniteNumber(box, "width", true);
+        const auto height = bridgeFiniteNumber(box, "height", true);
+        const auto viewportWidth = bridgeFiniteNumber(box, "viewportWidth", true);
+        const auto viewportHeight = bridgeFiniteNumber(box, "viewportHeight", true);
+        if (!left || !top || !width || !height || !viewportWidth || !viewportHeight)
+            return true;
+        if (const auto placed =
+                previews->inlineNativePreviewFrame(*left, *top, *width, *height, *viewportWidth, *viewportHeight))
+            previews->presentInlinePDFPreview(*requestId, *placed);
+    } else if (type == "hideInlineNativePreview" || type == "clearFilePreview" || type == "clearInlineNativePreview") {
+        const auto requestId = bridgeNonEmptyText(body, "requestId");
+        if (!requestId || !previews)
+            return true;
+        if (type == "hideInlineNativePreview")
+            previews->hideInlineNativePreview(*requestId);
+        else if (type == "clearFilePreview")
+            previews->clearActiveFilePreview(*requestId);
+        else
+            previews->clearInlineNativePreview(*requestId);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AgentTaskResultWebView::checkFilePreviewAvailability(const std::string& requestId, const boost::json::array& paths)
+{
+    if (paths.size() > resultBridgeAvailabilityLimit)
+        return;
+    boost::json::array available;
+    for (const auto& path : paths) {
+        if (!path.is_string())
+            return;
+        const auto resolved = FilePathUtility::resolveBridgeArtifactPath(path.get_string());
+        const auto status = resolved ? bridgeFiles().status(*resolved) : std::nullopt;
+        if (status && !status->isDirectory)
+            available.push_back(path);
+    }
+    callPage("onFilePreviewAvailability",
+             {boost::json::object{{"requestId", requestId}, {"availablePaths", std::move(available)}}});
+}
+
+bool AgentTaskResultWebView::handleServiceMessage(std::string_view type, const boost::json::object& body)
+{
+    if (type == "reportProblem" || type == "showDiagnosticLogs") {
+        auto source = bridgeNonEmptyText(body, "source").value_or("agent_task_run_card");
+        std::optional<std::string> detail;
+        if (const auto text = bridgeText(body, "detail"); text && !trimmingWhiteSpace(*text).empty())
+            detail = std::string(trimmingWhiteSpace(*text));
+        spawn("problem report", ProblemReportService::report(std::move(source), std::move(detail),
+                                                             type == "reportProblem", ProblemReportDestination::mail,
+                                                             AgentTaskResultPageServices::installed().client(), bridgeWorkspace()));
+    } else if (type == "requestTokenConnect") {
+        requestTokenConnect(body);
+    } else if (type == "requestTokenConnectCancel") {
+        const auto requestId = bridgeNonEmptyText(body, "requestId");
+        if (!requestId)
+            return true;
+        if (const auto& cancel = AgentTaskResultPageServices::installed().cancelTokenRequest)
+            cancel(*requestId);
+        callPage("onTokenConnectResult", {boost::json::object{{"requestId", *requestId}, {"status", "canceled"}}});
+    } else if (type == "setTaskAutoApprove") {
+        auto requestId = bridgeNonEmptyText(body, "requestId");
+        auto rootTaskId = bridgeNonEmptyText(body, "rootTaskId");
+        const auto* enabled = body.if_contains("enabled");
+        if (requestId && rootTaskId && enabled && enabled->is_bool())
+            setTaskAutoApprove(std::move(*requestId), std::move(*rootTaskId), enabled->get_bool());
+    } else if (type == "confirmTaskAutoApprove") {
+        const auto requestId = bridgeNonEmptyText(body, "requestId");
+        const auto* allow = body.if_contains("allow");
+        if (requestId && allow && allow->is_bool())
+            if (auto* confirmations = taskAutoApproveConfirmations())
+                confirmations->resolve(*requestId, allow->get_bool());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AgentTaskResultWebView::requestTokenConnect(const boost::json::object& body)
+{
+    const auto requestId = bridgeNonEmptyText(body, "requestId");
+    const auto friendlyName = bridgeText(body, "friendlyName");
+    if (!requestId || !friendlyName)
+        return;
+    std::optional<std::string> description;
+    if (const auto text = bridgeText(body, "description"); text && !trimmingWhiteSpace(*text).empty())
+        description = std::string(trimmingWhiteSpace(*text));
+    const auto token = bridgeText(body, "token").value_or("");
+    const auto& submit = AgentTaskResultPageServices::installed().submitToken;
+    if (!ConnectionTokenEntryCoordinator::shared().entries.contains(*requestId) || !submit) {
+        callPage("onTokenConnectResult", {boost::json::object{{"requestId", *requestId},
+                                                              {"status", "failed"},
+                                                              {"message", "This connection request is no longer waiting."}}});
+        return;
+    }
+    std::weak_ptr<AgentTaskResultWebView> weak = weak_from_this();
+    submit(*requestId, *friendlyName, description, token, [weak](boost::json::object result) {
+        if (auto self = weak.lock())
+            self->callPage("onTokenConnectResult", {std::move(result)});
+    });
+}
+
+AgentTaskResultPageServices::AutoApproveConfirmations* AgentTaskResultWebView::taskAutoApproveConfirmations()
+{
+    if (!confirmations_)
+        if (const auto& make = AgentTaskResultPageServices::installed().makeAutoApproveConfirmations) {
+            std::weak_ptr<AgentTaskResultWebView> weak = weak_from_this();
+            confirmations_ = make([weak](const std::string& requestId, const ExecutionApprovalRiskPrompt& prompt) {
+                if (auto self = weak.lock())
+                    self->callPage("onTaskAutoApproveConfirmationRequested",
+                                   {boost::json::object{
+                                       {"requestId", requestId}, {"title", prompt.title}, {"message", prompt.message}}});
+            });
+        }
+    return confirmations_.get();
+}
+
+void AgentTaskResultWebView::setTaskAutoApprove(std::string requestId, std::string rootTaskId, bool enabled)
+{
+    spawn("task auto-approve", changeTaskAutoApprove(weak_from_this(), std::move(requestId), std::move(rootTaskId), enabled));
+}
+
+boost::asio::awaitable<void> AgentTaskResultWebView::changeTaskAutoApprove(std::weak_ptr<AgentTaskResultWebView> weak,
+                                                                           std::string requestId, std::string rootTaskId,
+                                                                           bool enabled)
+{
+    ExecutionApprovalRiskConfirmation::Confirm confirm =
+        [weak, requestId](ExecutionApprovalRiskPrompt prompt) -> boost::asio::awaitable<bool> {
+        auto self = weak.lock();
+        auto* confirmations = self ? self->taskAutoApproveConfirmations() : nullptr;
+        if (!confirmations)
+            co_return false;
+        auto id = requestId;
+        auto asked = confirmations->confirm(std::move(id), std::move(prompt));
+        self.reset();
+        co_return co_await std::move(asked);
+    };
+    boost::json::object result{{"requestId", requestId}, {"rootTaskId", rootTaskId}};
+    try {
+        auto root = rootTaskId;
+        const auto outcome = co_await nuvlo::setTaskAutoApprove(AgentTaskResultPageServices::installed().client(), std::move(root), enabled, confirm);
+        result["status"] = "applied";
+        result["enabled"] = outcome.enabled;
+        result["approvedWaiting"] = outcome.approvedWaiting;
+    } catch (const ExecutionApprovalRiskConfirmationError&) {
+        result["status"] = "declined";
+        result["enabled"] = !enabled;
+        result["approvedWaiting"] = 0;
+    } catch (const std::exception& error) {
+        result["status"] = "failed";
+        result["enabled"] = !enabled;
+        result["approvedWaiting"] = 0;
+        result["message"] = "Auto-approve could not be changed.";
+        DevLogger::shared().error(fmt::format("Could not change a task's auto-approve switch: {}", error.what()),
+                                  "TaskAutoApprove");
+    }
+    if (auto self = weak.lock())
+        self->callPage("onTaskAutoApproveResult", {std::move(result)});
+}
+
+} // namespace nuvlo

@@ -1,0 +1,178 @@
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
+#include "Platform/KeyEvents.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/WebView.h"
+#include "Platform/Window.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/AppearanceRefreshCoordinator.h"
+#include "Support/UnicodeText.h"
+#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/WebKitWindowChromeAppearance.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr auto miniPanelFade = std::chrono::milliseconds(180);
+
+} // namespace
+
+ScheduledRunMiniPanelWindowController::~ScheduledRunMiniPanelWindowController()
+{
+    AppearanceRefreshCoordinator::shared().unregisterHost(*this);
+    // A fade still under way would leave the panel up without its owner.
+    if (panel_)
+        panel_->orderOut();
+}
+
+void ScheduledRunMiniPanelWindowController::createPanel()
+{
+    const platform::Size size{initialContentSize.width + 2 * chromeInset, initialContentSize.height + 2 * chromeInset};
+    auto panel = platform::environment().windows->makeWindow(
+        {{0, 0}, size}, {.isPanel = true, .borderless = true, .canBecomeMain = false, .nonactivating = true});
+    panel->setTitle("Scheduled Runs");
+    panel->setLevel(platform::WindowLevel::floating);
+    panel->setTraits({.hasShadow = false,
+                      .isOpaque = false,
+                      .movableByBackground = true,
+                      .hidesOnDeactivate = false,
+                      .floatingPanel = true,
+                      .becomesKeyOnlyIfNeeded = true,
+                      .worksWhenModal = true,
+                      .collectionBehavior = {true, true, true, true}});
+    panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
+    if (!BlueprintRevealVisibilityReporter::installedReporter(*panel))
+        BlueprintRevealVisibilityReporter::attach(panel);
+    std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
+    panel->setShouldCloseHandler([weak] {
+        if (auto self = weak.lock())
+            self->hide();
+        return false;
+    });
+    webViewHost_ = ScheduledRunMiniPanelWebView::make();
+    webViewHost_->onOpenAgentTask = [weak](const std::string& agentTaskId, const std::string& runId) {
+        auto self = weak.lock();
+        if (self && self->onOpenAgentTask)
+            self->onOpenAgentTask(agentTaskId, runId);
+    };
+    auto hideLater = [weak] {
+        if (auto self = weak.lock())
+            self->hide();
+    };
+    webViewHost_->onDismissPanel = hideLater;
+    webViewHost_->onPanelEmpty = hideLater;
+    webViewHost_->onMinimizePanel = [weak] {
+        if (auto self = weak.lock(); self && self->panel_)
+            self->panel_->miniaturize();
+    };
+    webViewHost_->onRequestResize = [weak](double width, double height) {
+        if (auto self = weak.lock())
+            self->resizeToContent(width, height);
+    };
+    const auto& view = webViewHost_->webView();
+    view->setFrame(panel->contentView()->bounds());
+    panel->addWebView(view);
+    WebKitWindowChromeAppearance::apply(panel);
+    webViewHost_->installDragArea();
+    panel_ = panel;
+    positionBottomRight();
+    AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
+    setupWindowCommandShortcuts();
+    webViewHost_->loadContent();
+}
+
+void ScheduledRunMiniPanelWindowController::positionBottomRight()
+{
+    auto& windows = *platform::environment().windows;
+    std::optional<platform::Screen> screen;
+    const auto mouse = windows.mouseLocation();
+    for (const auto& candidate : windows.screens())
+        if (!screen && candidate.frame.contains(mouse))
+            screen = candidate;
+    if (!screen)
+        screen = windows.mainScreen();
+    if (!screen)
+        return;
+    const auto frame = panel_->frame();
+    const auto& visible = screen->visibleFrame;
+    panel_->setFrame({{visible.maxX() - frame.size.width - 16, visible.minY() + 16}, frame.size});
+}
+
+void ScheduledRunMiniPanelWindowController::orderFrontIfHidden()
+{
+    if (!panel_)
+        createPanel();
+    if (panel_->isVisible())
+        return;
+    positionBottomRight();
+    panel_->setAlphaValue(0);
+    panel_->orderFront();
+    panel_->animateAlpha(1, miniPanelFade, [] {});
+}
+
+void ScheduledRunMiniPanelWindowController::hide()
+{
+    if (!panel_)
+        return;
+    std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
+    // The panel and its page stay made for the next show.
+    std::weak_ptr<platform::Window> weakPanel = panel_;
+    panel_->animateAlpha(0, miniPanelFade, [weak, weakPanel] {
+        if (auto panel = weakPanel.lock())
+            panel->orderOut();
+        if (auto self = weak.lock())
+            self->hasResizedSinceShown_ = false;
+    });
+}
+
+void ScheduledRunMiniPanelWindowController::refreshAppearance()
+{
+    if (webViewHost_)
+        webViewHost_->sendThemeChanged();
+}
+
+void ScheduledRunMiniPanelWindowController::resizeToContent(double width, double height)
+{
+    if (!panel_)
+        return;
+    const auto current = panel_->frame();
+    const platform::Size size{width + 2 * chromeInset, height + 2 * chromeInset};
+    const platform::Rect target{{current.maxX() - size.width, current.minY()}, size};
+    if (!panel_->isVisible()) {
+        panel_->setFrame(target);
+        return;
+    }
+    // The first resize after a show lands at once while the blueprint reveal runs.
+    const bool animate = hasResizedSinceShown_ || !AestheticSystem::user().blueprintReveal;
+    panel_->setFrame(target, animate);
+    hasResizedSinceShown_ = true;
+}
+
+void ScheduledRunMiniPanelWindowController::setupWindowCommandShortcuts()
+{
+    std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
+    std::weak_ptr<platform::Window> weakPanel = panel_;
+    localKeyMonitor_ = platform::environment().keyEvents->addLocalMonitor(
+        platform::KeyEventType::keyDown, [weak, weakPanel](const platform::KeyEvent& event) -> std::optional<platform::KeyEvent> {
+            auto self = weak.lock();
+            auto panel = weakPanel.lock();
+            if (!self || !panel || panel != self->panel_ || !(panel->isKeyWindow() || panel->isMainWindow()) ||
+                !platform::contains(event.modifiers, platform::KeyModifiers::command))
+                return event;
+            const auto key = lowercased(event.charactersIgnoringModifiers);
+            if (key == "m") {
+                panel->miniaturize();
+                return std::nullopt;
+            }
+            if (key == "w") {
+                self->hide();
+                return std::nullopt;
+            }
+            return event;
+        });
+}
+
+} // namespace nuvlo

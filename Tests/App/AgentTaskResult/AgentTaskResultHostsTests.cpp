@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <boost/url/url.hpp>
+
+#include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
+#include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
+#include "App/AgentTaskResult/AgentTaskResultFollowUpCapture.h"
+#include "App/AgentTaskResult/AgentTaskFollowUpFocusRegistry.h"
+#include "App/AgentTaskResult/AgentTaskResultEmbeddedHost.h"
+#include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
+#include "App/AgentTaskResult/AgentTaskResultTest.h"
+#include "App/AgentTaskResult/AgentTaskResultWebView.h"
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
+#include "App/AgentTaskResult/DetachedAgentTaskWindowController.h"
+#include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
+#include "App/AgentTaskResult/DetachedAgentTaskWindowPlacement.h"
+#include "App/Runtime/NuvloRuntimeProfile.h"
+#include "App/Runtime/ValidationSessionManifest.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/View.h"
+#include "Platform/Window.h"
+#include "Support/WebView/FileURL.h"
+
+namespace nuvlo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Command = AgentTaskResultPendingWebCommand;
+using Widget = AgentTaskResultWidgetController;
+
+class AgentTaskResultHosts : public AgentTaskResultTest {
+protected:
+    std::shared_ptr<Widget> openWidget()
+    {
+        auto widget = Widget::sharedOrMake();
+        widget->show(Widget::Placement::topRightInset(), false, std::nullopt, false, std::nullopt, {});
+        return widget;
+    }
+
+    std::shared_ptr<AgentTaskResultEmbeddedHost> embed(bool boardPresenter)
+    {
+        return AgentTaskResultEmbeddedHost::make(std::make_shared<platform::View>(platform::Rect{{0, 0}, {800, 600}}),
+                                                 {.isBoardPresenter = boardPresenter}, nullptr);
+    }
+
+    std::vector<boost::json::value> captureStates(const AgentTaskResultWebView& host)
+    {
+        return takeCalls(page(host), "window.nuvloAgentTask.onCaptureStateChanged");
+    }
+
+    static boost::json::value state(bool capturing, bool submitted)
+    {
+        return boost::json::object{{"type", "followUp"},     {"isCapturing", capturing}, {"wordsDetected", ""},
+                                   {"audioLevel", 0.0},       {"silenceProgress", 0.0},  {"submitted", submitted}};
+    }
+};
+
+TEST_F(AgentTaskResultHosts, CommandsBeforeReadyArriveInOrderThenTheDetachedRootsOnce)
+{
+    auto widget = openWidget();
+    auto host = embed(false);
+    using Dispatch = std::function<void(Command)>;
+    const std::vector<std::pair<std::shared_ptr<AgentTaskResultWebView>, Dispatch>> hosts = {
+        {widget->webView(), [&](Command command) { widget->dispatchOrQueueWebCommand(std::move(command)); }},
+        {host->webView(), [&](Command command) { host->dispatchOrQueueWebCommand(std::move(command)); }},
+    };
+    port = {client().currentPort(), true};
+    for (const auto& [view, dispatch] : hosts) {
+        finishLoad(*view);
+        dispatch({Command::Register{"t1", {}}});
+        dispatch({Command::ShowExisting{"t2"}});
+        dispatch({Command::ShowScheduled{"s3"}});
+        env.fastForwardBy(100ms);
+        // Each queued command restarted the handshake; the latest one sent the init.
+        const auto inits = takeCalledFunctions(page(*view));
+        EXPECT_FALSE(inits.empty());
+        EXPECT_EQ(inits, (std::vector<std::string>(inits.size(), "window.nuvloAgentTask?.onInit")));
+        post(*view, {{"type", "resultWidgetReady"}});
+        EXPECT_EQ(takeCalledFunctions(page(*view)),
+                  (std::vector<std::string>{"window.nuvloAgentTask.onRegisterNewAgent",
+                                            "window.nuvloAgentTask.showExistingAgentTask",
+                                            "window.nuvloAgentTask.showScheduledAgentTask",
+                                            "window.nuvloAgentTask.onDetachedRootsChanged"}));
+        dispatch({Command::Register{"t4", {}}});
+        EXPECT_EQ(takeCalls(page(*view), "window.nuvloAgentTask.onRegisterNewAgent"),
+                  (std::vector<boost::json::value>{boost::json::object{{"agentTaskId", "t4"}}}));
+    }
+    host->tearDown();
+}
+
+TEST_F(AgentTaskResultHosts, TwoDismissalsSendOnePresenceFrame)
+{
+    auto widget = Widget::sharedOrMake();
+    widget->show(Widget::Placement::topRightInset(), false, "t1", false, std::nullopt, {});
+    widget->dismiss();
+    widget->dismiss();
+    EXPECT_FALSE(Widget::shared());
+    flushOutgoing();
+    const auto frames = presenceFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1], (boost::json::object{{"agent_task_action", "window_presence"},
+                                              {"window_id", "agent-task-result-widget"},
+                                              {"agent_task_id", ""},
+                                              {"present", false}}));
+}
+
+TEST_F(AgentTaskResultHosts, OneFollowUpRecordsAtATimeAndASubmissionRegistersItsTask)
+{
+    auto widget = openWidget();
+    makeReady(*widget->webView());
+    auto& manager = DetachedAgentTaskWindowManager::shared();
+    manager.open("root-b", nullptr);
+    const auto detached = manager.controller("root-b");
+    makeReady(*detached->webView());
+
+    post(*widget->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root-a"}});
+    EXPECT_EQ(captureStates(*widget->webView()).front(), state(true, false));
+    post(*detached->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root-b"}});
+    EXPECT_EQ(takeCalls(page(*detached->webView()), "window.nuvloAgentTask.onFollowUpCaptureRefused"),
+              std::vector<boost::json::value>{"Another task window is recording."});
+    EXPECT_EQ(AgentTaskFollowUpCaptureLease::shared().ownerID, widget->followUpCaptureOwnerID());
+
+    const auto newTaskId = *widget->followUpCapture()->model()->preGeneratedAgentTaskId;
+    post(*widget->webView(), {{"type", "stopFollowUpCapture"}});
+    EXPECT_EQ(captureStates(*widget->webView()).back(), state(false, true));
+    EXPECT_FALSE(AgentTaskFollowUpCaptureLease::shared().ownerID);
+    env.fastForwardBy(99ms);
+    EXPECT_TRUE(takeCalls(page(*widget->webView()), "window.nuvloAgentTask.onRegisterNewAgent").empty());
+    env.fastForwardBy(1ms);
+    boost::json::object registration;
+    registration["agentTaskId"] = newTaskId;
+    registration["rootTaskId"] = "root-a";
+    registration["previousTaskId"] = "root-a";
+    EXPECT_EQ(takeCalls(page(*widget->webView()), "window.nuvloAgentTask.onRegisterNewAgent"),
+              std::vector<boost::json::value>{boost::json::value(registration)});
+
+    // The detached window registers in the same turn.
+    post(*detached->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root-b"}, {"previousTaskId", "t9"}});
+    post(*detached->webView(), {{"type", "stopFollowUpCapture"}});
+    const auto registered = takeCalls(page(*detached->webView()), "window.nuvloAgentTask.onRegisterNewAgent");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].at("previousTaskId"), "t9");
+    drive();
+}
+
+TEST_F(AgentTaskResultHosts, EscapeThroughTheLeaseShowsIdleOnceThePagesCancelTwice)
+{
+    auto widget = openWidget();
+    makeReady(*widget->webView());
+    const auto idle = state(false, false);
+    auto idles = [&] {
+        const auto states = captureStates(*widget->webView());
+        return std::count(states.begin(), states.end(), idle);
+    };
+    post(*widget->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root"}});
+    AgentTaskFollowUpCaptureLease::shared().cancelAction();
+    EXPECT_EQ(idles(), 1);
+    EXPECT_FALSE(AgentTaskFollowUpCaptureLease::shared().ownerID);
+    post(*widget->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root"}});
+    post(*widget->webView(), {{"type", "cancelFollowUpCapture"}});
+    EXPECT_EQ(idles(), 2);
+    drive();
+}
+
+TEST_F(AgentTaskResultHosts, AFailedSubmissionReachesTheWidgetAndEveryEmbeddedHost)
+{
+    backend->script("POST", std::string(AgentTaskCaptureViewModel::processAudioPath),
+                    {ScriptedAnswer::json(500, R"({"detail":"Boom"})")});
+    auto widget = openWidget();
+    auto board = embed(true);
+    auto pane = embed(false);
+    auto model = makeModel();
+    model->preGeneratedAgentTaskId = "t-fail";
+    speak(*model);
+    model->finishCapture();
+    drive();
+    for (const auto* host : {widget->webView().get(), board->webView().get(), pane->webView().get()}) {
+        const auto failures = takeCalls(page(*host), "window.nuvloAgentTask.onProvisionalTaskFailed");
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].at("reason"), "http_error");
+        EXPECT_EQ(failures[0].at("message"), "Boom");
+        EXPECT_EQ(failures[0].at("agentTaskId"), "t-fail");
+    }
+    EXPECT_NE(board->windowId(), pane->windowId());
+    board->tearDown();
+    pane->tearDown();
+}
+
+TEST_F(AgentTaskResultHosts, TheWidgetIsPlacedWhereItsCallerAsks)
+{
+    platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}});
+    struct Case {
+        Widget::Placement placement;
+        platform::Point origin;
+    };
+    const std::vector<Case> cases = {
+        {Widget::Placement::besideAnchor({{1000, 300}, {300, 200}}), {1000 - 12 - 444, 500 - 400}},
+        {Widget::Placement::topRightInset(), {1440 - 192 - 444, 875 - 20 - 400}},
+        {Widget::Placement::topRight(), {1440 - 20 - 444, 875 - 20 - 400}},
+        {Widget::Placement::topRightOfScreen({{100, 100}, {10, 10}}), {1440 - 20 - 444, 875 - 20 - 400}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Widget::frameForPlacement(Widget::windowSize, c.placement, {{10, 10}, {444, 400}}).origin, c.origin);
+}
+
+TEST_F(AgentTaskResultHosts, DetachedWindowsGoBesideTheirSourceCoveringTheOthersLeast)
+{
+    const platform::Size size{560, 400};
+    const platform::Rect visible{{0, 0}, {2560, 1400}};
+    const platform::Rect source{{800, 500}, {444, 400}};
+    const platform::Rect right{{1268, 500}, size};
+    const platform::Rect left{{216, 500}, size};
+    EXPECT_EQ(DetachedAgentTaskWindowPlacement::frame(size, source, visible, {}), right);
+    EXPECT_EQ(DetachedAgentTaskWindowPlacement::frame(size, source, visible, {right}), left);
+    // Everything near the source covered: the least overlap wins.
+    const platform::Rect everywhere{{0, 0}, {2560, 1400}};
+    const platform::Rect leftHalf{{0, 0}, {1000, 1400}};
+    const auto chosen = DetachedAgentTaskWindowPlacement::frame(size, source, visible, {everywhere, leftHalf});
+    EXPECT_GE(chosen.minX(), 1000);
+    // A small screen shrinks the window into it.
+    EXPECT_EQ(DetachedAgentTaskWindowPlacement::frame(size, source, {{0, 0}, {500, 300}}, {}).size, (platform::Size{500, 300}));
+}
+
+TEST_F(AgentTaskResultHosts, TheScheduledPanelGrowsUpwardsKeepingItsCorner)
+{
+    auto panel = std::make_shared<ScheduledRunMiniPanelWindowController>();
+    panel->orderFrontIfHidden();
+    panel->panel()->setFrame({{1000, 40}, {328, 92}});
+    panel->resizeToContent(320, 200);
+    EXPECT_EQ(panel->panel()->frame(), (platform::Rect{{1000, 40}, {328, 208}}));
+    panel->hide();
+    env.fastForwardBy(180ms);
+    EXPECT_FALSE(panel->panel()->isVisible());
+    // Shown again it fades in from nothing, in its corner.
+    panel->orderFrontIfHidden();
+    EXPECT_EQ(panel->panel()->alphaValue(), 0);
+    env.fastForwardBy(180ms);
+    EXPECT_EQ(panel->panel()->alphaValue(), 1);
+}
+
+TEST_F(AgentTaskResultHosts, RichCopyPutsPlainTextAndRTFOnlyForMarkdown)
+{
+    auto host = AgentTaskResultWebView::make();
+    auto& pasteboard = *platform->pasteboard;
+    post(*host, {{"type", "copyRichTextToClipboard"}, {"text", "a **bold** move"}});
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "a bold move");
+    const auto rtf = pasteboard.data(platform::PasteboardType::rtf);
+    ASSERT_TRUE(rtf);
+    EXPECT_TRUE(rtf->starts_with("{\\rtf1"));
+    post(*host, {{"type", "copyRichTextToClipboard"}, {"text", "plain words"}});
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "plain words");
+    EXPECT_FALSE(pasteboard.data(platform::PasteboardType::rtf));
+    host->tearDown();
+}
+
+TEST_F(AgentTaskResultHosts, FocusEvidenceIsWrittenOnlyInAValidationSession)
+{
+    auto& manager = DetachedAgentTaskWindowManager::shared();
+    manager.open(DetachedAgentTaskWindowManager::validationRootTaskId, nullptr);
+    const auto controller = manager.controller(DetachedAgentTaskWindowManager::validationRootTaskId);
+    const boost::json::object report{{"type", "validationRunFocused"}, {"requestId", "q"},
+                                     {"rootTaskId", DetachedAgentTaskWindowManager::validationRootTaskId},
+                                     {"runId", "validation-run-history-follow-up-1"}, {"requestText", "ask"},
+                                     {"resultText", "answer"}, {"documentPaths", boost::json::array{}},
+                                     {"artifactIds", boost::json::array{"a1"}}, {"previewArtifactId", nullptr},
+                                     {"isOverviewOpen", false}};
+    const auto evidence = home / "session" / DetachedAgentTaskWindowController::evidenceFileName;
+    std::filesystem::create_directories(evidence.parent_path());
+    post(*controller->webView(), report);
+    EXPECT_FALSE(std::filesystem::exists(evidence));
+
+    ValidationSessionManifest manifest;
+    manifest.sessionRoot = boost::urls::url(FileURL::fromPath((home / "session").string()));
+    NuvloRuntimeProfile::setCurrent(NuvloRuntimeProfile::validation(manifest));
+    auto other = report;
+    other["rootTaskId"] = "another-root";
+    post(*controller->webView(), other);
+    EXPECT_FALSE(std::filesystem::exists(evidence));
+    post(*controller->webView(), report);
+    NuvloRuntimeProfile::setCurrent(NuvloRuntimeProfile::normal());
+    std::ifstream file(evidence);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto written = json::parse(text).as_object();
+    EXPECT_EQ(written.at("schemaVersion"), 1);
+    EXPECT_EQ(written.at("runId"), "validation-run-history-follow-up-1");
+    EXPECT_FALSE(written.contains("previewArtifactId"));
+    EXPECT_TRUE(text.starts_with(R"({"artifactIds":["a1"],"documentPaths":[],"isOverviewOpen":false,"observedAt":")"));
+}
+
+TEST_F(AgentTaskResultHosts, TheAuthoritativeRowFollowsTheVisibleSurface)
+{
+    auto board = embed(true);
+    auto& presentation = AgentTaskResultPresentationCoordinator::shared();
+    presentation.isBoardVisible = true;
+    post(*board->webView(), {{"type", "agentStatusChanged"}, {"agentTaskId", "b1"}, {"hasResult", true}});
+    auto widget = openWidget();
+    post(*widget->webView(), {{"type", "agentStatusChanged"}, {"agentTaskId", "w1"}});
+    EXPECT_EQ(presentation.authoritativeFocusedRowState()->agentTaskId, "w1");
+    EXPECT_FALSE(presentation.boardTarget());
+    widget->dismiss();
+    EXPECT_EQ(presentation.authoritativeFocusedRowState()->agentTaskId, "b1");
+    EXPECT_EQ(presentation.boardTarget(), board);
+    board->tearDown();
+    EXPECT_FALSE(presentation.boardTarget());
+}
+
+} // namespace
+} // namespace nuvlo::testing
