@@ -44,7 +44,7 @@ protected:
         backend->seedSettings("/settings/meeting-detection", storedMeetingDetection);
         backend->script("GET", "/models/installed", {ScriptedAnswer::json(200, "{}")});
         backend->script("GET", "/settings/api_models/transcription", {ScriptedAnswer::json(500, "{}")});
-        backend->script("GET", "/meeting-detection/status", {ScriptedAnswer::json(200, R"({"enabled":true,"is_running":true})")});
+        backend->script("GET", "/meeting-detection/status", {ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":true})")});
         shell().show();
         drive();
     }
@@ -98,7 +98,7 @@ protected:
         EXPECT_EQ(events[0].at("type"), "snapshot");
         EXPECT_EQ(events[1].at("type"), "intentResult");
         EXPECT_EQ(events[1].at("requestId"), "r1");
-        EXPECT_EQ(events[1].at("status"), status);
+        EXPECT_EQ(events[1].at("status"), boost::json::value(status));
         if (status == "error")
             EXPECT_EQ(events[1].at("message"), "Failed to save the setting.");
         else
