@@ -20,28 +20,28 @@ constexpr std::string_view transcriptionBridge = "nuvloTranscriptionSettingsBrid
 constexpr std::string_view transcriptionPage = "nuvloTranscriptionSettings";
 
 // A user's record: not the defaults, with a widget size and a window of 90 s.
-constexpr const char* storedRecord = R"({"model_unload_delay":300,"auto_paste":false,"auto_close_on_paste":false,
+constexpr const char* storedTranscriptionRecord = R"({"model_unload_delay":300,"auto_paste":false,"auto_close_on_paste":false,
     "language":"de","selected_model":"m1","widget_size":[400,300],"is_widget_minimized":true,
     "enable_push_to_talk":false,"push_to_talk_threshold_ms":900,"retranscribe_window_seconds":90,
     "auto_analyze_modes":["summary"],"text_replacements":[{"source":"teh","replacement":"the"}]})";
 
-constexpr const char* storedModelSettings = R"({"persistence_duration":300,"vision_model":"v","language_model":"l",
+constexpr const char* storedTranscriptionModelSettings = R"({"persistence_duration":300,"vision_model":"v","language_model":"l",
     "reasoning_model":"r","transcription_model":"m1","use_api_models":true,"close_assistant_session_on_insert":false,
     "assistant_output_paste_mode":"paste"})";
 
-constexpr const char* storedMeetingDetection = R"({"enabled":false,"start_at_startup":false,"mode":"auto",
+constexpr const char* storedMeetingDetectionSettings = R"({"enabled":false,"start_at_startup":false,"mode":"auto",
     "poll_seconds":5,"excluded_bundle_ids":[],"excluded_app_names":[],"cooldown_minutes":1,
     "use_calendar_enrichment":false,"require_calendar_match":false,"auto_end":true,"inactivity_timeout_minutes":10})";
 
-boost::json::object parsedObject(std::string_view text) { return json::parse(text).as_object(); }
+boost::json::object transcriptionPaneObject(std::string_view text) { return json::parse(text).as_object(); }
 
 class TranscriptionPane : public SettingsShellTest {
 protected:
     TranscriptionPane()
     {
-        backend->seedSettings("/settings/transcription", storedRecord);
-        backend->seedSettings("/settings/models", storedModelSettings);
-        backend->seedSettings("/settings/meeting-detection", storedMeetingDetection);
+        backend->seedSettings("/settings/transcription", storedTranscriptionRecord);
+        backend->seedSettings("/settings/models", storedTranscriptionModelSettings);
+        backend->seedSettings("/settings/meeting-detection", storedMeetingDetectionSettings);
         backend->script("GET", "/models/installed", {ScriptedAnswer::json(200, "{}")});
         backend->script("GET", "/settings/api_models/transcription", {ScriptedAnswer::json(500, "{}")});
         backend->script("GET", "/meeting-detection/status", {ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":true})")});
@@ -58,7 +58,7 @@ protected:
     // The record as the stand-in held it first, encoded whole, with `change` made.
     static boost::json::object storedWith(const std::function<void(TranscriptionSettings&)>& change)
     {
-        auto record = json::decode<TranscriptionSettings>(json::parse(storedRecord));
+        auto record = json::decode<TranscriptionSettings>(json::parse(storedTranscriptionRecord));
         change(record);
         return json::encode(record).as_object();
     }
@@ -87,7 +87,7 @@ protected:
         std::vector<boost::json::object> bodies;
         for (const auto& recorded : requestsTo(path))
             if (recorded.method == "PUT")
-                bodies.push_back(parsedObject(recorded.body));
+                bodies.push_back(transcriptionPaneObject(recorded.body));
         return bodies;
     }
 
@@ -121,7 +121,7 @@ TEST_F(TranscriptionPane, ReadyAnswersWithOneInitOfTheStoredRecordAndOnlyTheNewe
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].at("type"), "init");
     EXPECT_EQ(events[0].at("protocolVersion"), 1);
-    EXPECT_EQ(events[0].at("settings").as_object(), parsedObject(R"({"selectedModel":"m1","apiModels":[],"localModels":[],
+    EXPECT_EQ(events[0].at("settings").as_object(), transcriptionPaneObject(R"({"selectedModel":"m1","apiModels":[],"localModels":[],
         "unloadDelaySeconds":300,"autoPasteTranscription":false,"autoCloseOnPaste":false,
         "startMeetingDetectionAtStartup":false,"enablePushToTalk":false,"pushToTalkThresholdMs":900,
         "textReplacements":[{"source":"teh","replacement":"the"}]})"));
@@ -130,7 +130,7 @@ TEST_F(TranscriptionPane, ReadyAnswersWithOneInitOfTheStoredRecordAndOnlyTheNewe
         {"seconds":120,"label":"2 minutes"},{"seconds":300,"label":"5 minutes"},{"seconds":600,"label":"10 minutes"},
         {"seconds":1800,"label":"30 minutes"},{"seconds":3600,"label":"1 hour"}])"));
     EXPECT_EQ(client().settingsCaches().cachedTranscriptionSettings.get(),
-              json::decode<TranscriptionSettings>(json::parse(storedRecord)));
+              json::decode<TranscriptionSettings>(json::parse(storedTranscriptionRecord)));
 
     post(transcriptionBridge, {{"type", "reactReady"}, {"protocolVersion", 1}});
     post(transcriptionBridge, {{"type", "reactReady"}, {"protocolVersion", 1}});
@@ -142,14 +142,14 @@ TEST_F(TranscriptionPane, ReadyAnswersWithOneInitOfTheStoredRecordAndOnlyTheNewe
 
 TEST_F(TranscriptionPane, AFailedReadIsALoadErrorYetTheStartUpFlagIsRead)
 {
-    auto detection = parsedObject(storedMeetingDetection);
+    auto detection = transcriptionPaneObject(storedMeetingDetectionSettings);
     detection["start_at_startup"] = true;
     backend->seedSettings("/settings/meeting-detection", json::write(detection));
     backend->script("GET", "/settings/transcription", {ScriptedAnswer::json(500, "{}")});
     const auto meetingReads = requestsTo("/settings/meeting-detection").size();
     auto events = load();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], parsedObject(R"({"type":"loadError","message":"Failed to load Transcription settings."})"));
+    EXPECT_EQ(events[0], transcriptionPaneObject(R"({"type":"loadError","message":"Failed to load Transcription settings."})"));
     EXPECT_EQ(requestsTo("/settings/meeting-detection").size(), meetingReads + 1);
 
     // An unsupported delay sends nothing, and its snapshot shows the flag read despite the failure.
@@ -171,7 +171,7 @@ TEST_F(TranscriptionPane, ModelListsOfferTranscribingVariantsAndEnabledAPIModels
         "api_transcription_models_enabled":true,"current_model":"x","models":[
         {"id":"cloud/z","name":"z","display_name":"Zed Cloud","provider":"acme","is_api_model":true},
         {"id":"cloud/a","name":"a","display_name":"Ay Cloud","provider":"zeta","is_api_model":true}]})")});
-    auto models = parsedObject(storedModelSettings);
+    auto models = transcriptionPaneObject(storedTranscriptionModelSettings);
     models["transcription_model"] = "ghost";
     backend->seedSettings("/settings/models", json::write(models));
 
@@ -204,7 +204,7 @@ TEST_F(TranscriptionPane, UpdatesStoreTheirValueInTheRecordAsItWasRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.at("type").as_string().c_str());
-        backend->seedSettings("/settings/transcription", storedRecord);
+        backend->seedSettings("/settings/transcription", storedTranscriptionRecord);
         const auto puts = putBodies("/settings/transcription").size();
         auto body = c.request;
         body["requestId"] = "r1";
@@ -261,7 +261,7 @@ TEST_F(TranscriptionPane, TwoUpdatesSentTogetherTakeTurnsAndBothAreKept)
         if (requests[i].path == "/settings/transcription")
             order.push_back(requests[i].method);
     EXPECT_EQ(order, (std::vector<std::string>{"GET", "PUT", "GET", "PUT"}));
-    const auto stored = parsedObject(*backend->settings("/settings/transcription"));
+    const auto stored = transcriptionPaneObject(*backend->settings("/settings/transcription"));
     EXPECT_EQ(stored.at("auto_paste"), true);
     EXPECT_EQ(stored.at("enable_push_to_talk"), true);
     EXPECT_EQ(stored.at("retranscribe_window_seconds"), 90);
@@ -275,7 +275,7 @@ TEST_F(TranscriptionPane, AModelChoiceWritesBothRecordsAndAFailedFirstWriteTouch
     EXPECT_EQ(events[0].at("settings").at("selectedModel"), "m2");
     EXPECT_EQ(putBodies("/settings/transcription").back(),
               storedWith([](TranscriptionSettings& record) { record.selectedModel = "m2"; }));
-    auto expectedModels = parsedObject(storedModelSettings);
+    auto expectedModels = transcriptionPaneObject(storedTranscriptionModelSettings);
     expectedModels["transcription_model"] = "m2";
     const auto modelPuts = putBodies("/settings/models");
     ASSERT_EQ(modelPuts.size(), 1u);
@@ -294,13 +294,13 @@ TEST_F(TranscriptionPane, TheStartUpSwitchEnablesDetectionAndRefreshesTheStatusI
     installStatusItem();
     auto events = flagRequest("requestUpdateMeetingDetectionStartup", true);
     expectAnswered(events, "success");
-    EXPECT_EQ(putBodies("/settings/meeting-detection").back(), parsedObject(R"({"enabled":true,"start_at_startup":true})"));
+    EXPECT_EQ(putBodies("/settings/meeting-detection").back(), transcriptionPaneObject(R"({"enabled":true,"start_at_startup":true})"));
     EXPECT_EQ(requestsTo("/meeting-detection/status").size(), 1u);
     EXPECT_TRUE(delegate->statusBarManager->isMeetingDetectionRunning.get());
 
     events = flagRequest("requestUpdateMeetingDetectionStartup", false);
     expectAnswered(events, "success");
-    EXPECT_EQ(putBodies("/settings/meeting-detection").back(), parsedObject(R"({"start_at_startup":false})"));
+    EXPECT_EQ(putBodies("/settings/meeting-detection").back(), transcriptionPaneObject(R"({"start_at_startup":false})"));
     EXPECT_EQ(requestsTo("/meeting-detection/status").size(), 2u);
 
     backend->script("PUT", "/settings/meeting-detection", {ScriptedAnswer::json(500, "{}")});
@@ -318,7 +318,7 @@ TEST_F(TranscriptionPane, TheStartUpSwitchSucceedsWithoutAStatusItem)
 
 TEST_F(TranscriptionPane, AutoCloseReadsTheRecordAgainAndSucceedsWhenThatReadFails)
 {
-    const auto envelope = R"({"status":"success","settings":)" + std::string(storedRecord) + "}";
+    const auto envelope = R"({"status":"success","settings":)" + std::string(storedTranscriptionRecord) + "}";
     backend->script("GET", "/settings/transcription", {ScriptedAnswer::json(200, envelope), ScriptedAnswer::json(500, "{}")});
     expectAnswered(flagRequest("requestUpdateAutoCloseOnPaste", true), "success");
     std::vector<std::string> order;
@@ -333,12 +333,12 @@ TEST_F(TranscriptionPane, MalformedRequestsGetNoAnswerAndSendNothing)
 {
     const auto requests = backend->requestCount();
     const std::vector<boost::json::object> malformed = {
-        parsedObject(R"({"type":"requestUpdateTextReplacements","requestId":"r1","rules":[
+        transcriptionPaneObject(R"({"type":"requestUpdateTextReplacements","requestId":"r1","rules":[
             {"source":"a","replacement":"b"},{"source":"c"},{"source":"e","replacement":"f"}]})"),
-        parsedObject(R"({"type":"requestUpdateAutoPaste","enabled":true})"),
-        parsedObject(R"({"type":"requestUpdateUnloadDelay","requestId":"r1","seconds":"30"})"),
-        parsedObject(R"({"type":"requestUpdatePushToTal","requestId":"r1","enabled":true})"),
-        parsedObject(R"({"type":"reactReady","protocolVersion":2})"),
+        transcriptionPaneObject(R"({"type":"requestUpdateAutoPaste","enabled":true})"),
+        transcriptionPaneObject(R"({"type":"requestUpdateUnloadDelay","requestId":"r1","seconds":"30"})"),
+        transcriptionPaneObject(R"({"type":"requestUpdatePushToTal","requestId":"r1","enabled":true})"),
+        transcriptionPaneObject(R"({"type":"reactReady","protocolVersion":2})"),
     };
     for (const auto& body : malformed)
         post(transcriptionBridge, body);

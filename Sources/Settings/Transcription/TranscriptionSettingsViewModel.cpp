@@ -161,10 +161,19 @@ boost::asio::awaitable<bool> TranscriptionSettingsViewModel::update(Field<T> fie
     co_return stored;
 }
 
+template <class T>
+boost::asio::awaitable<bool> TranscriptionSettingsViewModel::update(Field<T> field, T TranscriptionSettings::*recordField,
+                                                                    T value, bool rollsBack)
+{
+    auto change = [recordField, value](TranscriptionSettings& record) { record.*recordField = value; };
+    auto write = update(field, value, std::move(change), rollsBack);
+    co_return co_await std::move(write);
+}
+
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateSelectedModel(std::string modelId)
 {
-    auto write = update(&TranscriptionSettingsViewModel::selectedModel, modelId,
-                        [modelId](TranscriptionSettings& record) { record.selectedModel = modelId; }, true);
+    auto write = update(&TranscriptionSettingsViewModel::selectedModel,
+                        &TranscriptionSettings::selectedModel, modelId, true);
     if (!co_await std::move(write))
         co_return false;
     try {
@@ -186,15 +195,15 @@ boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateUnloadDelay(T
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoPaste(bool enabled)
 {
-    auto write = update(&TranscriptionSettingsViewModel::autoPasteTranscription, enabled,
-                        [enabled](TranscriptionSettings& record) { record.autoPaste = enabled; }, true);
+    auto write = update(&TranscriptionSettingsViewModel::autoPasteTranscription,
+                        &TranscriptionSettings::autoPaste, enabled, true);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoCloseOnPaste(bool enabled)
 {
-    auto write = update(&TranscriptionSettingsViewModel::autoCloseOnPaste, enabled,
-                        [enabled](TranscriptionSettings& record) { record.autoCloseOnPaste = enabled; }, true);
+    auto write = update(&TranscriptionSettingsViewModel::autoCloseOnPaste,
+                        &TranscriptionSettings::autoCloseOnPaste, enabled, true);
     if (!co_await std::move(write))
         co_return false;
     // The dictation widget reads the cache; let it hold what the backend now keeps.
@@ -205,24 +214,23 @@ boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoCloseOnPa
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updatePushToTalk(bool enabled)
 {
-    auto write = update(&TranscriptionSettingsViewModel::enablePushToTalk, enabled,
-                        [enabled](TranscriptionSettings& record) { record.enablePushToTalk = enabled; }, true);
+    auto write = update(&TranscriptionSettingsViewModel::enablePushToTalk,
+                        &TranscriptionSettings::enablePushToTalk, enabled, true);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updatePushToTalkThreshold(std::int64_t thresholdMs)
 {
-    auto write = update(&TranscriptionSettingsViewModel::pushToTalkThresholdMs, thresholdMs,
-                        [thresholdMs](TranscriptionSettings& record) { record.pushToTalkThresholdMs = thresholdMs; },
-                        true);
+    auto write = update(&TranscriptionSettingsViewModel::pushToTalkThresholdMs,
+                        &TranscriptionSettings::pushToTalkThresholdMs, thresholdMs, true);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool>
 TranscriptionSettingsViewModel::updateTextReplacements(std::vector<TranscriptionTextReplacementRule> rules)
 {
-    auto write = update(&TranscriptionSettingsViewModel::textReplacements, rules,
-                        [rules](TranscriptionSettings& record) { record.textReplacements = rules; }, true);
+    auto write = update(&TranscriptionSettingsViewModel::textReplacements,
+                        &TranscriptionSettings::textReplacements, rules, true);
     co_return co_await std::move(write);
 }
 
@@ -250,17 +258,15 @@ boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateMeetingDetect
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoRetranscribeOnStop(bool enabled)
 {
-    auto write = update(&TranscriptionSettingsViewModel::autoRetranscribeOnStop, enabled,
-                        [enabled](TranscriptionSettings& record) { record.autoRetranscribeOnStop = enabled; },
-                        false);
+    auto write = update(&TranscriptionSettingsViewModel::autoRetranscribeOnStop,
+                        &TranscriptionSettings::autoRetranscribeOnStop, enabled, false);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoRetranscribeDuringRecording(bool enabled)
 {
-    auto write = update(
-        &TranscriptionSettingsViewModel::autoRetranscribeDuringRecording, enabled,
-        [enabled](TranscriptionSettings& record) { record.autoRetranscribeDuringRecording = enabled; }, false);
+    auto write = update(&TranscriptionSettingsViewModel::autoRetranscribeDuringRecording,
+                        &TranscriptionSettings::autoRetranscribeDuringRecording, enabled, false);
     co_return co_await std::move(write);
 }
 
@@ -276,9 +282,8 @@ boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateRetranscribeW
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoAnalyzeOnComplete(bool enabled)
 {
-    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeOnComplete, enabled,
-                        [enabled](TranscriptionSettings& record) { record.autoAnalyzeOnComplete = enabled; },
-                        false);
+    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeOnComplete,
+                        &TranscriptionSettings::autoAnalyzeOnComplete, enabled, false);
     co_return co_await std::move(write);
 }
 
@@ -289,31 +294,29 @@ boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoAnalyzeMo
         std::erase(modes, mode);
     else if (std::ranges::find(modes, mode) == modes.end())
         modes.push_back(mode);
-    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeModes, modes,
-                        [modes](TranscriptionSettings& record) { record.autoAnalyzeModes = modes; }, false);
+    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeModes,
+                        &TranscriptionSettings::autoAnalyzeModes, modes, false);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoAnalyzeCustomInstructions(std::string instructions)
 {
-    auto write = update(
-        &TranscriptionSettingsViewModel::autoAnalyzeCustomInstructions, instructions,
-        [instructions](TranscriptionSettings& record) { record.autoAnalyzeCustomInstructions = instructions; }, false);
+    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeCustomInstructions,
+                        &TranscriptionSettings::autoAnalyzeCustomInstructions, instructions, false);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateAutoAnalyzeTiming(std::string timing)
 {
-    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeTiming, timing,
-                        [timing](TranscriptionSettings& record) { record.autoAnalyzeTiming = timing; }, false);
+    auto write = update(&TranscriptionSettingsViewModel::autoAnalyzeTiming,
+                        &TranscriptionSettings::autoAnalyzeTiming, timing, false);
     co_return co_await std::move(write);
 }
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateLiveTranscriptionByDefault(bool enabled)
 {
-    auto write = update(&TranscriptionSettingsViewModel::liveTranscriptionByDefault, enabled,
-                        [enabled](TranscriptionSettings& record) { record.liveTranscriptionByDefault = enabled; },
-                        true);
+    auto write = update(&TranscriptionSettingsViewModel::liveTranscriptionByDefault,
+                        &TranscriptionSettings::liveTranscriptionByDefault, enabled, true);
     co_return co_await std::move(write);
 }
 

@@ -103,6 +103,9 @@ private:
     // failure `field` shows its old value again when `rollsBack`.
     template <class T>
     boost::asio::awaitable<bool> update(Field<T> field, T value, RecordChange change, bool rollsBack);
+    // The same where the record's field takes the published value as it is.
+    template <class T>
+    boost::asio::awaitable<bool> update(Field<T> field, T TranscriptionSettings::*recordField, T value, bool rollsBack);
     // The record read, changed and written; false on any failure.
     boost::asio::awaitable<bool> changeRecord(RecordChange change);
 
