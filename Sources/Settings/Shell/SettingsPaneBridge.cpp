@@ -153,6 +153,14 @@ std::optional<std::int64_t> SettingsPaneBridge::integerValue(const Body& body, s
     return static_cast<std::int64_t>(std::trunc(*number));
 }
 
+std::optional<bool> SettingsPaneBridge::boolValue(const Body& body, std::string_view key)
+{
+    const auto* value = body.if_contains(key);
+    if (!value || !value->is_bool())
+        return std::nullopt;
+    return value->get_bool();
+}
+
 std::optional<double> SettingsPaneBridge::numberValue(const Body& body, std::string_view key)
 {
     const auto* value = body.if_contains(key);

@@ -72,9 +72,8 @@ void ReactTranscriptionSettingsWebView::handleIntent(const std::string& type, co
     if (!requestId)
         return malformed(type);
     const auto flag = [&](const Request<bool>& callback) {
-        const auto* enabled = body.if_contains("enabled");
-        if (enabled && enabled->is_bool())
-            fire(callback, *requestId, enabled->get_bool());
+        if (const auto enabled = boolValue(body, "enabled"))
+            fire(callback, *requestId, *enabled);
         else
             malformed(type);
     };

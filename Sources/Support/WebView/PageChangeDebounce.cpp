@@ -1,4 +1,4 @@
-#include "App/Transcription/PageChangeDebounce.h"
+#include "Support/WebView/PageChangeDebounce.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
