@@ -193,4 +193,11 @@ void ApplicationWindows::showTask(std::string taskId)
     AgentTaskResultPresentationRouter::showExistingAgentTask(std::move(taskId));
 }
 
+boost::asio::awaitable<void> ApplicationWindows::refreshMeetingDetectionState()
+{
+    const auto manager = statusBarManager();
+    if (manager)
+        co_await manager->refreshMeetingDetectionState();
+}
+
 } // namespace nuvlo

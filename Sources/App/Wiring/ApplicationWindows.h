@@ -1,6 +1,7 @@
 // The application's windows as the services below it reach them: the hot keys, the event
-// socket's questions and actions, and the backend's native commands. Each answer is read from the
-// windows as they are at the call, through the application's delegate and the windows' owners.
+// socket's questions and actions, the backend's native commands and the transcription settings'
+// status refresh. Each answer is read from the windows as they are at the call, through the
+// application's delegate and the windows' owners.
 #pragma once
 
 #include <functional>
@@ -11,12 +12,16 @@
 #include "Services/EventSocket/EventSocketWindows.h"
 #include "Services/EventSocket/NativeCommandWindows.h"
 #include "Services/Hotkeys/HotkeyWindows.h"
+#include "Settings/Transcription/MeetingDetectionStatusItem.h"
 
 namespace nuvlo {
 
 class SettingsShellWindowController;
 
-class ApplicationWindows final : public HotkeyWindows, public EventSocketWindows, public NativeCommandWindows {
+class ApplicationWindows final : public HotkeyWindows,
+                                 public EventSocketWindows,
+                                 public NativeCommandWindows,
+                                 public MeetingDetectionStatusItem {
 public:
     using SettingsWindow = std::function<SettingsShellWindowController&()>;
 
@@ -56,6 +61,9 @@ public:
     // Native commands.
     void openSettings(std::optional<std::string> tab) override;
     void showTask(std::string taskId) override;
+
+    // The transcription settings.
+    boost::asio::awaitable<void> refreshMeetingDetectionState() override;
 
 private:
     SettingsWindow settingsWindow_;

@@ -10,6 +10,7 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<HotkeyWindows>::install(windows);
     Installed<EventSocketWindows>::install(windows);
     Installed<NativeCommandWindows>::install(windows);
+    Installed<MeetingDetectionStatusItem>::install(windows);
 }
 
 void ServiceWiring::remove()
@@ -17,6 +18,7 @@ void ServiceWiring::remove()
     Installed<HotkeyWindows>::install(nullptr);
     Installed<EventSocketWindows>::install(nullptr);
     Installed<NativeCommandWindows>::install(nullptr);
+    Installed<MeetingDetectionStatusItem>::install(nullptr);
 }
 
 } // namespace nuvlo

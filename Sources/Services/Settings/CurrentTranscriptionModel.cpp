@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Services/APIClient/APIClient.h"
 #include "Support/LogRedactor.h"
 
@@ -50,18 +52,36 @@ struct ModelSettingsResponse {
     }
 };
 
+// The answer's "settings" object as it came, once the whole answer decoded.
+boost::asio::awaitable<boost::json::object> readModelSettings(APIClient& client)
+{
+    const std::string body = co_await client.get("/settings/models");
+    const auto answer = json::parse(body);
+    json::decode<ModelSettingsResponse>(answer, json::KeyDecodingStrategy::convertFromSnakeCase);
+    co_return answer.as_object().at("settings").as_object();
+}
+
 } // namespace
 
-boost::asio::awaitable<std::string> getCurrentTranscriptionModel(APIClient& client)
+boost::asio::awaitable<std::string> getCurrentTranscriptionModel(APIClient& client, bool quiet)
 {
     try {
         const auto answer = co_await client.get("/settings/models");
         co_return json::decodeJSON<ModelSettingsResponse>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
             .settings.transcriptionModel;
     } catch (const std::exception& error) {
-        client.logger().error("❌ Failed fetching current transcription model: " + LogRedactor::text(error.what()));
+        if (!quiet)
+            client.logger().error("❌ Failed fetching current transcription model: " + LogRedactor::text(error.what()));
         throw;
     }
+}
+
+boost::asio::awaitable<void> setCurrentTranscriptionModel(APIClient& client, std::string modelId)
+{
+    auto settings = co_await readModelSettings(client);
+    settings["transcription_model"] = modelId;
+    std::string body = json::write(settings);
+    co_await client.put("/settings/models", std::move(body));
 }
 
 } // namespace nuvlo

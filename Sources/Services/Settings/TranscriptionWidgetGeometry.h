@@ -1,5 +1,5 @@
 // The dictation widget's minimised state, size and position, stored inside the whole transcription
-// settings record: each update reads the record, changes one field and writes it back, keeping the
+// settings record: each update is one change of that record (TranscriptionSettingsChange.h), keeping the
 // client's cached copy in step. Within the process the updates take turns, in call order.
 #pragma once
 

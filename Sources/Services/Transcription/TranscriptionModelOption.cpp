@@ -41,36 +41,16 @@ bool canTranscribe(const InstalledModelVariant& variant)
            std::ranges::find(*variant.capabilities, "transcription") != variant.capabilities->end();
 }
 
-boost::asio::awaitable<std::vector<TranscriptionModelOption>> installedLocalModels(APIClient& client)
+// Unreachable, failing or malformed: no choices of that kind.
+boost::asio::awaitable<std::vector<TranscriptionModelOption>>
+modelOptionsOrNone(boost::asio::awaitable<std::vector<TranscriptionModelOption>> load)
 {
-    std::vector<TranscriptionModelOption> options{};
     try {
-        const std::string body = co_await client.get("/models/installed");
-        const auto installed = json::decodeJSON<InstalledModels>(body);
-        for (const auto& [typeName, type] : installed)
-            for (const auto& [variantKey, variant] : type.variants)
-                if (canTranscribe(variant))
-                    options.push_back({.id = variant.name, .displayName = variant.name});
+        auto options = co_await std::move(load);
+        co_return options;
     } catch (const std::exception&) {
-        // Unreachable, failing or malformed: no local choices.
-        options.clear();
     }
-    co_return options;
-}
-
-boost::asio::awaitable<std::vector<TranscriptionModelOption>> offeredAPIModels(APIClient& client)
-{
-    std::vector<TranscriptionModelOption> options{};
-    try {
-        const auto answer = co_await getApiTranscriptionModels(client);
-        if (answer.apiTranscriptionModelsEnabled)
-            for (const auto& model : answer.models)
-                options.push_back(
-                    {.id = model.id, .displayName = model.displayName, .isApiModel = true, .provider = model.provider});
-    } catch (const std::exception&) {
-        options.clear();
-    }
-    co_return options;
+    co_return std::vector<TranscriptionModelOption>{};
 }
 
 boost::asio::awaitable<std::string> currentModel(APIClient& client)
@@ -89,16 +69,39 @@ boost::asio::awaitable<std::string> currentModel(APIClient& client)
 boost::asio::awaitable<TranscriptionModelOption::LoadResult> TranscriptionModelOption::loadAll(APIClient& client)
 {
     LoadResult result;
-    auto local = co_await installedLocalModels(client);
+    auto local = co_await modelOptionsOrNone(loadLocal(client));
     result.localModels = std::move(local);
-    auto api = co_await offeredAPIModels(client);
+    auto api = co_await modelOptionsOrNone(loadAPI(client));
     result.apiModels = std::move(api);
     auto current = co_await currentModel(client);
     result.currentModelId = std::move(current);
-    std::ranges::stable_sort(result.localModels, std::less<>(), [](const TranscriptionModelOption& option) {
+    co_return result;
+}
+
+boost::asio::awaitable<std::vector<TranscriptionModelOption>> TranscriptionModelOption::loadLocal(APIClient& client)
+{
+    const std::string body = co_await client.get("/models/installed");
+    const auto installed = json::decodeJSON<InstalledModels>(body);
+    std::vector<TranscriptionModelOption> options{};
+    for (const auto& [typeName, type] : installed)
+        for (const auto& [variantKey, variant] : type.variants)
+            if (canTranscribe(variant))
+                options.push_back({.id = variant.name, .displayName = variant.name});
+    std::ranges::stable_sort(options, std::less<>(), [](const TranscriptionModelOption& option) {
         return canonicalComposition(option.displayName);
     });
-    co_return result;
+    co_return options;
+}
+
+boost::asio::awaitable<std::vector<TranscriptionModelOption>> TranscriptionModelOption::loadAPI(APIClient& client)
+{
+    const auto answer = co_await getApiTranscriptionModels(client);
+    std::vector<TranscriptionModelOption> options{};
+    if (answer.apiTranscriptionModelsEnabled)
+        for (const auto& model : answer.models)
+            options.push_back(
+                {.id = model.id, .displayName = model.displayName, .isApiModel = true, .provider = model.provider});
+    co_return options;
 }
 
 } // namespace nuvlo

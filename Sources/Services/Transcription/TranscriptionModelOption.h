@@ -41,6 +41,11 @@ struct TranscriptionModelOption {
 
     // The three questions in turn; each failure only empties its own part.
     static boost::asio::awaitable<LoadResult> loadAll(APIClient& client);
+    // The installed variants that can transcribe, sorted as in LoadResult; throws when the
+    // backend cannot answer or the answer does not decode.
+    static boost::asio::awaitable<std::vector<TranscriptionModelOption>> loadLocal(APIClient& client);
+    // The API models when they are enabled, else none; throws as loadLocal().
+    static boost::asio::awaitable<std::vector<TranscriptionModelOption>> loadAPI(APIClient& client);
 };
 
 } // namespace nuvlo

@@ -1,6 +1,7 @@
 #include "Settings/Shell/SettingsPaneBridge.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Platform/WebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
@@ -133,6 +134,23 @@ const SettingsPaneBridge::Body* SettingsPaneBridge::objectValue(const Body& body
 {
     const auto* value = body.if_contains(key);
     return value ? value->if_object() : nullptr;
+}
+
+std::optional<std::int64_t> SettingsPaneBridge::integerValue(const Body& body, std::string_view key)
+{
+    const auto* value = body.if_contains(key);
+    if (value && value->is_int64())
+        return value->get_int64();
+    const auto number = numberValue(body, key);
+    if (!number)
+        return std::nullopt;
+    // 2^63 as a double; every double below it and above its negative fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (*number >= limit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (*number <= -limit)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(std::trunc(*number));
 }
 
 std::optional<bool> SettingsPaneBridge::boolValue(const Body& body, std::string_view key)

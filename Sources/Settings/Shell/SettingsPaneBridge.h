@@ -4,6 +4,7 @@
 // Only main-frame messages of the trusted settings page are read. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,8 @@ public:
     static std::optional<bool> boolValue(const Body& body, std::string_view key);
     // A number (integer or not) as a double; none for anything else.
     static std::optional<double> numberValue(const Body& body, std::string_view key);
+    // A number with its fraction dropped, held to the 64-bit range; none for anything else.
+    static std::optional<std::int64_t> integerValue(const Body& body, std::string_view key);
 
 protected:
     SettingsPaneBridge(std::shared_ptr<platform::WebView> webView, std::string handlerName);

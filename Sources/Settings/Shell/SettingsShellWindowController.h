@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/json/object.hpp>
 
 #include "Models/AppearanceSettings.h"
 #include "Models/CustomAppearanceTheme.h"
@@ -95,7 +96,7 @@ struct ReasoningSettingsViewModel;
 struct AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
 struct MeetingDetectionSettingsViewModel;
-struct TranscriptionSettingsViewModel;
+class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
 class TranscriptionHistoryViewModel;
 class PermissionsSettingsViewModel;
@@ -269,6 +270,18 @@ private:
     boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
     boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
 
+    // The transcription pane.
+    using TranscriptionSettingsApply = std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadTranscriptionSettingsAndSendInit();
+    void startTranscriptionSettingsUpdate(const std::string& requestId, TranscriptionSettingsApply apply);
+    boost::asio::awaitable<void> performTranscriptionSettingsUpdate(std::string requestId, TranscriptionSettingsApply apply);
+
+    // The cloud-transcription pane.
+    boost::asio::awaitable<void> loadCloudTranscriptionAndSendState();
+    boost::asio::awaitable<void> runCloudTranscriptionIntent(std::string requestId, std::string method, std::string path,
+                                                             std::optional<boost::json::object> body);
+    boost::asio::awaitable<void> runCloudTranscriptionCheck(std::string requestId, std::string provider);
+
     // The transcription history pane.
     enum class TranscriptionHistoryRowAction { play, retranscribe, remove };
     boost::asio::awaitable<void> loadTranscriptionHistoryAndSendInit();
@@ -348,7 +361,8 @@ private:
     std::shared_ptr<TranscriptionAPIModelsViewModel> transcriptionApiModelsViewModel;
     std::int64_t transcriptionApiModelsLoadGeneration = 0;
     std::shared_ptr<ReactCloudTranscriptionWebView> cloudTranscriptionWebView;
-    std::optional<runtime::TaskId> cloudTranscriptionRequestTail;
+    // The pane's changes and provider checks reach the backend one at a time, in the order asked.
+    SerialQueue cloudTranscriptionRequests;
     std::shared_ptr<ReactReasoningAPIModelsWebView> reasoningApiModelsWebView;
     std::shared_ptr<APIModelsViewModel> reasoningApiModelsViewModel;
     std::int64_t reasoningApiModelsLoadGeneration = 0;

@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "Settings/Shell/SettingsShellWindowController.h"
-#include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
 #include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
 #include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
-#include "Settings/Transcription/ReactTranscriptionSettingsWebView.h"
 #include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
 #include "Settings/Transcription/TranscriptionHistoryViewModel.h"
 #include "Support/WebView/PageChangeDebounce.h"
@@ -43,10 +41,6 @@ void SettingsShellWindowController::wireTranscriptionApiModelsSettingsWebView(
         self.handleTranscriptionApiModelsSaveApiKey(requestId, key);
     });
 }
-
-void SettingsShellWindowController::wireCloudTranscriptionSettingsWebView(const std::shared_ptr<ReactCloudTranscriptionWebView>&) {}
-
-void SettingsShellWindowController::wireTranscriptionSettingsWebView(const std::shared_ptr<ReactTranscriptionSettingsWebView>&) {}
 
 void SettingsShellWindowController::wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge)
 {

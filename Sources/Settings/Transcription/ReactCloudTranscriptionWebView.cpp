@@ -1,0 +1,31 @@
+#include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
+
+#include "Settings/Transcription/CloudTranscriptionIntentParser.h"
+
+namespace nuvlo {
+
+void ReactCloudTranscriptionWebView::sendState(const Body& state) const { sendEvent({{"type", "state"}, {"state", state}}); }
+
+void ReactCloudTranscriptionWebView::handleIntent(const std::string& type, const Body& body)
+{
+    const auto requestId = stringValue(body, "requestId");
+    if (!requestId)
+        return malformed(type);
+    if (type == "requestUpdateSettings") {
+        if (const auto patch = CloudTranscriptionIntentParser::settingsPatch(body.if_contains("patch")))
+            return fire(onRequestUpdateSettings, *requestId, *patch);
+        return malformed(type);
+    }
+    const auto provider = CloudTranscriptionIntentParser::provider(body.if_contains("provider"));
+    if (provider && type == "requestSaveKey") {
+        if (const auto key = stringValue(body, "key"))
+            return fire(onRequestSaveKey, *requestId, *provider, *key);
+    } else if (provider && type == "requestRemoveKey") {
+        return fire(onRequestRemoveKey, *requestId, *provider);
+    } else if (provider && type == "requestCheck") {
+        return fire(onRequestCheck, *requestId, *provider);
+    }
+    malformed(type);
+}
+
+} // namespace nuvlo

@@ -1,0 +1,103 @@
+// The settings window's side of the transcription pane: one load answering with the newest state,
+// and every request turned into one view-model update, a fresh snapshot and its result.
+#include <algorithm>
+
+#include "Models/TranscriptionModelUnloadDelay.h"
+#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Transcription/ReactTranscriptionSettingsWebView.h"
+#include "Settings/Transcription/TranscriptionSettingsViewModel.h"
+
+namespace nuvlo {
+
+namespace {
+
+using TranscriptionApply = std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)>;
+
+// The view model's `update` with the request's value.
+template <class Value, class Update>
+TranscriptionApply transcriptionSettingsStep(Update update, Value value)
+{
+    return [update, value](TranscriptionSettingsViewModel& model) { return (model.*update)(value); };
+}
+
+boost::asio::awaitable<bool> unsupportedUnloadDelay(TranscriptionSettingsViewModel&) { co_return false; }
+
+} // namespace
+
+void SettingsShellWindowController::wireTranscriptionSettingsWebView(
+    const std::shared_ptr<ReactTranscriptionSettingsWebView>& bridge)
+{
+    using Model = TranscriptionSettingsViewModel;
+    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+        self.startTask("transcription settings load", self.loadTranscriptionSettingsAndSendInit());
+    });
+    bridge->onRequestUpdateSelectedModel = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+                                                     const std::string& modelId) {
+        self.startTranscriptionSettingsUpdate(requestId, transcriptionSettingsStep(&Model::updateSelectedModel, modelId));
+    });
+    bridge->onRequestUpdateUnloadDelay =
+        weakly([](SettingsShellWindowController& self, const std::string& requestId, std::int64_t seconds) {
+            const auto delay = transcriptionModelUnloadDelay(seconds);
+            self.startTranscriptionSettingsUpdate(
+                requestId, delay ? transcriptionSettingsStep(&Model::updateUnloadDelay, *delay) : unsupportedUnloadDelay);
+        });
+    const auto flag = [this](auto update) {
+        return weakly([update](SettingsShellWindowController& self, const std::string& requestId, bool enabled) {
+            self.startTranscriptionSettingsUpdate(requestId, transcriptionSettingsStep(update, enabled));
+        });
+    };
+    bridge->onRequestUpdateAutoPaste = flag(&Model::updateAutoPaste);
+    bridge->onRequestUpdateAutoCloseOnPaste = flag(&Model::updateAutoCloseOnPaste);
+    bridge->onRequestUpdateMeetingDetectionStartup = flag(&Model::updateMeetingDetectionStartup);
+    bridge->onRequestUpdatePushToTalk = flag(&Model::updatePushToTalk);
+    bridge->onRequestUpdatePushToTalkThreshold =
+        weakly([](SettingsShellWindowController& self, const std::string& requestId, std::int64_t thresholdMs) {
+            const std::int64_t bounded = std::clamp<std::int64_t>(thresholdMs, 500, 5000);
+            self.startTranscriptionSettingsUpdate(requestId,
+                                                  transcriptionSettingsStep(&Model::updatePushToTalkThreshold, bounded));
+        });
+    bridge->onRequestUpdateTextReplacements =
+        weakly([](SettingsShellWindowController& self, const std::string& requestId,
+                  const std::vector<TranscriptionTextReplacementRule>& rules) {
+            self.startTranscriptionSettingsUpdate(requestId, transcriptionSettingsStep(&Model::updateTextReplacements, rules));
+        });
+    bridge->onMalformedIntent = [](const std::string&) {};
+}
+
+boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionSettingsAndSendInit()
+{
+    const auto generation = ++transcriptionSettingsLoadGeneration;
+    const auto model = transcriptionSettingsViewModel;
+    const bool loaded = co_await model->loadSettings();
+    co_await model->loadModels();
+    if (generation != transcriptionSettingsLoadGeneration || !transcriptionSettingsWebView)
+        co_return;
+    if (loaded)
+        transcriptionSettingsWebView->sendInit(*model);
+    else
+        transcriptionSettingsWebView->sendLoadError("Failed to load Transcription settings.");
+}
+
+void SettingsShellWindowController::startTranscriptionSettingsUpdate(const std::string& requestId,
+                                                                     TranscriptionSettingsApply apply)
+{
+    startTask("transcription settings update", performTranscriptionSettingsUpdate(requestId, std::move(apply)));
+}
+
+boost::asio::awaitable<void> SettingsShellWindowController::performTranscriptionSettingsUpdate(std::string requestId,
+                                                                                             TranscriptionSettingsApply apply)
+{
+    const auto bridge = transcriptionSettingsWebView;
+    if (!bridge)
+        co_return;
+    const auto model = transcriptionSettingsViewModel;
+    auto step = apply(*model);
+    const bool saved = co_await std::move(step);
+    bridge->sendSnapshot(*model);
+    if (saved)
+        bridge->sendIntentResult(requestId, "success");
+    else
+        bridge->sendIntentResult(requestId, "error", "Failed to save the setting.");
+}
+
+} // namespace nuvlo
