@@ -8,11 +8,13 @@ std::shared_ptr<AssistantSessionWindowController>& AssistantSessionWindowControl
     return controller;
 }
 
-void AssistantSessionWindowController::show()
+void AssistantSessionWindowController::show(APIClient* client)
 {
     auto& shared = sharedController();
-    if (!shared)
+    if (!shared) {
         shared = std::make_shared<AssistantSessionWindowController>();
+        shared->viewModel = AssistantSessionViewModel::make(client);
+    }
     ++shared->raiseCount_;
 }
 
