@@ -81,10 +81,7 @@ void AssistantSessionBridgeController::subscribeToViewModel()
         if (auto self = weak.lock())
             self->emitSnapshot(false);
     });
-    cancellables_.push_back(viewModel_->objectWillChange.subscribe([weak] {
-        if (auto self = weak.lock())
-            self->debounce_->signal();
-    }));
+    cancellables_.push_back(debounce_->follow(viewModel_->objectWillChange));
     cancellables_.push_back(viewModel_->audioLevel.subscribeToChanges([weak](const float& level) {
         if (auto self = weak.lock())
             if (auto output = self->output_.lock())
@@ -283,9 +280,7 @@ void AssistantSessionBridgeController::handleRefinementIntent(std::string_view t
 void AssistantSessionBridgeController::copyRichTextToClipboard()
 {
     const auto& text = viewModel_->assistantOutput.get();
-    auto& pasteboard = *platform::environment().pasteboard;
-    pasteboard.clearContents();
-    pasteboard.setData(platform::PasteboardType::plainText, MarkdownUtils::markdownToAttributedString(text).utf8());
+    AssistantSessionViewModel::putStyledText(text, MarkdownUtils::containsMarkdown(text));
 }
 
 void AssistantSessionBridgeController::copyMarkdownToClipboard()

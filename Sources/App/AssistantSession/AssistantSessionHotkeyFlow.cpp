@@ -1,7 +1,6 @@
 #include "App/AssistantSession/AssistantSessionHotkeyFlow.h"
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "Models/ReasoningSettingsResponse.h"
 #include "Models/SettingsResponse.h"
 #include "Platform/FileSystem.h"
 #include "Platform/JSON/Coding.h"

@@ -34,6 +34,24 @@ APIRequest sessionStartRequest(std::string path, std::string body)
     return request;
 }
 
+// The lines of a start request's answer; an unbuildable URL and a refused request fail in the
+// session's own words.
+boost::asio::awaitable<net::HttpLineStream> openStartStream(APIClient& client, APIRequest request,
+                                                            const char* invalidURLMessage, const char* refusedPrefix)
+{
+    std::optional<net::HttpLineStream> stream;
+    try {
+        stream = co_await client.streamLines(std::move(request));
+    } catch (const APIError& error) {
+        if (error.kind() != APIError::Kind::invalidURL)
+            throw;
+        throw AssistantSessionError(400, invalidURLMessage);
+    }
+    if (!isSuccessStatus(stream->status))
+        throw AssistantSessionError(stream->status, refusedPrefix + std::to_string(stream->status));
+    co_return std::move(*stream);
+}
+
 } // namespace
 
 boost::asio::awaitable<void> AssistantSessionViewModel::startAssistantSessionFlow(
@@ -107,18 +125,10 @@ boost::asio::awaitable<void> AssistantSessionViewModel::runStartStream(std::stri
     try {
         auto request = sessionStartRequest("/assistant-sessions/start",
                                            json::encodeJSON(AssistantSessionStartRequest{activityImagePath}));
-        std::optional<net::HttpLineStream> stream;
-        try {
-            stream = co_await api().streamLines(std::move(request));
-        } catch (const APIError& error) {
-            if (error.kind() != APIError::Kind::invalidURL)
-                throw;
-            throw AssistantSessionError(400, "Invalid backend OCR API URL");
-        }
-        if (!isSuccessStatus(stream->status))
-            throw AssistantSessionError(stream->status, "Backend OCR API error: HTTP " + std::to_string(stream->status));
+        auto stream = co_await openStartStream(api(), std::move(request), "Invalid backend OCR API URL",
+                                               "Backend OCR API error: HTTP ");
         bool first = true;
-        while (auto line = co_await stream->lines.next()) {
+        while (auto line = co_await stream.lines.next()) {
             if (isCanceled)
                 co_return;
             const auto chunk = json::decodeJSON<AssistantSessionStartChunk>(*line);
@@ -230,17 +240,9 @@ boost::asio::awaitable<std::string> AssistantSessionViewModel::startSessionFromT
     auto request = sessionStartRequest("/assistant-sessions/start_from_text",
                                        json::encodeJSON(AssistantSessionStartFromTextRequest{contextText}));
     request.headers.set("Accept", "application/x-ndjson");
-    std::optional<net::HttpLineStream> stream;
-    try {
-        stream = co_await api().streamLines(std::move(request));
-    } catch (const APIError& error) {
-        if (error.kind() != APIError::Kind::invalidURL)
-            throw;
-        throw AssistantSessionError(400, "Invalid /assistant-sessions/start_from_text URL");
-    }
-    if (!isSuccessStatus(stream->status))
-        throw AssistantSessionError(stream->status, "start_from_text returned HTTP " + std::to_string(stream->status));
-    while (auto line = co_await stream->lines.next()) {
+    auto stream = co_await openStartStream(api(), std::move(request), "Invalid /assistant-sessions/start_from_text URL",
+                                           "start_from_text returned HTTP ");
+    while (auto line = co_await stream.lines.next()) {
         const auto trimmed = trimmingWhiteSpace(*line);
         if (trimmed.empty())
             continue;

@@ -2,7 +2,7 @@
 // reasoning-tag splitter it shares with refinement, and the paste and close after a draft.
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "App/AssistantSession/AssistantSessionWireRecords.h"
-#include "Models/ReasoningSettingsResponse.h"
+#include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/NotificationCenter.h"

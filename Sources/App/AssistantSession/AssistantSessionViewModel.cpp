@@ -196,12 +196,18 @@ void AssistantSessionViewModel::postKeystroke(bool withShift)
     }
 }
 
-void AssistantSessionViewModel::pasteRichAssistantSession(const std::string& text)
+void AssistantSessionViewModel::putStyledText(const std::string& markdown, bool withRTF)
 {
     auto& pasteboard = *platform::environment().pasteboard;
     pasteboard.clearContents();
-    const auto styled = MarkdownUtils::markdownToAttributedString(text);
+    const auto styled = MarkdownUtils::markdownToAttributedString(markdown);
     pasteboard.setData(platform::PasteboardType::plainText, styled.utf8());
+    (void)withRTF;
+}
+
+void AssistantSessionViewModel::pasteRichAssistantSession(const std::string& text)
+{
+    putStyledText(text, true);
     postKeystroke(true);
 }
 

@@ -139,6 +139,9 @@ public:
     // into whichever application is in front.
     void pasteRichAssistantSession(const std::string& text);
     void pasteAssistantSession(const std::string& text);
+    // Empties the general pasteboard and puts the markdown's styled text there: its characters as
+    // text and, with `withRTF`, the RTF of the whole styled text when it can be made.
+    static void putStyledText(const std::string& markdown, bool withRTF);
 
     // The main flow: from a screenshot (the hot key), or from a given instruction and context.
     boost::asio::awaitable<void> startAssistantSessionFlow(std::string activityImagePath,

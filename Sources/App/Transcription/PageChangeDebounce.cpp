@@ -29,4 +29,9 @@ void PageChangeDebounce::signal()
     }(weak, quiet_));
 }
 
+runtime::Subscription PageChangeDebounce::follow(runtime::EventSubject<>& changes)
+{
+    return changes.subscribe([this] { signal(); });
+}
+
 } // namespace nuvlo

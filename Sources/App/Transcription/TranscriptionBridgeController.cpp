@@ -65,10 +65,7 @@ void TranscriptionBridgeController::subscribe()
         if (auto self = weak.lock())
             self->emitSnapshot(false);
     });
-    cancellables_.push_back(viewModel_->objectWillChange.subscribe([weak] {
-        if (auto self = weak.lock())
-            self->debounce_->signal();
-    }));
+    cancellables_.push_back(debounce_->follow(viewModel_->objectWillChange));
     // Levels bypass the debounce; the current level is not a change.
     cancellables_.push_back(viewModel_->audioLevelSubject.subscribeToChanges([weak](const float& level) {
         auto self = weak.lock();

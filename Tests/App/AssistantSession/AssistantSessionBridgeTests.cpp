@@ -1,3 +1,4 @@
+#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
@@ -22,7 +23,7 @@ public:
     {
         events.push_back(PageProtocol::stateEvent("delta", revision, std::move(payload)));
     }
-    void sendMeter(float audioLevel) override { events.push_back({{"type", "meter"}, {"audioLevel", audioLevel}}); }
+    void sendMeter(float audioLevel) override { events.push_back({{"type", "meter"}, {"audioLevel", double(audioLevel)}}); }
     void sendThemeChanged(boost::json::object theme) override
     {
         theme["type"] = "themeChanged";

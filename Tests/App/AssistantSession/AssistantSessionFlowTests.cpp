@@ -129,7 +129,7 @@ TEST_F(AssistantSessionFlow, CancellingWhileTheAnswerStreamsDeletesTheSessionOnc
     ASSERT_EQ(model->assistantOutput.get(), "First words ");
 
     model->cancelOperation();
-    drive(20s);
+    drive(20s, 500ms);
     EXPECT_TRUE(flow.done());
     EXPECT_EQ(requestsTo("/assistant-sessions/s-2").size(), 1u);
     EXPECT_EQ(requestsTo("/assistant-sessions/s-2")[0].method, "DELETE");

@@ -58,11 +58,13 @@ TEST_F(AssistantSessionPaste, TheModeTheDecisionAndTheFrontApplicationDecideTheP
         EXPECT_GE(waited, c.waited) << c.name;
         EXPECT_LT(waited, c.waited + 100ms) << c.name;
         EXPECT_EQ(model->pasteTargetApplicationName.get(), "Notes") << c.name;
-        if (pasted)
+        if (pasted) {
             EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), "Plain reply") << c.name;
+        }
         // A third application is never activated.
-        if (c.front == Front::third)
+        if (c.front == Front::third) {
             EXPECT_EQ(platform->workspace->frontmostApplication()->processIdentifier, thirdPid);
+        }
         // An activation still due lands before the next case.
         drive(600ms);
     }

@@ -91,7 +91,7 @@ TEST_F(AssistantSessionRefinement, AFailedRefinementPutsThePreviousDraftBack)
                                                line(R"({"complete":true})")},
                                               10s)});
     StartedTask<void> refinement(model->processRefinementText("again"));
-    drive(12s);
+    drive(12s, 500ms);
     ASSERT_EQ(model->assistantOutput.get(), "Brand new words ar");
     backend->dropConnections();
     drive();

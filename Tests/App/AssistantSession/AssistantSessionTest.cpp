@@ -39,11 +39,11 @@ void AssistantSessionTest::speak(std::size_t frames)
     deliverFromAudioThread(*engine_, sineBuffers(440, 0.5, 16000, 1, frames, 160));
 }
 
-void AssistantSessionTest::drive(runtime::Duration span)
+void AssistantSessionTest::drive(runtime::Duration span, runtime::Duration step)
 {
-    for (runtime::Duration done{}; done < span; done += 10ms) {
+    for (runtime::Duration done{}; done < span; done += step) {
         env.settle();
-        env.fastForwardBy(10ms);
+        env.fastForwardBy(step);
     }
     env.settle();
 }

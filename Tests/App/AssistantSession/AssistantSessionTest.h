@@ -25,8 +25,8 @@ protected:
     std::shared_ptr<AssistantSessionViewModel> makeModel();
     // Lets the recording take `frames` samples at 16 kHz.
     void speak(std::size_t frames = 1600);
-    // Lets tasks, the network and the stand-in run for `span` of virtual time, 10 ms at a time.
-    void drive(runtime::Duration span = std::chrono::milliseconds(300));
+    // Lets tasks, the network and the stand-in run for `span` of virtual time, `step` at a time.
+    void drive(runtime::Duration span = std::chrono::milliseconds(300), runtime::Duration step = std::chrono::milliseconds(10));
     // /settings/models as the backend serves it, with the two paste settings.
     void modelSettings(std::string_view pasteMode, bool closeOnInsert);
     // "Notes" (targetPid), "Calendar" (thirdPid) and this program, with `frontPid` in front (0: none).
