@@ -5,15 +5,26 @@
 
 namespace nuvlo::platform {
 
+namespace {
+
+bool isWebP(std::string_view data) { return data.size() >= 12 && data.starts_with("RIFF") && data.substr(8, 4) == "WEBP"; }
+
+} // namespace
+
 std::optional<Image> Image::fromData(std::string data)
 {
     using namespace std::string_view_literals;
-    static constexpr std::array<std::pair<std::string_view, ImageFormat>, 4> signatures{{
+    static constexpr std::array<std::pair<std::string_view, ImageFormat>, 7> signatures{{
         {"\x89PNG\r\n\x1a\n"sv, ImageFormat::png},
         {"II*\0"sv, ImageFormat::tiff},
         {"MM\0*"sv, ImageFormat::tiff},
         {"\xFF\xD8\xFF"sv, ImageFormat::jpeg},
+        {"GIF87a"sv, ImageFormat::gif},
+        {"GIF89a"sv, ImageFormat::gif},
+        {"BM"sv, ImageFormat::bmp},
     }};
+    if (isWebP(data))
+        return Image{ImageFormat::webp, std::move(data)};
     for (const auto& [signature, format] : signatures)
         if (std::string_view(data).starts_with(signature))
             return Image{format, std::move(data)};

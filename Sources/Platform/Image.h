@@ -1,5 +1,5 @@
-// An image as the program passes it on: its encoded bytes and their format. Nothing here draws
-// images, so an image "loads" when its bytes start with a PNG, TIFF or JPEG signature.
+// An image as the program passes it on: its encoded bytes and their format, known by the bytes'
+// signature. `Bitmap` decodes one when pixels are needed.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,7 @@
 
 namespace nuvlo::platform {
 
-enum class ImageFormat { png, tiff, jpeg };
+enum class ImageFormat { png, tiff, jpeg, gif, webp, bmp };
 
 struct Image {
     ImageFormat format = ImageFormat::png;

@@ -162,6 +162,13 @@ public:
     virtual void stopFrameAnimation() = 0;
     virtual bool isAnimatingFrame() const = 0;
 
+    // How opaque the whole window draws, 0 to 1; setting it ends a running fade.
+    virtual double alphaValue() const = 0;
+    virtual void setAlphaValue(double alpha) = 0;
+    // Fades to `alpha` over `duration` on the runtime's clock, alphaValue() following on the way;
+    // `completion` runs as animateFrame()'s does, also when setAlphaValue() or a later fade cuts it short.
+    virtual void animateAlpha(double alpha, runtime::Duration duration, std::function<void()> completion) = 0;
+
     // Objects the window keeps alive as long as it lives, one per key.
     virtual void setAssociatedObject(const void* key, std::shared_ptr<void> object) = 0;
     virtual std::shared_ptr<void> associatedObject(const void* key) const = 0;

@@ -5,7 +5,6 @@
 
 #include <boost/asio/post.hpp>
 
-#include "Platform/Runtime/Sleep.h"
 #include "Platform/WebView.h"
 
 namespace nuvlo::platform::headless {
@@ -65,12 +64,11 @@ void HeadlessWindow::attachViews()
 
 Rect HeadlessWindow::frame() const
 {
-    if (!animation_)
+    if (!frameTransition_.isRunning())
         return frame_;
-    const auto elapsed = runtime::Runtime::current().clock().now() - animation_->start;
-    const double fraction = std::clamp(double(elapsed.count()) / double(animation_->duration.count()), 0.0, 1.0);
-    const Rect& a = animation_->from;
-    const Rect& b = animation_->to;
+    const double fraction = frameTransition_.fraction();
+    const Rect& a = frame_;
+    const Rect& b = frameTarget_;
     return {{interpolate(a.minX(), b.minX(), fraction), interpolate(a.minY(), b.minY(), fraction)},
             {interpolate(a.size.width, b.size.width, fraction), interpolate(a.size.height, b.size.height, fraction)}};
 }
@@ -112,33 +110,46 @@ void HeadlessWindow::animateFrame(const Rect& target, runtime::Duration duration
         postToMain(std::move(completion));
         return;
     }
-    auto& clock = runtime::Runtime::current().clock();
-    const auto generation = ++animationGeneration_;
-    animation_ = Animation{frame_, target, clock.now(), duration, std::move(completion), generation};
-    runtime::asyncWaitUntil(clock, clock.now() + duration,
-                            [weak = weak_from_this(), generation](boost::system::error_code error) {
-                                auto self = weak.lock();
-                                if (error || !self || !self->animation_ || self->animation_->generation != generation)
-                                    return;
-                                auto done = std::move(*self->animation_);
-                                self->animation_.reset();
-                                self->setFrameNow(done.to);
-                                if (done.completion)
-                                    done.completion();
-                            });
+    frameTarget_ = target;
+    frameTransition_.begin(
+        duration, [this] { setFrameNow(frameTarget_); }, std::move(completion));
 }
 
 void HeadlessWindow::stopFrameAnimation() { endAnimation(); }
 
 void HeadlessWindow::endAnimation()
 {
-    if (!animation_)
+    if (!frameTransition_.isRunning())
         return;
     const Rect reached = frame();
-    auto completion = std::move(animation_->completion);
-    animation_.reset();
+    frameTransition_.end();
     setFrameNow(reached);
-    postToMain(std::move(completion));
+}
+
+double HeadlessWindow::alphaValue() const
+{
+    return alphaTransition_.isRunning() ? interpolate(alpha_, alphaTarget_, alphaTransition_.fraction()) : alpha_;
+}
+
+void HeadlessWindow::setAlphaValue(double alpha)
+{
+    alphaTransition_.end();
+    alpha_ = alphaTarget_ = std::clamp(alpha, 0.0, 1.0);
+}
+
+void HeadlessWindow::animateAlpha(double alpha, runtime::Duration duration, std::function<void()> completion)
+{
+    const double reached = alphaValue();
+    alphaTransition_.end();
+    alpha_ = reached;
+    alphaTarget_ = std::clamp(alpha, 0.0, 1.0);
+    if (duration <= runtime::Duration::zero()) {
+        alpha_ = alphaTarget_;
+        postToMain(std::move(completion));
+        return;
+    }
+    alphaTransition_.begin(
+        duration, [this] { alpha_ = alphaTarget_; }, std::move(completion));
 }
 
 bool HeadlessWindow::isVisible() const

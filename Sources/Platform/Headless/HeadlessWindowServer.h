@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Headless/HeadlessClockTransition.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Window.h"
 
@@ -72,7 +73,11 @@ public:
     runtime::Duration animationResizeTime(const Rect& frame) const override;
     void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion) override;
     void stopFrameAnimation() override;
-    bool isAnimatingFrame() const override { return animation_.has_value(); }
+    bool isAnimatingFrame() const override { return frameTransition_.isRunning(); }
+
+    double alphaValue() const override;
+    void setAlphaValue(double alpha) override;
+    void animateAlpha(double alpha, runtime::Duration duration, std::function<void()> completion) override;
 
     void setAssociatedObject(const void* key, std::shared_ptr<void> object) override;
     std::shared_ptr<void> associatedObject(const void* key) const override;
@@ -100,15 +105,6 @@ public:
     void resignKey();
 
 private:
-    struct Animation {
-        Rect from;
-        Rect to;
-        runtime::TimePoint start;
-        runtime::Duration duration;
-        std::function<void()> completion;
-        std::uint64_t generation = 0;
-    };
-
     void attachViews();
     void trackPointer(std::optional<Point> location);
     void setFrameNow(const Rect& frame);
@@ -139,8 +135,13 @@ private:
     std::function<bool(const KeyEvent&)> keyEquivalents_;
     std::vector<MouseEvent> drags_;
     std::vector<std::weak_ptr<View>> pointerInside_;
-    std::optional<Animation> animation_;
-    std::uint64_t animationGeneration_ = 0;
+    // While the frame animates it runs from frame_ to frameTarget_.
+    HeadlessClockTransition frameTransition_;
+    Rect frameTarget_;
+    // While the alpha fades it runs from alpha_ to alphaTarget_.
+    HeadlessClockTransition alphaTransition_;
+    double alpha_ = 1;
+    double alphaTarget_ = 1;
     std::map<const void*, std::shared_ptr<void>> associated_;
     runtime::EventSubject<WindowEvent> events_;
 };

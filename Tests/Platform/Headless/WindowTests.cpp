@@ -76,5 +76,39 @@ TEST_F(WindowTests, AWindowLiesOnTheScreenHoldingMostOfIt)
     EXPECT_EQ(environment().windows->mainScreen(), right);
 }
 
+// Frame and alpha move on the virtual clock together; cutting one short completes it once, where
+// it stands, and leaves the other running.
+TEST_F(WindowTests, FrameAndAlphaAnimateOnTheClockAndCompleteOnce)
+{
+    using namespace std::chrono_literals;
+    auto window = make({{0, 0}, {100, 100}});
+    int frameDone = 0;
+    int alphaDone = 0;
+    window->setAlphaValue(0);
+    window->animateAlpha(1, 400ms, [&] { ++alphaDone; });
+    window->animateFrame({{100, 0}, {100, 100}}, 200ms, [&] { ++frameDone; });
+
+    env.fastForwardBy(100ms);
+    EXPECT_DOUBLE_EQ(window->frame().minX(), 50);
+    EXPECT_DOUBLE_EQ(window->alphaValue(), 0.25);
+
+    env.fastForwardBy(100ms);
+    EXPECT_EQ(window->frame(), (Rect{{100, 0}, {100, 100}}));
+    EXPECT_FALSE(window->isAnimatingFrame());
+    EXPECT_EQ(frameDone, 1);
+    EXPECT_DOUBLE_EQ(window->alphaValue(), 0.5);
+
+    window->animateAlpha(0, 100ms, [&] { alphaDone += 10; });
+    env.runUntilIdle();
+    EXPECT_EQ(alphaDone, 1) << "the cut-short fade completes";
+    env.fastForwardBy(50ms);
+    EXPECT_DOUBLE_EQ(window->alphaValue(), 0.25);
+    window->setAlphaValue(0.8);
+    env.fastForwardBy(1s);
+    EXPECT_EQ(alphaDone, 11);
+    EXPECT_EQ(frameDone, 1);
+    EXPECT_DOUBLE_EQ(window->alphaValue(), 0.8);
+}
+
 } // namespace
 } // namespace nuvlo::platform::headless

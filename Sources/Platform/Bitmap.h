@@ -1,0 +1,51 @@
+// Decoded pixels: 8-bit RGBA, rows top to bottom, not premultiplied. Decoding goes through
+// GdkPixbuf with the loader of the format the bytes' signature names, never one it guesses, so
+// bytes that claim to be a PNG are never read as something else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Image.h"
+
+namespace nuvlo::platform {
+
+struct Pixel {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+    bool operator==(const Pixel&) const = default;
+};
+
+class Bitmap {
+public:
+    // `pixels` holds width × height pixels, row by row; nothing when the sizes disagree or are 0.
+    static std::optional<Bitmap> make(int width, int height, std::vector<Pixel> pixels);
+    // Nothing when the bytes are no image, or a broken one.
+    static std::optional<Bitmap> decode(const Image& image);
+    static std::optional<Bitmap> decode(std::string data);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const Pixel& pixel(int x, int y) const { return pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    const std::vector<Pixel>& pixels() const { return pixels_; }
+
+    // Resampled to `width` × `height` with bilinear filtering; nothing for a size below 1.
+    std::optional<Bitmap> scaled(int width, int height) const;
+    // A PNG of the pixels; nothing when the encoder fails.
+    std::optional<Image> pngImage() const;
+
+    bool operator==(const Bitmap&) const = default;
+
+private:
+    Bitmap(int width, int height, std::vector<Pixel> pixels) : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Pixel> pixels_;
+};
+
+} // namespace nuvlo::platform
