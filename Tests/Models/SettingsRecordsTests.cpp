@@ -145,12 +145,12 @@ TEST(SettingsRecords, ModelSettingsNeedEveryFieldButOneAndAKnownPasteMode)
         std::string path;
     };
     const std::vector<Case> cases = {
-        {replaced(body, R"("persistence_duration":30,)"), "persistence_duration"},
-        {replaced(body, R"("use_region_selection":false)", R"("use_region_selection":null)"), "use_region_selection"},
-        {replaced(body, R"("close_assistant_session_on_insert":true,)"), "close_assistant_session_on_insert"},
-        {replaced(body, R"("auto")", R"("Auto")"), "assistant_output_paste_mode"},
-        {replaced(body, R"("auto")", R"("sometimes")"), "assistant_output_paste_mode"},
-        {replaced(body, R"("vision_model":"v")", R"("vision_model":1)"), "vision_model"},
+        {replaced(body, R"("persistence_duration":30,)"), "persistenceDuration"},
+        {replaced(body, R"("use_region_selection":false)", R"("use_region_selection":null)"), "useRegionSelection"},
+        {replaced(body, R"("close_assistant_session_on_insert":true,)"), "closeAssistantSessionOnInsert"},
+        {replaced(body, R"("auto")", R"("Auto")"), "assistantOutputPasteMode"},
+        {replaced(body, R"("auto")", R"("sometimes")"), "assistantOutputPasteMode"},
+        {replaced(body, R"("vision_model":"v")", R"("vision_model":1)"), "visionModel"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failurePath(RecordDecoder::of<ReasoningSettingsModel>(snake), c.body), c.path) << c.body;

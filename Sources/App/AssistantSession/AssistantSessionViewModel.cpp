@@ -13,6 +13,7 @@
 #include "Services/APIClient/ModelCatalogue.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
+#include "Support/AttributedText/RTFWriter.h"
 #include "Support/MarkdownUtils.h"
 #include "Support/UnicodeText.h"
 
@@ -202,7 +203,8 @@ void AssistantSessionViewModel::putStyledText(const std::string& markdown, bool 
     pasteboard.clearContents();
     const auto styled = MarkdownUtils::markdownToAttributedString(markdown);
     pasteboard.setData(platform::PasteboardType::plainText, styled.utf8());
-    (void)withRTF;
+    if (withRTF)
+        pasteboard.setData(platform::PasteboardType::rtf, rtfData(styled));
 }
 
 void AssistantSessionViewModel::pasteRichAssistantSession(const std::string& text)

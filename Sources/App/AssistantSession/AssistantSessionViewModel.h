@@ -140,7 +140,7 @@ public:
     void pasteRichAssistantSession(const std::string& text);
     void pasteAssistantSession(const std::string& text);
     // Empties the general pasteboard and puts the markdown's styled text there: its characters as
-    // text and, with `withRTF`, the RTF of the whole styled text when it can be made.
+    // text and, with `withRTF`, the RTF of the whole styled text.
     static void putStyledText(const std::string& markdown, bool withRTF);
 
     // The main flow: from a screenshot (the hot key), or from a given instruction and context.

@@ -171,6 +171,15 @@ TEST_F(AssistantSessionBridge, IntentsBecomeTheSessionsOperationsAndMalformedOne
          [this] { EXPECT_EQ(platform->workspace->openedURLs(), std::vector<std::string>{"http://example.com/a"}); }},
         {R"({"type":"copyMarkdown"})", [] {},
          [this] { EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), "Edited"); }},
+        {R"({"type":"copyRichText"})", [] {},
+         [this] { EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::rtf), std::nullopt); }},
+        {R"({"type":"copyRichText"})", [&m] { m.publish(m.assistantOutput, "An *edited* text"); },
+         [this] {
+             EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), "An edited text");
+             EXPECT_TRUE(platform->pasteboard->data(platform::PasteboardType::rtf).has_value());
+         }},
+        {R"({"type":"copyMarkdown"})", [] {},
+         [this] { EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), "An *edited* text"); }},
         {R"({"type":"noSuchIntent"})", [] {}, [] {}},
         {R"({"kind":"cancelOperation"})", [] {}, [&m] { EXPECT_FALSE(m.isCanceled); }},
         {R"({"type":"cancelOperation"})", [] {},

@@ -81,5 +81,37 @@ TEST_F(AssistantSessionPaste, TheModeTheDecisionAndTheFrontApplicationDecideTheP
     EXPECT_EQ(model->pasteOutcome.get(), Outcome::targetUnavailable);
 }
 
+TEST_F(AssistantSessionPaste, MarkdownPastesRichAndALoneTopHeadingPastesPlain)
+{
+    struct Case {
+        std::string draft;
+        std::string text;
+        bool rich;
+    };
+    const std::vector<Case> cases{
+        {"Use **this** one", "Use this one", true},
+        {"# Title\nBody", "# Title\nBody", false},
+        {"## Part\nBody", "## Part\nBody", true},
+    };
+    for (const auto& c : cases) {
+        makeModel();
+        model->publish(model->assistantOutput, c.draft);
+        const auto postedBefore = platform->keyEvents->postedEvents().size();
+        ASSERT_TRUE(run(model->performCompletionPaste(Mode::always)).value()) << c.draft;
+        EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), c.text) << c.draft;
+        const auto rtf = platform->pasteboard->data(platform::PasteboardType::rtf);
+        EXPECT_EQ(rtf.has_value(), c.rich) << c.draft;
+        if (rtf) {
+            EXPECT_EQ(rtf->rfind("{\\rtf1", 0), 0u) << c.draft;
+        }
+        const auto& posted = platform->keyEvents->postedEvents();
+        ASSERT_EQ(posted.size(), postedBefore + 2) << c.draft;
+        for (auto index = postedBefore; index < posted.size(); ++index) {
+            EXPECT_EQ(posted[index].event.keyCode, 9);
+            EXPECT_EQ(std::uint32_t(posted[index].event.modifiers), c.rich ? 0x120000u : 0x100000u) << c.draft;
+        }
+    }
+}
+
 } // namespace
 } // namespace nuvlo::testing

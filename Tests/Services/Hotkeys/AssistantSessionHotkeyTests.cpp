@@ -121,6 +121,8 @@ TEST_F(AssistantSessionHotkey, ACancelledRegionSelectionOpensNothing)
 TEST_F(AssistantSessionHotkey, AReleaseStopsTheInstructionAfterThePushToTalkHold)
 {
     AssistantSessionWindowController::show(&client());
+    // The session follows its microphone from its first turn on.
+    env.settle();
     model()->publish(model()->isRecording, true);
     scriptGeneralPushToTalk(true, 750);
     run(hotkeyService->handleAssistantSessionKeyRelease(0.3));
