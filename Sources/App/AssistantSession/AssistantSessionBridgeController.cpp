@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 
 #include "App/AssistantSession/AssistantSessionViewModel.h"
+#include "App/Transcription/PageIntentTask.h"
 #include "App/Transcription/PageProtocol.h"
 #include "Platform/JSON/RawTextEnum.h"
 #include "Platform/Pasteboard.h"
@@ -181,15 +182,9 @@ void AssistantSessionBridgeController::sendInitialSnapshot()
     spawn("load assistant models", [](std::shared_ptr<AssistantSessionViewModel> model) { return model->loadModelsIfNeeded(); });
 }
 
-void AssistantSessionBridgeController::spawn(
-    std::string name, std::function<boost::asio::awaitable<void>(std::shared_ptr<AssistantSessionViewModel>)> operation)
+void AssistantSessionBridgeController::spawn(std::string name, PageIntentOperation<AssistantSessionViewModel> operation)
 {
-    tasks_.spawn(std::move(name), [](std::shared_ptr<AssistantSessionViewModel> model,
-                                     std::function<boost::asio::awaitable<void>(std::shared_ptr<AssistantSessionViewModel>)>
-                                         operation) -> boost::asio::awaitable<void> {
-        auto task = operation(model);
-        co_await std::move(task);
-    }(viewModel_, std::move(operation)));
+    spawnPageIntentOperation(tasks_, std::move(name), viewModel_, std::move(operation));
 }
 
 void AssistantSessionBridgeController::handle(const boost::json::object& intent)

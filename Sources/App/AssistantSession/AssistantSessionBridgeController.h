@@ -14,6 +14,7 @@
 
 #include "App/AssistantSession/AssistantSessionBridgeOutput.h"
 #include "App/Transcription/PageChangeDebounce.h"
+#include "App/Transcription/PageIntentTask.h"
 #include "App/Transcription/PageStateRevisions.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -52,7 +53,7 @@ private:
                                      std::weak_ptr<AssistantSessionBridgeOutput> output, HotkeyDisplay hotkeyDisplay);
     void subscribeToViewModel();
     // Runs the session's operation in a task of the bridge; the intent handler does not wait.
-    void spawn(std::string name, std::function<boost::asio::awaitable<void>(std::shared_ptr<AssistantSessionViewModel>)> operation);
+    void spawn(std::string name, PageIntentOperation<AssistantSessionViewModel> operation);
     void handleRefinementIntent(std::string_view type, const boost::json::object& intent);
 
     std::shared_ptr<AssistantSessionViewModel> viewModel_;
