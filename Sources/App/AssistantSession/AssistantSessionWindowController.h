@@ -18,7 +18,10 @@ public:
     // controller.
     static void show(APIClient* client = nullptr);
 
-    std::shared_ptr<AssistantSessionViewModel> viewModel;
+    // With a new session on `client`, the shared one when none is given.
+    explicit AssistantSessionWindowController(APIClient* client = nullptr);
+
+    const std::shared_ptr<AssistantSessionViewModel> viewModel;
     int raiseCount() const { return raiseCount_; }
 
 private:

@@ -158,6 +158,7 @@ TEST_F(AssistantSessionBridge, IntentsBecomeTheSessionsOperationsAndMalformedOne
          }},
         {R"({"type":"saveAsSample","content":5})", [&m] { m.sessionId = "s-5"; },
          [this] {
+             ASSERT_TRUE(env.runUntil([this] { return !model->savingSample.get(); }));
              const auto saved = requestsTo("/assistant-sessions/s-5/save-sample");
              ASSERT_EQ(saved.size(), 1u);
              EXPECT_EQ(saved[0].body, R"({"content":"Edited"})");

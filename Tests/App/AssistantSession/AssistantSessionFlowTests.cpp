@@ -45,28 +45,31 @@ TEST_F(AssistantSessionFlow, ASpokenInstructionFromAScreenshotIsUploadedStreamed
     selection.confidence = 0.5;
 
     StartedTask<void> flow(model->startAssistantSessionFlow("/tmp/window.png", selection));
-    drive(500ms);
+    ASSERT_TRUE(env.runUntil([&] { return model->sessionId == "s-1" && backend->pendingDelays() == 1; }));
     // The first line carries only the session id: the microphone starts before the text arrives.
     speak();
     ASSERT_TRUE(model->isRecording.get());
     EXPECT_EQ(model->ocrStatus.get(), Status::running);
-    EXPECT_EQ(model->sessionId, "s-1");
     model->stopRecording();
     EXPECT_FALSE(model->isRecording.get());
     const auto recording = model->audioCaptureService()->recordingData();
     ASSERT_FALSE(recording.empty());
 
-    drive(2s);
+    // The commit made meanwhile is kept: the text arrives and the upload follows at once.
+    env.fastForwardBy(2s);
+    ASSERT_TRUE(env.runUntil([&] { return model->transcriptionText.get() == "make it warm" && backend->pendingDelays() == 1; }));
     EXPECT_EQ(model->ocrText.get(), "Dear team");
     EXPECT_EQ(model->ocrStatus.get(), Status::completed);
     EXPECT_EQ(model->transcriptionStatus.get(), Status::completed);
-    drive(2s);
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return model->assistantOutput.get() == "H" && backend->pendingDelays() == 1; }));
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return model->thinkingContent.get() == "plan" && backend->pendingDelays() == 1; }));
     // Mid-stream after both tokens: the tag is found across them and its pieces never show.
     EXPECT_EQ(model->assistantOutput.get(), "Hi ");
-    EXPECT_EQ(model->thinkingContent.get(), "plan");
     EXPECT_EQ(model->assistantSessionStatus.get(), Status::running);
-    drive(2s);
-    ASSERT_TRUE(flow.done());
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(env.runUntil([&] { return flow.done() && model->pasteOutcome.get().has_value(); }));
     EXPECT_EQ(model->assistantOutput.get(), "Hi there");
     EXPECT_EQ(model->transcriptionText.get(), "make it warm");
     EXPECT_EQ(model->assistantSessionStatus.get(), Status::completed);
@@ -125,8 +128,7 @@ TEST_F(AssistantSessionFlow, CancellingWhileTheAnswerStreamsDeletesTheSessionOnc
     drive();
     model->publish(model->typedInstruction, "shorter");
     model->publish(model->inputCommitted, true);
-    drive(1s);
-    ASSERT_EQ(model->assistantOutput.get(), "First words ");
+    ASSERT_TRUE(env.runUntil([&] { return model->assistantOutput.get() == "First words " && backend->pendingDelays() == 1; }));
 
     model->cancelOperation();
     drive(20s, 500ms);

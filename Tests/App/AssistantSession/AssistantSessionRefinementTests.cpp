@@ -91,8 +91,9 @@ TEST_F(AssistantSessionRefinement, AFailedRefinementPutsThePreviousDraftBack)
                                                line(R"({"complete":true})")},
                                               10s)});
     StartedTask<void> refinement(model->processRefinementText("again"));
-    drive(12s, 500ms);
-    ASSERT_EQ(model->assistantOutput.get(), "Brand new words ar");
+    ASSERT_TRUE(env.runUntil([&] { return model->assistantOutput.get() == "Bran" && backend->pendingDelays() == 1; }));
+    env.fastForwardBy(10s);
+    ASSERT_TRUE(env.runUntil([&] { return model->assistantOutput.get() == "Brand new words ar"; }));
     backend->dropConnections();
     drive();
     ASSERT_TRUE(refinement.done());

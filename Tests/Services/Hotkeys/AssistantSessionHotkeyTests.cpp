@@ -59,7 +59,7 @@ TEST_F(AssistantSessionHotkey, TheFirstPressStartsASessionWithTheWindowAndItsPre
     backend->script("POST", "/assistant-sessions/{id}/process-input", {ScriptedAnswer::json(200, "{\"complete\":true}\n")});
     StartedTask<void> press(hotkeyService->handleAssistantSessionHotkey());
     drive();
-    ASSERT_TRUE(model());
+    waitFor([&] { return model() && model()->ocrStatus.get() == Status::completed; });
     // The session's flow runs on the screenshot and waits for the typed instruction.
     const auto starts = requestsTo("/assistant-sessions/start");
     ASSERT_EQ(starts.size(), 1u);
@@ -74,8 +74,7 @@ TEST_F(AssistantSessionHotkey, TheFirstPressStartsASessionWithTheWindowAndItsPre
 
     model()->publish(model()->typedInstruction, "Reply");
     model()->publish(model()->inputCommitted, true);
-    drive();
-    EXPECT_TRUE(press.done());
+    waitFor([&] { return press.done(); });
     EXPECT_EQ(requestsTo("/assistant-sessions/h-1/process-input").size(), 1u);
     EXPECT_EQ(model()->assistantSessionStatus.get(), Status::completed);
     // The screenshot lives only as long as the session's flow.
@@ -90,17 +89,18 @@ TEST_F(AssistantSessionHotkey, ACompletedDraftStartsAnewOrIsRefinedAsTheModelSet
     modelSettings(true, false);
     StartedTask<void> anew(hotkeyService->handleAssistantSessionHotkey());
     drive();
+    waitFor([&] { return model()->ocrStatus.get() == Status::running && requestsTo("/assistant-sessions/start").size() == 1; });
     EXPECT_EQ(requestsTo("/assistant-sessions/start").size(), 1u);
     EXPECT_EQ(model()->assistantSessionStatus.get(), Status::idle);
     EXPECT_FALSE(model()->isRefinementMode.get());
     model()->cancelOperation();
-    drive();
-    EXPECT_TRUE(anew.done());
+    waitFor([&] { return anew.done(); });
 
     model()->publish(model()->assistantSessionStatus, Status::completed);
     modelSettings(false, false);
     StartedTask<void> refine(hotkeyService->handleAssistantSessionHotkey());
     drive();
+    waitFor([&] { return model()->isRefinementMode.get(); });
     EXPECT_EQ(requestsTo("/assistant-sessions/start").size(), 1u);
     EXPECT_TRUE(model()->isRefinementMode.get());
     // The refinement's microphone is starting.
