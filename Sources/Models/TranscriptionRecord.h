@@ -1,4 +1,4 @@
-// One finished dictation as the backend keeps it.
+// One finished dictation as the backend keeps it, and the two texts the history shows for it.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,13 @@ struct TranscriptionRecord {
     std::optional<std::string> actionTaken;
     std::optional<std::string> status;
     std::optional<std::string> errorMessage;
+
+    // "m:ss" of the whole seconds (minutes unbounded); "Unknown" without a duration, and for one
+    // that is not finite or does not fit 64 bits.
+    std::string formattedDuration() const;
+    // The latest transcription's time in the user's date style, only when it is there, not empty
+    // and not the same text as `timestamp`.
+    std::optional<std::string> formattedLastTranscribedDate() const;
 
     static constexpr auto fields()
     {

@@ -31,6 +31,7 @@ class FileInformation;
 namespace audio {
 class ProcessAudio;
 class AudioEngineFactory;
+class AudioPlayerFactory;
 class MicrophonePermission;
 } // namespace audio
 class SessionState;
@@ -71,6 +72,7 @@ struct PlatformEnvironment {
     std::shared_ptr<Keychain> keychain;
     std::shared_ptr<CalendarStore> calendar;
     std::shared_ptr<audio::AudioEngineFactory> audioEngines;
+    std::shared_ptr<audio::AudioPlayerFactory> audioPlayers;
     std::shared_ptr<audio::MicrophonePermission> microphonePermission;
     std::shared_ptr<StatusBar> statusBar;
     std::shared_ptr<HotKeys> hotKeys;

@@ -1,34 +1,16 @@
-#include <memory>
-
-#include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-
 #include "Models/MeetingListItem.h"
-#include "Support/DateDisplayPreferenceStore.h"
-#include "Support/RuntimeTestEnvironment.h"
+#include "PinnedCalendarTest.h"
 
 namespace nuvlo::testing {
 namespace {
 
-// Pins the calendar: en_US (weeks start on Sunday), UTC, and the virtual clock at
-// Thursday 2025-12-18 12:00 UTC.
-class MeetingDateDisplay : public RuntimeTest {
+// The virtual clock at Thursday 2025-12-18 12:00 UTC, on the pinned calendar.
+class MeetingDateDisplay : public PinnedCalendarTest {
 protected:
     void SetUp() override
     {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+        PinnedCalendarTest::SetUp();
         env.clock().advanceTimeOnly(std::chrono::hours(12));
-    }
-
-    void TearDown() override
-    {
-        DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(savedLocale_, status);
-        icu::TimeZone::adoptDefault(savedZone_.release());
     }
 
     static std::string shown(std::string startTime)
@@ -37,10 +19,6 @@ protected:
         item.startTime = std::move(startTime);
         return item.relativeDateString();
     }
-
-private:
-    icu::Locale savedLocale_ = icu::Locale::getDefault();
-    std::unique_ptr<icu::TimeZone> savedZone_{icu::TimeZone::createDefault()};
 };
 
 // ICU's short time puts a narrow no-break space before the day period.

@@ -31,6 +31,7 @@ SettingsShellTest::~SettingsShellTest()
         alert->abandonRun();
     drive();
     shell_.reset();
+    eventSocket_.reset();
     env.runUntilIdle();
     AestheticSystem::restoreInitialValues();
     DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
@@ -52,9 +53,16 @@ SettingsShellWindowController& SettingsShellTest::shell()
     if (!shell_) {
         run(client().updatePortAndCheckStatus()).value();
         client().settingsCaches().cachedAppearanceSettings.replace(cachedAppearance);
-        shell_ = SettingsShellWindowController::make(client(), [this] { return webViewOptions(); });
+        shell_ = SettingsShellWindowController::make(client(), eventSocket(), [this] { return webViewOptions(); });
     }
     return *shell_;
+}
+
+std::shared_ptr<WebSocketService> SettingsShellTest::eventSocket()
+{
+    if (!eventSocket_)
+        eventSocket_ = std::make_shared<WebSocketService>(client());
+    return eventSocket_;
 }
 
 std::shared_ptr<platform::headless::HeadlessWebView> SettingsShellTest::webView() const

@@ -11,6 +11,7 @@
 #include <boost/json/object.hpp>
 
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Services/EventSocket/WebSocketService.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/BackendClientTest.h"
 
@@ -25,6 +26,8 @@ protected:
     NuvloWebViewConfigurationFactory::Options webViewOptions();
     // Made on first use, with the appearance cache holding `cachedAppearance`.
     SettingsShellWindowController& shell();
+    // The event socket the window's history pane follows: over the test's client, unconnected.
+    std::shared_ptr<WebSocketService> eventSocket();
 
     // The settings web view of the latest build.
     std::shared_ptr<platform::headless::HeadlessWebView> webView() const;
@@ -48,6 +51,7 @@ protected:
     AppearanceSettings cachedAppearance;
 
 private:
+    std::shared_ptr<WebSocketService> eventSocket_;
     std::shared_ptr<SettingsShellWindowController> shell_;
 };
 

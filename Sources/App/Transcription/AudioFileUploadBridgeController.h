@@ -10,7 +10,7 @@
 #include <boost/json/object.hpp>
 
 #include "App/Transcription/AudioFileUploadBridgeOutput.h"
-#include "App/Transcription/PageChangeDebounce.h"
+#include "Support/WebView/PageChangeDebounce.h"
 #include "App/Transcription/PageStateRevisions.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"

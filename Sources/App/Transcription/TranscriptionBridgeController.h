@@ -12,7 +12,7 @@
 
 #include <boost/json/object.hpp>
 
-#include "App/Transcription/PageChangeDebounce.h"
+#include "Support/WebView/PageChangeDebounce.h"
 #include "App/Transcription/PageStateRevisions.h"
 #include "App/Transcription/TranscriptionBridgeOutput.h"
 #include "Platform/Runtime/Subscription.h"

@@ -9,7 +9,7 @@
 
 #include <boost/json/object.hpp>
 
-#include "App/Transcription/TranscriptionModelOption.h"
+#include "Services/Transcription/TranscriptionModelOption.h"
 
 namespace nuvlo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Transcription/TranscriptionModelOption.h"
+#include "Services/Transcription/TranscriptionModelOption.h"
 #include "Platform/View.h"
 
 namespace nuvlo {

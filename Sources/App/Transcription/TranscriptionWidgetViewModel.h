@@ -15,7 +15,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "App/Transcription/TranscriptionModelOption.h"
+#include "Services/Transcription/TranscriptionModelOption.h"
 #include "App/Transcription/TranscriptionRecordingLifecycle.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"

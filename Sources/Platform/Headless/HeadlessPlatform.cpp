@@ -67,6 +67,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->keychain = keychain;
     environment->calendar = calendar;
     environment->audioEngines = audioEngines;
+    environment->audioPlayers = audioPlayers;
     environment->microphonePermission = microphonePermission;
     environment->statusBar = statusBar;
     environment->hotKeys = hotKeys;

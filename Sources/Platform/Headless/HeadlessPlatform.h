@@ -10,6 +10,7 @@
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
+#include "Platform/Headless/HeadlessAudioPlayer.h"
 #include "Platform/Headless/HeadlessBundle.h"
 #include "Platform/Headless/HeadlessCalendarStore.h"
 #include "Platform/Headless/HeadlessColorPanel.h"
@@ -79,6 +80,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessKeychain> keychain = std::make_shared<HeadlessKeychain>();
     std::shared_ptr<HeadlessCalendarStore> calendar = std::make_shared<HeadlessCalendarStore>();
     std::shared_ptr<HeadlessAudioEngineFactory> audioEngines = std::make_shared<HeadlessAudioEngineFactory>();
+    std::shared_ptr<HeadlessAudioPlayerFactory> audioPlayers = std::make_shared<HeadlessAudioPlayerFactory>();
     std::shared_ptr<HeadlessMicrophonePermission> microphonePermission =
         std::make_shared<HeadlessMicrophonePermission>();
     std::shared_ptr<HeadlessStatusBar> statusBar = std::make_shared<HeadlessStatusBar>();

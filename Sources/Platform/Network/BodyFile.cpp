@@ -14,7 +14,7 @@ namespace nuvlo::net {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kBodyFileReadChunk = 64 * 1024;
 
 NetworkError unreadable(const std::string& path, int error)
 {
@@ -35,7 +35,7 @@ std::string readWholeBodyFile(const std::string& path)
         error = errno;
     else if (!S_ISREG(status.st_mode))
         error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    std::vector<char> chunk(kReadChunk);
+    std::vector<char> chunk(kBodyFileReadChunk);
     while (!error) {
         auto n = ::read(fd, chunk.data(), chunk.size());
         if (n == 0)

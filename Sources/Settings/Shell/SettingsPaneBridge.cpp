@@ -135,6 +135,14 @@ const SettingsPaneBridge::Body* SettingsPaneBridge::objectValue(const Body& body
     return value ? value->if_object() : nullptr;
 }
 
+std::optional<bool> SettingsPaneBridge::boolValue(const Body& body, std::string_view key)
+{
+    const auto* value = body.if_contains(key);
+    if (!value || !value->is_bool())
+        return std::nullopt;
+    return value->get_bool();
+}
+
 std::optional<double> SettingsPaneBridge::numberValue(const Body& body, std::string_view key)
 {
     const auto* value = body.if_contains(key);

@@ -65,6 +65,7 @@ public:
     static bool isProtocolVersionOne(const Body& body);
     static std::optional<std::string> stringValue(const Body& body, std::string_view key);
     static const Body* objectValue(const Body& body, std::string_view key);
+    static std::optional<bool> boolValue(const Body& body, std::string_view key);
     // A number (integer or not) as a double; none for anything else.
     static std::optional<double> numberValue(const Body& body, std::string_view key);
 

@@ -9,6 +9,7 @@
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
+#include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Account/PermissionsSettingsViewModel.h"
@@ -91,30 +92,32 @@ void removeHandler(const std::shared_ptr<Bridge>& bridge)
 } // namespace
 
 std::shared_ptr<SettingsShellWindowController> SettingsShellWindowController::make(APIClient& client,
+                                                                                   std::shared_ptr<WebSocketService> eventSocket,
                                                                                    WebViewOptions webViewOptions)
 {
     return std::shared_ptr<SettingsShellWindowController>(
-        new SettingsShellWindowController(client, std::move(webViewOptions)));
+        new SettingsShellWindowController(client, std::move(eventSocket), std::move(webViewOptions)));
 }
 
 SettingsShellWindowController& SettingsShellWindowController::shared()
 {
     // Never released: tasks and bridges of the process may still reach it while static objects go.
     static auto* const controller =
-        new std::shared_ptr<SettingsShellWindowController>(make(APIClient::shared(), [] {
+        new std::shared_ptr<SettingsShellWindowController>(make(APIClient::shared(), WebSocketService::shared().shared_from_this(), [] {
             return WebViewBackendAccess::defaultOptions();
         }));
     return **controller;
 }
 
-SettingsShellWindowController::SettingsShellWindowController(APIClient& client, WebViewOptions webViewOptions)
+SettingsShellWindowController::SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
+                                                             WebViewOptions webViewOptions)
     : draftSettings(getCachedAppearanceSettings(client))
     , client_(client)
     , webViewOptions_(std::move(webViewOptions))
     , persistedSettings(draftSettings)
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelsViewModel(std::make_shared<ModelDownloadViewModel>())
-    , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>())
+    , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
     , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>())
     , customModelsViewModel(std::make_shared<CustomModelsViewModel>())
     , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
@@ -126,7 +129,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , transcriptionAutomationViewModel(std::make_shared<TranscriptionSettingsViewModel>())
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
     , transcriptionSettingsViewModel(std::make_shared<TranscriptionSettingsViewModel>())
-    , transcriptionHistoryViewModel(std::make_shared<TranscriptionHistoryViewModel>())
+    , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
     , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
     , connectionsViewModel(std::make_shared<ConnectionsSettingsViewModel>())
     , providerProfilesViewModel(std::make_shared<ProviderProfilesViewModel>())

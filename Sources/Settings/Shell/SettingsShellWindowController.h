@@ -47,6 +47,7 @@ class Window;
 namespace nuvlo {
 
 class APIClient;
+class WebSocketService;
 class WindowCollapseController;
 class WindowKeyboardShortcuts;
 
@@ -84,7 +85,7 @@ class ReactConnectionsSettingsWebView;
 class ReactHomeSettingsWebView;
 
 class ModelDownloadViewModel;
-struct TranscriptionAPIModelsViewModel;
+class TranscriptionAPIModelsViewModel;
 struct APIModelsViewModel;
 struct CustomModelsViewModel;
 class BrowserAutomationSettingsViewModel;
@@ -94,7 +95,7 @@ class ActivityCaptureSettingsViewModel;
 struct MeetingDetectionSettingsViewModel;
 struct TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
-struct TranscriptionHistoryViewModel;
+class TranscriptionHistoryViewModel;
 class PermissionsSettingsViewModel;
 struct ConnectionsSettingsViewModel;
 struct ProviderProfilesViewModel;
@@ -106,8 +107,10 @@ public:
     using Navigation = std::map<std::string, std::string>;
     using WebViewOptions = std::function<NuvloWebViewConfigurationFactory::Options()>;
 
-    // A controller without a window, over `client`; each build takes the web-view options anew.
-    static std::shared_ptr<SettingsShellWindowController> make(APIClient& client, WebViewOptions webViewOptions);
+    // A controller without a window, over `client`, whose history pane follows `eventSocket`'s
+    // events; each build takes the web-view options anew.
+    static std::shared_ptr<SettingsShellWindowController> make(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
+                                                               WebViewOptions webViewOptions);
     // The process's controller over the shared client, made on first use.
     static SettingsShellWindowController& shared();
     ~SettingsShellWindowController() override;
@@ -182,7 +185,8 @@ public:
     void tearDownModelsSettings();
 
 private:
-    SettingsShellWindowController(APIClient& client, WebViewOptions webViewOptions);
+    SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
+                                  WebViewOptions webViewOptions);
 
     void buildWindow();
     void createPaneBridges();
@@ -244,6 +248,28 @@ private:
     boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
     boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
     boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
+
+    // The transcription history pane.
+    enum class TranscriptionHistoryRowAction { play, retranscribe, remove };
+    boost::asio::awaitable<void> loadTranscriptionHistoryAndSendInit();
+    boost::asio::awaitable<void> performTranscriptionHistoryTimeFrameChange(std::string requestId, std::string timeFrameId);
+    void performTranscriptionHistorySearch(const std::string& requestId, const std::string& text);
+    void stopTranscriptionHistoryAudio(const std::string& requestId);
+    // The action on the first row with that id; `modelId` only for a re-transcription.
+    boost::asio::awaitable<void> performTranscriptionHistoryRowAction(std::string requestId, std::string transcriptionId,
+                                                                      TranscriptionHistoryRowAction action,
+                                                                      std::optional<std::string> modelId);
+    void observeTranscriptionHistoryChanges();
+
+    // The transcription API-models pane.
+    boost::asio::awaitable<void> loadTranscriptionApiModelsAndSendInit();
+    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleMaster(std::string requestId, bool enabled);
+    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleProvider(std::string requestId, bool enabled);
+    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleModel(std::string requestId, std::string modelId, bool enabled);
+    void handleTranscriptionApiModelsSaveApiKey(const std::string& requestId, const std::string& key);
+    boost::asio::awaitable<void> saveTranscriptionApiModelsKey(std::string requestId, std::string key);
+    // A snapshot, then "success" or "error" with the view model's error or `defaultError`.
+    void answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded, const char* defaultError);
 
     APIClient& client_;
     WebViewOptions webViewOptions_;

@@ -25,7 +25,8 @@ protected:
         platform->windows->setScreens({{1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1055}}}});
         service();
         client().settingsCaches().cachedAppearanceSettings.replace(AppearanceSettings{});
-        settings = SettingsShellWindowController::make(client(), [] { return NuvloWebViewConfigurationFactory::Options{}; });
+        settings = SettingsShellWindowController::make(client(), service().shared_from_this(),
+                                                       [] { return NuvloWebViewConfigurationFactory::Options{}; });
         ServiceWiring::install([this]() -> SettingsShellWindowController& { return *settings; });
     }
 

@@ -89,8 +89,8 @@ public:
     void scriptWebSocket(std::string path, WebSocketScript script);
 
     // The start-up routes of the backend: /health, /shutdown (calls `onShutdown` once answered),
-    // /api/v1/startup/status, the settings resources under /settings/ and /ws. Scripted routes
-    // take precedence.
+    // /api/v1/startup/status, the settings resources under /settings/, an empty dictation
+    // history (list and search) and /ws. Scripted routes take precedence.
     void serveBackendRoutes(std::function<void()> onShutdown = {});
     // A settings resource as the backend holds it (a JSON object): GET answers
     // {"status":"success","settings":…}; PUT merges the body's members into it (for

@@ -1,4 +1,4 @@
-#include "App/Transcription/PageChangeDebounce.h"
+#include "Support/WebView/PageChangeDebounce.h"
 
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/StartedLater.h"

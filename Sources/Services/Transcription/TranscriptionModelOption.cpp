@@ -1,4 +1,4 @@
-#include "App/Transcription/TranscriptionModelOption.h"
+#include "Services/Transcription/TranscriptionModelOption.h"
 
 #include <algorithm>
 #include <exception>

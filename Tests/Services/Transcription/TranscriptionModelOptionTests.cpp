@@ -1,7 +1,7 @@
 // The transcription model choices against the stand-in backend.
 #include <gtest/gtest.h>
 
-#include "App/Transcription/TranscriptionModelOption.h"
+#include "Services/Transcription/TranscriptionModelOption.h"
 #include "Support/BackendClientTest.h"
 
 namespace nuvlo {

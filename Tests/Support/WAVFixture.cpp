@@ -1,0 +1,66 @@
+#include "Support/WAVFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include <sndfile.h>
+
+namespace nuvlo::testing {
+
+namespace {
+
+struct WAVFixtureBuffer {
+    std::string bytes;
+    sf_count_t position = 0;
+
+    static WAVFixtureBuffer& of(void* user) { return *static_cast<WAVFixtureBuffer*>(user); }
+    static sf_count_t length(void* user) { return sf_count_t(of(user).bytes.size()); }
+    static sf_count_t tell(void* user) { return of(user).position; }
+    static sf_count_t read(void*, sf_count_t, void*) { return 0; }
+
+    static sf_count_t seek(sf_count_t offset, int whence, void* user)
+    {
+        auto& buffer = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? buffer.position : whence == SEEK_END ? length(user) : 0;
+        buffer.position = base + offset;
+        return buffer.position;
+    }
+
+    static sf_count_t write(const void* data, sf_count_t count, void* user)
+    {
+        auto& buffer = of(user);
+        const auto end = std::size_t(buffer.position + count);
+        if (buffer.bytes.size() < end)
+            buffer.bytes.resize(end);
+        std::memcpy(buffer.bytes.data() + buffer.position, data, std::size_t(count));
+        buffer.position += count;
+        return count;
+    }
+};
+
+} // namespace
+
+std::string wavBytes(double seconds, int sampleRate)
+{
+    WAVFixtureBuffer buffer;
+    SF_VIRTUAL_IO io{&WAVFixtureBuffer::length, &WAVFixtureBuffer::seek, &WAVFixtureBuffer::read, &WAVFixtureBuffer::write,
+                     &WAVFixtureBuffer::tell};
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &buffer);
+    if (!file)
+        throw std::runtime_error(sf_strerror(nullptr));
+    std::vector<float> samples(std::size_t(std::lround(seconds * sampleRate)));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2 * std::numbers::pi * 440 * double(i) / sampleRate));
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    return buffer.bytes;
+}
+
+} // namespace nuvlo::testing
