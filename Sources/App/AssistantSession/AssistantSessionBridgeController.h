@@ -13,7 +13,7 @@
 #include <boost/json/object.hpp>
 
 #include "App/AssistantSession/AssistantSessionBridgeOutput.h"
-#include "App/Transcription/PageChangeDebounce.h"
+#include "Support/WebView/PageChangeDebounce.h"
 #include "App/Transcription/PageIntentTask.h"
 #include "App/Transcription/PageStateRevisions.h"
 #include "Platform/Runtime/Subscription.h"
