@@ -9,6 +9,7 @@
 #include "Models/BehaviorSettings.h"
 #include "Models/ConversationWidgetSettings.h"
 #include "Models/GeneralSettings.h"
+#include "Models/ReasoningSettingsModel.h"
 #include "Models/TranscriptionSettings.h"
 #include "Models/VoiceListenerSettingsData.h"
 #include "Platform/JSON/Fields.h"
@@ -35,5 +36,6 @@ using TranscriptionSettingsResponse = SettingsResponse<TranscriptionSettings>;
 using VoiceListenerStatusResponse = SettingsResponse<VoiceListenerSettingsData>;
 using ConversationWidgetSettingsResponse = SettingsResponse<ConversationWidgetSettings>;
 using AuthSettingsGetResponse = SettingsResponse<AuthSettingsResponse>;
+using ReasoningSettingsResponse = SettingsResponse<ReasoningSettingsModel>;
 
 } // namespace nuvlo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Models/ReasoningSettingsModel.h"
 #include "Models/SettingsResponse.h"
 #include "RecordCodingTesting.h"
 
@@ -123,6 +124,38 @@ TEST(SettingsRecords, WrongTypesAndMissingEnvelopeFieldsFailAtTheirPath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(failurePath(c.decoder, c.body), c.path) << c.body;
+}
+
+TEST(SettingsRecords, ModelSettingsNeedEveryFieldButOneAndAKnownPasteMode)
+{
+    const std::string body = R"({"persistence_duration":30,"vision_model":"v","language_model":"l","reasoning_model":"r",)"
+                             R"("transcription_model":"t","use_api_models":true,"close_assistant_session_on_insert":true,)"
+                             R"("assistant_output_paste_mode":"auto","use_region_selection":false})";
+    const auto snake = KeyDecodingStrategy::convertFromSnakeCase;
+    const auto settings = json::decodeJSON<ReasoningSettingsModel>(body, snake);
+    EXPECT_EQ(settings.assistantOutputPasteMode, AssistantOutputPasteMode::automatic);
+    EXPECT_TRUE(settings.closeAssistantSessionOnInsert);
+    EXPECT_EQ(settings.keepLoadedWhileWindowOpen, std::nullopt);
+    EXPECT_EQ(json::decodeJSON<ReasoningSettingsModel>(replaced(body, "{", R"({"keep_loaded_while_window_open":true,)"), snake)
+                  .keepLoadedWhileWindowOpen,
+              true);
+
+    struct Case {
+        std::string body;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {replaced(body, R"("persistence_duration":30,)"), "persistenceDuration"},
+        {replaced(body, R"("use_region_selection":false)", R"("use_region_selection":null)"), "useRegionSelection"},
+        {replaced(body, R"("close_assistant_session_on_insert":true,)"), "closeAssistantSessionOnInsert"},
+        {replaced(body, R"("auto")", R"("Auto")"), "assistantOutputPasteMode"},
+        {replaced(body, R"("auto")", R"("sometimes")"), "assistantOutputPasteMode"},
+        {replaced(body, R"("vision_model":"v")", R"("vision_model":1)"), "visionModel"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failurePath(RecordDecoder::of<ReasoningSettingsModel>(snake), c.body), c.path) << c.body;
+    for (const auto mode : json::allCases<AssistantOutputPasteMode>())
+        EXPECT_EQ(json::fromRawText<AssistantOutputPasteMode>(json::rawText(mode)), mode);
 }
 
 } // namespace

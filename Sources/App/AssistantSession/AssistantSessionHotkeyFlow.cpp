@@ -1,7 +1,6 @@
 #include "App/AssistantSession/AssistantSessionHotkeyFlow.h"
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "Models/ReasoningSettingsModel.h"
 #include "Models/SettingsResponse.h"
 #include "Platform/FileSystem.h"
 #include "Platform/JSON/Coding.h"
@@ -17,24 +16,6 @@
 namespace nuvlo {
 
 namespace {
-
-struct RegionSelectionSetting {
-    bool useRegionSelection = false;
-
-    static constexpr auto fields() { return json::fields(json::required("useRegionSelection", &RegionSelectionSetting::useRegionSelection)); }
-};
-
-struct ModelsDocument {
-    ReasoningSettingsModel settings;
-
-    static constexpr auto fields() { return json::fields(json::required("settings", &ModelsDocument::settings)); }
-};
-
-struct RegionSelectionDocument {
-    RegionSelectionSetting settings;
-
-    static constexpr auto fields() { return json::fields(json::required("settings", &RegionSelectionDocument::settings)); }
-};
 
 // The document of a GET, or none when the request or the parsing fails.
 template <class Document>
@@ -61,8 +42,8 @@ std::optional<platform::RunningApplication> frontmostOtherApplication()
 
 boost::asio::awaitable<bool> fetchUseRegionSelectionSetting(APIClient& apiClient)
 {
-    const auto document = co_await fetchDocument<RegionSelectionDocument>(apiClient, "/settings/models",
-                                                                           json::KeyDecodingStrategy::convertFromSnakeCase);
+    const auto document = co_await fetchDocument<ReasoningSettingsResponse>(apiClient, "/settings/models",
+                                                                             json::KeyDecodingStrategy::convertFromSnakeCase);
     co_return document && document->settings.useRegionSelection;
 }
 
@@ -76,8 +57,9 @@ boost::asio::awaitable<void> applyDefaultInputModalityPreference(APIClient& apiC
     if (!document || !controller)
         co_return;
     const auto& model = controller->viewModel;
-    model->inputMode.set(lowercased(document->settings.defaultInputModality) == "type" ? AssistantSessionInputMode::type
-                                                                                        : AssistantSessionInputMode::speak);
+    model->publish(model->inputMode, lowercased(document->settings.defaultInputModality) == "type"
+                                         ? AssistantSessionInputMode::type
+                                         : AssistantSessionInputMode::speak);
     const auto [width, height] = model->idealWindowSizeForCurrentModality();
     model->currentIdealWidgetWidth = width;
     model->currentIdealWidgetHeight = height;
@@ -97,18 +79,19 @@ boost::asio::awaitable<void> startNewAssistantSession(APIClient& apiClient)
         capture = co_await ScreenRegionCaptureService::shared().captureSelectedRegion();
         if (!capture.success || !capture.imagePath)
             co_return;
-        AssistantSessionWindowController::show();
+        AssistantSessionWindowController::show(&apiClient);
     } else {
-        AssistantSessionWindowController::show();
+        AssistantSessionWindowController::show(&apiClient);
         capture = co_await WindowCaptureService{}.captureActiveWindow({});
         if (!capture.success || !capture.imagePath)
             co_return;
     }
     co_await applyDefaultInputModalityPreference(apiClient);
     if (const auto controller = AssistantSessionWindowController::sharedController()) {
-        controller->viewModel->detectedApplicationName.set(capture.appName);
-        controller->viewModel->pasteSourceApplication = pasteSource;
-        co_await controller->viewModel->startAssistantSessionFlow(capture.imagePath, selection);
+        const auto model = controller->viewModel;
+        model->publish(model->detectedApplicationName, capture.appName);
+        model->pasteSourceApplication = pasteSource;
+        co_await model->startAssistantSessionFlow(*capture.imagePath, selection);
     }
     // The screenshot lives only until the session has it.
     auto& files = *platform::environment().fileSystem;
@@ -132,7 +115,7 @@ boost::asio::awaitable<void> AssistantSessionHotkeyFlow::handlePress(APIClient& 
     }
     if (model->assistantSessionStatus.get() == AssistantSessionStatus::completed && !model->isRefinementMode.get()) {
         const auto models =
-            co_await fetchDocument<ModelsDocument>(apiClient, "/settings/models", json::KeyDecodingStrategy::convertFromSnakeCase);
+            co_await fetchDocument<ReasoningSettingsResponse>(apiClient, "/settings/models", json::KeyDecodingStrategy::convertFromSnakeCase);
         if (models && models->settings.closeAssistantSessionOnInsert) {
             co_await startNewAssistantSession(apiClient);
             co_return;

@@ -8,11 +8,16 @@ std::shared_ptr<AssistantSessionWindowController>& AssistantSessionWindowControl
     return controller;
 }
 
-void AssistantSessionWindowController::show()
+AssistantSessionWindowController::AssistantSessionWindowController(APIClient* client)
+    : viewModel(AssistantSessionViewModel::make(client))
+{
+}
+
+void AssistantSessionWindowController::show(APIClient* client)
 {
     auto& shared = sharedController();
     if (!shared)
-        shared = std::make_shared<AssistantSessionWindowController>();
+        shared = std::make_shared<AssistantSessionWindowController>(client);
     ++shared->raiseCount_;
 }
 

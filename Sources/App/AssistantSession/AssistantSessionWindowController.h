@@ -7,15 +7,21 @@
 
 namespace nuvlo {
 
+class APIClient;
+
 class AssistantSessionWindowController {
 public:
     // The controller while one exists.
     static std::shared_ptr<AssistantSessionWindowController>& sharedController();
     // Raises the shared controller's window; without one, presents a new window with a new view
-    // model, which becomes the shared controller.
-    static void show();
+    // model (talking to `client`, the shared one when none is given), which becomes the shared
+    // controller.
+    static void show(APIClient* client = nullptr);
 
-    std::shared_ptr<AssistantSessionViewModel> viewModel = std::make_shared<AssistantSessionViewModel>();
+    // With a new session on `client`, the shared one when none is given.
+    explicit AssistantSessionWindowController(APIClient* client = nullptr);
+
+    const std::shared_ptr<AssistantSessionViewModel> viewModel;
     int raiseCount() const { return raiseCount_; }
 
 private:

@@ -72,10 +72,7 @@ void AudioFileUploadBridgeController::subscribeToViewModel()
         if (auto self = weak.lock())
             self->emitSnapshot(false);
     });
-    cancellables_.push_back(viewModel_->objectWillChange.subscribe([weak] {
-        if (auto self = weak.lock())
-            self->debounce_->signal();
-    }));
+    cancellables_.push_back(debounce_->follow(viewModel_->objectWillChange));
 }
 
 boost::json::object AudioFileUploadBridgeController::buildSnapshotPayload() const

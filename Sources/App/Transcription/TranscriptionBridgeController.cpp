@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/Transcription/PageIntentTask.h"
 #include "App/Transcription/PageProtocol.h"
 #include "App/Transcription/TranscriptionWidgetViewModel.h"
 #include "Platform/PlatformEnvironment.h"
@@ -65,10 +66,7 @@ void TranscriptionBridgeController::subscribe()
         if (auto self = weak.lock())
             self->emitSnapshot(false);
     });
-    cancellables_.push_back(viewModel_->objectWillChange.subscribe([weak] {
-        if (auto self = weak.lock())
-            self->debounce_->signal();
-    }));
+    cancellables_.push_back(debounce_->follow(viewModel_->objectWillChange));
     // Levels bypass the debounce; the current level is not a change.
     cancellables_.push_back(viewModel_->audioLevelSubject.subscribeToChanges([weak](const float& level) {
         auto self = weak.lock();
@@ -163,13 +161,7 @@ std::optional<TranscriptionBridgeOutput::AnchorRect> TranscriptionBridgeControll
 void TranscriptionBridgeController::later(
     std::string name, std::function<boost::asio::awaitable<void>(std::shared_ptr<TranscriptionWidgetViewModel>)> action)
 {
-    tasks_.spawn(std::move(name), [](std::shared_ptr<TranscriptionWidgetViewModel> model,
-                                     std::function<boost::asio::awaitable<void>(std::shared_ptr<TranscriptionWidgetViewModel>)>
-                                         action) -> boost::asio::awaitable<void> {
-        // The model stays held while its action runs.
-        auto running = action(model);
-        co_await std::move(running);
-    }(viewModel_, std::move(action)));
+    spawnPageIntentOperation(tasks_, std::move(name), viewModel_, std::move(action));
 }
 
 void TranscriptionBridgeController::handle(const boost::json::object& intent)

@@ -89,11 +89,21 @@ bool HeadlessWorkspace::activateApplication(int processIdentifier)
     });
     if (!running)
         return false;
+    if (!activationDelay_)
+        return true;
     // The system activates later; the announcement follows on the main executor.
-    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), processIdentifier] {
-        if (auto self = weak.lock())
+    auto activate = [weak = weak_from_this(), processIdentifier](boost::system::error_code error) {
+        auto self = weak.lock();
+        if (!error && self)
             self->bringToFront(processIdentifier);
-    });
+    };
+    auto& runtime = runtime::Runtime::current();
+    if (*activationDelay_ == runtime::Duration::zero()) {
+        boost::asio::post(runtime.mainExecutor(), [activate] { activate({}); });
+        return true;
+    }
+    auto& clock = runtime.clock();
+    clock.asyncWaitUntil(clock.now() + *activationDelay_, runtime.mainExecutor(), std::move(activate));
     return true;
 }
 

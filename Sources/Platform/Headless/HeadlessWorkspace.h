@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Workspace.h"
 
@@ -42,6 +43,9 @@ public:
     bool bringToFront(int processIdentifier);
     // Whether activation requests of the program go through; they do by default.
     void setActivationRequestsSucceed(bool succeed) { activationSucceeds_ = succeed; }
+    // When an accepted activation brings the application to the front: after `delay` on the
+    // runtime's clock (by default on the main executor's next turn), or never for none.
+    void setActivationDelay(std::optional<runtime::Duration> delay) { activationDelay_ = delay; }
 
 private:
     std::function<bool(const std::string&)> accepts_;
@@ -55,6 +59,7 @@ private:
     runtime::EventSubject<RunningApplication> activations_;
     runtime::EventSubject<std::vector<RunningApplication>> runningChanges_;
     bool activationSucceeds_ = true;
+    std::optional<runtime::Duration> activationDelay_ = runtime::Duration::zero();
 };
 
 } // namespace nuvlo::platform::headless

@@ -16,7 +16,7 @@ struct HttpResponse {
     std::string url;  // after redirects
 };
 
-// Lines come without their line end ("\n" or "\r\n"); empty lines are kept, as server-sent events
+// Lines come without their line end (LF, CR or CRLF); empty lines are kept, as server-sent events
 // need them. The stream ends with the body, fails with a NetworkError, and terminating it (or
 // cancelling a wait on it) drops the connection.
 struct HttpLineStream {

@@ -15,6 +15,7 @@
 #include "Platform/Network/Endpoint.h"
 #include "Platform/Network/ExchangeInterrupter.h"
 #include "Platform/Network/HttpConnection.h"
+#include "Platform/Network/LineSplitter.h"
 #include "Platform/Network/NetworkCall.h"
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Runtime/Runtime.h"
@@ -205,36 +206,16 @@ awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
     co_return response;
 }
 
-std::string withoutLineEnd(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return std::string(line);
-}
-
 using LineContinuation = runtime::AsyncStream<std::string>::Continuation;
 
 awaitable<void> pumpLines(Connection connection, Context context, std::size_t maxLine,
                           std::shared_ptr<LineContinuation> out)
 {
-    std::string pending;
-    const std::function<void(std::string_view)> splitLines = [&pending, &out, maxLine](std::string_view piece) {
-        pending.append(piece);
-        std::size_t start = 0;
-        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-            if (end - start > maxLine)
-                break;
-            out->yield(withoutLineEnd(std::string_view(pending).substr(start, end - start)));
-            start = end + 1;
-        }
-        pending.erase(0, start);
-        if (pending.size() > maxLine)
-            throw NetworkError(NetworkFailure::tooLarge, "A line of the response is too long.");
-    };
+    LineSplitter lines(maxLine, [&out](std::string line) { out->yield(std::move(line)); });
+    const std::function<void(std::string_view)> splitLines = [&lines](std::string_view piece) { lines.append(piece); };
     try {
         co_await connection->readBody(splitLines, *context.interrupter);
-        if (!pending.empty())
-            out->yield(withoutLineEnd(pending));
+        lines.finish();
         release(context, std::move(connection));
         out->finish();
     } catch (...) {

@@ -19,11 +19,13 @@ MultipartFormBody::MultipartFormBody(std::string boundary)
 {
 }
 
-std::string MultipartFormBody::freshBoundary()
+std::string MultipartFormBody::freshBoundary() { return "Boundary-" + freshUUID(); }
+
+std::string MultipartFormBody::freshUUID()
 {
     auto uuid = boost::uuids::to_string(boost::uuids::random_generator()());
     std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return "Boundary-" + uuid;
+    return uuid;
 }
 
 std::string MultipartFormBody::contentType() const { return "multipart/form-data; boundary=" + boundary_; }

@@ -1,10 +1,7 @@
 #include "Support/WebView/PageChangeDebounce.h"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include "Platform/Runtime/Sleep.h"
+#include "Platform/Runtime/StartedLater.h"
 
 namespace nuvlo {
 
@@ -24,11 +21,17 @@ void PageChangeDebounce::signal()
                                                        runtime::Duration quiet) -> boost::asio::awaitable<void> {
         if (!co_await runtime::sleepFor(quiet))
             co_return;
-        auto executor = co_await boost::asio::this_coro::executor;
-        co_await boost::asio::post(executor, boost::asio::use_awaitable);
-        if (auto action = weak.lock())
-            (*action)();
+        co_await runtime::startedLater([](std::weak_ptr<std::function<void()>> weak) -> boost::asio::awaitable<void> {
+            if (auto action = weak.lock())
+                (*action)();
+            co_return;
+        }(weak));
     }(weak, quiet_));
+}
+
+runtime::Subscription PageChangeDebounce::follow(runtime::EventSubject<>& changes)
+{
+    return changes.subscribe([this] { signal(); });
 }
 
 } // namespace nuvlo

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/EventSubject.h"
+#include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 
 namespace nuvlo {
@@ -19,6 +21,9 @@ public:
     PageChangeDebounce& operator=(const PageChangeDebounce&) = delete;
 
     void signal();
+    // Signals on every event of `changes` while the subscription lives; it must end before the
+    // debounce does.
+    [[nodiscard]] runtime::Subscription follow(runtime::EventSubject<>& changes);
 
 private:
     runtime::Duration quiet_;

@@ -311,6 +311,44 @@ TEST_F(HttpSessionTests, StreamedLinesArriveOneByOneWhileTheStandInIsStillWritin
     EXPECT_EQ(*lines, (std::vector<std::string>{R"(data: {"log":"a"})", "", "b", "c"}));
 }
 
+TEST_F(HttpSessionTests, StreamedLinesEndAtLineFeedCarriageReturnOrBothAlike)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<Case> cases{
+        {"LF", {"one\n", "\ntwo\nthr", "ee"}},
+        {"CR alone", {"one\r", "\rtwo\rthr", "ee"}},
+        {"CRLF split across pieces", {"one\r", "\n\r\ntwo\r", "\nthr", "ee"}},
+        {"mixed in one piece", {"one\r\n\ntwo\rthree"}},
+    };
+    for (const auto& [name, pieces] : cases) {
+        standIn.script("GET", "/ends", {ScriptedAnswer::inPieces(pieces, 1s, "text/plain")});
+        auto lines = std::make_shared<std::vector<std::string>>();
+        StartedTask<void> task(collectLines(session, get("/ends"), lines));
+        while (!task.done()) {
+            ASSERT_TRUE(env.runUntil([&] { return task.done() || standIn.pendingDelays() == 1; })) << name;
+            env.fastForwardBy(1s);
+        }
+        EXPECT_FALSE(task.failed()) << name;
+        EXPECT_EQ(*lines, (std::vector<std::string>{"one", "", "two", "three"})) << name;
+    }
+}
+
+TEST_F(HttpSessionTests, ALineEndedByCarriageReturnArrivesBeforeTheNextPiece)
+{
+    standIn.script("GET", "/cr", {ScriptedAnswer::inPieces({"first\r", "\nsecond\r"}, 5s, "text/plain")});
+    auto lines = std::make_shared<std::vector<std::string>>();
+    StartedTask<void> task(collectLines(session, get("/cr"), lines));
+
+    ASSERT_TRUE(env.runUntil([&] { return lines->size() == 1 && standIn.pendingDelays() == 1; }));
+    EXPECT_EQ(lines->front(), "first");
+    env.fastForwardBy(5s);
+    finish(task);
+    EXPECT_EQ(*lines, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(HttpSessionTests, StreamedLinesThatKeepArrivingAreNeverCutOffBetweenReads)
 {
     standIn.script("GET", "/events", {ScriptedAnswer::inPieces({"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"}, 6s)});

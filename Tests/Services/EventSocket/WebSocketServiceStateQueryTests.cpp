@@ -97,7 +97,9 @@ TEST_F(WebSocketServiceStateQuery, AnAgentTaskMayStartUnlessAnotherFeatureRecord
     dictation->viewModel()->isRecording.set(true);
     EXPECT_FALSE(canAccept("4"));
     dictation->viewModel()->isRecording.set(false);
-    AssistantSessionWindowController::sharedController() = std::make_shared<AssistantSessionWindowController>();
+    AssistantSessionWindowController::sharedController() = std::make_shared<AssistantSessionWindowController>(&client());
+    // The session follows its microphone from its first turn on; then it records.
+    env.settle();
     AssistantSessionWindowController::sharedController()->viewModel->isRecording.set(true);
     EXPECT_FALSE(canAccept("5"));
 }

@@ -27,13 +27,26 @@ protected:
 
     void modelSettings(bool closeOnInsert, bool regionSelection)
     {
-        backend->seedSettings("/settings/models", fmt::format(R"({{"close_assistant_session_on_insert":{},"use_region_selection":{}}})",
-                                                              closeOnInsert, regionSelection));
+        backend->seedSettings("/settings/models",
+                              fmt::format(R"({{"persistence_duration":30,"vision_model":"v","language_model":"l",)"
+                                          R"("reasoning_model":"r","transcription_model":"t","use_api_models":false,)"
+                                          R"("assistant_output_paste_mode":"never","close_assistant_session_on_insert":{},)"
+                                          R"("use_region_selection":{}}})",
+                                          closeOnInsert, regionSelection));
     }
     std::shared_ptr<AssistantSessionViewModel> model()
     {
         const auto& controller = AssistantSessionWindowController::sharedController();
         return controller ? controller->viewModel : nullptr;
+    }
+    // Lets the press, the network and the stand-in run a little in virtual time.
+    void drive()
+    {
+        for (int round = 0; round < 20; ++round) {
+            env.settle();
+            env.fastForwardBy(std::chrono::milliseconds(10));
+        }
+        env.settle();
     }
 
     const std::filesystem::path screenshot = home.path() / "window.png";
@@ -42,38 +55,58 @@ protected:
 TEST_F(AssistantSessionHotkey, TheFirstPressStartsASessionWithTheWindowAndItsPreferences)
 {
     modelSettings(false, false);
-    run(hotkeyService->handleAssistantSessionHotkey());
-    ASSERT_TRUE(model());
-    EXPECT_EQ(model()->flowStartCount(), 1);
-    EXPECT_EQ(model()->lastFlowImagePath(), screenshot.string());
+    backend->script("POST", "/assistant-sessions/start", {ScriptedAnswer::json(200, "{\"session_id\":\"h-1\",\"ocr_text\":\"Notes\"}\n")});
+    backend->script("POST", "/assistant-sessions/{id}/process-input", {ScriptedAnswer::json(200, "{\"complete\":true}\n")});
+    StartedTask<void> press(hotkeyService->handleAssistantSessionHotkey());
+    drive();
+    waitFor([&] { return model() && model()->ocrStatus.get() == Status::completed; });
+    // The session's flow runs on the screenshot and waits for the typed instruction.
+    const auto starts = requestsTo("/assistant-sessions/start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].body, fmt::format(R"({{"image_path":"{}"}})", screenshot.string()));
     EXPECT_EQ(model()->detectedApplicationName.get(), "Notes");
     EXPECT_EQ(model()->inputMode.get(), AssistantSessionInputMode::type);
-    EXPECT_GT(model()->currentIdealWidgetHeight, 0);
-    EXPECT_FALSE(std::filesystem::exists(screenshot));
+    EXPECT_EQ(model()->currentIdealWidgetHeight, 420);
+    EXPECT_EQ(model()->ocrStatus.get(), Status::completed);
+    EXPECT_FALSE(press.done());
+    EXPECT_TRUE(std::filesystem::exists(screenshot));
     EXPECT_EQ(platform->screenCapture->regionCaptureCount(), 0);
 
-    // A second press while the instruction is recorded only stops it.
-    run(hotkeyService->handleAssistantSessionHotkey());
-    EXPECT_FALSE(model()->isRecording.get());
-    EXPECT_EQ(model()->flowStartCount(), 1);
+    model()->publish(model()->typedInstruction, "Reply");
+    model()->publish(model()->inputCommitted, true);
+    waitFor([&] { return press.done(); });
+    EXPECT_EQ(requestsTo("/assistant-sessions/h-1/process-input").size(), 1u);
+    EXPECT_EQ(model()->assistantSessionStatus.get(), Status::completed);
+    // The screenshot lives only as long as the session's flow.
+    EXPECT_FALSE(std::filesystem::exists(screenshot));
 }
 
 TEST_F(AssistantSessionHotkey, ACompletedDraftStartsAnewOrIsRefinedAsTheModelSettingsSay)
 {
-    AssistantSessionWindowController::show();
-    model()->assistantSessionStatus.set(Status::completed);
+    backend->script("POST", "/assistant-sessions/start", {ScriptedAnswer::json(200, "{\"session_id\":\"h-2\"}\n")});
+    AssistantSessionWindowController::show(&client());
+    model()->publish(model()->assistantSessionStatus, Status::completed);
     modelSettings(true, false);
-    run(hotkeyService->handleAssistantSessionHotkey());
-    EXPECT_EQ(model()->flowStartCount(), 1);
+    StartedTask<void> anew(hotkeyService->handleAssistantSessionHotkey());
+    drive();
+    waitFor([&] { return model()->ocrStatus.get() == Status::running && requestsTo("/assistant-sessions/start").size() == 1; });
+    EXPECT_EQ(requestsTo("/assistant-sessions/start").size(), 1u);
+    EXPECT_EQ(model()->assistantSessionStatus.get(), Status::idle);
     EXPECT_FALSE(model()->isRefinementMode.get());
+    model()->cancelOperation();
+    waitFor([&] { return anew.done(); });
 
-    model()->isRecording.set(false);
-    model()->assistantSessionStatus.set(Status::completed);
+    model()->publish(model()->assistantSessionStatus, Status::completed);
     modelSettings(false, false);
-    run(hotkeyService->handleAssistantSessionHotkey());
-    EXPECT_EQ(model()->flowStartCount(), 1);
+    StartedTask<void> refine(hotkeyService->handleAssistantSessionHotkey());
+    drive();
+    waitFor([&] { return model()->isRefinementMode.get(); });
+    EXPECT_EQ(requestsTo("/assistant-sessions/start").size(), 1u);
     EXPECT_TRUE(model()->isRefinementMode.get());
-    EXPECT_EQ(model()->refinementRecordingCount(), 1);
+    // The refinement's microphone is starting.
+    EXPECT_EQ(model()->transcriptionStatus.get(), Status::running);
+    refine.cancel();
+    drive();
 }
 
 TEST_F(AssistantSessionHotkey, ACancelledRegionSelectionOpensNothing)
@@ -87,13 +120,16 @@ TEST_F(AssistantSessionHotkey, ACancelledRegionSelectionOpensNothing)
 
 TEST_F(AssistantSessionHotkey, AReleaseStopsTheInstructionAfterThePushToTalkHold)
 {
-    AssistantSessionWindowController::show();
-    model()->isRecording.set(true);
+    AssistantSessionWindowController::show(&client());
+    // The session follows its microphone from its first turn on.
+    env.settle();
+    model()->publish(model()->isRecording, true);
     scriptGeneralPushToTalk(true, 750);
     run(hotkeyService->handleAssistantSessionKeyRelease(0.3));
-    EXPECT_TRUE(model()->isRecording.get());
+    EXPECT_FALSE(model()->inputCommitted.get());
     run(hotkeyService->handleAssistantSessionKeyRelease(0.75));
-    EXPECT_FALSE(model()->isRecording.get());
+    // Stopping commits the spoken instruction.
+    EXPECT_TRUE(model()->inputCommitted.get());
 }
 
 } // namespace

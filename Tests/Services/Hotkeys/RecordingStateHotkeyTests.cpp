@@ -32,9 +32,9 @@ TEST_F(RecordingStateHotkey, EscapeIsRegisteredOnlyWhileSomethingRecordsAndCance
     dictation->isOpen = true;
     dictation->state = ScriptedDictation::State::recording;
     dictation->isRecording.set(true);
-    AssistantSessionWindowController::show();
+    AssistantSessionWindowController::show(&client());
     auto assistant = AssistantSessionWindowController::sharedController()->viewModel;
-    assistant->isRecording.set(true);
+    assistant->publish(assistant->isRecording, true);
     // Only a notification with a Boolean and a text counts.
     platform->notifications->post("RecordingStateChanged", {{"isRecording", "true"}, {"source", "transcription"}});
     EXPECT_FALSE(hotKeys().isRegistered(escape));
@@ -44,8 +44,10 @@ TEST_F(RecordingStateHotkey, EscapeIsRegisteredOnlyWhileSomethingRecordsAndCance
     EXPECT_TRUE(hotKeys().press(escape));
     env.runUntilIdle();
     EXPECT_EQ(dictation->calls, Calls{"cancel"});
-    EXPECT_FALSE(assistant->isRecording.get());
-    EXPECT_TRUE(assistant->closeRequested());
+    // The writing assistant's session is cancelled.
+    EXPECT_TRUE(assistant->isCanceled);
+    EXPECT_EQ(assistant->errorMessage.get(), "Operation canceled by user");
+    EXPECT_EQ(assistant->assistantSessionStatus.get(), AssistantSessionStatus::failed);
     // Escape goes back to the system once the recorders say they stopped.
     EXPECT_TRUE(hotKeys().isRegistered(escape));
     postRecordingState(false);

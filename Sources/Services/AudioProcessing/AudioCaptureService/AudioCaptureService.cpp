@@ -360,6 +360,8 @@ void AudioCaptureService::upload(std::string data, std::optional<boost::json::ob
 
 std::string AudioCaptureService::recordingData() const { return recording_->data(); }
 
+void AudioCaptureService::clearRecordingData() { recording_->clear(); }
+
 void AudioCaptureService::processAudioBuffer(const PCMBuffer& buffer, const AudioFormat& sourceFormat)
 {
     recording_->process(buffer, sourceFormat);

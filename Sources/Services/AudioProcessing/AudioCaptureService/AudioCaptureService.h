@@ -80,6 +80,8 @@ public:
 
     // The recording: 32-bit float samples, 16 kHz, one channel, no header.
     std::string recordingData() const;
+    // Drops a kept recording, as when its owner discards it.
+    void clearRecordingData();
 
     // One captured buffer and the format it was captured in; any thread.
     void processAudioBuffer(const platform::audio::PCMBuffer& buffer, const platform::audio::AudioFormat& sourceFormat);

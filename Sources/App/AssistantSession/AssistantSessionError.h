@@ -1,0 +1,27 @@
+// A failure the writing assistant makes itself: domain "Vask", a code (400 for a URL that cannot
+// be built, the HTTP status of a refused exchange, 500 for a failure reported in a stream or a
+// stream that ends too early) and the message the session shows.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace nuvlo {
+
+class AssistantSessionError : public std::runtime_error {
+public:
+    static constexpr const char* domain = "Vask";
+
+    AssistantSessionError(int code, const std::string& message)
+        : std::runtime_error(message)
+        , code_(code)
+    {
+    }
+
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+} // namespace nuvlo
