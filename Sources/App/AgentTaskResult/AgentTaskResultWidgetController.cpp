@@ -24,8 +24,6 @@
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Logging/DevLogger.h"
-#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
-#include "Support/Windows/CustomBorderlessWindow.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
@@ -191,21 +189,7 @@ void AgentTaskResultWidgetController::show(Placement placement, bool sidebarExpa
 
 void AgentTaskResultWidgetController::buildWindow(const Placement& placement)
 {
-    auto window = CustomBorderlessWindow::make(*platform::environment().windows, {{0, 0}, windowSize});
-    window->setTitle("Tesmar (Agent)");
-    auto traits = window->traits();
-    traits.releasedWhenClosed = false;
-    traits.hidesOnDeactivate = false;
-    traits.movableByBackground = true;
-    traits.collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true};
-    window->setTraits(traits);
-    window->setLevel(platform::WindowLevel::floating);
-    if (!BlueprintRevealVisibilityReporter::installedReporter(*window))
-        BlueprintRevealVisibilityReporter::attach(window);
-    auto limits = window->sizeLimits();
-    limits.minSize = minimumSize;
-    limits.contentMinSize = minimumSize;
-    window->setSizeLimits(limits);
+    auto window = AgentTaskResultWindowChrome::makeWindow({{0, 0}, windowSize}, minimumSize, true);
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
     collapseController_ = std::make_unique<WindowCollapseController>(window, widgetCompactSize, windowSize);
     const auto frame = frameForPlacement(windowSize, placement, window->frame());

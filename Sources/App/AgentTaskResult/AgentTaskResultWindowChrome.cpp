@@ -5,11 +5,35 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Window.h"
+#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/CustomBorderlessWindow.h"
 #include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
 
 namespace nuvlo {
+
+std::shared_ptr<platform::Window> AgentTaskResultWindowChrome::makeWindow(const platform::Rect& frame,
+                                                                          platform::Size minimumSize, bool limitsContent)
+{
+    auto window = CustomBorderlessWindow::make(*platform::environment().windows, frame);
+    window->setTitle("Tesmar (Agent)");
+    auto traits = window->traits();
+    traits.releasedWhenClosed = false;
+    traits.hidesOnDeactivate = false;
+    traits.movableByBackground = true;
+    traits.collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true};
+    window->setTraits(traits);
+    window->setLevel(platform::WindowLevel::floating);
+    if (!BlueprintRevealVisibilityReporter::installedReporter(*window))
+        BlueprintRevealVisibilityReporter::attach(window);
+    auto limits = window->sizeLimits();
+    limits.minSize = minimumSize;
+    if (limitsContent)
+        limits.contentMinSize = minimumSize;
+    window->setSizeLimits(limits);
+    return window;
+}
 
 namespace {
 

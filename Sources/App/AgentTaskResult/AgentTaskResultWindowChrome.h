@@ -2,9 +2,11 @@
 // page's resize requests and with a double click on its drag strip. Main thread only.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "App/AgentTaskResult/AgentTaskResultResizeRequest.h"
+#include "Platform/Geometry.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -17,6 +19,11 @@ class WindowFillController;
 
 struct AgentTaskResultWindowChrome {
     static constexpr double minimumHeight = 300;
+
+    // A floating borderless result window on every space, kept when closed and reporting its
+    // visibility; `minimumSize` also bounds its content when `limitsContent`.
+    static std::shared_ptr<platform::Window> makeWindow(const platform::Rect& frame, platform::Size minimumSize,
+                                                        bool limitsContent);
 
     // Content and layout follow the page (a minimum width raises the minimum size); collapsed and
     // expanded need the collapse controller.

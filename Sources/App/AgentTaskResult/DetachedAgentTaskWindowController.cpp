@@ -26,8 +26,6 @@
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
-#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
-#include "Support/Windows/CustomBorderlessWindow.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
@@ -62,20 +60,7 @@ DetachedAgentTaskWindowController::~DetachedAgentTaskWindowController() = defaul
 
 void DetachedAgentTaskWindowController::show()
 {
-    auto window = CustomBorderlessWindow::make(*platform::environment().windows, initialFrame_);
-    window->setTitle("Tesmar (Agent)");
-    auto traits = window->traits();
-    traits.releasedWhenClosed = false;
-    traits.hidesOnDeactivate = false;
-    traits.movableByBackground = true;
-    traits.collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true};
-    window->setTraits(traits);
-    window->setLevel(platform::WindowLevel::floating);
-    if (!BlueprintRevealVisibilityReporter::installedReporter(*window))
-        BlueprintRevealVisibilityReporter::attach(window);
-    auto limits = window->sizeLimits();
-    limits.minSize = {400, 300};
-    window->setSizeLimits(limits);
+    auto window = AgentTaskResultWindowChrome::makeWindow(initialFrame_, {400, 300}, false);
     std::weak_ptr<DetachedAgentTaskWindowController> weak = weak_from_this();
     windowEvents_ = window->observe([weak](platform::WindowEvent event) {
         auto self = weak.lock();
