@@ -1,5 +1,7 @@
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 
+#include "App/AgentTaskResult/AgentTaskResultStandardPageServices.h"
+
 #include "Services/APIClient/APIClient.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
 
@@ -7,7 +9,7 @@ namespace nuvlo {
 
 AgentTaskResultPageServices& AgentTaskResultPageServices::installed()
 {
-    static AgentTaskResultPageServices services;
+    static AgentTaskResultPageServices services = standardAgentTaskResultPageServices();
     return services;
 }
 

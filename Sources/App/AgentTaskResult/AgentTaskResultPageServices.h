@@ -1,7 +1,7 @@
 // What the result page's host hands to other features: native file previews, the waiting
-// auto-approve confirmations, the pasted-image writer and the tool-token entry. The application
-// installs each at launch; with one missing the page's request for it does nothing, and a
-// confirmation that cannot be asked counts as refused. Main thread only.
+// auto-approve confirmations, the pasted-image writer and the tool-token entry. The application's
+// own are in place from the start and tests replace them; with one missing the page's request for
+// it does nothing, and a confirmation that cannot be asked counts as refused. Main thread only.
 #pragma once
 
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include "App/AgentTaskResult/AgentTaskResultFollowUpCapture.h"
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
+#include "App/AgentTaskResult/AgentTaskResultStandardPageServices.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
@@ -54,7 +55,7 @@ AgentTaskResultTest::~AgentTaskResultTest()
     for (const auto& root : manager.rootTaskIds())
         manager.close(root);
     env.settle();
-    AgentTaskResultPageServices::installed() = {};
+    AgentTaskResultPageServices::installed() = standardAgentTaskResultPageServices();
     AgentTaskResultWebView::hostOptions() = WebViewBackendAccess::defaultOptions;
     AgentTaskResultFollowUpCapture::modelFactory() = [](const std::string& root, const std::string& previous) {
         return AgentTaskCaptureViewModel::make(AgentTaskCaptureViewModel::applicationServices(), root, previous);

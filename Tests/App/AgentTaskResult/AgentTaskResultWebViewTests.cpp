@@ -201,6 +201,19 @@ TEST_F(AgentTaskResultPage, PreviewAvailabilityListsExistingFilesAsThePageSentTh
                                                {"availablePaths", boost::json::array{file.string(), "file://" + file.string()}}}));
 }
 
+// Out of the box the page's previews come from the application's own coordinator.
+TEST_F(AgentTaskResultPage, PreviewsComeFromTheApplicationsOwnCoordinator)
+{
+    const auto file = home / "notes.md";
+    std::ofstream(file) << "# Notes";
+    post(*host, {{"type", "previewFile"}, {"requestId", "p1"}, {"path", file.string()}});
+    env.settle();
+    const auto previews = takeCalls(view, "window.nuvloAgentTask.onFilePreviewReady");
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].as_object().at("requestId"), "p1");
+    EXPECT_EQ(previews[0].as_object().at("content"), "# Notes");
+}
+
 // Confirms as the test says, counting what it was asked.
 class ScriptedConfirmations final : public AgentTaskResultPageServices::AutoApproveConfirmations {
 public:
