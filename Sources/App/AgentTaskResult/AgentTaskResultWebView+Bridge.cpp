@@ -8,6 +8,7 @@
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
 #include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
 #include "App/ArtifactPreviews/AgentTaskLocalWebPreviewWindowController.h"
+#include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "App/ProblemReport/ProblemReportService.h"
 #include "Platform/FilePanels.h"
@@ -284,7 +285,7 @@ bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boos
                 if (const auto path = FileURL::path(url))
                     paths.emplace_back(*path);
             if (!paths.empty())
-                self->callPage("onFilesPicked", {std::move(paths)});
+                self->handFilesToPage(std::move(paths));
         });
     } else if (type == "savePastedImages") {
         savePastedImages(body);
@@ -308,6 +309,14 @@ void AgentTaskResultWebView::copyToClipboard(const std::string& text, bool rich)
         pasteboard.setData(platform::PasteboardType::rtf, rtfData(converted));
 }
 
+void AgentTaskResultWebView::handFilesToPage(boost::json::array paths)
+{
+    for (const auto& path : paths)
+        if (path.is_string())
+            inlinePreviews_->grantFolderOf(std::string(path.get_string()));
+    callPage("onFilesPicked", {std::move(paths)});
+}
+
 void AgentTaskResultWebView::savePastedImages(const boost::json::object& body)
 {
     std::vector<std::string> dataURLs;
@@ -325,7 +334,7 @@ void AgentTaskResultWebView::savePastedImages(const boost::json::object& body)
         boost::json::array paths;
         for (const auto& file : files)
             paths.emplace_back(file.string());
-        callPage("onFilesPicked", {std::move(paths)});
+        handFilesToPage(std::move(paths));
     } catch (const std::exception& error) {
         callPage("onPastedImagesFailed", {boost::json::string(error.what())});
     }
@@ -338,8 +347,10 @@ bool AgentTaskResultWebView::handlePreviewMessage(std::string_view type, const b
         const auto requestId = bridgeIdentifier(body, "requestId");
         if (!requestId || !previews)
             return true;
-        if (const auto path = bridgeResolvedPath(body, "path"))
+        if (const auto path = bridgeResolvedPath(body, "path")) {
+            inlinePreviews_->grantFolderOf(*path);
             previews->handleFilePreviewRequest(*requestId, *path);
+        }
         else
             previews->rejectFilePreviewRequest(*requestId, bridgeText(body, "path"));
     } else if (type == "checkFilePreviewAvailability") {
@@ -390,8 +401,10 @@ void AgentTaskResultWebView::checkFilePreviewAvailability(const std::string& req
             return;
         const auto resolved = FilePathUtility::resolveBridgeArtifactPath(path.get_string());
         const auto status = resolved ? bridgeFiles().status(*resolved) : std::nullopt;
-        if (status && !status->isDirectory)
+        if (status && !status->isDirectory) {
             available.push_back(path);
+            inlinePreviews_->grantFolderOf(*resolved);
+        }
     }
     callPage("onFilePreviewAvailability",
              {boost::json::object{{"requestId", requestId}, {"availablePaths", std::move(available)}}});

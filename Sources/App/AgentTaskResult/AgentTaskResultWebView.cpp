@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
+#include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/Transcription/TranscriptionWebView.h"
 #include "Platform/FileSystem.h"
 #include "Platform/JSON/EncodingError.h"
@@ -51,6 +52,8 @@ std::shared_ptr<AgentTaskResultWebView> AgentTaskResultWebView::make() { return 
 std::shared_ptr<AgentTaskResultWebView> AgentTaskResultWebView::make(NuvloWebViewConfigurationFactory::Options options)
 {
     auto configuration = NuvloWebViewConfigurationFactory::makeConfiguration(options);
+    auto inlinePreviews = LocalPreviewFileSchemeHandler::forInlinePreviews(AgentTaskResultPageServices::installed().client());
+    configuration.urlSchemeHandlers[LocalPreviewFileSchemeHandler::inlinePreviewScheme] = inlinePreviews;
     configuration.userContentController->addUserScript(
         {TranscriptionWebView::consoleForwardingScript(), platform::InjectionTime::atDocumentStart, false});
     auto webView = FirstClickWebView::make({}, std::move(configuration));
@@ -59,6 +62,7 @@ std::shared_ptr<AgentTaskResultWebView> AgentTaskResultWebView::make(NuvloWebVie
                            : std::string();
     std::shared_ptr<AgentTaskResultWebView> host(
         new AgentTaskResultWebView(std::move(webView), std::move(options.backendPortProvider), std::move(root)));
+    host->inlinePreviews_ = std::move(inlinePreviews);
     host->install();
     return host;
 }
@@ -124,8 +128,7 @@ void AgentTaskResultWebView::install()
             return;
         if (const auto sink = self->followUpCaptureDropSink; sink && sink(paths))
             return;
-        boost::json::array picked(paths.begin(), paths.end());
-        self->callPage("onFilesPicked", {std::move(picked)});
+        self->handFilesToPage(boost::json::array(paths.begin(), paths.end()));
     });
 }
 

@@ -34,6 +34,8 @@ struct ScriptMessage;
 
 namespace nuvlo {
 
+class LocalPreviewFileSchemeHandler;
+
 class AgentTaskCaptureViewModel;
 class FirstClickWebView;
 class WindowDragAreaView;
@@ -119,6 +121,8 @@ public:
     // `function(arg0, …)` with the arguments as JSON values; results and errors are dropped.
     void callJS(std::string_view function, std::vector<boost::json::value> args = {});
     void callPage(std::string_view member, std::vector<boost::json::value> args = {});
+    // Hands local files to the page ("onFilesPicked"); their folders become readable to its previews.
+    void handFilesToPage(boost::json::array paths);
     void sendRegisterAndSelectAgent(const std::string& agentTaskId, const std::optional<std::string>& rootTaskId,
                                     const std::optional<std::string>& previousTaskId,
                                     const std::vector<std::filesystem::path>& referencePaths);
@@ -181,6 +185,8 @@ private:
     bool isTornDown_ = false;
     bool isEmbedded_ = false;
     std::unique_ptr<AgentTaskResultPageServices::FilePreviews> filePreviews_;
+    // Serves the page's inline previews from the folders of the files it was shown or handed.
+    std::shared_ptr<LocalPreviewFileSchemeHandler> inlinePreviews_;
     std::unique_ptr<AgentTaskResultPageServices::AutoApproveConfirmations> confirmations_;
     std::optional<std::pair<std::optional<std::string>, bool>> lastReportedFocusedAgentStatus_;
     runtime::TaskScope tasks_{"AgentTaskResultWebView"};

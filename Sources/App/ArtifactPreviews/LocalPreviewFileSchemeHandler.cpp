@@ -71,15 +71,20 @@ std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::fo
                                                            std::vector{folder.lexically_normal()}, processProtectedPaths());
 }
 
-std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::forInlinePreviews()
+std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::forInlinePreviews(const APIClient& client)
 {
     return std::make_shared<LocalPreviewFileSchemeHandler>(platform::environment().fileSystem, "/",
-                                                           std::vector<std::filesystem::path>{}, processProtectedPaths());
+                                                           std::vector<std::filesystem::path>{},
+                                                           processProtectedPaths(client));
 }
 
 std::vector<std::filesystem::path> LocalPreviewFileSchemeHandler::processProtectedPaths()
 {
-    const auto& client = APIClient::shared();
+    return processProtectedPaths(APIClient::shared());
+}
+
+std::vector<std::filesystem::path> LocalPreviewFileSchemeHandler::processProtectedPaths(const APIClient& client)
+{
     auto paths = client.portFileLocations();
     paths.push_back(BackendCredentialStore::credentialsFile(RunProfileValues::localHomeURL()).parent_path());
     if (auto support = client.supportFolder())

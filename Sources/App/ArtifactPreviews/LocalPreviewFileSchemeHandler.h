@@ -20,6 +20,8 @@ class FileSystem;
 
 namespace nuvlo {
 
+class APIClient;
+
 class LocalPreviewFileSchemeHandler final : public platform::URLSchemeHandler {
 public:
     static constexpr const char* inlinePreviewScheme = "nuvlo-inline-preview";
@@ -33,9 +35,11 @@ public:
 
     // The site folder's handler, over the installed file system and the process's protected paths.
     static std::shared_ptr<LocalPreviewFileSchemeHandler> forSiteFolder(const std::filesystem::path& folder);
-    // An inline-preview handler with nothing granted yet.
-    static std::shared_ptr<LocalPreviewFileSchemeHandler> forInlinePreviews();
-    // The backend credentials file's folder, every port-file location and the application's support folder.
+    // An inline-preview handler with nothing granted yet, protecting what `client` keeps.
+    static std::shared_ptr<LocalPreviewFileSchemeHandler> forInlinePreviews(const APIClient& client);
+    // The backend credentials file's folder, every port-file location and the support folder of `client`
+    // (the process's own by default).
+    static std::vector<std::filesystem::path> processProtectedPaths(const APIClient& client);
     static std::vector<std::filesystem::path> processProtectedPaths();
 
     // Serves the folder of `file` from now on, when `file` names an existing item that is no folder.

@@ -214,6 +214,24 @@ TEST_F(AgentTaskResultPage, PreviewsComeFromTheApplicationsOwnCoordinator)
     EXPECT_EQ(previews[0].as_object().at("content"), "# Notes");
 }
 
+// The page's inline previews read a folder only once the page was shown a file in it.
+TEST_F(AgentTaskResultPage, InlinePreviewsServeOnlyFoldersOfFilesThePageWasShown)
+{
+    std::filesystem::create_directories(home / "work");
+    const auto file = home / "work/chart.svg";
+    std::ofstream(file) << "<svg/>";
+    platform::URLSchemeRequest request;
+    request.url = "nuvlo-inline-preview://preview" + file.string();
+    const auto load = [&] { return view.loadSchemeResource("nuvlo-inline-preview", request); };
+    ASSERT_TRUE(load());
+    EXPECT_EQ(std::get<platform::URLLoadingError>(*load()), platform::URLLoadingError::fileDoesNotExist);
+
+    post(*host, {{"type", "checkFilePreviewAvailability"}, {"requestId", "r1"}, {"paths", boost::json::array{file.string()}}});
+    const auto served = load();
+    ASSERT_TRUE(served && std::holds_alternative<platform::URLSchemeResponse>(*served));
+    EXPECT_EQ(std::get<platform::URLSchemeResponse>(*served).body, "<svg/>");
+}
+
 // Confirms as the test says, counting what it was asked.
 class ScriptedConfirmations final : public AgentTaskResultPageServices::AutoApproveConfirmations {
 public:
