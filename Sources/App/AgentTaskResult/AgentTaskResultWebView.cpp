@@ -312,6 +312,8 @@ void AgentTaskResultWebView::sendRegisterAndSelectAgent(const std::string& agent
         payload["previousTaskId"] = *previousTaskId;
     if (!referencePaths.empty())
         payload["referencePaths"] = resultPagePathArray(referencePaths);
+    for (const auto& path : referencePaths)
+        inlinePreviews_->grantFolderOf(path);
     callPage("onRegisterNewAgent", {std::move(payload)});
 }
 
@@ -384,8 +386,12 @@ runtime::Subscription AgentTaskResultWebView::mirrorFollowUpCaptureReferences(Ag
 {
     std::weak_ptr<AgentTaskResultWebView> weak = weak_from_this();
     return model.referencePaths.subscribe([weak](const std::vector<std::filesystem::path>& paths) {
-        if (auto self = weak.lock())
-            self->callPage("onFollowUpCaptureReferencesChanged", {resultPagePathArray(paths)});
+        auto self = weak.lock();
+        if (!self)
+            return;
+        for (const auto& path : paths)
+            self->inlinePreviews_->grantFolderOf(path);
+        self->callPage("onFollowUpCaptureReferencesChanged", {resultPagePathArray(paths)});
     });
 }
 

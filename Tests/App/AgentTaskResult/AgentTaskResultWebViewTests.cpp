@@ -230,6 +230,14 @@ TEST_F(AgentTaskResultPage, InlinePreviewsServeOnlyFoldersOfFilesThePageWasShown
     const auto served = load();
     ASSERT_TRUE(served && std::holds_alternative<platform::URLSchemeResponse>(*served));
     EXPECT_EQ(std::get<platform::URLSchemeResponse>(*served).body, "<svg/>");
+
+    // A reference handed to the page opens its folder too.
+    std::filesystem::create_directories(home / "refs");
+    std::ofstream(home / "refs/note.txt") << "ref";
+    request.url = "nuvlo-inline-preview://preview" + (home / "refs/note.txt").string();
+    EXPECT_TRUE(std::holds_alternative<platform::URLLoadingError>(*load()));
+    host->sendRegisterAndSelectAgent("t1", std::nullopt, std::nullopt, {home / "refs/note.txt"});
+    EXPECT_EQ(std::get<platform::URLSchemeResponse>(*load()).body, "ref");
 }
 
 // Confirms as the test says, counting what it was asked.
