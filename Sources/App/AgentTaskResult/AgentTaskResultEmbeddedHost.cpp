@@ -19,6 +19,7 @@
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo {
 
@@ -36,7 +37,7 @@ AgentTaskResultEmbeddedHost::AgentTaskResultEmbeddedHost(Layout layout, std::sha
     , originatingWindow_(std::move(originatingWindow))
     , clippingContainer_(std::make_shared<platform::View>())
     , webView_(AgentTaskResultWebView::make())
-    , followUpCaptureOwnerID_(audio::newUUIDText())
+    , followUpCaptureOwnerID_(newUUIDText())
 {
 }
 

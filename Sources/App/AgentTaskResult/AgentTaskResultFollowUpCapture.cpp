@@ -5,6 +5,7 @@
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/TapAggregateDevice.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo {
 
@@ -59,7 +60,7 @@ void AgentTaskResultFollowUpCapture::start(const std::string& rootTaskId, const 
 {
     if (model_)
         return;
-    const auto agentTaskId = audio::newUUIDText();
+    const auto agentTaskId = newUUIDText();
     const auto previous = previousTaskId.value_or(rootTaskId);
     auto model = modelFactory()(rootTaskId, previous);
     std::weak_ptr<AgentTaskCaptureViewModel> weakModel = model;

@@ -24,6 +24,7 @@
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/UUIDText.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
@@ -87,7 +88,7 @@ AgentTaskResultWidgetController::showExistingAgentTask(const std::string& agentT
 }
 
 AgentTaskResultWidgetController::AgentTaskResultWidgetController()
-    : followUpCaptureOwnerID_(audio::newUUIDText())
+    : followUpCaptureOwnerID_(newUUIDText())
 {
 }
 

@@ -25,6 +25,7 @@
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/UUIDText.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
@@ -51,8 +52,8 @@ DetachedAgentTaskWindowController::DetachedAgentTaskWindowController(std::string
     : rootTaskId_(std::move(rootTaskId))
     , initialFrame_(initialFrame)
     , onDismiss_(std::move(onDismiss))
-    , captureOwnerID_(audio::newUUIDText())
-    , presentationOwnerID_(audio::newUUIDText())
+    , captureOwnerID_(newUUIDText())
+    , presentationOwnerID_(newUUIDText())
 {
 }
 

@@ -10,6 +10,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/AudioUpload/MultipartFormBody.h"
 #include "Support/TextChecks.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo {
 
@@ -110,7 +111,7 @@ boost::asio::awaitable<void> AssistantSessionViewModel::processRefinementStreamD
         handleError("No instruction or audio data available for refinement streaming");
         co_return;
     }
-    MultipartFormBody form(MultipartFormBody::freshUUID());
+    MultipartFormBody form(newUUIDText());
     // An instruction wins over a leftover recording.
     if (instructionText)
         form.addField("instruction_text", *instructionText);

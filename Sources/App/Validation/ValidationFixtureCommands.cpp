@@ -8,6 +8,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
 #include "Services/AudioProcessing/TapAggregateDevice.h"
+#include "Support/UUIDText.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
@@ -109,10 +110,10 @@ void ValidationFixtureCommands::closeValidationRunHistoryFixture() { call(target
 
 void ValidationFixtureCommands::assertValidationRunHistoryInitialFocus()
 {
-    call(targets.requestRunState, runHistoryRoot, audio::newUUIDText());
+    call(targets.requestRunState, runHistoryRoot, newUUIDText());
 }
 
-void ValidationFixtureCommands::focusRun(const char* runId) { call(targets.focusRun, runHistoryRoot, audio::newUUIDText(), runId); }
+void ValidationFixtureCommands::focusRun(const char* runId) { call(targets.focusRun, runHistoryRoot, newUUIDText(), runId); }
 
 void ValidationFixtureCommands::focusValidationRunHistoryRoot() { focusRun(runHistoryRoot); }
 
@@ -155,7 +156,7 @@ void ValidationFixtureCommands::openValidationManagedHistoryFixture() { call(tar
 
 void ValidationFixtureCommands::closeValidationManagedHistoryFixture() { call(targets.dismissResultWidget); }
 
-void ValidationFixtureCommands::restoreValidationManagedHistoryFixture() { call(targets.restoreManagedHistory, audio::newUUIDText()); }
+void ValidationFixtureCommands::restoreValidationManagedHistoryFixture() { call(targets.restoreManagedHistory, newUUIDText()); }
 
 void ValidationFixtureCommands::revealValidationSessionFolder()
 {

@@ -7,6 +7,7 @@
 #include "Services/AudioProcessing/AudioObjectProperties.h"
 #include "Services/AudioProcessing/BundleIdentifierPieces.h"
 #include "Services/AudioProcessing/TextError.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo::audio {
 

@@ -4,6 +4,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Services/AudioProcessing/AudioObjectProperties.h"
 #include "Services/AudioProcessing/TextError.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo::audio {
 

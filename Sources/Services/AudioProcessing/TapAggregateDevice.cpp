@@ -2,8 +2,6 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/json/array.hpp>
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
@@ -19,12 +17,6 @@ namespace {
 ProcessAudio& port() { return *platform::environment().processAudio; }
 
 } // namespace
-
-std::string newUUIDText()
-{
-    thread_local boost::uuids::random_generator generate;
-    return boost::algorithm::to_upper_copy(boost::uuids::to_string(generate()));
-}
 
 bool systemSupportsProcessTaps()
 {

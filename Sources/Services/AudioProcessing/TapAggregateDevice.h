@@ -16,9 +16,6 @@ namespace nuvlo::audio {
 using platform::audio::AudioDeviceIOBlock;
 using platform::audio::AudioStreamBasicDescription;
 
-// A new random UUID in upper-case text.
-std::string newUUIDText();
-
 // Process taps need macOS 14.2 or later.
 bool systemSupportsProcessTaps();
 

@@ -1,10 +1,6 @@
 #include "Services/AudioUpload/MultipartFormBody.h"
 
-#include <algorithm>
-#include <cctype>
-
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
+#include "Support/UUIDText.h"
 
 namespace nuvlo {
 
@@ -19,14 +15,7 @@ MultipartFormBody::MultipartFormBody(std::string boundary)
 {
 }
 
-std::string MultipartFormBody::freshBoundary() { return "Boundary-" + freshUUID(); }
-
-std::string MultipartFormBody::freshUUID()
-{
-    auto uuid = boost::uuids::to_string(boost::uuids::random_generator()());
-    std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return uuid;
-}
+std::string MultipartFormBody::freshBoundary() { return "Boundary-" + newUUIDText(); }
 
 std::string MultipartFormBody::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
 

@@ -13,8 +13,6 @@ public:
 
     // "Boundary-" and a fresh upper-case UUID.
     static std::string freshBoundary();
-    // A fresh UUID alone, upper case (8-4-4-4-12).
-    static std::string freshUUID();
 
     // "multipart/form-data; boundary=…"
     std::string contentType() const;

@@ -19,6 +19,7 @@
 #include "Services/AudioProcessing/TapAggregateDevice.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo {
 
@@ -70,7 +71,7 @@ std::shared_ptr<AudioCaptureService> AudioCaptureService::make(
 AudioCaptureService::AudioCaptureService(std::shared_ptr<WebSocketService> socket,
                                          std::shared_ptr<audio::ValidationSyntheticAudioCaptureSource> source)
     : webSocketService(std::move(socket))
-    , recordingRegistryId_(audio::newUUIDText())
+    , recordingRegistryId_(newUUIDText())
     , audioFormat_(AudioFormat::float32(16000, 1))
     , audioEngineOperationQueue_(std::make_shared<audio::AudioEngineOperationQueue>())
     , validationSyntheticAudioSource_(std::move(source))
@@ -174,7 +175,7 @@ boost::asio::awaitable<void> AudioCaptureService::startRecording(std::optional<s
     if (activeRecordingStartID_ || isRecording.get())
         throw AudioCaptureError::configurationFailed("Audio recording is already starting or active.");
     reserveRecordingAdmission(flowContext);
-    std::string startID = audio::newUUIDText();
+    std::string startID = newUUIDText();
     activeRecordingStartID_ = startID;
     currentFlowContext_ = std::move(flowContext);
     error.set(std::nullopt);

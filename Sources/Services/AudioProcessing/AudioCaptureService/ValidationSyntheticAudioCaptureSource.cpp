@@ -14,6 +14,7 @@
 #include "Services/AudioProcessing/TapAggregateDevice.h"
 #include "Services/AudioProcessing/TextError.h"
 #include "Support/RunProfileValues.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo::audio {
 
