@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Headless/HeadlessAlphaFade.h"
+
 namespace nuvlo::platform {
 
 View::View(Rect frame)
@@ -10,6 +12,26 @@ View::View(Rect frame)
 }
 
 View::~View() = default;
+
+double View::alphaValue() const
+{
+    return alpha_ ? alpha_->value() : 1.0;
+}
+
+void View::setAlphaValue(double alpha)
+{
+    if (!alpha_)
+        alpha_ = std::make_unique<headless::HeadlessAlphaFade>();
+    alpha_->set(alpha);
+}
+
+void View::animateAlpha(double alpha, runtime::Duration duration, AnimationTiming timing,
+                        std::function<void()> completion)
+{
+    if (!alpha_)
+        alpha_ = std::make_unique<headless::HeadlessAlphaFade>();
+    alpha_->animate(alpha, duration, timing, std::move(completion));
+}
 
 void View::setFrame(const Rect& frame)
 {

@@ -3,15 +3,22 @@
 // mouse-downs through hit testing; a layer-backed view paints its layer. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "Platform/AnimationTiming.h"
 #include "Platform/Color.h"
 #include "Platform/Geometry.h"
 #include "Platform/KeyModifiers.h"
+#include "Platform/Runtime/Clock.h"
 
 namespace nuvlo::platform {
+
+namespace headless {
+class HeadlessAlphaFade;
+}
 
 class Window;
 
@@ -22,9 +29,19 @@ struct MouseEvent {
     KeyModifiers modifiers = KeyModifiers::none;
 };
 
+// The corners a layer's radius rounds, named by the edges they join; all of them by default.
+struct CornerMask {
+    bool minXMinY = true;
+    bool maxXMinY = true;
+    bool minXMaxY = true;
+    bool maxXMaxY = true;
+    bool operator==(const CornerMask&) const = default;
+};
+
 struct Layer {
     std::optional<Color> backgroundColor;
     double cornerRadius = 0;
+    CornerMask maskedCorners{};
     bool masksToBounds = false;
 };
 
@@ -74,6 +91,13 @@ public:
     void setWantsLayer(bool wantsLayer) { wantsLayer_ = wantsLayer; }
     Layer& layer() { return layer_; }
     const Layer& layer() const { return layer_; }
+    // How opaque the view and its subviews are drawn, 0…1.
+    double alphaValue() const;
+    void setAlphaValue(double alpha);
+    // Fades to `alpha` over `duration` on the runtime's clock; `completion` runs once, also when
+    // setAlphaValue() or a later fade cuts it short.
+    void animateAlpha(double alpha, runtime::Duration duration, AnimationTiming timing,
+                      std::function<void()> completion = {});
     Autoresizing autoresizing() const { return autoresizing_; }
     void setAutoresizing(Autoresizing autoresizing) { autoresizing_ = autoresizing; }
     // A flipped view's origin is its top-left corner, its y axis pointing down; web views are flipped.
@@ -108,6 +132,8 @@ private:
     std::weak_ptr<Window> owningWindow_;
     bool wantsLayer_ = false;
     Layer layer_;
+    // Made at the first change: most views never fade.
+    std::unique_ptr<headless::HeadlessAlphaFade> alpha_;
     Autoresizing autoresizing_;
     bool flipped_ = false;
     std::vector<TrackingArea> trackingAreas_;

@@ -68,6 +68,7 @@ void AgentTaskResultEmbeddedHost::build(const std::shared_ptr<platform::View>& h
     for (const auto& view : {clippingContainer_, std::static_pointer_cast<platform::View>(page)}) {
         view->setWantsLayer(true);
         view->layer().cornerRadius = layout_.cornerRadius;
+        view->layer().maskedCorners = layout_.maskedCorners;
         view->layer().masksToBounds = true;
         view->setAutoresizing({true, true});
     }

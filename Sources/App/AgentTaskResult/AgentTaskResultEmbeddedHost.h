@@ -13,6 +13,7 @@
 #include "App/AgentTaskResult/AgentTaskResultCommandQueue.h"
 #include "App/AgentTaskResult/AgentTaskResultDetachedRootsObserver.h"
 #include "Platform/Runtime/Subscription.h"
+#include "Platform/View.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/AgentTasks/AgentTaskFocusedRow.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
@@ -39,6 +40,7 @@ public:
         double trailingInset = 0;
         double bottomInset = 0;
         double cornerRadius = 0;
+        platform::CornerMask maskedCorners{};
         bool sidebarInitiallyExpanded = false;
         bool isBoardPresenter = false;
         bool operator==(const Layout&) const = default;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr auto resultPagePortPollInterval = std::chrono::milliseconds(100);
 constexpr auto resultPageInitResendInterval = std::chrono::milliseconds(350);
+constexpr auto resultPageFadeInDuration = std::chrono::milliseconds(250);
 constexpr auto resultPageValidationRetryInterval = std::chrono::milliseconds(100);
 constexpr int resultPageValidationMaxAttempts = 101;
 constexpr double resultDragLeadingWidth = 120;
@@ -261,6 +262,8 @@ boost::json::object AgentTaskResultWebView::initPayload(std::int64_t port) const
 void AgentTaskResultWebView::sendInit(std::int64_t port)
 {
     initDelivery_.send(initPayload(port), maxInitAckRetries, resultPageInitResendInterval);
+    // Hosts that start the page transparent reveal it once it has something to show.
+    webView()->animateAlpha(1, resultPageFadeInDuration, platform::AnimationTiming::easeIn);
 }
 
 void AgentTaskResultWebView::markReadyFromReact()

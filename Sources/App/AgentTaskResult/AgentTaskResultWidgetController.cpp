@@ -166,6 +166,7 @@ void AgentTaskResultWidgetController::show(Placement placement, bool sidebarExpa
     view->setFrame(panel_->contentView()->bounds());
     panel_->addWebView(view);
     WebKitWindowChromeAppearance::apply(panel_);
+    view->setAlphaValue(0);
     webView->installDragArea();
     webView->loadContent();
     fillController_ = std::make_unique<WindowFillController>(panel_);

@@ -86,6 +86,7 @@ void DetachedAgentTaskWindowController::show()
     view->setFrame(window->contentView()->bounds());
     window->addWebView(view);
     WebKitWindowChromeAppearance::apply(window);
+    view->setAlphaValue(0);
     webView_->installDragArea();
     webView_->loadContent();
     panel_ = window;

@@ -131,28 +131,17 @@ void HeadlessWindow::endAnimation()
 
 double HeadlessWindow::alphaValue() const
 {
-    return alphaTransition_.isRunning() ? interpolate(alpha_, alphaTarget_, alphaTransition_.fraction()) : alpha_;
+    return alpha_.value();
 }
 
 void HeadlessWindow::setAlphaValue(double alpha)
 {
-    alphaTransition_.end();
-    alpha_ = alphaTarget_ = std::clamp(alpha, 0.0, 1.0);
+    alpha_.set(alpha);
 }
 
 void HeadlessWindow::animateAlpha(double alpha, runtime::Duration duration, std::function<void()> completion)
 {
-    const double reached = alphaValue();
-    alphaTransition_.end();
-    alpha_ = reached;
-    alphaTarget_ = std::clamp(alpha, 0.0, 1.0);
-    if (duration <= runtime::Duration::zero()) {
-        alpha_ = alphaTarget_;
-        postToMain(std::move(completion));
-        return;
-    }
-    alphaTransition_.begin(
-        duration, [this] { alpha_ = alphaTarget_; }, std::move(completion));
+    alpha_.animate(alpha, duration, AnimationTiming::linear, std::move(completion));
 }
 
 bool HeadlessWindow::isVisible() const

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Headless/HeadlessAlphaFade.h"
 #include "Platform/Headless/HeadlessClockTransition.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Window.h"
@@ -138,10 +139,7 @@ private:
     // While the frame animates it runs from frame_ to frameTarget_.
     HeadlessClockTransition frameTransition_;
     Rect frameTarget_;
-    // While the alpha fades it runs from alpha_ to alphaTarget_.
-    HeadlessClockTransition alphaTransition_;
-    double alpha_ = 1;
-    double alphaTarget_ = 1;
+    HeadlessAlphaFade alpha_;
     std::map<const void*, std::shared_ptr<void>> associated_;
     runtime::EventSubject<WindowEvent> events_;
 };

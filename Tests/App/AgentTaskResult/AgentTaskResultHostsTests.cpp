@@ -92,6 +92,33 @@ TEST_F(AgentTaskResultHosts, CommandsBeforeReadyArriveInOrderThenTheDetachedRoot
     host->tearDown();
 }
 
+TEST_F(AgentTaskResultHosts, TheWidgetsPageFadesInWithItsFirstInitAndTheEmbeddedPageKeepsItsCorners)
+{
+    auto widget = openWidget();
+    const auto& page = widget->webView()->webView();
+    EXPECT_DOUBLE_EQ(page->alphaValue(), 0);
+    port = {client().currentPort(), true};
+    // The load starts before it finishes.
+    env.settle();
+    finishLoad(*widget->webView());
+    EXPECT_EQ(takeCalledFunctions(this->page(*widget->webView())),
+              (std::vector<std::string>{"window.nuvloAgentTask?.onInit"}));
+    env.fastForwardBy(125ms);
+    EXPECT_NEAR(page->alphaValue(), 0.315, 0.01) << "ease-in starts slowly";
+    env.fastForwardBy(125ms);
+    EXPECT_DOUBLE_EQ(page->alphaValue(), 1);
+
+    const platform::CornerMask bottom{.minXMinY = true, .maxXMinY = true, .minXMaxY = false, .maxXMaxY = false};
+    auto host = AgentTaskResultEmbeddedHost::make(std::make_shared<platform::View>(platform::Rect{{0, 0}, {800, 600}}),
+                                                  {.cornerRadius = 12, .maskedCorners = bottom}, nullptr);
+    const auto& embedded = host->webView()->webView();
+    EXPECT_DOUBLE_EQ(embedded->alphaValue(), 1);
+    EXPECT_EQ(embedded->layer().maskedCorners, bottom);
+    EXPECT_EQ(embedded->superview()->layer().maskedCorners, bottom);
+    EXPECT_DOUBLE_EQ(embedded->superview()->layer().cornerRadius, 12);
+    host->tearDown();
+}
+
 TEST_F(AgentTaskResultHosts, TwoDismissalsSendOnePresenceFrame)
 {
     auto widget = Widget::sharedOrMake();

@@ -1,6 +1,8 @@
 #include <vector>
 
+#include "Platform/AnimationTiming.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/View.h"
 #include "Platform/Window.h"
 #include "Support/PlatformTestEnvironment.h"
 
@@ -108,6 +110,28 @@ TEST_F(WindowTests, FrameAndAlphaAnimateOnTheClockAndCompleteOnce)
     EXPECT_EQ(alphaDone, 11);
     EXPECT_EQ(frameDone, 1);
     EXPECT_DOUBLE_EQ(window->alphaValue(), 0.8);
+}
+
+TEST_F(WindowTests, AnEaseInFadeStartsSlowlyAndArrivesOnTime)
+{
+    using namespace std::chrono_literals;
+    struct Row {
+        double fraction;
+        double progress;
+    };
+    for (const auto& row : {Row{0, 0}, Row{0.25, 0.0935}, Row{0.5, 0.3154}, Row{0.75, 0.6218}, Row{1, 1}})
+        EXPECT_NEAR(animationProgress(AnimationTiming::easeIn, row.fraction), row.progress, 1e-3) << row.fraction;
+
+    auto view = std::make_shared<View>(Rect{{0, 0}, {10, 10}});
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 1);
+    int done = 0;
+    view->setAlphaValue(0);
+    view->animateAlpha(1, 250ms, AnimationTiming::easeIn, [&] { ++done; });
+    env.fastForwardBy(125ms);
+    EXPECT_NEAR(view->alphaValue(), 0.3154, 1e-3);
+    env.fastForwardBy(125ms);
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 1);
+    EXPECT_EQ(done, 1);
 }
 
 } // namespace
