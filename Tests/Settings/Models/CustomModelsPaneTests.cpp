@@ -60,7 +60,11 @@ protected:
         drive();
         return takeEvents("nuvloCustomModels");
     }
-    std::size_t listLoads() const { return requestsTo(paneListPath).size(); }
+    std::size_t listLoads() const
+    {
+        const auto requests = requestsTo(paneListPath);
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) { return request.method == "GET"; });
+    }
     // Every request to the pane's resources but the list, as "METHOD target".
     std::vector<std::string> paneRequests() const
     {

@@ -72,7 +72,7 @@ protected:
     {
         std::vector<std::string> seen;
         for (const auto& request : backend->requests())
-            if (request.path.starts_with(reasoningSettingsPath) && request.path != reasoningSettingsPath)
+            if (request.path.starts_with(reasoningSettingsPath) && request.method != "GET")
                 seen.push_back(request.method + " " + request.target);
         return seen;
     }
@@ -248,6 +248,8 @@ TEST_F(ReasoningAPIModelsPane, AKeysOutcomeIsWordedForTheUser)
     ASSERT_FALSE(refused.empty());
     EXPECT_EQ(refused.back(), apiResult("k", "Could not connect to the Openai API server. Please try again later."));
     everything.insert(everything.end(), refused.begin(), refused.end());
+    // The failed reload emptied the list (as specified); the page opens again.
+    ASSERT_EQ(types(open()), (std::vector<std::string>{"init"}));
 
     backend->script("POST", reasoningKeyTestPath, {ScriptedAnswer::json(200, R"({"provider":"openai","valid":true})")});
     backend->script("POST", reasoningKeySavePath, {ScriptedAnswer::json(500, "{}")});
