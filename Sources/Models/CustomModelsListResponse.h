@@ -1,4 +1,5 @@
-// The backend's list of custom models, by model id.
+// The backend's list of custom models, by model id. An entry may leave out any key; it then takes
+// the backend's default, and a missing or empty name shows the id.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "Models/CustomModelConfigFromAPI.h"
-#include "Platform/JSON/Fields.h"
+#include "Models/CustomModelConfig.h"
+#include "Platform/JSON/CodingFwd.h"
 
 namespace nuvlo {
 
 struct CustomModelsListResponse {
-    std::map<std::string, CustomModelConfigFromAPI> models;
+    std::map<std::string, CustomModelConfig> models;
     std::optional<std::int64_t> count;
 
     // One configuration per entry, in the map's order.
     std::vector<CustomModelConfig> configs() const;
 
-    static constexpr auto fields()
-    {
-        using T = CustomModelsListResponse;
-        return json::fields(json::required("models", &T::models), json::optional("count", &T::count));
-    }
+    static CustomModelsListResponse decode(const json::Decoder& in);
 };
 
 } // namespace nuvlo

@@ -54,16 +54,18 @@ TEST(CustomModelRecords, UndecodableAnswersFailWhole)
 TEST(CustomModelRecords, RequestsWriteTheirKeysInOrderAndOnlyWhatIsPresent)
 {
     CustomModelCreateRequest bare;
-    bare.modelId = "m", bare.displayName = "M", bare.handler = "llama_cpp", bare.contextWindow = 8192;
-    bare.maxOutputTokens = 1024, bare.capabilities = {"reasoning"};
+    auto& model = bare.config;
+    model.modelId = "m", model.displayName = "M", model.handler = "llama_cpp", model.contextWindow = 8192;
+    model.maxOutputTokens = 1024, model.capabilities = {"reasoning"};
     EXPECT_EQ(json::encodeJSON(bare), R"({"model_id":"m","display_name":"M","handler":"llama_cpp","context_window":8192,)"
                                       R"("max_output_tokens":1024,"requires_auth":false,"capabilities":["reasoning"],"features":[]})");
 
     auto full = bare;
-    full.baseUrl = "b", full.modelIdentifier = "i", full.modelPath = "p", full.downloadUrl = "d", full.apiKeyName = "n";
-    full.apiKey = "k", full.featureConfig = std::map<std::string, json::AnyCodable>{{"x", json::AnyCodable(std::int64_t(1))}};
-    full.toolRendering = "r", full.toolCallFormat = "f", full.serverType = "s", full.description = "t", full.fileSize = 9;
-    full.fileSizeHuman = "9 B";
+    auto& all = full.config;
+    all.baseUrl = "b", all.modelIdentifier = "i", all.modelPath = "p", all.downloadUrl = "d", all.apiKeyName = "n";
+    full.apiKey = "k", all.featureConfig = std::map<std::string, json::AnyCodable>{{"x", json::AnyCodable(std::int64_t(1))}};
+    all.toolRendering = "r", all.toolCallFormat = "f", all.serverType = "s", all.description = "t", all.fileSize = 9;
+    all.fileSizeHuman = "9 B";
     std::vector<std::string> keys;
     const auto encoded = json::encode(full);
     for (const auto& member : encoded.as_object())

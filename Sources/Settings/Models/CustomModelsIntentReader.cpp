@@ -60,27 +60,27 @@ std::optional<CustomModelCreateRequest> CustomModelsIntentReader::createRequest(
         return std::nullopt;
     const auto text = [&](std::string_view key) { return SettingsPaneBridge::stringValue(body, key); };
     auto keyName = customModelKeyName(*modelId, core->requiresAuth);
-    return CustomModelCreateRequest{.modelId = std::move(*modelId),
-                                    .displayName = std::move(core->displayName),
-                                    .handler = std::move(*handler),
-                                    .baseUrl = text("baseUrl"),
-                                    .modelIdentifier = text("modelIdentifier"),
-                                    .modelPath = text("modelPath"),
-                                    .downloadUrl = text("downloadUrl"),
-                                    .contextWindow = core->contextWindow,
-                                    .maxOutputTokens = core->maxOutputTokens,
-                                    .requiresAuth = core->requiresAuth,
-                                    .apiKeyName = std::move(keyName),
-                                    .apiKey = text("apiKey"),
-                                    .capabilities = {"reasoning"},
-                                    .features = std::move(core->features),
-                                    .featureConfig = std::nullopt,
-                                    .toolRendering = text("toolRendering"),
-                                    .toolCallFormat = text("toolCallFormat"),
-                                    .serverType = text("serverType"),
-                                    .description = text("description"),
-                                    .fileSize = SettingsPaneBridge::integerValue(body, "fileSize"),
-                                    .fileSizeHuman = text("fileSizeHuman")};
+    CustomModelConfig config{.modelId = std::move(*modelId),
+                             .displayName = std::move(core->displayName),
+                             .handler = std::move(*handler),
+                             .baseUrl = text("baseUrl"),
+                             .modelIdentifier = text("modelIdentifier"),
+                             .modelPath = text("modelPath"),
+                             .downloadUrl = text("downloadUrl"),
+                             .contextWindow = core->contextWindow,
+                             .maxOutputTokens = core->maxOutputTokens,
+                             .requiresAuth = core->requiresAuth,
+                             .apiKeyName = std::move(keyName),
+                             .capabilities = {"reasoning"},
+                             .features = std::move(core->features),
+                             .featureConfig = std::nullopt,
+                             .toolRendering = text("toolRendering"),
+                             .toolCallFormat = text("toolCallFormat"),
+                             .serverType = text("serverType"),
+                             .description = text("description"),
+                             .fileSize = SettingsPaneBridge::integerValue(body, "fileSize"),
+                             .fileSizeHuman = text("fileSizeHuman")};
+    return CustomModelCreateRequest{std::move(config), text("apiKey")};
 }
 
 std::optional<CustomModelUpdateRequest> CustomModelsIntentReader::updateRequest(const std::string& modelId,
