@@ -89,8 +89,11 @@ class ReactHomeSettingsWebView;
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
 class TranscriptionAPIModelsViewModel;
-struct APIModelsViewModel;
-struct CustomModelsViewModel;
+class APIModelsViewModel;
+class CustomModelsViewModel;
+struct CustomModelCreateRequest;
+struct CustomModelUpdateRequest;
+struct ConnectionTestRequest;
 class BrowserAutomationSettingsViewModel;
 struct ReasoningSettingsViewModel;
 struct AmbientSuggestionSettingsViewModel;
@@ -303,6 +306,52 @@ private:
     boost::asio::awaitable<void> saveTranscriptionApiModelsKey(std::string requestId, std::string key);
     // A snapshot, then "success" or "error" with the view model's error or `defaultError`.
     void answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded, const char* defaultError);
+
+    // The reasoning API-models pane.
+    using ReasoningApiModelsChange = std::function<void(APIModelsViewModel&)>;
+    using ReasoningApiModelsUpdate = std::function<boost::asio::awaitable<void>(APIModelsViewModel&)>;
+    using ReasoningApiModelsCheck = std::function<bool(APIModelsViewModel&)>;
+    boost::asio::awaitable<void> loadReasoningApiModelsAndSendInit();
+    boost::asio::awaitable<void> reloadReasoningApiModelsAndSendSnapshot();
+    // The optimistic `change`, the `update`, a reload and snapshot, then the answer: the update's
+    // error, or `check` on the reloaded state with the view model's error or `fallback`.
+    boost::asio::awaitable<void> runReasoningApiModelsToggle(std::string requestId, ReasoningApiModelsChange change,
+                                                             ReasoningApiModelsUpdate update, ReasoningApiModelsCheck check,
+                                                             std::string fallback);
+    void handleReasoningApiModelsToggleKeySource(const std::string& requestId, const std::string& provider, bool useOwnKey);
+    void handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider, const std::string& key);
+    boost::asio::awaitable<void> saveReasoningApiModelsKey(std::string requestId, std::string provider, std::string key);
+    boost::asio::awaitable<void> removeReasoningApiModelsKey(std::string requestId, std::string provider);
+    // "error" with `error`, else "success" with `message` when there is one.
+    void answerReasoningApiModelsRequest(const std::string& requestId, const std::optional<std::string>& error,
+                                         const std::optional<std::string>& message = std::nullopt) const;
+
+    // The custom-models pane.
+    boost::asio::awaitable<void> loadCustomModelsAndSendInit();
+    void sendCustomModelsSnapshot() const;
+    // "error" with `error`, else "success".
+    void answerCustomModelsRequest(const std::string& requestId, const std::optional<std::string>& error) const;
+    void handleCustomModelsCreate(const std::string& requestId, const boost::json::object& payload);
+    boost::asio::awaitable<void> createCustomModelAndAnswer(std::string requestId, CustomModelCreateRequest request);
+    void handleCustomModelsUpdate(const std::string& requestId, const std::string& modelId, const boost::json::object& payload);
+    boost::asio::awaitable<void> updateCustomModelAndAnswer(std::string requestId, std::string modelId,
+                                                            CustomModelUpdateRequest request);
+    // After a create or update: the reloads, the snapshot and the answer.
+    boost::asio::awaitable<void> finishCustomModelsChange(std::string requestId, std::exception_ptr failure,
+                                                          std::string failureLine, std::string fallback);
+    boost::asio::awaitable<void> deleteCustomModelAndAnswer(std::string requestId, std::string modelId, bool deleteFiles,
+                                                            bool clearHFCache);
+    boost::asio::awaitable<void> downloadCustomModelAndAnswer(std::string requestId, std::string modelId, std::string filename);
+    void handleCustomModelsTestConnection(const std::string& requestId, const boost::json::object& payload);
+    boost::asio::awaitable<void> testCustomModelConnectionAndAnswer(std::string requestId, ConnectionTestRequest request);
+    boost::asio::awaitable<void> probeCustomModelsRepositoryAndAnswer(std::string requestId, std::string url);
+    boost::asio::awaitable<void> fetchCustomModelsMetadataAndAnswer(std::string requestId, std::string repoId,
+                                                                    std::string filename);
+    boost::asio::awaitable<void> fetchCustomModelsLocalMetadataAndAnswer(std::string requestId, std::string filePath);
+    void handleCustomModelsPickLocalFile(const std::string& requestId);
+    void answerPickedCustomModelFile(const std::string& requestId, const std::string& path);
+    void subscribeToCustomModelsDownloadProgress();
+    void emitCustomModelsDownloadProgress();
 
     APIClient& client_;
     WebViewOptions webViewOptions_;
