@@ -2,8 +2,8 @@
 // models it loaded, stores the page's settings, starts and stops the passes and reports counts
 // and progress. Stores of the settings take turns, each built on what the one before stored.
 #include <algorithm>
-#include <exception>
 
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
 #include "Services/MemoryCards/MemoryCardsAPI.h"
@@ -58,11 +58,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMemoriesAndSendI
     const auto bridge = memoriesWebView;
     if (!bridge)
         co_return;
-    std::optional<DerozuSettingsData> settings;
-    try {
-        settings = co_await getDerozuSettings(client_);
-    } catch (const std::exception&) {
-    }
+    auto read = getDerozuSettings(client_);
+    const auto settings = co_await runtime::valueOrNone(std::move(read));
     if (!settings) {
         if (generation == memoriesLoadGeneration)
             bridge->sendLoadError("Failed to load Memories settings.");
@@ -70,12 +67,9 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMemoriesAndSendI
     }
     if (availableMemoriesModelsCache.empty())
         availableMemoriesModelsCache = co_await loadMemoriesReasoningModelOptions();
-    auto stats = co_await fetchMemoriesStats();
-    std::optional<NarrativeProgressData> progress;
-    try {
-        progress = co_await getNarrativeProgress(client_);
-    } catch (const std::exception&) {
-    }
+    const auto stats = co_await fetchMemoriesStats();
+    auto progressRead = getNarrativeProgress(client_);
+    const auto progress = co_await runtime::valueOrNone(std::move(progressRead));
     if (generation != memoriesLoadGeneration)
         co_return;
     memoriesSettingsCache = settings;
@@ -84,11 +78,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMemoriesAndSendI
 
 boost::asio::awaitable<std::optional<DerozuStatsData>> SettingsShellWindowController::fetchMemoriesStats()
 {
-    try {
-        co_return co_await getDerozuStats(client_);
-    } catch (const std::exception&) {
-    }
-    co_return std::nullopt;
+    auto read = getDerozuStats(client_);
+    co_return co_await runtime::valueOrNone(std::move(read));
 }
 
 std::shared_ptr<ReactMemoriesSettingsWebView> SettingsShellWindowController::memoriesBridgeWithSettings(const std::string& requestId)
@@ -120,11 +111,8 @@ boost::asio::awaitable<std::optional<DerozuSettingsData>> SettingsShellWindowCon
         settings = memoriesSettingsCache;
     if (!settings)
         co_return std::nullopt;
-    std::optional<DerozuSettingsData> stored;
-    try {
-        stored = co_await updateDerozuSettings(client_, *settings);
-    } catch (const std::exception&) {
-    }
+    auto write = updateDerozuSettings(client_, *settings);
+    auto stored = co_await runtime::valueOrNone(std::move(write));
     if (stored)
         memoriesSettingsCache = stored;
     co_return stored;
@@ -161,7 +149,6 @@ boost::asio::awaitable<void> SettingsShellWindowController::runMemoriesPass(std:
                            : MemoriesPassTexts{"Error: failed to retry summaries",
                                                "Unfinished entries reset. Start summarization when ready."};
     auto settings = *memoriesSettingsCache;
-    std::optional<std::optional<std::string>> message;
     if (pass == MemoriesPass::summarize) {
         const std::optional<DerozuSettingsData> atItsTurn;
         const auto stored = co_await storeMemoriesSettings(atItsTurn);
@@ -171,16 +158,10 @@ boost::asio::awaitable<void> SettingsShellWindowController::runMemoriesPass(std:
         }
         settings = *stored;
     }
-    try {
-        std::optional<std::string> answer;
-        switch (pass) {
-        case MemoriesPass::collect: answer = co_await runDerozuCardingNow(client_); break;
-        case MemoriesPass::summarize: answer = co_await runDerozuNarrativeNow(client_); break;
-        case MemoriesPass::retry: answer = co_await retryFailedDerozuNarratives(client_); break;
-        }
-        message.emplace(std::move(answer));
-    } catch (const std::exception&) {
-    }
+    auto start = pass == MemoriesPass::collect     ? runDerozuCardingNow(client_)
+                 : pass == MemoriesPass::summarize ? runDerozuNarrativeNow(client_)
+                                                   : retryFailedDerozuNarratives(client_);
+    const auto message = co_await runtime::valueOrNone(std::move(start));
     if (!message) {
         bridge->sendIntentResult(requestId, "error", texts.failure);
         co_return;
@@ -195,12 +176,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::cancelMemoriesSummar
     const auto bridge = memoriesWebView;
     if (!bridge)
         co_return;
-    std::optional<std::optional<std::string>> message;
-    try {
-        auto answer = co_await cancelDerozuNarrative(client_);
-        message.emplace(std::move(answer));
-    } catch (const std::exception&) {
-    }
+    auto stop = cancelDerozuNarrative(client_);
+    const auto message = co_await runtime::valueOrNone(std::move(stop));
     if (!message)
         bridge->sendIntentResult(requestId, "error", "Error: failed to stop summaries");
     else
@@ -227,12 +204,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::sendMemoriesProgress
     const auto bridge = memoriesWebView;
     if (!bridge)
         co_return;
-    std::optional<NarrativeProgressData> progress;
-    try {
-        progress = co_await getNarrativeProgress(client_);
-    } catch (const std::exception&) {
-    }
-    if (progress)
+    auto read = getNarrativeProgress(client_);
+    if (const auto progress = co_await runtime::valueOrNone(std::move(read)))
         bridge->sendProgress(requestId, *progress);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
 #include "Services/MemoryIntelligence/MemoryIntelligenceAPI.h"
@@ -77,6 +78,14 @@ void SettingsShellWindowController::sendMemoryIntelligenceState(const ReactMemor
         bridge.sendSnapshot(std::move(payload));
 }
 
+std::optional<MemoryIntelligenceSettingsDTO> SettingsShellWindowController::memorySettingsForRequest(
+    const ReactMemoryIntelligenceSettingsWebView& bridge, const std::string& requestId) const
+{
+    if (!memorySettingsCache)
+        bridge.sendIntentResult(requestId, "error", memoryNotLoaded);
+    return memorySettingsCache;
+}
+
 boost::asio::awaitable<void> SettingsShellWindowController::loadMemoryIntelligenceAndSendInit()
 {
     const auto bridge = memoryWebView;
@@ -110,12 +119,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMemoryIntelligen
 boost::asio::awaitable<void> SettingsShellWindowController::putMemorySetting(std::string requestId, ReactMemorySettingPatch patch)
 {
     const auto bridge = memoryWebView;
-    if (!bridge)
+    if (!bridge || !memorySettingsForRequest(*bridge, requestId))
         co_return;
-    if (!memorySettingsCache) {
-        bridge->sendIntentResult(requestId, "error", memoryNotLoaded);
-        co_return;
-    }
     const auto* model = std::get_if<std::optional<std::string>>(&patch.value);
     if (model && *model && std::ranges::none_of(availableMemoryModelsCache, [&](const auto& option) { return option.id == **model; })) {
         bridge->sendIntentResult(requestId, "error", "The selected evaluator model is unavailable.");
@@ -123,11 +128,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::putMemorySetting(std
     }
     const std::string key = patch.settingsKey();
     const auto value = patch.settingsValue();
-    std::optional<MemoryIntelligenceSettingsDTO> updated;
-    try {
-        updated = co_await updateMemoryIntelligenceSetting(client_, key, value);
-    } catch (const std::exception&) {
-    }
+    auto write = updateMemoryIntelligenceSetting(client_, key, value);
+    const auto updated = co_await runtime::valueOrNone(std::move(write));
     if (!updated) {
         bridge->sendIntentResult(requestId, "error", "Failed to update memory setting.");
         co_return;
@@ -140,23 +142,16 @@ boost::asio::awaitable<void> SettingsShellWindowController::putMemorySetting(std
 boost::asio::awaitable<void> SettingsShellWindowController::runMemoryIntelligenceNow(std::string requestId)
 {
     const auto bridge = memoryWebView;
-    if (!bridge)
+    const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
+    if (!settings)
         co_return;
-    if (!memorySettingsCache) {
-        bridge->sendIntentResult(requestId, "error", memoryNotLoaded);
-        co_return;
-    }
-    const auto settings = *memorySettingsCache;
-    std::optional<MemoryRunNowDTO> run;
-    try {
-        run = co_await nuvlo::runMemoryIntelligenceNow(client_);
-    } catch (const std::exception&) {
-    }
+    auto runNow = nuvlo::runMemoryIntelligenceNow(client_);
+    const auto run = co_await runtime::valueOrNone(std::move(runNow));
     if (!run) {
         bridge->sendIntentResult(requestId, "error", "Failed to run memory intelligence.");
         co_return;
     }
-    if (!co_await reloadMemoryListsAndSendSnapshot(bridge, settings)) {
+    if (!co_await reloadMemoryListsAndSendSnapshot(bridge, *settings)) {
         bridge->sendIntentResult(requestId, "error",
                                  "Memory intelligence ran, but the refreshed lists are unavailable. Reopen this tab to retry.");
         co_return;
@@ -167,24 +162,15 @@ boost::asio::awaitable<void> SettingsShellWindowController::runMemoryIntelligenc
 boost::asio::awaitable<void> SettingsShellWindowController::declineMemoryProposal(std::string requestId, std::string id)
 {
     const auto bridge = memoryWebView;
-    if (!bridge)
+    const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
+    if (!settings)
         co_return;
-    if (!memorySettingsCache) {
-        bridge->sendIntentResult(requestId, "error", memoryNotLoaded);
-        co_return;
-    }
-    const auto settings = *memorySettingsCache;
-    bool declined = false;
-    try {
-        co_await nuvlo::declineMemoryProposal(client_, id);
-        declined = true;
-    } catch (const std::exception&) {
-    }
-    if (!declined) {
+    auto decline = nuvlo::declineMemoryProposal(client_, id);
+    if (!co_await runtime::succeeded(std::move(decline))) {
         bridge->sendIntentResult(requestId, "error", "Failed to decline proposal.");
         co_return;
     }
-    if (!co_await reloadMemoryListsAndSendSnapshot(bridge, settings)) {
+    if (!co_await reloadMemoryListsAndSendSnapshot(bridge, *settings)) {
         bridge->sendIntentResult(requestId, "error",
                                  "Proposal was declined, but the refreshed list is unavailable. Reopen this tab to retry.");
         co_return;

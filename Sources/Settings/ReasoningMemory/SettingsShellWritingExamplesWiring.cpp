@@ -1,12 +1,12 @@
 // The settings window's side of the writing-examples pane: it keeps the filter, the samples and
 // the style profile it showed last. Loads and filter changes that were overtaken leave the caches
 // and the page alone; every request id is answered.
-#include <exception>
 #include <utility>
 
 #include "Platform/Alert.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/Personalization/PersonalizationAPI.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
@@ -73,10 +73,8 @@ SettingsShellWindowController::fetchWritingExamplesSamplesAndStyle(ReactWritingE
     auto list = co_await listWritingSamples(client_, contextType, 100, 0);
     std::optional<CommunicationStyleProfile> profile;
     if (contextType) {
-        try {
-            profile = co_await getCommunicationStyle(client_, *contextType);
-        } catch (const std::exception&) {
-        }
+        auto read = getCommunicationStyle(client_, *contextType);
+        profile = (co_await runtime::valueOrNone(std::move(read))).value_or(std::nullopt);
     }
     co_return WritingExamples{std::move(list.samples), std::move(profile)};
 }
@@ -84,11 +82,8 @@ SettingsShellWindowController::fetchWritingExamplesSamplesAndStyle(ReactWritingE
 boost::asio::awaitable<std::optional<SettingsShellWindowController::WritingExamples>>
 SettingsShellWindowController::tryFetchWritingExamples(ReactWritingExamplesFilter filter)
 {
-    try {
-        co_return co_await fetchWritingExamplesSamplesAndStyle(filter);
-    } catch (const std::exception&) {
-    }
-    co_return std::nullopt;
+    auto fetch = fetchWritingExamplesSamplesAndStyle(filter);
+    co_return co_await runtime::valueOrNone(std::move(fetch));
 }
 
 void SettingsShellWindowController::storeWritingExamples(WritingExamples examples)
@@ -178,13 +173,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::presentDeleteSampleC
     const auto alert = makeDeleteSampleConfirmationAlert();
     if (!co_await confirmWritingExamplesDeletion(*bridge, requestId, alert))
         co_return;
-    bool deleted = false;
-    try {
-        co_await deleteWritingSample(client_, id);
-        deleted = true;
-    } catch (const std::exception&) {
-    }
-    if (!deleted) {
+    auto deletion = deleteWritingSample(client_, id);
+    if (!co_await runtime::succeeded(std::move(deletion))) {
         bridge->sendIntentResult(requestId, "error", "Failed to delete sample.");
         co_return;
     }
@@ -207,13 +197,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::presentDeleteAllSamp
     if (!co_await confirmWritingExamplesDeletion(*bridge, requestId, alert))
         co_return;
     const auto contextType = writingExamplesFilterAPIValue(filter);
-    bool deleted = false;
-    try {
-        [[maybe_unused]] const auto count = co_await deleteAllWritingSamples(client_, contextType);
-        deleted = true;
-    } catch (const std::exception&) {
-    }
-    if (!deleted) {
+    auto deletion = deleteAllWritingSamples(client_, contextType);
+    if (!co_await runtime::valueOrNone(std::move(deletion))) {
         bridge->sendIntentResult(requestId, "error", "Failed to delete all samples.");
         co_return;
     }
@@ -235,13 +220,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::addWritingExample(st
         co_return;
     }
     const auto apiContext = *writingExamplesFilterAPIValue(*context);
-    bool added = false;
-    try {
-        co_await addWritingSample(client_, content, apiContext, recipient);
-        added = true;
-    } catch (const std::exception&) {
-    }
-    if (!added) {
+    auto addition = addWritingSample(client_, content, apiContext, recipient);
+    if (!co_await runtime::succeeded(std::move(addition))) {
         bridge->sendIntentResult(requestId, "error", "Failed to add sample.");
         co_return;
     }
@@ -261,13 +241,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::updateWritingExample
     }
     const auto trimmed = trimmingWhiteSpace(recipient);
     const auto stored = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
-    bool updated = false;
-    try {
-        co_await updateWritingSample(client_, id, content, contextType, stored);
-        updated = true;
-    } catch (const std::exception&) {
-    }
-    if (!updated) {
+    auto update = updateWritingSample(client_, id, content, contextType, stored);
+    if (!co_await runtime::succeeded(std::move(update))) {
         bridge->sendIntentResult(requestId, "error", "Failed to update sample.");
         co_return;
     }
@@ -306,11 +281,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::analyzeWritingStyle(
         co_return;
     }
     const auto contextType = *writingExamplesFilterAPIValue(filter);
-    std::optional<CommunicationStyleProfile> profile;
-    try {
-        profile = co_await analyzeStyle(client_, contextType, true);
-    } catch (const std::exception&) {
-    }
+    auto analysis = analyzeStyle(client_, contextType, true);
+    auto profile = co_await runtime::valueOrNone(std::move(analysis));
     if (!profile) {
         bridge->sendIntentResult(requestId, "error", "Failed to analyze style.");
         co_return;

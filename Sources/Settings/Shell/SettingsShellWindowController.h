@@ -361,6 +361,9 @@ private:
     void sendMemoryIntelligenceState(const ReactMemoryIntelligenceSettingsWebView& bridge, bool asInit,
                                      const MemoryIntelligenceSettingsDTO& settings) const;
     void openMemoryEditor(const ProfileEditorRequest& request);
+    // The cached settings; without them the request is refused.
+    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsForRequest(const ReactMemoryIntelligenceSettingsWebView& bridge,
+                                                                          const std::string& requestId) const;
 
     // The memories pane.
     enum class MemoriesPass { collect, summarize, retry };
