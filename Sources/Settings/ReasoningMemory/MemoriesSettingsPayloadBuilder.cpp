@@ -4,18 +4,9 @@
 
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/KeyConversion.h"
+#include "Platform/JSON/ValueOrNull.h"
 
 namespace nuvlo {
-
-namespace {
-
-template <class Optional>
-boost::json::value memoriesOrNull(const Optional& value)
-{
-    return value ? boost::json::value(*value) : boost::json::value(nullptr);
-}
-
-} // namespace
 
 boost::json::object MemoriesSettingsPayloadBuilder::settingsPayload(const DerozuSettingsData& settings)
 {
@@ -71,11 +62,11 @@ boost::json::value MemoriesSettingsPayloadBuilder::narrativeProgressPayload(cons
             {"stillOpen", progress->stillOpen},
             {"failed", progress->failed},
             {"remaining", progress->remaining},
-            {"etaSeconds", memoriesOrNull(progress->etaSeconds)},
-            {"lastError", memoriesOrNull(progress->lastError)},
-            {"canceling", memoriesOrNull(progress->canceling)},
-            {"analysisConcurrency", memoriesOrNull(progress->analysisConcurrency)},
-            {"processingStrategy", memoriesOrNull(progress->processingStrategy)}};
+            {"etaSeconds", json::valueOrNull(progress->etaSeconds)},
+            {"lastError", json::valueOrNull(progress->lastError)},
+            {"canceling", json::valueOrNull(progress->canceling)},
+            {"analysisConcurrency", json::valueOrNull(progress->analysisConcurrency)},
+            {"processingStrategy", json::valueOrNull(progress->processingStrategy)}};
 }
 
 boost::json::array MemoriesSettingsPayloadBuilder::modelsPayload(const std::vector<ActivityCaptureModelInfo>& models)

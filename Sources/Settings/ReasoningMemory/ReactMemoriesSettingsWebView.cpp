@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "Platform/JSON/ValueOrNull.h"
 #include "Settings/ReasoningMemory/MemoriesSettingsPayloadBuilder.h"
 
 namespace nuvlo {
@@ -69,7 +70,7 @@ void ReactMemoriesSettingsWebView::sendIntentResult(const std::string& requestId
     sendMemoriesEvent({{"type", "intentResult"},
                        {"requestId", requestId},
                        {"status", status},
-                       {"message", message ? boost::json::value(*message) : boost::json::value(nullptr)}});
+                       {"message", json::valueOrNull(message)}});
 }
 
 void ReactMemoriesSettingsWebView::sendLoadError(const std::string& message) const

@@ -2,17 +2,9 @@
 
 #include <boost/json/array.hpp>
 
+#include "Platform/JSON/ValueOrNull.h"
+
 namespace nuvlo {
-
-namespace {
-
-template <class Optional>
-boost::json::value memoryOrNull(const Optional& value)
-{
-    return value ? boost::json::value(*value) : boost::json::value(nullptr);
-}
-
-} // namespace
 
 void ReactMemoryIntelligenceSettingsWebView::handleIntent(const std::string& type, const Body& body)
 {
@@ -47,15 +39,15 @@ SettingsPaneBridge::Body ReactMemoryIntelligenceSettingsWebView::statePayload(
         proposalEntries.push_back({{"id", proposal.id},
                                    {"targetFileName", proposal.targetFileName},
                                    {"entry", proposal.entry},
-                                   {"why", memoryOrNull(proposal.why)},
-                                   {"confidence", memoryOrNull(proposal.confidence)},
+                                   {"why", json::valueOrNull(proposal.why)},
+                                   {"confidence", json::valueOrNull(proposal.confidence)},
                                    {"createdAt", proposal.createdAt}});
     boost::json::array documentEntries;
     for (const auto& document : documents)
         documentEntries.push_back({{"fileName", document.fileName},
                                    {"sizeBytes", document.sizeBytes},
-                                   {"capBytes", memoryOrNull(document.capBytes)},
-                                   {"updatedAt", memoryOrNull(document.updatedAt)}});
+                                   {"capBytes", json::valueOrNull(document.capBytes)},
+                                   {"updatedAt", json::valueOrNull(document.updatedAt)}});
     boost::json::array modelEntries;
     for (const auto& model : availableModels)
         modelEntries.push_back({{"id", model.id}, {"displayName", model.displayName}});
@@ -63,7 +55,7 @@ SettingsPaneBridge::Body ReactMemoryIntelligenceSettingsWebView::statePayload(
              {{"memoryAfterTaskEnabled", settings.memoryAfterTaskEnabled},
               {"memoryDailyEnabled", settings.memoryDailyEnabled},
               {"memoryDailyTimeLocal", settings.memoryDailyTimeLocal},
-              {"memoryProcessingModel", memoryOrNull(settings.memoryProcessingModel)}}},
+              {"memoryProcessingModel", json::valueOrNull(settings.memoryProcessingModel)}}},
             {"proposals", std::move(proposalEntries)},
             {"documents", std::move(documentEntries)},
             {"availableModels", std::move(modelEntries)}};

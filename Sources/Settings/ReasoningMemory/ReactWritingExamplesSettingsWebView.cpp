@@ -5,6 +5,8 @@
 #include <boost/json/array.hpp>
 #include <fmt/format.h>
 
+#include "Platform/JSON/ValueOrNull.h"
+
 namespace nuvlo {
 
 namespace {
@@ -39,7 +41,7 @@ boost::json::value writingStyleProfile(const std::optional<CommunicationStylePro
               {"closingPatterns", writingStrings(style.closing_patterns)},
               {"toneMarkers", writingStrings(style.tone_markers)},
               {"paragraphStructure", style.paragraph_structure},
-              {"styleSummary", style.style_summary ? boost::json::value(*style.style_summary) : boost::json::value(nullptr)}}}};
+              {"styleSummary", json::valueOrNull(style.style_summary)}}}};
 }
 
 } // namespace
@@ -92,7 +94,7 @@ SettingsPaneBridge::Body ReactWritingExamplesSettingsWebView::statePayload(
         sampleEntries.push_back({{"id", sample.id},
                                  {"contextType", sample.context_type},
                                  {"content", sample.content},
-                                 {"recipient", sample.recipient ? boost::json::value(*sample.recipient) : boost::json::value(nullptr)},
+                                 {"recipient", json::valueOrNull(sample.recipient)},
                                  {"createdAt", writingSampleTimestamp(sample.created_at)}});
     return {{"activeFilter", writingExamplesFilterText(activeFilter)},
             {"isLoadingSamples", isLoadingSamples},
