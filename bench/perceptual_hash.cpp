@@ -22,8 +22,9 @@ constexpr int screenHeight = 1800;
 // A screen-sized PNG with gradients and texture, so it compresses like a screenshot rather than
 // like a flat fill.
 struct ScreenshotFixture {
-    std::unique_ptr<testing::PlatformTestEnvironment> environment = std::make_unique<testing::PlatformTestEnvironment>();
-    std::string path = (environment->home() / "screen.png").string();
+    std::unique_ptr<nuvlo::testing::PlatformTestEnvironment> testEnvironment =
+        std::make_unique<nuvlo::testing::PlatformTestEnvironment>();
+    std::string path = (testEnvironment->home() / "screen.png").string();
 
     ScreenshotFixture()
     {
