@@ -292,17 +292,23 @@ TEST_F(LiveTranscriptionSocketTests, RefusedReconnectionsBackOffAndTheThreeHundr
     backend->stopListening();
     backend->dropConnections();
     waitFor([&] { return model().microphoneReconnectInFlight; });
+    // A refused connect comes back from the kernel on its own time, which settling cannot see:
+    // each step waits until the refusal was taken and the recorder sleeps in its back-off again.
+    const auto step = [&](runtime::Duration span) {
+        env.fastForwardBy(span);
+        waitFor([&] { return model().microphoneWebSocketTask() == nullptr; });
+    };
     std::vector<int> attempts;
-    for (runtime::Duration step : std::vector<runtime::Duration>{500ms, 1s, 2s, 4s, 8s, 10s, 10s}) {
-        env.fastForwardBy(step);
+    for (runtime::Duration span : std::vector<runtime::Duration>{500ms, 1s, 2s, 4s, 8s, 10s, 10s}) {
+        step(span);
         attempts.push_back(model().microphoneReconnectAttempt);
     }
     EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(model().isRecording.get());
     for (int attempt = 8; attempt < 360; ++attempt)
-        env.fastForwardBy(10s);
+        step(10s);
     EXPECT_TRUE(model().isRecording.get());
-    env.fastForwardBy(10s);
+    step(10s);
 
     EXPECT_EQ(model().statusMessage.get(),
               "Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
