@@ -73,7 +73,11 @@ void LiveTranscriptionViewModel::captureMicrophoneBuffer(MicrophoneBlockConverte
 
 double LiveTranscriptionViewModel::chunkStartElapsed(std::uint32_t frames)
 {
-    return std::max(0.0, recordingClock().elapsedSeconds() - frames / captureSampleRate);
+    // Counted in converted frames, so that a replay's timing lands where the backend's byte
+    // count put that audio, even while the rate estimate is still settling; never ahead of the
+    // clock's own reading.
+    const auto before = microphoneFramesCaptured_.fetch_add(frames);
+    return std::max(0.0, std::min(before / captureSampleRate, recordingClock().elapsedSeconds() - frames / captureSampleRate));
 }
 
 void LiveTranscriptionViewModel::publishMicrophoneLevel(float level)
@@ -94,7 +98,7 @@ void LiveTranscriptionViewModel::submitMicrophoneAudio(std::shared_ptr<const std
     microphoneAudioRetention().submit(std::move(bytes), startElapsed, canSend, send);
 }
 
-void LiveTranscriptionViewModel::drainMicrophoneCapture(Socket socket, bool timingReady)
+void LiveTranscriptionViewModel::drainMicrophoneCapture(Socket socket, bool timingReady, bool stopping)
 {
     if (audioEngine_)
         audioEngine_->removeTap();
@@ -105,10 +109,13 @@ void LiveTranscriptionViewModel::drainMicrophoneCapture(Socket socket, bool timi
         return;
     const double start = chunkStartElapsed(tail.frames);
     auto bytes = std::make_shared<const std::string>(std::move(tail.bytes));
-    auto submit = [this, bytes, start, socket = std::move(socket), timingReady] {
-        microphoneAudioRetention().submit(
-            bytes, start, [&] { return timingReady && socket; },
-            [&](const OutboundAudioRetention::Chunk& chunk) { sendMicrophoneChunk(chunk, socket); });
+    // A stop resets the retention meanwhile, so the tail of a stopping recording goes straight
+    // to its socket; a running one's goes through the retention like any block.
+    auto submit = [this, bytes, start, socket = std::move(socket), timingReady, stopping] {
+        if (!stopping)
+            submitMicrophoneAudio(bytes, start);
+        else if (timingReady && socket)
+            sendMicrophoneChunk({start, bytes, 0}, socket);
     };
     if (microphoneBackup_)
         microphoneBackup_->write(bytes, std::move(submit));
@@ -127,7 +134,7 @@ void LiveTranscriptionViewModel::stopMicrophoneAudioEngine()
     if (microphoneLivenessWatchdogTask_)
         tasks_.cancel(*microphoneLivenessWatchdogTask_);
     microphoneLivenessWatchdogTask_.reset();
-    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady());
+    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady(), false);
     if (!audioEngine_)
         return;
     audioEngine_->pause();

@@ -339,11 +339,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_
 
 void LiveTranscriptionViewModel::giveUpMicrophoneRecovery()
 {
-    statusMessage.set("Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
     enableMicrophone.set(false);
-    // With a system-audio socket the recording would go on with that source alone; none exists yet.
-    connectionState.set(ConnectionState::error);
+    // With a system-audio socket the recording would go on with that source alone; none exists
+    // yet. The stop comes first so that what it shows does not hide why.
     stopRecording(true);
+    statusMessage.set("Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
+    connectionState.set(ConnectionState::error);
 }
 
 void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& reason)

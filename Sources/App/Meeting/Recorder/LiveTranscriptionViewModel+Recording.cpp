@@ -46,6 +46,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
             co_return;
         // Recording before any socket opens: the retentions are reset before the first replay.
         setIsRecording(true);
+        microphoneFramesCaptured_ = 0;
         recordingStartTime = runtime::Runtime::current().clock().wallNow();
         recordingClock().start();
         setIsCapturePaused(false);
@@ -124,7 +125,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 {
     ++startGeneration_;
     startingGeneration_.reset();
-    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady());
+    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady(), true);
     if (auto socket = microphoneWebSocketTask())
         closeWithTerminate(std::move(socket));
     setMicrophoneSocket(nullptr);

@@ -7,6 +7,7 @@
 // Made with make(); its tasks hold it weakly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -303,8 +304,9 @@ private:
     void setMicrophoneStreamTimingReady(bool ready);
     void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneBackupWriter* backup,
                                  const platform::audio::PCMBuffer& buffer);
-    // Removes the tap and hands the converter's tail on to `socket` as it stands now.
-    void drainMicrophoneCapture(Socket socket, bool timingReady);
+    // Removes the tap and hands the converter's tail on: through the retention, or, when the
+    // recording is stopping, straight to `socket` as it stands now.
+    void drainMicrophoneCapture(Socket socket, bool timingReady, bool stopping);
     void submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double startElapsed);
     double chunkStartElapsed(std::uint32_t frames);
     void publishMicrophoneLevel(float level);
@@ -346,6 +348,8 @@ private:
     std::shared_ptr<MicrophoneBlockConverter> microphoneConverter_;
     std::shared_ptr<MicrophoneBackupWriter> microphoneBackup_;
     std::optional<std::filesystem::path> recordingBackupFolder_;
+    // Frames converted in this recording: the microphone's own timeline.
+    std::atomic<std::uint64_t> microphoneFramesCaptured_{0};
     // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
     std::uint64_t startGeneration_ = 0;
     std::optional<std::uint64_t> startingGeneration_;

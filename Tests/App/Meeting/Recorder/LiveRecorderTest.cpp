@@ -139,6 +139,16 @@ void LiveRecorderTest::deliverChunks(std::size_t count)
     }
 }
 
+void LiveRecorderTest::idle(runtime::Duration span)
+{
+    while (span > runtime::Duration::zero()) {
+        const auto step = std::min<runtime::Duration>(span, std::chrono::seconds(1));
+        model().microphoneLivenessTracker().markActivity();
+        env.fastForwardBy(step);
+        span -= step;
+    }
+}
+
 std::string LiveRecorderTest::capturedAudio() const
 {
     std::string bytes;

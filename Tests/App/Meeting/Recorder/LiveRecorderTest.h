@@ -31,6 +31,8 @@ protected:
     void startRecording();
     // Each chunk: 100 ms of virtual time, then its samples handed to the tap from another thread.
     void deliverChunks(std::size_t count);
+    // Virtual time passes while the device goes on delivering, though nothing that is recorded.
+    void idle(runtime::Duration span);
     // One buffer of `frames` numbered samples, without moving time.
     void deliverNow(std::uint32_t frames);
     // Hands one buffer to the current engine's tap from another thread, then settles; false
