@@ -229,13 +229,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::inputRecoveryTask(std::
         if (auto socket = self->microphoneWebSocketTask())
             socket->cancel();
         self->setMicrophoneSocket(nullptr);
-        try {
-            auto reconnect = self->reconnectWebSocket();
-            self.reset();
-            co_await std::move(reconnect);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto reconnect = reconnectReleasing(std::move(self));
+        failure = co_await std::move(reconnect);
     }
     if (auto self = attempted ? current() : nullptr) {
         if (!failure && !self->isCapturePaused.get()) {

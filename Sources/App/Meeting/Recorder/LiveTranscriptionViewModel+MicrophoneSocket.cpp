@@ -318,13 +318,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_
         auto self = weak.lock();
         if (!self || self->microphoneRecoveryGeneration != generation || !self->isRecording.get())
             co_return;
-        try {
-            auto reconnect = self->reconnectWebSocket();
-            self.reset();
-            co_await std::move(reconnect);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto reconnect = reconnectReleasing(std::move(self));
+        failure = co_await std::move(reconnect);
     }
     auto self = weak.lock();
     if (!self || self->microphoneRecoveryGeneration != generation)
@@ -335,6 +330,19 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_
         const auto reason = "reconnect attempt failed: " + runtime::describeFailure(failure, "unknown error");
         self->recoverMicrophoneWebSocket(reason);
     }
+}
+
+boost::asio::awaitable<std::exception_ptr> LiveTranscriptionViewModel::reconnectReleasing(
+    std::shared_ptr<LiveTranscriptionViewModel> self)
+{
+    try {
+        auto reconnect = self->reconnectWebSocket();
+        self.reset();
+        co_await std::move(reconnect);
+    } catch (...) {
+        co_return std::current_exception();
+    }
+    co_return nullptr;
 }
 
 void LiveTranscriptionViewModel::giveUpMicrophoneRecovery()

@@ -129,15 +129,8 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     if (auto socket = microphoneWebSocketTask())
         closeWithTerminate(std::move(socket));
     setMicrophoneSocket(nullptr);
-    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_}) {
-        if (*task)
-            tasks_.cancel(**task);
-        task->reset();
-    }
-    ++microphoneRecoveryGeneration;
-    microphoneReconnectInFlight = false;
+    cancelMicrophoneRecoveries();
     microphoneReconnectAttempt = 0;
-    microphoneInputRecoveryState.set({});
     stopMicrophoneAudioEngine();
     recordingClock().stop();
     setIsCapturePaused(false);
@@ -166,6 +159,18 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         triggerStopAutomationIfNeeded(liveWasOff);
         autoViewJustFinishedSession();
     }
+}
+
+void LiveTranscriptionViewModel::cancelMicrophoneRecoveries()
+{
+    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_}) {
+        if (*task)
+            tasks_.cancel(**task);
+        task->reset();
+    }
+    ++microphoneRecoveryGeneration;
+    microphoneReconnectInFlight = false;
+    microphoneInputRecoveryState.set({});
 }
 
 std::string LiveTranscriptionViewModel::recordingStatusMessage() const

@@ -120,14 +120,7 @@ void LiveTranscriptionViewModel::cleanupAllResources()
         socket->cancel();
     setMicrophoneSocket(nullptr);
     systemAudioSender_.updateGate([](auto& gate) { gate.transport = nullptr; });
-    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_}) {
-        if (*task)
-            tasks_.cancel(**task);
-        task->reset();
-    }
-    ++microphoneRecoveryGeneration;
-    microphoneReconnectInFlight = false;
-    microphoneInputRecoveryState.set({});
+    cancelMicrophoneRecoveries();
     microphoneSilenceTracker().disarm();
     microphoneSilenceReclaimAttempts = 0;
     isMicrophoneSilent.set(false);

@@ -315,6 +315,8 @@ private:
     void startRecordingBackup();
     bool isStaleStart(std::uint64_t generation) const { return startingGeneration_ != generation; }
     void endStart(std::uint64_t generation);
+    // Cancels the connection and both recoveries and raises the generation they carry.
+    void cancelMicrophoneRecoveries();
     void failStart(std::exception_ptr error);
     boost::asio::awaitable<void> runStart(std::uint64_t generation);
     boost::asio::awaitable<void> performArmedAutoStart();
@@ -332,6 +334,8 @@ private:
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak);
+    // Awaits a reconnection without holding the recorder: its failure, or none.
+    static boost::asio::awaitable<std::exception_ptr> reconnectReleasing(std::shared_ptr<LiveTranscriptionViewModel> self);
     static boost::asio::awaitable<void> livenessWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                           std::uint64_t generation);
