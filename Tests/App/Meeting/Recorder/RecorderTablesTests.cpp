@@ -120,7 +120,7 @@ TEST(RecorderTables, MembersMoveByTheirLateStartWithinTheirOwnPart)
         return rows;
     };
     using Row = std::tuple<std::string, std::optional<std::string>, std::optional<double>, std::optional<std::string>>;
-    // Part 0's base is the earliest start, found before any member moves: the mic member one
+    // The first meeting part's base is the earliest start, found before any member moves: the mic member one
     // second after it moves by 1 s too.
     EXPECT_EQ(summary(merged.microphone),
               (std::vector<Row>{{"mic", "2.00", 2.0, "3.00"},
