@@ -23,7 +23,9 @@ awaitable<void> writeLoop(std::shared_ptr<SocketSession> session)
             session->ws.binary(item.binary);
             std::tie(ec, std::ignore) = co_await session->ws.async_write(asio::buffer(item.data), tuple);
         } else if (item.kind == Outgoing::Kind::close) {
-            std::tie(ec) = co_await session->ws.async_close(static_cast<websocket::close_code>(item.code), tuple);
+            websocket::close_reason reason(static_cast<websocket::close_code>(item.code));
+            reason.reason = item.reason;
+            std::tie(ec) = co_await session->ws.async_close(reason, tuple);
         } else {
             closeWithoutAWord(*session);
         }
@@ -68,7 +70,7 @@ awaitable<void> playScript(Impl* impl, std::shared_ptr<SocketSession> session, W
     if (session->ended)
         co_return;
     if (script.closeCode)
-        enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, *script.closeCode});
+        enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, *script.closeCode, script.closeReason});
     else if (script.dropAfterFrames)
         enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0});
 }
@@ -80,11 +82,11 @@ void sendToEverySocket(Impl& impl, ScriptedFrame frame)
             enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, frame.data});
 }
 
-void closeEverySocket(Impl& impl, int code)
+void closeEverySocket(Impl& impl, int code, const std::string& reason)
 {
     for (const auto& weak : impl.sessions)
         if (auto session = weak.lock(); session && !session->ended)
-            enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, code});
+            enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, code, reason});
 }
 
 } // namespace nuvlo::testing
