@@ -122,7 +122,8 @@ NetworkError WebSocketTask::Impl::readFailure(const beast::error_code& ec) const
         return closedWith(websocket::close_code::bad_payload);
     if (ec != websocket::error::closed)
         return makeNetworkError(ec);
-    return closedWith(ws.reason().code, std::string(ws.reason().reason));
+    const auto& reason = ws.reason().reason;
+    return closedWith(ws.reason().code, std::string(reason.data(), reason.size()));
 }
 
 NetworkError WebSocketTask::Impl::closedWith(int code, std::string reason)
