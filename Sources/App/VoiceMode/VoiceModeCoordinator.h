@@ -18,6 +18,7 @@
 #include "App/VoiceMode/VoiceModeSession.h"
 #include "App/VoiceMode/VoiceOutputRoute.h"
 #include "App/VoiceMode/VoiceServerEvent.h"
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/Subscription.h"
