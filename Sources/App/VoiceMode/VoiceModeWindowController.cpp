@@ -45,7 +45,7 @@ boost::json::value voiceOptionalText(const std::optional<std::string>& text)
 
 std::string storedRouteOverride()
 {
-    const auto stored = platform::environment().userDefaults->string(VoiceOutputRouteMonitor::overrideKey);
+    const auto stored = platform::environment().userDefaults->standard()->string(VoiceOutputRouteMonitor::overrideKey);
     return stored == "headphones" || stored == "speaker" ? *stored : "automatic";
 }
 
@@ -171,10 +171,8 @@ void VoiceModeWindowController::handleMessage(const boost::json::value& body)
     } else if (type == "openExternalUrl") {
         if (const auto* url = object->if_contains("url"); url && url->is_string())
             BridgeOpenPolicy::openExternalURL(std::string(url->get_string()));
-    } else if (type == "collapse" && collapseController_ && window_) {
-        collapseController_->collapse(*window_);
-    } else if (type == "expand" && collapseController_ && window_) {
-        collapseController_->expand(*window_);
+    } else if ((type == "collapse" || type == "expand") && collapseController_) {
+        collapseController_->setCollapsed(type == "collapse");
     } else if (type == "minimize" && window_) {
         window_->miniaturize();
     } else if (type == "dismiss") {
@@ -196,7 +194,7 @@ void VoiceModeWindowController::setRouteOverride(const boost::json::object& body
     const std::string_view text = value->get_string();
     if (text != "automatic" && text != "headphones" && text != "speaker")
         return;
-    platform::environment().userDefaults->set(VoiceOutputRouteMonitor::overrideKey, std::string(text));
+    platform::environment().userDefaults->standard()->set(VoiceOutputRouteMonitor::overrideKey, boost::json::string(text));
     coordinator_->routeMonitor().refresh();
     pushState();
 }

@@ -9,7 +9,7 @@ namespace nuvlo {
 
 VoiceOutputRoute VoiceOutputRouteMonitor::resolvedRoute()
 {
-    const auto stored = platform::environment().userDefaults->string(overrideKey);
+    const auto stored = platform::environment().userDefaults->standard()->string(overrideKey);
     if (stored == "headphones")
         return VoiceOutputRoute::headphones;
     if (stored == "speaker")

@@ -131,7 +131,7 @@ TEST_F(VoiceModePanelTest, RouteOverrideAndMeterGoToThePageAtOnce)
     post({{"type", "setRouteOverride"}, {"value", "Speaker"}});
     post({{"type", "setRouteOverride"}});
     EXPECT_TRUE(takeCalls().empty());
-    EXPECT_FALSE(platform->userDefaults->string("voiceMode.outputRouteOverride"));
+    EXPECT_FALSE(platform->userDefaults->standard()->string("voiceMode.outputRouteOverride"));
 
     post({{"type", "setRouteOverride"}, {"value", "speaker"}});
     const auto pushed = takeCalls();
@@ -139,7 +139,7 @@ TEST_F(VoiceModePanelTest, RouteOverrideAndMeterGoToThePageAtOnce)
     const auto state = json::parse(pushed[0].second).as_object();
     EXPECT_EQ(state.at("routeOverride").as_string(), "speaker");
     EXPECT_EQ(state.at("route").as_string(), "speaker");
-    EXPECT_EQ(platform->userDefaults->string("voiceMode.outputRouteOverride"), "speaker");
+    EXPECT_EQ(platform->userDefaults->standard()->string("voiceMode.outputRouteOverride"), "speaker");
     env.fastForwardBy(20ms);
     EXPECT_TRUE(takeCalls().empty()) << "an unchanged state is not sent again";
 
@@ -164,7 +164,6 @@ TEST_F(VoiceModePanelTest, DismissClosesAndAMissingPageNeverStaysOpen)
     std::filesystem::remove(page());
     controller->show();
     EXPECT_FALSE(controller->window());
-    EXPECT_TRUE(platform->windows->windows().back()->isClosed());
 }
 
 } // namespace

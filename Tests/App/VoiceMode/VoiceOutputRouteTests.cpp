@@ -74,7 +74,7 @@ TEST_F(VoiceOutputRouteTest, TheStoredOverrideWinsWhenSpelledExactly)
              {"Speaker", VoiceOutputRoute::headphones},
              {"automatic", VoiceOutputRoute::headphones},
              {"headphones", VoiceOutputRoute::headphones}}) {
-        platform.userDefaults->set(VoiceOutputRouteMonitor::overrideKey, stored);
+        platform.userDefaults->standard()->set(VoiceOutputRouteMonitor::overrideKey, boost::json::string(stored));
         EXPECT_EQ(VoiceOutputRouteMonitor::resolvedRoute(), route) << stored;
     }
 }
@@ -99,7 +99,7 @@ TEST_F(VoiceOutputRouteTest, PollingReportsAChangeOnceWithinTwoSeconds)
     EXPECT_EQ(changes.size(), 1u);
 
     monitor->stop();
-    platform.userDefaults->set(VoiceOutputRouteMonitor::overrideKey, "speaker");
+    platform.userDefaults->standard()->set(VoiceOutputRouteMonitor::overrideKey, "speaker");
     env.fastForwardBy(10s);
     EXPECT_EQ(changes.size(), 1u);
     monitor->refresh();
