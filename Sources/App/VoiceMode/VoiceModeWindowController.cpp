@@ -104,6 +104,7 @@ void VoiceModeWindowController::show()
 
 void VoiceModeWindowController::build()
 {
+    retiredPage_.reset();
     auto& windows = *platform::environment().windows;
     window_ = CustomBorderlessWindow::make(windows, {{0, 0}, voicePanelSize});
     configureCustomChromeWindow(window_, "Voice Mode", false);
@@ -176,14 +177,24 @@ void VoiceModeWindowController::handleMessage(const boost::json::value& body)
     } else if (type == "minimize" && window_) {
         window_->miniaturize();
     } else if (type == "dismiss") {
-        closeAndCleanUp();
+        closeLater();
     }
 }
 
 void VoiceModeWindowController::handleNavigation(const platform::NavigationResult& result)
 {
     if (result.kind != platform::NavigationResult::Kind::finished)
-        closeAndCleanUp();
+        closeLater();
+}
+
+void VoiceModeWindowController::closeLater()
+{
+    // Not inside the page's own message task.
+    tasks_.spawn("voice panel close", [](std::weak_ptr<VoiceModeWindowController> weak) -> boost::asio::awaitable<void> {
+        if (auto self = weak.lock())
+            self->closeAndCleanUp();
+        co_return;
+    }(weak_from_this()));
 }
 
 void VoiceModeWindowController::setRouteOverride(const boost::json::object& body)
@@ -299,8 +310,9 @@ void VoiceModeWindowController::cleanup()
     subscriptions_.clear();
     stateDebounce_.reset();
     lastStateJSON_.reset();
-    if (auto page = std::exchange(page_, nullptr))
-        page->detach();
+    // Kept, detached, until the next window: a message of that page may still be unwinding.
+    if ((retiredPage_ = std::exchange(page_, nullptr)))
+        retiredPage_->detach();
     if (auto shortcuts = std::exchange(keyboardShortcuts_, nullptr))
         shortcuts->cleanup();
     collapseController_.reset();

@@ -67,6 +67,7 @@ private:
     void pushState();
     void sendMeter(float level);
     void setRouteOverride(const boost::json::object& body);
+    void closeLater();
     void closeAndCleanUp();
     void cleanup();
 
@@ -75,6 +76,7 @@ private:
     WebViewOptions webViewOptions_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<BundledPageHost> page_;
+    std::shared_ptr<BundledPageHost> retiredPage_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::shared_ptr<WindowCollapseController> collapseController_;
     std::unique_ptr<PageChangeDebounce> stateDebounce_;

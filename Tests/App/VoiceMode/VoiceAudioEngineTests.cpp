@@ -41,12 +41,12 @@ TEST(VoiceCaptureConverter, FramesEvery1280SamplesAndKeepsTheRest)
     EXPECT_EQ(converter.pendingCount(), 720u);
     // 0.5 becomes 16384 (16383.5 rounded away from zero): 00 40 little-endian.
     EXPECT_EQ(second.frames[0].substr(1, 2), std::string("\x00\x40", 2));
-    // 48 kHz in, 16 kHz out: 2048 frames give 682 or so samples, so three buffers give a frame.
+    // 48 kHz in, 16 kHz out: a third of the samples, less what the streaming filter holds back.
     VoiceCaptureConverter resampling;
     std::size_t frames = 0;
-    for (int buffer = 0; buffer < 4; ++buffer)
+    for (int buffer = 0; buffer < 10; ++buffer)
         frames += resampling.process(voiceTestBuffer(48000, {std::vector<float>(2048, 0.1f)})).frames.size();
-    EXPECT_EQ(frames, 2u);
+    EXPECT_NEAR(double(frames * 1280 + resampling.pendingCount()), 10 * 2048 / 3.0, 400);
 }
 
 TEST(VoiceCaptureConverter, SamplesLevelsAndChannels)

@@ -175,19 +175,25 @@ TEST_F(VoiceModeCoordinatorTest, RefusalsAreRetriedWithBackOffUntilTheTwentiethA
     WebSocketScript refused;
     refused.rejectStatus = 503;
     backend->scriptWebSocket("/voice-mode/ws", refused);
-    auto attempts = [&] { return requestsTo("/voice-mode/ws").size(); };
+    // When each attempt starts, in virtual time.
+    std::vector<runtime::TimePoint> starts;
+    auto tap = coordinator->phase.subscribeToChanges([&](const VoiceModePhase& phase) {
+        if (phase.is(Kind::starting))
+            starts.push_back(env.clock().now());
+    });
     perform(coordinator->start());
-    waitFor([&] { return phaseNow().is(Kind::reconnecting); });
-    ASSERT_EQ(attempts(), 1u);
-    const std::vector<int> delays{1, 2, 4, 8, 16, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
-    for (std::size_t attempt = 0; attempt < delays.size(); ++attempt) {
-        SCOPED_TRACE(attempt);
-        env.fastForwardBy(std::chrono::seconds(delays[attempt]) - 50ms);
-        EXPECT_EQ(attempts(), attempt + 1);
-        env.fastForwardBy(100ms);
-        waitFor([&] { return attempts() == attempt + 2 && !phaseNow().is(Kind::starting); });
+    for (int step = 0; step < 2000 && !phaseNow().is(Kind::failed); ++step) {
+        env.fastForwardBy(50ms);
+        env.settle();
     }
     EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::failed, "Voice Mode lost its connection to Nuvlo and could not reconnect."));
+    ASSERT_EQ(starts.size(), 21u) << "the first attempt and 20 more";
+    const std::vector<int> delays{1, 2, 4, 8, 16, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    for (std::size_t attempt = 0; attempt < delays.size(); ++attempt) {
+        const auto waited = starts[attempt + 1] - starts[attempt];
+        EXPECT_GE(waited, std::chrono::seconds(delays[attempt])) << attempt;
+        EXPECT_LE(waited, std::chrono::seconds(delays[attempt]) + 100ms) << attempt;
+    }
     EXPECT_TRUE(settingsWrites().empty());
 }
 

@@ -111,10 +111,10 @@ TEST_F(VoiceModeSessionTest, OwnCloseSendsNormalClosureAndReportsNothing)
     auto session = open();
     session->close();
     session->close();
-    backend->closeSockets(4400);
     waitFor([&] { return lastSocket() && lastSocket()->closeCode; });
-    env.settle();
     EXPECT_EQ(lastSocket()->closeCode, 1000);
+    backend->closeSockets(4400);
+    env.settle();
     EXPECT_TRUE(closes.empty());
     session->send({VoiceClientMessage::Stop{}});
     session->socketBox()->setAudioEnabled(true);

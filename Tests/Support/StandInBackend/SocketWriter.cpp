@@ -60,7 +60,7 @@ awaitable<void> sendFrames(Impl* impl, std::shared_ptr<SocketSession> session, s
     for (auto& frame : frames) {
         if (!co_await impl->pauseFor(frame.delay, nullptr) || session->ended)
             co_return;
-        enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data)});
+        enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data), 1000, {}});
     }
 }
 
@@ -72,14 +72,14 @@ awaitable<void> playScript(Impl* impl, std::shared_ptr<SocketSession> session, W
     if (script.closeCode)
         enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, *script.closeCode, script.closeReason});
     else if (script.dropAfterFrames)
-        enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0});
+        enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0, {}});
 }
 
 void sendToEverySocket(Impl& impl, ScriptedFrame frame)
 {
     for (const auto& weak : impl.sessions)
         if (auto session = weak.lock(); session && !session->ended)
-            enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, frame.data});
+            enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, frame.data, 1000, {}});
 }
 
 void closeEverySocket(Impl& impl, int code, const std::string& reason)
