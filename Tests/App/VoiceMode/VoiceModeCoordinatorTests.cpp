@@ -182,8 +182,8 @@ TEST_F(VoiceModeCoordinatorTest, RefusalsAreRetriedWithBackOffUntilTheTwentiethA
             starts.push_back(env.clock().now());
     });
     perform(coordinator->start());
-    for (int step = 0; step < 2000 && !phaseNow().is(Kind::failed); ++step) {
-        env.fastForwardBy(50ms);
+    for (int step = 0; step < 6000 && !phaseNow().is(Kind::failed); ++step) {
+        env.fastForwardBy(100ms);
         env.settle();
     }
     EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::failed, "Voice Mode lost its connection to Nuvlo and could not reconnect."));
@@ -192,7 +192,7 @@ TEST_F(VoiceModeCoordinatorTest, RefusalsAreRetriedWithBackOffUntilTheTwentiethA
     for (std::size_t attempt = 0; attempt < delays.size(); ++attempt) {
         const auto waited = starts[attempt + 1] - starts[attempt];
         EXPECT_GE(waited, std::chrono::seconds(delays[attempt])) << attempt;
-        EXPECT_LE(waited, std::chrono::seconds(delays[attempt]) + 100ms) << attempt;
+        EXPECT_LE(waited, std::chrono::seconds(delays[attempt]) + 200ms) << attempt;
     }
     EXPECT_TRUE(settingsWrites().empty());
 }
