@@ -3,7 +3,6 @@
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Runtime/Sleep.h"
-#include "Services/Settings/VoiceModeSettingsAPI.h"
 
 namespace nuvlo {
 
@@ -97,13 +96,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
             appliedMeetingSuspended_ = true;
             continue;
         }
-        std::exception_ptr failure;
-        try {
-            auto starting = engine->start();
-            co_await std::move(starting);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto starting = startCatching(engine);
+        const auto failure = co_await std::move(starting);
         // A stop, a failure or a newer session during the wait: this engine must not keep the
         // microphone, and nothing is resumed.
         if (session_ != session || engine_ != engine || !phase.get().is(SuspensionPhase::suspended)) {
@@ -139,40 +133,9 @@ boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
     pendingFailure_.reset();
     wantsRunning_ = false;
     phase.set(VoiceModePhase::of(SuspensionPhase::enrolling));
-    std::optional<VoiceModeStatus> status;
-    std::exception_ptr failure;
-    try {
-        auto reading = getVoiceModeStatus(client_);
-        status = co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A stop() during the read ended the enrollment before it took the microphone.
-    if (!phase.get().is(SuspensionPhase::enrolling))
-        co_return;
-    if (failure) {
-        teardownTransport();
-        failWith(failure);
-        co_return;
-    }
-    if (status->pack.state != "installed") {
-        fail(notInstalledText);
-        co_return;
-    }
-    if (status->sessionActive) {
-        fail(sessionActiveText);
-        co_return;
-    }
-    try {
-        auto opening = openSession(VoiceModeSession::Kind::enrollment);
-        co_await std::move(opening);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        teardownTransport();
-        failWith(failure);
-    }
+    // Goes on only while the phase is still enrolling: a stop() during the status read ends it.
+    auto opening = openAfterStatus(VoiceModeSession::Kind::enrollment);
+    co_await std::move(opening);
 }
 
 } // namespace nuvlo

@@ -113,6 +113,13 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
     wantsRunning_ = true;
     reconnectAttempt_ = 0;
     evaluateMeetingState();
+    auto opening = openAfterStatus(VoiceModeSession::Kind::session);
+    co_await std::move(opening);
+}
+
+boost::asio::awaitable<void> VoiceModeCoordinator::openAfterStatus(VoiceModeSession::Kind kind)
+{
+    auto self = shared_from_this();
     std::optional<VoiceModeStatus> status;
     std::exception_ptr failure;
     try {
@@ -121,6 +128,9 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
     } catch (...) {
         failure = std::current_exception();
     }
+    const bool stillWanted = kind == VoiceModeSession::Kind::session ? wantsRunning_ : phase.get().is(VoicePhaseKind::enrolling);
+    if (!stillWanted)
+        co_return;
     if (failure) {
         teardownTransport();
         failWith(failure);
@@ -134,11 +144,10 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
         fail(sessionActiveText);
         co_return;
     }
-    if (!wantsRunning_)
-        co_return;
-    startMeetingWatch();
+    if (kind == VoiceModeSession::Kind::session)
+        startMeetingWatch();
     try {
-        auto opening = openSession(VoiceModeSession::Kind::session);
+        auto opening = openSession(kind);
         co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();
@@ -147,6 +156,17 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
         teardownTransport();
         failWith(failure);
     }
+}
+
+boost::asio::awaitable<std::exception_ptr> VoiceModeCoordinator::startCatching(std::shared_ptr<VoiceAudioEngine> engine)
+{
+    try {
+        auto starting = engine->start();
+        co_await std::move(starting);
+    } catch (...) {
+        co_return std::current_exception();
+    }
+    co_return nullptr;
 }
 
 boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession::Kind kind)
@@ -197,14 +217,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
     });
 
     if (!appliedMeetingSuspended_) {
-        std::exception_ptr failure;
-        try {
-            auto starting = engine->start();
-            co_await std::move(starting);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
+        auto starting = startCatching(engine);
+        if (auto failure = co_await std::move(starting)) {
             teardownTransport();
             std::rethrow_exception(failure);
         }
@@ -446,14 +460,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::restartTask(std::weak_ptr<Voi
     const auto playing = self->engine_->activeSpeechIDs();
     auto engine = self->engine_;
     engine->stop();
-    std::exception_ptr failure;
-    try {
-        auto starting = engine->start();
-        co_await std::move(starting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    auto starting = startCatching(engine);
+    if (auto failure = co_await std::move(starting)) {
         self->teardownTransport();
         self->failWith(failure);
     } else if (self->session_ && self->session_->hasSocket()) {

@@ -72,7 +72,11 @@ private:
 
     void fail(std::string message);
     void failWith(std::exception_ptr error);
+    // The status read and its refusals, then the session; a stop during the read opens nothing.
+    boost::asio::awaitable<void> openAfterStatus(VoiceModeSession::Kind kind);
     boost::asio::awaitable<void> openSession(VoiceModeSession::Kind kind);
+    // The engine's start; its failure, or null.
+    static boost::asio::awaitable<std::exception_ptr> startCatching(std::shared_ptr<VoiceAudioEngine> engine);
     void teardownTransport();
     void handle(const VoiceServerEvent& event);
     void handleReady();
