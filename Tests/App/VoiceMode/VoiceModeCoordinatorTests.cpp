@@ -279,8 +279,14 @@ TEST_F(VoiceModeCoordinatorTest, EnrollmentRunsToItsResult)
     coordinator->setMuted(true);
     EXPECT_FALSE(coordinator->isMuted.get());
     backend->sendToSockets({false, R"({"type":"enrollment_progress","seconds":3,"segments":2,"prompt":"Say hello"})"});
-    waitFor([&] { return coordinator->enrollmentProgress.get().has_value(); });
+    waitFor([&] { return coordinator->enrollmentProgress.get().has_value() && phaseNow().is(Kind::enrolling); });
     EXPECT_EQ(coordinator->enrollmentProgress.get(), (VoiceEnrollmentProgress{3.0, 2, 20.0, "Say hello"}));
+    // A meeting that starts now does not interrupt the enrollment.
+    auto meeting = std::make_shared<int>(0);
+    postRecording(meeting, true);
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::enrolling));
+    EXPECT_TRUE(coordinator->engine()->isRunning());
+    postRecording(meeting, false);
     backend->sendToSockets({false, R"({"type":"enrollment_complete","seconds":22,"segments":6})"});
     backend->closeSockets(1000);
     waitFor([&] { return phaseNow().is(Kind::off); });
