@@ -1,5 +1,8 @@
 #include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
 
+#include <boost/asio/post.hpp>
+
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
 #include "Support/FilePathUtility.h"
@@ -24,6 +27,8 @@ std::shared_ptr<AgentTaskFilePreviewWindowHost> AgentTaskFilePreviewWindowContro
     host->onClose = [this, weak] {
         const auto closing = weak.lock();
         std::erase_if(hosts_, [&](const auto& kept) { return kept == closing; });
+        // A page's own close message is still running in the host's page task: let go on a later turn.
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [closing] {});
     };
     hosts_.push_back(host);
     host->show();

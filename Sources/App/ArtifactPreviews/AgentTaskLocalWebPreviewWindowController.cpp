@@ -4,6 +4,9 @@
 #include "Platform/Alert.h"
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
+#include <boost/asio/post.hpp>
+
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/APIRequest.h"
@@ -33,6 +36,8 @@ std::shared_ptr<AgentTaskLocalWebPreviewWindowHost> AgentTaskLocalWebPreviewWind
     host->onClose = [this, weak] {
         const auto closing = weak.lock();
         std::erase_if(hosts_, [&](const auto& kept) { return kept == closing; });
+        // A page's own close message is still running in the host's page task: let go on a later turn.
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [closing] {});
     };
     host->sendStopRequest = [this](std::string path) { sendStop(std::move(path)); };
     hosts_.push_back(host);

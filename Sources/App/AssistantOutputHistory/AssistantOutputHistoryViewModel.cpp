@@ -1,7 +1,6 @@
 #include "App/AssistantOutputHistory/AssistantOutputHistoryViewModel.h"
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "Platform/Runtime/Cancellation.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AssistantOutputHistory/AssistantOutputHistoryAPI.h"
 
@@ -21,9 +20,7 @@ boost::asio::awaitable<void> AssistantOutputHistoryViewModel::resumeRefinement(s
     try {
         response = co_await rehydrateAssistantSession(api(), id);
     } catch (const std::exception&) {
-        // The failure's own text is not shown; a cancelled resume reports nothing.
-        if (runtime::isCancellation(std::current_exception()))
-            throw;
+        // The failure's own text is not shown.
     }
     if (!response) {
         errorMessage.set(std::string(resumeFailedMessage));

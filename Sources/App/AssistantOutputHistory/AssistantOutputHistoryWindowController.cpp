@@ -1,8 +1,11 @@
 #include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
 
+#include <boost/asio/post.hpp>
+
 #include "App/AssistantOutputHistory/AssistantOutputHistoryWebView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
@@ -146,10 +149,14 @@ void AssistantOutputHistoryWindowController::rehydrateAndShowWidget(std::int64_t
                      std::string outputType = "assistant_session";
                      auto resume = model->resumeRefinement(id, std::move(outputType), input);
                      co_await std::move(resume);
-                     const auto self = weak.lock();
                      const auto error = model->errorMessage.get();
-                     if (self && error && self->webView_)
-                         self->webView_->sendHistoryActionError(*error);
+                     if (!error)
+                         co_return;
+                     // Told from a turn of its own, outside the resume's task.
+                     boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, message = *error] {
+                         if (const auto self = weak.lock(); self && self->webView_)
+                             self->webView_->sendHistoryActionError(message);
+                     });
                  }(weak_from_this(), viewModel, assistantOutputId, input));
 }
 
@@ -170,6 +177,9 @@ void AssistantOutputHistoryWindowController::windowWillClose()
     webView_->tearDown();
     if (sharedController() == self)
         sharedController().reset();
+    // The page's message that closed the window is still running in the page's task: let go on a
+    // later turn.
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [self] {});
 }
 
 } // namespace nuvlo

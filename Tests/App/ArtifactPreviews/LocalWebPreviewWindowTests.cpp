@@ -308,13 +308,19 @@ TEST_F(LocalWebPreviewWindowTest, FixtureInstructionsWaitForTheShellAndArriveInO
 
 TEST_F(LocalWebPreviewWindowTest, AnEmbeddedFrameCannotDriveTheWindow)
 {
-    const auto host = open("devServer", "http://127.0.0.1:5173/");
+    auto host = open("devServer", "http://127.0.0.1:5173/");
     post(*host, {{"type", "closeWidget"}}, false);
     post(*host, {{"type", "initAck"}}, false);
     EXPECT_FALSE(host->window()->isClosed());
     EXPECT_FALSE(host->hasReceivedInitAck());
-    post(*host, {{"type", "closeWidget"}});
-    EXPECT_TRUE(host->window()->isClosed());
+    const auto window = host->window();
+    std::weak_ptr<Host> released = host;
+    host.reset();
+    // Closed by its own page, the window's host goes with it.
+    post(*released.lock(), {{"type", "closeWidget"}});
+    EXPECT_TRUE(window->isClosed());
+    env.runUntilIdle();
+    EXPECT_TRUE(released.expired());
 }
 
 } // namespace

@@ -211,19 +211,11 @@ TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutp
 
 TEST_F(AssistantSessionWindow, AFailedResumeTellsThePageOnceAndFramesCannotDriveIt)
 {
-    backend->script("POST", "/assistant-sessions/rehydrate-from-history/{id}", {ScriptedAnswer::json(404, R"({"detail":"gone"})")});
-    History::show(std::nullopt, &client());
-    const auto& view = History::sharedController()->webView()->webView();
-    EXPECT_EQ(History::sharedController()->window()->frame(), (platform::Rect{{370, 200}, {700, 500}}));
-    // An embedded frame's intents do nothing.
-    postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 7}}, false);
-    postToHistory({{"type", "copyHistoryMarkdown"}, {"content", "**x**"}}, false);
-    postToHistory({{"type", "closeWindow"}}, false);
-    drive();
-    EXPECT_TRUE(requestsTo("/assistant-sessions/rehydrate-from-history/7").empty());
-    EXPECT_FALSE(platform->pasteboard->data(platform::PasteboardType::plainText));
+    backend->script("POST", "/assistant-sessions/rehydrate-from-history/{id}", {ScriptedAnswer::json(200, R"({"unexpected":true})")});
+    const auto window = Window::presentWindow(makeModel());
+    postToAssistant(*window, {{"type", "openHistory"}});
     ASSERT_TRUE(History::sharedController());
-
+    const auto view = History::sharedController()->webView()->webView();
     postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 7}});
     drive();
     const auto events = takeEvents(view);
@@ -232,8 +224,16 @@ TEST_F(AssistantSessionWindow, AFailedResumeTellsThePageOnceAndFramesCannotDrive
                  [](const auto& event) { return event.at("type") == "historyActionError"; });
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].at("message"), "Failed to resume output");
-    EXPECT_FALSE(Window::sharedController());
+    EXPECT_EQ(Window::sharedController(), window) << "a failed resume keeps the writing assistant";
 
+    // An embedded frame's intents do nothing.
+    postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 8}}, false);
+    postToHistory({{"type", "copyHistoryMarkdown"}, {"content", "**x**"}}, false);
+    postToHistory({{"type", "closeWindow"}}, false);
+    drive();
+    EXPECT_TRUE(requestsTo("/assistant-sessions/rehydrate-from-history/8").empty());
+    EXPECT_FALSE(platform->pasteboard->data(platform::PasteboardType::plainText));
+    ASSERT_TRUE(History::sharedController());
     postToHistory({{"type", "closeWindow"}});
     EXPECT_FALSE(History::sharedController());
 }
