@@ -1,5 +1,6 @@
 // The injected page scripts, run for real in headless Chromium against the stand-in backend.
 #include <fstream>
+#include <regex>
 
 #include <unistd.h>
 
@@ -328,7 +329,8 @@ TEST_F(PageScriptsInChromium, ThePreviewConsoleForwarderReportsEveryKindOfTroubl
                                                                              (assets / "Resources/missing.js").string()));
     EXPECT_TRUE(has("error", "Unhandled promise rejection: Error: nope"));
     const auto error = std::find_if(lines.begin(), lines.end(), [](const auto& line) { return line.second.starts_with("JS Error: "); });
-    EXPECT_NE(error->second.find("boom at file://"), std::string::npos) << error->second;
+    // Evaluated code has no file name, so only the line and column follow.
+    EXPECT_TRUE(std::regex_search(error->second, std::regex("boom at .*:\\d+:\\d+$"))) << error->second;
     EXPECT_EQ(shell.size(), 1u) << "only the top frame bootstraps the shell";
 }
 
