@@ -16,7 +16,7 @@ endif()
 # Unity builds: most of a file's compile time is spent parsing the same headers, so neighbouring
 # files (the glob keeps a folder's files together) are compiled as one. Touching one file rebuilds
 # its batch only. A file-local name must therefore be distinct within its folder's batch.
-set(NUVLO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch (0: one batch per target)")
+set(NUVLO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch (0: one batch per target)")
 option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
 function(nuvlo_unity target)
   set_target_properties(${target} PROPERTIES
@@ -26,4 +26,13 @@ function(nuvlo_unity target)
   if(NUVLO_UNITY_BUILD)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
+endfunction()
+
+# Most of a test batch's compile time goes to optimising code that runs once (test bodies,
+# fixtures, the stand-in); -O1 takes about half the time of -O2 and keeps the suite quick. The
+# client keeps -O2. The test support and the test programs share one precompiled header, so
+# both take the same level.
+set(NUVLO_TEST_OPTIMISATION -O1 CACHE STRING "Optimisation of the test support and the test programs")
+function(nuvlo_test_optimisation target)
+  target_compile_options(${target} PRIVATE ${NUVLO_TEST_OPTIMISATION})
 endfunction()

@@ -25,7 +25,9 @@ struct ModelServiceInfo {
     friend bool operator==(const ModelServiceInfo&, const ModelServiceInfo&) = default;
 };
 
-// The meeting features list their analysis models in a record of the same shape.
+// The meeting features list their analysis models in a record of the same shape, and the reasoning
+// settings their selectable reasoning models.
 using ReasoningModelInfoVM = ModelServiceInfo;
+using ReasoningModelInfo = ModelServiceInfo;
 
 } // namespace nuvlo

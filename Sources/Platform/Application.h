@@ -68,6 +68,9 @@ public:
     // Called with true when the application is hidden and false when it is shown again.
     [[nodiscard]] virtual runtime::Subscription observeHidden(std::function<void(bool hidden)> handler) = 0;
 
+    // The system's alert sound.
+    virtual void beep() = 0;
+
     virtual void setMainMenu(std::shared_ptr<Menu> menu) = 0;
     virtual std::shared_ptr<Menu> mainMenu() const = 0;
 

@@ -9,12 +9,13 @@ namespace nuvlo::platform {
 
 std::optional<std::string> ContentTypes::forFilenameExtension(std::string_view extension)
 {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> known = {{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> known = {{
         {"mp3", "public.mp3"},
         {"wav", "com.microsoft.waveform-audio"},
         {"m4a", "com.apple.m4a-audio"},
         {"aac", "public.aac-audio"},
         {"flac", "org.xiph.flac"},
+        {"gguf", "public.data.gguf"},
     }};
     std::string lower(extension);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -117,6 +117,8 @@ public:
     virtual std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) = 0;
     // Whether this process may list the folder and enter it (read and execute permission).
     virtual bool canReadAndEnter(const std::filesystem::path& folder) = 0;
+    // Whether this process may read the file.
+    virtual bool isReadableFile(const std::filesystem::path& path) = 0;
 
     bool fileExists(const std::filesystem::path& path) { return status(path).has_value(); }
 };

@@ -44,6 +44,7 @@ class HotKeys;
 class SystemPreferences;
 class FolderWatching;
 class PDFDocuments;
+class ScriptInterpreter;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -81,6 +82,7 @@ struct PlatformEnvironment {
     std::shared_ptr<SystemPreferences> systemPreferences;
     std::shared_ptr<FolderWatching> folderWatching;
     std::shared_ptr<PDFDocuments> pdfDocuments;
+    std::shared_ptr<ScriptInterpreter> scriptInterpreter;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -1,5 +1,5 @@
-// Screenshots of windows (the frontmost one, or one named by its owner and frame) or of a region
-// the user drags out, and the list of windows on screen.
+// The window server's list of windows on screen. Screenshots themselves are taken by the system's
+// screen-capture tool, run as a child process.
 #pragma once
 
 #include <cstdint>
@@ -7,34 +7,20 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
 #include "Platform/Geometry.h"
 
 namespace nuvlo::platform {
 
-struct WindowScreenshot {
-    bool success = false;
-    std::optional<std::string> imagePath;
-    std::string appName;
-    std::string windowTitle;
-    std::optional<std::string> bundleIdentifier;
-    std::optional<std::string> error;
-    std::optional<std::string> perceptualHash;
-};
-
-struct WindowDescription {
-    std::string ownerName;
-    Rect bounds;
-    std::optional<std::string> title;
-
-    bool operator==(const WindowDescription&) const = default;
-};
-
 // One entry of the window server's list of on-screen windows (desktop elements left out).
 struct OnScreenWindow {
     std::int32_t ownerPID = 0;
-    std::optional<std::string> name;
+    std::optional<std::string> name{};
+    std::string ownerName{};
+    std::uint32_t windowNumber = 0;
+    // 0 for ordinary application windows; menus and panels lie above.
+    int layer = 0;
+    // In the window list's coordinates: origin at the top left of the main screen.
+    Rect bounds{};
     bool operator==(const OnScreenWindow&) const = default;
 };
 
@@ -42,13 +28,7 @@ class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
 
-    // The bundle identifier of the application owning the frontmost window; none when unknown.
-    virtual std::optional<std::string> frontmostApplicationBundleID() const = 0;
-    virtual boost::asio::awaitable<WindowScreenshot> captureFrontmostWindow() = 0;
-    virtual boost::asio::awaitable<WindowScreenshot> captureWindow(WindowDescription window) = 0;
-    // Lets the user drag a region of the screen and captures it; unsuccessful when the user cancels.
-    virtual boost::asio::awaitable<WindowScreenshot> captureSelectedRegion() = 0;
-    // Front to back.
+    // Front to back; empty when the window server gives no list.
     virtual std::vector<OnScreenWindow> onScreenWindows() const = 0;
 };
 

@@ -1,12 +1,15 @@
-// The user's session as the system reports it: locked, screen saver, display asleep, the last
-// wake or unlock, and how long the user has been idle.
+// The user's session as the system reports it: locked, screen saver, display asleep, each change
+// announced, and how long the user has been idle.
 #pragma once
 
-#include <optional>
+#include <functional>
 
 #include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/Subscription.h"
 
 namespace nuvlo::platform {
+
+enum class SessionChange { locked, unlocked, screenSaverStarted, screenSaverStopped, displaysSlept, displaysWoke };
 
 class SessionState {
 public:
@@ -15,10 +18,10 @@ public:
     virtual bool isScreenLocked() const = 0;
     virtual bool isScreenSaverRunning() const = 0;
     virtual bool isDisplayAsleep() const = 0;
-    // On the runtime's clock; none when the session has not woken or been unlocked since it began.
-    virtual std::optional<runtime::TimePoint> lastWakeOrUnlock() const = 0;
-    // Time since the user's last input.
+    // Time since the user's last input of any kind: keyboard, pointer or tablet.
     virtual runtime::Duration idleTime() const = 0;
+    // Each change, on the main thread, after the state above shows it.
+    [[nodiscard]] virtual runtime::Subscription observe(std::function<void(SessionChange)> handler) = 0;
 };
 
 } // namespace nuvlo::platform

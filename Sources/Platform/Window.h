@@ -85,7 +85,9 @@ struct SizeLimits {
 
 enum class WindowEvent { didMiniaturize, didDeminiaturize, didChangeOcclusionState, didBecomeKey, didResignKey, willClose,
                          // After each change of the frame's origin, and of its size.
-                         didMove, didResize };
+                         didMove, didResize,
+                         // The user starts dragging an edge of the window.
+                         willStartLiveResize };
 
 class Window {
 public:
@@ -93,6 +95,8 @@ public:
 
     virtual int windowNumber() const = 0;
     virtual const WindowStyle& style() const = 0;
+    // The one style bit that may change after the window is made.
+    virtual void setResizable(bool resizable) = 0;
 
     virtual void setTitle(std::string title) = 0;
     virtual const std::string& title() const = 0;
@@ -110,6 +114,12 @@ public:
     virtual void setLevel(int level) = 0;
     // The screen that holds the largest part of the window; none when it lies on no screen.
     virtual std::optional<Screen> screen() const = 0;
+    // `point` in screen coordinates, converted into the window's (origin at its lower left).
+    Point convertPointFromScreen(Point point) const
+    {
+        const auto origin = frame().origin;
+        return {point.x - origin.x, point.y - origin.y};
+    }
 
     virtual void orderFront() = 0;
     virtual void makeKeyAndOrderFront() = 0;

@@ -79,10 +79,13 @@ void BackendClientTest::writeCredentials(fs::perms mode)
     fs::permissions(home.write(".nuvlo/runtime/backend_credentials.json", text), mode);
 }
 
-void BackendClientTest::step(const std::function<bool()>& done)
+void BackendClientTest::step(const std::function<bool()>& done, bool toNextDeadline)
 {
     env.settle();
-    if (!done())
+    if (done())
+        return;
+    // A time-out minutes away is reached in one move, not in thousands of settled steps.
+    if (!toNextDeadline || !env.fastForwardToNextDeadline(std::chrono::hours(1)))
         env.fastForwardBy(100ms);
 }
 

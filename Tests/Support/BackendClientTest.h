@@ -54,7 +54,7 @@ protected:
     void writeCredentials(std::filesystem::perms mode = std::filesystem::perms(0600));
 
     // Runs `task` on the main executor until it ends, moving virtual time on whenever nothing is
-    // left to do; `onStep` sees the virtual time taken so far after each move.
+    // left to do; `onStep` sees the virtual time taken so far after each move of 100 ms.
     template <class T>
     StartedTask<T> run(boost::asio::awaitable<T> task, const std::function<void(runtime::Duration)>& onStep = {});
     // The message of the task's failure, or "(no failure)".
@@ -82,8 +82,9 @@ protected:
     std::shared_ptr<BackendCredentialStore> credentials;
 
 private:
-    // Runs the main executor a little, then moves virtual time on; false once nothing moves.
-    void step(const std::function<bool()>& done);
+    // Runs the main executor a little, then moves virtual time on: to the next deadline, or
+    // by 100 ms for callers that watch the time go by.
+    void step(const std::function<bool()>& done, bool toNextDeadline);
 
     std::unique_ptr<APIClient> client_;
 };
@@ -94,7 +95,7 @@ StartedTask<T> BackendClientTest::run(boost::asio::awaitable<T> task, const std:
     StartedTask<T> started(std::move(task));
     const auto begin = env.clock().now();
     for (int steps = 0; steps < 4000 && !started.done(); ++steps) {
-        step([&] { return started.done(); });
+        step([&] { return started.done(); }, !onStep);
         if (onStep && !started.done())
             onStep(env.clock().now() - begin);
     }

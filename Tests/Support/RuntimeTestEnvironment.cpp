@@ -85,6 +85,17 @@ void RuntimeTestEnvironment::fastForwardBy(runtime::Duration duration)
             return;
 }
 
+bool RuntimeTestEnvironment::fastForwardToNextDeadline(runtime::Duration horizon)
+{
+    if (!settleProcess(true))
+        return false;
+    const auto next = clock_->nextDeadline();
+    if (!next || *next - clock_->now() > horizon)
+        return false;
+    clock_->fireNextDueBy(*next);
+    return settleProcess(true);
+}
+
 void RuntimeTestEnvironment::whileBlocked(runtime::Duration span, const std::function<void()>& blockingCall)
 {
     const auto target = clock_->now() + span;

@@ -34,6 +34,10 @@ public:
     void settle();
     // Moves virtual time forward one deadline at a time, settling before each and at the end.
     void fastForwardBy(runtime::Duration duration);
+    // Settles, then moves virtual time to the earliest pending deadline when it lies within
+    // `horizon`, however far that is, fires it and settles again. False, time unmoved, when no
+    // deadline lies that near (a wait without a time-out has a deadline at the end of time).
+    bool fastForwardToNextDeadline(runtime::Duration horizon);
     // Runs `blockingCall` (a bounded blocking wait on the main thread: a synchronous read, the
     // shutdown wait) while a clock hand on another thread moves virtual time forward by up to
     // `span`, one settled deadline at a time, until the call returns.

@@ -1,8 +1,49 @@
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include <boost/json/object.hpp>
+
+#include "Platform/JSON/JSONWriter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/Window.h"
+#include "Services/EventSocket/WebSocketService.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/TextScaleStep.h"
+#include "Support/Windows/WindowChromeCollapse.h"
+
 namespace nuvlo {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double capturePanelMargin = 20;
+constexpr platform::Size capturePanelCompactSize{200, 44};
+
+// The text scale's step, never below 1: the panel grows with large text but never shrinks.
+double capturePanelScale() { return std::max(TextScaleStep::snapped(AestheticSystem::user().textScale), 1.0); }
+
+platform::Size scaledCapturePanelSize(platform::Size size)
+{
+    const double scale = capturePanelScale();
+    return {std::round(size.width * scale), std::round(size.height * scale)};
+}
+
+bool capturePanelOverlaps(const platform::Rect& a, const platform::Rect& b)
+{
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+bool withinOnePoint(platform::Size a, platform::Size b)
+{
+    return std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1;
+}
+
+} // namespace
 
 std::weak_ptr<AgentTaskCaptureInputWindowController>& AgentTaskCaptureInputWindowController::activeController()
 {
@@ -21,17 +62,206 @@ bool AgentTaskCaptureInputWindowController::consumeBackendAcknowledgment(runtime
 
 void AgentTaskCaptureInputWindowController::show(std::optional<std::string> agentTaskId)
 {
+    if (panel_)
+        return;
     agentTaskId_ = std::move(agentTaskId);
     if (!viewModel)
         viewModel = AgentTaskCaptureViewModel::make(AgentTaskCaptureViewModel::applicationServices());
+    viewModel->preGeneratedAgentTaskId = agentTaskId_;
+    makePanel();
     std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
     viewModel->onCaptureCanceled = [weak] {
         if (auto controller = weak.lock())
-            controller->isShowing_ = false;
+            controller->hideWithoutCanceling();
     };
     isShowing_ = true;
     activeController() = weak_from_this();
     viewModel->isCapturing.set(true);
+}
+
+void AgentTaskCaptureInputWindowController::hideWithoutCanceling()
+{
+    if (!isShowing_)
+        return;
+    isShowing_ = false;
+    subscriptions_.clear();
+    collapse_.reset();
+    collapseTransitionTargetSize_.reset();
+    expandedSizeBeforeCollapse_.reset();
+    userExpandedSizeBeforeCollapse_.reset();
+    hasPendingResizeWhileCollapsed_ = false;
+    if (auto panel = std::exchange(panel_, nullptr))
+        panel->orderOut();
+    if (!std::exchange(backendToldWidgetClosed_, true)) {
+        const auto since1970 = runtime::Runtime::current().clock().wallNow().time_since_epoch();
+        auto socket = AgentTaskCaptureViewModel::applicationServices().webSocket;
+        if (socket)
+            socket->sendMessage(widgetClosedNotice(viewModel ? viewModel->preGeneratedAgentTaskId : agentTaskId_,
+                                                   std::chrono::duration<double>(since1970).count()));
+    }
+    if (activeController().lock().get() == this)
+        activeController().reset();
+}
+
+platform::Size AgentTaskCaptureInputWindowController::minimumSize(bool textEntryMode)
+{
+    return scaledCapturePanelSize(textEntryMode ? platform::Size{280, 235} : platform::Size{160, 206});
+}
+
+void AgentTaskCaptureInputWindowController::makePanel()
+{
+    const auto size = minimumSize(viewModel->isTextEntryMode.get());
+    panel_ = platform::environment().windows->makeWindow(
+        {{0, 0}, size}, {.borderless = true, .resizable = viewModel->isTextEntryMode.get()});
+    panel_->setTitle("Tesmar");
+    panel_->setLevel(platform::WindowLevel::floating);
+    panel_->setTraits({.hasShadow = false,
+                       .isOpaque = false,
+                       .movableByBackground = true,
+                       .collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true}});
+    panel_->setSizeLimits({.minSize = size, .contentMinSize = size});
+    std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
+    subscriptions_.push_back(panel_->observe([weak](platform::WindowEvent event) {
+        if (auto controller = weak.lock())
+            controller->followPanel(event);
+    }));
+    subscriptions_.push_back(viewModel->sizeUpdateRequest.subscribe([weak](const platform::Size& requested) {
+        if (auto controller = weak.lock())
+            controller->resizeWindow(requested);
+    }));
+    collapse_.emplace(panel_, capturePanelCompactSize, scaledCapturePanelSize({280, 235}));
+    positionPanel();
+    lastCaptureWidgetFrame_ = panel_->frame();
+    userExpandedSize_.reset();
+    panel_->makeKeyAndOrderFront();
+}
+
+// 20 points in from the top right of the visible area of the screen under the pointer.
+void AgentTaskCaptureInputWindowController::positionPanel()
+{
+    const auto& windows = *platform::environment().windows;
+    const auto pointer = windows.mouseLocation();
+    std::optional<platform::Screen> screen = windows.mainScreen();
+    for (const auto& candidate : windows.screens())
+        if (candidate.frame.contains(pointer)) {
+            screen = candidate;
+            break;
+        }
+    if (!screen)
+        return;
+    auto frame = panel_->frame();
+    frame.origin = {screen->visibleFrame.maxX() - frame.size.width - capturePanelMargin,
+                    screen->visibleFrame.maxY() - frame.size.height - capturePanelMargin};
+    panel_->setFrame(frame, false);
+}
+
+platform::Rect AgentTaskCaptureInputWindowController::visibleArea(platform::Size requested) const
+{
+    if (const auto screen = panel_->screen())
+        return screen->visibleFrame;
+    const auto& windows = *platform::environment().windows;
+    for (const auto& screen : windows.screens())
+        if (capturePanelOverlaps(screen.visibleFrame, panel_->frame()))
+            return screen.visibleFrame;
+    if (const auto main = windows.mainScreen())
+        return main->visibleFrame;
+    return {{0, 0}, requested};
+}
+
+void AgentTaskCaptureInputWindowController::resizeWindow(platform::Size requested)
+{
+    if (!panel_ || !viewModel)
+        return;
+    const bool textMode = viewModel->isTextEntryMode.get();
+    if (panel_->style().resizable != textMode)
+        panel_->setResizable(textMode);
+    if (collapse_ && collapse_->isCollapsed()) {
+        hasPendingResizeWhileCollapsed_ = true;
+        return;
+    }
+    const auto minimum = minimumSize(textMode);
+    auto limits = panel_->sizeLimits();
+    limits.minSize = limits.contentMinSize = minimum;
+    panel_->setSizeLimits(limits);
+    const auto visible = visibleArea(requested);
+    const auto wanted = scaledCapturePanelSize(requested);
+    auto floor = minimum;
+    if (textMode && userExpandedSize_)
+        floor = {std::max(floor.width, userExpandedSize_->width), std::max(floor.height, userExpandedSize_->height)};
+    const double width = std::min(std::max(wanted.width, floor.width), std::max(visible.size.width - 2 * capturePanelMargin, minimum.width));
+    const double height =
+        std::min(std::max(wanted.height, floor.height), std::max(visible.size.height - 2 * capturePanelMargin, minimum.height));
+    const auto current = panel_->frame();
+    double x = current.minX() + width > visible.maxX() - capturePanelMargin ? current.maxX() - width : current.minX();
+    double y = current.maxY() - height;
+    x = std::max(std::min(x, visible.maxX() - capturePanelMargin - width), visible.minX() + capturePanelMargin);
+    y = std::max(std::min(y, visible.maxY() - capturePanelMargin - height), visible.minY() + capturePanelMargin);
+    const platform::Rect target{{x, y}, {width, height}};
+    lastCaptureWidgetFrame_ = target;
+    isApplyingProgrammaticResize_ = true;
+    // A resize that replaces a running one must not see the first one's end as its own.
+    const auto generation = ++programmaticResizeGeneration_;
+    std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
+    panel_->animateFrame(target, 200ms, [weak, generation] {
+        if (auto controller = weak.lock(); controller && controller->programmaticResizeGeneration_ == generation)
+            controller->isApplyingProgrammaticResize_ = false;
+    });
+}
+
+void AgentTaskCaptureInputWindowController::applyWindowCollapse(bool collapsed)
+{
+    if (!panel_ || !collapse_ || !viewModel || collapsed == collapse_->isCollapsed())
+        return;
+    if (collapsed) {
+        if (!viewModel->isTextEntryMode.get())
+            return;
+        expandedSizeBeforeCollapse_ = panel_->frame().size;
+        userExpandedSizeBeforeCollapse_ = userExpandedSize_;
+        const platform::Size compact{std::min(std::round(capturePanelCompactSize.width * capturePanelScale()),
+                                              panel_->frame().size.width),
+                                     std::max(captureHeaderExtent_, 1.0) + 8};
+        collapseTransitionTargetSize_ = compact;
+        collapse_->markCollapsed(true);
+        WindowChromeCollapse::performCollapse(*panel_, compact, collapse_->state(), true);
+        return;
+    }
+    collapseTransitionTargetSize_ = expandedSizeBeforeCollapse_;
+    collapse_->setCollapsed(false);
+    userExpandedSize_ = std::exchange(userExpandedSizeBeforeCollapse_, std::nullopt);
+    expandedSizeBeforeCollapse_.reset();
+    if (std::exchange(hasPendingResizeWhileCollapsed_, false))
+        viewModel->requestCapturePanelResizeForCurrentState();
+}
+
+// Tells the user's own resizing from this controller's, and a collapse or expand from both.
+void AgentTaskCaptureInputWindowController::followPanel(platform::WindowEvent event)
+{
+    if (event == platform::WindowEvent::willStartLiveResize) {
+        collapseTransitionTargetSize_.reset();
+        return;
+    }
+    if (event != platform::WindowEvent::didResize || !panel_)
+        return;
+    const auto frame = panel_->frame();
+    lastCaptureWidgetFrame_ = frame;
+    if (collapseTransitionTargetSize_) {
+        if (withinOnePoint(frame.size, *collapseTransitionTargetSize_))
+            collapseTransitionTargetSize_.reset();
+        return;
+    }
+    if (!isApplyingProgrammaticResize_)
+        userExpandedSize_ = frame.size;
+}
+
+std::string AgentTaskCaptureInputWindowController::widgetClosedNotice(const std::optional<std::string>& agentTaskId,
+                                                                     double secondsSince1970)
+{
+    boost::json::object notice{{"type", "agent_task_widget_closed"}};
+    if (agentTaskId && !agentTaskId->empty())
+        notice["agent_task_id"] = *agentTaskId;
+    notice["is_awaiting_user_input"] = false;
+    notice["timestamp"] = secondsSince1970;
+    return json::write(notice);
 }
 
 void AgentTaskCaptureInputWindowController::cancelActiveCapture()

@@ -82,7 +82,7 @@ boost::asio::awaitable<void> startNewAssistantSession(APIClient& apiClient)
         AssistantSessionWindowController::show(&apiClient);
     } else {
         AssistantSessionWindowController::show(&apiClient);
-        capture = co_await WindowCaptureService{}.captureActiveWindow({});
+        capture = co_await WindowCaptureService::shared().captureActiveWindow({});
         if (!capture.success || !capture.imagePath)
             co_return;
     }

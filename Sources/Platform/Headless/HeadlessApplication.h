@@ -50,6 +50,8 @@ public:
     const std::filesystem::path& iconImage() const { return iconImage_; }
     // What iconTIFFRepresentation() hands out; none at first.
     void setIconTIFFRepresentation(std::optional<std::string> bytes) { iconTIFF_ = std::move(bytes); }
+    void beep() override { ++beeps_; }
+    int beepCount() const { return beeps_; }
     bool lastActivationIgnoredOtherApps() const { return ignoredOtherApps_; }
     // The system sends an Apple event; false when no handler took it.
     bool receiveAppleEvent(const AppleEvent& event);
@@ -68,6 +70,7 @@ private:
     std::map<std::pair<std::string, std::string>, AppleEventHandler> appleEventHandlers_;
     runtime::EventSubject<bool> hiddenChanges_;
     ActivationPolicy policy_ = ActivationPolicy::prohibited;
+    int beeps_ = 0;
     bool launched_ = false;
     bool runningLoop_ = false;
     bool terminating_ = false;

@@ -396,6 +396,13 @@ bool HeadlessFileSystem::canReadAndEnter(const fs::path& folder)
     return ::access(folder.c_str(), R_OK | X_OK) == 0;
 }
 
+bool HeadlessFileSystem::isReadableFile(const fs::path& path)
+{
+    if (faults_->find(path, FileOperation::access))
+        return false;
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
 void HeadlessFileSystem::injectFault(const fs::path& path, FileOperation operation, std::errc error)
 {
     faults_->add(path, operation, error);

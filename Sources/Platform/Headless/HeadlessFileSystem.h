@@ -15,7 +15,7 @@ enum class FileOperation {
     read,   // readFile, readFileWithStatus, readRegularFile
     write,  // writeFile, openForAppending and appends, random-access creation and writes, createDirectories, removeItem
     status, // status (and so fileExists)
-    access, // canReadAndEnter
+    access, // canReadAndEnter, isReadableFile
 };
 
 class HeadlessFileSystem final : public FileSystem {
@@ -34,6 +34,7 @@ public:
     FileOutcome removeItem(const std::filesystem::path& path) override;
     std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) override;
     bool canReadAndEnter(const std::filesystem::path& folder) override;
+    bool isReadableFile(const std::filesystem::path& path) override;
 
     // From now on `operation` on `path`, or on anything beneath it, fails with `error`.
     void injectFault(const std::filesystem::path& path, FileOperation operation,

@@ -74,6 +74,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->systemPreferences = systemPreferences;
     environment->folderWatching = folderWatching;
     environment->pdfDocuments = pdfDocuments;
+    environment->scriptInterpreter = scriptInterpreter;
     return environment;
 }
 

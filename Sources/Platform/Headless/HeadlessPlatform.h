@@ -32,6 +32,7 @@
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 #include "Platform/Headless/HeadlessProcessTable.h"
 #include "Platform/Headless/HeadlessScreenCapture.h"
+#include "Platform/Headless/HeadlessScriptInterpreter.h"
 #include "Platform/Headless/HeadlessStatusBar.h"
 #include "Platform/Headless/HeadlessSessionState.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
@@ -78,6 +79,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessFileInformation> fileInformation;
     std::shared_ptr<HeadlessSessionState> sessionState = std::make_shared<HeadlessSessionState>();
     std::shared_ptr<HeadlessScreenCapture> screenCapture = std::make_shared<HeadlessScreenCapture>();
+    std::shared_ptr<HeadlessScriptInterpreter> scriptInterpreter = std::make_shared<HeadlessScriptInterpreter>();
     std::shared_ptr<HeadlessColorPanel> colorPanel = std::make_shared<HeadlessColorPanel>();
     std::shared_ptr<HeadlessKeychain> keychain = std::make_shared<HeadlessKeychain>();
     std::shared_ptr<HeadlessCalendarStore> calendar = std::make_shared<HeadlessCalendarStore>();

@@ -1,6 +1,7 @@
-// A session that tests lock, wake and leave idle.
+// A session that tests lock, put to sleep, wake and leave idle; every change of state is announced.
 #pragma once
 
+#include "Platform/Runtime/EventSubject.h"
 #include "Platform/SessionState.h"
 
 namespace nuvlo::platform::headless {
@@ -10,21 +11,22 @@ public:
     bool isScreenLocked() const override { return locked_; }
     bool isScreenSaverRunning() const override { return screenSaver_; }
     bool isDisplayAsleep() const override { return displayAsleep_; }
-    std::optional<runtime::TimePoint> lastWakeOrUnlock() const override { return lastWake_; }
     runtime::Duration idleTime() const override { return idle_; }
+    runtime::Subscription observe(std::function<void(SessionChange)> handler) override;
 
-    void setScreenLocked(bool locked) { locked_ = locked; }
-    void setScreenSaverRunning(bool running) { screenSaver_ = running; }
-    void setDisplayAsleep(bool asleep) { displayAsleep_ = asleep; }
-    void setLastWakeOrUnlock(std::optional<runtime::TimePoint> time) { lastWake_ = time; }
+    void setScreenLocked(bool locked);
+    void setScreenSaverRunning(bool running);
+    void setDisplayAsleep(bool asleep);
     void setIdleTime(runtime::Duration idle) { idle_ = idle; }
 
 private:
+    void change(bool& flag, bool value, SessionChange on, SessionChange off);
+
     bool locked_ = false;
     bool screenSaver_ = false;
     bool displayAsleep_ = false;
-    std::optional<runtime::TimePoint> lastWake_;
     runtime::Duration idle_{};
+    runtime::EventSubject<SessionChange> changes_;
 };
 
 } // namespace nuvlo::platform::headless

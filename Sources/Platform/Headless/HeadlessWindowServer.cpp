@@ -323,6 +323,8 @@ void HeadlessWindow::deminiaturize()
     events_.send(WindowEvent::didDeminiaturize);
 }
 
+void HeadlessWindow::beginLiveResize() { events_.send(WindowEvent::willStartLiveResize); }
+
 void HeadlessWindow::setOccluded(bool occluded)
 {
     occluded_ = occluded;

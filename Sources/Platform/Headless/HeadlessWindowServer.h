@@ -27,6 +27,7 @@ public:
 
     int windowNumber() const override { return number_; }
     const WindowStyle& style() const override { return style_; }
+    void setResizable(bool resizable) override { style_.resizable = resizable; }
     void setTitle(std::string title) override { title_ = std::move(title); }
     const std::string& title() const override { return title_; }
     void setTraits(const WindowTraits& traits) override { traits_ = traits; }
@@ -100,6 +101,8 @@ public:
     void movePointer(Point location);
     void movePointerOut();
 
+    // The user takes hold of an edge to resize the window.
+    void beginLiveResize();
     // The system covers the window, or uncovers it.
     void setOccluded(bool occluded);
     bool lastFrameChangeWasAnimated() const { return animated_; }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <any>
+#include <concepts>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <boost/json/value.hpp>
@@ -22,7 +25,11 @@ struct AnyCodable {
     using Map = std::map<std::string, std::any>;
 
     AnyCodable() : value(Null{}) {}
-    explicit AnyCodable(std::any held) : value(std::move(held)) {}
+    // A template, so that copying an AnyCodable never asks whether it converts to std::any (which
+    // asks whether AnyCodable is copyable, while that is being worked out).
+    template <class Held>
+        requires(!std::same_as<std::decay_t<Held>, AnyCodable>)
+    explicit AnyCodable(Held&& held) : value(std::forward<Held>(held)) {}
 
     static AnyCodable decode(const Decoder& in);
     boost::json::value encode(const Encoder& out) const;

@@ -153,6 +153,14 @@ void VirtualClock::advanceTimeOnly(Duration by)
     now_ += by;
 }
 
+std::optional<TimePoint> VirtualClock::nextDeadline() const
+{
+    std::lock_guard lock(mutex_);
+    if (waiters_.empty())
+        return std::nullopt;
+    return waiters_.begin()->first.first;
+}
+
 std::size_t VirtualClock::pendingWaits() const
 {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "Platform/Runtime/Clock.h"
@@ -31,6 +32,8 @@ public:
     void advanceTimeOnly(Duration by);
 
     std::size_t pendingWaits() const;
+    // The earliest pending deadline; none when nothing waits.
+    std::optional<TimePoint> nextDeadline() const;
 
     // Destroys every pending wait without completing it. A waiting coroutine's frame is then
     // destroyed through its executor, so this must run while the executors still exist.

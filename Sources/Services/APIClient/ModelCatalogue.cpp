@@ -53,18 +53,20 @@ struct ModelType {
 
 struct APIModelResponse {
     ModelServiceInfo entry;
+    bool listedAsAPIModel = false;
     std::optional<std::string> description;
 
     static APIModelResponse decode(const json::Decoder& in)
     {
         auto object = in.object();
-        // isApiModel must be a flag, but an API model is one whatever it says.
-        object.required<bool>("isApiModel");
+        // The catalogue counts every entry as an API model, whatever the answer's flag says.
+        const auto listed = object.required<bool>("isApiModel");
         return {{.id = object.required<std::string>("id"),
                  .name = object.required<std::string>("name"),
                  .displayName = object.required<std::string>("displayName"),
                  .provider = object.required<std::string>("provider"),
                  .isApiModel = true},
+                listed,
                 object.optional<std::string>("description")};
     }
 };
@@ -84,7 +86,7 @@ struct APIModelsResponseData {
     }
 };
 
-std::vector<ModelServiceInfo> localReasoningModels(std::string_view installedBody)
+std::vector<ModelServiceInfo> catalogueLocalReasoningModels(std::string_view installedBody)
 {
     std::vector<ModelServiceInfo> models;
     for (const auto& [groupKey, group] : json::decodeJSON<std::map<std::string, ModelType>>(installedBody, kKeys))
@@ -94,13 +96,6 @@ std::vector<ModelServiceInfo> localReasoningModels(std::string_view installedBod
     return models;
 }
 
-std::vector<ModelServiceInfo> apiReasoningModels(std::string_view apiModelsBody)
-{
-    std::vector<ModelServiceInfo> models;
-    for (auto& model : json::decodeJSON<APIModelsResponseData>(apiModelsBody, kKeys).models)
-        models.push_back(std::move(model.entry));
-    return models;
-}
 
 // Sorts stably by the canonical forms of the projected texts, composed once per entry.
 template <typename... Projections>
@@ -117,15 +112,16 @@ void stableSortByCanonical(std::vector<ModelServiceInfo>& models, Projections...
         models.push_back(std::move(model));
 }
 
-const std::string& byName(const ModelServiceInfo& model) { return model.name; }
 const std::string& byProvider(const ModelServiceInfo& model) { return model.provider; }
 const std::string& byDisplayName(const ModelServiceInfo& model) { return model.displayName; }
+
+const std::string& byName(const ModelServiceInfo& model) { return model.name; }
 
 // Local entries in name order, then the API entries as listed, then all by provider and
 // display name; both sorts are stable, so equal keys keep local entries first.
 std::vector<ModelServiceInfo> merged(std::vector<ModelServiceInfo> local, std::vector<ModelServiceInfo> api)
 {
-    stableSortByCanonical(local, byName);
+    ModelCatalogue::sortByName(local);
     local.insert(local.end(), std::make_move_iterator(api.begin()), std::make_move_iterator(api.end()));
     stableSortByCanonical(local, byProvider, byDisplayName);
     return local;
@@ -149,10 +145,10 @@ boost::asio::awaitable<std::vector<ModelServiceInfo>> ModelCatalogue::loadAvaila
     try {
         auto settings = co_await loadModelSettings(client);
         // Decoded before the API models are asked for, so an undecodable answer ends the load.
-        auto local = localReasoningModels(co_await client.get("/models/installed"));
+        auto local = catalogueLocalReasoningModels(co_await client.get("/models/installed"));
         std::vector<ModelServiceInfo> api;
         if (settings.useApiModels)
-            api = apiReasoningModels(co_await client.get("/settings/api_models/reasoning"));
+            api = ModelCatalogue::apiReasoningModels(co_await client.get("/settings/api_models/reasoning"));
         co_return merged(std::move(local), std::move(api));
     } catch (const std::exception&) {
         co_return std::vector<ModelServiceInfo>{};
@@ -179,12 +175,46 @@ std::vector<ModelServiceInfo> ModelCatalogue::catalogue(std::string_view install
                                                          const std::optional<std::string_view>& apiModelsBody)
 {
     try {
-        auto local = localReasoningModels(installedBody);
-        auto api = apiModelsBody ? apiReasoningModels(*apiModelsBody) : std::vector<ModelServiceInfo>{};
+        auto local = catalogueLocalReasoningModels(installedBody);
+        auto api = apiModelsBody ? ModelCatalogue::apiReasoningModels(*apiModelsBody) : std::vector<ModelServiceInfo>{};
         return merged(std::move(local), std::move(api));
     } catch (const json::DecodingError&) {
         return {};
     }
+}
+
+std::vector<ModelServiceInfo> ModelCatalogue::installedReasoningModels(std::string_view installedBody)
+{
+    return catalogueLocalReasoningModels(installedBody);
+}
+
+std::vector<ModelServiceInfo> ModelCatalogue::apiReasoningModels(std::string_view apiModelsBody)
+{
+    std::vector<ModelServiceInfo> models;
+    for (auto& model : json::decodeJSON<APIModelsResponseData>(apiModelsBody, kKeys).models)
+        models.push_back(std::move(model.entry));
+    return models;
+}
+
+std::vector<ModelServiceInfo> ModelCatalogue::listedAPIReasoningModels(std::string_view apiModelsBody)
+{
+    std::vector<ModelServiceInfo> models;
+    for (auto& model : json::decodeJSON<APIModelsResponseData>(apiModelsBody, kKeys).models)
+        if (model.listedAsAPIModel)
+            models.push_back(std::move(model.entry));
+    return models;
+}
+
+bool ModelCatalogue::apiModelsEnabled(std::string_view apiModelsBody)
+{
+    return json::decodeJSON<APIModelsResponseData>(apiModelsBody, kKeys).apiModelsEnabled;
+}
+
+void ModelCatalogue::sortByName(std::vector<ModelServiceInfo>& models) { stableSortByCanonical(models, byName); }
+
+void ModelCatalogue::sortByDisplayName(std::vector<ModelServiceInfo>& models)
+{
+    stableSortByCanonical(models, byDisplayName);
 }
 
 } // namespace nuvlo

@@ -34,6 +34,19 @@ public:
     // /settings/api_models/reasoning (absent otherwise). Empty when a body does not decode.
     static std::vector<ModelServiceInfo> catalogue(std::string_view installedBody,
                                                    const std::optional<std::string_view>& apiModelsBody);
+
+    // The bodies' parts, each throwing json::DecodingError when its body does not decode.
+    // Installed variants that are valid and can reason, in the answer's order, the family key as provider.
+    static std::vector<ModelServiceInfo> installedReasoningModels(std::string_view installedBody);
+    // Every listed API model, in the answer's order, each counted as an API model.
+    static std::vector<ModelServiceInfo> apiReasoningModels(std::string_view apiModelsBody);
+    // The same without the entries the answer marks as no API model.
+    static std::vector<ModelServiceInfo> listedAPIReasoningModels(std::string_view apiModelsBody);
+    static bool apiModelsEnabled(std::string_view apiModelsBody);
+
+    // Stable sorts on the canonical forms of the texts (case-sensitive, no locale rules).
+    static void sortByName(std::vector<ModelServiceInfo>& models);
+    static void sortByDisplayName(std::vector<ModelServiceInfo>& models);
 };
 
 } // namespace nuvlo

@@ -34,6 +34,12 @@ std::string URLEncoding::queryValue(std::string_view value)
     return boost::urls::encode(value, boost::urls::unreserved_chars);
 }
 
+std::string URLEncoding::queryPath(std::string_view path)
+{
+    constexpr auto pathChars = boost::urls::unreserved_chars + '/';
+    return boost::urls::encode(path, pathChars);
+}
+
 std::string URLEncoding::query(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs)
 {
     std::string text;

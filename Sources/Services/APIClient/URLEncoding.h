@@ -19,6 +19,8 @@ struct URLEncoding {
     // A query name or value: everything but letters, digits and "-._~" escaped, so "C++" arrives as
     // "C++", not as "C  ".
     static std::string queryValue(std::string_view value);
+    // A file path as a query value: escaped as queryValue, but "/" kept, so the path stays legible.
+    static std::string queryPath(std::string_view path);
     // "?name=value&…" with names and values encoded; empty for no pairs.
     static std::string query(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
 };

@@ -5,7 +5,7 @@
 
 namespace nuvlo::audio {
 
-LocalizedStandardOrder::LocalizedStandardOrder()
+LocalizedStandardOrder::LocalizedStandardOrder(bool digitsByValue)
 {
     // Without a language setting ICU's default is the POSIX locale, which sorts all capitals
     // before all small letters; the file viewer's order is the general one then.
@@ -19,7 +19,7 @@ LocalizedStandardOrder::LocalizedStandardOrder()
         collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
     }
     status = U_ZERO_ERROR;
-    collator_->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    collator_->setAttribute(UCOL_NUMERIC_COLLATION, digitsByValue ? UCOL_ON : UCOL_OFF, status);
     collator_->setStrength(icu::Collator::SECONDARY);
 }
 

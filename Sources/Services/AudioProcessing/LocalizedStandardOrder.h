@@ -1,4 +1,5 @@
-// The file viewer's order of names: caseless, digits by their numeric value, locale-aware.
+// The file viewer's order of names: caseless, digits by their numeric value, locale-aware. Without
+// `digitsByValue` it is the plain caseless, locale-aware order of texts.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,7 @@ namespace nuvlo::audio {
 
 class LocalizedStandardOrder {
 public:
-    LocalizedStandardOrder();
+    explicit LocalizedStandardOrder(bool digitsByValue = true);
     ~LocalizedStandardOrder();
     LocalizedStandardOrder(const LocalizedStandardOrder&) = delete;
     LocalizedStandardOrder& operator=(const LocalizedStandardOrder&) = delete;

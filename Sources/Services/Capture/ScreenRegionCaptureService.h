@@ -1,4 +1,5 @@
-// Lets the user drag out a region of the screen and captures it; one capture at a time.
+// Lets the user drag out a region of the screen with the screen-capture tool's own selection and
+// captures it; one capture at a time.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -11,7 +12,7 @@ class ScreenRegionCaptureService {
 public:
     static ScreenRegionCaptureService& shared();
 
-    // Unsuccessful when the user cancels, or while another region capture runs.
+    // Never throws; a second request while one runs is refused at once, not queued.
     boost::asio::awaitable<WindowCaptureService::CaptureResult> captureSelectedRegion();
 
 private:

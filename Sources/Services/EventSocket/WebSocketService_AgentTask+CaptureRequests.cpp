@@ -139,11 +139,10 @@ boost::asio::awaitable<void> WebSocketService_AgentTask::captureAndAnswer(std::w
     // A named window is captured as named: the exclusions do not apply to it.
     // One co_await per statement: g++ 12 destroys the result of a conditional co_await twice.
     WindowCaptureService::CaptureResult result;
-    WindowCaptureService activeWindow;
     if (target)
         result = co_await BrowserWindowCaptureService::capture(std::move(*target));
     else
-        result = co_await activeWindow.captureActiveWindow(std::move(excludedBundleIDs));
+        result = co_await WindowCaptureService::shared().captureActiveWindow(std::move(excludedBundleIDs));
     auto response = captureResponse(requestId, result);
     co_await answer(std::move(weak), std::move(response));
 }

@@ -11,7 +11,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kSettingsPath = "/settings/meeting-detection";
+constexpr const char* kMeetingDetectionSettingsPath = "/settings/meeting-detection";
 
 boost::asio::awaitable<MeetingDetectionOperationResponse> postMeetingDetectionOperation(APIClient& client,
                                                                                        std::string path, std::string body)
@@ -26,7 +26,7 @@ boost::asio::awaitable<MeetingDetectionOperationResponse> postMeetingDetectionOp
 boost::asio::awaitable<MeetingDetectionSettingsData> getMeetingDetectionSettings(APIClient& client)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.get(kSettingsPath);
+    const auto answer = co_await client.get(kMeetingDetectionSettingsPath);
     co_return json::decodeJSON<MeetingDetectionSettingsGetResponse>(answer).settings;
 }
 
@@ -34,7 +34,7 @@ boost::asio::awaitable<MeetingDetectionSettingsData> updateMeetingDetectionSetti
                                                                                    MeetingDetectionSettingsUpdate change)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.put(kSettingsPath, json::encodeJSON(change));
+    const auto answer = co_await client.put(kMeetingDetectionSettingsPath, json::encodeJSON(change));
     co_return json::decodeJSON<MeetingDetectionSettingsUpdateResponse>(answer).updatedSettings;
 }
 

@@ -7,6 +7,7 @@
 #include "Models/SkillCandidateListDTO.h"
 #include "Models/SkillListDTO.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
 
@@ -37,6 +38,17 @@ boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSe
                                                                                        MemoryIntelligenceSettingsDTO settings)
 {
     auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
+    const auto answer = co_await client.put("/settings/memory-intelligence", std::move(body));
+    co_return json::decodeJSON<MemoryIntelligenceSettingsUpdateResponseDTO>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
+        .updatedSettings;
+}
+
+boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSetting(APIClient& client, std::string key,
+                                                                                      boost::json::value value)
+{
+    boost::json::object change;
+    change[key] = std::move(value);
+    auto body = json::write(change);
     const auto answer = co_await client.put("/settings/memory-intelligence", std::move(body));
     co_return json::decodeJSON<MemoryIntelligenceSettingsUpdateResponseDTO>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
         .updatedSettings;

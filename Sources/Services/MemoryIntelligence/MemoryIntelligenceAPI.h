@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/json/value.hpp>
 
 #include "Models/MemoryDocumentDTO.h"
 #include "Models/MemoryIntelligenceSettingsDTO.h"
@@ -25,6 +26,9 @@ boost::asio::awaitable<MemoryIntelligenceSettingsDTO> getMemoryIntelligenceSetti
 // Writes the whole record; returns the settings the backend stored.
 boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSettings(APIClient& client,
                                                                                        MemoryIntelligenceSettingsDTO settings);
+// Writes only `key` (a snake_case settings key); the backend keeps the others.
+boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSetting(APIClient& client, std::string key,
+                                                                                      boost::json::value value);
 boost::asio::awaitable<std::vector<MemoryDocumentDTO>> listMemoryDocuments(APIClient& client);
 boost::asio::awaitable<std::vector<MemoryProposalDTO>> listMemoryProposals(APIClient& client);
 boost::asio::awaitable<void> declineMemoryProposal(APIClient& client, std::string id);

@@ -13,14 +13,14 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kSettingsPath = "/settings/ambient-suggestions";
+constexpr const char* kAmbientSuggestionsSettingsPath = "/settings/ambient-suggestions";
 
 } // namespace
 
 boost::asio::awaitable<AmbientSuggestionSettingsData> getAmbientSuggestionSettings(APIClient& client)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.get(kSettingsPath);
+    const auto answer = co_await client.get(kAmbientSuggestionsSettingsPath);
     co_return json::decodeJSON<AmbientSuggestionSettingsGetResponse>(answer).settings;
 }
 
@@ -28,7 +28,7 @@ boost::asio::awaitable<AmbientSuggestionSettingsData> updateAmbientSuggestionSet
                                                                                      AmbientSuggestionSettingsUpdate change)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.put(kSettingsPath, json::encodeJSON(change));
+    const auto answer = co_await client.put(kAmbientSuggestionsSettingsPath, json::encodeJSON(change));
     co_return json::decodeJSON<AmbientSuggestionSettingsUpdateResponse>(answer).updatedSettings;
 }
 

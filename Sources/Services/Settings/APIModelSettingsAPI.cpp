@@ -112,4 +112,10 @@ boost::asio::awaitable<std::string> testApiKey(APIClient& client, std::string pr
     co_return co_await logged(client, std::move(lines), std::move(exchange));
 }
 
+boost::asio::awaitable<void> deleteApiKey(APIClient& client, std::string keyName)
+{
+    auto path = "/settings/api_models/api_keys/" + URLEncoding::pathSegment(keyName);
+    co_await client.delete_(std::move(path));
+}
+
 } // namespace nuvlo

@@ -23,5 +23,7 @@ boost::asio::awaitable<std::string> updateApiModelSettings(APIClient& client, st
                                                            std::optional<std::vector<std::string>> setAsDefaultFor);
 boost::asio::awaitable<std::string> setApiKey(APIClient& client, std::string provider, std::string key);
 boost::asio::awaitable<std::string> testApiKey(APIClient& client, std::string provider, std::string key);
+// DELETE …/api_keys/<name>, the name one escaped segment.
+boost::asio::awaitable<void> deleteApiKey(APIClient& client, std::string keyName);
 
 } // namespace nuvlo

@@ -57,4 +57,10 @@ boost::asio::awaitable<void> updateConversationWidgetPosition(APIClient& client,
     co_await putOneKey(client, "widget_position", std::move(position));
 }
 
+boost::asio::awaitable<void> updateConversationDefaultConversationOnly(APIClient& client, bool enabled)
+{
+    boost::json::value value = enabled;
+    co_await putOneKey(client, "default_conversation_only", std::move(value));
+}
+
 } // namespace nuvlo

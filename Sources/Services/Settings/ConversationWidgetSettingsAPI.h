@@ -1,5 +1,5 @@
 // The conversation widget's stored size, position and sidebar state: a cached read for the window
-// being built, a read, and one-key writes of the size and of the position.
+// being built, a read, and one-key writes of the size, the position and the conversation-only default.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,7 @@ boost::asio::awaitable<void> updateConversationWidgetSize(APIClient& client, dou
 // Sends {"widget_position":[x,y,screen]}; a coordinate that is not finite fails before anything is sent.
 boost::asio::awaitable<void> updateConversationWidgetPosition(APIClient& client, double x, double y,
                                                               std::int64_t screenID);
+// Sends {"default_conversation_only":…}; the cache is left alone.
+boost::asio::awaitable<void> updateConversationDefaultConversationOnly(APIClient& client, bool enabled);
 
 } // namespace nuvlo

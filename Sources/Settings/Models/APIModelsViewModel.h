@@ -1,8 +1,51 @@
-// The reasoning API-models pane's state. Made once by the settings window; the pane fills it in.
+// The reasoning API-models pane's state: the cloud-model settings and the providers with their
+// models, and the manager's loads and changes run for it. It makes no change before a request
+// (the pane makes its optimistic changes itself) and sets the opposite of a refused value after
+// one. No key is ever kept here. Main thread only.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Settings/Models/APIModelManager.h"
+#include "Settings/Models/APIModelSettings.h"
+#include "Settings/Models/APIProviderInfo.h"
 
 namespace nuvlo {
 
-struct APIModelsViewModel {};
+class APIClient;
+
+class APIModelsViewModel {
+public:
+    struct State {
+        APIModelSettings apiSettings;
+        std::vector<APIProviderInfo> apiProviders;
+        bool isLoading = false;
+        std::optional<std::string> error;
+    };
+
+    explicit APIModelsViewModel(APIClient& client);
+
+    State& state() { return state_; }
+    const State& state() const { return state_; }
+    const APIModelManager& apiModelManager() const { return manager_; }
+    // The first listed provider with `id`, and its first model with `modelId`.
+    APIProviderInfo* provider(const std::string& id);
+    APIModelInfo* model(const std::string& providerId, const std::string& modelId);
+
+    // A failed load empties the list and resets the settings.
+    boost::asio::awaitable<void> loadApiModels();
+    boost::asio::awaitable<void> updateApiModelsMasterToggle(bool enabled);
+    boost::asio::awaitable<void> updateProviderEnabled(std::string provider, bool enabled);
+    boost::asio::awaitable<void> updateProviderApiKeySource(std::string provider, bool useOwnKey);
+    boost::asio::awaitable<void> updateModelEnabled(std::string provider, std::string modelId, bool enabled);
+
+private:
+    APIModelManager manager_;
+    State state_;
+};
 
 } // namespace nuvlo

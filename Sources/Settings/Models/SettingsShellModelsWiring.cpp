@@ -1,5 +1,5 @@
-// The settings window's wiring of the models, reasoning API-models and custom-models panes, one
-// function per pane. The models pane loads the catalogue, keeps the page current from the
+// The settings window's wiring of the models pane (the reasoning API-models and custom-models
+// panes have files of their own). It loads the catalogue, keeps the page current from the
 // download view model (one snapshot per burst of changes), forwards each running download's log
 // lines, and answers the page's intents.
 #include <fmt/format.h>
@@ -9,9 +9,7 @@
 #include "Services/ModelManagement/ModelManagementAPI.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
 #include "Settings/Models/ModelsSettingsAlertFactory.h"
-#include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
-#include "Settings/Models/ReactReasoningAPIModelsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/WebView/PageChangeDebounce.h"
 
@@ -45,10 +43,6 @@ void SettingsShellWindowController::wireModelsSettingsWebView(const std::shared_
             self.startTask("models reasoning fallback", self.handleModelsReasoningFallbackRequest(requestId, enabled, modelId));
         });
 }
-
-void SettingsShellWindowController::wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>&) {}
-
-void SettingsShellWindowController::wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>&) {}
 
 boost::asio::awaitable<void> SettingsShellWindowController::loadModelsAndSendInit()
 {

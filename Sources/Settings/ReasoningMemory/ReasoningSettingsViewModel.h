@@ -1,8 +1,109 @@
-// The reasoning-defaults and skills panes' state (one instance each). Made once by the settings window; the pane fills it in.
+// The reasoning settings the reasoning-defaults pane shows and edits: the reasoning model catalogue
+// and selection, the model-handling defaults, the agent-task, writing-assistant and conversation
+// defaults and the agent-task turn expansion. No operation fails to its caller: a failure leaves
+// the values as they were and puts its text in `error`. Main thread only.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/json/object.hpp>
+
+#include "Models/AgentTaskSettings.h"
+#include "Models/AssistantSessionSettings.h"
+#include "Models/ModelServiceInfo.h"
+#include "Models/ReasoningSettingsModel.h"
 
 namespace nuvlo {
 
-struct ReasoningSettingsViewModel {};
+class APIClient;
+class ModelSettingsWriter;
+class SerialQueue;
+
+class ReasoningSettingsViewModel {
+public:
+    // Model-settings writes go through `writer`; the turn expansion waits for its turn on
+    // `appearanceSaves`, the queue the appearance pane saves on.
+    ReasoningSettingsViewModel(APIClient& client, std::shared_ptr<ModelSettingsWriter> writer, SerialQueue& appearanceSaves);
+
+    std::vector<ReasoningModelInfo> localModels;
+    std::vector<ReasoningModelInfo> apiModels;
+    std::vector<ReasoningModelInfo> customModels;
+    std::string selectedModelId;
+    bool useApiModels = false;
+    bool isLoading = true;
+    std::optional<std::string> error;
+
+    bool closeAssistantSessionOnInsert = false;
+    AssistantOutputPasteMode assistantOutputPasteMode = AssistantOutputPasteMode::always;
+    bool useRegionSelection = false;
+    std::int64_t modelUnloadDelaySeconds = 300;
+    bool keepModelLoadedWhileWindowOpen = true;
+    bool agentTaskPushToTalk = false;
+    std::int64_t agentTaskPushToTalkThreshold = 750;
+    AgentTaskInputModality agentTaskDefaultModality = AgentTaskInputModality::voice;
+    bool agentTaskAutoReopenOnCompletion = true;
+    std::string agentTaskChainExpansion = "single";
+    bool assistantSessionPushToTalk = false;
+    std::int64_t assistantSessionPushToTalkThreshold = 750;
+    AssistantSessionInputMode assistantSessionDefaultModality = AssistantSessionInputMode::speak;
+    bool conversationDefaultConversationOnly = false;
+
+    // The installed models that can reason, the API and custom models and the model settings;
+    // nothing but isLoading and error changes unless all three reads succeed.
+    boost::asio::awaitable<void> loadReasoningModels();
+    // The catalogue, then the writing-assistant, agent-task, turn-expansion and conversation
+    // settings; a failing step does not stop the later ones.
+    boost::asio::awaitable<void> loadAllSettings();
+    // Stores the reasoning model and confirms it by reading it back.
+    boost::asio::awaitable<void> updateSelectedModel(std::string modelId);
+
+    boost::asio::awaitable<void> updateCloseAssistantSessionOnInsert(bool enabled);
+    boost::asio::awaitable<void> updateAssistantOutputPasteMode(AssistantOutputPasteMode mode);
+    boost::asio::awaitable<void> updateUseRegionSelection(bool enabled);
+    boost::asio::awaitable<void> updateModelUnloadDelay(std::int64_t seconds);
+    boost::asio::awaitable<void> updateKeepModelLoadedWhileWindowOpen(bool enabled);
+
+    boost::asio::awaitable<void> updateAgentTaskDefaultModality(AgentTaskInputModality modality);
+    boost::asio::awaitable<void> updateAgentTaskAutoReopenOnCompletion(bool enabled);
+    boost::asio::awaitable<void> updateAgentTaskPushToTalk(bool enabled);
+    boost::asio::awaitable<void> updateAgentTaskPushToTalkThreshold(std::int64_t thresholdMs);
+    // Refuses a value outside "single" and "multiple", and a turn while no appearance is cached.
+    boost::asio::awaitable<void> updateAgentTaskChainExpansion(std::string value);
+
+    boost::asio::awaitable<void> updateAssistantSessionDefaultModality(AssistantSessionInputMode modality);
+    boost::asio::awaitable<void> updateAssistantSessionPushToTalk(bool enabled);
+    boost::asio::awaitable<void> updateAssistantSessionPushToTalkThreshold(std::int64_t thresholdMs);
+
+    boost::asio::awaitable<void> updateConversationDefaultConversationOnly(bool enabled);
+
+private:
+    boost::asio::awaitable<ReasoningSettingsModel> loadModelSettings();
+    void applyModelSettings(const ReasoningSettingsModel& settings);
+    std::string selectionFor(const ReasoningSettingsModel& settings) const;
+
+    boost::asio::awaitable<void> loadAssistantSessionSettings();
+    boost::asio::awaitable<void> loadAgentTaskSettings();
+    boost::asio::awaitable<void> loadAgentTaskChainExpansion();
+    boost::asio::awaitable<void> loadConversationSettings();
+
+    // Writes only `key` of the model settings; true when stored, else `error` holds `failurePrefix` and the cause.
+    // Callers pass a named value: g++ 12 mishandles a converted temporary in a co_await expression.
+    boost::asio::awaitable<bool> writeModelSetting(const char* key, const boost::json::value& value, const char* failurePrefix);
+    // PUTs the one-key body to `path`; the same outcome rule.
+    boost::asio::awaitable<bool> putOneKey(const char* path, const char* key, const boost::json::value& value,
+                                           const char* failurePrefix);
+    // The agent-task cache with `change` applied, after a stored agent-task write.
+    template <class Change>
+    void updateAgentTaskCache(Change change);
+
+    APIClient& client_;
+    std::shared_ptr<ModelSettingsWriter> writer_;
+    SerialQueue& appearanceSaves_;
+};
 
 } // namespace nuvlo

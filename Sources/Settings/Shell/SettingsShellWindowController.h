@@ -17,14 +17,17 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
 
+#include "Models/ActivityCaptureModelInfo.h"
 #include "Models/AppearanceSettings.h"
 #include "Models/CustomAppearanceTheme.h"
 #include "Models/CommunicationStyleProfile.h"
 #include "Models/CustomModelsDownloadProgress.h"
 #include "Models/DerozuSettingsData.h"
+#include "Models/DerozuStatsData.h"
 #include "Models/MemoryDocumentDTO.h"
 #include "Models/MemoryIntelligenceSettingsDTO.h"
 #include "Models/MemoryProposalDTO.h"
+#include "Models/ModelServiceInfo.h"
 #include "Models/WritingSample.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
@@ -34,6 +37,8 @@
 #include "Settings/Models/ModelDownloadInfo.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
+#include "Settings/ReasoningMemory/ProfileEditorRequest.h"
+#include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
 #include "Settings/Profile/ReactProfileFieldsPayload.h"
 #include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
@@ -89,10 +94,13 @@ class ReactHomeSettingsWebView;
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
 class TranscriptionAPIModelsViewModel;
-struct APIModelsViewModel;
-struct CustomModelsViewModel;
+class APIModelsViewModel;
+class CustomModelsViewModel;
+struct CustomModelCreateRequest;
+struct CustomModelUpdateRequest;
+struct ConnectionTestRequest;
 class BrowserAutomationSettingsViewModel;
-struct ReasoningSettingsViewModel;
+class ReasoningSettingsViewModel;
 struct AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
 struct MeetingDetectionSettingsViewModel;
@@ -304,6 +312,124 @@ private:
     // A snapshot, then "success" or "error" with the view model's error or `defaultError`.
     void answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded, const char* defaultError);
 
+    // The reasoning API-models pane.
+    using ReasoningApiModelsChange = std::function<void(APIModelsViewModel&)>;
+    using ReasoningApiModelsUpdate = std::function<boost::asio::awaitable<void>(APIModelsViewModel&)>;
+    using ReasoningApiModelsCheck = std::function<bool(APIModelsViewModel&)>;
+    boost::asio::awaitable<void> loadReasoningApiModelsAndSendInit();
+    boost::asio::awaitable<void> reloadReasoningApiModelsAndSendSnapshot();
+    // The optimistic `change`, the `update`, a reload and snapshot, then the answer: the update's
+    // error, or `check` on the reloaded state with the view model's error or `fallback`.
+    boost::asio::awaitable<void> runReasoningApiModelsToggle(std::string requestId, ReasoningApiModelsChange change,
+                                                             ReasoningApiModelsUpdate update, ReasoningApiModelsCheck check,
+                                                             std::string fallback);
+    void handleReasoningApiModelsToggleKeySource(const std::string& requestId, const std::string& provider, bool useOwnKey);
+    void handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider, const std::string& key);
+    boost::asio::awaitable<void> saveReasoningApiModelsKey(std::string requestId, std::string provider, std::string key);
+    boost::asio::awaitable<void> removeReasoningApiModelsKey(std::string requestId, std::string provider);
+    // "error" with `error`, else "success" with `message` when there is one.
+    void answerReasoningApiModelsRequest(const std::string& requestId, const std::optional<std::string>& error,
+                                         const std::optional<std::string>& message = std::nullopt) const;
+
+    // The custom-models pane.
+    boost::asio::awaitable<void> loadCustomModelsAndSendInit();
+    void sendCustomModelsSnapshot() const;
+    // "error" with `error`, else "success".
+    void answerCustomModelsRequest(const std::string& requestId, const std::optional<std::string>& error) const;
+    void handleCustomModelsCreate(const std::string& requestId, const boost::json::object& payload);
+    boost::asio::awaitable<void> createCustomModelAndAnswer(std::string requestId, CustomModelCreateRequest request);
+    void handleCustomModelsUpdate(const std::string& requestId, const std::string& modelId, const boost::json::object& payload);
+    boost::asio::awaitable<void> updateCustomModelAndAnswer(std::string requestId, std::string modelId,
+                                                            CustomModelUpdateRequest request);
+    // After a create or update: the reloads, the snapshot and the answer.
+    boost::asio::awaitable<void> finishCustomModelsChange(std::string requestId, std::exception_ptr failure,
+                                                          std::string failureLine, std::string fallback);
+    boost::asio::awaitable<void> deleteCustomModelAndAnswer(std::string requestId, std::string modelId, bool deleteFiles,
+                                                            bool clearHFCache);
+    boost::asio::awaitable<void> downloadCustomModelAndAnswer(std::string requestId, std::string modelId, std::string filename);
+    void handleCustomModelsTestConnection(const std::string& requestId, const boost::json::object& payload);
+    boost::asio::awaitable<void> testCustomModelConnectionAndAnswer(std::string requestId, ConnectionTestRequest request);
+    boost::asio::awaitable<void> probeCustomModelsRepositoryAndAnswer(std::string requestId, std::string url);
+    boost::asio::awaitable<void> fetchCustomModelsMetadataAndAnswer(std::string requestId, std::string repoId,
+                                                                    std::string filename);
+    boost::asio::awaitable<void> fetchCustomModelsLocalMetadataAndAnswer(std::string requestId, std::string filePath);
+    void handleCustomModelsPickLocalFile(const std::string& requestId);
+    void answerPickedCustomModelFile(const std::string& requestId, const std::string& path);
+    void subscribeToCustomModelsDownloadProgress();
+    void emitCustomModelsDownloadProgress();
+
+    // The reasoning-defaults pane.
+    using ReasoningDefaultsApply = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
+    using ReasoningDefaultsTest = std::function<bool(const ReasoningSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadReasoningDefaultsSettingsAndSendInit();
+    bool isReasoningDefaultsModelAvailable(const std::string& modelId) const;
+    void rejectReasoningDefaultsRequest(const std::string& requestId, const std::string& message);
+    // Runs `update` with `value`; success when `field` then holds it.
+    template <class Value, class Stored>
+    void startReasoningDefaultsUpdate(const std::string& requestId,
+                                      boost::asio::awaitable<void> (ReasoningSettingsViewModel::*update)(Value),
+                                      Stored ReasoningSettingsViewModel::*field, Value value, const char* failureMessage);
+    boost::asio::awaitable<void> performReasoningDefaultsUpdate(std::string requestId, ReasoningDefaultsApply apply,
+                                                                ReasoningDefaultsTest isSuccessful, std::string failureMessage);
+
+    // The writing-examples pane.
+    using WritingExamples = std::pair<std::vector<WritingSample>, std::optional<CommunicationStyleProfile>>;
+    boost::asio::awaitable<void> loadWritingExamplesAndSendInit();
+    boost::asio::awaitable<void> handleWritingExamplesFilterChange(ReactWritingExamplesFilter filter);
+    boost::asio::awaitable<void> presentDeleteSampleConfirmation(std::string requestId, std::string id);
+    boost::asio::awaitable<void> presentDeleteAllSamplesConfirmation(std::string requestId, ReactWritingExamplesFilter filter);
+    boost::asio::awaitable<void> addWritingExample(std::string requestId, std::string content, std::string contextType,
+                                                   std::optional<std::string> recipient);
+    boost::asio::awaitable<void> updateWritingExample(std::string requestId, std::string id, std::string content,
+                                                      std::string contextType, std::string recipient);
+    boost::asio::awaitable<void> analyzeWritingStyle(std::string requestId, ReactWritingExamplesFilter filter);
+    // The first 100 samples of the filter and, for one context, its style (none when that read fails).
+    boost::asio::awaitable<WritingExamples> fetchWritingExamplesSamplesAndStyle(ReactWritingExamplesFilter filter);
+    boost::asio::awaitable<std::optional<WritingExamples>> tryFetchWritingExamples(ReactWritingExamplesFilter filter);
+    void storeWritingExamples(WritingExamples examples);
+    // Re-reads the current filter after an add or an edit and answers the request.
+    boost::asio::awaitable<void> refreshWritingExamplesAfterMutation(std::shared_ptr<ReactWritingExamplesSettingsWebView> bridge,
+                                                                     std::string requestId);
+    // The current filter with the caches.
+    void sendWritingExamplesState(const ReactWritingExamplesSettingsWebView& bridge, bool asInit, bool isLoadingSamples) const;
+    // True when the second button confirmed; otherwise the request is answered "canceled".
+    static boost::asio::awaitable<bool> confirmWritingExamplesDeletion(const ReactWritingExamplesSettingsWebView& bridge,
+                                                                       const std::string& requestId,
+                                                                       std::shared_ptr<platform::Alert> alert);
+    static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
+    static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
+
+    // The memory-intelligence pane.
+    boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();
+    boost::asio::awaitable<void> putMemorySetting(std::string requestId, ReactMemorySettingPatch patch);
+    boost::asio::awaitable<void> runMemoryIntelligenceNow(std::string requestId);
+    boost::asio::awaitable<void> declineMemoryProposal(std::string requestId, std::string id);
+    // Lists the documents and proposals again and sends a snapshot with `settings`; false when a list failed.
+    boost::asio::awaitable<bool> reloadMemoryListsAndSendSnapshot(std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> bridge,
+                                                                  MemoryIntelligenceSettingsDTO settings);
+    void sendMemoryIntelligenceState(const ReactMemoryIntelligenceSettingsWebView& bridge, bool asInit,
+                                     const MemoryIntelligenceSettingsDTO& settings) const;
+    void openMemoryEditor(const ProfileEditorRequest& request);
+    // The cached settings; without them the request is refused.
+    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsForRequest(const ReactMemoryIntelligenceSettingsWebView& bridge,
+                                                                          const std::string& requestId) const;
+
+    // The memories pane.
+    enum class MemoriesPass { collect, summarize, retry };
+    boost::asio::awaitable<void> loadMemoriesAndSendInit();
+    boost::asio::awaitable<void> updateMemoriesSettings(std::string requestId, DerozuSettingsData fields);
+    boost::asio::awaitable<void> runMemoriesPass(std::string requestId, MemoriesPass pass);
+    boost::asio::awaitable<void> cancelMemoriesSummarize(std::string requestId);
+    boost::asio::awaitable<void> refreshMemoriesStats(std::string requestId);
+    boost::asio::awaitable<void> sendMemoriesProgress(std::string requestId);
+    boost::asio::awaitable<std::optional<DerozuStatsData>> fetchMemoriesStats();
+    // The bridge when the settings are loaded; otherwise the request is refused (or, without a bridge, dropped).
+    std::shared_ptr<ReactMemoriesSettingsWebView> memoriesBridgeWithSettings(const std::string& requestId);
+    bool isValidMemoriesModel(const std::string& modelId) const;
+    // Stores `settings`, or the cache as it is at this store's turn; the stored settings, or none on failure.
+    boost::asio::awaitable<std::optional<DerozuSettingsData>> storeMemoriesSettings(std::optional<DerozuSettingsData> settings);
+    boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> loadMemoriesReasoningModelOptions();
+
     APIClient& client_;
     WebViewOptions webViewOptions_;
     runtime::TaskScope tasks_{"SettingsShellWindowController"};
@@ -345,6 +471,7 @@ private:
     std::optional<MemoryIntelligenceSettingsDTO> memorySettingsCache;
     std::vector<MemoryProposalDTO> memoryProposalsCache;
     std::vector<MemoryDocumentDTO> memoryDocumentsCache;
+    std::vector<ReasoningModelInfo> availableMemoryModelsCache;
     std::shared_ptr<ReactWritingExamplesSettingsWebView> writingExamplesWebView;
     ReactWritingExamplesFilter writingExamplesCurrentFilter = ReactWritingExamplesFilter::all;
     std::int64_t writingExamplesFilterGeneration = 0;
@@ -383,7 +510,9 @@ private:
     bool isOpeningSkillsReconciliationWorkspace = false;
     std::shared_ptr<ReactMemoriesSettingsWebView> memoriesWebView;
     std::optional<DerozuSettingsData> memoriesSettingsCache;
+    std::vector<ActivityCaptureModelInfo> availableMemoriesModelsCache;
     std::int64_t memoriesLoadGeneration = 0;
+    SerialQueue memoriesSettingsWrites;
     std::shared_ptr<ReactProactiveSuggestionsSettingsWebView> proactiveSuggestionsWebView;
     std::shared_ptr<AmbientSuggestionSettingsViewModel> proactiveSuggestionsViewModel;
     std::int64_t proactiveSuggestionsLoadGeneration = 0;

@@ -63,6 +63,18 @@ TEST_F(WindowTests, MiniaturiseOcclusionAndCloseAreAnnounced)
                                                 WindowEvent::willClose}));
 }
 
+TEST_F(WindowTests, TheUsersResizeIsAnnouncedAndScreenPointsBecomeWindowPoints)
+{
+    auto window = make({{100, 200}, {400, 300}});
+    std::vector<WindowEvent> events;
+    auto token = window->observe([&](WindowEvent event) { events.push_back(event); });
+    platform.windows->window(window->windowNumber())->beginLiveResize();
+    EXPECT_EQ(events, std::vector<WindowEvent>{WindowEvent::willStartLiveResize});
+    EXPECT_EQ(window->convertPointFromScreen({130, 250}), (Point{30, 50}));
+    window->setResizable(true);
+    EXPECT_TRUE(window->style().resizable);
+}
+
 TEST_F(WindowTests, AWindowLiesOnTheScreenHoldingMostOfIt)
 {
     const Screen left{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}};

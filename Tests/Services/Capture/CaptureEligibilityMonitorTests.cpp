@@ -6,7 +6,7 @@
 
 #include "Platform/Runtime/Sleep.h"
 #include "Services/Capture/CaptureEligibilityMonitor.h"
-#include "Support/RuntimeTestEnvironment.h"
+#include "Support/PlatformTestEnvironment.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -30,7 +30,7 @@ struct SlowRead {
     }
 };
 
-using CaptureEligibilityMonitorTests = RuntimeTest;
+using CaptureEligibilityMonitorTests = PlatformTest;
 
 TEST_F(CaptureEligibilityMonitorTests, TheDefaultsArriveWhileTheMonitorLives)
 {
@@ -56,6 +56,30 @@ TEST_F(CaptureEligibilityMonitorTests, AReadStillRunningEndsWithTheMonitor)
     EXPECT_EQ(*read.outcome, SlowRead::Outcome::cancelled);
     env.fastForwardBy(10s);
     EXPECT_EQ(*read.outcome, SlowRead::Outcome::cancelled);
+}
+
+TEST_F(CaptureEligibilityMonitorTests, TheSessionIsReadAtTheStartAndFollowedAfter)
+{
+    auto& session = *platform.sessionState;
+    session.setScreenLocked(true);
+    CaptureEligibilityMonitor monitor(SlowRead().reader());
+    monitor.setDefaults({120, 5});
+    EXPECT_EQ(monitor.currentIneligibilityReason(), "session_locked");
+    session.setDisplayAsleep(true);
+    EXPECT_EQ(monitor.currentIneligibilityReason(), "session_locked");
+    session.setScreenLocked(false);
+    EXPECT_EQ(monitor.currentIneligibilityReason(), "display_asleep");
+    session.setDisplayAsleep(false);
+    env.fastForwardBy(4s);
+    EXPECT_EQ(monitor.currentIneligibilityReason(), "post_wake_grace");
+    env.fastForwardBy(1s);
+    EXPECT_EQ(monitor.currentIneligibilityReason(), std::nullopt);
+    session.setIdleTime(120s);
+    EXPECT_EQ(monitor.currentIneligibilityReason(), "idle");
+    session.setScreenSaverRunning(true);
+    session.setScreenSaverRunning(false);
+    EXPECT_EQ(monitor.currentIneligibilityReason(), "post_wake_grace");
+    EXPECT_EQ(monitor.session().lastWakeOrUnlock, env.clock().now());
 }
 
 } // namespace

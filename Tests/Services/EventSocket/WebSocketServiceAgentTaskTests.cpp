@@ -193,5 +193,49 @@ TEST_F(WebSocketServiceAgentTask, ACaptureStartOtherwiseStartsTheFocusedFollowUp
     EXPECT_EQ(started(), 2u);
 }
 
+TEST_F(WebSocketServiceAgentTask, APanelTellsTheBackendOnceThatItClosedUnlessTheBackendRefusedIt)
+{
+    delegate->webSocketService = service().shared_from_this();
+    connect();
+    auto& coordinator = delegate->statusBarManager->windowCoordinator;
+    const auto closedNotices = [&] {
+        flushOutgoing();
+        std::vector<boost::json::object> notices;
+        for (const auto& frame : framesReceived())
+            if (auto message = json::parse(frame).as_object(); message.at("type") == "agent_task_widget_closed")
+                notices.push_back(message);
+        return notices;
+    };
+
+    coordinator.showAgentTaskCaptureWidget(std::nullopt, false);
+    const auto first = coordinator.captureController();
+    first->cancelActiveCapture();
+    first->hideWithoutCanceling();
+    auto notices = closedNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0].contains("agent_task_id"));
+    EXPECT_EQ(notices[0].at("is_awaiting_user_input"), false);
+    EXPECT_TRUE(notices[0].at("timestamp").is_number());
+    EXPECT_FALSE(AgentTaskCaptureInputWindowController::activeController().lock());
+
+    coordinator.showAgentTaskCaptureWidget("task-7", true);
+    env.fastForwardBy(4900ms);
+    coordinator.captureController()->dismissAfterBackendRejection(env.clock().now());
+    EXPECT_FALSE(coordinator.captureController()->isShowing());
+    coordinator.showAgentTaskCaptureWidget("task-8", false);
+    coordinator.captureController()->hideWithoutCanceling();
+    notices = closedNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].at("agent_task_id"), "task-8");
+}
+
+TEST_F(WebSocketServiceAgentTask, TheClosedNoticeLeavesOutAnEmptyTaskId)
+{
+    EXPECT_EQ(AgentTaskCaptureInputWindowController::widgetClosedNotice("", 1.5),
+              R"({"type":"agent_task_widget_closed","is_awaiting_user_input":false,"timestamp":1.5})");
+    EXPECT_EQ(AgentTaskCaptureInputWindowController::widgetClosedNotice("t", 2),
+              R"({"type":"agent_task_widget_closed","agent_task_id":"t","is_awaiting_user_input":false,"timestamp":2})");
+}
+
 } // namespace
 } // namespace nuvlo::testing

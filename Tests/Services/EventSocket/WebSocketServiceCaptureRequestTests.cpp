@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "Platform/Bitmap.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Services/Capture/CaptureEligibilityMonitor.h"
 #include "Support/EventSocketTest.h"
+#include "Support/FakeCaptureTools.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 
 namespace nuvlo::testing {
@@ -45,24 +49,22 @@ protected:
     static boost::json::object object(std::string_view text) { return json::parse(text).as_object(); }
 
     int defaultsReads = 0;
-    static platform::WindowScreenshot screenshot(bool success, std::optional<std::string> imagePath, std::string appName,
-                                                 std::optional<std::string> error = std::nullopt)
+
+    // The stand-in script runner answers as the frontmost-window script would for Safari, with a
+    // real PNG whose rows all fall from left to right.
+    void safariInFront()
     {
-        platform::WindowScreenshot shot;
-        shot.success = success;
-        shot.imagePath = std::move(imagePath);
-        shot.appName = std::move(appName);
-        shot.error = std::move(error);
-        return shot;
+        std::vector<platform::Pixel> pixels;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 9; ++x)
+                pixels.push_back({std::uint8_t(250 - 20 * x), std::uint8_t(250 - 20 * x), std::uint8_t(250 - 20 * x), 255});
+        std::ofstream(shot, std::ios::binary) << platform::Bitmap::make(9, 8, std::move(pixels))->pngImage()->data;
+        tools.scriptRunner("case \"$2\" in *'{\"com.secret.app\"}'*) echo 'Secret||com.Secret.App|policy_skip:excluded_app';;"
+                           " *) echo 'Safari|Docs|com.apple.Safari|" + shot + "';; esac");
     }
 
-    platform::WindowScreenshot captured = [] {
-        auto shot = screenshot(true, "/tmp/shot.png", "Safari");
-        shot.windowTitle = "Docs";
-        shot.bundleIdentifier = "com.apple.Safari";
-        shot.perceptualHash = "ab12";
-        return shot;
-    }();
+    const std::string shot = (home.path() / "shot.png").string();
+    FakeCaptureTools tools{home.path()};
 };
 
 TEST_F(WebSocketServiceCaptureRequest, AnAutomaticCaptureWhileLockedIsRefusedWithoutCapturing)
@@ -77,7 +79,7 @@ TEST_F(WebSocketServiceCaptureRequest, AnAutomaticCaptureWhileLockedIsRefusedWit
     EXPECT_EQ(withoutTimestamp(answer), object(R"({"request_id":"r1","success":false,"policy_skipped":true,
         "policy_reason":"session_locked","image_path":null,"app_name":"Unknown","window_title":"","bundle_id":null,
         "capture_method":"native_window_eligibility_gate","has_image":false})"));
-    EXPECT_EQ(platform->screenCapture->frontmostCaptureCount(), 0);
+    EXPECT_EQ(tools.scriptRunnerRuns(), 0);
     EXPECT_TRUE(monitor().hasFetchedDefaults);
     EXPECT_EQ(defaultsReads, 1);
 }
@@ -91,14 +93,18 @@ TEST_F(WebSocketServiceCaptureRequest, TheGateNamesEachReason)
     EXPECT_EQ(reason(), std::nullopt);
     session.setIdleTime(60s);
     EXPECT_EQ(reason(), "idle");
-    session.setLastWakeOrUnlock(env.clock().now() - 4s);
+    session.setScreenLocked(true);
+    session.setScreenLocked(false);
+    env.fastForwardBy(4s);
     EXPECT_EQ(reason(), "post_wake_grace");
     session.setDisplayAsleep(true);
     EXPECT_EQ(reason(), "display_asleep");
     session.setScreenSaverRunning(true);
     EXPECT_EQ(reason(), "session_locked");
-    session = {};
-    session.setLastWakeOrUnlock(env.clock().now() - 5s);
+    session.setScreenSaverRunning(false);
+    session.setDisplayAsleep(false);
+    session.setIdleTime(0s);
+    env.fastForwardBy(5s);
     EXPECT_EQ(reason(), std::nullopt);
     monitor().setDefaults({-1, -1});
     session.setIdleTime(1h);
@@ -107,69 +113,83 @@ TEST_F(WebSocketServiceCaptureRequest, TheGateNamesEachReason)
 
 TEST_F(WebSocketServiceCaptureRequest, AnAutomaticCaptureHonoursTheExclusionsAndAnOnDemandOneDoesNot)
 {
-    platform->screenCapture->setFrontmostApplicationBundleID("com.Secret.App");
-    platform->screenCapture->scriptResults({captured});
+    safariInFront();
     const std::string policy = R"("capture_policy":{"excluded_bundle_ids":["  com.secret.app ","",7]})";
     const auto skipped = answerTo(R"({"event_type":"capture_request","request_id":"r2",)"
                                   R"("capture_reason":"automatic activity capture",)" + policy + "}");
     EXPECT_EQ(withoutTimestamp(skipped), object(R"({"request_id":"r2","success":false,"policy_skipped":true,
-        "policy_reason":"excluded_app","image_path":null,"app_name":"","window_title":"",
+        "policy_reason":"excluded_app","image_path":null,"app_name":"Secret","window_title":"",
         "bundle_id":"com.Secret.App","capture_method":"native_window_policy","has_image":false})"));
-    EXPECT_EQ(platform->screenCapture->frontmostCaptureCount(), 0);
 
     for (const auto* reason : {"Automatic Activity Capture", "agent task"}) {
         SCOPED_TRACE(reason);
         const auto answer = answerTo(std::string(R"({"event_type":"capture_request","request_id":"r3","capture_reason":")")
                                      + reason + R"(",)" + policy + "}");
-        EXPECT_EQ(withoutTimestamp(answer), object(R"({"request_id":"r3","success":true,"image_path":"/tmp/shot.png",
-            "app_name":"Safari","window_title":"Docs","bundle_id":"com.apple.Safari","perceptual_hash":"ab12",
+        EXPECT_EQ(withoutTimestamp(answer), object(R"({"request_id":"r3","success":true,"image_path":")" + shot + R"(",
+            "app_name":"Safari","window_title":"Docs","bundle_id":"com.apple.Safari","perceptual_hash":"ffffffffffffffff",
             "capture_method":"native_window_service","has_image":true})"));
     }
-    EXPECT_EQ(platform->screenCapture->frontmostCaptureCount(), 2);
+    EXPECT_EQ(tools.scriptRunnerRuns(), 3);
+}
+
+TEST_F(WebSocketServiceCaptureRequest, ACaptureRequestOnTheSocketIsAnsweredWithTheImagesHash)
+{
+    safariInFront();
+    connect();
+    receive(R"({"event_type":"capture_request","request_id":"ws","capture_reason":"agent task"})");
+    waitFor([&] { return !requestsTo("/capture/capture-response").empty(); });
+    const auto answer = json::parse(requestsTo("/capture/capture-response").back().body);
+    EXPECT_EQ(answer.at("success"), true);
+    EXPECT_EQ(answer.at("perceptual_hash"), "ffffffffffffffff");
 }
 
 TEST_F(WebSocketServiceCaptureRequest, ANamedWindowIsCapturedInsteadOfTheActiveOneWhenItIsValid)
 {
-    platform->screenCapture->scriptResults({captured});
-    answerTo(R"({"event_type":"capture_request","request_id":"w","window_target":{"owner_name":"Google Chrome",)"
-             R"("title":"Inbox","bounds":{"x":10,"y":20.5,"width":800,"height":600}}})");
-    ASSERT_EQ(platform->screenCapture->capturedWindows().size(), 1u);
-    EXPECT_EQ(platform->screenCapture->capturedWindows()[0],
-              (platform::WindowDescription{"Google Chrome", {{10, 20.5}, {800, 600}}, "Inbox"}));
+    safariInFront();
+    platform->screenCapture->setOnScreenWindows(
+        {{.ownerPID = 9, .name = "Inbox", .ownerName = "Google Chrome", .windowNumber = 31, .bounds = {{10, 20.5}, {800, 600}}}});
+    tools.screenCaptureTool("for last; do :; done; cp '" + shot + "' \"$last\"; head -c 2000 /dev/zero >> \"$last\"");
+    const auto captured = answerTo(R"({"event_type":"capture_request","request_id":"w","window_target":{"owner_name":"Google Chrome",)"
+                                   R"("title":"Inbox","bounds":{"x":10,"y":20.5,"width":800,"height":600}}})");
+    EXPECT_EQ(captured.at("app_name"), "Google Chrome");
+    EXPECT_EQ(captured.at("window_title"), "Inbox");
+    EXPECT_TRUE(tools.lastScreenCaptureToolArguments().starts_with("-x -o -l 31 ")) << tools.lastScreenCaptureToolArguments();
 
     for (const auto* target : {R"({"owner_name":"Chrome","bounds":{"x":0,"y":0,"width":0,"height":600}})",
                                R"({"owner_name":"  ","bounds":{"x":0,"y":0,"width":5,"height":5}})",
                                R"({"owner_name":"Chrome","bounds":{"x":"0","y":0,"width":5,"height":5}})", R"("Chrome")"}) {
         SCOPED_TRACE(target);
-        answerTo(std::string(R"({"event_type":"capture_request","request_id":"w","window_target":)") + target + "}");
+        EXPECT_EQ(answerTo(std::string(R"({"event_type":"capture_request","request_id":"w","window_target":)") + target + "}")
+                      .at("app_name"),
+                  "Safari");
     }
-    EXPECT_EQ(platform->screenCapture->capturedWindows().size(), 1u);
-    EXPECT_EQ(platform->screenCapture->frontmostCaptureCount(), 4);
+    EXPECT_EQ(tools.screenCaptureToolRuns(), 1);
+    EXPECT_EQ(tools.scriptRunnerRuns(), 4);
 }
 
 TEST_F(WebSocketServiceCaptureRequest, FailedCapturesAreAnsweredWithTheirError)
 {
-    platform->screenCapture->scriptResults(
-        {screenshot(true, std::nullopt, "Finder"), screenshot(false, std::nullopt, "", "denied")});
     const std::string request = R"({"event_type":"capture_request","request_id":"f"})";
+    tools.scriptRunner("echo 'Finder|Docs|com.apple.finder|/nowhere.png'");
     EXPECT_EQ(withoutTimestamp(answerTo(request)), object(R"({"request_id":"f","success":false,"image_path":null,
-        "app_name":"Finder","window_title":"Unknown","capture_method":"native_window_service_failed","has_image":false,
-        "error":"Unknown capture error"})"));
+        "app_name":"Finder","window_title":"Docs","capture_method":"native_window_service_failed","has_image":false,
+        "error":"Capture file not found at expected location"})"));
+    tools.scriptRunner("exit 2");
     EXPECT_EQ(withoutTimestamp(answerTo(request)), object(R"({"request_id":"f","success":false,"image_path":null,
         "app_name":"Unknown","window_title":"Unknown","capture_method":"native_window_service_failed","has_image":false,
-        "error":"denied"})"));
+        "error":"AppleScript execution failed: exit status 2"})"));
 }
 
 TEST_F(WebSocketServiceCaptureRequest, ARequestWithoutAStringIdIsIgnored)
 {
-    platform->screenCapture->scriptResults({captured});
+    safariInFront();
     service().route(object(R"({"event_type":"capture_request","request_id":5})"));
     service().route(object(R"({"event_type":"capture_request"})"));
     answerTo(R"({"event_type":"capture_request","request_id":"last"})");
     const auto posted = requestsTo("/capture/capture-response");
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(json::parse(posted[0].body).at("request_id"), "last");
-    EXPECT_EQ(platform->screenCapture->frontmostCaptureCount(), 1);
+    EXPECT_EQ(tools.scriptRunnerRuns(), 1);
 }
 
 } // namespace

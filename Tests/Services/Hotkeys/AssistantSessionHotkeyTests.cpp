@@ -5,6 +5,7 @@
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
+#include "Support/FakeCaptureTools.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -18,11 +19,7 @@ protected:
         makeService();
         backend->seedSettings("/settings/assistant-session", R"({"default_input_modality":"Type"})");
         std::ofstream(screenshot) << "png";
-        platform::WindowScreenshot captured;
-        captured.success = true;
-        captured.imagePath = screenshot.string();
-        captured.appName = "Notes";
-        platform->screenCapture->scriptResults({captured});
+        tools.scriptRunner("echo 'Notes|Week|com.notes|" + screenshot.string() + "'");
     }
 
     void modelSettings(bool closeOnInsert, bool regionSelection)
@@ -50,6 +47,7 @@ protected:
     }
 
     const std::filesystem::path screenshot = home.path() / "window.png";
+    FakeCaptureTools tools{home.path()};
 };
 
 TEST_F(AssistantSessionHotkey, TheFirstPressStartsASessionWithTheWindowAndItsPreferences)
@@ -70,7 +68,7 @@ TEST_F(AssistantSessionHotkey, TheFirstPressStartsASessionWithTheWindowAndItsPre
     EXPECT_EQ(model()->ocrStatus.get(), Status::completed);
     EXPECT_FALSE(press.done());
     EXPECT_TRUE(std::filesystem::exists(screenshot));
-    EXPECT_EQ(platform->screenCapture->regionCaptureCount(), 0);
+    EXPECT_EQ(tools.screenCaptureToolRuns(), 0);
 
     model()->publish(model()->typedInstruction, "Reply");
     model()->publish(model()->inputCommitted, true);
@@ -114,9 +112,9 @@ TEST_F(AssistantSessionHotkey, ACompletedDraftStartsAnewOrIsRefinedAsTheModelSet
 TEST_F(AssistantSessionHotkey, ACancelledRegionSelectionOpensNothing)
 {
     modelSettings(false, true);
-    platform->screenCapture->scriptResults({platform::WindowScreenshot{}});
+    tools.screenCaptureTool("exit 1");
     run(hotkeyService->handleAssistantSessionHotkey());
-    EXPECT_EQ(platform->screenCapture->regionCaptureCount(), 1);
+    EXPECT_EQ(tools.screenCaptureToolRuns(), 1);
     EXPECT_FALSE(model());
 }
 

@@ -14,6 +14,12 @@ namespace {
 // The hot-key table is written whole: a binding left out is gone.
 constexpr std::string_view replacedWhole = "/settings/hotkeys";
 
+constexpr std::string_view noCloudModels =
+    R"({"status":"success","settings":{"use_api_models":false,"api_extended_thinking":false,)"
+    R"("current_models":{"reasoning":"","vision":"","language":""}},"api_models":{)"
+    R"("anthropic":{"enabled":false,"has_key":false,"models":{}},"gemini":{"enabled":false,"has_key":false,"models":{}},)"
+    R"("openai":{"enabled":false,"has_key":false,"models":{}}}})";
+
 std::optional<boost::json::object> object(const std::string& text)
 {
     boost::system::error_code ec;
@@ -50,6 +56,11 @@ std::optional<ScriptedAnswer> BackendRoutes::answer(const RecordedRequest& reque
         answer.then = onShutdown_;
         return answer;
     }
+    // No custom models and no cloud keys yet: both model panes open on empty lists.
+    if (path == "/models/custom" && request.method == "GET")
+        return ScriptedAnswer::json(200, R"({"models":{},"count":0})");
+    if (path == "/settings/api_models" && request.method == "GET")
+        return ScriptedAnswer::json(200, std::string(noCloudModels));
     if (path.starts_with("/settings/") && (request.method == "GET" || request.method == "PUT"))
         return settings(request);
     // No dictations yet: the history pane opens on an empty list.

@@ -1,0 +1,126 @@
+#include "Settings/Models/CustomModelsIntentReader.h"
+
+#include "Settings/Shell/SettingsPaneBridge.h"
+
+namespace nuvlo {
+
+namespace {
+
+using CustomModelBody = SettingsPaneBridge::Body;
+
+std::optional<std::vector<std::string>> customModelTextList(const CustomModelBody& body, std::string_view key)
+{
+    const auto* value = body.if_contains(key);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    std::vector<std::string> texts;
+    for (const auto& element : value->get_array()) {
+        if (!element.is_string())
+            return std::nullopt;
+        texts.emplace_back(element.get_string());
+    }
+    return texts;
+}
+
+std::optional<std::string> customModelKeyName(const std::string& modelId, bool requiresAuth)
+{
+    return requiresAuth ? std::optional("custom_" + modelId) : std::nullopt;
+}
+
+// The fields the create and update requests share, all required.
+struct CustomModelCoreFields {
+    std::string displayName;
+    std::int64_t contextWindow = 0;
+    std::int64_t maxOutputTokens = 0;
+    bool requiresAuth = false;
+    std::vector<std::string> features;
+};
+
+std::optional<CustomModelCoreFields> customModelCoreFields(const CustomModelBody& body)
+{
+    auto displayName = SettingsPaneBridge::stringValue(body, "displayName");
+    const auto contextWindow = SettingsPaneBridge::integerValue(body, "contextWindow");
+    const auto maxOutputTokens = SettingsPaneBridge::integerValue(body, "maxOutputTokens");
+    const auto requiresAuth = SettingsPaneBridge::boolValue(body, "requiresAuth");
+    auto features = customModelTextList(body, "features");
+    if (!displayName || !contextWindow || !maxOutputTokens || !requiresAuth || !features)
+        return std::nullopt;
+    return CustomModelCoreFields{std::move(*displayName), *contextWindow, *maxOutputTokens, *requiresAuth,
+                                 std::move(*features)};
+}
+
+} // namespace
+
+std::optional<CustomModelCreateRequest> CustomModelsIntentReader::createRequest(const boost::json::object& body)
+{
+    auto modelId = SettingsPaneBridge::stringValue(body, "modelId");
+    auto handler = SettingsPaneBridge::stringValue(body, "handler");
+    auto core = customModelCoreFields(body);
+    if (!modelId || modelId->empty() || !handler || !core)
+        return std::nullopt;
+    const auto text = [&](std::string_view key) { return SettingsPaneBridge::stringValue(body, key); };
+    auto keyName = customModelKeyName(*modelId, core->requiresAuth);
+    CustomModelConfig config{.modelId = std::move(*modelId),
+                             .displayName = std::move(core->displayName),
+                             .handler = std::move(*handler),
+                             .baseUrl = text("baseUrl"),
+                             .modelIdentifier = text("modelIdentifier"),
+                             .modelPath = text("modelPath"),
+                             .downloadUrl = text("downloadUrl"),
+                             .contextWindow = core->contextWindow,
+                             .maxOutputTokens = core->maxOutputTokens,
+                             .requiresAuth = core->requiresAuth,
+                             .apiKeyName = std::move(keyName),
+                             .capabilities = {"reasoning"},
+                             .features = std::move(core->features),
+                             .featureConfig = std::nullopt,
+                             .toolRendering = text("toolRendering"),
+                             .toolCallFormat = text("toolCallFormat"),
+                             .serverType = text("serverType"),
+                             .description = text("description"),
+                             .fileSize = SettingsPaneBridge::integerValue(body, "fileSize"),
+                             .fileSizeHuman = text("fileSizeHuman")};
+    return CustomModelCreateRequest{std::move(config), text("apiKey")};
+}
+
+std::optional<CustomModelUpdateRequest> CustomModelsIntentReader::updateRequest(const std::string& modelId,
+                                                                               const boost::json::object& body)
+{
+    auto core = customModelCoreFields(body);
+    if (!core)
+        return std::nullopt;
+    const auto text = [&](std::string_view key) { return SettingsPaneBridge::stringValue(body, key); };
+    return CustomModelUpdateRequest{.displayName = std::move(core->displayName),
+                                    .handler = text("handler"),
+                                    .baseUrl = text("baseUrl"),
+                                    .modelIdentifier = text("modelIdentifier"),
+                                    .modelPath = text("modelPath"),
+                                    .downloadUrl = text("downloadUrl"),
+                                    .contextWindow = core->contextWindow,
+                                    .maxOutputTokens = core->maxOutputTokens,
+                                    .requiresAuth = core->requiresAuth,
+                                    .apiKeyName = customModelKeyName(modelId, core->requiresAuth),
+                                    .apiKey = text("apiKey"),
+                                    .capabilities = std::vector<std::string>{"reasoning"},
+                                    .features = std::move(core->features),
+                                    .featureConfig = std::nullopt,
+                                    .toolRendering = text("toolRendering"),
+                                    .toolCallFormat = text("toolCallFormat"),
+                                    .serverType = text("serverType"),
+                                    .description = text("description")};
+}
+
+std::optional<ConnectionTestRequest> CustomModelsIntentReader::connectionTestRequest(const boost::json::object& body)
+{
+    auto handler = SettingsPaneBridge::stringValue(body, "handler");
+    auto baseUrl = SettingsPaneBridge::stringValue(body, "baseUrl");
+    auto modelIdentifier = SettingsPaneBridge::stringValue(body, "modelIdentifier");
+    if (!handler || !baseUrl || !modelIdentifier)
+        return std::nullopt;
+    auto apiKey = SettingsPaneBridge::stringValue(body, "apiKey");
+    const bool requiresAuth = apiKey && !apiKey->empty();
+    return ConnectionTestRequest{std::move(*handler), std::move(*baseUrl), std::move(*modelIdentifier), requiresAuth,
+                                 std::move(apiKey)};
+}
+
+} // namespace nuvlo

@@ -1,0 +1,21 @@
+// What the memory and skill editor opens: a memory file, a skill, a memory proposal or a skill
+// candidate, each named by one text.
+#pragma once
+
+#include <string>
+
+namespace nuvlo {
+
+struct ProfileEditorRequest {
+    enum class Mode { memoryFile, skill, memoryProposal, skillCandidate };
+
+    Mode mode;
+    std::string item;
+
+    // The mode's text ("memory_file", …), ":", then the item; one editor window per key.
+    std::string windowKey() const;
+
+    friend bool operator==(const ProfileEditorRequest&, const ProfileEditorRequest&) = default;
+};
+
+} // namespace nuvlo
