@@ -66,9 +66,9 @@ runtime::Subscription NotificationCenter::addObserver(std::string name, Observer
     });
 }
 
-void NotificationCenter::post(std::string name, boost::json::object userInfo)
+void NotificationCenter::post(std::string name, boost::json::object userInfo, std::weak_ptr<const void> sender)
 {
-    Notification notification{std::move(name), std::move(userInfo)};
+    Notification notification{std::move(name), std::move(userInfo), {}, std::move(sender)};
     auto& runtime = runtime::Runtime::current();
     if (runtime.isMainThread()) {
         auto state = state_; // an observer may destroy this centre

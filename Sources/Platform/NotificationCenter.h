@@ -21,6 +21,8 @@ struct Notification {
     boost::json::object userInfo{};
     // The sender's object, when it is one a JSON value can carry; null otherwise.
     boost::json::value object{};
+    // The in-process sender, held weakly so that a notification in flight keeps nothing alive.
+    std::weak_ptr<const void> sender{};
 };
 
 class NotificationCenter {
@@ -34,7 +36,7 @@ public:
 
     // Main thread only.
     [[nodiscard]] runtime::Subscription addObserver(std::string name, Observer observer);
-    void post(std::string name, boost::json::object userInfo = {});
+    void post(std::string name, boost::json::object userInfo = {}, std::weak_ptr<const void> sender = {});
 
 private:
     struct State;

@@ -132,12 +132,21 @@ TEST_F(TranscriptionPane, ReadyAnswersWithOneInitOfTheStoredRecordAndOnlyTheNewe
     EXPECT_EQ(client().settingsCaches().cachedTranscriptionSettings.get(),
               json::decode<TranscriptionSettings>(json::parse(storedTranscriptionRecord)));
 
-    post(transcriptionBridge, {{"type", "reactReady"}, {"protocolVersion", 1}});
-    post(transcriptionBridge, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    // The first load's read is held back on the clock until the second load has started, so the
+    // two overlap however the threads run.
+    const auto storedAnswer = std::string(R"({"status":"success","settings":)") + storedTranscriptionRecord + "}";
+    backend->script("GET", "/settings/transcription",
+                    {ScriptedAnswer::json(200, storedAnswer).after(std::chrono::seconds(1)), ScriptedAnswer::json(200, storedAnswer)});
+    ready(transcriptionBridge);
+    env.settle();
+    ready(transcriptionBridge);
     drive();
     events = takeEvents(transcriptionPage);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].at("type"), "init");
+    // The older load ends once its read is answered, and sends nothing.
+    env.fastForwardBy(std::chrono::seconds(1));
+    EXPECT_TRUE(takeEvents(transcriptionPage).empty());
 }
 
 TEST_F(TranscriptionPane, AFailedReadIsALoadErrorYetTheStartUpFlagIsRead)

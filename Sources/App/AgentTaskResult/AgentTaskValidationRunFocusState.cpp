@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/JSON/StringArrayMember.h"
+
 namespace nuvlo {
 
 namespace {
@@ -16,20 +18,6 @@ std::optional<std::string> focusText(const boost::json::object& body, const char
     if (!value || !value->is_string() || value->get_string().empty() || value->get_string().size() > limit)
         return std::nullopt;
     return std::string(value->get_string());
-}
-
-std::optional<std::vector<std::string>> focusTextList(const boost::json::object& body, const char* key)
-{
-    const auto* value = body.if_contains(key);
-    if (!value || !value->is_array() || value->get_array().size() > focusTextListLimit)
-        return std::nullopt;
-    std::vector<std::string> texts;
-    for (const auto& element : value->get_array()) {
-        if (!element.is_string())
-            return std::nullopt;
-        texts.emplace_back(element.get_string());
-    }
-    return texts;
 }
 
 boost::json::array focusJSONList(const std::vector<std::string>& texts)
@@ -50,8 +38,8 @@ AgentTaskValidationRunFocusState::fromBridgePayload(const boost::json::object& b
     auto runId = focusText(body, "runId", focusIdentifierLimit);
     auto requestText = focusText(body, "requestText", focusLongTextLimit);
     auto resultText = focusText(body, "resultText", focusLongTextLimit);
-    auto documentPaths = focusTextList(body, "documentPaths");
-    auto artifactIds = focusTextList(body, "artifactIds");
+    auto documentPaths = json::stringArrayMember(body, "documentPaths", focusTextListLimit);
+    auto artifactIds = json::stringArrayMember(body, "artifactIds", focusTextListLimit);
     const auto* overview = body.if_contains("isOverviewOpen");
     const auto* preview = body.if_contains("previewArtifactId");
     if (!requestId || !rootTaskId || !runId || !requestText || !resultText || !documentPaths || !artifactIds ||

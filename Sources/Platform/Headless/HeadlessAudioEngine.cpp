@@ -165,8 +165,16 @@ std::shared_ptr<AudioEngine> HeadlessAudioEngineFactory::makeEngine()
 {
     auto engine = std::make_shared<HeadlessAudioEngine>();
     std::lock_guard lock(mutex_);
+    if (inputFormat_)
+        engine->scriptInputFormats({*inputFormat_});
     engines_.push_back(engine);
     return engine;
+}
+
+void HeadlessAudioEngineFactory::setInputFormat(std::optional<AudioFormat> format)
+{
+    std::lock_guard lock(mutex_);
+    inputFormat_ = std::move(format);
 }
 
 std::vector<std::shared_ptr<HeadlessAudioEngine>> HeadlessAudioEngineFactory::engines() const

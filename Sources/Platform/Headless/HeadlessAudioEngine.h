@@ -76,9 +76,12 @@ public:
 
     // Every engine made, oldest first.
     std::vector<std::shared_ptr<HeadlessAudioEngine>> engines() const;
+    // The input format of the engines made from now on; none for the engine's own.
+    void setInputFormat(std::optional<audio::AudioFormat> format);
 
 private:
     mutable std::mutex mutex_;
+    std::optional<audio::AudioFormat> inputFormat_;
     std::vector<std::shared_ptr<HeadlessAudioEngine>> engines_;
 };
 

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/consign.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/bind_executor.hpp>
 
 namespace nuvlo::runtime {
 
@@ -15,8 +16,17 @@ WallTime SystemClock::wallNow() const { return std::chrono::system_clock::now();
 void SystemClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
 {
     auto timer = std::make_shared<boost::asio::steady_timer>(executor, deadline);
-    // The handler keeps its cancellation slot, so cancelling the waiter cancels the timer.
-    timer->async_wait(boost::asio::bind_executor(executor, boost::asio::consign(std::move(handler), timer)));
+    // The slot reaches the timer through a weak reference, not through the timer's own wait: a
+    // context that shuts down destroys the wait and the timer with it, and a signal emitted after
+    // that must find nothing rather than the freed timer.
+    auto slot = boost::asio::get_associated_cancellation_slot(handler);
+    if (slot.is_connected())
+        slot.assign([weak = std::weak_ptr(timer)](boost::asio::cancellation_type) {
+            if (auto live = weak.lock())
+                live->cancel();
+        });
+    auto unslotted = boost::asio::bind_cancellation_slot(boost::asio::cancellation_slot(), std::move(handler));
+    timer->async_wait(boost::asio::bind_executor(executor, boost::asio::consign(std::move(unslotted), timer)));
 }
 
 bool SystemClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,

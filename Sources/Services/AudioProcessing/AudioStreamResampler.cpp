@@ -79,7 +79,8 @@ bool AudioStreamResampler::appendResampledData(const PCMBuffer& buffer, std::str
         return true;
     const auto& format = buffer.format();
     if (format.matches(outputFormat_)) {
-        output += std::exchange(pendingTail_, std::string());
+        // A converter left from another rate gives up what it holds first.
+        output += drain();
         output.append(reinterpret_cast<const char*>(buffer.channel(0)), frames * sizeof(float));
         return true;
     }

@@ -71,7 +71,8 @@ struct WAVBackupFile::Storage {
     static sf_count_t tell(void* user) { return of(user).position; }
 };
 
-WAVBackupFile::WAVBackupFile(const std::filesystem::path& path, double sampleRate, std::uint32_t channels)
+WAVBackupFile::WAVBackupFile(const std::filesystem::path& path, double sampleRate, std::uint32_t channels,
+                             Encoding encoding)
     : storage_(std::make_unique<Storage>())
     , channels_(channels)
 {
@@ -83,7 +84,7 @@ WAVBackupFile::WAVBackupFile(const std::filesystem::path& path, double sampleRat
     SF_INFO info{};
     info.samplerate = int(sampleRate);
     info.channels = int(channels);
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = SF_FORMAT_WAV | (encoding == Encoding::pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
     file_ = sf_open_virtual(&io, SFM_WRITE, &info, storage_.get());
     if (!file_)
         throw TextError(storage_->lastError.value_or(sf_strerror(nullptr)));
@@ -108,9 +109,23 @@ std::optional<std::string> WAVBackupFile::append(const platform::audio::PCMBuffe
         for (std::uint32_t f = 0; f < frames; ++f)
             interleaved_[std::size_t(f) * channels_ + c] = samples[f];
     }
+    return written([&] { return sf_writef_float(file_, interleaved_.data(), frames); }, std::int64_t(frames));
+}
+
+std::optional<std::string> WAVBackupFile::append(std::span<const std::int16_t> interleaved)
+{
+    const auto frames = sf_count_t(interleaved.size() / channels_);
+    if (frames == 0)
+        return std::nullopt;
+    return written([&] { return sf_writef_short(file_, interleaved.data(), frames); }, frames);
+}
+
+template <typename Write>
+std::optional<std::string> WAVBackupFile::written(Write write, std::int64_t frames)
+{
     // The writer says "No Error." for a failed virtual write, so the port's own error is told.
     const auto failuresBefore = storage_->failures;
-    if (sf_writef_float(file_, interleaved_.data(), frames) == sf_count_t(frames) && storage_->failures == failuresBefore)
+    if (write() == frames && storage_->failures == failuresBefore)
         return std::nullopt;
     return storage_->lastError.value_or(sf_strerror(file_));
 }

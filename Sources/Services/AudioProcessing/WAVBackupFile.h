@@ -1,11 +1,12 @@
-// The backup of a tapped stream: a WAV file of 32-bit float samples at the stream's rate and
-// channels, written through the file-system port. Its header is brought up to date after every
+// The backup of a captured stream: a WAV file of 32-bit float or 16-bit integer samples at the
+// stream's rate and channels, written through the file-system port. Its header is brought up to date after every
 // append, so a recorder that is killed leaves a file that reads back to its last append.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,24 @@ namespace nuvlo::audio {
 
 class WAVBackupFile {
 public:
+    enum class Encoding { float32, pcm16 };
+
     // Throws TextError with the file system's or the writer's description.
-    WAVBackupFile(const std::filesystem::path& path, double sampleRate, std::uint32_t channels);
+    WAVBackupFile(const std::filesystem::path& path, double sampleRate, std::uint32_t channels,
+                  Encoding encoding = Encoding::float32);
     ~WAVBackupFile();
     WAVBackupFile(const WAVBackupFile&) = delete;
     WAVBackupFile& operator=(const WAVBackupFile&) = delete;
 
     // The description of what failed, or nothing when every frame was written.
     std::optional<std::string> append(const platform::audio::PCMBuffer& buffer);
+    // Interleaved 16-bit samples, stored as they are in a 16-bit file.
+    std::optional<std::string> append(std::span<const std::int16_t> interleaved);
 
 private:
+    template <typename Write>
+    std::optional<std::string> written(Write write, std::int64_t frames);
+
     struct Storage;
     std::unique_ptr<Storage> storage_;
     ::sf_private_tag* file_ = nullptr;

@@ -1,5 +1,6 @@
 #include "Settings/Models/CustomModelsIntentReader.h"
 
+#include "Platform/JSON/StringArrayMember.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
@@ -7,20 +8,6 @@ namespace nuvlo {
 namespace {
 
 using CustomModelBody = SettingsPaneBridge::Body;
-
-std::optional<std::vector<std::string>> customModelTextList(const CustomModelBody& body, std::string_view key)
-{
-    const auto* value = body.if_contains(key);
-    if (!value || !value->is_array())
-        return std::nullopt;
-    std::vector<std::string> texts;
-    for (const auto& element : value->get_array()) {
-        if (!element.is_string())
-            return std::nullopt;
-        texts.emplace_back(element.get_string());
-    }
-    return texts;
-}
 
 std::optional<std::string> customModelKeyName(const std::string& modelId, bool requiresAuth)
 {
@@ -42,7 +29,7 @@ std::optional<CustomModelCoreFields> customModelCoreFields(const CustomModelBody
     const auto contextWindow = SettingsPaneBridge::integerValue(body, "contextWindow");
     const auto maxOutputTokens = SettingsPaneBridge::integerValue(body, "maxOutputTokens");
     const auto requiresAuth = SettingsPaneBridge::boolValue(body, "requiresAuth");
-    auto features = customModelTextList(body, "features");
+    auto features = json::stringArrayMember(body, "features");
     if (!displayName || !contextWindow || !maxOutputTokens || !requiresAuth || !features)
         return std::nullopt;
     return CustomModelCoreFields{std::move(*displayName), *contextWindow, *maxOutputTokens, *requiresAuth,

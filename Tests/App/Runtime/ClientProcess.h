@@ -33,8 +33,9 @@ public:
     // work; a test that signals the client waits for this first, so the signal is acted on.
     bool waitUntilRunning(std::chrono::seconds bound = std::chrono::seconds(30));
     void send(int signal);
-    // Waits at most `bound` for the exit; nullopt when the process is still running then.
-    std::optional<Exit> waitForExit(std::chrono::milliseconds bound = std::chrono::seconds(10));
+    // Waits at most `bound` for the exit; nullopt when the process is still running then. The
+    // default allows for a sanitizer build shutting down on a loaded machine.
+    std::optional<Exit> waitForExit(std::chrono::milliseconds bound = std::chrono::seconds(30));
 
 private:
     pid_t pid_ = -1;

@@ -70,9 +70,12 @@ TEST_P(ValidationSessionProcessTests, TheProbeSaysWhetherTheBackendAnsweredAndIs
     const auto exit = client.waitForExit();
     ASSERT_TRUE(exit) << "the client did not end";
     EXPECT_EQ(exit->status, 0);
-    // The termination reached the backend, yet the probe stayed as it was first written.
-    const auto requests = backend.requests();
-    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/health"; }));
+    // The termination reached the backend (its thread may read the request after the client is
+    // gone), yet the probe stayed as it was first written.
+    EXPECT_TRUE(eventually([&] {
+        const auto requests = backend.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/health"; });
+    }));
     EXPECT_EQ(fileContents(probeFile), probe);
 }
 

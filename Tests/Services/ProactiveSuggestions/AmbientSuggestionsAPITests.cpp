@@ -9,7 +9,7 @@
 namespace nuvlo::testing {
 namespace {
 
-const std::string kSettings = R"({"enabled":true,"frequency_minutes":5,"frequency_seconds":300,"evaluation_model":"local",
+const std::string kAmbientSuggestionsSettings = R"({"enabled":true,"frequency_minutes":5,"frequency_seconds":300,"evaluation_model":"local",
     "mode":"suggest","enabled_capabilities":["email"],"auto_execute_capabilities":[],"minimum_confidence":0.7,
     "cooldown_minutes":15,"excluded_app_names":[],"allow_cloud_evaluation":false,"panel_position":[10.5,20,1],
     "panel_size":[420,640],"panel_visible_on_launch":true})";
@@ -26,17 +26,17 @@ TEST_F(AmbientSuggestionsAPITests, SettingsReadTheirGeometryAsArrays)
         std::string failurePath;  // empty: decodes
     };
     const std::vector<Case> cases = {
-        {kSettings, ""},
-        {replaced(kSettings, R"("panel_position":[10.5,20,1],)"), ""},
-        {replaced(kSettings, R"("panel_size":[420,640],)"), "settings.panel_size"},
-        {replaced(kSettings, "[420,640]", R"({"width":420,"height":640})"), "settings.panel_size"},
+        {kAmbientSuggestionsSettings, ""},
+        {replaced(kAmbientSuggestionsSettings, R"("panel_position":[10.5,20,1],)"), ""},
+        {replaced(kAmbientSuggestionsSettings, R"("panel_size":[420,640],)"), "settings.panel_size"},
+        {replaced(kAmbientSuggestionsSettings, "[420,640]", R"({"width":420,"height":640})"), "settings.panel_size"},
     };
     for (const auto& c : cases) {
         backend->script("GET", "/settings/ambient-suggestions", {ScriptedAnswer::json(200, R"({"settings":)" + c.settings + "}")});
         auto task = run(getAmbientSuggestionSettings(client()));
         if (c.failurePath.empty()) {
             EXPECT_EQ(task.value().panelSize, (WidgetSize{420, 640})) << c.settings;
-            EXPECT_EQ(task.value().panelPosition.has_value(), c.settings == kSettings);
+            EXPECT_EQ(task.value().panelPosition.has_value(), c.settings == kAmbientSuggestionsSettings);
         } else {
             const auto error = task.failureAs<json::DecodingError>();
             ASSERT_TRUE(error) << c.settings;
@@ -48,7 +48,7 @@ TEST_F(AmbientSuggestionsAPITests, SettingsReadTheirGeometryAsArrays)
 TEST_F(AmbientSuggestionsAPITests, UpdateSendsOnlyWhatIsSet)
 {
     backend->script("PUT", "/settings/ambient-suggestions",
-                    {ScriptedAnswer::json(200, R"({"status":"partial","updated_settings":)" + kSettings + "}")});
+                    {ScriptedAnswer::json(200, R"({"status":"partial","updated_settings":)" + kAmbientSuggestionsSettings + "}")});
     AmbientSuggestionSettingsUpdate change;
     change.panelSize = WidgetSize{420, 640};
     EXPECT_TRUE(run(updateAmbientSuggestionSettings(client(), change)).value().panelVisibleOnLaunch);

@@ -63,6 +63,9 @@ std::optional<ScriptedAnswer> BackendRoutes::answer(const RecordedRequest& reque
         return ScriptedAnswer::json(200, std::string(noCloudModels));
     if (path.starts_with("/settings/") && (request.method == "GET" || request.method == "PUT"))
         return settings(request);
+    // The live transcription models are ready at once.
+    if (path == "/whisper-live/initialize" && request.method == "POST")
+        return ScriptedAnswer::json(200, R"({"status":"initialized"})");
     // No dictations yet: the history pane opens on an empty list.
     if ((path == "/transcription/history" || path == "/transcription/search") && request.method == "GET")
         return ScriptedAnswer::json(200, R"({"success":true,"transcriptions":[]})");

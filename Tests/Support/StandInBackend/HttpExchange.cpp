@@ -112,6 +112,10 @@ awaitable<void> acceptLoop(Impl* impl)
         auto [ec, socket] = co_await impl->acceptor.async_accept(tuple);
         if (ec)
             co_return;
+        // A piece written while the last is unacknowledged would otherwise wait for the
+        // client's delayed acknowledgement: real time that settling cannot see.
+        boost::system::error_code ignored;
+        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         {
             std::lock_guard lock(impl->mutex);
             ++impl->connections;

@@ -37,9 +37,10 @@ void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::opti
             return;
         }
         if (failure.fatal) {
+            // The stop comes first so that what it shows does not hide the error.
+            self->stopRecording(true);
             self->statusMessage.set("Error: " + failure.description);
             self->connectionState.set(ConnectionState::error);
-            self->stopRecording(true);
             return;
         }
         self->statusMessage.set("Warning: " + failure.description);

@@ -318,13 +318,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_
         auto self = weak.lock();
         if (!self || self->microphoneRecoveryGeneration != generation || !self->isRecording.get())
             co_return;
-        try {
-            auto reconnect = self->reconnectWebSocket();
-            self.reset();
-            co_await std::move(reconnect);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto reconnect = reconnectReleasing(std::move(self));
+        failure = co_await std::move(reconnect);
     }
     auto self = weak.lock();
     if (!self || self->microphoneRecoveryGeneration != generation)
@@ -337,13 +332,27 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_
     }
 }
 
+boost::asio::awaitable<std::exception_ptr> LiveTranscriptionViewModel::reconnectReleasing(
+    std::shared_ptr<LiveTranscriptionViewModel> self)
+{
+    try {
+        auto reconnect = self->reconnectWebSocket();
+        self.reset();
+        co_await std::move(reconnect);
+    } catch (...) {
+        co_return std::current_exception();
+    }
+    co_return nullptr;
+}
+
 void LiveTranscriptionViewModel::giveUpMicrophoneRecovery()
 {
-    statusMessage.set("Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
     enableMicrophone.set(false);
-    // With a system-audio socket the recording would go on with that source alone; none exists yet.
-    connectionState.set(ConnectionState::error);
+    // With a system-audio socket the recording would go on with that source alone; none exists
+    // yet. The stop comes first so that what it shows does not hide why.
     stopRecording(true);
+    statusMessage.set("Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
+    connectionState.set(ConnectionState::error);
 }
 
 void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& reason)

@@ -1,67 +1,120 @@
-// Starting and stopping a recording, and the microphone engine whose tap feeds the retention:
-// the least of them that runs, the microphone only.
-#include <cmath>
-
-#include "App/Meeting/Recorder/AudioError.h"
+// Starting and stopping a recording. Each start carries a generation that a stop or a clean-up
+// raises: after each wait a start that is no longer current ends without touching anything, and
+// a start while one runs does nothing.
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "Platform/Audio/AudioEngine.h"
+#include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
+#include "App/Meeting/Recorder/RecordingBackupLocation.h"
 #include "Platform/Network/WebSocketTask.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/AsyncStream.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::meeting {
 
-namespace {
-
-// Float samples as signed 16-bit little-endian PCM.
-std::shared_ptr<const std::string> pcm16Bytes(const platform::audio::PCMBuffer& buffer, bool& silent)
-{
-    const auto frames = buffer.frameLength();
-    const float* samples = buffer.channel(0);
-    auto bytes = std::make_shared<std::string>(std::size_t(frames) * 2, '\0');
-    silent = true;
-    for (std::uint32_t index = 0; index < frames; ++index) {
-        const auto value = static_cast<std::int16_t>(std::clamp(std::lround(samples[index] * 32768.0f), -32768L, 32767L));
-        silent = silent && value == 0;
-        (*bytes)[2 * index] = static_cast<char>(value & 0xFF);
-        (*bytes)[2 * index + 1] = static_cast<char>((value >> 8) & 0xFF);
-    }
-    return bytes;
-}
-
-} // namespace
-
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
 {
-    if (isRecording.get())
+    if (isRecording.get() || startingGeneration_)
         co_return;
     if (recordingMode != RecordingMode::resume)
         prepareFreshRecordingSession();
+    // No system-audio source exists until its capture comes.
+    if (!enableMicrophone.get()) {
+        statusMessage.set("Please enable at least one audio source");
+        co_return;
+    }
+    const auto generation = ++startGeneration_;
+    startingGeneration_ = generation;
+    auto run = runStart(generation);
+    co_await std::move(run);
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t generation)
+{
+    connectionState.set(ConnectionState::connecting);
     statusMessage.set("Connecting to server...");
     try {
         auto fetch = fetchTranscriptionSettings();
         co_await std::move(fetch);
-        liveTranscriptionWasDisabledThisPart = !sessionLiveTranscriptionEnabled.get();
+        if (isStaleStart(generation))
+            co_return;
+        auto preload = preloadRetranscriptionModelIfNeeded();
+        co_await std::move(preload);
+        if (isStaleStart(generation))
+            co_return;
+        // Recording before any socket opens: the retentions are reset before the first replay.
+        setIsRecording(true);
+        microphoneFramesCaptured_ = 0;
         recordingStartTime = runtime::Runtime::current().clock().wallNow();
         recordingClock().start();
-        // Recording before any socket opens: the retention's reset comes before the first replay,
-        // so the first connection carries what was captured while it opened.
-        isRecording.set(true);
-        setupAudioEngine();
+        setIsCapturePaused(false);
+        liveTranscriptionWasDisabledThisPart = !sessionLiveTranscriptionEnabled.get();
+        startTimer();
+        startRecordingBackup();
         auto connect = connectMicrophoneForRecording();
         co_await std::move(connect);
-        startTimer();
-        connectionState.set(ConnectionState::recording);
-        statusMessage.set(recordingStatusMessage());
+        // The stop that made this start stale closed its socket.
+        if (isStaleStart(generation))
+            co_return;
+        if (enableMicrophone.get())
+            setupAudioEngine();
     } catch (const std::exception&) {
-        connectionState.set(ConnectionState::error);
-        handleError(std::current_exception(), std::nullopt);
+        if (isStaleStart(generation))
+            co_return;
+        endStart(generation);
+        failStart(std::current_exception());
+        co_return;
     }
+    endStart(generation);
+    setIsRecording(true);
+    connectionState.set(ConnectionState::recording);
+    statusMessage.set(recordingStatusMessage());
+    startRetranscribeCadence();
+    platform::environment().notifications->post(recordingDidStartNotification);
+    auto history = loadMeetingHistory();
+    co_await std::move(history);
+}
+
+void LiveTranscriptionViewModel::endStart(std::uint64_t generation)
+{
+    if (startingGeneration_ == generation)
+        startingGeneration_.reset();
+}
+
+void LiveTranscriptionViewModel::failStart(std::exception_ptr error)
+{
+    if (isRecording.get())
+        stopRecording(true);
+    isAwaitingAutoEndSource = false;
+    autoStartedBundleID.reset();
+    microphoneAudioLevelSubject.set(0);
+    connectionState.set(ConnectionState::error);
+    handleError(std::move(error), std::nullopt);
+}
+
+void LiveTranscriptionViewModel::startRecordingBackup()
+{
+    if (microphoneBackup_)
+        microphoneBackup_->finish();
+    microphoneBackup_.reset();
+    recordingBackupFolder_.reset();
+    std::optional<std::filesystem::path> file;
+    try {
+        recordingBackupFolder_ = RecordingBackupLocation::makeFolder();
+        file = RecordingBackupLocation::fileURL(*recordingBackupFolder_, "Microphone");
+    } catch (const std::exception& error) {
+        DevLogger::shared().error(std::string("The recording's backup folder could not be made: ") + error.what(),
+                                  logContext);
+    }
+    microphoneBackup_ = MicrophoneBackupWriter::make(std::move(file));
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRecording()
 {
+    if (!enableMicrophone.get())
+        co_return;
     auto listen = startListening();
     co_await std::move(listen);
     auto timing = sendNativeStreamTimingControl(AudioSource::microphone, true);
@@ -70,44 +123,54 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRec
 
 void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 {
+    ++startGeneration_;
+    startingGeneration_.reset();
+    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady(), true);
     if (auto socket = microphoneWebSocketTask())
         closeWithTerminate(std::move(socket));
     setMicrophoneSocket(nullptr);
-    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_, &timerTask_,
-                       &globalLineBreakTimer_}) {
+    cancelMicrophoneRecoveries();
+    microphoneReconnectAttempt = 0;
+    stopMicrophoneAudioEngine();
+    recordingClock().stop();
+    setIsCapturePaused(false);
+    setIsRecording(false);
+    connectionState.set(ConnectionState::ready);
+    sessionLiveEngineOverride.set(std::nullopt);
+    recordingMode = RecordingMode::fresh;
+    resumeTimelineOffsetSeconds = 0;
+    recordingPartIndex = 0;
+    resumedFromMeetingId.reset();
+    setMicrophoneStreamTimingReady(false);
+    systemAudioSender_.updateGate([](auto& gate) { gate.isStreamTimingReady = false; });
+    hasRecordedAudio.set(true);
+    if (!transcriptionLines.get().empty())
+        hasTranscription.set(true);
+    for (auto* task : {&timerTask_, &globalLineBreakTimer_}) {
+        if (*task)
+            tasks_.cancel(**task);
+        task->reset();
+    }
+    stopRetranscribeCadence();
+    microphoneAudioLevelSubject.set(0);
+    statusMessage.set("Ready to start transcription");
+    const bool liveWasOff = std::exchange(liveTranscriptionWasDisabledThisPart, false);
+    if (runPostStopActions) {
+        triggerStopAutomationIfNeeded(liveWasOff);
+        autoViewJustFinishedSession();
+    }
+}
+
+void LiveTranscriptionViewModel::cancelMicrophoneRecoveries()
+{
+    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_}) {
         if (*task)
             tasks_.cancel(**task);
         task->reset();
     }
     ++microphoneRecoveryGeneration;
     microphoneReconnectInFlight = false;
-    microphoneReconnectAttempt = 0;
-    stopMicrophoneAudioEngine();
-    recordingClock().stop();
-    setMicrophoneStreamTimingReady(false);
-    isRecording.set(false);
-    const bool liveWasOff = std::exchange(liveTranscriptionWasDisabledThisPart, false);
-    if (runPostStopActions)
-        triggerStopAutomationIfNeeded(liveWasOff);
-}
-
-void LiveTranscriptionViewModel::triggerStopAutomationIfNeeded(bool forceRetranscribe)
-{
-    const bool analyze = sessionAutoAnalyzeOnComplete.get();
-    if (forceRetranscribe && analyze)
-        sessionAutoAnalyzeTiming.set("after");
-    std::vector<StopAutomationStep> steps;
-    if (hasRecordedAudio.get() && (forceRetranscribe || sessionAutoRetranscribeOnStop.get())) {
-        if (analyze && sessionAutoAnalyzeTiming.get() == "before")
-            steps = {StopAutomationStep::analyze, StopAutomationStep::retranscribe};
-        else if (analyze)
-            steps = {StopAutomationStep::retranscribe, StopAutomationStep::analyze};
-        else
-            steps = {StopAutomationStep::retranscribe};
-    } else if (analyze) {
-        steps = {StopAutomationStep::analyze};
-    }
-    stopAutomationSteps.send(steps);
+    microphoneInputRecoveryState.set({});
 }
 
 std::string LiveTranscriptionViewModel::recordingStatusMessage() const
@@ -119,85 +182,33 @@ std::string LiveTranscriptionViewModel::recordingStatusMessage() const
 
 void LiveTranscriptionViewModel::closeWithTerminate(Socket socket)
 {
-    tasks_.spawn("microphone socket close", [](Socket socket) -> boost::asio::awaitable<void> {
-        try {
-            auto terminate = socket->sendText(LiveSocketMessages::forceTerminate());
-            co_await std::move(terminate);
-        } catch (const std::exception&) {
-            // Sent or not, the socket closes.
-        }
-        try {
-            auto close = socket->close(1000);
-            co_await std::move(close);
-        } catch (const std::exception&) {
-            // A socket that is already gone needs no close.
-        }
-    }(std::move(socket)));
-}
-
-void LiveTranscriptionViewModel::setupAudioEngine()
-{
-    if (!audioEngine_)
-        audioEngine_ = dependencies_.audioEngines->makeEngine();
-    const auto format = platform::audio::AudioFormat::float32(captureSampleRate, 1);
-    if (!format)
-        throw AudioError(AudioError::Kind::invalidFormat);
-    audioEngine_->removeTap();
-    // The tap holds the view model raw: removing it (stop, destruction) waits out a delivery.
-    audioEngine_->installTap(captureBufferFrames, *format,
-                             [this](const platform::audio::PCMBuffer& buffer, const platform::audio::AudioFormat&) {
-                                 bool silent = true;
-                                 auto bytes = pcm16Bytes(buffer, silent);
-                                 microphoneSilenceTracker().markBuffer(silent);
-                                 submitMicrophoneAudio(std::move(bytes), buffer.frameLength() / captureSampleRate);
-                             });
-    audioEngine_->prepare();
-    audioEngine_->start();
-    microphoneSilenceTracker().arm();
-}
-
-void LiveTranscriptionViewModel::submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double durationSeconds)
-{
-    const double start = std::max(0.0, recordingClock().elapsedSeconds() - durationSeconds);
-    const auto canSend = [this] {
-        std::lock_guard lock(microphoneGate_.mutex);
-        return microphoneGate_.timingReady && microphoneGate_.socket != nullptr;
-    };
-    const auto send = [this](const OutboundAudioRetention::Chunk& chunk) { sendMicrophoneChunk(chunk, microphoneWebSocketTask()); };
-    microphoneAudioRetention().submit(std::move(bytes), start, canSend, send);
-}
-
-void LiveTranscriptionViewModel::stopMicrophoneAudioEngine()
-{
-    microphoneSilenceTracker().disarm();
-    microphoneSilenceReclaimAttempts = 0;
-    isMicrophoneSilent.set(false);
-    if (!audioEngine_)
-        return;
-    audioEngine_->removeTap();
-    audioEngine_->pause();
-    audioEngine_.reset();
-}
-
-void LiveTranscriptionViewModel::recoverMicrophoneCaptureAfterDeviceChange()
-{
-    if (microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_))
-        return;
-    microphoneInputRecoveryTask_ = tasks_.spawn(
-        "microphone input recovery", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
-            auto self = weak.lock();
-            if (!self || !self->isRecording.get())
-                co_return;
-            self->stopMicrophoneAudioEngine();
-            try {
-                self->setupAudioEngine();
-                auto reconnect = self->reconnectWebSocket();
-                self.reset();
-                co_await std::move(reconnect);
-            } catch (const std::exception& e) {
-                DevLogger::shared().error(std::string("Microphone input recovery failed: ") + e.what(), logContext);
-            }
-        }(weak_from_this()));
+    // The backup writer may still hold blocks for this socket: they go before the terminate.
+    std::shared_ptr<runtime::AsyncStream<bool>::Continuation> flushed;
+    std::optional<runtime::AsyncStream<bool>> waitForFlush;
+    if (microphoneBackup_) {
+        auto [stream, continuation] = runtime::AsyncStream<bool>::make();
+        microphoneBackup_->whenFlushed([continuation] { continuation->yield(true); });
+        waitForFlush.emplace(std::move(stream));
+    }
+    tasks_.spawn("microphone socket close",
+                 [](Socket socket, std::optional<runtime::AsyncStream<bool>> flush) -> boost::asio::awaitable<void> {
+                     if (flush) {
+                         auto next = flush->next();
+                         co_await std::move(next);
+                     }
+                     try {
+                         auto terminate = socket->sendText(LiveSocketMessages::forceTerminate());
+                         co_await std::move(terminate);
+                     } catch (const std::exception&) {
+                         // Sent or not, the socket closes.
+                     }
+                     try {
+                         auto close = socket->close(1000);
+                         co_await std::move(close);
+                     } catch (const std::exception&) {
+                         // A socket that is already gone needs no close.
+                     }
+                 }(std::move(socket), std::move(waitForFlush)));
 }
 
 } // namespace nuvlo::meeting

@@ -1,7 +1,9 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
 #include "Platform/Audio/AudioEngine.h"
+#include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "Platform/Network/WebSocketTask.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
@@ -25,13 +27,7 @@ std::string newMeetingName()
 
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
 {
-    auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
-    std::weak_ptr<LiveTranscriptionViewModel> weak = model;
-    model->isRecordingObserver_ = model->isRecording.subscribeToChanges([weak](const bool& recording) {
-        if (auto self = weak.lock())
-            self->recordingStateDidChangeForAudioRetention(recording);
-    });
-    return model;
+    return std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
 }
 
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make() { return make(Dependencies{}); }
@@ -42,6 +38,7 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
           std::make_unique<OutboundAudioRetention>(OutboundAudioRetention::defaultMaxBytes, dependencies_.uptime))
     , recordingClock_(std::make_unique<RecordingClock>(dependencies_.uptime))
     , microphoneSilenceTracker_(std::make_unique<audio::SilentInputTracker>(dependencies_.uptime))
+    , microphoneLivenessTracker_(std::make_unique<audio::CaptureLivenessTracker>(dependencies_.uptime))
 {
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
@@ -55,6 +52,39 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
         socket->cancel();
     if (audioEngine_)
         audioEngine_->removeTap();
+    // What the writer still holds reaches this recorder's retention.
+    if (microphoneBackup_)
+        microphoneBackup_->finish();
+}
+
+void LiveTranscriptionViewModel::setIsRecording(bool recording)
+{
+    systemAudioSender_.updateGate([recording](auto& gate) { gate.isRecording = recording; });
+    const bool changed = isRecording.get() != recording;
+    isRecording.set(recording);
+    if (changed) {
+        recordingStateDidChangeForAudioRetention(recording);
+        platform::environment().notifications->post(recordingStateDidChangeNotification, {{"isRecording", recording}},
+                                                    weak_from_this());
+    }
+    if (!recording) {
+        autoEndCountdown.set(std::nullopt);
+        isAutoEndDismissed = false;
+        isAwaitingAutoEndSource = false;
+        autoStartedBundleID.reset();
+    }
+}
+
+void LiveTranscriptionViewModel::setIsCapturePaused(bool paused)
+{
+    systemAudioSender_.updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
+    isCapturePaused.set(paused);
+}
+
+bool LiveTranscriptionViewModel::isSystemAudioCaptureActive() const
+{
+    // No system-audio state exists until its capture comes.
+    return false;
 }
 
 APIClient& LiveTranscriptionViewModel::client() const

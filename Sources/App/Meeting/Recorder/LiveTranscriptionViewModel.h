@@ -1,13 +1,17 @@
-// The meeting recorder of one meeting session: its published state, the microphone's live
-// transcription socket with its recovery, the audio kept until the backend acknowledges it and
-// replayed after a reconnection, the recording's time base, its error handling, recording time
-// and microphone silence. Main thread only, but for the capture path, which reaches only the
-// companions that carry their own locks (retention, clock, silence tracker, send gate). Made
-// with make(); its tasks hold it weakly.
+// The meeting recorder of one meeting session: its published state, start-up and teardown, the
+// start and stop of a recording, the microphone engine with its liveness and backup, the
+// microphone's live transcription socket with its recovery, the audio kept until the backend
+// acknowledges it and replayed after a reconnection, the automation after a stop and the
+// automatic start and end. Main thread only, but for the capture path, which reaches only the
+// companions that carry their own locks (retention, clock, trackers, send gate, backup writer).
+// Made with make(); its tasks hold it weakly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,18 +21,29 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <set>
+
+#include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
+#include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
+#include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
+#include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
+#include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
 #include "Models/BackendMeetingTranscript.h"
+#include "Models/MeetingListItem.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Transcription/TranscriptionModelOption.h"
+#include "Services/AudioProcessing/CaptureLivenessTracker.h"
 #include "Services/AudioProcessing/SilentInputPolicy.h"
 #include "Services/AudioProcessing/SilentInputTracker.h"
 
@@ -41,10 +56,14 @@ struct WebSocketMessage;
 namespace platform::audio {
 class AudioEngine;
 class AudioEngineFactory;
+class PCMBuffer;
 } // namespace platform::audio
 } // namespace nuvlo
 
 namespace nuvlo::meeting {
+
+class MicrophoneBackupWriter;
+class MicrophoneBlockConverter;
 
 enum class ConnectionState { ready, recording, error, connecting };
 
@@ -54,10 +73,17 @@ public:
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
     using Socket = std::shared_ptr<net::WebSocketTask>;
     enum class RecordingMode { fresh, resume };
-    enum class StopAutomationStep { analyze, retranscribe };
+    using StopAutomationStep = PostProcessingAutomation::Step;
 
     static constexpr const char* logContext = "LiveTranscriptionViewModel";
     static constexpr const char* asrPath = "/whisper-live/asr";
+    static constexpr const char* initializePath = "/whisper-live/initialize";
+    static constexpr const char* recordingStateDidChangeNotification = "liveTranscriptionRecordingStateDidChange";
+    static constexpr const char* recordingDidStartNotification = "liveTranscriptionRecordingDidStart";
+    static constexpr double preinitializeTimeoutSeconds = 60;
+    static constexpr double livenessPeriodSeconds = 1;
+    static constexpr double stallSeconds = 6;
+    static constexpr int stallsBeforeGivingUp = 5;
     static constexpr double connectionTimeoutSeconds = 30;
     static constexpr int reconnectGiveUpAttempt = 360;
     static constexpr double acknowledgementWatchdogSeconds = 5;
@@ -75,6 +101,9 @@ public:
         std::shared_ptr<platform::audio::AudioEngineFactory> audioEngines;
         // The runtime's monotonic clock when none is given.
         audio::SecondsClock uptime;
+        // Where system-audio decisions are made: the headless system stands below 14.0 until
+        // system audio comes.
+        double systemVersion = 13.0;
     };
 
     static std::shared_ptr<LiveTranscriptionViewModel> make(Dependencies dependencies);
@@ -83,11 +112,14 @@ public:
     LiveTranscriptionViewModel(const LiveTranscriptionViewModel&) = delete;
     LiveTranscriptionViewModel& operator=(const LiveTranscriptionViewModel&) = delete;
 
-    // Published state.
+    // Published state. `isRecording` and `isCapturePaused` are assigned through their setters,
+    // whose observers run on every assignment.
     runtime::Observable<bool> isRecording{false};
     runtime::Observable<bool> isCapturePaused{false};
+    void setIsRecording(bool recording);
+    void setIsCapturePaused(bool paused);
     runtime::Observable<ConnectionState> connectionState{ConnectionState::ready};
-    runtime::Observable<std::string> statusMessage;
+    runtime::Observable<std::string> statusMessage{"Ready to start transcription"};
     runtime::Observable<TranscriptionState> transcriptionState{TranscriptionState::loadingModels};
     runtime::Observable<double> accumulatedDuration{0};
     runtime::Observable<std::optional<std::string>> lastTriggerReason;
@@ -105,6 +137,7 @@ public:
     runtime::Observable<std::optional<BackendMeetingTranscript>> loadedMeetingTranscript;
     runtime::Observable<bool> enableMicrophone{true};
     runtime::Observable<bool> isSystemAudioAvailable{false};
+    runtime::Observable<SystemAudioCaptureMode> systemAudioCaptureMode{SystemAudioCaptureMode::globalOutput};
     runtime::Observable<bool> sessionAutoRetranscribeOnStop{false};
     runtime::Observable<bool> sessionAutoRetranscribeDuringRecording{false};
     runtime::Observable<bool> sessionAutoAnalyzeOnComplete{false};
@@ -115,9 +148,19 @@ public:
     runtime::Observable<std::optional<std::string>> sessionLiveEngineOverride;
     runtime::Observable<bool> isMicrophoneSilent{false};
     runtime::Observable<bool> hasRecordedAudio{false};
+    runtime::Observable<bool> hasTranscription{false};
     runtime::Observable<std::string> postProcessingModel;
-    // The steps a stop hands to the stop automation, in order (their runs come with analysis
-    // and post-processing).
+    runtime::Observable<std::vector<std::string>> availableModels;
+    runtime::Observable<std::vector<TranscriptionModelOption>> transcriptionModelOptions;
+    runtime::Observable<std::string> selectedModel;
+    runtime::Observable<bool> isLoadingModels{false};
+    runtime::Observable<MicrophoneInputRecoveryState> microphoneInputRecoveryState;
+    runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
+    runtime::Observable<bool> postProcessingStartedAutomatically{false};
+    runtime::Observable<std::vector<MeetingListItem>> meetings;
+    // The meter: a current value whose changes are not state changes.
+    runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
+    // The plan of every stop with post-stop actions, empty or not, as it is decided.
     runtime::EventSubject<std::vector<StopAutomationStep>> stopAutomationSteps;
 
     // Session state.
@@ -136,6 +179,19 @@ public:
     std::uint64_t microphoneRecoveryGeneration = 0;
     int microphoneSilenceReclaimAttempts = 0;
     audio::SilentInputPolicy microphoneSilencePolicy;
+    int microphoneStallRecoveryCount = 0;
+    bool isCleaningUp = false;
+    bool liveTranscriptionSelectionTouched = false;
+    bool isAutoEndDismissed = false;
+    bool isAwaitingAutoEndSource = false;
+    std::optional<std::string> autoStartedBundleID;
+    std::map<std::string, double> lastRetranscribeCheckpointByMeeting;
+    bool retranscribeWindowInFlight = false;
+    MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
+    SystemAudioChunkSender& systemAudioSender() { return systemAudioSender_; }
+    // The folder of the current recording's backups; none before the first start or when it
+    // could not be made.
+    const std::optional<std::filesystem::path>& recordingBackupFolder() const { return recordingBackupFolder_; }
 
     OutboundAudioRetention& microphoneAudioRetention() { return *microphoneAudioRetention_; }
     RecordingClock& recordingClock() { return *recordingClock_; }
@@ -144,10 +200,43 @@ public:
     bool microphoneStreamTimingReady() const;
     bool hasMicrophoneRecoveryTask() const;
 
-    // Recording start and stop (the least that runs: the microphone only).
+    // Start-up and teardown.
+    boost::asio::awaitable<void> initialize();
+    boost::asio::awaitable<void> loadAvailableModels();
+    boost::asio::awaitable<void> preinitializeBackendModels();
+    boost::asio::awaitable<void> loadLiveTranscriptionDefault();
+    void cleanupAllResources();
+    bool isSystemAudioCaptureActive() const;
+
+    // Recording start and stop (the microphone; system audio comes with its capture). The
+    // start runs in a task of its own and ends when the recording is announced or has failed.
     boost::asio::awaitable<void> startRecording();
     void stopRecording(bool runPostStopActions);
+    bool isStartingRecording() const { return startingGeneration_.has_value(); }
+
+    // The automation after a stop.
     void triggerStopAutomationIfNeeded(bool forceRetranscribe);
+    boost::asio::awaitable<void> reloadJustFinishedMeetingAfterTailRetranscription(std::optional<std::string> sessionId,
+                                                                                 std::set<std::string> meetingIds);
+
+    // Post-processing, analysis and history (the least of them that the recorder calls).
+    boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
+    void startRetranscribeCadence();
+    void stopRetranscribeCadence();
+    boost::asio::awaitable<void> loadMeetingHistory();
+    void autoViewJustFinishedSession();
+    boost::asio::awaitable<void> runAutoAnalyze();
+    boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
+    boost::asio::awaitable<bool> performOnStopTailRetranscription();
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId);
+
+    // Automatic start and end.
+    void armAutoStart(std::string bundleID, std::optional<std::int32_t> pid, bool enableMic,
+                      std::optional<std::string> title, std::vector<std::string> participants);
+    bool adoptAutoEndSource(const std::string& bundleID);
+    void beginAutoEndCountdown(const std::string& bundleID, runtime::WallTime deadline, double totalSeconds);
+    void endAutoEndCountdown(const std::string& bundleID);
+    void dismissAutoEnd();
     // "Paused", "Recording and transcribing..." or "Recording (live transcription off)".
     std::string recordingStatusMessage() const;
     boost::asio::awaitable<void> connectMicrophoneForRecording();
@@ -190,11 +279,14 @@ public:
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source);
     void updateCombinedTranscript();
 
-    // The microphone engine: a tap at 16 kHz mono whose buffers go to the retention.
+    // The microphone engine: a tap in the device's format whose buffers become 16 kHz mono
+    // 16-bit blocks for the backup and then the retention; its liveness and recovery.
     void setupAudioEngine();
     void stopMicrophoneAudioEngine();
     void recoverMicrophoneCaptureAfterDeviceChange();
+    void evaluateMicrophoneLiveness();
     std::shared_ptr<platform::audio::AudioEngine> audioEngine() const { return audioEngine_; }
+    audio::CaptureLivenessTracker& microphoneLivenessTracker() { return *microphoneLivenessTracker_; }
 
 private:
     // What the capture path reads off the main thread: the current socket and whether audio may go on it.
@@ -207,9 +299,31 @@ private:
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
 
     APIClient& client() const;
+    bool systemAudioDecisionsApply() const { return dependencies_.systemVersion >= 14.0; }
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
-    void submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double durationSeconds);
+    void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneBackupWriter* backup,
+                                 const platform::audio::PCMBuffer& buffer);
+    // Removes the tap and hands the converter's tail on: through the retention, or, when the
+    // recording is stopping, straight to `socket` as it stands now.
+    void drainMicrophoneCapture(Socket socket, bool timingReady, bool stopping);
+    void submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double startElapsed);
+    double chunkStartElapsed(std::uint32_t frames);
+    void publishMicrophoneLevel(float level);
+    void startMicrophoneLivenessWatchdog();
+    void failMicrophone(const std::string& message);
+    void startRecordingBackup();
+    bool isStaleStart(std::uint64_t generation) const { return startingGeneration_ != generation; }
+    void endStart(std::uint64_t generation);
+    // Cancels the connection and both recoveries and raises the generation they carry.
+    void cancelMicrophoneRecoveries();
+    void failStart(std::exception_ptr error);
+    boost::asio::awaitable<void> runStart(std::uint64_t generation);
+    boost::asio::awaitable<void> performArmedAutoStart();
+    static boost::asio::awaitable<void> runStopAutomation(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                          std::vector<StopAutomationStep> steps, bool tailMode,
+                                                          std::optional<std::string> sessionId,
+                                                          std::set<std::string> meetingIds);
     void receiveMicrophoneMessages();
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
@@ -220,20 +334,36 @@ private:
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak);
+    // Awaits a reconnection without holding the recorder: its failure, or none.
+    static boost::asio::awaitable<std::exception_ptr> reconnectReleasing(std::shared_ptr<LiveTranscriptionViewModel> self);
+    static boost::asio::awaitable<void> livenessWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
+    static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                          std::uint64_t generation);
 
     Dependencies dependencies_;
     std::unique_ptr<OutboundAudioRetention> microphoneAudioRetention_;
     std::unique_ptr<RecordingClock> recordingClock_;
     std::unique_ptr<audio::SilentInputTracker> microphoneSilenceTracker_;
     SendGate microphoneGate_;
+    std::unique_ptr<audio::CaptureLivenessTracker> microphoneLivenessTracker_;
+    SystemAudioChunkSender systemAudioSender_;
     std::shared_ptr<platform::audio::AudioEngine> audioEngine_;
+    // Tap-private: replaced with each engine set-up, drained when the engine stops.
+    std::shared_ptr<MicrophoneBlockConverter> microphoneConverter_;
+    std::shared_ptr<MicrophoneBackupWriter> microphoneBackup_;
+    std::optional<std::filesystem::path> recordingBackupFolder_;
+    // Frames converted in this recording: the microphone's own timeline.
+    std::atomic<std::uint64_t> microphoneFramesCaptured_{0};
+    // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
+    std::uint64_t startGeneration_ = 0;
+    std::optional<std::uint64_t> startingGeneration_;
+    std::optional<runtime::TaskId> microphoneLivenessWatchdogTask_;
     std::optional<runtime::TaskId> connectionTask_;
     std::optional<runtime::TaskId> microphoneWebSocketRecoveryTask_;
     std::optional<runtime::TaskId> microphoneInputRecoveryTask_;
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
-    runtime::Subscription isRecordingObserver_;
     runtime::TaskScope tasks_{logContext};
 };
 

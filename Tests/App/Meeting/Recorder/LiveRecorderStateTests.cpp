@@ -34,7 +34,8 @@ TEST_F(LiveRecorderStateTests, FailuresAreIgnoredRecoveredWarnedAboutOrStopTheRe
         {text("The request timed out."), ConnectionState::recording, std::nullopt,
          {"Connection issue, attempting to reconnect...", reconnecting}, true, false},
         {text("Not Found"), ConnectionState::recording, AudioSource::microphone, {"Warning: Not Found"}, false, false},
-        {text("404 not found"), ConnectionState::recording, AudioSource::microphone, {"Error: 404 not found"}, false, true},
+        {text("404 not found"), ConnectionState::recording, AudioSource::microphone,
+         {"Ready to start transcription", "Error: 404 not found"}, false, true},
     };
     for (const auto& [error, state, source, statuses, recovers, stops] : cases) {
         model().isRecording.set(true);

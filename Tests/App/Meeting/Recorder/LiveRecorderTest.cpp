@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include <sndfile.h>
+
+#include "Platform/PlatformEnvironment.h"
 #include "Support/StartedTask.h"
 
 namespace nuvlo::testing {
@@ -21,13 +24,31 @@ const std::string LiveRecorderTest::settingsJSON =
     R"("selected_model":"whisper-small","live_transcription_by_default":true})";
 
 LiveRecorderTest::LiveRecorderTest()
-    : peer(std::make_unique<LiveTranscriptionPeer>(*backend))
+    : platform(std::make_unique<platform::headless::HeadlessPlatform>(
+          platform::headless::HeadlessBundle::forExecutable(std::filesystem::path(NUVLO_BUILD_DIR)
+                                                            / "NuvloClient.app/Contents/MacOS/NuvloClient"),
+          platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.path().string()}}),
+          std::make_shared<platform::headless::CapturedOutputStream>()))
+    , peer(std::make_unique<LiveTranscriptionPeer>(*backend))
 {
+    platform::installEnvironment(platform->environment());
     backend->seedSettings("/settings/transcription", settingsJSON);
+    // The device delivers the wire format itself, so the captured samples go out unchanged.
+    engines->setInputFormat(platform::audio::AudioFormat::float32(16'000, 1));
     logTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) {
         std::lock_guard lock(logMutex_);
         log_.push_back(entry);
     });
+    for (const char* name : {meeting::LiveTranscriptionViewModel::recordingStateDidChangeNotification,
+                             meeting::LiveTranscriptionViewModel::recordingDidStartNotification})
+        notificationTaps_.push_back(platform->notifications->addObserver(name, [this](const platform::Notification& note) {
+            const auto* recording = note.userInfo.if_contains("isRecording");
+            notifications_.push_back(note.name + (recording ? (recording->as_bool() ? " true" : " false") : ""));
+            // The sender is the recorder itself.
+            if (recording) {
+                EXPECT_EQ(note.sender.lock().get(), static_cast<const void*>(model_.get()));
+            }
+        }));
 }
 
 LiveRecorderTest::~LiveRecorderTest()
@@ -38,6 +59,9 @@ LiveRecorderTest::~LiveRecorderTest()
     model_.reset();
     env.runUntilIdle();
     logTap_ = {};
+    notificationTaps_.clear();
+    platform::resetEnvironment();
+    env.runUntilIdle();
 }
 
 meeting::LiveTranscriptionViewModel& LiveRecorderTest::model()
@@ -65,19 +89,63 @@ void LiveRecorderTest::deliverNow(std::uint32_t frames)
     for (std::uint32_t i = 0; i < frames; ++i)
         buffer->channel(0)[i] = float(numberedSample(nextSample_ + i)) / 32768.0f;
     nextSample_ += frames;
+    ASSERT_TRUE(deliver(*buffer));
+}
+
+bool LiveRecorderTest::deliver(const platform::audio::PCMBuffer& buffer)
+{
     auto engine = engines->engines().back();
     bool delivered = false;
-    std::thread audioThread([&] { delivered = engine->deliver(*buffer); });
+    std::thread audioThread([&] { delivered = engine->deliver(buffer); });
     audioThread.join();
-    ASSERT_TRUE(delivered);
     env.settle();
+    return delivered;
 }
+
+LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
+{
+    Backup backup;
+    const auto folder = model().recordingBackupFolder();
+    if (!folder)
+        return backup;
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(*folder))
+        if (entry.path().filename().string().starts_with("Microphone-"))
+            file = entry.path();
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound)
+        return backup;
+    backup.sampleRate = info.samplerate;
+    backup.channels = info.channels;
+    backup.format = info.format;
+    std::vector<short> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_readf_short(sound, samples.data(), info.frames);
+    sf_close(sound);
+    for (short sample : samples) {
+        backup.samples.push_back(static_cast<char>(sample & 0xFF));
+        backup.samples.push_back(static_cast<char>((static_cast<unsigned short>(sample) >> 8) & 0xFF));
+    }
+    return backup;
+}
+
+std::vector<std::string> LiveRecorderTest::recorderNotifications() const { return notifications_; }
 
 void LiveRecorderTest::deliverChunks(std::size_t count)
 {
     for (std::size_t chunk = 0; chunk < count; ++chunk) {
         env.fastForwardBy(std::chrono::milliseconds(100));
         deliverNow(chunkFrames);
+    }
+}
+
+void LiveRecorderTest::idle(runtime::Duration span)
+{
+    while (span > runtime::Duration::zero()) {
+        const auto step = std::min<runtime::Duration>(span, std::chrono::seconds(1));
+        model().microphoneLivenessTracker().markActivity();
+        env.fastForwardBy(step);
+        span -= step;
     }
 }
 
@@ -104,6 +172,15 @@ std::vector<std::string> LiveRecorderTest::warnings() const
     for (const auto& entry : log_)
         if (entry.level == DevLogLevel::warning && entry.context == meeting::LiveTranscriptionViewModel::logContext)
             lines.push_back(entry.text);
+    return lines;
+}
+
+std::vector<std::string> LiveRecorderTest::loggedTexts() const
+{
+    std::lock_guard lock(logMutex_);
+    std::vector<std::string> lines;
+    for (const auto& entry : log_)
+        lines.push_back(entry.text);
     return lines;
 }
 

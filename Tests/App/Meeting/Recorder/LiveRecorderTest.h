@@ -10,6 +10,7 @@
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
+#include "Platform/Headless/HeadlessPlatform.h"
 #include "Support/BackendClientTest.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/StandInBackend/LiveTranscriptionPeer.h"
@@ -30,14 +31,33 @@ protected:
     void startRecording();
     // Each chunk: 100 ms of virtual time, then its samples handed to the tap from another thread.
     void deliverChunks(std::size_t count);
+    // Virtual time passes while the device goes on delivering, though nothing that is recorded.
+    void idle(runtime::Duration span);
     // One buffer of `frames` numbered samples, without moving time.
     void deliverNow(std::uint32_t frames);
+    // Hands one buffer to the current engine's tap from another thread, then settles; false
+    // when the engine took none.
+    bool deliver(const platform::audio::PCMBuffer& buffer);
     // The bytes of every sample delivered so far.
     std::string capturedAudio() const;
+    // The recording's microphone backup: its format and its samples as little-endian bytes.
+    struct Backup {
+        int sampleRate = 0;
+        int channels = 0;
+        int format = 0;
+        std::string samples;
+    };
+    Backup microphoneBackup();
+    // Notifications of the recorder's state, as "<name> <isRecording>" or "<name>".
+    std::vector<std::string> recorderNotifications() const;
     // Runs the main executor, virtual time standing, until `done` holds.
     void waitFor(const std::function<bool()>& done);
     std::vector<std::string> warnings() const;
+    // Every developer-log text so far, of any level and context.
+    std::vector<std::string> loggedTexts() const;
 
+    // Its home is the test's, where the recordings' backups go.
+    std::unique_ptr<platform::headless::HeadlessPlatform> platform;
     std::shared_ptr<platform::headless::HeadlessAudioEngineFactory> engines =
         std::make_shared<platform::headless::HeadlessAudioEngineFactory>();
     std::unique_ptr<LiveTranscriptionPeer> peer;
@@ -46,6 +66,8 @@ private:
     std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
     std::uint64_t nextSample_ = 0;
     runtime::Subscription logTap_;
+    std::vector<runtime::Subscription> notificationTaps_;
+    std::vector<std::string> notifications_;
     mutable std::mutex logMutex_;
     std::vector<DevLogEntry> log_;
 };

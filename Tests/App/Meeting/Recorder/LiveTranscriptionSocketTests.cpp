@@ -232,12 +232,12 @@ TEST_F(LiveTranscriptionSocketTests, ANeverAcknowledgingBackendKeepsTenSecondsDr
     startRecording();
     deliverChunks(150);
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 320'000u);
-    env.fastForwardBy(60s);
+    idle(60s);
     EXPECT_EQ(connections(), 1u);
     EXPECT_EQ(model().connectionState.get(), ConnectionState::recording);
 
     backend->dropConnections();
-    env.fastForwardBy(1s);
+    idle(1s);
     waitFor([&] { return model().connectionState.get() == ConnectionState::recording && connections() == 2; });
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 0u);
     EXPECT_EQ(connection(1).audioBytes, 0u);
@@ -252,11 +252,11 @@ TEST_F(LiveTranscriptionSocketTests, AcknowledgementsThatStallAreReplacedAtTheFi
     peer->setPolicy(once);
     startRecording();
     deliverChunks(3);
-    env.fastForwardBy(34'600ms);  // 34.9 s: the 30 s tick saw 29.9 s of waiting
+    idle(34'600ms);  // 34.9 s: the 30 s tick saw 29.9 s of waiting
     EXPECT_FALSE(model().microphoneReconnectInFlight);
-    env.fastForwardBy(100ms);
+    idle(100ms);
     waitFor([&] { return model().microphoneReconnectInFlight; });
-    env.fastForwardBy(1s);
+    idle(1s);
     waitFor([&] { return connections() == 2 && model().connectionState.get() == ConnectionState::recording; });
     EXPECT_EQ(connection(1).audioBytes, 2u * 3'200);
 }
@@ -268,19 +268,19 @@ TEST_F(LiveTranscriptionSocketTests, APeerThatStopsReadingIsReplacedThirtySecond
     peer->setPolicy(stalls);
     startRecording();
     deliverChunks(1);
-    env.fastForwardBy(1'900ms);
+    idle(1'900ms);
     // More than the loopback buffers hold, so a frame's write cannot finish.
     for (int chunk = 0; chunk < 16; ++chunk)
         deliverNow(1'000'000);
     const auto retained = model().microphoneAudioRetention().retainedBytes();
     EXPECT_EQ(retained, 16u * 2'000'000);
-    env.fastForwardBy(29'900ms);
+    idle(29'900ms);
     EXPECT_FALSE(model().microphoneReconnectInFlight);
-    env.fastForwardBy(100ms);
+    idle(100ms);
     waitFor([&] { return model().microphoneReconnectInFlight; });
     peer->setPolicy({});
     // Before the acknowledgement watchdog's 35 s tick, the replacement replays what was kept.
-    env.fastForwardBy(1s);
+    idle(1s);
     waitFor([&] { return connections() == 2 && connection(1).audioBytes == retained; });
 }
 
@@ -292,17 +292,23 @@ TEST_F(LiveTranscriptionSocketTests, RefusedReconnectionsBackOffAndTheThreeHundr
     backend->stopListening();
     backend->dropConnections();
     waitFor([&] { return model().microphoneReconnectInFlight; });
+    // A refused connect comes back from the kernel on its own time, which settling cannot see:
+    // each step waits until the refusal was taken and the recorder sleeps in its back-off again.
+    const auto step = [&](runtime::Duration span) {
+        env.fastForwardBy(span);
+        waitFor([&] { return model().microphoneWebSocketTask() == nullptr; });
+    };
     std::vector<int> attempts;
-    for (runtime::Duration step : std::vector<runtime::Duration>{500ms, 1s, 2s, 4s, 8s, 10s, 10s}) {
-        env.fastForwardBy(step);
+    for (runtime::Duration span : std::vector<runtime::Duration>{500ms, 1s, 2s, 4s, 8s, 10s, 10s}) {
+        step(span);
         attempts.push_back(model().microphoneReconnectAttempt);
     }
     EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(model().isRecording.get());
     for (int attempt = 8; attempt < 360; ++attempt)
-        env.fastForwardBy(10s);
+        step(10s);
     EXPECT_TRUE(model().isRecording.get());
-    env.fastForwardBy(10s);
+    step(10s);
 
     EXPECT_EQ(model().statusMessage.get(),
               "Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");

@@ -1,0 +1,12 @@
+// The recorder's automatic analysis, queued on the session's background work.
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+
+namespace nuvlo::meeting {
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::runAutoAnalyze()
+{
+    backgroundWorkCoordinator.enqueue({MeetingBackgroundWorkRequest::Kind::analysis, {}, true});
+    co_return;
+}
+
+} // namespace nuvlo::meeting

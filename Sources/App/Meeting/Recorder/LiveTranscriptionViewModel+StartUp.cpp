@@ -1,0 +1,132 @@
+// Start-up (the backend's live-transcription default, the model pre-initialisation, the model
+// choices) and the teardown of everything a session holds.
+#include <boost/json/parse.hpp>
+
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Platform/JSON/Coding.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Services/APIClient/APIClient.h"
+
+namespace nuvlo::meeting {
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::initialize()
+{
+    transcriptionState.set(TranscriptionState::loadingModels);
+    statusMessage.set("Loading models...");
+    auto defaults = loadLiveTranscriptionDefault();
+    co_await std::move(defaults);
+    if (sessionLiveTranscriptionEnabled.get()) {
+        auto preinitialize = preinitializeBackendModels();
+        co_await std::move(preinitialize);
+    } else {
+        transcriptionState.set(TranscriptionState::idle);
+        statusMessage.set("Ready to record (live transcription off)");
+    }
+    // The process list comes with system audio.
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::loadLiveTranscriptionDefault()
+{
+    APIRequest request;
+    request.path = "/settings/transcription";
+    request.waitsForBackend = false;
+    std::optional<TranscriptionSettingsResponse> answer;
+    try {
+        auto send = client().send(std::move(request));
+        const auto response = co_await std::move(send);
+        if (response.status == 200)
+            answer = json::decodeJSON<TranscriptionSettingsResponse>(response.body);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!answer || liveTranscriptionSelectionTouched || isRecording.get())
+        co_return;
+    const bool enabled = answer->settings.liveTranscriptionByDefault;
+    const bool changed = enabled != sessionLiveTranscriptionEnabled.get();
+    sessionLiveTranscriptionEnabled.set(enabled);
+    if (!changed || transcriptionState.get() == TranscriptionState::loadingModels)
+        co_return;
+    if (!enabled) {
+        statusMessage.set("Ready to record (live transcription off)");
+        co_return;
+    }
+    transcriptionState.set(TranscriptionState::loadingModels);
+    statusMessage.set("Loading models...");
+    tasks_.spawn("live model pre-initialisation", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        auto preinitialize = self->preinitializeBackendModels();
+        self.reset();
+        co_await std::move(preinitialize);
+    }(weak_from_this()));
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::preinitializeBackendModels()
+{
+    APIRequest request;
+    request.method = "POST";
+    request.path = initializePath;
+    request.headers.set("Content-Type", "application/json");
+    request.timeout = std::chrono::seconds(int(preinitializeTimeoutSeconds));
+    request.waitsForBackend = false;
+    try {
+        // Only that it was asked matters; the answer's content is not used.
+        auto send = client().send(std::move(request));
+        co_await std::move(send);
+    } catch (const std::exception&) {
+    }
+    transcriptionState.set(TranscriptionState::idle);
+    statusMessage.set("Ready to start transcription");
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::loadAvailableModels()
+{
+    isLoadingModels.set(true);
+    auto load = TranscriptionModelOption::loadAll(client());
+    auto result = co_await std::move(load);
+    std::vector<TranscriptionModelOption> options = std::move(result.localModels);
+    options.insert(options.end(), result.apiModels.begin(), result.apiModels.end());
+    std::vector<std::string> names;
+    for (const auto& option : options)
+        names.push_back(option.displayName);
+    availableModels.set(names);
+    transcriptionModelOptions.set(options);
+    isLoadingModels.set(false);
+    selectedModel.set(result.currentModelId);
+    const auto chosen = std::find_if(options.begin(), options.end(), [&](const TranscriptionModelOption& option) {
+        return option.id == result.currentModelId || option.displayName == result.currentModelId;
+    });
+    if (chosen != options.end())
+        postProcessingModel.set(chosen->displayName);
+    else if (!names.empty())
+        postProcessingModel.set(names.front());
+}
+
+void LiveTranscriptionViewModel::cleanupAllResources()
+{
+    isCleaningUp = true;
+    if (isRecording.get())
+        stopRecording(!isCapturePaused.get());
+    // A start still connecting ends without acting.
+    ++startGeneration_;
+    startingGeneration_.reset();
+    microphoneAudioLevelSubject.set(0);
+    if (timerTask_)
+        tasks_.cancel(*timerTask_);
+    timerTask_.reset();
+    if (auto socket = microphoneWebSocketTask())
+        socket->cancel();
+    setMicrophoneSocket(nullptr);
+    systemAudioSender_.updateGate([](auto& gate) { gate.transport = nullptr; });
+    cancelMicrophoneRecoveries();
+    microphoneSilenceTracker().disarm();
+    microphoneSilenceReclaimAttempts = 0;
+    isMicrophoneSilent.set(false);
+    stopMicrophoneAudioEngine();
+    setIsRecording(false);
+    connectionState.set(ConnectionState::ready);
+}
+
+} // namespace nuvlo::meeting

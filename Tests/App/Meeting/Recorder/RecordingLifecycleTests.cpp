@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "LiveRecorderTest.h"
+#include "Support/StartedTask.h"
+
+namespace nuvlo::meeting {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LiveTranscriptionPeer;
+using testing::StartedTask;
+using Request = MeetingBackgroundWorkRequest;
+
+class RecordingLifecycleTests : public testing::LiveRecorderTest {
+protected:
+    std::vector<std::vector<PostProcessingAutomation::Step>> plans;
+    runtime::Subscription planTap;
+
+    void followPlans()
+    {
+        planTap = model().stopAutomationSteps.subscribe([this](const auto& steps) { plans.push_back(steps); });
+    }
+    void silencePeer()
+    {
+        LiveTranscriptionPeer::Policy silent;
+        silent.firstMessage.reset();
+        peer->setPolicy(silent);
+    }
+};
+
+TEST_F(RecordingLifecycleTests, AFailedStartLeavesNothingOpen)
+{
+    testing::ScriptedAnswer refused;
+    refused.status = 500;
+    refused.body = R"({"detail":"boom"})";
+    backend->script("GET", "/settings/transcription", {refused});
+    followPlans();
+    StartedTask<void> refusedStart(model().startRecording());
+    waitFor([&] { return refusedStart.done(); });
+    env.settle();
+    EXPECT_FALSE(model().isRecording.get());
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::error);
+    EXPECT_TRUE(plans.empty());
+    EXPECT_TRUE(recorderNotifications().empty());
+    EXPECT_EQ(peer->connectionCount(), 0u);
+
+    backend->script("GET", "/settings/transcription",
+                    {testing::ScriptedAnswer::json(200, R"({"status":"success","settings":)" + settingsJSON + "}")});
+    silencePeer();
+    StartedTask<void> silentStart(model().startRecording());
+    waitFor([&] { return peer->connectionCount() == 1; });
+    EXPECT_TRUE(model().isRecording.get());
+    env.fastForwardBy(30s);
+    waitFor([&] { return silentStart.done(); });
+    env.settle();
+    EXPECT_FALSE(model().isRecording.get());
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::error);
+    EXPECT_EQ(model().statusMessage.get(), "Warning: WebSocket connection timeout");
+    EXPECT_EQ(plans.size(), 1u);
+    EXPECT_EQ(model().audioEngine(), nullptr);
+    EXPECT_EQ(engines->engines().size(), 0u);
+    EXPECT_EQ(recorderNotifications(), (std::vector<std::string>{"liveTranscriptionRecordingStateDidChange true",
+                                                                 "liveTranscriptionRecordingStateDidChange false"}));
+}
+
+TEST_F(RecordingLifecycleTests, AStopOrACleanUpWhileTheStartConnectsEndsThatStart)
+{
+    for (const bool cleanUp : {false, true}) {
+        SCOPED_TRACE(cleanUp ? "clean-up" : "stop");
+        silencePeer();
+        StartedTask<void> start(model().startRecording());
+        waitFor([&] { return peer->connectionCount() == (cleanUp ? 2u : 1u); });
+        if (cleanUp)
+            model().cleanupAllResources();
+        else
+            model().stopRecording(false);
+        // The backend answers late: the start must not take it up.
+        peer->setPolicy({});
+        backend->sendToSockets({false, LiveTranscriptionPeer::recordingOnlyMessage, {}});
+        env.fastForwardBy(31s);
+        waitFor([&] { return start.done(); });
+        EXPECT_FALSE(model().isRecording.get());
+        EXPECT_FALSE(model().isStartingRecording());
+        EXPECT_EQ(model().connectionState.get(), ConnectionState::ready);
+        EXPECT_EQ(model().microphoneWebSocketTask(), nullptr);
+        EXPECT_TRUE(engines->engines().empty());
+        EXPECT_EQ(std::ranges::count(recorderNotifications(), std::string("liveTranscriptionRecordingDidStart")), 0);
+    }
+}
+
+TEST_F(RecordingLifecycleTests, ASecondStartWhileTheFirstConnectsDoesNothing)
+{
+    LiveTranscriptionPeer::Policy late;
+    late.firstMessageDelay = 2s;
+    peer->setPolicy(late);
+    StartedTask<void> first(model().startRecording());
+    waitFor([&] { return peer->connectionCount() == 1; });
+    StartedTask<void> second(model().startRecording());
+    env.settle();
+    EXPECT_TRUE(second.done());
+    env.fastForwardBy(2s);
+    waitFor([&] { return first.done(); });
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::recording);
+    EXPECT_EQ(peer->connectionCount(), 1u);
+    EXPECT_EQ(engines->engines().size(), 1u);
+    EXPECT_EQ(std::ranges::count(recorderNotifications(), std::string("liveTranscriptionRecordingDidStart")), 1);
+}
+
+TEST_F(RecordingLifecycleTests, AssigningTheCurrentRecordingStateRefreshesTheGateAndFalseAlwaysClearsTheAutoEnd)
+{
+    auto& recorder = model();
+    recorder.systemAudioSender().updateGate([](auto& gate) { gate.isRecording = true; });
+    recorder.isAwaitingAutoEndSource = true;
+    recorder.autoStartedBundleID = "com.example.meet";
+    recorder.isAutoEndDismissed = true;
+    recorder.autoEndCountdown.set(AutoEndCountdown{runtime::WallTime{}, 30});
+    recorder.setIsRecording(false);
+    EXPECT_FALSE(recorder.systemAudioSender().gate().isRecording);
+    EXPECT_TRUE(recorderNotifications().empty());
+    EXPECT_FALSE(recorder.isAwaitingAutoEndSource);
+    EXPECT_FALSE(recorder.autoStartedBundleID);
+    EXPECT_FALSE(recorder.isAutoEndDismissed);
+    EXPECT_FALSE(recorder.autoEndCountdown.get());
+
+    recorder.setIsRecording(true);
+    recorder.setIsRecording(true);
+    EXPECT_TRUE(recorder.systemAudioSender().gate().isRecording);
+    EXPECT_EQ(recorderNotifications(), std::vector<std::string>{"liveTranscriptionRecordingStateDidChange true"});
+    recorder.setIsRecording(false);
+}
+
+TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
+{
+    struct Case {
+        const char* name;
+        bool retranscribe;
+        bool analyze;
+        std::string timing;
+        bool liveWasOff;
+        bool tailCheckpoint;
+        std::vector<Request> work;
+        std::string timingAfter;
+    };
+    const Request analysis{Request::Kind::analysis, "", true};
+    const Request transcribe{Request::Kind::postProcessing, "transcribe", true};
+    const std::vector<Case> cases{
+        {"nothing asked", false, false, "after", false, false, {}, "after"},
+        {"analysis before", true, true, "before", false, false, {analysis, transcribe}, "before"},
+        {"analysis after, run by the post-processing", true, true, "after", false, false, {transcribe}, "after"},
+        {"forced re-transcription", false, true, "before", true, false, {transcribe}, "after"},
+        {"tail pass, which finds nothing, then the analysis", true, true, "after", false, true, {analysis}, "after"},
+        {"no checkpoint above 0: a full run", true, false, "after", false, false, {transcribe}, "after"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto& recorder = model();
+        recorder.backgroundWorkCoordinator = {};
+        recorder.sessionAutoRetranscribeOnStop.set(testCase.retranscribe);
+        recorder.sessionAutoAnalyzeOnComplete.set(testCase.analyze);
+        recorder.sessionAutoAnalyzeTiming.set(testCase.timing);
+        recorder.sessionAutoRetranscribeDuringRecording.set(true);
+        recorder.lastRetranscribeCheckpointByMeeting = {{"m1", testCase.tailCheckpoint ? 42.0 : 0.0}};
+        recorder.postProcessingStartedAutomatically.set(false);
+        recorder.setIsRecording(true);
+        recorder.liveTranscriptionWasDisabledThisPart = testCase.liveWasOff;
+        recorder.stopRecording(true);
+        env.settle();
+        std::vector<Request> work;
+        if (recorder.backgroundWorkCoordinator.active)
+            work.push_back(*recorder.backgroundWorkCoordinator.active);
+        work.insert(work.end(), recorder.backgroundWorkCoordinator.pending.begin(), recorder.backgroundWorkCoordinator.pending.end());
+        EXPECT_EQ(work, testCase.work);
+        EXPECT_EQ(recorder.sessionAutoAnalyzeTiming.get(), testCase.timingAfter);
+        EXPECT_EQ(recorder.postProcessingStartedAutomatically.get(), !testCase.work.empty());
+        EXPECT_FALSE(recorder.liveTranscriptionWasDisabledThisPart);
+    }
+}
+
+TEST_F(RecordingLifecycleTests, AnArmedStartWaitsForTheModelsAndItsCountdownFollowsTheReports)
+{
+    auto& recorder = model();
+    recorder.armAutoStart("com.example.meet", std::nullopt, true, "Weekly sync", {"Ana", "Bo"});
+    EXPECT_EQ(recorder.statusMessage.get(), "Preparing to record detected meeting…");
+    EXPECT_EQ(recorder.meetingName.get(), "Weekly sync");
+    EXPECT_EQ(recorder.meetingParticipants.get(), "Ana, Bo");
+    env.fastForwardBy(60s);
+    EXPECT_EQ(peer->connectionCount(), 0u);
+    recorder.transcriptionState.set(TranscriptionState::idle);
+    waitFor([&] { return recorder.connectionState.get() == ConnectionState::recording; });
+    EXPECT_EQ(recorder.autoStartedBundleID, "com.example.meet");
+
+    int published = 0;
+    auto tap = recorder.autoEndCountdown.subscribeToChanges([&published](const auto&) { ++published; });
+    const runtime::WallTime deadline{std::chrono::seconds(1'800'000'000)};
+    recorder.beginAutoEndCountdown("com.other.app", deadline, 30);
+    recorder.beginAutoEndCountdown("com.example.meet", deadline, 0);
+    EXPECT_EQ(published, 0);
+    recorder.beginAutoEndCountdown("com.example.meet", deadline, 30);
+    recorder.beginAutoEndCountdown("com.example.meet", deadline, 30);
+    EXPECT_EQ(published, 1);
+    recorder.endAutoEndCountdown("com.other.app");
+    EXPECT_TRUE(recorder.autoEndCountdown.get());
+    recorder.dismissAutoEnd();
+    EXPECT_FALSE(recorder.autoEndCountdown.get());
+    recorder.beginAutoEndCountdown("com.example.meet", deadline + 5s, 30);
+    EXPECT_FALSE(recorder.autoEndCountdown.get());
+    EXPECT_FALSE(recorder.adoptAutoEndSource("com.example.meet"));
+
+    recorder.stopRecording(true);
+    EXPECT_FALSE(recorder.isAutoEndDismissed);
+    EXPECT_FALSE(recorder.autoStartedBundleID);
+    recorder.dismissAutoEnd();
+    EXPECT_FALSE(recorder.isAutoEndDismissed);
+}
+
+TEST_F(RecordingLifecycleTests, StartUpPreinitialisesTheModelsAndCleanUpTwiceEndsTheSame)
+{
+    auto& recorder = model();
+    StartedTask<void> initialize(recorder.initialize());
+    waitFor([&] { return initialize.done(); });
+    EXPECT_EQ(recorder.transcriptionState.get(), TranscriptionState::idle);
+    EXPECT_EQ(recorder.statusMessage.get(), "Ready to start transcription");
+    const auto initializations = requestsTo(LiveTranscriptionViewModel::initializePath);
+    ASSERT_EQ(initializations.size(), 1u);
+    EXPECT_EQ(initializations[0].method, "POST");
+    EXPECT_EQ(initializations[0].headers.get("Content-Type"), "application/json");
+    EXPECT_EQ(initializations[0].headers.get("X-Nuvlo-Token"), hostToken);
+
+    startRecording();
+    followPlans();
+    recorder.setIsCapturePaused(true);
+    for (int round = 0; round < 2; ++round) {
+        recorder.cleanupAllResources();
+        env.settle();
+        EXPECT_TRUE(recorder.isCleaningUp);
+        EXPECT_FALSE(recorder.isRecording.get());
+        EXPECT_EQ(recorder.connectionState.get(), ConnectionState::ready);
+        EXPECT_EQ(recorder.audioEngine(), nullptr);
+        EXPECT_EQ(recorder.microphoneWebSocketTask(), nullptr);
+    }
+    // Paused, the clean-up stopped without post-stop actions.
+    EXPECT_TRUE(plans.empty());
+}
+
+} // namespace
+} // namespace nuvlo::meeting
