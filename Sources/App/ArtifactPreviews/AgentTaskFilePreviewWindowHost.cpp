@@ -6,7 +6,6 @@
 #include "App/ArtifactPreviews/PreviewConsoleForwarder.h"
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/Runtime/Sleep.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Platform/Workspace.h"
@@ -64,10 +63,11 @@ AgentTaskFilePreviewWindowHost::AgentTaskFilePreviewWindowHost(std::string path,
     , agentTaskId_(std::move(agentTaskId))
     , rootTaskId_(std::move(rootTaskId))
     , port_(std::move(port))
+    , initDelivery_([this](const boost::json::value& payload) { call("window.nuvloAgentTask.onFilePreviewInit", {payload}); })
 {
 }
 
-AgentTaskFilePreviewWindowHost::~AgentTaskFilePreviewWindowHost() { tasks_.close(); }
+AgentTaskFilePreviewWindowHost::~AgentTaskFilePreviewWindowHost() = default;
 
 const std::shared_ptr<platform::WebView>& AgentTaskFilePreviewWindowHost::webView() const { return page_->webView(); }
 
@@ -110,28 +110,14 @@ void AgentTaskFilePreviewWindowHost::show()
 
 void AgentTaskFilePreviewWindowHost::refreshAppearance()
 {
-    if (hasReceivedPreviewRequest_)
+    if (initDelivery_.hasReceivedReadyAck())
         call("window.nuvloAgentTask.onThemeChanged", {AestheticWebPayload::themePayload(), AestheticWebPayload::fontPayload()});
 }
 
 void AgentTaskFilePreviewWindowHost::handleNavigation(const platform::NavigationResult& result)
 {
-    if (result.kind == platform::NavigationResult::Kind::finished)
-        tasks_.spawn("file preview init", initChain(weak_from_this()));
-}
-
-boost::asio::awaitable<void> AgentTaskFilePreviewWindowHost::initChain(std::weak_ptr<AgentTaskFilePreviewWindowHost> weak)
-{
-    for (int attempt = 0;; ++attempt) {
-        {
-            const auto self = weak.lock();
-            if (!self || self->hasReceivedPreviewRequest_ || attempt >= maxInitAttempts)
-                co_return;
-            self->call("window.nuvloAgentTask.onFilePreviewInit", {self->initPayload()});
-        }
-        if (!co_await runtime::sleepFor(initRetryInterval))
-            co_return;
-    }
+    if (result.kind == platform::NavigationResult::Kind::finished && !initDelivery_.hasReceivedReadyAck())
+        initDelivery_.send(initPayload(), maxInitAttempts - 1, initRetryInterval);
 }
 
 boost::json::object AgentTaskFilePreviewWindowHost::initPayload() const
@@ -182,7 +168,9 @@ void AgentTaskFilePreviewWindowHost::handleMessage(const boost::json::value& bod
 
 void AgentTaskFilePreviewWindowHost::handlePreviewRequest(const boost::json::object& body)
 {
-    hasReceivedPreviewRequest_ = true;
+    // Not even the offer already due goes out once the page has asked.
+    initDelivery_.acknowledgeReady();
+    initDelivery_.stop();
     const auto requestId = filePreviewText(body, "requestId");
     const auto path = filePreviewText(body, "path");
     if (!requestId || !path)
@@ -236,6 +224,7 @@ void AgentTaskFilePreviewWindowHost::windowWillClose()
     webView()->configuration().userContentController->removeScriptMessageHandler(std::string(logHandlerName));
     page_->detach();
     previews_->tearDown();
+    initDelivery_.stop();
     if (keyboardShortcuts_)
         keyboardShortcuts_->cleanup();
     windowEvents_.cancel();

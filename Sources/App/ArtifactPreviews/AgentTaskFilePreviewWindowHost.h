@@ -13,9 +13,9 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "App/Transcription/PageInitDelivery.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
-#include "Platform/Runtime/TaskScope.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/BundledPageHost.h"
@@ -58,7 +58,7 @@ public:
 
     const std::string& initialPath() const { return initialPath_; }
     double chromeHeight() const { return chromeHeight_; }
-    bool hasReceivedPreviewRequest() const { return hasReceivedPreviewRequest_; }
+    bool hasReceivedPreviewRequest() const { return initDelivery_.hasReceivedReadyAck(); }
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     const std::shared_ptr<platform::WebView>& webView() const;
     BundledPageHost& page() const { return *page_; }
@@ -79,7 +79,6 @@ private:
     void configure(platform::WebViewConfiguration& configuration);
     void handlePreviewRequest(const boost::json::object& body);
     void handleOpenRequest(std::string_view type, const boost::json::object& body);
-    static boost::asio::awaitable<void> initChain(std::weak_ptr<AgentTaskFilePreviewWindowHost> weak);
     boost::json::object initPayload() const;
     void call(std::string_view function, std::vector<boost::json::value> args);
     void updatePDFFrame();
@@ -97,8 +96,8 @@ private:
     std::shared_ptr<platform::Window> window_;
     runtime::Subscription windowEvents_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
-    bool hasReceivedPreviewRequest_ = false;
-    runtime::TaskScope tasks_{"AgentTaskFilePreviewWindowHost"};
+    // Ready once the page asks for its first preview.
+    PageInitDelivery initDelivery_;
 };
 
 } // namespace nuvlo

@@ -21,7 +21,6 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Platform/Runtime/Sleep.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIError.h"
@@ -71,6 +70,7 @@ AgentTaskLocalWebPreviewWindowHost::AgentTaskLocalWebPreviewWindowHost(Target ta
     : target_(std::move(target))
     , port_(std::move(port))
     , activeSessionId_(target_.sessionId)
+    , initDelivery_([this](const boost::json::value& payload) { callJS("window.nuvloLocalWebPreview.onInit", {payload}); })
 {
     if (target_.mode != "static")
         return;
@@ -141,7 +141,7 @@ void AgentTaskLocalWebPreviewWindowHost::show()
 
 void AgentTaskLocalWebPreviewWindowHost::refreshAppearance()
 {
-    if (hasReceivedInitAck_)
+    if (initDelivery_.hasReceivedReadyAck())
         callJS("window.nuvloLocalWebPreview.onThemeChanged",
                {AestheticWebPayload::themePayload(), AestheticWebPayload::fontPayload()});
 }
@@ -188,10 +188,10 @@ void AgentTaskLocalWebPreviewWindowHost::handleMessage(const boost::json::value&
         if (const auto url = localPreviewText(*object, "url"))
             BridgeOpenPolicy::openExternalURL(*url);
     } else if (*type == "captureScreenshot") {
-        hasReceivedInitAck_ = true;
+        stopOfferingInit();
         captureScreenshot();
     } else if (*type == "getConsoleEvidence") {
-        hasReceivedInitAck_ = true;
+        stopOfferingInit();
         callJS("window.nuvloLocalWebPreview.onConsoleEvidence", {boost::json::object{{"text", consoleEvidence()}}});
     } else if (*type == "previewWindowWillClose") {
         stopLocalPreviewSessionOnClose();
@@ -216,7 +216,7 @@ void AgentTaskLocalWebPreviewWindowHost::handleSessionMessage(std::string_view t
 
 void AgentTaskLocalWebPreviewWindowHost::acknowledgeInit()
 {
-    hasReceivedInitAck_ = true;
+    stopOfferingInit();
     auto actions = std::exchange(pendingValidationActions_, {});
     if (actions.empty())
         return;
@@ -240,23 +240,17 @@ void AgentTaskLocalWebPreviewWindowHost::handleNavigation(const platform::Naviga
                                         url + ": " + result.error);
 }
 
-void AgentTaskLocalWebPreviewWindowHost::startInitChain()
+void AgentTaskLocalWebPreviewWindowHost::stopOfferingInit()
 {
-    tasks_.spawn("local preview init", initChain(weak_from_this()));
+    // Not even the offer already due goes out once the shell has answered.
+    initDelivery_.acknowledgeReady();
+    initDelivery_.stop();
 }
 
-boost::asio::awaitable<void> AgentTaskLocalWebPreviewWindowHost::initChain(std::weak_ptr<AgentTaskLocalWebPreviewWindowHost> weak)
+void AgentTaskLocalWebPreviewWindowHost::startInitChain()
 {
-    for (int attempt = 0;; ++attempt) {
-        {
-            const auto self = weak.lock();
-            if (!self || self->hasReceivedInitAck_ || attempt >= maxInitAttempts)
-                co_return;
-            self->callJS("window.nuvloLocalWebPreview.onInit", {self->initPayload()});
-        }
-        if (!co_await runtime::sleepFor(initRetryInterval))
-            co_return;
-    }
+    if (!initDelivery_.hasReceivedReadyAck())
+        initDelivery_.send(initPayload(), maxInitAttempts - 1, initRetryInterval);
 }
 
 boost::json::object AgentTaskLocalWebPreviewWindowHost::initPayload() const
@@ -449,7 +443,7 @@ void AgentTaskLocalWebPreviewWindowHost::callValidationPage(std::string function
         if (auto self = weak.lock())
             self->callJS(function, {argument});
     };
-    if (hasReceivedInitAck_)
+    if (initDelivery_.hasReceivedReadyAck())
         call();
     else
         pendingValidationActions_.push_back(std::move(call));
@@ -479,6 +473,7 @@ void AgentTaskLocalWebPreviewWindowHost::windowWillClose()
 {
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     stopLocalPreviewSessionOnClose();
+    initDelivery_.stop();
     webView()->configuration().userContentController->removeScriptMessageHandler(std::string(logHandlerName));
     page_->detach();
     if (keyboardShortcuts_)

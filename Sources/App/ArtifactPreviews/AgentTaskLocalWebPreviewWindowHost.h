@@ -16,6 +16,7 @@
 #include <boost/json/value.hpp>
 
 #include "App/ArtifactPreviews/LocalWebPreviewConsoleEvidence.h"
+#include "App/Transcription/PageInitDelivery.h"
 #include "Platform/NavigationPolicy.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
@@ -84,7 +85,7 @@ public:
     const std::shared_ptr<LocalPreviewFileSchemeHandler>& fileSchemeHandler() const { return fileSchemeHandler_; }
     const std::optional<std::string>& activeSessionId() const { return activeSessionId_; }
     const std::optional<std::string>& lastDeniedError() const { return lastDeniedError_; }
-    bool hasReceivedInitAck() const { return hasReceivedInitAck_; }
+    bool hasReceivedInitAck() const { return initDelivery_.hasReceivedReadyAck(); }
     const std::string& consoleEvidence() const { return consoleEvidence_.text(); }
     const std::optional<std::string>& lastValidationScreenshotPath() const { return lastValidationScreenshotPath_; }
     const std::shared_ptr<platform::Window>& window() const { return window_; }
@@ -114,7 +115,7 @@ private:
     void handleSessionMessage(std::string_view type, const boost::json::object& body);
     void acknowledgeInit();
     void startInitChain();
-    static boost::asio::awaitable<void> initChain(std::weak_ptr<AgentTaskLocalWebPreviewWindowHost> weak);
+    void stopOfferingInit();
     boost::json::object initPayload() const;
     void callJS(std::string_view function, std::vector<boost::json::value> args);
     void callValidationPage(std::string function, boost::json::object argument);
@@ -140,7 +141,7 @@ private:
     runtime::Subscription windowEvents_;
     std::optional<std::string> appShellURL_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
-    bool hasReceivedInitAck_ = false;
+    PageInitDelivery initDelivery_;
     LocalWebPreviewConsoleEvidence consoleEvidence_;
     std::vector<std::function<void()>> pendingValidationActions_;
     std::optional<std::string> lastValidationScreenshotPath_;

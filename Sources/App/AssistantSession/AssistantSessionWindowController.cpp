@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
@@ -319,8 +317,6 @@ boost::asio::awaitable<void> AssistantSessionWindowController::retire(std::share
                                                                       std::weak_ptr<AssistantSessionWindowController> weak)
 {
     co_await viewModel->settled();
-    // Suspends once, so this task ends before the release below closes its scope.
-    co_await boost::asio::post(co_await boost::asio::this_coro::executor, boost::asio::use_awaitable);
     boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak] {
         auto& retiring = retiringAssistantWindows();
         const auto self = weak.lock();
