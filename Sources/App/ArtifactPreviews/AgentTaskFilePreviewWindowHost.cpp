@@ -1,10 +1,11 @@
 #include "App/ArtifactPreviews/AgentTaskFilePreviewWindowHost.h"
 
-#include "App/AgentTaskResult/AgentTaskResultWindowChrome.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
 #include "App/ArtifactPreviews/PreviewConsoleForwarder.h"
+#include "App/ArtifactPreviews/StandalonePreviewWindow.h"
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
+#include "Platform/JSON/StringMember.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
@@ -14,21 +15,9 @@
 #include "Support/FilePathUtility.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageFunctionCalls.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
-#include "Support/Windows/WindowDragAreaView.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
 namespace nuvlo {
-
-namespace {
-
-std::optional<std::string> filePreviewText(const boost::json::object& body, const char* key)
-{
-    const auto* value = body.if_contains(key);
-    return value && value->is_string() ? std::optional<std::string>(std::string(value->as_string())) : std::nullopt;
-}
-
-} // namespace
 
 std::shared_ptr<AgentTaskFilePreviewWindowHost>
 AgentTaskFilePreviewWindowHost::make(std::string path, std::optional<std::string> agentTaskId,
@@ -84,14 +73,9 @@ void AgentTaskFilePreviewWindowHost::configure(platform::WebViewConfiguration& c
 void AgentTaskFilePreviewWindowHost::show()
 {
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
-    auto window = AgentTaskResultWindowChrome::makeWindow({{0, 0}, {880, 680}}, {400, 300}, false);
-    window->setTitle(std::filesystem::path(initialPath_).filename().string());
-    const auto& view = webView();
-    view->setFrame(window->contentView()->bounds());
-    view->setAutoresizing({true, true});
-    window->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window);
-    window->center();
+    auto [window, dragArea] =
+        StandalonePreviewWindow::make({880, 680}, {400, 300}, std::filesystem::path(initialPath_).filename().string(), webView());
+    dragAreaView_ = std::move(dragArea);
     windowEvents_ = window->observe([weak = weak_from_this()](platform::WindowEvent event) {
         const auto self = weak.lock();
         if (!self)
@@ -103,7 +87,6 @@ void AgentTaskFilePreviewWindowHost::show()
     });
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
     window_ = std::move(window);
-    dragAreaView_ = WindowDragAreaView::installAlongTop(*view, 54, 96, 270);
     page_->loadPage();
     window_->makeKeyAndOrderFront();
 }
@@ -141,13 +124,13 @@ void AgentTaskFilePreviewWindowHost::call(std::string_view function, std::vector
 void AgentTaskFilePreviewWindowHost::handleMessage(const boost::json::value& body)
 {
     const auto* object = body.if_object();
-    const auto type = object ? filePreviewText(*object, "type") : std::nullopt;
+    const auto type = object ? json::stringMember(*object, "type") : std::nullopt;
     if (!type)
         return;
     if (*type == "previewFile") {
         handlePreviewRequest(*object);
     } else if (*type == "clearFilePreview") {
-        if (const auto requestId = filePreviewText(*object, "requestId"); requestId && !requestId->empty())
+        if (const auto requestId = json::stringMember(*object, "requestId"); requestId && !requestId->empty())
             previews_->clearActiveFilePreview(*requestId);
     } else if (*type == "filePreviewChromeHeight") {
         const auto* height = object->if_contains("height");
@@ -171,8 +154,8 @@ void AgentTaskFilePreviewWindowHost::handlePreviewRequest(const boost::json::obj
     // Not even the offer already due goes out once the page has asked.
     initDelivery_.acknowledgeReady();
     initDelivery_.stop();
-    const auto requestId = filePreviewText(body, "requestId");
-    const auto path = filePreviewText(body, "path");
+    const auto requestId = json::stringMember(body, "requestId");
+    const auto path = json::stringMember(body, "path");
     if (!requestId || !path)
         return;
     const auto resolved = FilePathUtility::resolveBridgeArtifactPath(*path);
@@ -187,11 +170,11 @@ void AgentTaskFilePreviewWindowHost::handlePreviewRequest(const boost::json::obj
 void AgentTaskFilePreviewWindowHost::handleOpenRequest(std::string_view type, const boost::json::object& body)
 {
     if (type == "openExternalUrl") {
-        if (const auto url = filePreviewText(body, "url"))
+        if (const auto url = json::stringMember(body, "url"))
             BridgeOpenPolicy::openExternalURL(*url);
         return;
     }
-    const auto path = filePreviewText(body, "path");
+    const auto path = json::stringMember(body, "path");
     if (!path)
         return;
     const auto normalised = FilePathUtility::convertToUnixPath(*path);

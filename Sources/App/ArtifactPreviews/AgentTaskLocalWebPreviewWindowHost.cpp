@@ -8,9 +8,9 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/rfc/pchars.hpp>
 
-#include "App/AgentTaskResult/AgentTaskResultWindowChrome.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/ArtifactPreviews/PreviewConsoleForwarder.h"
+#include "App/ArtifactPreviews/StandalonePreviewWindow.h"
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/Transcription/PageProtocol.h"
@@ -18,6 +18,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/JSON/ISO8601.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/StringMember.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
@@ -30,21 +31,9 @@
 #include "Support/UUIDText.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageFunctionCalls.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
-#include "Support/Windows/WindowDragAreaView.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
 namespace nuvlo {
-
-namespace {
-
-std::optional<std::string> localPreviewText(const boost::json::object& body, const char* key)
-{
-    const auto* value = body.if_contains(key);
-    return value && value->is_string() ? std::optional<std::string>(std::string(value->as_string())) : std::nullopt;
-}
-
-} // namespace
 
 std::shared_ptr<AgentTaskLocalWebPreviewWindowHost>
 AgentTaskLocalWebPreviewWindowHost::make(Target target, BackendPortProvider port,
@@ -117,14 +106,8 @@ std::string AgentTaskLocalWebPreviewWindowHost::windowTitle() const
 void AgentTaskLocalWebPreviewWindowHost::show()
 {
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
-    auto window = AgentTaskResultWindowChrome::makeWindow({{0, 0}, {960, 720}}, {480, 360}, false);
-    window->setTitle(windowTitle());
-    const auto& view = webView();
-    view->setFrame(window->contentView()->bounds());
-    view->setAutoresizing({true, true});
-    window->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window);
-    window->center();
+    auto [window, dragArea] = StandalonePreviewWindow::make({960, 720}, {480, 360}, windowTitle(), webView());
+    dragAreaView_ = std::move(dragArea);
     windowEvents_ = window->observe([weak = weak_from_this()](platform::WindowEvent event) {
         if (event != platform::WindowEvent::willClose)
             return;
@@ -132,7 +115,6 @@ void AgentTaskLocalWebPreviewWindowHost::show()
             self->windowWillClose();
     });
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
-    dragAreaView_ = WindowDragAreaView::installAlongTop(*view, 54, 96, 270);
     window_ = std::move(window);
     if (page_->loadPage())
         appShellURL_ = FileURL::fromPath(page_->pageFile()->lexically_normal().string());
@@ -165,13 +147,13 @@ void AgentTaskLocalWebPreviewWindowHost::receiveLog(const platform::ScriptMessag
     const auto* body = message.body.if_object();
     if (!body || std::any_of(body->begin(), body->end(), [](const auto& entry) { return !entry.value().is_string(); }))
         return;
-    appendConsoleEvidence(localPreviewText(*body, "level").value_or("log"), localPreviewText(*body, "message").value_or(""));
+    appendConsoleEvidence(json::stringMember(*body, "level").value_or("log"), json::stringMember(*body, "message").value_or(""));
 }
 
 void AgentTaskLocalWebPreviewWindowHost::handleMessage(const boost::json::value& body)
 {
     const auto* object = body.if_object();
-    const auto type = object ? localPreviewText(*object, "type") : std::nullopt;
+    const auto type = object ? json::stringMember(*object, "type") : std::nullopt;
     if (!type)
         return;
     if (*type == "initAck") {
@@ -185,7 +167,7 @@ void AgentTaskLocalWebPreviewWindowHost::handleMessage(const boost::json::value&
         if (window_)
             window_->miniaturize();
     } else if (*type == "openExternalUrl") {
-        if (const auto url = localPreviewText(*object, "url"))
+        if (const auto url = json::stringMember(*object, "url"))
             BridgeOpenPolicy::openExternalURL(*url);
     } else if (*type == "captureScreenshot") {
         stopOfferingInit();
@@ -203,11 +185,11 @@ void AgentTaskLocalWebPreviewWindowHost::handleMessage(const boost::json::value&
 void AgentTaskLocalWebPreviewWindowHost::handleSessionMessage(std::string_view type, const boost::json::object& body)
 {
     if (type == "previewServerSessionStarted") {
-        activeSessionId_ = localPreviewText(body, "sessionId");
+        activeSessionId_ = json::stringMember(body, "sessionId");
         lastDeniedError_.reset();
     } else if (type == "previewServerSessionDenied") {
-        activeSessionId_ = localPreviewText(body, "sessionId");
-        lastDeniedError_ = localPreviewText(body, "lastError");
+        activeSessionId_ = json::stringMember(body, "sessionId");
+        lastDeniedError_ = json::stringMember(body, "lastError");
     } else {
         return;
     }

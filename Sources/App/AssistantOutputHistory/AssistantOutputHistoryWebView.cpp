@@ -3,6 +3,7 @@
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
+#include "Platform/JSON/StringMember.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
@@ -11,16 +12,6 @@
 #include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo {
-
-namespace {
-
-std::optional<std::string> historyPageText(const boost::json::object& body, const char* key)
-{
-    const auto* value = body.if_contains(key);
-    return value && value->is_string() ? std::optional<std::string>(std::string(value->as_string())) : std::nullopt;
-}
-
-} // namespace
 
 std::shared_ptr<AssistantOutputHistoryWebView> AssistantOutputHistoryWebView::make()
 {
@@ -43,7 +34,7 @@ void AssistantOutputHistoryWebView::installDragArea(double headerHeight)
 void AssistantOutputHistoryWebView::handleMessage(const boost::json::value& body)
 {
     const auto* object = body.if_object();
-    const auto type = object ? historyPageText(*object, "type") : std::nullopt;
+    const auto type = object ? json::stringMember(*object, "type") : std::nullopt;
     if (!type)
         return;
     if (*type == "historyWidgetReady") {
@@ -64,20 +55,20 @@ void AssistantOutputHistoryWebView::handleMessage(const boost::json::value& body
         const auto* id = object->if_contains("assistantOutputId");
         if (!id || !id->is_number() || !onRefineFromHistory)
             return;
-        const auto input = historyPageText(*object, "input") == "typed" ? AssistantSessionRefinementInput::typed
+        const auto input = json::stringMember(*object, "input") == "typed" ? AssistantSessionRefinementInput::typed
                                                                          : AssistantSessionRefinementInput::voice;
         onRefineFromHistory(static_cast<std::int64_t>(id->to_number<double>()), input);
     } else if (*type == "copyHistoryMarkdown") {
-        if (const auto content = historyPageText(*object, "content")) {
+        if (const auto content = json::stringMember(*object, "content")) {
             auto& pasteboard = *platform::environment().pasteboard;
             pasteboard.clearContents();
             pasteboard.setData(platform::PasteboardType::plainText, *content);
         }
     } else if (*type == "copyHistoryRichText") {
-        if (const auto content = historyPageText(*object, "content"))
+        if (const auto content = json::stringMember(*object, "content"))
             AssistantSessionViewModel::putStyledText(*content, MarkdownUtils::containsMarkdown(*content));
     } else if (*type == "openHistoryExternalUrl") {
-        if (const auto url = historyPageText(*object, "url"))
+        if (const auto url = json::stringMember(*object, "url"))
             AssistantSessionBridgeController::openWebLink(*url);
     }
 }

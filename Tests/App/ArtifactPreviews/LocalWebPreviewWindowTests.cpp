@@ -13,6 +13,7 @@
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
+#include "Support/PageCalls.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
@@ -69,18 +70,7 @@ protected:
     {
         view(host)->postScriptMessage("jsLog", std::move(body), "https://example.com/frame", mainFrame);
     }
-    // The page calls so far as "function argument…", completed as they are read.
-    std::vector<std::string> takeCalls(const Host& host)
-    {
-        env.runUntilIdle();
-        std::vector<std::string> calls;
-        for (const auto& evaluation : view(host)->pendingEvaluations()) {
-            calls.push_back(evaluation.script);
-            view(host)->completeEvaluation(evaluation.identifier, nullptr);
-        }
-        env.runUntilIdle();
-        return calls;
-    }
+    std::vector<std::string> takeCalls(const Host& host) { return testing::takePageCalls(env, *view(host)); }
     static std::size_t countOf(const std::vector<std::string>& calls, std::string_view function)
     {
         return std::count_if(calls.begin(), calls.end(), [&](const auto& call) { return call.starts_with(function); });

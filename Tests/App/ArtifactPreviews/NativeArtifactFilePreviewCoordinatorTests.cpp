@@ -15,6 +15,7 @@
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
 #include "Platform/Window.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "Support/PageCalls.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
@@ -296,18 +297,7 @@ protected:
         view(host)->postScriptMessage("agentTaskBridge", std::move(body), FileURL::fromPath(pagePath().string()), true);
         env.settle();
     }
-    // The page calls so far, completed as they are read.
-    std::vector<std::string> takeCalls(const AgentTaskFilePreviewWindowHost& host)
-    {
-        env.runUntilIdle();
-        std::vector<std::string> calls;
-        for (const auto& evaluation : view(host)->pendingEvaluations()) {
-            calls.push_back(evaluation.script);
-            view(host)->completeEvaluation(evaluation.identifier, nullptr);
-        }
-        env.runUntilIdle();
-        return calls;
-    }
+    std::vector<std::string> takeCalls(const AgentTaskFilePreviewWindowHost& host) { return takePageCalls(env, *view(host)); }
     std::string answerTo(const AgentTaskFilePreviewWindowHost& host, const fs::path& file)
     {
         post(host, {{"type", "previewFile"}, {"requestId", "r"}, {"path", file.string()}});
