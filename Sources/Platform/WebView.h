@@ -90,10 +90,18 @@ struct WebViewConfiguration {
     std::shared_ptr<UserContentController> userContentController = std::make_shared<UserContentController>();
     // By scheme name, set before the web view is made.
     std::map<std::string, std::shared_ptr<URLSchemeHandler>> urlSchemeHandlers;
+    // Cookies, storage and caches of the pages live only as long as the web view.
+    bool nonPersistentDataStore = false;
 };
 
 // A script that threw, a result the web view cannot hand back, or a web view released mid-call.
 class JavaScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A snapshot the web view could not take.
+class SnapshotError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -166,6 +174,13 @@ public:
     virtual void setNavigationStartHandler(std::function<void()> handler) = 0;
     // Decides each navigation before it starts; an empty one allows them all.
     virtual void setNavigationPolicyDecider(NavigationPolicyDecider decider) = 0;
+
+    // Whether the system's web inspector may attach to the page.
+    virtual void setInspectable(bool inspectable) = 0;
+    virtual bool isInspectable() const = 0;
+    // The visible web view as PNG bytes; empty when the image cannot be encoded. Throws
+    // SnapshotError with the system's description when no snapshot can be taken.
+    virtual boost::asio::awaitable<std::string> takeSnapshotPNG() = 0;
 };
 
 class WebViewFactory {

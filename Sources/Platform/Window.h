@@ -105,6 +105,9 @@ public:
 
     virtual Rect frame() const = 0;
     virtual void setFrame(const Rect& frame, bool animate = false) = 0;
+    // Moves the window, keeping its size, to the middle of the main screen's visible frame; it
+    // stays where it is without a screen.
+    virtual void center() = 0;
     virtual SizeLimits sizeLimits() const = 0;
     virtual void setSizeLimits(const SizeLimits& limits) = 0;
     virtual int level() const = 0;

@@ -3,6 +3,7 @@
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
+#include "App/ArtifactPreviews/AgentTaskLocalWebPreviewWindowController.h"
 #include "App/Validation/ValidationFixtureTargets.h"
 
 namespace nuvlo {
@@ -35,6 +36,15 @@ void AgentTaskResultValidationTargets::bind(ValidationFixtureTargets& targets)
     targets.focusRun = [](const std::string& rootTaskId, const std::string& requestId, const std::string& runId) {
         DetachedAgentTaskWindowManager::shared().focusValidationRun(rootTaskId, requestId, runId);
     };
+    using Previews = AgentTaskLocalWebPreviewWindowController;
+    targets.openPreviewHost = [](const ValidationFixtureTargets::PreviewHost& host) {
+        Previews::shared().openHost({host.mode, host.targetUrl, host.artifactId, host.agentTaskId, host.rootTaskId,
+                                     host.canonicalPath, host.sessionId, host.displayName});
+    };
+    targets.closeLastPreviewHost = [] { Previews::shared().closeLastPreviewHost(); };
+    targets.submitHTMLPreviewFeedback = [] { Previews::shared().submitValidationHTMLPreviewFeedback(); };
+    targets.openLocalServerPreview = [] { Previews::shared().openValidationLocalServerPreview(); };
+    targets.submitLocalServerPreviewFeedback = [] { Previews::shared().submitValidationLocalServerPreviewFeedback(); };
 }
 
 } // namespace nuvlo

@@ -239,22 +239,15 @@ bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boos
         if (const auto path = bridgeResolvedPath(body, "path"))
             BridgeOpenPolicy::openLocalFile(FileURL::fromPath(*path), bridgeWorkspace(), bridgeFiles());
     } else if (type == "openLocalWebPreview") {
-        auto host = std::make_shared<AgentTaskLocalWebPreviewWindowHost>();
         auto mode = bridgeText(body, "mode");
         auto target = bridgeText(body, "targetUrl");
         auto artifact = bridgeText(body, "artifactId");
         auto task = bridgeText(body, "agentTaskId");
         if (!mode || !target || !artifact || !task)
             return true;
-        host->mode = *mode;
-        host->targetUrl = *target;
-        host->artifactId = *artifact;
-        host->agentTaskId = *task;
-        host->rootTaskId = bridgeText(body, "rootTaskId");
-        host->canonicalPath = bridgeText(body, "canonicalPath");
-        host->sessionId = bridgeText(body, "sessionId");
-        host->displayName = bridgeText(body, "displayName");
-        AgentTaskLocalWebPreviewWindowController::shared().openHost(std::move(host));
+        AgentTaskLocalWebPreviewWindowController::shared().openHost(
+            {*mode, *target, *artifact, *task, bridgeText(body, "rootTaskId"), bridgeText(body, "canonicalPath"),
+             bridgeText(body, "sessionId"), bridgeText(body, "displayName")});
     } else if (type == "openFilePreviewWindow") {
         if (auto path = bridgeResolvedPath(body, "path"))
             AgentTaskFilePreviewWindowController::shared().open(std::move(*path), bridgeText(body, "agentTaskId"),

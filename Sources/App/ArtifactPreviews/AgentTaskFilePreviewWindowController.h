@@ -1,35 +1,36 @@
-// The standalone file-preview window's controller, as far as the result pages open it: each
-// request is kept, and no window is shown yet.
+// The standalone file-preview windows: every request opens a window of its own, even for a path
+// that is open already; each is kept until it closes. Main thread only.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "App/ArtifactPreviews/AgentTaskFilePreviewWindowHost.h"
+
 namespace nuvlo {
+
+class APIClient;
 
 class AgentTaskFilePreviewWindowController {
 public:
-    struct Request {
-        std::string path;
-        std::optional<std::string> agentTaskId;
-        std::optional<std::string> rootTaskId;
-        bool operator==(const Request&) const = default;
-    };
+    static AgentTaskFilePreviewWindowController& shared();
 
-    static AgentTaskFilePreviewWindowController& shared()
-    {
-        static AgentTaskFilePreviewWindowController controller;
-        return controller;
-    }
+    std::shared_ptr<AgentTaskFilePreviewWindowHost> open(const std::string& path, std::optional<std::string> agentTaskId,
+                                                         std::optional<std::string> rootTaskId);
+    const std::vector<std::shared_ptr<AgentTaskFilePreviewWindowHost>>& hosts() const { return hosts_; }
 
-    // Opens, or brings forward, the window of `path`.
-    void open(std::string path, std::optional<std::string> agentTaskId, std::optional<std::string> rootTaskId)
-    {
-        requests.push_back({std::move(path), std::move(agentTaskId), std::move(rootTaskId)});
-    }
+    // Whose port the pages get and whose kept files the inline previews protect; the process's
+    // client when none is set.
+    APIClient* client = nullptr;
+    std::function<NuvloWebViewConfigurationFactory::Options()> webViewOptions = WebViewBackendAccess::defaultOptions;
+    // Closes every window.
+    void tearDown();
 
-    std::vector<Request> requests;
+private:
+    std::vector<std::shared_ptr<AgentTaskFilePreviewWindowHost>> hosts_;
 };
 
 } // namespace nuvlo

@@ -1,5 +1,7 @@
-// The local web preview windows' controller, as far as the result pages and the validation menu
-// open them: it keeps the hosts it was given until each closes; no window is shown yet.
+// The local web preview windows: every request opens a window of its own, kept until it closes.
+// The validation menu also opens them on the session's fixtures and hands their shells
+// instructions; outside a validation session those entries only explain why they cannot. Main
+// thread only.
 #pragma once
 
 #include <functional>
@@ -8,44 +10,57 @@
 #include <string>
 #include <vector>
 
+#include "App/ArtifactPreviews/AgentTaskLocalWebPreviewWindowHost.h"
+#include "Platform/Runtime/TaskScope.h"
+
 namespace nuvlo {
 
-struct AgentTaskLocalWebPreviewWindowHost {
-    std::string mode;
-    std::string targetUrl;
-    std::string artifactId;
-    std::string agentTaskId;
-    std::optional<std::string> rootTaskId;
-    std::optional<std::string> canonicalPath;
-    std::optional<std::string> sessionId;
-    std::optional<std::string> displayName;
-    // Set by the controller: takes the host out of its list.
-    std::function<void()> onClose;
-    bool isShown = false;
-
-    void show() { isShown = true; }
-};
+class APIClient;
 
 class AgentTaskLocalWebPreviewWindowController {
 public:
-    static AgentTaskLocalWebPreviewWindowController& shared()
-    {
-        static AgentTaskLocalWebPreviewWindowController controller;
-        return controller;
-    }
+    using Host = AgentTaskLocalWebPreviewWindowHost;
 
-    // Keeps the host until its close action runs, and shows it.
-    void openHost(std::shared_ptr<AgentTaskLocalWebPreviewWindowHost> host)
-    {
-        std::weak_ptr<AgentTaskLocalWebPreviewWindowHost> weak = host;
-        host->onClose = [this, weak] {
-            std::erase_if(hosts, [&](const auto& kept) { return kept == weak.lock(); });
-        };
-        hosts.push_back(host);
-        host->show();
-    }
+    static constexpr const char* validationAlertTitle = "Validation fixture unavailable";
+    static constexpr const char* noValidationSession = "The validation session is unavailable.";
+    static constexpr const char* htmlFixtureMissing = "The HTML validation fixture is unavailable.";
+    static constexpr const char* serverFixtureMissing = "The local-server validation fixture is unavailable.";
+    static constexpr const char* noDevServerWindow = "No local-server preview window is open.";
+    static constexpr const char* htmlFeedback =
+        "Validate the current rendered HTML state and retain the automatic screenshot as reference.";
+    static constexpr const char* devServerFeedback =
+        "Validate the current server-preview lifecycle state and retain the automatic screenshot as reference.";
+    static constexpr std::int64_t fixtureServerPort = 43123;
 
-    std::vector<std::shared_ptr<AgentTaskLocalWebPreviewWindowHost>> hosts;
+    static AgentTaskLocalWebPreviewWindowController& shared();
+
+    // A new window for `target`, even when one shows it already.
+    std::shared_ptr<Host> openHost(Host::Target target);
+    const std::vector<std::shared_ptr<Host>>& hosts() const { return hosts_; }
+
+    // The validation menu's entries.
+    void submitValidationHTMLPreviewFeedback();
+    void openValidationLocalServerPreview();
+    void submitValidationLocalServerPreviewFeedback();
+    void closeLastPreviewHost();
+    void presentValidationAlert(std::string text);
+
+    // Where the session stops go and whose port the shells get; the process's client when none is set.
+    APIClient* client = nullptr;
+    std::function<NuvloWebViewConfigurationFactory::Options()> webViewOptions = WebViewBackendAccess::defaultOptions;
+    // Closes every window and drops the requests under way.
+    void tearDown();
+
+private:
+    runtime::TaskScope& tasks();
+    void sendStop(std::string path);
+    // A window on the fixture file that `target.targetUrl` names under the session root, when the
+    // session and every required file exist; otherwise the alert.
+    std::shared_ptr<Host> openFixture(Host::Target target, std::initializer_list<std::filesystem::path> required,
+                                      const char* missing);
+
+    std::vector<std::shared_ptr<Host>> hosts_;
+    std::optional<runtime::TaskScope> tasks_;
 };
 
 } // namespace nuvlo

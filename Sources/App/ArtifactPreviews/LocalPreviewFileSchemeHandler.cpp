@@ -17,6 +17,17 @@
 
 namespace nuvlo {
 
+bool allowsLocalPreviewNavigation(std::string_view url, std::string_view mode)
+{
+    const auto parsed = boost::urls::parse_uri(url);
+    if (!parsed)
+        return false;
+    const auto scheme = parsed->scheme();
+    if (scheme == LocalPreviewFileSchemeHandler::previewFileScheme)
+        return mode == "static";
+    return mode == "devServer" && scheme == "http" && parsed->host() == "127.0.0.1";
+}
+
 namespace {
 
 // Served files have no size bound of their own; the read's bound must leave room for its check.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Platform/URLSchemeHandler.h"
@@ -21,6 +22,10 @@ class FileSystem;
 namespace nuvlo {
 
 class APIClient;
+
+// Whether a sub-frame of a local web preview in `mode` may go to `url`: the preview file scheme in
+// "static" mode, plain http to 127.0.0.1 in "devServer" mode, nothing else.
+bool allowsLocalPreviewNavigation(std::string_view url, std::string_view mode);
 
 class LocalPreviewFileSchemeHandler final : public platform::URLSchemeHandler {
 public:

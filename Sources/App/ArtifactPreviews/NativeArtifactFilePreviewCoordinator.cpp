@@ -54,9 +54,10 @@ bool isWatchedPreviewKind(const std::string& kind)
 
 } // namespace
 
-NativeArtifactFilePreviewCoordinator::NativeArtifactFilePreviewCoordinator(Emit emit, HostView hostView)
+NativeArtifactFilePreviewCoordinator::NativeArtifactFilePreviewCoordinator(Emit emit, HostView hostView, Surface surface)
     : emit_(std::move(emit))
     , hostView_(std::move(hostView))
+    , surface_(surface)
     , files_(platform::environment().fileSystem)
     , pdfs_(platform::environment().pdfDocuments)
 {
@@ -110,9 +111,10 @@ bool NativeArtifactFilePreviewCoordinator::handlePageMessage(const platform::Scr
 }
 
 void NativeArtifactFilePreviewCoordinator::emitFailure(const std::string& requestId, const std::string& path,
-                                                       const std::string& name, const std::string& message)
+                                                       const std::string& name, const std::string& message,
+                                                       const std::string& kind)
 {
-    auto payload = previewPayload(requestId, path, name, "unsupported");
+    auto payload = previewPayload(requestId, path, name, kind);
     payload["error"] = message;
     emit_("onFilePreviewReady", std::move(payload));
 }
@@ -165,12 +167,18 @@ void NativeArtifactFilePreviewCoordinator::handleFilePreviewRequest(const std::s
         startTextPreviewObservation(requestId, file, kind);
         return;
     }
+    const bool inWindow = surface_ == Surface::window;
     if (status->size > static_cast<std::int64_t>(maximumTextBytes))
-        return emitFailure(requestId, filePath, name, "This file is too large to preview in the widget.");
+        return emitFailure(requestId, filePath, name,
+                           inWindow ? "This file is too large to preview in the window."
+                                    : "This file is too large to preview in the widget.");
+    if (inWindow && kind == "unsupported")
+        return emitFailure(requestId, filePath, name, "This file type is not supported by the in-app preview.");
     auto content = readText(file);
     if (!content)
-        return emitFailure(requestId, filePath, name, "The file could not be read as UTF-8 text.");
-    // Any file that is valid UTF-8 is shown as text.
+        return emitFailure(requestId, filePath, name, "The file could not be read as UTF-8 text.",
+                           inWindow ? kind : "unsupported");
+    // In a result page any file that is valid UTF-8 is shown as text.
     if (kind == "unsupported")
         kind = "text";
     auto payload = previewPayload(requestId, filePath, name, kind);
@@ -191,7 +199,7 @@ void NativeArtifactFilePreviewCoordinator::startTextPreviewObservation(const std
                                                                        const std::filesystem::path& file,
                                                                        const std::string& kind)
 {
-    if (!isWatchedPreviewKind(kind))
+    if (surface_ == Surface::resultPage && !isWatchedPreviewKind(kind))
         return;
     clearCurrentFilePreview();
     watch(requestId, file, kind);
@@ -297,7 +305,17 @@ void NativeArtifactFilePreviewCoordinator::presentInlinePDFPreview(const std::st
     if (overlay_->mountedView())
         overlay_->update(frame);
     else
-        overlay_->present(AgentTaskNativePDFPreview::makeView(pending->second, 0), frame);
+        overlay_->present(makePDFView(pending->second), frame);
+}
+
+std::shared_ptr<platform::PDFView> NativeArtifactFilePreviewCoordinator::makePDFView(std::shared_ptr<platform::PDFDocument> document) const
+{
+    if (surface_ == Surface::resultPage)
+        return AgentTaskNativePDFPreview::makeView(std::move(document), 0);
+    // The window's page draws the header above it; only the corners on the window's edge are round.
+    auto view = AgentTaskNativePDFPreview::makeView(std::move(document), 16);
+    view->layer().maskedCorners = {.minXMinY = true, .maxXMinY = true, .minXMaxY = false, .maxXMaxY = false};
+    return view;
 }
 
 void NativeArtifactFilePreviewCoordinator::hideInlineNativePreview(const std::string& requestId)

@@ -39,8 +39,12 @@ public:
     // Texts larger than this are not previewed, nor reloaded when they grow past it.
     static constexpr std::uint64_t maximumTextBytes = 1'000'000;
 
+    // Where the previews show: inside a result page, or in a preview window of their own, which
+    // shows only the kinds it knows, rounds the PDF's lower corners and watches every kind.
+    enum class Surface { resultPage, window };
+
     // Over the installed file system and PDF reader; made shared, since watchers hold it weakly.
-    NativeArtifactFilePreviewCoordinator(Emit emit, HostView hostView);
+    NativeArtifactFilePreviewCoordinator(Emit emit, HostView hostView, Surface surface = Surface::resultPage);
 
     // A host's bridge hands over its page's message: one of "previewFile", "setInlineNativePreviewFrame",
     // "hideInlineNativePreview", "clearFilePreview" and "clearInlineNativePreview" is acted on when it
@@ -79,13 +83,16 @@ private:
     void startTextPreviewObservation(const std::string& requestId, const std::filesystem::path& file, const std::string& kind);
     void watch(const std::string& requestId, const std::filesystem::path& file, const std::string& kind);
     // The error answer of a request: kind "unsupported" and the message.
-    void emitFailure(const std::string& requestId, const std::string& path, const std::string& name, const std::string& message);
+    void emitFailure(const std::string& requestId, const std::string& path, const std::string& name, const std::string& message,
+                     const std::string& kind = "unsupported");
+    std::shared_ptr<platform::PDFView> makePDFView(std::shared_ptr<platform::PDFDocument> document) const;
     std::shared_ptr<platform::PDFDocument> openPDF(const std::filesystem::path& file) const;
     // The whole file as UTF-8 text of at most `maximumTextBytes`; none otherwise.
     std::optional<std::string> readText(const std::filesystem::path& file) const;
 
     Emit emit_;
     HostView hostView_;
+    Surface surface_;
     std::shared_ptr<platform::FileSystem> files_;
     std::shared_ptr<platform::PDFDocuments> pdfs_;
 

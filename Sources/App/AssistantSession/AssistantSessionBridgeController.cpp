@@ -1,13 +1,20 @@
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 
+#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
+#include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "Platform/Window.h"
+
 #include <boost/url/parse.hpp>
 
+#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
 #include "App/AssistantSession/AssistantSessionViewModel.h"
+#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Transcription/PageIntentTask.h"
 #include "App/Transcription/PageProtocol.h"
 #include "Platform/JSON/RawTextEnum.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Window.h"
 #include "Platform/Workspace.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -236,10 +243,12 @@ void AssistantSessionBridgeController::handle(const boost::json::object& intent)
     } else if (*type == "copyMarkdown") {
         copyMarkdownToClipboard();
     } else if (*type == "openExternalUrl") {
-        const auto text = textOf(intent, "url");
-        const auto url = text ? boost::urls::parse_uri(*text) : boost::system::result<boost::urls::url_view>();
-        if (text && url && (url->scheme() == "https" || url->scheme() == "http"))
-            platform::environment().workspace->openURL(*text);
+        if (const auto text = textOf(intent, "url"))
+            openWebLink(*text);
+    } else if (*type == "openHistory") {
+        const auto& current = AssistantSessionWindowController::sharedController();
+        const auto window = current ? current->window() : nullptr;
+        AssistantOutputHistoryWindowController::show(window ? std::optional(window->frame()) : std::nullopt, model.client());
     } else {
         handleRefinementIntent(*type, intent);
     }
@@ -276,6 +285,13 @@ void AssistantSessionBridgeController::copyRichTextToClipboard()
 {
     const auto& text = viewModel_->assistantOutput.get();
     AssistantSessionViewModel::putStyledText(text, MarkdownUtils::containsMarkdown(text));
+}
+
+void AssistantSessionBridgeController::openWebLink(const std::string& text)
+{
+    const auto url = boost::urls::parse_uri(text);
+    if (url && (url->scheme() == "https" || url->scheme() == "http"))
+        platform::environment().workspace->openURL(text);
 }
 
 void AssistantSessionBridgeController::copyMarkdownToClipboard()

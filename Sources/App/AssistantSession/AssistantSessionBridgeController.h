@@ -47,6 +47,8 @@ public:
     void copyRichTextToClipboard();
     void copyMarkdownToClipboard();
     static boost::json::object resolveBubbleColorsJSON(bool isRecording, bool isProcessing);
+    // Opens an "https" or "http" address with the workspace; anything else is ignored.
+    static void openWebLink(const std::string& text);
 
 private:
     AssistantSessionBridgeController(std::shared_ptr<AssistantSessionViewModel> viewModel,

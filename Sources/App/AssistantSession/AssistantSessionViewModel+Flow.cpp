@@ -347,6 +347,8 @@ void AssistantSessionViewModel::cancelOperation()
     platform::environment().notifications->post("CloseAssistantSessionWidgetRequest");
 }
 
+boost::asio::awaitable<void> AssistantSessionViewModel::settled() { co_await tasks_.join(); }
+
 AssistantSessionViewModel::Size AssistantSessionViewModel::idealWindowSizeForCurrentModality() const
 {
     // The typed form needs room for its text field until it is submitted.

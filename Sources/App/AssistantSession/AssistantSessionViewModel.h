@@ -127,6 +127,8 @@ public:
     bool isCanceled = false;
     std::optional<AssistantStreamingState> streamingState;
     const std::shared_ptr<AudioCaptureService>& audioCaptureService() const { return audioCaptureService_; }
+    // The client it was made with; none for the shared one.
+    APIClient* client() const { return client_; }
 
     // Model list and sizes.
     boost::asio::awaitable<void> loadModelsIfNeeded();
@@ -153,6 +155,8 @@ public:
     void stopRecording();
     // Cancels the flow, stops its recording, deletes the backend session and asks the window to close.
     void cancelOperation();
+    // Completes once every task of the session has ended, the backend clean-up included.
+    boost::asio::awaitable<void> settled();
     Size idealWindowSizeForCurrentModality() const;
 
     // The instruction uploads and the clean-up; failures land in the state.

@@ -19,6 +19,13 @@ void addSection(std::vector<TranscriptionModelPickerPopover::Section>& sections,
 
 } // namespace
 
+TranscriptionModelPickerPopover::TranscriptionModelPickerPopover(std::vector<Section> sections,
+                                                                 std::function<void(std::string)> onSelection)
+    : sections_(std::move(sections))
+    , onSelection_(std::move(onSelection))
+{
+}
+
 TranscriptionModelPickerPopover::TranscriptionModelPickerPopover(const std::vector<TranscriptionModelOption>& apiModels,
                                                                  const std::vector<TranscriptionModelOption>& localModels,
                                                                  const std::string& selectedModelId,

@@ -24,6 +24,8 @@ public:
         std::vector<Row> rows;
     };
 
+    // The sections as given, none of them empty.
+    TranscriptionModelPickerPopover(std::vector<Section> sections, std::function<void(std::string)> onSelection);
     TranscriptionModelPickerPopover(const std::vector<TranscriptionModelOption>& apiModels,
                                     const std::vector<TranscriptionModelOption>& localModels,
                                     const std::string& selectedModelId, std::function<void(std::string)> onSelection);

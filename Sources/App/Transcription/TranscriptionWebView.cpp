@@ -158,11 +158,6 @@ void TranscriptionWebView::tearDown()
     content.removeScriptMessageHandler(logHandlerName);
 }
 
-double TranscriptionWebView::modelPickerHeight(std::size_t models)
-{
-    return std::clamp(double(models) * 28 + 34, 70.0, 260.0);
-}
-
 platform::Rect TranscriptionWebView::modelPickerAnchor(const AnchorRect& pageRect) const
 {
     const auto& view = webView();
@@ -189,27 +184,22 @@ void TranscriptionWebView::showTranscriptionModelPicker(std::vector<Transcriptio
         return;
     if (auto open = std::exchange(modelPickerPopover_, nullptr))
         open->close();
-    auto popover = platform::environment().popovers->makePopover();
-    popover->setBehavior(platform::PopoverBehavior::transient);
-    popover->setAppearance(AestheticSystem::effectiveColorScheme() == ColorScheme::dark ? platform::Appearance::darkAqua
-                                                                                         : platform::Appearance::aqua);
-    popover->setContentSize(platform::Size{modelPickerWidth, modelPickerHeight(apiModels.size() + localModels.size())});
-    std::weak_ptr<platform::Popover> weakPopover = popover;
+    const auto count = apiModels.size() + localModels.size();
+    auto shown = std::make_shared<std::weak_ptr<platform::Popover>>();
     std::weak_ptr<TranscriptionWebView> weakHost = weak_from_this();
-    popover->setContentView(std::make_shared<TranscriptionModelPickerPopover>(
-        apiModels, localModels, selectedModelId, [weakPopover, weakHost](std::string identifier) {
-            if (auto shown = weakPopover.lock())
-                shown->close();
+    auto content = std::make_shared<TranscriptionModelPickerPopover>(
+        apiModels, localModels, selectedModelId, [shown, weakHost](std::string identifier) {
+            if (auto popover = shown->lock())
+                popover->close();
             auto host = weakHost.lock();
             if (!host)
                 return;
             if (auto selection = std::exchange(host->modelPickerSelection_, nullptr))
                 selection(std::move(identifier));
-        }));
+        });
     modelPickerSelection_ = std::move(onSelection);
-    modelPickerPopover_ = popover;
-    popover->show(modelPickerAnchor(anchorRect), *webView(), platform::RectEdge::minY);
-    NativeModelPickerPopoverSupport::paintFrameBackground(*popover, AestheticSystem::user().backgroundColor);
+    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(std::move(content), count, modelPickerAnchor(anchorRect), *webView());
+    *shown = modelPickerPopover_;
 }
 
 } // namespace nuvlo

@@ -22,8 +22,9 @@ void call(const Function& function, Args&&... args)
         function(std::forward<Args>(args)...);
 }
 
-// The session root as decoded, as a path; none outside a validation session.
-std::optional<std::filesystem::path> sessionRoot()
+} // namespace
+
+std::optional<std::filesystem::path> ValidationFixtureCommands::sessionRoot()
 {
     const auto* manifest = NuvloRuntimeProfile::current().manifest();
     if (!manifest)
@@ -31,8 +32,6 @@ std::optional<std::filesystem::path> sessionRoot()
     const auto path = FileURL::path(manifest->sessionRoot.buffer());
     return path ? std::optional<std::filesystem::path>(*path) : std::nullopt;
 }
-
-} // namespace
 
 std::shared_ptr<ValidationFixtureCommands> ValidationFixtureCommands::make(ValidationFixtureTargets targets)
 {

@@ -3,7 +3,9 @@
 // any number of times, in any order. Main thread only.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "App/Validation/ValidationFixtureTargets.h"
 #include "Platform/Menu.h"
@@ -22,6 +24,8 @@ public:
     static constexpr const char* htmlFixturePath = "fixtures/documents/report.html";
 
     static std::shared_ptr<ValidationFixtureCommands> make(ValidationFixtureTargets targets);
+    // The session root as decoded, as a path; none outside a validation session.
+    static std::optional<std::filesystem::path> sessionRoot();
 
     // A new "Validation" item whose submenu holds the commands in their order.
     platform::MenuItem validationMenuItem();

@@ -62,6 +62,7 @@ public:
 
     const std::vector<std::string>& arguments() const override { return arguments_; }
     std::optional<std::string> environmentValue(std::string_view name) const override;
+    void setEnvironmentValue(std::string name, std::string value) { environment_[std::move(name)] = std::move(value); }
     std::filesystem::path homeDirectory() const override;
     std::filesystem::path currentDirectory() const override;
     std::int64_t processIdentifier() const override;

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 
+#include "Platform/Bitmap.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo::platform::headless {
@@ -42,6 +43,17 @@ bool PageDragRecorder::performDragOperation(const DraggingInfo& info)
     events_.push_back(DragPhase::perform);
     drops_.push_back(info.fileURLs);
     return true;
+}
+
+boost::asio::awaitable<std::string> HeadlessWebView::takeSnapshotPNG()
+{
+    if (snapshotFailure_)
+        throw SnapshotError(*snapshotFailure_);
+    const int width = std::max(1, static_cast<int>(bounds().size.width));
+    const int height = std::max(1, static_cast<int>(bounds().size.height));
+    const auto bitmap = Bitmap::make(width, height, std::vector<Pixel>(static_cast<std::size_t>(width) * height));
+    const auto png = bitmap ? bitmap->pngImage() : std::nullopt;
+    co_return png ? png->data : std::string();
 }
 
 void HeadlessWebView::setMouseDownPrelude(std::function<void(const MouseEvent&)> prelude)

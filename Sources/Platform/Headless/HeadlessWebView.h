@@ -74,6 +74,12 @@ public:
     void setNavigationHandler(NavigationHandler handler) override { navigationHandler_ = std::move(handler); }
     void setNavigationStartHandler(std::function<void()> handler) override { navigationStart_ = std::move(handler); }
     void setNavigationPolicyDecider(NavigationPolicyDecider decider) override { policyDecider_ = std::move(decider); }
+    void setInspectable(bool inspectable) override { inspectable_ = inspectable; }
+    bool isInspectable() const override { return inspectable_; }
+    // A page-coloured image of the bounds (at least 1 × 1), unless a failure is set.
+    boost::asio::awaitable<std::string> takeSnapshotPNG() override;
+    // Later snapshots fail with `description`; none lets them succeed again.
+    void setSnapshotFailure(std::optional<std::string> description) { snapshotFailure_ = std::move(description); }
     // The engine asks before a navigation starts; allowed without a decider.
     NavigationPolicy decidePolicy(const NavigationAction& action) const
     {
@@ -145,6 +151,8 @@ private:
     NavigationHandler navigationHandler_;
     std::function<void()> navigationStart_;
     NavigationPolicyDecider policyDecider_;
+    bool inspectable_ = false;
+    std::optional<std::string> snapshotFailure_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;

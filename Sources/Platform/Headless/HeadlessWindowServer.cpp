@@ -83,6 +83,19 @@ void HeadlessWindow::setFrame(const Rect& frame, bool animate)
     animated_ = animate;
 }
 
+void HeadlessWindow::center()
+{
+    const auto server = server_.lock();
+    const auto screen = server ? server->mainScreen() : std::nullopt;
+    if (!screen)
+        return;
+    const auto& visible = screen->visibleFrame;
+    const auto size = frame_.size;
+    setFrame({{visible.origin.x + (visible.size.width - size.width) / 2, visible.origin.y + (visible.size.height - size.height) / 2},
+              size},
+             false);
+}
+
 void HeadlessWindow::setFrameNow(const Rect& frame)
 {
     const Rect old = frame_;

@@ -35,6 +35,7 @@ public:
 
     Rect frame() const override;
     void setFrame(const Rect& frame, bool animate) override;
+    void center() override;
     SizeLimits sizeLimits() const override { return limits_; }
     void setSizeLimits(const SizeLimits& limits) override { limits_ = limits; }
     int level() const override { return level_; }

@@ -12,6 +12,7 @@
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Platform/Runtime/Cancellation.h"
@@ -25,6 +26,8 @@ struct TaskScope::State {
     struct Entry {
         std::string name;
         boost::asio::cancellation_signal signal;
+        bool started = false;
+        bool cancelledBeforeStart = false;
     };
 
     std::string owner;
@@ -34,6 +37,27 @@ struct TaskScope::State {
     TaskId nextId = 1;
     bool closed = false;
     std::vector<std::pair<boost::asio::any_io_executor, boost::asio::any_completion_handler<void()>>> joiners;
+
+    // Boost 1.81 throws a cancellation out of the executor's run when it reaches a spawned task that
+    // has not suspended yet: one that has not started, or one that then ends without suspending.
+    // So a task cancelled before it starts does not run, and one cancelled while it runs keeps its
+    // own outcome.
+    static boost::asio::awaitable<void> run(std::shared_ptr<State> state, TaskId id, boost::asio::awaitable<void> task)
+    {
+        auto& entry = *state->tasks.at(id);
+        if (entry.cancelledBeforeStart)
+            co_return;
+        entry.started = true;
+        std::exception_ptr failure;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_await boost::asio::this_coro::throw_if_cancelled(false);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 
     void finished(TaskId id, std::string& label)
     {
@@ -80,7 +104,7 @@ TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
     auto& entry = *state_->tasks.emplace(id, std::make_unique<State::Entry>()).first->second;
     entry.name = std::move(name);
     // The state stays until every task has finished: a closed scope's tasks still unwind into it.
-    boost::asio::co_spawn(state_->executor, std::move(task),
+    boost::asio::co_spawn(state_->executor, State::run(state_, id, std::move(task)),
                           boost::asio::bind_cancellation_slot(entry.signal.slot(), [state = state_, id](std::exception_ptr error) {
                               std::string label;
                               state->finished(id, label);
@@ -95,8 +119,13 @@ void TaskScope::cancel(TaskId id)
 {
     state_->sequence.verify("TaskScope");
     auto found = state_->tasks.find(id);
-    if (found != state_->tasks.end())
-        found->second->signal.emit(boost::asio::cancellation_type::terminal);
+    if (found == state_->tasks.end())
+        return;
+    auto& entry = *found->second;
+    if (entry.started)
+        entry.signal.emit(boost::asio::cancellation_type::terminal);
+    else
+        entry.cancelledBeforeStart = true;
 }
 
 bool TaskScope::isRunning(TaskId id) const { return state_->tasks.count(id) != 0; }

@@ -15,11 +15,12 @@ WebviewTokenProvider WebViewBackendAccess::webviewToken(std::shared_ptr<BackendC
     };
 }
 
-BackendPort WebViewBackendAccess::currentPort()
+BackendPort WebViewBackendAccess::portOf(const APIClient& client)
 {
-    const auto& client = APIClient::shared();
     return {client.currentPort(), client.trustedBackendPort().has_value()};
 }
+
+BackendPort WebViewBackendAccess::currentPort() { return portOf(APIClient::shared()); }
 
 NuvloWebViewConfigurationFactory::Options WebViewBackendAccess::defaultOptions()
 {

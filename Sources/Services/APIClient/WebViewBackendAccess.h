@@ -8,12 +8,14 @@
 
 namespace nuvlo {
 
+class APIClient;
 class BackendCredentialStore;
 
 struct WebViewBackendAccess {
     // The store's current web-view token.
     static WebviewTokenProvider webviewToken(std::shared_ptr<BackendCredentialStore> store);
-    // The process client's current port.
+    // The client's current port; the process client's.
+    static BackendPort portOf(const APIClient& client);
     static BackendPort currentPort();
     // The process's store and client, the bundle's resource folder and the current appearance.
     static NuvloWebViewConfigurationFactory::Options defaultOptions();

@@ -27,7 +27,10 @@ std::optional<std::filesystem::path> mainBundleResourceFolder()
 std::shared_ptr<BundledPageHost> BundledPageHost::make(Page page, const NuvloWebViewConfigurationFactory::Options& options,
                                                        MessageHandler onMessage, NavigationHandler onNavigation)
 {
-    auto webView = FirstClickWebView::make({}, NuvloWebViewConfigurationFactory::makeConfiguration(options));
+    auto configuration = NuvloWebViewConfigurationFactory::makeConfiguration(options);
+    if (page.configure)
+        page.configure(configuration);
+    auto webView = FirstClickWebView::make({}, std::move(configuration));
     std::shared_ptr<BundledPageHost> host(new BundledPageHost(std::move(page), std::move(webView)));
     host->onMessage_ = std::move(onMessage);
     const auto& view = host->webView();
@@ -55,16 +58,21 @@ BundledPageHost::~BundledPageHost() = default;
 
 const std::shared_ptr<platform::WebView>& BundledPageHost::webView() const { return webView_->webView(); }
 
-bool BundledPageHost::loadPage()
+std::optional<std::filesystem::path> BundledPageHost::pageFile() const
 {
     const auto resources = resourcesURLProvider ? resourcesURLProvider() : std::nullopt;
     if (!resources)
+        return std::nullopt;
+    return *resources / page_.assetFolderName / page_.pagePath;
+}
+
+bool BundledPageHost::loadPage()
+{
+    const auto page = pageFile();
+    if (!page || !platform::environment().fileSystem->fileExists(*page))
         return false;
-    const auto assets = *resources / page_.assetFolderName;
-    const auto page = assets / page_.pagePath;
-    if (!platform::environment().fileSystem->fileExists(page))
-        return false;
-    webView()->loadFileURL(FileURL::fromPath(page.string()), FileURL::fromPath(assets.string()));
+    const auto assets = resourcesURLProvider().value() / page_.assetFolderName;
+    webView()->loadFileURL(FileURL::fromPath(page->string()), FileURL::fromPath(assets.string()));
     return true;
 }
 

@@ -34,6 +34,9 @@ public:
         // Inside the resources folder, and the page inside it.
         std::string assetFolderName;
         std::string pagePath;
+        // Runs on the configuration before the web view is made: the host's own scripts, handlers
+        // and data store.
+        std::function<void(platform::WebViewConfiguration&)> configure{};
     };
     using ResourcesURLProvider = std::function<std::optional<std::filesystem::path>()>;
     using MessageHandler = std::function<void(const boost::json::value& body)>;
@@ -69,6 +72,8 @@ public:
     // Loads the page by file URL with read access to its asset folder; false, loading nothing,
     // when there is no resources folder or no page file.
     bool loadPage();
+    // The page file inside the asset folder; none without a resources folder.
+    std::optional<std::filesystem::path> pageFile() const;
     // `function(argument)`; nothing when the argument has no JSON form.
     void callJavaScript(std::string_view function, const boost::json::object& argument);
     // `pageObject.onThemeChanged(<payload>.theme, <payload>.fonts)` with the current theme and fonts.

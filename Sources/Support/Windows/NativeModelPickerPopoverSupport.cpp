@@ -2,10 +2,30 @@
 
 #include <algorithm>
 
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Popover.h"
 #include "Platform/Window.h"
+#include "Support/Appearance/AestheticSystem.h"
 #include "Support/Windows/ThemedPopoverBackgroundView.h"
 
 namespace nuvlo {
+
+double NativeModelPickerPopoverSupport::height(std::size_t models) { return std::clamp(double(models) * 28 + 34, 70.0, 260.0); }
+
+std::shared_ptr<platform::Popover> NativeModelPickerPopoverSupport::present(std::shared_ptr<platform::View> content,
+                                                                            std::size_t models, const platform::Rect& anchor,
+                                                                            platform::View& view)
+{
+    auto popover = platform::environment().popovers->makePopover();
+    popover->setBehavior(platform::PopoverBehavior::transient);
+    popover->setAppearance(AestheticSystem::effectiveColorScheme() == ColorScheme::dark ? platform::Appearance::darkAqua
+                                                                                         : platform::Appearance::aqua);
+    popover->setContentSize(platform::Size{width, height(models)});
+    popover->setContentView(std::move(content));
+    popover->show(anchor, view, platform::RectEdge::minY);
+    paintFrameBackground(*popover, AestheticSystem::user().backgroundColor);
+    return popover;
+}
 
 void NativeModelPickerPopoverSupport::paintFrameBackground(const platform::Popover& popover, const platform::Color& color)
 {

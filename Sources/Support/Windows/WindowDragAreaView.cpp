@@ -14,6 +14,19 @@ WindowDragAreaView::WindowDragAreaView(const platform::Rect& frame, double leadi
 {
 }
 
+std::shared_ptr<WindowDragAreaView> WindowDragAreaView::installAlongTop(platform::View& view, double height,
+                                                                       double leadingInteractiveWidth,
+                                                                       double trailingInteractiveWidth)
+{
+    const auto bounds = view.bounds();
+    const double y = view.isFlipped() ? 0 : bounds.size.height - height;
+    auto strip = std::make_shared<WindowDragAreaView>(platform::Rect{{0, y}, {bounds.size.width, height}},
+                                                      leadingInteractiveWidth, trailingInteractiveWidth);
+    strip->setAutoresizing({true, false});
+    view.addSubview(strip);
+    return strip;
+}
+
 bool WindowDragAreaView::isHit(platform::Point point) const
 {
     if (!bounds().contains(point))

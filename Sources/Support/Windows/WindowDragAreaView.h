@@ -17,6 +17,10 @@ public:
     using Range = std::pair<double, double>;
 
     WindowDragAreaView(const platform::Rect& frame, double leadingInteractiveWidth, double trailingInteractiveWidth);
+    // A strip `height` high along the top edge of `view`, following its width, added on top of it.
+    static std::shared_ptr<WindowDragAreaView> installAlongTop(platform::View& view, double height,
+                                                               double leadingInteractiveWidth,
+                                                               double trailingInteractiveWidth);
 
     // When set, only these ranges stay with the page, whatever the widths.
     void setInteractiveRanges(std::optional<std::vector<Range>> ranges) { interactiveRanges_ = std::move(ranges); }

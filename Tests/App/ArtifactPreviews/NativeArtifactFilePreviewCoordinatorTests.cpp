@@ -4,12 +4,19 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include <boost/json/parse.hpp>
 #include <fmt/format.h>
 
+#include "App/AppDelegate/AppDelegateTest.h"
+#include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
+#include "Platform/Window.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "Support/PageCalls.h"
+#include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -258,6 +265,126 @@ TEST_F(NativeArtifactFilePreviewCoordinatorTests, OnlyTheTrustedPagesMainFrameDr
     EXPECT_EQ(coordinator->overlay()->mountedView()->frame(), (platform::Rect{{20, 460}, {200, 100}}));
     EXPECT_TRUE(post(R"({"type":"clearInlineNativePreview","requestId":"p1"})", page, true));
     EXPECT_FALSE(coordinator->overlay());
+}
+
+// The standalone preview window: its own limits and messages, its init offered until the page's
+// first request, the PDF placed below the page's header, and inline previews held to its grants.
+class FilePreviewWindowTest : public AppDelegateTest {
+protected:
+    FilePreviewWindowTest()
+    {
+        platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}});
+        controller.client = &client();
+        controller.webViewOptions = [] { return NuvloWebViewConfigurationFactory::Options{}; };
+        std::filesystem::create_directories(pagePath().parent_path());
+        std::ofstream(pagePath()) << "<html></html>";
+    }
+    ~FilePreviewWindowTest() override
+    {
+        controller.tearDown();
+        controller.client = nullptr;
+        controller.webViewOptions = WebViewBackendAccess::defaultOptions;
+        env.runUntilIdle();
+    }
+
+    fs::path pagePath() const { return *platform->mainBundle->resourcePath() / "AgentTaskWebAssets/src/entries/file-preview.html"; }
+    std::shared_ptr<platform::headless::HeadlessWebView> view(const AgentTaskFilePreviewWindowHost& host) const
+    {
+        return std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(host.webView());
+    }
+    void post(const AgentTaskFilePreviewWindowHost& host, boost::json::object body)
+    {
+        view(host)->postScriptMessage("agentTaskBridge", std::move(body), FileURL::fromPath(pagePath().string()), true);
+        env.settle();
+    }
+    std::vector<std::string> takeCalls(const AgentTaskFilePreviewWindowHost& host) { return takePageCalls(env, *view(host)); }
+    std::string answerTo(const AgentTaskFilePreviewWindowHost& host, const fs::path& file)
+    {
+        post(host, {{"type", "previewFile"}, {"requestId", "r"}, {"path", file.string()}});
+        const auto calls = takeCalls(host);
+        return calls.empty() ? std::string() : calls.back();
+    }
+
+    AgentTaskFilePreviewWindowController& controller = AgentTaskFilePreviewWindowController::shared();
+    TemporaryDirectory disk;
+};
+
+TEST_F(FilePreviewWindowTest, TheWindowShowsOnlyTheKindsItKnows)
+{
+    const auto host = controller.open(disk.write("notes.md", "# Notes").string(), "task", std::nullopt);
+    EXPECT_EQ(host->window()->title(), "notes.md");
+    const struct {
+        fs::path file;
+        std::string expected;
+    } cases[] = {
+        {disk.write("big.py", std::string(1'000'001, 'x')), R"("error":"This file is too large to preview in the window.")"},
+        {disk.write("settings.cfg", "key = value\n"), R"("kind":"unsupported","error":"This file type is not supported by the in-app preview.")"},
+        {disk.write("broken.py", "\xff\xfe"), R"("kind":"code","error":"The file could not be read as UTF-8 text.")"},
+        {disk.write("main.py", "print(1)\n"), R"("kind":"code","content":"print(1)\n")"},
+    };
+    for (const auto& [file, expected] : cases) {
+        const auto answer = answerTo(*host, file);
+        EXPECT_TRUE(answer.starts_with("window.nuvloAgentTask.onFilePreviewReady(")) << answer;
+        EXPECT_NE(answer.find(expected), std::string::npos) << answer;
+    }
+}
+
+TEST_F(FilePreviewWindowTest, TheInitIsOfferedFortyTimesUntilThePageAsks)
+{
+    const auto host = controller.open(disk.write("a.md", "a").string(), "task", "root");
+    view(*host)->reportNavigation({});
+    env.fastForwardBy(std::chrono::seconds(30));
+    const auto calls = takeCalls(*host);
+    ASSERT_EQ(calls.size(), 40u);
+    EXPECT_TRUE(calls.front().starts_with("window.nuvloAgentTask.onFilePreviewInit("));
+    EXPECT_NE(calls.front().find(R"("agentTaskId":"task","rootTaskId":"root")"), std::string::npos);
+
+    // After the page's first request no navigation offers it again.
+    post(*host, {{"type", "previewFile"}, {"requestId", "r"}, {"path", (disk / "a.md").string()}});
+    view(*host)->reportNavigation({});
+    env.fastForwardBy(std::chrono::seconds(30));
+    for (const auto& call : takeCalls(*host))
+        EXPECT_FALSE(call.starts_with("window.nuvloAgentTask.onFilePreviewInit(")) << call;
+}
+
+TEST_F(FilePreviewWindowTest, APDFFillsTheWindowBelowThePageHeader)
+{
+    const auto host = controller.open(disk.write("report.pdf", pdfWithPages(2)).string(), std::nullopt, std::nullopt);
+    ASSERT_EQ(host->window()->frame().size, (platform::Size{880, 680}));
+    EXPECT_NE(answerTo(*host, disk / "report.pdf").find(R"("kind":"pdf")"), std::string::npos);
+    const auto* overlay = host->previews().overlay();
+    ASSERT_TRUE(overlay && overlay->mountedView());
+    const auto pdf = overlay->mountedView();
+    EXPECT_EQ(pdf->frame(), (platform::Rect{{4, 86}, {872, 590}}));
+    EXPECT_EQ(pdf->layer().cornerRadius, 16);
+    EXPECT_FALSE(pdf->layer().maskedCorners.minXMaxY);
+
+    // A header that leaves no room hides it; a smaller one shows it again. Zero is ignored.
+    post(*host, {{"type", "filePreviewChromeHeight"}, {"height", 676}});
+    EXPECT_FALSE(host->previews().overlay()->mountedView());
+    post(*host, {{"type", "filePreviewChromeHeight"}, {"height", 0}});
+    EXPECT_EQ(host->chromeHeight(), 676);
+    post(*host, {{"type", "filePreviewChromeHeight"}, {"height", 100}});
+    ASSERT_TRUE(host->previews().overlay()->mountedView());
+    EXPECT_EQ(host->previews().overlay()->mountedView()->frame(), (platform::Rect{{4, 100}, {872, 576}}));
+}
+
+TEST_F(FilePreviewWindowTest, InlinePreviewsServeOnlyTheGrantedFolders)
+{
+    const auto own = disk.write("own/page.md", "![](chart.png)");
+    const auto asked = disk.write("asked/data.md", "data");
+    const auto other = disk.write("other/secret.txt", "secret");
+    disk.write("own/chart.png", "png");
+    const auto host = controller.open(own.string(), std::nullopt, std::nullopt);
+    post(*host, {{"type", "previewFile"}, {"requestId", "r"}, {"path", asked.string()}});
+    const auto load = [&](const fs::path& file) {
+        platform::URLSchemeRequest request;
+        request.url = "nuvlo-inline-preview://h" + file.string();
+        return view(*host)->loadSchemeResource("nuvlo-inline-preview", request);
+    };
+    EXPECT_TRUE(std::holds_alternative<platform::URLSchemeResponse>(*load(disk / "own/chart.png")));
+    EXPECT_TRUE(std::holds_alternative<platform::URLSchemeResponse>(*load(asked)));
+    EXPECT_EQ(std::get<platform::URLLoadingError>(*load(other)), platform::URLLoadingError::fileDoesNotExist);
 }
 
 } // namespace

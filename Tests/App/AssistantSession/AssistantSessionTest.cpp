@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
+#include "App/AssistantSession/AssistantSessionWebView.h"
+#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "Platform/PlatformEnvironment.h"
 
 namespace nuvlo::testing {
@@ -10,6 +13,7 @@ using namespace std::chrono_literals;
 
 AssistantSessionTest::AssistantSessionTest()
 {
+    AssistantSessionWebView::hostOptions() = [] { return NuvloWebViewConfigurationFactory::Options{}; };
     auto& notifications = *platform::environment().notifications;
     for (const auto* name : {"CloseAssistantSessionWidgetRequest", "AssistantOutputHistoryDidUpdate", "RecordingStateChanged"})
         observers_.push_back(notifications.addObserver(name, [this, name](const platform::Notification&) { ++notifications_[name]; }));
@@ -18,6 +22,9 @@ AssistantSessionTest::AssistantSessionTest()
 
 AssistantSessionTest::~AssistantSessionTest()
 {
+    AssistantSessionWindowController::sharedController().reset();
+    AssistantOutputHistoryWindowController::sharedController().reset();
+    AssistantSessionWebView::hostOptions() = WebViewBackendAccess::defaultOptions;
     model.reset();
     observers_.clear();
     env.settle();

@@ -5,6 +5,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,45 @@ TEST_F(RuntimeTests, ScopeReportsEscapedExceptionsButNotCancellation)
         EXPECT_EQ(scope.runningCount(), 0u);
     }
     EXPECT_EQ(reports, std::vector<std::string>{"Owner.fails: disk full"});
+}
+
+boost::asio::awaitable<void> closeOwnScope(TaskScope* scope, std::shared_ptr<bool> ran)
+{
+    *ran = true;
+    scope->close();
+    co_return;
+}
+
+// A task cancelled before it ever suspended must end quietly, not leave the executor's run with
+// "Operation canceled".
+TEST_F(RuntimeTests, ATaskCancelledBeforeItsFirstSuspensionEndsQuietly)
+{
+    std::vector<std::string> reports;
+    env.runtime().setFailureReporter(
+        [&reports](std::string_view task, std::string_view what) { reports.push_back(std::string(task) + ": " + std::string(what)); });
+    for (const bool fromTheExecutor : {false, true}) {
+        // The task closes its own scope and ends without suspending.
+        TaskScope scope("self");
+        auto ran = std::make_shared<bool>(false);
+        const auto start = [&scope, ran] { scope.spawn("closes", closeOwnScope(&scope, ran)); };
+        if (fromTheExecutor)
+            boost::asio::post(env.runtime().mainExecutor(), start);
+        else
+            start();
+        EXPECT_NO_THROW(env.runUntilIdle()) << fromTheExecutor;
+        EXPECT_TRUE(*ran);
+        EXPECT_EQ(scope.runningCount(), 0u);
+    }
+    {
+        // Spawned from outside the executor and cancelled before the executor ran it.
+        TaskScope scope("early");
+        auto result = std::make_shared<std::optional<bool>>();
+        scope.cancel(scope.spawn("never", sleepOnce(result, 1s)));
+        EXPECT_NO_THROW(env.runUntilIdle());
+        EXPECT_FALSE(result->has_value());
+        EXPECT_EQ(scope.runningCount(), 0u);
+    }
+    EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
 boost::asio::awaitable<void> joinThenMark(TaskScope& scope, std::shared_ptr<bool> joined)

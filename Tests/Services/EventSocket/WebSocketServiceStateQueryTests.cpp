@@ -97,7 +97,7 @@ TEST_F(WebSocketServiceStateQuery, AnAgentTaskMayStartUnlessAnotherFeatureRecord
     dictation->viewModel()->isRecording.set(true);
     EXPECT_FALSE(canAccept("4"));
     dictation->viewModel()->isRecording.set(false);
-    AssistantSessionWindowController::sharedController() = std::make_shared<AssistantSessionWindowController>(&client());
+    AssistantSessionWindowController::sharedController() = std::make_shared<AssistantSessionWindowController>(AssistantSessionViewModel::make(&client()));
     // The session follows its microphone from its first turn on; then it records.
     env.settle();
     AssistantSessionWindowController::sharedController()->viewModel->isRecording.set(true);

@@ -94,6 +94,8 @@ TEST_F(AssistantSessionHotkey, ACompletedDraftStartsAnewOrIsRefinedAsTheModelSet
     model()->cancelOperation();
     waitFor([&] { return anew.done(); });
 
+    // The cancel closed the window; a new one takes the completed draft.
+    AssistantSessionWindowController::show(&client());
     model()->publish(model()->assistantSessionStatus, Status::completed);
     modelSettings(false, false);
     StartedTask<void> refine(hotkeyService->handleAssistantSessionHotkey());

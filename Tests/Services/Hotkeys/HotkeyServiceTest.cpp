@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
+#include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Runtime/Sleep.h"
@@ -42,6 +43,7 @@ boost::asio::awaitable<void> ScriptedDictation::cancelRecording()
 HotkeyServiceTest::HotkeyServiceTest()
 {
     backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
+    AssistantSessionWebView::hostOptions() = [] { return NuvloWebViewConfigurationFactory::Options{}; };
     delegate->statusBarManager = std::make_shared<StatusBarManager>();
     platform->application->setDelegate(delegate);
     auto refresh = std::make_shared<StartedTask<void>>(client().updatePortAndCheckStatus());
@@ -55,6 +57,7 @@ HotkeyServiceTest::~HotkeyServiceTest()
     AudioCaptureService::activeRecordingOwnersByInstance().clear();
     AgentTaskFollowUpCaptureLease::shared() = {};
     AssistantSessionWindowController::sharedController().reset();
+    AssistantSessionWebView::hostOptions() = WebViewBackendAccess::defaultOptions;
     observers_.clear();
 }
 

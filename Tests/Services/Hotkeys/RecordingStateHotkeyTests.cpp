@@ -41,12 +41,17 @@ TEST_F(RecordingStateHotkey, EscapeIsRegisteredOnlyWhileSomethingRecordsAndCance
     postRecordingState(true, "assistantSession");
     EXPECT_TRUE(hotKeys().isRegistered(escape));
 
+    std::vector<std::optional<std::string>> errors;
+    const auto errorChanges = assistant->errorMessage.subscribeToChanges(
+        [&errors](const std::optional<std::string>& error) { errors.push_back(error); });
     EXPECT_TRUE(hotKeys().press(escape));
     env.runUntilIdle();
     EXPECT_EQ(dictation->calls, Calls{"cancel"});
-    // The writing assistant's session is cancelled.
+    // The writing assistant's session is cancelled; its window closes and clears the message.
     EXPECT_TRUE(assistant->isCanceled);
-    EXPECT_EQ(assistant->errorMessage.get(), "Operation canceled by user");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "Operation canceled by user");
+    EXPECT_FALSE(AssistantSessionWindowController::sharedController());
     EXPECT_EQ(assistant->assistantSessionStatus.get(), AssistantSessionStatus::failed);
     // Escape goes back to the system once the recorders say they stopped.
     EXPECT_TRUE(hotKeys().isRegistered(escape));

@@ -1,10 +1,12 @@
 // The injected page scripts, run for real in headless Chromium against the stand-in backend.
 #include <fstream>
+#include <regex>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "App/ArtifactPreviews/PreviewConsoleForwarder.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Security/BackendCredentialStore.h"
@@ -285,6 +287,51 @@ TEST_F(PageScriptsInChromium, PageEffectsOfTheInjectedScripts)
                           json::object{{"visible", false}, {"blueprintReveal", true}});
     harness.waitUntil([&] { return webView->pendingEvaluations().empty(); }, "the native calls");
     EXPECT_EQ(tab->evaluate("JSON.stringify(window.calls)"), R"([["a\"b",2],{"visible":false,"blueprintReveal":true}])");
+}
+
+TEST_F(PageScriptsInChromium, ThePreviewConsoleForwarderReportsEveryKindOfTrouble)
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::vector<json::value> shell;
+    platform::WebViewConfiguration configuration;
+    auto& content = *configuration.userContentController;
+    content.addUserScript({PreviewConsoleForwarder::scriptSource(true), platform::InjectionTime::atDocumentStart, false});
+    content.addScriptMessageHandler("jsLog", [&](const platform::ScriptMessage& message) {
+        const auto& body = message.body.as_object();
+        lines.emplace_back(body.at("level").as_string(), body.at("message").as_string());
+    });
+    content.addScriptMessageHandler("localWebPreviewBridge", [&](const platform::ScriptMessage& message) {
+        shell.push_back(message.body);
+    });
+    page("Resources/frame.html");
+    auto tab = open(std::move(configuration));
+    tab->load(page("Resources/shell.html", "<script type=\"module\" src=\"data:text/javascript,window.shellLoaded=1\"></script>"
+                                           "<script src=\"missing.js\"></script><iframe src=\"frame.html\"></iframe>"));
+    harness.waitUntil([&] { return !shell.empty(); }, "the shell's module loaded");
+    EXPECT_EQ(shell, (std::vector<json::value>{json::object{{"type", "rendererReady"}}}));
+    EXPECT_EQ(tab->evaluate("window.shellLoaded"), 1);
+
+    tab->evaluate("console.log('a', 1); console.warn('w'); console.error('e'); "
+                  "setTimeout(function () { throw new Error('boom'); }, 0); Promise.reject(new Error('nope')); true");
+    tab->evaluateInChildFrame("console.log('from the frame'); true");
+    const auto has = [&](const std::string& level, const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.first == level && line.second.starts_with(start);
+        });
+    };
+    harness.waitUntil([&] { return has("error", "JS Error: ") && has("error", "Unhandled promise rejection: "); },
+                      "the error and the rejection");
+    EXPECT_TRUE(has("log", "a 1"));
+    EXPECT_TRUE(has("warn", "w"));
+    EXPECT_TRUE(has("error", "e"));
+    EXPECT_TRUE(has("log", "from the frame"));
+    EXPECT_TRUE(has("error", "Resource load failed: file://") && has("error", "Resource load failed: file://" +
+                                                                             (assets / "Resources/missing.js").string()));
+    EXPECT_TRUE(has("error", "Unhandled promise rejection: Error: nope"));
+    const auto error = std::find_if(lines.begin(), lines.end(), [](const auto& line) { return line.second.starts_with("JS Error: "); });
+    // Evaluated code has no file name, so only the line and column follow.
+    EXPECT_TRUE(std::regex_search(error->second, std::regex("boom at .*:\\d+:\\d+$"))) << error->second;
+    EXPECT_EQ(shell.size(), 1u) << "only the top frame bootstraps the shell";
 }
 
 } // namespace

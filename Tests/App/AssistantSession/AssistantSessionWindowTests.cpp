@@ -1,0 +1,251 @@
+// The writing assistant's window and its output history: the page's ready handshake, the size
+// the window takes on the screen, the setup assistant's report, closing while recording, the
+// model menu, and resuming a past output from the history panel.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "App/AssistantOutputHistory/AssistantOutputHistoryWebView.h"
+#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
+#include "App/AssistantSession/AssistantSessionTest.h"
+#include "App/AssistantSession/AssistantSessionWebView.h"
+#include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "Platform/Popover.h"
+#include "Platform/Window.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
+#include "Support/WebView/FileURL.h"
+
+namespace nuvlo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Status = AssistantSessionStatus;
+using Window = AssistantSessionWindowController;
+using History = AssistantOutputHistoryWindowController;
+
+class AssistantSessionWindow : public AssistantSessionTest {
+protected:
+    AssistantSessionWindow()
+    {
+        run(client().updatePortAndCheckStatus());
+        platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 900}}}});
+        for (const auto* page : {"assistant-session.html", "assistant-output-history.html"}) {
+            fs::create_directories(entries());
+            std::ofstream(entries() / page) << "<html></html>";
+        }
+    }
+
+    fs::path entries() const { return *platform->mainBundle->resourcePath() / "AssistantSessionWebAssets/src/entries"; }
+    static std::shared_ptr<platform::headless::HeadlessWebView> headless(const std::shared_ptr<platform::WebView>& view)
+    {
+        return std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(view);
+    }
+    void post(const std::shared_ptr<platform::WebView>& view, const std::string& handler, const std::string& page,
+              boost::json::object body, bool mainFrame = true)
+    {
+        headless(view)->postScriptMessage(handler, std::move(body), FileURL::fromPath((entries() / page).string()), mainFrame);
+        env.settle();
+    }
+    void postToAssistant(const Window& window, boost::json::object body, bool mainFrame = true)
+    {
+        post(window.webView()->webView(), "assistantSessionBridge", "assistant-session.html", std::move(body), mainFrame);
+    }
+    void postToHistory(boost::json::object body, bool mainFrame = true)
+    {
+        post(History::sharedController()->webView()->webView(), "assistantOutputHistoryBridge",
+             "assistant-output-history.html", std::move(body), mainFrame);
+    }
+    // The events handed to the page so far, as their types or whole, completed as they are read.
+    std::vector<boost::json::value> takeEvents(const std::shared_ptr<platform::WebView>& view)
+    {
+        env.runUntilIdle();
+        std::vector<boost::json::value> events;
+        for (const auto& evaluation : headless(view)->pendingEvaluations()) {
+            if (const auto* event = evaluation.arguments.if_contains("event"))
+                events.push_back(*event);
+            else if (const auto open = evaluation.script.find('('); open != std::string::npos)
+                events.push_back(boost::json::parse(evaluation.script.substr(open + 1, evaluation.script.size() - open - 2)));
+            headless(view)->completeEvaluation(evaluation.identifier, nullptr);
+        }
+        env.runUntilIdle();
+        return events;
+    }
+    static std::vector<std::string> typesOf(const std::vector<boost::json::value>& events)
+    {
+        std::vector<std::string> types;
+        for (const auto& event : events)
+            types.emplace_back(event.at("type").as_string());
+        return types;
+    }
+};
+
+TEST_F(AssistantSessionWindow, OnlyTheCurrentProtocolsReadyReportGetsTheInitAndThenASnapshot)
+{
+    const auto window = Window::presentWindow(makeModel());
+    const auto& view = window->webView()->webView();
+    takeEvents(view);
+    postToAssistant(*window, {{"type", "reactReady"}, {"protocolVersion", 2}});
+    postToAssistant(*window, {{"type", "reactReady"}, {"protocolVersion", 1}}, false);
+    auto types = typesOf(takeEvents(view));
+    EXPECT_EQ(std::count(types.begin(), types.end(), "init"), 0);
+
+    postToAssistant(*window, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    postToAssistant(*window, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    env.fastForwardBy(10s);
+    types = typesOf(takeEvents(view));
+    ASSERT_EQ(std::count(types.begin(), types.end(), "init"), 1);
+    const auto init = std::find(types.begin(), types.end(), "init");
+    ASSERT_NE(init + 1, types.end());
+    EXPECT_EQ(*(init + 1), "snapshot");
+}
+
+TEST_F(AssistantSessionWindow, ResizingKeepsTheTopRightCornerWithinTheScreenAndAfterTheUser)
+{
+    const auto window = Window::presentWindow(makeModel());
+    const auto& frame = [&] { return window->window()->frame(); };
+    EXPECT_EQ(frame(), (platform::Rect{{1120, 742}, {300, 138}}));
+    window->resizeWindow(400, 2000);
+    EXPECT_EQ(frame(), (platform::Rect{{1020, 20}, {400, 860}}));
+
+    window->window()->setFrame({{900, 300}, {500, 500}});
+    window->resizeWindow(400, 2000);
+    EXPECT_EQ(frame().size, (platform::Size{500, 500})) << "the user's size stays";
+    window->resizeWindow(400, 300);
+    EXPECT_EQ(frame(), (platform::Rect{{1000, 500}, {400, 300}}));
+}
+
+TEST_F(AssistantSessionWindow, AFailingSetupAssistantSessionReportsOnce)
+{
+    backend->script("POST", "/assistant-sessions/start_from_text", {ScriptedAnswer::json(500, R"({"detail":"down"})")});
+    std::vector<SetupAssistantSessionTerminalOutcome> outcomes;
+    Window::showFromSetupAssistant("Summarise", std::nullopt, std::nullopt, std::nullopt, {},
+                                   [&](SetupAssistantSessionTerminalOutcome outcome) { outcomes.push_back(outcome); }, &client());
+    const auto model = Window::sharedController()->viewModel;
+    EXPECT_EQ(model->detectedApplicationName.get(), "Setup Assistant");
+    drive(2s);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].status, "failed");
+    EXPECT_EQ(outcomes[0].errorMessage, model->errorMessage.get());
+    EXPECT_TRUE(outcomes[0].errorMessage);
+    model->publish(model->assistantSessionStatus, Status::running);
+    model->publish(model->assistantSessionStatus, Status::completed);
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(AssistantSessionWindow, ClosingWhileRecordingUploadsNothing)
+{
+    const auto window = Window::presentWindow(makeModel());
+    auto capture = model->audioCaptureService();
+    StartedTask<void> start(capture->startRecording(std::string(AssistantSessionViewModel::flowContext)));
+    speak();
+    ASSERT_TRUE(start.done());
+    ASSERT_TRUE(model->isRecording.get());
+    window->window()->performClose();
+    drive();
+    EXPECT_FALSE(model->isRecording.get());
+    EXPECT_FALSE(Window::sharedController());
+    for (const auto& request : backend->requests())
+        EXPECT_FALSE(request.path.starts_with("/assistant-sessions/")) << request.path;
+}
+
+TEST_F(AssistantSessionWindow, TheModelMenuListsWellFormedModelsLocalFirst)
+{
+    const auto window = Window::presentWindow(makeModel());
+    const auto model = [](const char* id, boost::json::value api) {
+        boost::json::object entry{{"id", id}, {"displayName", std::string("Model ") + id}};
+        if (!api.is_null())
+            entry["isApiModel"] = api;
+        return entry;
+    };
+    postToAssistant(*window, {{"type", "showNativeModelPicker"},
+                              {"models", boost::json::array{model("a", true), model("b", false), model("c", true), model("d", nullptr)}},
+                              {"selectedModelId", "c"},
+                              {"anchorRect", {{"x", 10}, {"y", 20}, {"width", 30}, {"height", 10}}}});
+    const auto popover = window->webView()->modelPickerPopover();
+    ASSERT_TRUE(popover && popover->isShown());
+    EXPECT_EQ(popover->contentSize(), (platform::Size{210, 118}));
+    const auto picker = std::dynamic_pointer_cast<TranscriptionModelPickerPopover>(popover->contentView());
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->sections().size(), 2u);
+    EXPECT_EQ(picker->sections()[0].title, "Local Models");
+    EXPECT_EQ(picker->sections()[1].rows.size(), 2u);
+    EXPECT_TRUE(picker->sections()[1].rows[1].isSelected);
+
+    EXPECT_TRUE(picker->select("b"));
+    EXPECT_EQ(this->model->selectedModelId.get(), "b");
+    EXPECT_FALSE(window->webView()->modelPickerPopover());
+}
+
+TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutputTyped)
+{
+    backend->script("POST", "/assistant-sessions/rehydrate-from-history/7",
+                    {ScriptedAnswer::json(200, R"({"session_id":"as-7","assistant_output_id":7,"output_text":"Dear Bo,",)"
+                                               R"("input_modality":"typed","refinement_count":0,"user_request":"Reply","context_text":"Mail"})")});
+    const auto window = Window::presentWindow(makeModel());
+    postToAssistant(*window, {{"type", "openHistory"}});
+    ASSERT_TRUE(History::sharedController());
+    const auto anchor = window->window()->frame();
+    const auto panel = History::sharedController()->window()->frame();
+    EXPECT_EQ(panel.maxX(), anchor.minX() - 12);
+    EXPECT_EQ(panel.maxY(), anchor.maxY());
+    postToHistory({{"type", "historyWidgetReady"}});
+    const auto init = takeEvents(History::sharedController()->webView()->webView());
+    ASSERT_FALSE(init.empty());
+    EXPECT_EQ(init.back().at("anchoredToWidget"), true);
+
+    postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 7.9}, {"input", "typed"}});
+    drive();
+    EXPECT_EQ(requestsTo("/assistant-sessions/rehydrate-from-history/7").size(), 1u);
+    const auto resumed = Window::sharedController();
+    ASSERT_TRUE(resumed && resumed != window);
+    EXPECT_TRUE(window->window()->isClosed());
+    const auto& session = *resumed->viewModel;
+    EXPECT_EQ(session.sessionId, "as-7");
+    EXPECT_EQ(session.assistantOutput.get(), "Dear Bo,");
+    EXPECT_EQ(session.transcriptionText.get(), "Reply");
+    EXPECT_TRUE(session.isRefinementMode.get());
+    EXPECT_EQ(session.typedRefinementRequestSerial.get(), 1);
+    EXPECT_TRUE(History::sharedController()) << "the history stays open";
+}
+
+TEST_F(AssistantSessionWindow, AFailedResumeTellsThePageOnceAndFramesCannotDriveIt)
+{
+    backend->script("POST", "/assistant-sessions/rehydrate-from-history/{id}", {ScriptedAnswer::json(200, R"({"unexpected":true})")});
+    const auto window = Window::presentWindow(makeModel());
+    postToAssistant(*window, {{"type", "openHistory"}});
+    ASSERT_TRUE(History::sharedController());
+    const auto view = History::sharedController()->webView()->webView();
+    postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 7}});
+    drive();
+    const auto events = takeEvents(view);
+    std::vector<boost::json::value> errors;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(errors),
+                 [](const auto& event) { return event.at("type") == "historyActionError"; });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].at("message"), "Failed to resume output");
+    EXPECT_EQ(Window::sharedController(), window) << "a failed resume keeps the writing assistant";
+
+    // An embedded frame's intents do nothing.
+    postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 8}}, false);
+    postToHistory({{"type", "copyHistoryMarkdown"}, {"content", "**x**"}}, false);
+    postToHistory({{"type", "closeWindow"}}, false);
+    drive();
+    EXPECT_TRUE(requestsTo("/assistant-sessions/rehydrate-from-history/8").empty());
+    EXPECT_FALSE(platform->pasteboard->data(platform::PasteboardType::plainText));
+    ASSERT_TRUE(History::sharedController());
+    postToHistory({{"type", "closeWindow"}});
+    EXPECT_FALSE(History::sharedController());
+}
+
+TEST_F(AssistantSessionWindow, AnEmbeddedFrameCannotDriveTheAssistant)
+{
+    const auto window = Window::presentWindow(makeModel());
+    postToAssistant(*window, {{"type", "cancelOperation"}}, false);
+    postToAssistant(*window, {{"type", "openHistory"}}, false);
+    EXPECT_FALSE(window->window()->isClosed());
+    EXPECT_FALSE(History::sharedController());
+}
+
+} // namespace
+} // namespace nuvlo::testing
