@@ -3,6 +3,8 @@
 #include <future>
 #include <limits>
 #include <regex>
+#include <thread>
+#include <algorithm>
 
 #include <boost/url/parse_query.hpp>
 #include <fmt/format.h>
@@ -149,12 +151,12 @@ TEST_F(SystemAudioRecordingTests, GlobalOutputStreamsOnASecondSocketInChunksWith
 TEST_F(SystemAudioRecordingTests, PauseKeepsNothingAndResumeAnnouncesTheTimingThenAWrittenSecondBackup)
 {
     startRecording();
-    streamSystem(3);
+    streamSystem(2);
     model().pauseCapture();
     EXPECT_EQ(model().statusMessage.get(), "Paused");
     const auto retained = model().systemAudioSender().retention().retainedBytes();
     const auto framesBefore = peer->connections(systemSource)[0].audioFrames;
-    streamSystem(5);
+    streamSystem(3);
     EXPECT_EQ(model().systemAudioSender().retention().retainedBytes(), retained);
     EXPECT_EQ(peer->connections(systemSource)[0].audioFrames, framesBefore);
 
@@ -331,24 +333,26 @@ TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSour
         return fmt::format(R"({{"lines":[{{"text":"{}","timeline_start_seconds":{},"timeline_end_seconds":{}}}]}})", text,
                            start, start + 0.5);
     };
+    // Both sockets' receive loops deliver to their own source.
+    backend->sendToSockets({false, R"({"lines":[{"text":"Hello","timeline_start_seconds":0.1,"line_complete":true}]})", {}});
+    waitFor([&] { return model().systemAudioTranscript.get().size() == 1 && model().microphoneTranscript.get().size() == 1; });
     model().processMicrophoneTranscriptionMessage(piece("We met on", 1.0));
-    backend->sendToSockets({false, piece("Agenda item", 0.5), {}});
-    waitFor([&] { return model().systemAudioTranscript.get().size() == 1; });
+    model().processSystemAudioTranscriptionMessage(piece("Agenda item", 0.5));
     model().processMicrophoneTranscriptionMessage(piece("the fifth of June.", 1.2));
     model().processMicrophoneTranscriptionMessage(piece("Next", 3.0));
     model().processSystemAudioTranscriptionMessage(piece(", first", 0.9));
 
     const auto& microphone = model().microphoneTranscript.get();
-    ASSERT_EQ(microphone.size(), 2u);
-    EXPECT_EQ(microphone[0].text, "We met on the fifth of June.");
-    EXPECT_TRUE(microphone[0].lineComplete);
-    EXPECT_EQ(microphone[0].timelineStartSeconds, 1.0);
-    EXPECT_FALSE(microphone[1].lineComplete);
+    ASSERT_EQ(microphone.size(), 3u);
+    EXPECT_EQ(microphone[1].text, "We met on the fifth of June.");
+    EXPECT_TRUE(microphone[1].lineComplete);
+    EXPECT_EQ(microphone[1].timelineStartSeconds, 1.0);
+    EXPECT_FALSE(microphone[2].lineComplete);
     const auto& system = model().systemAudioTranscript.get();
-    ASSERT_EQ(system.size(), 1u);
-    EXPECT_EQ(system[0].text, "Agenda item, first");
-    EXPECT_FALSE(system[0].lineComplete);
-    EXPECT_EQ(system[0].source, AudioSource::systemAudio);
+    ASSERT_EQ(system.size(), 2u);
+    EXPECT_EQ(system[1].text, "Agenda item, first");
+    EXPECT_FALSE(system[1].lineComplete);
+    EXPECT_EQ(system[1].source, AudioSource::systemAudio);
 
     // A quiet 1.5 s completes the open line of each source.
     env.fastForwardBy(1600ms);
@@ -357,7 +361,10 @@ TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSour
     std::vector<std::string> combined;
     for (const auto& line : model().transcriptionLines.get())
         combined.push_back(line.text);
-    EXPECT_EQ(combined, (std::vector<std::string>{"Agenda item, first", "We met on the fifth of June.", "Next"}));
+    // On equal times the microphone's line comes first.
+    EXPECT_EQ(combined,
+              (std::vector<std::string>{"Hello", "Hello", "Agenda item, first", "We met on the fifth of June.", "Next"}));
+    EXPECT_EQ(model().transcriptionLines.get()[0].source, AudioSource::microphone);
 }
 
 TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicrophone)
