@@ -26,7 +26,7 @@ std::string audioSourceOf(const std::string& target)
         return LiveTranscriptionPeer::microphoneSource;
     for (const auto& param : *params)
         if (param.key == "audio_source" && param.has_value)
-            return param.value;
+            return param.value.decode();
     return LiveTranscriptionPeer::microphoneSource;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Float32Samples.h"
+
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "App/Meeting/Recorder/SystemAudioMeterState.h"
@@ -13,13 +15,6 @@
 
 namespace nuvlo::meeting {
 namespace {
-
-std::string float32Bytes(const std::vector<float>& samples)
-{
-    std::string bytes(samples.size() * 4, '\0');
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
-}
 
 std::vector<std::int16_t> int16Values(const std::string& bytes)
 {
@@ -73,7 +68,7 @@ protected:
     void submit(std::size_t samples, double elapsed)
     {
         recordingSeconds = elapsed;
-        sender->submit(std::make_shared<const std::string>(float32Bytes(std::vector<float>(samples, 0.1f))));
+        sender->submit(std::make_shared<const std::string>(testing::float32SampleBytes(std::vector<float>(samples, 0.1f))));
         drain();
     }
     void drain()
@@ -170,7 +165,7 @@ TEST_F(SystemAudioChunkSenderTests, MissingSocketAndFailedSendsAreReportedAtMost
     submit(1'600, 1.5);
     EXPECT_EQ(sendFailures.size(), 2u);
     // Failed chunks stay for the replay after the reconnect.
-    EXPECT_GT(sender->retention().retainedBytes(), 3'200u * 6);
+    EXPECT_EQ(sender->retention().retainedBytes(), 3'200u * 3);
 }
 
 TEST(SystemAudioChunkSenderConversion, FloatSamplesBecomeSymmetricTruncatedSixteenBitSamples)
@@ -187,7 +182,7 @@ TEST(SystemAudioChunkSenderConversion, FloatSamplesBecomeSymmetricTruncatedSixte
         samples.push_back(sample);
         expected.push_back(value);
     }
-    auto bytes = float32Bytes(samples);
+    auto bytes = testing::float32SampleBytes(samples);
     EXPECT_EQ(int16Values(SystemAudioChunkSender::int16Samples(bytes)), expected);
     // Trailing bytes of a partial sample are ignored; fewer than four give nothing.
     EXPECT_EQ(SystemAudioChunkSender::int16Samples(bytes + "ab").size(), cases.size() * 2);

@@ -9,6 +9,8 @@
 #include <boost/url/parse_query.hpp>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "Float32Samples.h"
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
@@ -29,15 +31,8 @@ std::optional<std::string> queryItem(const std::string& target, const std::strin
     const auto params = boost::urls::parse_query(std::string_view(target).substr(target.find('?') + 1));
     for (const auto& param : *params)
         if (param.key == key)
-            return std::string(param.value);
+            return param.value.decode();
     return std::nullopt;
-}
-
-std::string float32Bytes(const std::vector<float>& samples)
-{
-    std::string bytes(samples.size() * 4, '\0');
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
 }
 
 // Global output on a system at 14.2 whose taps deliver nothing by themselves: the tests hand the
@@ -54,7 +49,7 @@ protected:
     void submitSystem(const std::vector<float>& samples)
     {
         auto& sender = model().systemAudioSender();
-        std::thread recorderQueue([&] { sender.submit(std::make_shared<const std::string>(float32Bytes(samples))); });
+        std::thread recorderQueue([&] { sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples))); });
         recorderQueue.join();
         std::promise<void> idle;
         sender.whenIdle([&idle] { idle.set_value(); });
@@ -71,7 +66,7 @@ protected:
             for (std::size_t i = 0; i < samples.size(); ++i)
                 samples[i] = float(std::int16_t((nextSystemSample_++ * 40503u) >> 3)) / 32767.0f;
             submitSystem(samples);
-            sent += SystemAudioChunkSender::int16Samples(float32Bytes(samples));
+            sent += SystemAudioChunkSender::int16Samples(testing::float32SampleBytes(samples));
         }
         return sent;
     }
@@ -117,7 +112,8 @@ TEST_F(SystemAudioRecordingTests, GlobalOutputStreamsOnASecondSocketInChunksWith
     EXPECT_EQ(connection.gapBytes, 0u);
     EXPECT_EQ(connection.misplacedMarkers, 0u);
     std::vector<std::size_t> sizes;
-    for (const auto& frame : systemSockets()[0].frames)
+    const auto sockets = systemSockets();
+    for (const auto& frame : sockets[0].frames)
         if (frame.binary)
             sizes.push_back(frame.data.size());
     EXPECT_EQ(std::vector<std::size_t>(sizes.begin(), sizes.begin() + 45), std::vector<std::size_t>(45, 3'200));
@@ -226,7 +222,7 @@ TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecord
 TEST_F(SystemAudioRecordingTests, LiveTranscriptionUnavailableSwitchesItOffOnEverySocket)
 {
     startRecording();
-    backend->sendToSockets({false, R"({"lines":[],"status":"live_transcription_unavailable"})", {}});
+    backend->sendToSockets({false, R"({"lines":[],"remaining_time_transcription":0,"remaining_time_diarization":0,"status":"live_transcription_unavailable"})", {}});
     waitFor([&] { return model().statusMessage.get() == "Live transcription unavailable; recording continues"; });
     env.settle();
     EXPECT_TRUE(model().isRecording.get());
@@ -330,11 +326,11 @@ TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSour
 {
     startRecording();
     const auto piece = [](const char* text, double start) {
-        return fmt::format(R"({{"lines":[{{"text":"{}","timeline_start_seconds":{},"timeline_end_seconds":{}}}]}})", text,
+        return fmt::format(R"({{"lines":[{{"text":"{}","timeline_start_seconds":{},"timeline_end_seconds":{}}}],"remaining_time_transcription":0,"remaining_time_diarization":0}})", text,
                            start, start + 0.5);
     };
     // Both sockets' receive loops deliver to their own source.
-    backend->sendToSockets({false, R"({"lines":[{"text":"Hello","timeline_start_seconds":0.1,"line_complete":true}]})", {}});
+    backend->sendToSockets({false, R"({"lines":[{"text":"Hello","timeline_start_seconds":0.1,"line_complete":true}],"remaining_time_transcription":0,"remaining_time_diarization":0})", {}});
     waitFor([&] { return model().systemAudioTranscript.get().size() == 1 && model().microphoneTranscript.get().size() == 1; });
     model().processMicrophoneTranscriptionMessage(piece("We met on", 1.0));
     model().processSystemAudioTranscriptionMessage(piece("Agenda item", 0.5));
