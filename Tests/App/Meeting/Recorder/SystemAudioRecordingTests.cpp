@@ -386,6 +386,31 @@ TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicro
     EXPECT_TRUE(model().microphoneWebSocketTask());
 }
 
+TEST_F(SystemAudioRecordingTests, ModesAndEnginesOutsideTheAllowedValuesAreIgnored)
+{
+    const std::vector<std::pair<std::string, std::optional<SystemAudioCaptureMode>>> modes{
+        {"none", SystemAudioCaptureMode::none},
+        {"selectedProcess", SystemAudioCaptureMode::selectedProcess},
+        {"globalOutput", SystemAudioCaptureMode::globalOutput},
+        {"GlobalOutput", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, mode] : modes)
+        EXPECT_EQ(systemAudioCaptureModeFromText(text), mode) << text;
+
+    model().setSessionLiveEngineOverride("deepgram");
+    model().setSessionLiveEngineOverride("whisper.cpp");
+    EXPECT_EQ(model().sessionLiveEngineOverride.get(), "deepgram");
+    startRecording();
+    EXPECT_EQ(queryItem(peer->connections(systemSource)[0].upgrade.target, "live_engine"), "deepgram");
+    model().setSessionLiveEngineOverride(std::nullopt);  // a running recording keeps its engine
+    EXPECT_EQ(model().sessionLiveEngineOverride.get(), "deepgram");
+    model().stopRecording(false);
+    model().setSessionLiveEngineOverride("local");
+    model().setSessionLiveEngineOverride(std::nullopt);
+    EXPECT_EQ(model().sessionLiveEngineOverride.get(), std::nullopt);
+}
+
 TEST(SystemAudioBackupNames, AnApplicationNameBecomesOneSafeFileNameComponent)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
