@@ -47,26 +47,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
     recordingClock().resume();
     setIsCapturePaused(false);
     if (microphoneWebSocketTask()) {
-        std::exception_ptr failure;
-        try {
-            auto timing = sendNativeStreamTimingControl(AudioSource::microphone, false);
-            co_await std::move(timing);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            recoverMicrophoneWebSocket("resume timing failed: " + runtime::describeFailure(failure, "unknown error"));
+        auto timing = announceResumedTiming(AudioSource::microphone);
+        co_await std::move(timing);
     }
     if (systemAudioDecisionsApply() && systemAudioWebSocketTask_) {
-        std::exception_ptr failure;
-        try {
-            auto timing = sendNativeStreamTimingControl(AudioSource::systemAudio, false);
-            co_await std::move(timing);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            recoverSystemAudioWebSocket("resume timing failed: " + runtime::describeFailure(failure, "unknown error"));
+        auto timing = announceResumedTiming(AudioSource::systemAudio);
+        co_await std::move(timing);
     }
     if (!isRecording.get() || isCapturePaused.get())
         co_return;
@@ -91,6 +77,24 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
         }
     }
     statusMessage.set(systemAudioFailed ? "System audio could not resume. Recording microphone only." : recordingStatusMessage());
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::announceResumedTiming(AudioSource source)
+{
+    std::exception_ptr failure;
+    try {
+        auto timing = sendNativeStreamTimingControl(source, false);
+        co_await std::move(timing);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const auto reason = "resume timing failed: " + runtime::describeFailure(failure, "unknown error");
+    if (source == AudioSource::microphone)
+        recoverMicrophoneWebSocket(reason);
+    else
+        recoverSystemAudioWebSocket(reason);
 }
 
 std::vector<std::filesystem::path> LiveTranscriptionViewModel::backupFoldersToDelete() const
@@ -183,21 +187,28 @@ void LiveTranscriptionViewModel::setSessionLiveTranscriptionEnabled(bool enabled
         return;
     }
     if (enabled) {
-        if (transcriptionState.get() == TranscriptionState::loadingModels)
-            return;
-        tasks_.spawn("live model preparation", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
-            auto self = weak.lock();
-            if (!self)
-                co_return;
-            auto prepare = self->prepareLiveTranscriptionModels();
-            self.reset();
-            co_await std::move(prepare);
-        }(weak_from_this()));
+        if (transcriptionState.get() != TranscriptionState::loadingModels)
+            startLiveModelPreparation();
         return;
     }
     if (transcriptionState.get() == TranscriptionState::loadingModels)
         transcriptionState.set(TranscriptionState::idle);
     statusMessage.set("Ready to record (live transcription off)");
+}
+
+void LiveTranscriptionViewModel::startLiveModelPreparation()
+{
+    // Loading at once, so that a second switch does not start a second load.
+    transcriptionState.set(TranscriptionState::loadingModels);
+    statusMessage.set("Loading models...");
+    tasks_.spawn("live model preparation", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        auto prepare = self->prepareLiveTranscriptionModels();
+        self.reset();
+        co_await std::move(prepare);
+    }(weak_from_this()));
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::prepareLiveTranscriptionModels()

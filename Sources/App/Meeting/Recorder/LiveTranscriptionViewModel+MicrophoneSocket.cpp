@@ -283,15 +283,23 @@ void LiveTranscriptionViewModel::processTranscriptionMessage(const std::string& 
     }
 }
 
-void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std::string& text)
+std::optional<LiveTranscriptionResponse> LiveTranscriptionViewModel::transcriptToApply(const std::string& text)
 {
     auto response = LiveTranscriptionResponse::decode(text);
     if (!response || response->status == "recording_only")
-        return;
+        return std::nullopt;
     if (response->status == "live_transcription_unavailable") {
         handleLiveTranscriptionUnavailable();
-        return;
+        return std::nullopt;
     }
+    return response;
+}
+
+void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std::string& text)
+{
+    const auto response = transcriptToApply(text);
+    if (!response)
+        return;
     if (response->state)
         if (auto state = transcriptionStateFromText(*response->state))
             transcriptionState.set(*state);
@@ -323,14 +331,8 @@ void LiveTranscriptionViewModel::handleSystemAudioMessage(const Socket& socket, 
 
 void LiveTranscriptionViewModel::processSystemAudioTranscriptionMessage(const std::string& text)
 {
-    auto response = LiveTranscriptionResponse::decode(text);
-    if (!response || response->status == "recording_only")
-        return;
-    if (response->status == "live_transcription_unavailable") {
-        handleLiveTranscriptionUnavailable();
-        return;
-    }
-    appendLiveLines(response->lines, AudioSource::systemAudio);
+    if (const auto response = transcriptToApply(text))
+        appendLiveLines(response->lines, AudioSource::systemAudio);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectWebSocket()

@@ -59,16 +59,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::loadLiveTranscriptionDe
         statusMessage.set("Ready to record (live transcription off)");
         co_return;
     }
-    transcriptionState.set(TranscriptionState::loadingModels);
-    statusMessage.set("Loading models...");
-    tasks_.spawn("live model pre-initialisation", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
-        auto self = weak.lock();
-        if (!self)
-            co_return;
-        auto preinitialize = self->preinitializeBackendModels();
-        self.reset();
-        co_await std::move(preinitialize);
-    }(weak_from_this()));
+    startLiveModelPreparation();
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::preinitializeBackendModels()

@@ -28,6 +28,7 @@
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
+#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
 #include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
@@ -367,6 +368,11 @@ private:
     void startGlobalOutputRecorder(const std::filesystem::path& folder);
     void giveUpSystemAudioRecovery();
     void receiveSystemAudioMessages();
+    // A later message's response, unless it is a status that only informs or switches live off.
+    std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text);
+    // A failed announcement starts the source's socket recovery.
+    boost::asio::awaitable<void> announceResumedTiming(AudioSource source);
+    void startLiveModelPreparation();
     Socket makeLiveSocket(const std::string& url) const;
     boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source);
     void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
