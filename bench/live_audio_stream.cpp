@@ -5,10 +5,14 @@
 //   RawBeastStream (the same frames written by a synchronous Beast client).
 // Both wait until the peer has counted every byte and fail when it falls short, so a floor that
 // does less work cannot pass for a fast one. RetentionCost/<chunks> shows the retention alone
-// growing linearly with the length of the stream.
+// growing linearly with the length of the stream. SystemAudioSender runs, in each iteration, the
+// system-audio chunk sender on 60 s of 16 kHz float blocks (conversion, chunking, retention,
+// markers, the WebSocket task's send) and then its floor, a plain conversion loop plus the raw
+// Beast client writing the same chunks and markers; "ratio" is the floor's time over the sender's.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include <boost/asio/connect.hpp>
@@ -20,6 +24,7 @@
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
+#include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
@@ -155,6 +160,111 @@ void RawBeastStream(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * kStreamBytes));
 }
 
+constexpr std::size_t kSystemBlocks = 600;  // 60 s of 100 ms blocks
+constexpr std::size_t kSystemBlockSamples = 1'600;
+constexpr std::uint64_t kSystemStreamBytes = kSystemBlocks * kSystemBlockSamples * 2;
+
+std::vector<std::string> floatBlocks()
+{
+    std::vector<std::string> blocks;
+    for (std::size_t block = 0; block < kSystemBlocks; ++block) {
+        std::vector<float> samples(kSystemBlockSamples);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin(float(block * kSystemBlockSamples + i) * 0.01f);
+        blocks.emplace_back(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
+    }
+    return blocks;
+}
+
+double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, bool& complete)
+{
+    const auto before = peer.bytes.load();
+    double elapsed = 0;
+    meeting::RecordingClock clock([&elapsed] { return elapsed; });
+    clock.start();
+    auto sender = meeting::SystemAudioChunkSender::make(clock, {});
+    auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
+    nuvlo::testing::StartedTask<void> open(task->connect());
+    peer.env.runUntil([&] { return open.done(); });
+    nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
+    peer.env.runUntil([&] { return first.done(); });
+    const auto transport = meeting::SystemAudioChunkTransport::over(task);
+    sender->updateGate([&](auto& gate) {
+        gate.isRecording = true;
+        gate.isStreamTimingReady = true;
+        gate.transport = transport;
+    });
+    nuvlo::testing::StartedTask<void> acks(acknowledgeAll(task, sender->retention()));
+    const auto started = std::chrono::steady_clock::now();
+    sender->replayRetainedAudio(
+        0, [&](double at) { transport->sendMarker(meeting::LiveSocketMessages::streamTiming(at)); }, transport);
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        elapsed = double(index + 1) / 10;
+        sender->submit(std::make_shared<const std::string>(blocks[index]));
+    }
+    peer.env.runUntil([&] { return peer.bytes.load() - before >= kSystemStreamBytes; }, std::chrono::seconds(60));
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    complete = peer.bytes.load() - before == kSystemStreamBytes;
+    task->cancel();
+    peer.env.runUntil([&] { return acks.done(); });
+    return took;
+}
+
+double floorMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, bool& complete)
+{
+    const auto before = peer.bytes.load();
+    asio::io_context context;
+    beast::websocket::stream<asio::ip::tcp::socket> ws(context);
+    asio::ip::tcp::resolver resolver(context);
+    asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
+    ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
+    ws.handshake("127.0.0.1", "/whisper-live/asr");
+    const auto started = std::chrono::steady_clock::now();
+    ws.text(true);
+    ws.write(asio::buffer(meeting::LiveSocketMessages::streamTiming(0)));
+    std::size_t chunk = 0;
+    std::vector<std::int16_t> pcm(kSystemBlockSamples);
+    for (const auto& block : blocks) {
+        const auto* samples = reinterpret_cast<const float*>(block.data());
+        for (std::size_t i = 0; i < kSystemBlockSamples; ++i)
+            pcm[i] = std::isfinite(samples[i]) ? std::int16_t(std::max(-1.0f, std::min(samples[i], 1.0f)) * 32767.0f) : 0;
+        const auto bytes = pcm.size() * 2;
+        for (std::size_t offset = 0; offset < bytes; offset += kChunkBytes, ++chunk) {
+            if (chunk % 20 == 0) {
+                ws.text(true);
+                ws.write(asio::buffer(meeting::LiveSocketMessages::streamClock(double(chunk) / 10)));
+            }
+            ws.binary(true);
+            ws.write(asio::buffer(reinterpret_cast<const char*>(pcm.data()) + offset, std::min(kChunkBytes, bytes - offset)));
+        }
+    }
+    peer.env.runUntil([&] { return peer.bytes.load() - before >= kSystemStreamBytes; }, std::chrono::seconds(60));
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    complete = peer.bytes.load() - before == kSystemStreamBytes;
+    beast::error_code ignored;
+    ws.next_layer().close(ignored);
+    return took;
+}
+
+void SystemAudioSender(benchmark::State& state)
+{
+    AckingPeer peer;
+    const auto blocks = floatBlocks();
+    double senderTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        bool senderComplete = false;
+        bool floorComplete = false;
+        senderTotal += senderMilliseconds(peer, blocks, senderComplete);
+        floorTotal += floorMilliseconds(peer, blocks, floorComplete);
+        if (!senderComplete || !floorComplete)
+            state.SkipWithError("the peer did not get the whole stream");
+    }
+    state.counters["sender_ms"] = senderTotal / double(state.iterations());
+    state.counters["floor_ms"] = floorTotal / double(state.iterations());
+    state.counters["ratio"] = floorTotal / senderTotal;
+}
+
 // Submits with an acknowledgement of every fifth chunk, then a replay of what is left: the cost
 // per chunk stays the same however long the stream is.
 void RetentionCost(benchmark::State& state)
@@ -184,6 +294,7 @@ void RetentionCost(benchmark::State& state)
 
 BENCHMARK(RecorderStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawBeastStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SystemAudioSender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(RetentionCost)->RangeMultiplier(2)->Range(1'500, 24'000)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

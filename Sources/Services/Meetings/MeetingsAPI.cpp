@@ -142,6 +142,12 @@ boost::asio::awaitable<void> deleteMeetingAnalysis(APIClient& client, std::strin
     co_await client.delete_(analysisPath(meetingId, filename));
 }
 
+boost::asio::awaitable<OperationResponse> discardMeetingRecording(APIClient& client, std::string meetingId)
+{
+    auto post = client.postEncoded(meetingPath(meetingId) + "/discard-recording", std::nullopt);
+    co_return co_await std::move(post);
+}
+
 boost::asio::awaitable<void> updateMeetingMetadata(APIClient& client, std::string meetingId, std::string name,
                                                    std::optional<std::string> purpose,
                                                    std::vector<std::string> participants)

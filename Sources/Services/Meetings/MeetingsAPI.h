@@ -16,6 +16,7 @@
 #include "Models/MeetingAnalysisResult.h"
 #include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
+#include "Services/APIClient/APIRecords.h"
 
 namespace nuvlo {
 
@@ -36,6 +37,8 @@ boost::asio::awaitable<std::vector<AnalysisMetadataEntry>> listMeetingAnalyses(A
 boost::asio::awaitable<MeetingAnalysisResult> getMeetingAnalysis(APIClient& client, std::string meetingId,
                                                                  std::string filename);
 boost::asio::awaitable<void> deleteMeetingAnalysis(APIClient& client, std::string meetingId, std::string filename);
+// Throws for a failed request, status or answer.
+boost::asio::awaitable<OperationResponse> discardMeetingRecording(APIClient& client, std::string meetingId);
 // An absent or empty purpose is left out; the participants are always sent.
 boost::asio::awaitable<void> updateMeetingMetadata(APIClient& client, std::string meetingId, std::string name,
                                                    std::optional<std::string> purpose,

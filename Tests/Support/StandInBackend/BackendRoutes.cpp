@@ -66,6 +66,9 @@ std::optional<ScriptedAnswer> BackendRoutes::answer(const RecordedRequest& reque
     // The live transcription models are ready at once.
     if (path == "/whisper-live/initialize" && request.method == "POST")
         return ScriptedAnswer::json(200, R"({"status":"initialized"})");
+    // A canceled recording's audio is gone at once.
+    if (path.starts_with("/meetings/") && path.ends_with("/discard-recording") && request.method == "POST")
+        return ScriptedAnswer::json(200, R"({"status":"success"})");
     // No dictations yet: the history pane opens on an empty list.
     if ((path == "/transcription/history" || path == "/transcription/search") && request.method == "GET")
         return ScriptedAnswer::json(200, R"({"success":true,"transcriptions":[]})");

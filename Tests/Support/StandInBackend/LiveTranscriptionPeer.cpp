@@ -2,19 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <boost/json/object.hpp>
 #include <fmt/format.h>
+
+#include <boost/url/parse_query.hpp>
 
 #include "Platform/JSON/JSONParser.h"
 
 namespace nuvlo::testing {
 
+namespace {
+
+// The connection's "audio_source" query value; the microphone's when there is none.
+std::string audioSourceOf(const std::string& target)
+{
+    const auto query = target.find('?');
+    if (query == std::string::npos)
+        return LiveTranscriptionPeer::microphoneSource;
+    const auto params = boost::urls::parse_query(std::string_view(target).substr(query + 1));
+    if (!params)
+        return LiveTranscriptionPeer::microphoneSource;
+    for (const auto& param : *params)
+        if (param.key == "audio_source" && param.has_value)
+            return param.value.decode();
+    return LiveTranscriptionPeer::microphoneSource;
+}
+
+} // namespace
+
 struct LiveTranscriptionPeer::State {
     mutable std::mutex mutex;
     Policy policy;
+    std::map<std::string, Policy> sourcePolicies;
     std::vector<Connection> connections;
-    std::string joined;
+    std::map<std::string, std::string> joined;
     // Per connection: where its next audio byte goes in `joined`.
     std::vector<std::optional<std::uint64_t>> positions;
 
@@ -43,12 +66,14 @@ struct LiveTranscriptionPeer::State {
     void audio(std::size_t index, const std::string& bytes)
     {
         auto& connection = connections[index];
+        auto& joined = this->joined[connection.source];
         connection.audioBytes += bytes.size();
         ++connection.audioFrames;
         if (!positions[index]) {
             ++connection.audioBeforeTiming;
             positions[index] = joined.size();
         }
+
         auto position = *positions[index];
         if (!connection.joinedAt) {
             connection.joinedAt = position;
@@ -102,12 +127,15 @@ void LiveTranscriptionPeer::setPolicy(Policy policy)
     WebSocketScript script;
     if (policy.firstMessage)
         script.frames.push_back(ScriptedFrame{false, *policy.firstMessage, policy.firstMessageDelay});
-    script.connectionPeer = [weak = std::weak_ptr<State>(state_), policy](const RecordedRequest& upgrade) {
+    script.connectionPeer = [weak = std::weak_ptr<State>(state_)](const RecordedRequest& upgrade) {
         auto state = weak.lock();
         std::lock_guard lock(state->mutex);
         const auto index = state->connections.size();
         Connection connection;
         connection.upgrade = upgrade;
+        connection.source = audioSourceOf(upgrade.target);
+        const auto chosen = state->sourcePolicies.find(connection.source);
+        const auto policy = chosen == state->sourcePolicies.end() ? state->policy : chosen->second;
         state->connections.push_back(std::move(connection));
         state->positions.emplace_back();
         return [weak, policy, index](const RecordedFrame& frame) {
@@ -128,10 +156,17 @@ void LiveTranscriptionPeer::setPolicy(Policy policy)
                     false, fmt::format(R"({{"type":"audio_ack","bytes_received":{}}})", connection.audioBytes), {}});
             }
             answer.stopReading = policy.stopReadingAfter && connection.audioFrames >= *policy.stopReadingAfter;
+            answer.drop = policy.dropAfter && connection.audioFrames == *policy.dropAfter;
             return answer;
         };
     };
     backend_.scriptWebSocket(path, std::move(script));
+}
+
+void LiveTranscriptionPeer::setSourcePolicy(std::string source, Policy policy)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->sourcePolicies[std::move(source)] = std::move(policy);
 }
 
 std::vector<LiveTranscriptionPeer::Connection> LiveTranscriptionPeer::connections() const
@@ -140,16 +175,27 @@ std::vector<LiveTranscriptionPeer::Connection> LiveTranscriptionPeer::connection
     return state_->connections;
 }
 
+std::vector<LiveTranscriptionPeer::Connection> LiveTranscriptionPeer::connections(const std::string& source) const
+{
+    std::lock_guard lock(state_->mutex);
+    std::vector<Connection> matching;
+    for (const auto& connection : state_->connections)
+        if (connection.source == source)
+            matching.push_back(connection);
+    return matching;
+}
+
 std::size_t LiveTranscriptionPeer::connectionCount() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->connections.size();
 }
 
-std::string LiveTranscriptionPeer::joinedAudio() const
+std::string LiveTranscriptionPeer::joinedAudio(const std::string& source) const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->joined;
+    const auto joined = state_->joined.find(source);
+    return joined == state_->joined.end() ? std::string() : joined->second;
 }
 
 } // namespace nuvlo::testing

@@ -1,8 +1,9 @@
 // The backend's live transcription socket on the stand-in: it records each connection's
 // upgrade (query and token), sends a first message (or none), counts the audio bytes of each
 // connection and acknowledges them by policy, and joins every connection's audio to what the
-// earlier ones delivered, at the position its stream timing announces, reporting gaps, overlaps
-// and overlapping bytes that disagree. Drops and refusals are the stand-in's own
+// earlier ones of the same source ("audio_source", the microphone when absent) delivered, at the
+// position its stream timing announces, reporting gaps, overlaps and overlapping bytes that
+// disagree. Both sources may be connected at once. Drops and refusals are the stand-in's own
 // (dropConnections, stopListening).
 #pragma once
 
@@ -20,6 +21,7 @@ namespace nuvlo::testing {
 class LiveTranscriptionPeer {
 public:
     static constexpr const char* path = "/whisper-live/asr";
+    static constexpr const char* microphoneSource = "Microphone";
     static constexpr const char* recordingOnlyMessage =
         R"({"lines":[],"remaining_time_transcription":0,"remaining_time_diarization":0,"status":"recording_only"})";
 
@@ -37,10 +39,13 @@ public:
         std::size_t n = 1;
         // Reading stops after this many audio frames (a peer that stalls); the connection stays open.
         std::optional<std::size_t> stopReadingAfter;
+        // The connection drops (no close frame) at this audio frame, after its acknowledgement.
+        std::optional<std::size_t> dropAfter;
     };
 
     struct Connection {
         RecordedRequest upgrade;
+        std::string source;                      // its "audio_source"
         std::uint64_t audioBytes = 0;
         std::size_t audioFrames = 0;
         std::vector<std::uint64_t> acknowledgements;
@@ -57,10 +62,13 @@ public:
     LiveTranscriptionPeer(StandInBackend& backend, Policy policy);
     explicit LiveTranscriptionPeer(StandInBackend& backend);
     void setPolicy(Policy policy);
+    // Connections of `source` made from now on follow `policy` but for the first message.
+    void setSourcePolicy(std::string source, Policy policy);
 
     std::vector<Connection> connections() const;
+    std::vector<Connection> connections(const std::string& source) const;
     std::size_t connectionCount() const;
-    std::string joinedAudio() const;
+    std::string joinedAudio(const std::string& source = microphoneSource) const;
 
 private:
     struct State;

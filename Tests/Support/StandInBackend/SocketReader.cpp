@@ -34,6 +34,12 @@ asio::awaitable<bool> readFrames(StandInBackend::Impl* impl, std::shared_ptr<Soc
         impl->recordFrame(session->index, frame);
         if (peer) {
             auto answer = peer(frame);
+            if (answer.drop) {
+                for (auto& reply : answer.frames)
+                    enqueue(session, Outgoing{Outgoing::Kind::frame, reply.binary, std::move(reply.data), 1000, {}});
+                enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0, {}});
+                continue;
+            }
             if (!answer.frames.empty())
                 asio::co_spawn(impl->context, sendFrames(impl, session, std::move(answer.frames)), asio::detached);
             if (answer.stopReading)

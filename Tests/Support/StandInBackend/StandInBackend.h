@@ -52,6 +52,7 @@ struct WebSocketScript {
     struct PeerAnswer {
         std::vector<ScriptedFrame> frames;  // sent back in order, each after its delay
         bool stopReading = false;           // nothing more is read; the connection stays open
+        bool drop = false;                  // after the frames (sent at once) the TCP connection drops
     };
     using ConnectionPeer = std::function<PeerAnswer(const RecordedFrame&)>;
     // A peer with state of its own per connection, made on the stand-in's thread at each upgrade

@@ -34,12 +34,9 @@ void LiveTranscriptionViewModel::sendMicrophoneChunk(const OutboundAudioRetentio
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(AudioSource source, Socket socket)
 {
-    // Only the microphone keeps its retention here; system audio's comes with its sender.
-    if (source != AudioSource::microphone)
-        co_return;
     auto [timingSent, sent] = runtime::AsyncStream<bool>::make();
     const auto elapsed = std::max(0.0, recordingClock().elapsedSeconds());
-    const auto timing = [this, &socket, sent = sent](double offset) {
+    const auto timing = [this, &socket, source, sent = sent](double offset) {
         socket->send(net::WebSocketMessage::Kind::text,
                      std::make_shared<const std::string>(LiveSocketMessages::streamTiming(std::max(0.0, offset))),
                      [sent](std::exception_ptr failure) {
@@ -48,19 +45,26 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
                          else
                              sent->yield(true);
                      });
-        recordingClock().resetMarker(AudioSource::microphone);
+        recordingClock().resetMarker(source);
     };
-    const auto send = [this, &socket](const OutboundAudioRetention::Chunk& chunk) { sendMicrophoneChunk(chunk, socket); };
-    const auto goLive = [this] { setMicrophoneStreamTimingReady(true); };
-    const auto result = microphoneAudioRetention().replay(elapsed, timing, send, goLive);
+    OutboundAudioRetention::ReplayResult result;
+    if (source == AudioSource::microphone) {
+        const auto send = [this, &socket](const OutboundAudioRetention::Chunk& chunk) { sendMicrophoneChunk(chunk, socket); };
+        const auto goLive = [this] { setMicrophoneStreamTimingReady(true); };
+        result = microphoneAudioRetention().replay(elapsed, timing, send, goLive);
+    } else {
+        result = systemAudioSender_->replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
+        setSystemAudioStreamTimingReady(true);
+    }
     auto next = timingSent.next();
     co_await std::move(next);
     if (result.replayedChunks == 0 && !result.droppedUnconfirmed && result.discardedBytes == 0)
         co_return;
     DevLogger::shared().warning(
-        fmt::format("Replayed {:.1f} s of unconfirmed microphone audio after reconnecting; {:.1f} s exceeded the retention "
+        fmt::format("Replayed {:.1f} s of unconfirmed {} audio after reconnecting; {:.1f} s exceeded the retention "
                     "limit; dropped unconfirmed audio: {}",
                     double(result.replayedBytes) / OutboundAudioRetention::bytesPerSecond,
+                    source == AudioSource::microphone ? "microphone" : "system",
                     double(result.discardedBytes) / OutboundAudioRetention::bytesPerSecond, result.droppedUnconfirmed),
         logContext);
 }
@@ -68,6 +72,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
 void LiveTranscriptionViewModel::recordingStateDidChangeForAudioRetention(bool recording)
 {
     microphoneAudioRetention().reset();
+    systemAudioSender_->retention().reset();
     if (audioStallWatchdogTask_)
         tasks_.cancel(*audioStallWatchdogTask_);
     audioStallWatchdogTask_.reset();
@@ -89,11 +94,16 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::acknowledgementWatchdog
 
 void LiveTranscriptionViewModel::evaluateAcknowledgementStall()
 {
-    if (!microphoneWebSocketTask() || microphoneReconnectInFlight)
-        return;
-    const auto waited = microphoneAudioRetention().acknowledgementWaitSeconds();
-    if (waited && *waited > acknowledgementStallSeconds)
-        recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
+    if (microphoneWebSocketTask() && !microphoneReconnectInFlight) {
+        const auto waited = microphoneAudioRetention().acknowledgementWaitSeconds();
+        if (waited && *waited > acknowledgementStallSeconds)
+            recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
+    }
+    if (systemAudioDecisionsApply() && systemAudioWebSocketTask_ && !systemAudioReconnectInFlight) {
+        const auto waited = systemAudioSender_->retention().acknowledgementWaitSeconds();
+        if (waited && *waited > acknowledgementStallSeconds)
+            recoverSystemAudioWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
+    }
 }
 
 } // namespace nuvlo::meeting

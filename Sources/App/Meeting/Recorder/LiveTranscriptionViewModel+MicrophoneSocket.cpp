@@ -1,5 +1,6 @@
-// The microphone's live socket: settings, opening and its first-message wait, the receive loop,
-// message handling, reconnection with back-off and the final give-up.
+// The microphone's live socket: settings, opening and its first-message wait, the receive loops
+// and message handling of both sockets, the microphone's reconnection with back-off and its
+// final give-up.
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
@@ -87,6 +88,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::fetchTranscriptionSetti
 
 std::string LiveTranscriptionViewModel::microphoneSocketURL() const
 {
+    return liveSocketURL(microphoneMeetingId.get(), std::string(toText(AudioSource::microphone)), microphoneReconnectInFlight);
+}
+
+std::string LiveTranscriptionViewModel::liveSocketURL(const std::optional<std::string>& meetingId,
+                                                      const std::string& sourceName, bool reconnecting) const
+{
     const auto port = client().currentPort();
     if (!transcriptionSettings || port <= 0 || port > 65535)
         throw WebSocketError(WebSocketError::Kind::invalidURL);
@@ -101,19 +108,19 @@ std::string LiveTranscriptionViewModel::microphoneSocketURL() const
     items.emplace_back(audioAcknowledgmentQueryItem.first, audioAcknowledgmentQueryItem.second);
     const auto& name = meetingName.get();
     if (!name.empty()) {
-        if (const auto& id = microphoneMeetingId.get())
-            items.emplace_back("meeting_id", *id);
-        items.emplace_back("meeting_name", name + " - Microphone");
+        if (meetingId)
+            items.emplace_back("meeting_id", *meetingId);
+        items.emplace_back("meeting_name", name + " - " + sourceName);
         if (!meetingPurpose.get().empty())
             items.emplace_back("meeting_purpose", meetingPurpose.get());
         if (!meetingParticipants.get().empty())
             items.emplace_back("meeting_participants", meetingParticipants.get());
-        items.emplace_back("audio_source", std::string(toText(AudioSource::microphone)));
+        items.emplace_back("audio_source", sourceName);
         if (sessionId)
             items.emplace_back("session_id", *sessionId);
         for (auto& item : resumeRecordingQueryItems())
             items.push_back(std::move(item));
-        if (microphoneReconnectInFlight)
+        if (reconnecting)
             items.emplace_back("reconnect", "true");
     }
     std::string url = fmt::format("ws://localhost:{}{}", port, asrPath);
@@ -133,18 +140,28 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
         sessionId = newUUIDText();
     const auto url = microphoneSocketURL();
     setMicrophoneStreamTimingReady(false);
+    auto socket = makeLiveSocket(url);
+    setMicrophoneSocket(socket);
+    auto first = awaitFirstLiveMessage(socket, AudioSource::microphone);
+    co_await std::move(first);
+}
+
+LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::makeLiveSocket(const std::string& url) const
+{
     const auto request = client().authorizedRequest(url);
     net::WebSocketOptions options;
     options.headers = request.headers;
     options.connectTimeout = request.timeout;
     options.writeStallTimeout = recorderSeconds(writeStallSeconds);
-    auto socket = net::WebSocketTask::create(url, std::move(options));
-    setMicrophoneSocket(socket);
+    return net::WebSocketTask::create(url, std::move(options));
+}
 
+boost::asio::awaitable<void> LiveTranscriptionViewModel::awaitFirstLiveMessage(Socket socket, AudioSource source)
+{
     // The first message of any kind, or the first receive's failure, or the time-out, ends the wait.
     auto [confirmed, confirm] = runtime::AsyncStream<bool>::make();
-    tasks_.spawn("microphone first message",
-                 [](std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
+    tasks_.spawn("live socket first message",
+                 [](std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket, AudioSource source,
                     std::shared_ptr<runtime::AsyncStream<bool>::Continuation> confirm) -> boost::asio::awaitable<void> {
                      std::optional<net::WebSocketMessage> first;
                      try {
@@ -159,18 +176,29 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
                      auto self = weak.lock();
                      if (!self)
                          co_return;
-                     if (auto text = liveFrameText(*first))
-                         self->processTranscriptionMessage(*text);
+                     const auto text = liveFrameText(*first);
+                     if (source == AudioSource::microphone) {
+                         if (text)
+                             self->processTranscriptionMessage(*text);
+                         confirm->yield(true);
+                         if (self->microphoneWebSocketTask() == socket)
+                             self->receiveMicrophoneMessages();
+                         co_return;
+                     }
+                     if (text)
+                         self->processSystemAudioTranscriptionMessage(*text);
                      confirm->yield(true);
-                     if (self->microphoneWebSocketTask() == socket)
-                         self->receiveMicrophoneMessages();
-                 }(weak_from_this(), socket, confirm));
-    connectionTask_ = tasks_.spawn(
-        "microphone connection timeout",
-        [](std::shared_ptr<runtime::AsyncStream<bool>::Continuation> confirm) -> boost::asio::awaitable<void> {
+                     if (self->systemAudioWebSocketTask() == socket)
+                         self->receiveSystemAudioMessages();
+                 }(weak_from_this(), socket, source, confirm));
+    auto& connectionTask = source == AudioSource::microphone ? connectionTask_ : systemAudioConnectionTask_;
+    connectionTask = tasks_.spawn(
+        "live socket connection timeout",
+        [](std::shared_ptr<runtime::AsyncStream<bool>::Continuation> confirm, AudioSource source) -> boost::asio::awaitable<void> {
             if (co_await runtime::sleepFor(recorderSeconds(connectionTimeoutSeconds)))
-                confirm->fail(std::make_exception_ptr(LiveSocketConnectionTimeout(AudioSource::microphone)));
-        }(confirm));
+                confirm->fail(std::make_exception_ptr(LiveSocketConnectionTimeout(source)));
+        }(confirm, source));
+    const auto timeoutTask = *connectionTask;
     std::exception_ptr failure;
     try {
         auto next = confirmed.next();
@@ -178,8 +206,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
     } catch (...) {
         failure = std::current_exception();
     }
-    tasks_.cancel(*connectionTask_);
-    connectionTask_.reset();
+    tasks_.cancel(timeoutTask);
+    auto& current = source == AudioSource::microphone ? connectionTask_ : systemAudioConnectionTask_;
+    if (current == timeoutTask)
+        current.reset();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -187,11 +217,11 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
 void LiveTranscriptionViewModel::receiveMicrophoneMessages()
 {
     if (auto socket = microphoneWebSocketTask())
-        tasks_.spawn("microphone receive", receiveLoop(weak_from_this(), socket));
+        tasks_.spawn("microphone receive", receiveLoop(weak_from_this(), socket, AudioSource::microphone));
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                                    Socket socket)
+                                                                    Socket socket, AudioSource source)
 {
     while (true) {
         std::optional<net::WebSocketMessage> message;
@@ -206,10 +236,13 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveLoop(std::weak_p
         if (!self)
             co_return;
         if (failure) {
-            self->handleError(failure, AudioSource::microphone);
+            self->handleError(failure, source);
             co_return;
         }
-        self->handleMicrophoneMessage(socket, *message);
+        if (source == AudioSource::microphone)
+            self->handleMicrophoneMessage(socket, *message);
+        else
+            self->handleSystemAudioMessage(socket, *message);
     }
 }
 
@@ -250,22 +283,23 @@ void LiveTranscriptionViewModel::processTranscriptionMessage(const std::string& 
     }
 }
 
-void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std::string& text)
+std::optional<LiveTranscriptionResponse> LiveTranscriptionViewModel::transcriptToApply(const std::string& text)
 {
     auto response = LiveTranscriptionResponse::decode(text);
     if (!response || response->status == "recording_only")
-        return;
+        return std::nullopt;
     if (response->status == "live_transcription_unavailable") {
-        if (isRecording.get() && sessionLiveTranscriptionEnabled.get()) {
-            // The least of the live switch: off for the session, said on the socket.
-            sessionLiveTranscriptionEnabled.set(false);
-            if (auto socket = microphoneWebSocketTask())
-                socket->send(net::WebSocketMessage::Kind::text,
-                             std::make_shared<const std::string>(LiveSocketMessages::liveTranscription(false)));
-            statusMessage.set("Live transcription unavailable; recording continues");
-        }
-        return;
+        handleLiveTranscriptionUnavailable();
+        return std::nullopt;
     }
+    return response;
+}
+
+void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std::string& text)
+{
+    const auto response = transcriptToApply(text);
+    if (!response)
+        return;
     if (response->state)
         if (auto state = transcriptionStateFromText(*response->state))
             transcriptionState.set(*state);
@@ -274,6 +308,31 @@ void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std
     if (response->triggerReason)
         lastTriggerReason.set(response->triggerReason);
     appendLiveLines(response->lines, AudioSource::microphone);
+}
+
+void LiveTranscriptionViewModel::receiveSystemAudioMessages()
+{
+    if (auto socket = systemAudioWebSocketTask_)
+        tasks_.spawn("system audio receive", receiveLoop(weak_from_this(), socket, AudioSource::systemAudio));
+}
+
+void LiveTranscriptionViewModel::handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message)
+{
+    const auto text = liveFrameText(message);
+    if (!text)
+        return;
+    if (const auto bytes = OutboundAudioRetention::acknowledgedBytes(*text)) {
+        if (socket == systemAudioWebSocketTask_)
+            systemAudioSender_->retention().acknowledge(*bytes);
+        return;
+    }
+    processSystemAudioTranscriptionMessage(*text);
+}
+
+void LiveTranscriptionViewModel::processSystemAudioTranscriptionMessage(const std::string& text)
+{
+    if (const auto response = transcriptToApply(text))
+        appendLiveLines(response->lines, AudioSource::systemAudio);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectWebSocket()
@@ -347,17 +406,16 @@ boost::asio::awaitable<std::exception_ptr> LiveTranscriptionViewModel::reconnect
 
 void LiveTranscriptionViewModel::giveUpMicrophoneRecovery()
 {
+    const auto message = "Microphone audio capture stopped and could not reconnect. Recording may be incomplete.";
     enableMicrophone.set(false);
-    // With a system-audio socket the recording would go on with that source alone; none exists
-    // yet. The stop comes first so that what it shows does not hide why.
+    if (isSystemAudioAvailable.get() && systemAudioWebSocketTask_) {
+        statusMessage.set(message);
+        return;
+    }
+    // The stop comes first so that what it shows does not hide why.
     stopRecording(true);
-    statusMessage.set("Microphone audio capture stopped and could not reconnect. Recording may be incomplete.");
+    statusMessage.set(message);
     connectionState.set(ConnectionState::error);
-}
-
-void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& reason)
-{
-    DevLogger::shared().info("No system-audio socket to recover: " + reason, logContext);
 }
 
 } // namespace nuvlo::meeting

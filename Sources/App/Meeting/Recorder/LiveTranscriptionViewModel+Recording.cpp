@@ -20,8 +20,11 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
         co_return;
     if (recordingMode != RecordingMode::resume)
         prepareFreshRecordingSession();
-    // No system-audio source exists until its capture comes.
-    if (!enableMicrophone.get()) {
+    const bool systemSource = systemAudioState_
+                              && (systemAudioCaptureMode.get() == SystemAudioCaptureMode::globalOutput
+                                  || (systemAudioCaptureMode.get() == SystemAudioCaptureMode::selectedProcess
+                                      && systemAudioState_->selectedAudioProcess.get()));
+    if (!enableMicrophone.get() && !systemSource) {
         statusMessage.set("Please enable at least one audio source");
         co_return;
     }
@@ -35,6 +38,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
 {
     connectionState.set(ConnectionState::connecting);
     statusMessage.set("Connecting to server...");
+    std::optional<std::string> notice;
     try {
         auto fetch = fetchTranscriptionSettings();
         co_await std::move(fetch);
@@ -58,6 +62,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         // The stop that made this start stale closed its socket.
         if (isStaleStart(generation))
             co_return;
+        auto system = connectSystemAudioForRecording();
+        notice = co_await std::move(system);
+        if (isStaleStart(generation))
+            co_return;
         if (enableMicrophone.get())
             setupAudioEngine();
     } catch (const std::exception&) {
@@ -70,7 +78,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
     endStart(generation);
     setIsRecording(true);
     connectionState.set(ConnectionState::recording);
-    statusMessage.set(recordingStatusMessage());
+    statusMessage.set(notice ? *notice : recordingStatusMessage());
     startRetranscribeCadence();
     platform::environment().notifications->post(recordingDidStartNotification);
     auto history = loadMeetingHistory();
@@ -123,14 +131,23 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRec
 
 void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 {
+    if (systemAudioDecisionsApply())
+        stopSystemAudioRecording();
     ++startGeneration_;
     startingGeneration_.reset();
     drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady(), true);
     if (auto socket = microphoneWebSocketTask())
         closeWithTerminate(std::move(socket));
     setMicrophoneSocket(nullptr);
+    if (auto socket = systemAudioWebSocketTask_)
+        closeWithTerminate(std::move(socket));
+    setSystemAudioSocket(nullptr);
+    if (systemAudioConnectionTask_)
+        tasks_.cancel(*systemAudioConnectionTask_);
+    systemAudioConnectionTask_.reset();
     cancelMicrophoneRecoveries();
     microphoneReconnectAttempt = 0;
+    systemAudioReconnectAttempt = 0;
     stopMicrophoneAudioEngine();
     recordingClock().stop();
     setIsCapturePaused(false);
@@ -142,7 +159,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     recordingPartIndex = 0;
     resumedFromMeetingId.reset();
     setMicrophoneStreamTimingReady(false);
-    systemAudioSender_.updateGate([](auto& gate) { gate.isStreamTimingReady = false; });
+    setSystemAudioStreamTimingReady(false);
     hasRecordedAudio.set(true);
     if (!transcriptionLines.get().empty())
         hasTranscription.set(true);

@@ -33,6 +33,7 @@ void LiveTranscriptionViewModel::prepareFreshRecordingSession()
     recordingPartIndex = 0;
     resumedFromMeetingId.reset();
     setMicrophoneStreamTimingReady(false);
+    setSystemAudioStreamTimingReady(false);
     microphoneMeetingId.set(std::nullopt);
     systemAudioMeetingId.set(std::nullopt);
     sessionId.reset();
@@ -52,6 +53,7 @@ void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resum
     recordingPartIndex = partIndex;
     resumedFromMeetingId = std::move(fromMeetingId);
     setMicrophoneStreamTimingReady(false);
+    setSystemAudioStreamTimingReady(false);
     microphoneMeetingId.set(std::nullopt);
     systemAudioMeetingId.set(std::nullopt);
     sessionId = std::move(resumedSessionId);
@@ -85,10 +87,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
 {
     if (!recordingStartTime)
         throw WebSocketError(WebSocketError::Kind::invalidResponse);
-    // Only the microphone has a socket here; the system-audio side comes with its capture.
-    if (source == AudioSource::microphone)
+    const bool microphone = source == AudioSource::microphone;
+    if (microphone)
         setMicrophoneStreamTimingReady(false);
-    auto socket = source == AudioSource::microphone ? microphoneWebSocketTask() : nullptr;
+    else
+        setSystemAudioStreamTimingReady(false);
+    auto socket = microphone ? microphoneWebSocketTask() : systemAudioWebSocketTask_;
     if (!socket)
         throw WebSocketError(WebSocketError::Kind::invalidResponse);
     if (replayingRetainedAudio) {
@@ -102,7 +106,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
     auto send = socket->sendText(json::write(timing));
     co_await std::move(send);
     recordingClock().resetMarker(source);
-    setMicrophoneStreamTimingReady(true);
+    if (microphone)
+        setMicrophoneStreamTimingReady(true);
+    else
+        setSystemAudioStreamTimingReady(true);
 }
 
 } // namespace nuvlo::meeting

@@ -6,6 +6,9 @@
 #include "Platform/JSON/Coding.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Services/AudioProcessing/AudioProcessController.h"
+#include "Services/AudioProcessing/ProcessTap.h"
+#include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "Services/APIClient/APIClient.h"
 
 namespace nuvlo::meeting {
@@ -23,7 +26,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::initialize()
         transcriptionState.set(TranscriptionState::idle);
         statusMessage.set("Ready to record (live transcription off)");
     }
-    // The process list comes with system audio.
+    if (systemAudioState_) {
+        systemAudioState_->audioProcessController->activate();
+        availableAudioProcesses.set(systemAudioState_->audioProcessController->processGroups());
+        setupProcessGroupTimer();
+        setupSystemAudio();
+    }
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::loadLiveTranscriptionDefault()
@@ -51,16 +59,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::loadLiveTranscriptionDe
         statusMessage.set("Ready to record (live transcription off)");
         co_return;
     }
-    transcriptionState.set(TranscriptionState::loadingModels);
-    statusMessage.set("Loading models...");
-    tasks_.spawn("live model pre-initialisation", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
-        auto self = weak.lock();
-        if (!self)
-            co_return;
-        auto preinitialize = self->preinitializeBackendModels();
-        self.reset();
-        co_await std::move(preinitialize);
-    }(weak_from_this()));
+    startLiveModelPreparation();
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::preinitializeBackendModels()
@@ -107,6 +106,9 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::loadAvailableModels()
 void LiveTranscriptionViewModel::cleanupAllResources()
 {
     isCleaningUp = true;
+    if (processObserver_)
+        tasks_.cancel(*processObserver_);
+    processObserver_.reset();
     if (isRecording.get())
         stopRecording(!isCapturePaused.get());
     // A start still connecting ends without acting.
@@ -119,7 +121,14 @@ void LiveTranscriptionViewModel::cleanupAllResources()
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
     setMicrophoneSocket(nullptr);
-    systemAudioSender_.updateGate([](auto& gate) { gate.transport = nullptr; });
+    closeSystemAudioSocket();
+    if (systemAudioState_) {
+        if (auto tap = std::exchange(systemAudioState_->processTap, nullptr))
+            tap->invalidate();
+        if (auto recorder = std::exchange(systemAudioState_->processTapRecorder, nullptr))
+            recorder->stop();
+        systemAudioState_->systemAudioLevelObserver.cancel();
+    }
     cancelMicrophoneRecoveries();
     microphoneSilenceTracker().disarm();
     microphoneSilenceReclaimAttempts = 0;

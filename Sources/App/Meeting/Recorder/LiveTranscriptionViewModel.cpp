@@ -5,6 +5,7 @@
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Support/SharedDateFormatters.h"
@@ -27,7 +28,13 @@ std::string newMeetingName()
 
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
 {
-    return std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
+    auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
+    model->makeSystemAudioSender();
+    if (systemAudioDecisionsApply()) {
+        model->setSystemAudioState(SystemAudioState::make());
+        model->isSystemAudioAvailable.set(true);
+    }
+    return model;
 }
 
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make() { return make(Dependencies{}); }
@@ -50,6 +57,10 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
     tasks_.close();
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
+    if (systemAudioWebSocketTask_)
+        systemAudioWebSocketTask_->cancel();
+    if (systemAudioSender_)
+        systemAudioSender_->updateGate([](auto& gate) { gate = {}; });
     if (audioEngine_)
         audioEngine_->removeTap();
     // What the writer still holds reaches this recorder's retention.
@@ -59,7 +70,7 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
 
 void LiveTranscriptionViewModel::setIsRecording(bool recording)
 {
-    systemAudioSender_.updateGate([recording](auto& gate) { gate.isRecording = recording; });
+    systemAudioSender_->updateGate([recording](auto& gate) { gate.isRecording = recording; });
     const bool changed = isRecording.get() != recording;
     isRecording.set(recording);
     if (changed) {
@@ -77,14 +88,38 @@ void LiveTranscriptionViewModel::setIsRecording(bool recording)
 
 void LiveTranscriptionViewModel::setIsCapturePaused(bool paused)
 {
-    systemAudioSender_.updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
+    systemAudioSender_->updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
     isCapturePaused.set(paused);
+}
+
+void LiveTranscriptionViewModel::startNewMeeting()
+{
+    prepareFreshRecordingSession();
+    hasRecordedAudio.set(false);
+    hasTranscription.set(false);
+    sessionAutomationSeeded = false;
+    liveTranscriptionSelectionTouched = false;
+    sessionLiveEngineOverride.set(std::nullopt);
+    meetingName.set(newMeetingName());
+    meetingPurpose.set("");
+    meetingParticipants.set("");
+    statusMessage.set("Ready to start transcription");
+    connectionState.set(ConnectionState::ready);
 }
 
 bool LiveTranscriptionViewModel::isSystemAudioCaptureActive() const
 {
-    // No system-audio state exists until its capture comes.
-    return false;
+    return systemAudioState_ && (systemAudioState_->processTapRecorder || systemAudioState_->globalOutputRecorder);
+}
+
+bool LiveTranscriptionViewModel::systemAudioDecisionsApply()
+{
+    return platform::environment().processInfo->operatingSystemVersion() >= platform::OperatingSystemVersion{14, 0, 0};
+}
+
+bool LiveTranscriptionViewModel::systemSupportsTaps()
+{
+    return platform::environment().processInfo->operatingSystemVersion() >= platform::OperatingSystemVersion{14, 2, 0};
 }
 
 APIClient& LiveTranscriptionViewModel::client() const

@@ -1,8 +1,9 @@
 // The meeting recorder of one meeting session: its published state, start-up and teardown, the
 // start and stop of a recording, the microphone engine with its liveness and backup, the
-// microphone's live transcription socket with its recovery, the audio kept until the backend
-// acknowledges it and replayed after a reconnection, the automation after a stop and the
-// automatic start and end. Main thread only, but for the capture path, which reaches only the
+// microphone's live transcription socket with its recovery, system audio (its sources, taps,
+// recorders, chunk sender and second socket), capture control (pause, resume, cancel, the live
+// switch), the audio kept until the backend acknowledges it and replayed after a reconnection,
+// line assembly, the automation after a stop and the automatic start and end. Main thread only, but for the capture path, which reaches only the
 // companions that carry their own locks (retention, clock, trackers, send gate, backup writer).
 // Made with make(); its tasks hold it weakly.
 #pragma once
@@ -27,10 +28,12 @@
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
+#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
 #include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
+#include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
@@ -53,6 +56,9 @@ namespace net {
 class WebSocketTask;
 struct WebSocketMessage;
 } // namespace net
+namespace audio {
+class ProcessTap;
+}
 namespace platform::audio {
 class AudioEngine;
 class AudioEngineFactory;
@@ -93,6 +99,9 @@ public:
     static constexpr double captureSampleRate = 16'000;
     static constexpr std::uint32_t captureBufferFrames = 1'600;
     static inline const std::pair<const char*, const char*> audioAcknowledgmentQueryItem{"audio_ack", "true"};
+    static inline const std::set<std::string> liveEngineChoices{"local", "deepgram", "assemblyai", "nuvlo_account"};
+    static constexpr const char* systemAudioSourceName = "System Audio";
+    static constexpr double processGroupRefreshSeconds = 1;
 
     struct Dependencies {
         // The process's client when none is given.
@@ -101,9 +110,6 @@ public:
         std::shared_ptr<platform::audio::AudioEngineFactory> audioEngines;
         // The runtime's monotonic clock when none is given.
         audio::SecondsClock uptime;
-        // Where system-audio decisions are made: the headless system stands below 14.0 until
-        // system audio comes.
-        double systemVersion = 13.0;
     };
 
     static std::shared_ptr<LiveTranscriptionViewModel> make(Dependencies dependencies);
@@ -160,6 +166,8 @@ public:
     runtime::Observable<std::vector<MeetingListItem>> meetings;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
+    runtime::Observable<float> systemAudioLevelSubject{0.0f};
+    runtime::Observable<std::vector<audio::AudioProcessGroup>> availableAudioProcesses;
     // The plan of every stop with post-stop actions, empty or not, as it is decided.
     runtime::EventSubject<std::vector<StopAutomationStep>> stopAutomationSteps;
 
@@ -188,7 +196,12 @@ public:
     std::map<std::string, double> lastRetranscribeCheckpointByMeeting;
     bool retranscribeWindowInFlight = false;
     MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
-    SystemAudioChunkSender& systemAudioSender() { return systemAudioSender_; }
+    SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
+    int systemAudioReconnectAttempt = 0;
+    bool systemAudioReconnectInFlight = false;
+    // From 14.0 on; assigning it reacts to its list and selection.
+    const std::shared_ptr<SystemAudioState>& systemAudioState() const { return systemAudioState_; }
+    void setSystemAudioState(std::shared_ptr<SystemAudioState> state);
     // The folder of the current recording's backups; none before the first start or when it
     // could not be made.
     const std::optional<std::filesystem::path>& recordingBackupFolder() const { return recordingBackupFolder_; }
@@ -198,6 +211,8 @@ public:
     audio::SilentInputTracker& microphoneSilenceTracker() { return *microphoneSilenceTracker_; }
     Socket microphoneWebSocketTask() const;
     bool microphoneStreamTimingReady() const;
+    Socket systemAudioWebSocketTask() const { return systemAudioWebSocketTask_; }
+    bool systemAudioStreamTimingReady() const { return systemAudioStreamTimingReady_; }
     bool hasMicrophoneRecoveryTask() const;
 
     // Start-up and teardown.
@@ -208,8 +223,8 @@ public:
     void cleanupAllResources();
     bool isSystemAudioCaptureActive() const;
 
-    // Recording start and stop (the microphone; system audio comes with its capture). The
-    // start runs in a task of its own and ends when the recording is announced or has failed.
+    // Recording start and stop. The start runs in a task of its own and ends when the recording
+    // is announced or has failed.
     boost::asio::awaitable<void> startRecording();
     void stopRecording(bool runPostStopActions);
     bool isStartingRecording() const { return startingGeneration_.has_value(); }
@@ -240,6 +255,43 @@ public:
     // "Paused", "Recording and transcribing..." or "Recording (live transcription off)".
     std::string recordingStatusMessage() const;
     boost::asio::awaitable<void> connectMicrophoneForRecording();
+    // A notice for the status line when system audio fell back to the microphone.
+    boost::asio::awaitable<std::optional<std::string>> connectSystemAudioForRecording();
+
+    // System-audio sources and selection.
+    void setupSystemAudio();
+    void setupProcessGroupTimer();
+    void setSelectedAudioProcess(std::optional<audio::AudioProcess> process);
+    void setupSystemAudioTap(const audio::AudioProcess& process);
+
+    // System-audio recording.
+    boost::asio::awaitable<void> startSystemAudioRecording();
+    boost::asio::awaitable<void> startGlobalSystemAudioRecording();
+    void stopSystemAudioRecording();
+    void suspendSystemAudioCapture();
+    void resumeSystemAudioCapture();
+    void handleSelectedProcessRecorderFailure(const std::string& message);
+    // "<base>-<t>.wav" in `folder`, the base reduced to one safe file-name component.
+    static std::filesystem::path systemAudioBackupFileURL(const std::filesystem::path& folder, const std::string& baseName);
+    static std::string safeBackupBaseName(const std::string& baseName);
+
+    // The system-audio socket.
+    // The socket, once its first message came.
+    boost::asio::awaitable<Socket> startSystemAudioWebSocketConnection(std::string sourceName);
+    std::string systemAudioSocketURL(const std::string& sourceName) const;
+    boost::asio::awaitable<void> reconnectSystemAudioWebSocket();
+
+    // Capture control.
+    void sendControlToActiveSockets(const std::string& text);
+    void pauseCapture();
+    boost::asio::awaitable<void> resumeCapture();
+    boost::asio::awaitable<void> cancelActiveRecording();
+    void setSessionLiveTranscriptionEnabled(bool enabled);
+    boost::asio::awaitable<void> prepareLiveTranscriptionModels();
+    void setSessionLiveEngineOverride(std::optional<std::string> engine);
+    void handleLiveTranscriptionUnavailable();
+    // The least of a new meeting: a fresh session with the live default applying again.
+    void startNewMeeting();
 
     // Sessions and stream timing.
     void prepareFreshRecordingSession();
@@ -275,9 +327,11 @@ public:
     static std::string recordingTimeText(double elapsedSeconds);
     bool evaluateMicrophoneSilence();
 
-    // Lines (the least that runs: appended in order, combined by timeline).
+    // Lines.
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source);
     void updateCombinedTranscript();
+    static std::string normalizeWhitespace(const std::string& text);
+    void processSystemAudioTranscriptionMessage(const std::string& text);
 
     // The microphone engine: a tap in the device's format whose buffers become 16 kHz mono
     // 16-bit blocks for the backup and then the retention; its liveness and recovery.
@@ -299,7 +353,35 @@ private:
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
 
     APIClient& client() const;
-    bool systemAudioDecisionsApply() const { return dependencies_.systemVersion >= 14.0; }
+    // The system's version decides: the state from 14.0, the taps from 14.2.
+    static bool systemAudioDecisionsApply();
+    static bool systemSupportsTaps();
+    void makeSystemAudioSender();
+    void setSystemAudioSocket(Socket socket);
+    void setSystemAudioStreamTimingReady(bool ready);
+    void setSystemAudioReconnectInFlight(bool inFlight);
+    void observeSystemAudioState();
+    void selectedAudioProcessChanged(const std::optional<audio::AudioProcess>& process);
+    void resetSystemAudioMeter();
+    void observeRecorderLevel(runtime::Observable<float>& level);
+    void startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap, const std::filesystem::path& folder);
+    void startGlobalOutputRecorder(const std::filesystem::path& folder);
+    void giveUpSystemAudioRecovery();
+    void receiveSystemAudioMessages();
+    // A later message's response, unless it is a status that only informs or switches live off.
+    std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text);
+    // A failed announcement starts the source's socket recovery.
+    boost::asio::awaitable<void> announceResumedTiming(AudioSource source);
+    void startLiveModelPreparation();
+    Socket makeLiveSocket(const std::string& url) const;
+    boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source);
+    void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
+    void closeSystemAudioSocket();
+    std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
+                              bool reconnecting) const;
+    std::vector<std::filesystem::path> backupFoldersToDelete() const;
+    void appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
+    void completeOpenLine(runtime::Observable<std::vector<TranscriptionLine>>& transcript);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
     void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneBackupWriter* backup,
@@ -329,7 +411,9 @@ private:
     void evaluateAcknowledgementStall();
     void closeWithTerminate(Socket socket);
 
-    static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket);
+    static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
+                                                    AudioSource source);
+    static boost::asio::awaitable<void> systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
@@ -346,7 +430,13 @@ private:
     std::unique_ptr<audio::SilentInputTracker> microphoneSilenceTracker_;
     SendGate microphoneGate_;
     std::unique_ptr<audio::CaptureLivenessTracker> microphoneLivenessTracker_;
-    SystemAudioChunkSender systemAudioSender_;
+    std::shared_ptr<SystemAudioChunkSender> systemAudioSender_;
+    std::shared_ptr<SystemAudioState> systemAudioState_;
+    std::vector<runtime::Subscription> systemAudioStateObservers_;
+    Socket systemAudioWebSocketTask_;
+    bool systemAudioStreamTimingReady_ = false;
+    std::optional<runtime::TaskId> systemAudioConnectionTask_;
+    std::optional<runtime::TaskId> processObserver_;
     std::shared_ptr<platform::audio::AudioEngine> audioEngine_;
     // Tap-private: replaced with each engine set-up, drained when the engine stops.
     std::shared_ptr<MicrophoneBlockConverter> microphoneConverter_;

@@ -1,25 +1,55 @@
-// The system-audio side's sending state that the recorder keeps in step: the gate its sending
-// thread reads under the state lock. The capture that sends through it comes with system audio.
+// The path of system audio from the tap recorders to its live socket: float blocks become
+// 16-bit chunks of 100 ms on the sender's own strand, each placed on the recording clock, kept in
+// the sender's retention and sent while the gate allows. The gate is the recorder's state copied
+// under the state lock; a missing socket and a failed send are reported at most once a second.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
-namespace nuvlo::net {
-class WebSocketTask;
-}
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
+#include "App/Meeting/Recorder/SystemAudioChunkTransport.h"
+#include "Services/AudioProcessing/SecondsClock.h"
 
 namespace nuvlo::meeting {
 
-class SystemAudioChunkSender {
+class RecordingClock;
+
+class SystemAudioChunkSender : public std::enable_shared_from_this<SystemAudioChunkSender> {
 public:
+    static constexpr std::size_t chunkBytes = 3'200;
+    static constexpr double reportIntervalSeconds = 1.0;
+
     struct Gate {
         bool isRecording = false;
         bool isReconnectInFlight = false;
         bool isCapturePaused = false;
         bool isStreamTimingReady = false;
-        std::shared_ptr<net::WebSocketTask> transport;
+        std::shared_ptr<SystemAudioChunkTransport> transport;
     };
+
+    // Both may be called from any thread.
+    struct Events {
+        std::function<void()> socketMissing;
+        std::function<void(std::string)> sendFailed;
+    };
+
+    // `clock` outlives the sender; `uptime` defaults to the runtime's monotonic clock.
+    static std::shared_ptr<SystemAudioChunkSender> make(RecordingClock& clock, Events events,
+                                                        audio::SecondsClock uptime = {});
+    ~SystemAudioChunkSender();
+
+    // From any thread; returns at once. The block's end is the clock's elapsed time now.
+    void submit(std::shared_ptr<const std::string> floatAudio);
+    // Runs `handler` on the strand once every block submitted before is processed.
+    void whenIdle(std::function<void()> handler);
+
+    OutboundAudioRetention::ReplayResult replayRetainedAudio(double currentElapsed,
+                                                             const std::function<void(double)>& timing,
+                                                             const std::shared_ptr<SystemAudioChunkTransport>& transport);
 
     // `change` runs under the state lock.
     template <typename Change>
@@ -33,10 +63,30 @@ public:
         std::lock_guard lock(stateLock_);
         return gate_;
     }
+    OutboundAudioRetention& retention() { return retention_; }
+
+    // Little-endian float32 in, little-endian int16 out: non-finite is 0, the scale symmetric.
+    static std::string int16Samples(const std::string& float32);
 
 private:
+    struct Strand;
+    SystemAudioChunkSender(RecordingClock& clock, Events events, audio::SecondsClock uptime);
+
+    void process(const std::string& floatAudio, double endElapsed);
+    void sendChunk(const OutboundAudioRetention::Chunk& chunk, const std::shared_ptr<SystemAudioChunkTransport>& transport);
+    void handleSendResult(std::exception_ptr failure);
+    // True when the last report at `last` is a second old or none was made; then records now.
+    bool claimReport(std::optional<double>& last);
+
+    OutboundAudioRetention retention_;
+    RecordingClock& clock_;
+    Events events_;
+    audio::SecondsClock uptime_;
+    std::unique_ptr<Strand> strand_;
     mutable std::mutex stateLock_;
     Gate gate_;
+    std::optional<double> lastSocketMissingReport_;
+    std::optional<double> lastSendFailedReport_;
 };
 
 } // namespace nuvlo::meeting

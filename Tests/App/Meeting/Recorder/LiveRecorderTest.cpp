@@ -32,6 +32,8 @@ LiveRecorderTest::LiveRecorderTest()
     , peer(std::make_unique<LiveTranscriptionPeer>(*backend))
 {
     platform::installEnvironment(platform->environment());
+    setSystemVersion(13, 0);
+    platform->processAudio->setDefaultOutputDevice("BuiltInSpeakerDevice");
     backend->seedSettings("/settings/transcription", settingsJSON);
     // The device delivers the wire format itself, so the captured samples go out unchanged.
     engines->setInputFormat(platform::audio::AudioFormat::float32(16'000, 1));
@@ -127,6 +129,25 @@ LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
         backup.samples.push_back(static_cast<char>((static_cast<unsigned short>(sample) >> 8) & 0xFF));
     }
     return backup;
+}
+
+void LiveRecorderTest::setSystemVersion(int major, int minor)
+{
+    platform->processInfo->setOperatingSystemVersion({major, minor, 0});
+}
+
+std::vector<std::filesystem::path> LiveRecorderTest::systemAudioBackups()
+{
+    std::vector<std::filesystem::path> files;
+    const auto recordings = home.path() / "Documents/Nuvlo/Recordings";
+    if (!std::filesystem::exists(recordings))
+        return files;
+    for (const auto& folder : std::filesystem::directory_iterator(recordings))
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (!entry.path().filename().string().starts_with("Microphone-"))
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::vector<std::string> LiveRecorderTest::recorderNotifications() const { return notifications_; }

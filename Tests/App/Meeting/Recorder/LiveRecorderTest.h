@@ -50,6 +50,10 @@ protected:
     Backup microphoneBackup();
     // Notifications of the recorder's state, as "<name> <isRecording>" or "<name>".
     std::vector<std::string> recorderNotifications() const;
+    // The system the recorder sees, 13.0 unless a test chooses; before the recorder is made.
+    void setSystemVersion(int major, int minor);
+    // Every file in the folder of the recording's system-audio backups.
+    std::vector<std::filesystem::path> systemAudioBackups();
     // Runs the main executor, virtual time standing, until `done` holds.
     void waitFor(const std::function<bool()>& done);
     std::vector<std::string> warnings() const;

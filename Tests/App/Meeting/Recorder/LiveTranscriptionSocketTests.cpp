@@ -321,12 +321,12 @@ TEST_F(LiveTranscriptionSocketTests, RefusedReconnectionsBackOffAndTheThreeHundr
 TEST_F(LiveTranscriptionSocketTests, EveryConnectionsLinesJoinTheTranscriptInsteadOfReplacingIt)
 {
     LiveTranscriptionPeer::Policy first;
-    first.firstMessage = R"({"lines":[{"text":"first"}],"remaining_time_transcription":0,"remaining_time_diarization":0})";
+    first.firstMessage = R"({"lines":[{"text":"first","line_complete":true}],"remaining_time_transcription":0,"remaining_time_diarization":0})";
     peer->setPolicy(first);
     startRecording();
     LiveTranscriptionPeer::Policy second;
     second.firstMessage =
-        R"({"lines":[{"text":"second"}],"buffer_transcription":"typing","remaining_time_transcription":0,"remaining_time_diarization":0})";
+        R"({"lines":[{"text":"second","line_complete":true}],"buffer_transcription":"typing","remaining_time_transcription":0,"remaining_time_diarization":0})";
     peer->setPolicy(second);
     backend->dropConnections();
     env.fastForwardBy(1s);

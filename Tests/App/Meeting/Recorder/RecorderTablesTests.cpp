@@ -9,7 +9,7 @@
 #include "Models/CanonicalText.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/JSON/Coding.h"
-#include "Support/RuntimeTestEnvironment.h"
+#include "Support/PlatformTestEnvironment.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -136,7 +136,7 @@ TEST(RecorderTables, MembersMoveByTheirLateStartWithinTheirOwnPart)
 }
 
 // Berlin's time while a test runs.
-class RecorderNameTests : public testing::RuntimeTest {
+class RecorderNameTests : public testing::PlatformTest {
 protected:
     void SetUp() override { icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/Berlin")); }
     void TearDown() override { icu::TimeZone::adoptDefault(savedZone_.release()); }

@@ -1,0 +1,198 @@
+// The system-audio socket: its address, opening with the first-message wait, the sender that
+// feeds it, and its recovery with back-off, replay and the final give-up. A reconnection that
+// outlives its recording closes what it opened.
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "App/Meeting/Recorder/AudioError.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/ReconnectBackoffPolicy.h"
+#include "App/Meeting/Recorder/WebSocketError.h"
+#include "Platform/Network/WebSocketTask.h"
+#include "Platform/Runtime/Cancellation.h"
+#include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/Sleep.h"
+#include "Services/AudioProcessing/ProcessTap.h"
+#include "Support/Logging/DevLogger.h"
+#include "Support/UUIDText.h"
+
+namespace nuvlo::meeting {
+
+namespace {
+
+runtime::Duration systemSocketSeconds(double seconds)
+{
+    return std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(seconds));
+}
+
+[[noreturn]] void abandonSystemAudioReconnect()
+{
+    throw boost::system::system_error(boost::asio::error::operation_aborted);
+}
+
+} // namespace
+
+void LiveTranscriptionViewModel::makeSystemAudioSender()
+{
+    const auto onMain = [weak = weak_from_this()](std::function<void(LiveTranscriptionViewModel&)> action) {
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, action = std::move(action)] {
+            if (auto self = weak.lock(); self && systemAudioDecisionsApply())
+                action(*self);
+        });
+    };
+    SystemAudioChunkSender::Events events;
+    events.socketMissing = [onMain] {
+        onMain([](LiveTranscriptionViewModel& self) {
+            const auto state = self.connectionState.get();
+            if (self.isRecording.get() && (state == ConnectionState::recording || state == ConnectionState::connecting))
+                self.recoverSystemAudioWebSocket("system audio is ready but no socket exists");
+        });
+    };
+    events.sendFailed = [onMain](std::string description) {
+        onMain([description = std::move(description)](LiveTranscriptionViewModel& self) {
+            self.recoverSystemAudioWebSocket("send failed: " + description);
+        });
+    };
+    systemAudioSender_ = SystemAudioChunkSender::make(recordingClock(), std::move(events), dependencies_.uptime);
+}
+
+void LiveTranscriptionViewModel::setSystemAudioSocket(Socket socket)
+{
+    systemAudioWebSocketTask_ = std::move(socket);
+    auto transport = systemAudioWebSocketTask_ ? SystemAudioChunkTransport::over(systemAudioWebSocketTask_) : nullptr;
+    systemAudioSender_->updateGate([&transport](auto& gate) { gate.transport = std::move(transport); });
+}
+
+void LiveTranscriptionViewModel::setSystemAudioStreamTimingReady(bool ready)
+{
+    systemAudioStreamTimingReady_ = ready;
+    systemAudioSender_->updateGate([ready](auto& gate) { gate.isStreamTimingReady = ready; });
+}
+
+void LiveTranscriptionViewModel::setSystemAudioReconnectInFlight(bool inFlight)
+{
+    systemAudioReconnectInFlight = inFlight;
+    systemAudioSender_->updateGate([inFlight](auto& gate) { gate.isReconnectInFlight = inFlight; });
+}
+
+void LiveTranscriptionViewModel::closeSystemAudioSocket()
+{
+    if (systemAudioWebSocketTask_)
+        systemAudioWebSocketTask_->cancel();
+    setSystemAudioSocket(nullptr);
+}
+
+std::string LiveTranscriptionViewModel::systemAudioSocketURL(const std::string& sourceName) const
+{
+    return liveSocketURL(systemAudioMeetingId.get(), sourceName, systemAudioReconnectInFlight);
+}
+
+boost::asio::awaitable<LiveTranscriptionViewModel::Socket> LiveTranscriptionViewModel::startSystemAudioWebSocketConnection(
+    std::string sourceName)
+{
+    if (!transcriptionSettings)
+        throw WebSocketError(WebSocketError::Kind::invalidSettings);
+    if (!systemAudioMeetingId.get())
+        systemAudioMeetingId.set(newUUIDText());
+    if (!sessionId)
+        sessionId = newUUIDText();
+    const auto url = systemAudioSocketURL(sourceName);
+    setSystemAudioStreamTimingReady(false);
+    auto socket = makeLiveSocket(url);
+    setSystemAudioSocket(socket);
+    auto first = awaitFirstLiveMessage(socket, AudioSource::systemAudio);
+    co_await std::move(first);
+    co_return socket;
+}
+
+void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& reason)
+{
+    if (!isRecording.get() || systemAudioReconnectInFlight)
+        return;
+    ++systemAudioReconnectAttempt;
+    if (systemAudioReconnectAttempt >= reconnectGiveUpAttempt) {
+        giveUpSystemAudioRecovery();
+        return;
+    }
+    DevLogger::shared().info("Recovering the system-audio socket: " + reason, logContext);
+    setSystemAudioReconnectInFlight(true);
+    closeSystemAudioSocket();
+    tasks_.spawn("system audio socket recovery", systemAudioRecoveryTask(weak_from_this()));
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak)
+{
+    std::exception_ptr failure;
+    {
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        if (!self->isRecording.get()) {
+            self->setSystemAudioReconnectInFlight(false);
+            co_return;
+        }
+        try {
+            auto reconnect = self->reconnectSystemAudioWebSocket();
+            self.reset();
+            co_await std::move(reconnect);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    if (!failure) {
+        self->systemAudioReconnectAttempt = 0;
+        self->setSystemAudioReconnectInFlight(false);
+        co_return;
+    }
+    if (!runtime::isCancellation(failure)) {
+        const auto reason = "reconnect attempt failed: " + runtime::describeFailure(failure, "unknown error");
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, reason] {
+            if (auto self = weak.lock())
+                self->recoverSystemAudioWebSocket(reason);
+        });
+    }
+    self->setSystemAudioReconnectInFlight(false);
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectSystemAudioWebSocket()
+{
+    const auto recording = startGeneration_;
+    const auto stillRecording = [this, recording] { return isRecording.get() && startGeneration_ == recording; };
+    closeSystemAudioSocket();
+    const auto delay = systemSocketSeconds(ReconnectBackoffPolicy::delaySeconds(systemAudioReconnectAttempt));
+    if (!co_await runtime::sleepFor(delay) || !stillRecording())
+        abandonSystemAudioReconnect();
+    std::string sourceName = systemAudioSourceName;
+    if (systemAudioCaptureMode.get() != SystemAudioCaptureMode::globalOutput) {
+        if (!systemAudioState_ || !systemAudioState_->processTap)
+            throw AudioError(AudioError::Kind::engineSetupFailed);
+        sourceName = systemAudioState_->processTap->process().name;
+    }
+    auto connect = startSystemAudioWebSocketConnection(sourceName);
+    auto opened = co_await std::move(connect);
+    if (!stillRecording()) {
+        // The stop closed the socket it found; this one opened after it.
+        if (systemAudioWebSocketTask_ == opened)
+            setSystemAudioSocket(nullptr);
+        closeWithTerminate(std::move(opened));
+        abandonSystemAudioReconnect();
+    }
+    auto timing = sendNativeStreamTimingControl(AudioSource::systemAudio, true);
+    co_await std::move(timing);
+}
+
+void LiveTranscriptionViewModel::giveUpSystemAudioRecovery()
+{
+    statusMessage.set("System audio capture stopped and could not reconnect. Recording may be incomplete.");
+    if (microphoneWebSocketTask())
+        return;
+    connectionState.set(ConnectionState::error);
+    stopRecording(true);
+}
+
+} // namespace nuvlo::meeting

@@ -1,0 +1,151 @@
+#include "App/Meeting/Recorder/SystemAudioChunkSender.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
+#include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/Runtime.h"
+
+namespace nuvlo::meeting {
+
+static_assert(std::endian::native == std::endian::little, "audio bytes are little-endian");
+
+struct SystemAudioChunkSender::Strand {
+    boost::asio::strand<boost::asio::any_io_executor> strand;
+};
+
+std::shared_ptr<SystemAudioChunkSender> SystemAudioChunkSender::make(RecordingClock& clock, Events events,
+                                                                     audio::SecondsClock uptime)
+{
+    return std::shared_ptr<SystemAudioChunkSender>(new SystemAudioChunkSender(clock, std::move(events), std::move(uptime)));
+}
+
+SystemAudioChunkSender::SystemAudioChunkSender(RecordingClock& clock, Events events, audio::SecondsClock uptime)
+    : retention_(OutboundAudioRetention::defaultMaxBytes, uptime)
+    , clock_(clock)
+    , events_(std::move(events))
+    , uptime_(audio::secondsClockOrRuntime(std::move(uptime)))
+    , strand_(std::make_unique<Strand>(Strand{boost::asio::make_strand(runtime::Runtime::current().backgroundExecutor())}))
+{
+}
+
+SystemAudioChunkSender::~SystemAudioChunkSender() = default;
+
+void SystemAudioChunkSender::submit(std::shared_ptr<const std::string> floatAudio)
+{
+    if (!floatAudio)
+        return;
+    const double endElapsed = clock_.elapsedSeconds();
+    boost::asio::post(strand_->strand, [self = shared_from_this(), floatAudio = std::move(floatAudio), endElapsed] {
+        self->process(*floatAudio, endElapsed);
+    });
+}
+
+void SystemAudioChunkSender::whenIdle(std::function<void()> handler)
+{
+    boost::asio::post(strand_->strand, [self = shared_from_this(), handler = std::move(handler)] { handler(); });
+}
+
+void SystemAudioChunkSender::process(const std::string& floatAudio, double endElapsed)
+{
+    const auto pcm = int16Samples(floatAudio);
+    for (std::size_t offset = 0; offset < pcm.size(); offset += chunkBytes) {
+        const auto gate = this->gate();
+        if (!gate.isRecording || gate.isCapturePaused)
+            continue;
+        const double start = std::max(0.0, endElapsed - double(pcm.size() - offset) / OutboundAudioRetention::bytesPerSecond);
+        auto chunk = std::make_shared<const std::string>(pcm.substr(offset, chunkBytes));
+        const auto maySend = [this] {
+            std::lock_guard lock(stateLock_);
+            return gate_.isRecording && !gate_.isReconnectInFlight && !gate_.isCapturePaused && gate_.isStreamTimingReady
+                   && gate_.transport;
+        };
+        const auto send = [this](const OutboundAudioRetention::Chunk& retained) {
+            std::shared_ptr<SystemAudioChunkTransport> transport;
+            {
+                std::lock_guard lock(stateLock_);
+                transport = gate_.transport;
+            }
+            if (transport)
+                sendChunk(retained, transport);
+        };
+        retention_.submit(std::move(chunk), start, maySend, send);
+        if (gate.isReconnectInFlight || !gate.isStreamTimingReady || gate.transport)
+            continue;
+        bool report = false;
+        {
+            std::lock_guard lock(stateLock_);
+            report = claimReport(lastSocketMissingReport_);
+        }
+        if (report && events_.socketMissing)
+            events_.socketMissing();
+    }
+}
+
+OutboundAudioRetention::ReplayResult SystemAudioChunkSender::replayRetainedAudio(
+    double currentElapsed, const std::function<void(double)>& timing, const std::shared_ptr<SystemAudioChunkTransport>& transport)
+{
+    const auto send = [this, &transport](const OutboundAudioRetention::Chunk& chunk) {
+        if (transport)
+            sendChunk(chunk, transport);
+    };
+    const auto goLive = [] {};
+    return retention_.replay(currentElapsed, timing, send, goLive);
+}
+
+void SystemAudioChunkSender::sendChunk(const OutboundAudioRetention::Chunk& chunk,
+                                       const std::shared_ptr<SystemAudioChunkTransport>& transport)
+{
+    if (clock_.claimMarker(AudioSource::systemAudio, chunk.startElapsed))
+        transport->sendMarker(LiveSocketMessages::streamClock(std::max(0.0, chunk.startElapsed)));
+    transport->sendChunk(chunk.data, [weak = weak_from_this()](std::exception_ptr failure) {
+        if (auto self = weak.lock())
+            self->handleSendResult(std::move(failure));
+    });
+}
+
+void SystemAudioChunkSender::handleSendResult(std::exception_ptr failure)
+{
+    if (!failure)
+        return;
+    bool report = false;
+    {
+        std::lock_guard lock(stateLock_);
+        report = claimReport(lastSendFailedReport_);
+    }
+    if (report && events_.sendFailed)
+        events_.sendFailed(runtime::describeFailure(failure, "unknown error"));
+}
+
+bool SystemAudioChunkSender::claimReport(std::optional<double>& last)
+{
+    const double now = uptime_();
+    if (last && now - *last < reportIntervalSeconds)
+        return false;
+    last = now;
+    return true;
+}
+
+std::string SystemAudioChunkSender::int16Samples(const std::string& float32)
+{
+    const std::size_t count = float32.size() / 4;
+    std::string result(count * 2, '\0');
+    for (std::size_t index = 0; index < count; ++index) {
+        float sample;
+        std::memcpy(&sample, float32.data() + index * 4, 4);
+        std::int16_t value = 0;
+        if (std::isfinite(sample))
+            value = sample < -1.0f ? std::int16_t(-32767) : static_cast<std::int16_t>(std::min(sample, 1.0f) * 32767.0f);
+        std::memcpy(result.data() + index * 2, &value, 2);
+    }
+    return result;
+}
+
+} // namespace nuvlo::meeting

@@ -1,0 +1,432 @@
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <regex>
+#include <thread>
+#include <algorithm>
+
+#include <boost/url/parse_query.hpp>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "Float32Samples.h"
+#include <sndfile.h>
+
+#include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "LiveRecorderTest.h"
+#include "Support/StartedTask.h"
+
+namespace nuvlo::meeting {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LiveTranscriptionPeer;
+using testing::StartedTask;
+
+constexpr const char* systemSource = "System Audio";
+
+std::optional<std::string> queryItem(const std::string& target, const std::string& key)
+{
+    const auto params = boost::urls::parse_query(std::string_view(target).substr(target.find('?') + 1));
+    for (const auto& param : *params)
+        if (param.key == key)
+            return param.value.decode();
+    return std::nullopt;
+}
+
+// Global output on a system at 14.2 whose taps deliver nothing by themselves: the tests hand the
+// sender its blocks as the recorder's queue would.
+class SystemAudioRecordingTests : public testing::LiveRecorderTest {
+protected:
+    SystemAudioRecordingTests()
+    {
+        setSystemVersion(14, 2);
+        platform->processAudio->setCycleTiming(48'000u * 36'000u);
+    }
+
+    // A block of `samples` from the recorder's queue, processed before this returns.
+    void submitSystem(const std::vector<float>& samples)
+    {
+        auto& sender = model().systemAudioSender();
+        std::thread recorderQueue([&] { sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples))); });
+        recorderQueue.join();
+        std::promise<void> idle;
+        sender.whenIdle([&idle] { idle.set_value(); });
+        idle.get_future().wait();
+        env.settle();
+    }
+    // `count` blocks of 100 ms of numbered samples, 100 ms apart; their 16-bit bytes.
+    std::string streamSystem(std::size_t count)
+    {
+        std::string sent;
+        for (std::size_t block = 0; block < count; ++block) {
+            env.fastForwardBy(100ms);
+            std::vector<float> samples(1'600);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = float(std::int16_t((nextSystemSample_++ * 40503u) >> 3)) / 32767.0f;
+            submitSystem(samples);
+            sent += SystemAudioChunkSender::int16Samples(testing::float32SampleBytes(samples));
+        }
+        return sent;
+    }
+    std::vector<testing::RecordedSocket> systemSockets()
+    {
+        std::vector<testing::RecordedSocket> found;
+        for (auto& socket : backend->sockets())
+            if (queryItem(socket.upgrade.target, "audio_source") == systemSource)
+                found.push_back(std::move(socket));
+        return found;
+    }
+    void run(boost::asio::awaitable<void> task)
+    {
+        StartedTask<void> started(std::move(task));
+        waitFor([&] { return started.done(); });
+    }
+
+private:
+    std::uint32_t nextSystemSample_ = 1;
+};
+
+TEST_F(SystemAudioRecordingTests, GlobalOutputStreamsOnASecondSocketInChunksWithMarkersAndKeepsABackup)
+{
+    model().meetingName.set("Standup");
+    startRecording();
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    ASSERT_EQ(peer->connections(systemSource).size(), 1u);
+    ASSERT_EQ(peer->connections(LiveTranscriptionPeer::microphoneSource).size(), 1u);
+    const auto target = peer->connections(systemSource)[0].upgrade.target;
+    EXPECT_EQ(queryItem(target, "meeting_name"), "Standup - System Audio");
+    EXPECT_EQ(queryItem(target, "audio_source"), "System Audio");
+    EXPECT_EQ(queryItem(target, "meeting_id"), model().systemAudioMeetingId.get());
+    EXPECT_NE(model().systemAudioMeetingId.get(), model().microphoneMeetingId.get());
+    EXPECT_EQ(queryItem(target, "session_id"), model().sessionId);
+
+    auto sent = streamSystem(45);
+    env.fastForwardBy(100ms);
+    submitSystem(std::vector<float>(2'500, 0.0f));  // 5,000 bytes: one chunk and a shorter one
+    submitSystem({2.0f, -1.0f, std::numeric_limits<float>::infinity(), 0.25f});
+    waitFor([&] { return peer->connections(systemSource)[0].audioFrames == 48; });
+
+    const auto connection = peer->connections(systemSource)[0];
+    EXPECT_EQ(connection.gapBytes, 0u);
+    EXPECT_EQ(connection.misplacedMarkers, 0u);
+    std::vector<std::size_t> sizes;
+    const auto sockets = systemSockets();
+    for (const auto& frame : sockets[0].frames)
+        if (frame.binary)
+            sizes.push_back(frame.data.size());
+    EXPECT_EQ(std::vector<std::size_t>(sizes.begin(), sizes.begin() + 45), std::vector<std::size_t>(45, 3'200));
+    EXPECT_EQ(std::vector<std::size_t>(sizes.begin() + 45, sizes.end()), (std::vector<std::size_t>{3'200, 1'800, 8}));
+    std::vector<double> markers;
+    for (const auto& text : connection.texts)
+        if (text.find("native_stream_clock") != std::string::npos)
+            markers.push_back(std::stod(text.substr(text.find("elapsed_seconds") + 17)));
+    ASSERT_GE(markers.size(), 2u);
+    for (std::size_t index = 1; index < markers.size(); ++index)
+        EXPECT_GE(markers[index] - markers[index - 1], 2.0 - 1e-9);
+
+    const auto joined = peer->joinedAudio(systemSource);
+    ASSERT_GE(joined.size(), sent.size() + 5'008);
+    EXPECT_EQ(joined.substr(0, sent.size()), sent);
+    std::int16_t last[4];
+    std::memcpy(last, joined.data() + joined.size() - 8, 8);
+    EXPECT_EQ(std::vector<std::int16_t>(last, last + 4), (std::vector<std::int16_t>{32767, -32767, 0, 8191}));
+
+    const auto backups = systemAudioBackups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(std::regex_match(backups[0].filename().string(), std::regex(R"(SystemAudio-\d+\.wav)")));
+    model().stopRecording(false);
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(backups[0].c_str(), SFM_READ, &info);
+    EXPECT_NE(sound, nullptr) << sf_strerror(nullptr);
+    if (sound)
+        sf_close(sound);
+}
+
+TEST_F(SystemAudioRecordingTests, PauseKeepsNothingAndResumeAnnouncesTheTimingThenAWrittenSecondBackup)
+{
+    startRecording();
+    streamSystem(2);
+    model().pauseCapture();
+    EXPECT_EQ(model().statusMessage.get(), "Paused");
+    const auto retained = model().systemAudioSender().retention().retainedBytes();
+    const auto framesBefore = peer->connections(systemSource)[0].audioFrames;
+    streamSystem(3);
+    EXPECT_EQ(model().systemAudioSender().retention().retainedBytes(), retained);
+    EXPECT_EQ(peer->connections(systemSource)[0].audioFrames, framesBefore);
+
+    run(model().resumeCapture());
+    env.settle();
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    for (const auto& connection : peer->connections()) {
+        const auto& texts = connection.texts;
+        ASSERT_GE(texts.size(), 3u) << connection.source;
+        EXPECT_EQ(texts[texts.size() - 3], LiveSocketMessages::captureState(true)) << connection.source;
+        EXPECT_TRUE(texts[texts.size() - 2].starts_with(R"({"type":"native_stream_timing","stream_offset_seconds":)"))
+            << texts[texts.size() - 2];
+        EXPECT_EQ(texts.back(), LiveSocketMessages::captureState(false)) << connection.source;
+    }
+    streamSystem(2);
+    waitFor([&] { return peer->connections(systemSource)[0].audioFrames == framesBefore + 2; });
+
+    const auto backups = systemAudioBackups();
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(backups[0].parent_path(), backups[1].parent_path());
+    const auto names = std::vector<std::string>{backups[0].filename().string(), backups[1].filename().string()};
+    const std::regex plain(R"(SystemAudio-\d+\.wav)");
+    const std::regex distinct(R"(SystemAudio-\d+-[0-9A-F-]{8}\.wav)");
+    EXPECT_TRUE((std::regex_match(names[0], plain) && std::regex_match(names[1], distinct))
+                || (std::regex_match(names[1], plain) && std::regex_match(names[0], distinct)))
+        << names[0] << " " << names[1];
+}
+
+TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecordingFolders)
+{
+    struct Case {
+        const char* name;
+        bool microphoneDiscardFails;
+        const char* status;
+    };
+    for (const auto& c : {Case{"all discarded", false, "Recording canceled"},
+                          Case{"one refused", true, "Recording canceled, but some audio could not be deleted"}}) {
+        startRecording();
+        streamSystem(2);
+        const auto microphoneId = *model().microphoneMeetingId.get();
+        const auto systemId = *model().systemAudioMeetingId.get();
+        std::vector<std::string> discarded;
+        std::mutex discardedMutex;
+        backend->handle("POST", "/meetings/{id}/discard-recording", [&](const testing::RecordedRequest& request) {
+            const auto id = request.parameters.at("id");
+            std::lock_guard lock(discardedMutex);
+            discarded.push_back(id);
+            return c.microphoneDiscardFails && id == microphoneId
+                       ? testing::ScriptedAnswer::json(500, R"({"detail":"busy"})")
+                       : testing::ScriptedAnswer::json(200, R"({"status":"success"})");
+        });
+        // A folder outside the recordings is never deleted, whatever the state says.
+        const auto elsewhere = home.path() / "Elsewhere" / "Kept";
+        std::filesystem::create_directories(elsewhere);
+        model().systemAudioState()->pausedBackupDirectory = elsewhere;
+
+        run(model().cancelActiveRecording());
+        EXPECT_EQ(model().statusMessage.get(), c.status) << c.name;
+        EXPECT_FALSE(model().isRecording.get());
+        EXPECT_EQ(discarded, (std::vector<std::string>{microphoneId, systemId})) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(home.path() / "Documents/Nuvlo/Recordings")) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(elsewhere)) << c.name;
+        EXPECT_FALSE(model().hasRecordedAudio.get());
+    }
+}
+
+TEST_F(SystemAudioRecordingTests, LiveTranscriptionUnavailableSwitchesItOffOnEverySocket)
+{
+    startRecording();
+    backend->sendToSockets({false, R"({"lines":[],"remaining_time_transcription":0,"remaining_time_diarization":0,"status":"live_transcription_unavailable"})", {}});
+    waitFor([&] { return model().statusMessage.get() == "Live transcription unavailable; recording continues"; });
+    env.settle();
+    EXPECT_TRUE(model().isRecording.get());
+    EXPECT_FALSE(model().sessionLiveTranscriptionEnabled.get());
+    for (const auto& connection : peer->connections())
+        EXPECT_EQ(std::count(connection.texts.begin(), connection.texts.end(), LiveSocketMessages::liveTranscription(false)), 1)
+            << connection.source;
+}
+
+TEST_F(SystemAudioRecordingTests, GlobalCaptureThatCannotStartLeavesTheMicrophoneRecording)
+{
+    setSystemVersion(14, 0);
+    startRecording();
+    EXPECT_EQ(model().statusMessage.get(),
+              "Recording microphone only. System audio could not start: Global system output capture requires macOS 14.2 or later");
+    EXPECT_TRUE(model().isRecording.get());
+    EXPECT_EQ(peer->connections(systemSource).size(), 0u);
+}
+
+TEST_F(SystemAudioRecordingTests, ADroppedSystemSocketReconnectsAfterItsBackOffAndReplaysWithoutAGap)
+{
+    LiveTranscriptionPeer::Policy dropping;
+    dropping.acknowledging = LiveTranscriptionPeer::Acknowledging::everyNth;
+    dropping.n = 3;
+    dropping.dropAfter = 5;
+    peer->setSourcePolicy(systemSource, dropping);
+    startRecording();
+    peer->setSourcePolicy(systemSource, {});
+    auto sent = streamSystem(5);
+    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    sent += streamSystem(3);  // retained while the socket is gone
+    EXPECT_EQ(peer->connections(systemSource).size(), 1u);
+    env.fastForwardBy(1s);
+    waitFor([&] { return !model().systemAudioReconnectInFlight && peer->connections(systemSource).size() == 2; });
+    sent += streamSystem(2);
+    waitFor([&] { return peer->joinedAudio(systemSource).size() >= sent.size(); });
+
+    const auto second = peer->connections(systemSource)[1];
+    EXPECT_EQ(queryItem(second.upgrade.target, "reconnect"), "true");
+    EXPECT_EQ(second.gapBytes, 0u);
+    EXPECT_EQ(second.disagreeingBytes, 0u);
+    EXPECT_EQ(second.audioBeforeTiming, 0u);
+    EXPECT_EQ(peer->joinedAudio(systemSource), sent);
+    EXPECT_EQ(model().systemAudioReconnectAttempt, 0);
+    EXPECT_TRUE(model().isRecording.get());
+}
+
+TEST_F(SystemAudioRecordingTests, TheThreeHundredSixtiethRecoveryGivesUpSystemAudioWhileTheMicrophoneGoesOn)
+{
+    LiveTranscriptionPeer::Policy dropping;
+    dropping.dropAfter = 1;
+    peer->setSourcePolicy(systemSource, dropping);
+    startRecording();
+    model().systemAudioReconnectAttempt = 358;
+    backend->stopListening();
+    streamSystem(1);
+    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    env.fastForwardBy(11s);
+    waitFor([&] {
+        return model().statusMessage.get() == "System audio capture stopped and could not reconnect. Recording may be incomplete.";
+    });
+    EXPECT_TRUE(model().isRecording.get());
+    EXPECT_TRUE(model().microphoneWebSocketTask());
+    EXPECT_EQ(model().systemAudioReconnectAttempt, 360);
+    backend->resumeListening();
+}
+
+TEST_F(SystemAudioRecordingTests, AReconnectionThatEndsAfterTheStopClosesWhatItOpened)
+{
+    LiveTranscriptionPeer::Policy dropping;
+    dropping.dropAfter = 1;
+    peer->setSourcePolicy(systemSource, dropping);
+    startRecording();
+    streamSystem(1);
+    waitFor([&] { return model().systemAudioReconnectInFlight; });
+
+    // Stopped during the back-off: no connection is made afterwards.
+    model().stopRecording(false);
+    env.fastForwardBy(5s);
+    EXPECT_EQ(peer->connections(systemSource).size(), 1u);
+
+    // Stopped while the new socket waits for its first message: it is closed once it arrives.
+    startRecording();
+    streamSystem(1);
+    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    LiveTranscriptionPeer::Policy slow;
+    slow.firstMessageDelay = 5s;
+    peer->setPolicy(slow);
+    env.fastForwardBy(1500ms);
+    waitFor([&] { return peer->connections(systemSource).size() == 3; });
+    model().stopRecording(false);
+    env.fastForwardBy(10s);
+    env.settle();
+    const auto sockets = systemSockets();
+    ASSERT_EQ(sockets.size(), 3u);
+    waitFor([&] { return !systemSockets().back().open; });
+    EXPECT_FALSE(model().systemAudioWebSocketTask());
+}
+
+TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSourceInOneTimeOrder)
+{
+    startRecording();
+    const auto piece = [](const char* text, double start) {
+        return fmt::format(R"({{"lines":[{{"text":"{}","timeline_start_seconds":{},"timeline_end_seconds":{}}}],"remaining_time_transcription":0,"remaining_time_diarization":0}})", text,
+                           start, start + 0.5);
+    };
+    // Both sockets' receive loops deliver to their own source.
+    backend->sendToSockets({false, R"({"lines":[{"text":"Hello","timeline_start_seconds":0.1,"line_complete":true}],"remaining_time_transcription":0,"remaining_time_diarization":0})", {}});
+    waitFor([&] { return model().systemAudioTranscript.get().size() == 1 && model().microphoneTranscript.get().size() == 1; });
+    model().processMicrophoneTranscriptionMessage(piece("We met on", 1.0));
+    model().processSystemAudioTranscriptionMessage(piece("Agenda item", 0.5));
+    model().processMicrophoneTranscriptionMessage(piece("the fifth of June.", 1.2));
+    model().processMicrophoneTranscriptionMessage(piece("Next", 3.0));
+    model().processSystemAudioTranscriptionMessage(piece(", first", 0.9));
+
+    const auto& microphone = model().microphoneTranscript.get();
+    ASSERT_EQ(microphone.size(), 3u);
+    EXPECT_EQ(microphone[1].text, "We met on the fifth of June.");
+    EXPECT_TRUE(microphone[1].lineComplete);
+    EXPECT_EQ(microphone[1].timelineStartSeconds, 1.0);
+    EXPECT_FALSE(microphone[2].lineComplete);
+    const auto& system = model().systemAudioTranscript.get();
+    ASSERT_EQ(system.size(), 2u);
+    EXPECT_EQ(system[1].text, "Agenda item, first");
+    EXPECT_FALSE(system[1].lineComplete);
+    EXPECT_EQ(system[1].source, AudioSource::systemAudio);
+
+    // A quiet 1.5 s completes the open line of each source.
+    env.fastForwardBy(1600ms);
+    EXPECT_TRUE(model().microphoneTranscript.get().back().lineComplete);
+    EXPECT_TRUE(model().systemAudioTranscript.get().back().lineComplete);
+    std::vector<std::string> combined;
+    for (const auto& line : model().transcriptionLines.get())
+        combined.push_back(line.text);
+    // On equal times the microphone's line comes first.
+    EXPECT_EQ(combined,
+              (std::vector<std::string>{"Hello", "Hello", "Agenda item, first", "We met on the fifth of June.", "Next"}));
+    EXPECT_EQ(model().transcriptionLines.get()[0].source, AudioSource::microphone);
+}
+
+TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicrophone)
+{
+    platform->processAudio->setCycleTiming(480);
+    const auto object = platform->processAudio->addProcess({.pid = 812, .bundleID = "org.sample.Player", .isRunningOutput = true});
+    const audio::AudioProcess player{.id = 812, .kind = audio::AudioProcess::Kind::app, .name = "Player", .objectID = object};
+    model().setSelectedAudioProcess(player);
+    env.runUntilIdle();
+    EXPECT_EQ(model().systemAudioCaptureMode.get(), SystemAudioCaptureMode::selectedProcess);
+    ASSERT_TRUE(model().systemAudioState()->processTap);
+    std::vector<platform::headless::RawAudioBufferList> unreadable(6, {platform::headless::RawAudioBuffer{2, std::string(3840, '\0'), false}});
+    platform->processAudio->queueRawCycles(unreadable);
+    startRecording();
+    EXPECT_EQ(queryItem(peer->connections("Player")[0].upgrade.target, "meeting_name"),
+              model().meetingName.get() + " - Player");
+    env.fastForwardBy(100ms);
+    waitFor([&] { return model().statusMessage.get() == "Recording microphone only. Could not read audio buffers from Player."; });
+    EXPECT_TRUE(model().isRecording.get());
+    EXPECT_FALSE(model().systemAudioWebSocketTask());
+    EXPECT_FALSE(model().systemAudioState()->processTapRecorder);
+    EXPECT_EQ(model().systemAudioLevelSubject.get(), 0.0f);
+    EXPECT_TRUE(model().microphoneWebSocketTask());
+}
+
+TEST_F(SystemAudioRecordingTests, ModesAndEnginesOutsideTheAllowedValuesAreIgnored)
+{
+    const std::vector<std::pair<std::string, std::optional<SystemAudioCaptureMode>>> modes{
+        {"none", SystemAudioCaptureMode::none},
+        {"selectedProcess", SystemAudioCaptureMode::selectedProcess},
+        {"globalOutput", SystemAudioCaptureMode::globalOutput},
+        {"GlobalOutput", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, mode] : modes)
+        EXPECT_EQ(systemAudioCaptureModeFromText(text), mode) << text;
+
+    model().setSessionLiveEngineOverride("deepgram");
+    model().setSessionLiveEngineOverride("whisper.cpp");
+    EXPECT_EQ(model().sessionLiveEngineOverride.get(), "deepgram");
+    startRecording();
+    EXPECT_EQ(queryItem(peer->connections(systemSource)[0].upgrade.target, "live_engine"), "deepgram");
+    model().setSessionLiveEngineOverride(std::nullopt);  // a running recording keeps its engine
+    EXPECT_EQ(model().sessionLiveEngineOverride.get(), "deepgram");
+    model().stopRecording(false);
+    model().setSessionLiveEngineOverride("local");
+    model().setSessionLiveEngineOverride(std::nullopt);
+    EXPECT_EQ(model().sessionLiveEngineOverride.get(), std::nullopt);
+}
+
+TEST(SystemAudioBackupNames, AnApplicationNameBecomesOneSafeFileNameComponent)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Player", "Player"},
+        {"../../etc/passwd", ".._.._etc_passwd"},
+        {"a/b\\c", "a_b_c"},
+        {"tab\tand\nnewline", "tab_and_newline"},
+        {"..", "SystemAudio"},
+        {".", "SystemAudio"},
+        {"", "SystemAudio"},
+        {"Zoom Meetings (2)", "Zoom Meetings (2)"},
+        {"Café", "Café"},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(LiveTranscriptionViewModel::safeBackupBaseName(name), safe) << name;
+}
+
+} // namespace
+} // namespace nuvlo::meeting
