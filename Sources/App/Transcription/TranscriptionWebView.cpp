@@ -158,25 +158,6 @@ void TranscriptionWebView::tearDown()
     content.removeScriptMessageHandler(logHandlerName);
 }
 
-double TranscriptionWebView::modelPickerHeight(std::size_t models)
-{
-    return std::clamp(double(models) * 28 + 34, 70.0, 260.0);
-}
-
-platform::Rect TranscriptionWebView::modelPickerAnchor(const AnchorRect& pageRect) const
-{
-    const auto& view = webView();
-    if (auto window = view->window()) {
-        const auto mouse = platform::environment().windows->mouseLocation();
-        const auto frame = window->frame();
-        return {view->convertFromWindow({mouse.x - frame.minX(), mouse.y - frame.minY()}), {1, 1}};
-    }
-    const double height = value(pageRect, "height");
-    // Page coordinates grow downwards; the web view's grow upwards.
-    return {{value(pageRect, "x"), view->bounds().size.height - value(pageRect, "y") - height},
-            {value(pageRect, "width"), height}};
-}
-
 void TranscriptionWebView::showTranscriptionModelPicker(std::vector<TranscriptionModelOption> models,
                                                         std::string selectedModelId, AnchorRect anchorRect,
                                                         std::function<void(std::string)> onSelection)
@@ -189,11 +170,7 @@ void TranscriptionWebView::showTranscriptionModelPicker(std::vector<Transcriptio
         return;
     if (auto open = std::exchange(modelPickerPopover_, nullptr))
         open->close();
-    auto popover = platform::environment().popovers->makePopover();
-    popover->setBehavior(platform::PopoverBehavior::transient);
-    popover->setAppearance(AestheticSystem::effectiveColorScheme() == ColorScheme::dark ? platform::Appearance::darkAqua
-                                                                                         : platform::Appearance::aqua);
-    popover->setContentSize(platform::Size{modelPickerWidth, modelPickerHeight(apiModels.size() + localModels.size())});
+    auto popover = NativeModelPickerPopoverSupport::makePopover(apiModels.size() + localModels.size());
     std::weak_ptr<platform::Popover> weakPopover = popover;
     std::weak_ptr<TranscriptionWebView> weakHost = weak_from_this();
     popover->setContentView(std::make_shared<TranscriptionModelPickerPopover>(
@@ -208,7 +185,9 @@ void TranscriptionWebView::showTranscriptionModelPicker(std::vector<Transcriptio
         }));
     modelPickerSelection_ = std::move(onSelection);
     modelPickerPopover_ = popover;
-    popover->show(modelPickerAnchor(anchorRect), *webView(), platform::RectEdge::minY);
+    const platform::Rect pageRect{{value(anchorRect, "x"), value(anchorRect, "y")},
+                                  {value(anchorRect, "width"), value(anchorRect, "height")}};
+    popover->show(NativeModelPickerPopoverSupport::anchor(*webView(), pageRect), *webView(), platform::RectEdge::minY);
     NativeModelPickerPopoverSupport::paintFrameBackground(*popover, AestheticSystem::user().backgroundColor);
 }
 

@@ -37,7 +37,6 @@ public:
     static constexpr const char* logHandlerName = "jsLog";
     static constexpr const char* pagePath = "src/entries/transcription-widget.html";
     static constexpr const char* pageFunction = "window.nuvloTranscriptionWidget && window.nuvloTranscriptionWidget.onEvent";
-    static constexpr double modelPickerWidth = 210;
 
     // The web view from `options` (by default the process's store, resource folder and the user's
     // appearance), with the console forwarding, this host's handlers and the drag layer.
@@ -71,8 +70,6 @@ public:
     void showTranscriptionModelPicker(std::vector<TranscriptionModelOption> models, std::string selectedModelId,
                                       AnchorRect anchorRect, std::function<void(std::string)> onSelection) override;
 
-    // 28 points a model and 34 more, from 70 to 260.
-    static double modelPickerHeight(std::size_t models);
     // The console forwarding: console.log, .error and .warn and window.onerror post to "jsLog".
     static const char* consoleForwardingScript();
 
@@ -81,7 +78,6 @@ private:
 
     void deliver(const boost::json::value& event);
     void navigationStarted();
-    platform::Rect modelPickerAnchor(const AnchorRect& pageRect) const;
 
     std::shared_ptr<FirstClickWebView> webView_;
     std::shared_ptr<TranscriptionDragAreaView> dragArea_;
