@@ -67,6 +67,10 @@ void AgentTaskCaptureInputWindowController::wireModel()
                 controller->handoffToResultWidget();
         }(weak));
     };
+    subscriptions_.push_back(viewModel->sizeUpdateRequest.subscribe([weak](const platform::Size& requested) {
+        if (auto controller = weak.lock())
+            controller->resizeWindow(requested);
+    }));
     snapshotThrottle_ = std::make_unique<PageChangeThrottle>(pageUpdateInterval, [weak] {
         if (auto controller = weak.lock())
             controller->pushSnapshot();

@@ -82,9 +82,28 @@ protected:
                                  isMainFrame);
         env.settle();
     }
+    // The argument lists of each call of the page function since the last take; calls completed.
+    std::vector<boost::json::array> callsWithArguments(const std::string& function)
+    {
+        env.settle();
+        const auto prefix = "window.nuvloAgentTaskCapture." + function + "(";
+        std::vector<boost::json::array> found;
+        for (const auto& evaluation : view().pendingEvaluations()) {
+            if (evaluation.script.starts_with(prefix)) {
+                const auto inner = evaluation.script.substr(prefix.size(), evaluation.script.rfind(')') - prefix.size());
+                found.push_back(json::parse("[" + inner + "]").as_array());
+            }
+            view().completeEvaluation(evaluation.identifier, nullptr);
+        }
+        return found;
+    }
+    // The first argument of each call.
     std::vector<boost::json::value> calls(const std::string& function)
     {
-        return takeCalls(view(), "window.nuvloAgentTaskCapture." + function);
+        std::vector<boost::json::value> first;
+        for (auto& arguments : callsWithArguments(function))
+            first.push_back(arguments.at(0));
+        return first;
     }
     platform::headless::HeadlessPopover& picker() const
     {
@@ -214,9 +233,11 @@ TEST_F(AgentTaskCaptureInputPage, AudioLevelsAreThinnedWithTheirOwnRevisions)
         env.fastForwardBy(10ms);
     }
     env.fastForwardBy(100ms);
-    const auto levels = takeCalls(view(), "window.nuvloAgentTaskCapture.onAudioLevel");
+    const auto levels = callsWithArguments("onAudioLevel");
     ASSERT_EQ(levels.size(), 2u);
-    EXPECT_FLOAT_EQ(float(levels[1].as_double()), 0.4f);
+    EXPECT_FLOAT_EQ(float(levels[1].at(0).to_number<double>()), 0.4f);
+    EXPECT_EQ(levels[0].at(1), 1);
+    EXPECT_EQ(levels[1].at(1), 2);
 }
 
 TEST_F(AgentTaskCaptureInputPage, TypedRequestsOpenANewWidgetOnThePanelsScreenOrReachTheOpenOne)
