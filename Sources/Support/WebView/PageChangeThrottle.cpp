@@ -1,14 +1,23 @@
 #include "Support/WebView/PageChangeThrottle.h"
 
+#include <optional>
+
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/StartedLater.h"
 
 namespace nuvlo {
 
+// Held weakly by the tasks: one that starts or wakes after the throttle went does nothing.
+struct PageChangeThrottle::State {
+    runtime::Duration interval;
+    std::function<void()> action;
+    std::optional<runtime::TimePoint> lastCall;
+    bool pending = false;
+};
+
 PageChangeThrottle::PageChangeThrottle(runtime::Duration interval, std::function<void()> action)
-    : interval_(interval)
-    , action_(std::make_shared<std::function<void()>>(std::move(action)))
+    : state_(std::make_shared<State>(State{interval, std::move(action), std::nullopt, false}))
 {
 }
 
@@ -16,28 +25,30 @@ PageChangeThrottle::~PageChangeThrottle() { tasks_.close(); }
 
 void PageChangeThrottle::signal()
 {
-    if (pending_)
+    if (state_->pending)
         return;
-    pending_ = true;
+    state_->pending = true;
     const auto now = runtime::Runtime::current().clock().now();
-    schedule(lastCall_ && now - *lastCall_ < interval_ ? *lastCall_ + interval_ : now);
-}
-
-void PageChangeThrottle::schedule(runtime::TimePoint due)
-{
-    // The throttle outlives its tasks (closing the scope cancels them), so they may reach it.
-    tasks_.spawn("throttled page change", [](PageChangeThrottle* self, runtime::TimePoint due) -> boost::asio::awaitable<void> {
+    const auto due = state_->lastCall && now - *state_->lastCall < state_->interval ? *state_->lastCall + state_->interval : now;
+    tasks_.spawn("throttled page change", [](std::weak_ptr<State> weak, runtime::TimePoint due) -> boost::asio::awaitable<void> {
         if (due > runtime::Runtime::current().clock().now() && !co_await runtime::sleepUntil(due))
             co_return;
-        self->pending_ = false;
-        self->lastCall_ = runtime::Runtime::current().clock().now();
-        std::weak_ptr<std::function<void()>> weak = self->action_;
-        co_await runtime::startedLater([](std::weak_ptr<std::function<void()>> weak) -> boost::asio::awaitable<void> {
-            if (auto action = weak.lock())
-                (*action)();
+        if (auto state = weak.lock()) {
+            state->pending = false;
+            state->lastCall = runtime::Runtime::current().clock().now();
+        } else {
+            co_return;
+        }
+        co_await runtime::startedLater([](std::weak_ptr<State> weak) -> boost::asio::awaitable<void> {
+            // A copy: the action may end the throttle.
+            std::function<void()> action;
+            if (auto state = weak.lock())
+                action = state->action;
+            if (action)
+                action();
             co_return;
         }(weak));
-    }(this, due));
+    }(state_, due));
 }
 
 } // namespace nuvlo

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -23,12 +22,8 @@ public:
     void signal();
 
 private:
-    void schedule(runtime::TimePoint due);
-
-    runtime::Duration interval_;
-    std::shared_ptr<std::function<void()>> action_;
-    std::optional<runtime::TimePoint> lastCall_;
-    bool pending_ = false;
+    struct State;
+    std::shared_ptr<State> state_;
     runtime::TaskScope tasks_{"PageChangeThrottle"};
 };
 
