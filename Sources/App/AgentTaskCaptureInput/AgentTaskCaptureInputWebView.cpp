@@ -8,6 +8,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
+#include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
@@ -54,8 +55,11 @@ std::shared_ptr<AgentTaskCaptureInputWebView> AgentTaskCaptureInputWebView::make
                 self->handleScriptMessage(message);
         });
     view->setNavigationHandler([weak](const platform::NavigationResult& result) {
-        if (auto self = weak.lock(); self && result.kind == platform::NavigationResult::Kind::finished)
-            self->installDragArea();
+        auto self = weak.lock();
+        if (!self || result.kind != platform::NavigationResult::Kind::finished)
+            return;
+        AgentTaskCaptureLatencyTrace::shared().mark(AgentTaskCaptureLatencyTrace::Mark::navigationFinished);
+        self->installDragArea();
     });
     view->setDrawsBackground(false);
     view->setUnderPageBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
@@ -121,6 +125,8 @@ void AgentTaskCaptureInputWebView::handleScriptMessage(const platform::ScriptMes
             else
                 handle = self->onMessage;
         }
+        if (isReady)
+            AgentTaskCaptureLatencyTrace::shared().mark(AgentTaskCaptureLatencyTrace::Mark::reactReady);
         if (ready)
             ready();
         if (handle)

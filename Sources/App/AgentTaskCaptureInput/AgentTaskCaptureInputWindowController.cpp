@@ -16,6 +16,7 @@
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
+#include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -108,6 +109,7 @@ void AgentTaskCaptureInputWindowController::show(std::optional<std::string> agen
             controller->closeFromShortcut();
     });
     hostWebView_->loadContent();
+    AgentTaskCaptureLatencyTrace::shared().mark(AgentTaskCaptureLatencyTrace::Mark::panelShown);
     viewModel->startCapture();
 }
 
