@@ -1,32 +1,29 @@
-// The capture panel's page host: the configured web view with the console forwarding and the
+// The capture panel's page host, on the bundled-page host: the console forwarding and the
 // embedded-page flag, the page's messages on "agentTaskCaptureBridge" (only from the main frame of
 // the trusted page), the init once the page says it is ready, calls into the page, files dropped
 // onto the view, and the window-drag strip over the page's header. Main thread only; made with
 // make().
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include <boost/json/value.hpp>
 
 #include "App/AgentTaskCaptureInput/CaptureInputMessage.h"
-#include "Platform/Runtime/TaskScope.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
 
 namespace nuvlo::platform {
 class WebView;
-struct ScriptMessage;
+struct NavigationResult;
 } // namespace nuvlo::platform
 
 namespace nuvlo {
 
-class FirstClickWebView;
+class BundledPageHost;
 class WindowDragAreaView;
 struct CaptureSnapshot;
 
@@ -57,24 +54,22 @@ public:
     // The init object with the trusted backend port (0 while there is none) and `snapshot`.
     void sendInit(const CaptureSnapshot& snapshot);
     void callJS(std::string_view function, const std::vector<boost::json::value>& args);
-    // Each message in a main-thread task of its own, so a callback may tear the host down.
-    void handleScriptMessage(const platform::ScriptMessage& message);
-    ~AgentTaskCaptureInputWebView();
+    // The page's message, from the bundled-page host.
+    void handleMessage(const boost::json::value& body);
+    void handleNavigation(const platform::NavigationResult& result);
     // The handlers and callbacks go; nothing fires after.
     void tearDown();
-    // A new strip, as high as the page's header (44 until it says).
+    // A new strip, 44 high until the page reports its header.
     void installDragArea();
     void setDragAreaHeight(double height);
     const std::shared_ptr<WindowDragAreaView>& dragArea() const { return dragArea_; }
 
 private:
-    AgentTaskCaptureInputWebView(std::shared_ptr<FirstClickWebView> webView, BackendPortProvider port, std::string root);
+    explicit AgentTaskCaptureInputWebView(BackendPortProvider port);
 
-    std::shared_ptr<FirstClickWebView> webView_;
     BackendPortProvider port_;
-    std::string trustedPageRoot_;
+    std::shared_ptr<BundledPageHost> page_;
     std::shared_ptr<WindowDragAreaView> dragArea_;
-    runtime::TaskScope tasks_{"AgentTaskCaptureInputWebView"};
 };
 
 } // namespace nuvlo

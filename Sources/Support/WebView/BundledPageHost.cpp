@@ -55,6 +55,11 @@ BundledPageHost::~BundledPageHost() = default;
 
 const std::shared_ptr<platform::WebView>& BundledPageHost::webView() const { return webView_->webView(); }
 
+void BundledPageHost::setOnFilesDropped(std::function<void(const std::vector<std::string>& paths)> onFilesDropped)
+{
+    webView_->setOnFilesDropped(std::move(onFilesDropped));
+}
+
 bool BundledPageHost::loadPage()
 {
     const auto resources = resourcesURLProvider ? resourcesURLProvider() : std::nullopt;

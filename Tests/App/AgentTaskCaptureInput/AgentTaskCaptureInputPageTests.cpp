@@ -22,6 +22,7 @@
 #include "Services/Settings/SettingsCaches.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -205,6 +206,23 @@ TEST_F(AgentTaskCaptureInputPage, OnlyTheTrustedPagesMainFrameIsHeard)
     EXPECT_TRUE(calls("onInit").empty());
     send({{"type", "captureInputReady"}});
     EXPECT_EQ(calls("onInit").size(), 1u);
+}
+
+TEST_F(AgentTaskCaptureInputPage, TheDragStripComesWithEachLoadAndFollowsThePagesHeader)
+{
+    open();
+    EXPECT_EQ(view().url(), pageURL());
+    send({{"type", "captureHeaderExtent"}, {"height", 52}});
+    EXPECT_FALSE(controller->hostWebView()->dragArea());
+    view().reportNavigation({platform::NavigationResult::Kind::finished, {}});
+    env.settle();
+    const auto strip = controller->hostWebView()->dragArea();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->frame().size.height, 44);
+    send({{"type", "captureHeaderExtent"}, {"height", 60}});
+    EXPECT_EQ(strip->frame().size.height, 60);
+    send({{"type", "captureHeaderExtent"}, {"height", -1}});
+    EXPECT_EQ(strip->frame().size.height, 60);
 }
 
 TEST_F(AgentTaskCaptureInputPage, ABurstOfModelChangesSendsAtMostTwoSnapshotsTheLastWithTheFinalState)
