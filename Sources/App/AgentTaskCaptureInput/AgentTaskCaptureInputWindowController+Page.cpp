@@ -251,12 +251,7 @@ void AgentTaskCaptureInputWindowController::presentReferenceFilePicker()
 {
     if (referenceFilePicker_ || !viewModel)
         return;
-    auto panel = platform::environment().filePanels->makeOpenPanel();
-    FilePanelPresentation::applyNuvloThemedAppearance(*panel);
-    panel->setAllowsMultipleSelection(true);
-    panel->setCanChooseFiles(true);
-    panel->setCanChooseDirectories(true);
-    panel->setTitle("Attach Files or Folders");
+    auto panel = FilePanelPresentation::makeAttachmentPicker();
     referenceFilePicker_ = panel;
     std::weak_ptr<CaptureController> weak = weak_from_this();
     std::weak_ptr<AgentTaskCaptureViewModel> weakModel = viewModel;
