@@ -6,14 +6,26 @@
 
 #include <boost/json/object.hpp>
 
+#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWebView.h"
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
+#include "Platform/FilePanels.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Popover.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/Sleep.h"
+#include "Platform/WebView.h"
 #include "Platform/Window.h"
+#include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
 #include "Services/EventSocket/WebSocketService.h"
+#include "Services/Settings/CachedSettings.h"
 #include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Appearance/TextScaleStep.h"
+#include "Support/UnicodeText.h"
+#include "Support/WebView/PageChangeThrottle.h"
 #include "Support/Windows/WindowChromeCollapse.h"
+#include "Support/Windows/WindowKeyboardShortcuts.h"
 
 namespace nuvlo {
 
@@ -43,7 +55,21 @@ bool withinOnePoint(platform::Size a, platform::Size b)
     return std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1;
 }
 
+AgentTaskInputModality preferredCaptureModality()
+{
+    const auto modality = getCachedAgentTaskSettings(AgentTaskResultPageServices::installed().client()).defaultInputModality;
+    return lowercased(modality) == "text" ? AgentTaskInputModality::text : AgentTaskInputModality::voice;
+}
+
 } // namespace
+
+AgentTaskCaptureInputWindowController::AgentTaskCaptureInputWindowController() = default;
+
+AgentTaskCaptureInputWindowController::~AgentTaskCaptureInputWindowController()
+{
+    subscriptions_.clear();
+    tasks_.close();
+}
 
 std::weak_ptr<AgentTaskCaptureInputWindowController>& AgentTaskCaptureInputWindowController::activeController()
 {
@@ -65,18 +91,34 @@ void AgentTaskCaptureInputWindowController::show(std::optional<std::string> agen
     if (panel_)
         return;
     agentTaskId_ = std::move(agentTaskId);
+    const auto modality = preferredCaptureModality();
     if (!viewModel)
         viewModel = AgentTaskCaptureViewModel::make(AgentTaskCaptureViewModel::applicationServices());
     viewModel->preGeneratedAgentTaskId = agentTaskId_;
-    makePanel();
-    std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
-    viewModel->onCaptureCanceled = [weak] {
-        if (auto controller = weak.lock())
-            controller->hideWithoutCanceling();
-    };
+    viewModel->pendingInitialModality = modality;
+    hostWebView_ = AgentTaskCaptureInputWebView::make();
+    makePanel(modality == AgentTaskInputModality::text);
     isShowing_ = true;
     activeController() = weak_from_this();
-    viewModel->isCapturing.set(true);
+    wireModel();
+    wirePage();
+    AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
+    std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
+    shortcuts_ = std::make_unique<WindowKeyboardShortcuts>(panel_, [weak] {
+        if (auto controller = weak.lock())
+            controller->closeFromShortcut();
+    });
+    hostWebView_->loadContent();
+    AgentTaskCaptureLatencyTrace::shared().mark(AgentTaskCaptureLatencyTrace::Mark::panelShown);
+    viewModel->startCapture();
+}
+
+// Closing asks the model to cancel first; the panel then goes.
+void AgentTaskCaptureInputWindowController::closeFromShortcut()
+{
+    if (viewModel)
+        viewModel->cancelCapture();
+    hideWithoutCanceling();
 }
 
 void AgentTaskCaptureInputWindowController::hideWithoutCanceling()
@@ -84,14 +126,25 @@ void AgentTaskCaptureInputWindowController::hideWithoutCanceling()
     if (!isShowing_)
         return;
     isShowing_ = false;
+    shortcuts_.reset();
+    referenceFilePicker_.reset();
+    if (auto popover = std::exchange(modelPickerPopover_, nullptr))
+        popover->close();
     subscriptions_.clear();
+    snapshotThrottle_.reset();
+    audioLevelThrottle_.reset();
+    AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     collapse_.reset();
     collapseTransitionTargetSize_.reset();
     expandedSizeBeforeCollapse_.reset();
     userExpandedSizeBeforeCollapse_.reset();
     hasPendingResizeWhileCollapsed_ = false;
-    if (auto panel = std::exchange(panel_, nullptr))
+    if (auto panel = std::exchange(panel_, nullptr)) {
+        panel->setShouldCloseHandler({});
         panel->orderOut();
+    }
+    if (auto host = std::exchange(hostWebView_, nullptr))
+        host->tearDown();
     if (!std::exchange(backendToldWidgetClosed_, true)) {
         const auto since1970 = runtime::Runtime::current().clock().wallNow().time_since_epoch();
         auto socket = AgentTaskCaptureViewModel::applicationServices().webSocket;
@@ -108,11 +161,10 @@ platform::Size AgentTaskCaptureInputWindowController::minimumSize(bool textEntry
     return scaledCapturePanelSize(textEntryMode ? platform::Size{280, 235} : platform::Size{160, 206});
 }
 
-void AgentTaskCaptureInputWindowController::makePanel()
+void AgentTaskCaptureInputWindowController::makePanel(bool textModality)
 {
-    const auto size = minimumSize(viewModel->isTextEntryMode.get());
-    panel_ = platform::environment().windows->makeWindow(
-        {{0, 0}, size}, {.borderless = true, .resizable = viewModel->isTextEntryMode.get()});
+    const auto size = minimumSize(textModality);
+    panel_ = platform::environment().windows->makeWindow({{0, 0}, size}, {.borderless = true, .resizable = textModality});
     panel_->setTitle("Tesmar");
     panel_->setLevel(platform::WindowLevel::floating);
     panel_->setTraits({.hasShadow = false,
@@ -120,14 +172,22 @@ void AgentTaskCaptureInputWindowController::makePanel()
                        .movableByBackground = true,
                        .collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true}});
     panel_->setSizeLimits({.minSize = size, .contentMinSize = size});
+    panel_->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
+    panel_->setAppearance(platform::Appearance::aqua);
+    panel_->addWebView(hostWebView_->webView());
     std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
+    // The close button cancels; the panel is ordered out, never closed.
+    panel_->setShouldCloseHandler([weak] {
+        if (auto controller = weak.lock())
+            controller->closeFromShortcut();
+        return false;
+    });
     subscriptions_.push_back(panel_->observe([weak](platform::WindowEvent event) {
-        if (auto controller = weak.lock())
+        auto controller = weak.lock();
+        if (controller && event == platform::WindowEvent::willClose)
+            controller->hideWithoutCanceling();
+        else if (controller)
             controller->followPanel(event);
-    }));
-    subscriptions_.push_back(viewModel->sizeUpdateRequest.subscribe([weak](const platform::Size& requested) {
-        if (auto controller = weak.lock())
-            controller->resizeWindow(requested);
     }));
     collapse_.emplace(panel_, capturePanelCompactSize, scaledCapturePanelSize({280, 235}));
     positionPanel();

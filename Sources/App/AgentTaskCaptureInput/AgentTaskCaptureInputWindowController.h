@@ -1,7 +1,9 @@
 // The agent-task capture panel's controller: it opens the floating panel at the top right of the
-// screen under the pointer, sizes it to what the page and the model ask for within the screen,
-// collapses it to its header in text mode, settles the backend's acknowledgement it may wait for
-// and tells the backend once when the panel goes.
+// screen under the pointer with its page, starts a spoken or typed capture, mirrors the model to
+// the page, carries out the page's requests (sizes within the screen, collapsing to the header in
+// text mode, the model menu, attachments), hands the finished request to a result surface,
+// settles the backend's acknowledgement it may wait for and tells the backend once when the panel
+// goes. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +13,40 @@
 #include <vector>
 
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
+#include "App/AgentTaskCaptureInput/CaptureInputMessage.h"
+#include "App/AgentTaskCaptureInput/CaptureSnapshot.h"
+#include "App/Transcription/PageStateRevisions.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/Windows/WindowCollapseController.h"
 
 namespace nuvlo::platform {
+class OpenPanel;
+class Popover;
 class Window;
 enum class WindowEvent;
-}
+} // namespace nuvlo::platform
 
 namespace nuvlo {
 
-class AgentTaskCaptureInputWindowController : public std::enable_shared_from_this<AgentTaskCaptureInputWindowController> {
+class AgentTaskCaptureInputWebView;
+class PageChangeThrottle;
+class WindowKeyboardShortcuts;
+
+class AgentTaskCaptureInputWindowController final : public AppearanceRefreshable,
+                                                    public std::enable_shared_from_this<AgentTaskCaptureInputWindowController> {
 public:
+    // Model changes and audio levels reach the page at most once per interval each.
+    static constexpr runtime::Duration pageUpdateInterval = std::chrono::milliseconds(50);
+    // From the model's completion to the hand-off.
+    static constexpr runtime::Duration handoffDelay = std::chrono::milliseconds(100);
+
+    AgentTaskCaptureInputWindowController();
+    ~AgentTaskCaptureInputWindowController() override;
+
     // The panel's controller while one exists.
     static std::weak_ptr<AgentTaskCaptureInputWindowController>& activeController();
 
@@ -32,8 +54,9 @@ public:
     // deadline is cleared in every case. False without an active controller or a deadline.
     static bool consumeBackendAcknowledgment(runtime::TimePoint now);
 
-    // Shows the panel for `agentTaskId` (a new task when none), which starts a voice capture, and
-    // makes it the active controller. A cancelled capture closes the panel.
+    // Shows the panel for `agentTaskId` (a new task when none) with a new model, unless one was set
+    // before, and makes it the active controller; the capture starts spoken or, when the cached
+    // agent-task settings prefer it, typed. A cancelled capture closes the panel.
     void show(std::optional<std::string> agentTaskId);
     // The panel while it is up.
     const std::shared_ptr<platform::Window>& panel() const { return panel_; }
@@ -49,6 +72,26 @@ public:
     // The scaled minimum of voice (160 × 206) or text mode (280 × 235).
     static platform::Size minimumSize(bool textEntryMode);
     bool isShowing() const { return isShowing_; }
+    const std::shared_ptr<AgentTaskCaptureInputWebView>& hostWebView() const { return hostWebView_; }
+
+    // One message of the page, on the panel's own model.
+    void handle(const CaptureInputMessage& message);
+    // The theme and fonts to the page, then a size request for a new text scale.
+    void refreshAppearance() override;
+    // The finished request to the board's host when it takes new tasks, else to the floating
+    // widget: an open widget gets the id and the references, a new one opens processing at the top
+    // right of the panel's screen with the typed text too. Then the panel goes.
+    void handoffToResultWidget();
+
+    // The model menu for `models` (at least one), replacing an open one.
+    void presentNativeModelPicker(const std::vector<CaptureModelPickerOption>& models,
+                                  const std::optional<std::string>& selectedModelId, const platform::Rect& anchorRect);
+    // One file and folder picker at a time; the choice is attached on the next turn.
+    void presentReferenceFilePicker();
+    // All of them attached, or none with a warning and a beep.
+    void savePastedImages(const std::vector<std::string>& dataURLs);
+    const std::shared_ptr<platform::Popover>& modelPickerPopover() const { return modelPickerPopover_; }
+    const std::shared_ptr<platform::OpenPanel>& referenceFilePicker() const { return referenceFilePicker_; }
     // Takes the panel down without touching its capture. The first time, unless a refusal came
     // first, the backend's socket hears that the widget closed.
     void hideWithoutCanceling();
@@ -69,7 +112,16 @@ public:
     std::optional<runtime::TimePoint> acknowledgementDeadline;
 
 private:
-    void makePanel();
+    void makePanel(bool textModality);
+    void wireModel();
+    void wirePage();
+    std::optional<CaptureSnapshot> nextSnapshot();
+    void pushSnapshot();
+    void sendInit();
+    void pushAudioLevel();
+    void submitTextPrompt(const CaptureInputMessage& message);
+    void openReference(const std::string& path);
+    void closeFromShortcut();
     void positionPanel();
     void followPanel(platform::WindowEvent event);
     platform::Rect visibleArea(platform::Size requested) const;
@@ -87,6 +139,16 @@ private:
     std::optional<platform::Size> userExpandedSizeBeforeCollapse_;
     bool hasPendingResizeWhileCollapsed_ = false;
     bool isShowing_ = false;
+    std::shared_ptr<AgentTaskCaptureInputWebView> hostWebView_;
+    std::shared_ptr<platform::Popover> modelPickerPopover_;
+    std::shared_ptr<platform::OpenPanel> referenceFilePicker_;
+    std::unique_ptr<WindowKeyboardShortcuts> shortcuts_;
+    std::unique_ptr<PageChangeThrottle> snapshotThrottle_;
+    std::unique_ptr<PageChangeThrottle> audioLevelThrottle_;
+    PageStateRevisions snapshotRevisions_;
+    std::int64_t audioRevision_ = 0;
+    bool isDraggingOver_ = false;
+    runtime::TaskScope tasks_{"AgentTaskCaptureInputWindowController"};
     bool backendToldWidgetClosed_ = false;
     std::optional<std::string> agentTaskId_;
 };

@@ -260,12 +260,7 @@ bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boos
         if (url && url->find(':') != std::string::npos)
             BridgeOpenPolicy::openExternalURL(*url, bridgeWorkspace(), bridgeFiles());
     } else if (type == "pickFiles") {
-        auto panel = platform::environment().filePanels->makeOpenPanel();
-        FilePanelPresentation::applyNuvloThemedAppearance(*panel);
-        panel->setAllowsMultipleSelection(true);
-        panel->setCanChooseFiles(true);
-        panel->setCanChooseDirectories(true);
-        panel->setTitle("Attach Files or Folders");
+        auto panel = FilePanelPresentation::makeAttachmentPicker();
         std::weak_ptr<AgentTaskResultWebView> weak = weak_from_this();
         std::weak_ptr<platform::OpenPanel> weakPanel = panel;
         FilePanelPresentation::beginAboveFloatingWindows(*panel, [weak, weakPanel](platform::ModalResponse response) {

@@ -158,20 +158,6 @@ void TranscriptionWebView::tearDown()
     content.removeScriptMessageHandler(logHandlerName);
 }
 
-platform::Rect TranscriptionWebView::modelPickerAnchor(const AnchorRect& pageRect) const
-{
-    const auto& view = webView();
-    if (auto window = view->window()) {
-        const auto mouse = platform::environment().windows->mouseLocation();
-        const auto frame = window->frame();
-        return {view->convertFromWindow({mouse.x - frame.minX(), mouse.y - frame.minY()}), {1, 1}};
-    }
-    const double height = value(pageRect, "height");
-    // Page coordinates grow downwards; the web view's grow upwards.
-    return {{value(pageRect, "x"), view->bounds().size.height - value(pageRect, "y") - height},
-            {value(pageRect, "width"), height}};
-}
-
 void TranscriptionWebView::showTranscriptionModelPicker(std::vector<TranscriptionModelOption> models,
                                                         std::string selectedModelId, AnchorRect anchorRect,
                                                         std::function<void(std::string)> onSelection)
@@ -198,7 +184,10 @@ void TranscriptionWebView::showTranscriptionModelPicker(std::vector<Transcriptio
                 selection(std::move(identifier));
         });
     modelPickerSelection_ = std::move(onSelection);
-    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(std::move(content), count, modelPickerAnchor(anchorRect), *webView());
+    const platform::Rect pageRect{{value(anchorRect, "x"), value(anchorRect, "y")},
+                                  {value(anchorRect, "width"), value(anchorRect, "height")}};
+    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(
+        std::move(content), count, NativeModelPickerPopoverSupport::anchor(*webView(), pageRect), *webView());
     *shown = modelPickerPopover_;
 }
 

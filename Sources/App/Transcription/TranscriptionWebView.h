@@ -78,7 +78,6 @@ private:
 
     void deliver(const boost::json::value& event);
     void navigationStarted();
-    platform::Rect modelPickerAnchor(const AnchorRect& pageRect) const;
 
     std::shared_ptr<FirstClickWebView> webView_;
     std::shared_ptr<TranscriptionDragAreaView> dragArea_;

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kVoiceListenerPath = "/settings/voice-listener/settings";
 constexpr const char* kContext = "APIClient";
 
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string voiceListenerFlag(bool value) { return value ? "true" : "false"; }
 
 void requireAvailable(const APIClient& client, const char* operation)
 {
@@ -33,7 +33,7 @@ boost::asio::awaitable<VoiceListenerSettingsData> getVoiceListenerSettings(APICl
     log.info(std::string("📤 GET request for Voice Listener settings: ") + kVoiceListenerPath, kContext);
     try {
         const auto settings = json::decodeJSON<VoiceListenerStatusResponse>(co_await client.get(kVoiceListenerPath)).settings;
-        log.info("📥 Successfully fetched Voice Listener settings. Enabled: " + flag(settings.voiceListenerEnabled),
+        log.info("📥 Successfully fetched Voice Listener settings. Enabled: " + voiceListenerFlag(settings.voiceListenerEnabled),
                  kContext);
         co_return settings;
     } catch (const std::exception& error) {
@@ -46,13 +46,13 @@ boost::asio::awaitable<VoiceListenerSettingsData> updateVoiceListenerSettings(AP
 {
     requireAvailable(client, "updateVoiceListenerSettings");
     auto& log = DevLogger::shared();
-    log.info(std::string("📤 PUT request to update Voice Listener settings: ") + kVoiceListenerPath + ", enabled: " + flag(enabled),
+    log.info(std::string("📤 PUT request to update Voice Listener settings: ") + kVoiceListenerPath + ", enabled: " + voiceListenerFlag(enabled),
              kContext);
     try {
         auto body = json::encodeJSON(VoiceListenerSettingsData{enabled}, json::KeyEncodingStrategy::convertToSnakeCase);
         const auto answer = co_await client.put(kVoiceListenerPath, std::move(body));
         const auto settings = json::decodeJSON<VoiceListenerStatusUpdateResponse>(answer).updatedSettings;
-        log.info("📥 Successfully updated Voice Listener settings. Enabled: " + flag(settings.voiceListenerEnabled),
+        log.info("📥 Successfully updated Voice Listener settings. Enabled: " + voiceListenerFlag(settings.voiceListenerEnabled),
                  kContext);
         co_return settings;
     } catch (const std::exception& error) {

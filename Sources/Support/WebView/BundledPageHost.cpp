@@ -58,6 +58,11 @@ BundledPageHost::~BundledPageHost() = default;
 
 const std::shared_ptr<platform::WebView>& BundledPageHost::webView() const { return webView_->webView(); }
 
+void BundledPageHost::setOnFilesDropped(std::function<void(const std::vector<std::string>& paths)> onFilesDropped)
+{
+    webView_->setOnFilesDropped(std::move(onFilesDropped));
+}
+
 std::optional<std::filesystem::path> BundledPageHost::pageFile() const
 {
     const auto resources = resourcesURLProvider ? resourcesURLProvider() : std::nullopt;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -66,6 +67,8 @@ public:
     ~BundledPageHost();
 
     const std::shared_ptr<platform::WebView>& webView() const;
+    // Files dropped onto the view natively, by path.
+    void setOnFilesDropped(std::function<void(const std::vector<std::string>& paths)> onFilesDropped);
     // Where the asset folder lies; by default the main bundle's resource folder.
     ResourcesURLProvider resourcesURLProvider;
 

@@ -1,6 +1,7 @@
 #include "Support/Windows/FilePanelPresentation.h"
 
 #include "Platform/Application.h"
+#include "Platform/FilePanels.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Window.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -11,6 +12,17 @@ void FilePanelPresentation::applyNuvloThemedAppearance(platform::SavePanel& pane
 {
     panel.setAppearance(AestheticSystem::effectiveColorScheme() == ColorScheme::dark ? platform::Appearance::darkAqua
                                                                                      : platform::Appearance::aqua);
+}
+
+std::shared_ptr<platform::OpenPanel> FilePanelPresentation::makeAttachmentPicker()
+{
+    auto panel = platform::environment().filePanels->makeOpenPanel();
+    applyNuvloThemedAppearance(*panel);
+    panel->setAllowsMultipleSelection(true);
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(true);
+    panel->setTitle("Attach Files or Folders");
+    return panel;
 }
 
 void FilePanelPresentation::beginAboveFloatingWindows(platform::SavePanel& panel,

@@ -3,28 +3,41 @@
 #include <algorithm>
 
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/Popover.h"
+#include "Platform/View.h"
 #include "Platform/Window.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Windows/ThemedPopoverBackgroundView.h"
 
 namespace nuvlo {
 
-double NativeModelPickerPopoverSupport::height(std::size_t models) { return std::clamp(double(models) * 28 + 34, 70.0, 260.0); }
+double NativeModelPickerPopoverSupport::height(std::size_t options)
+{
+    return std::clamp(double(options) * 28 + 34, 70.0, 260.0);
+}
 
 std::shared_ptr<platform::Popover> NativeModelPickerPopoverSupport::present(std::shared_ptr<platform::View> content,
-                                                                            std::size_t models, const platform::Rect& anchor,
+                                                                            std::size_t options, const platform::Rect& anchor,
                                                                             platform::View& view)
 {
     auto popover = platform::environment().popovers->makePopover();
     popover->setBehavior(platform::PopoverBehavior::transient);
     popover->setAppearance(AestheticSystem::effectiveColorScheme() == ColorScheme::dark ? platform::Appearance::darkAqua
                                                                                          : platform::Appearance::aqua);
-    popover->setContentSize(platform::Size{width, height(models)});
+    popover->setContentSize(platform::Size{width, height(options)});
     popover->setContentView(std::move(content));
     popover->show(anchor, view, platform::RectEdge::minY);
     paintFrameBackground(*popover, AestheticSystem::user().backgroundColor);
     return popover;
+}
+
+platform::Rect NativeModelPickerPopoverSupport::anchor(const platform::View& view, const platform::Rect& pageRect)
+{
+    if (auto window = view.window()) {
+        const auto mouse = platform::environment().windows->mouseLocation();
+        return {view.convertFromWindow(window->convertPointFromScreen(mouse)), {1, 1}};
+    }
+    // Page coordinates grow downwards; the view's grow upwards.
+    return {{pageRect.minX(), view.bounds().size.height - pageRect.minY() - pageRect.size.height}, pageRect.size};
 }
 
 void NativeModelPickerPopoverSupport::paintFrameBackground(const platform::Popover& popover, const platform::Color& color)

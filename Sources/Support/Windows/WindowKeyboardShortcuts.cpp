@@ -7,8 +7,10 @@
 
 namespace nuvlo {
 
-WindowKeyboardShortcuts::WindowKeyboardShortcuts(const std::shared_ptr<platform::Window>& window)
+WindowKeyboardShortcuts::WindowKeyboardShortcuts(const std::shared_ptr<platform::Window>& window,
+                                                 std::function<void()> closeAction)
     : window_(window)
+    , closeAction_(std::move(closeAction))
 {
     localKeyMonitor_ = platform::environment().keyEvents->addLocalMonitor(
         platform::KeyEventType::keyDown, [this](const platform::KeyEvent& event) { return handle(event); });
@@ -22,7 +24,10 @@ std::optional<platform::KeyEvent> WindowKeyboardShortcuts::handle(const platform
         return event;
     const auto key = boost::algorithm::to_lower_copy(event.charactersIgnoringModifiers);
     if (key == "w") {
-        window->close();
+        if (const auto close = closeAction_)
+            close();
+        else
+            window->close();
         return std::nullopt;
     }
     if (key == "m") {
