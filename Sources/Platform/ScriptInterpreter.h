@@ -14,6 +14,8 @@ struct ScriptResult {
     std::optional<std::string> text;
     // Set when the script failed; then there is no text.
     std::optional<boost::json::object> error;
+    // The result's Boolean value, when it has one.
+    std::optional<bool> boolean;
     bool operator==(const ScriptResult&) const = default;
 };
 

@@ -166,6 +166,8 @@ public:
     virtual void setNavigationStartHandler(std::function<void()> handler) = 0;
     // Decides each navigation before it starts; an empty one allows them all.
     virtual void setNavigationPolicyDecider(NavigationPolicyDecider decider) = 0;
+    // Runs for each new-window request of the page; without one such requests are dropped.
+    virtual void setNewWindowRequestHandler(NewWindowRequestHandler handler) = 0;
 };
 
 class WebViewFactory {

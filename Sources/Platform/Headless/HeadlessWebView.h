@@ -74,6 +74,15 @@ public:
     void setNavigationHandler(NavigationHandler handler) override { navigationHandler_ = std::move(handler); }
     void setNavigationStartHandler(std::function<void()> handler) override { navigationStart_ = std::move(handler); }
     void setNavigationPolicyDecider(NavigationPolicyDecider decider) override { policyDecider_ = std::move(decider); }
+    void setNewWindowRequestHandler(NewWindowRequestHandler handler) override { newWindowHandler_ = std::move(handler); }
+    // The page asks for a new window; false when no handler is set.
+    bool requestNewWindow(const NavigationAction& action) const
+    {
+        if (!newWindowHandler_)
+            return false;
+        newWindowHandler_(action);
+        return true;
+    }
     // The engine asks before a navigation starts; allowed without a decider.
     NavigationPolicy decidePolicy(const NavigationAction& action) const
     {
@@ -145,6 +154,7 @@ private:
     NavigationHandler navigationHandler_;
     std::function<void()> navigationStart_;
     NavigationPolicyDecider policyDecider_;
+    NewWindowRequestHandler newWindowHandler_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;
