@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string lowercased(std::string_view text)
+std::string asciiLowercasedExtension(std::string_view text)
 {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -45,7 +45,7 @@ std::string_view mimeTypeForFileExtension(std::string_view extension)
         {"mp3", "audio/mpeg"}, {"wav", "audio/wav"}, {"m4a", "audio/m4a"},
         {"aac", "audio/aac"}, {"flac", "audio/flac"}, {"ogg", "audio/ogg"},
     }};
-    const auto lower = lowercased(extension);
+    const auto lower = asciiLowercasedExtension(extension);
     const auto found = std::find_if(types.begin(), types.end(), [&](const auto& type) { return type.first == lower; });
     return found == types.end() ? "application/octet-stream" : found->second;
 }

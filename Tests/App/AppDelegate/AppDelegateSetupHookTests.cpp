@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/Onboarding/SetupAssistantResumeToastWebView.h"
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessStatusBar.h"
@@ -122,6 +123,10 @@ TEST_P(OnboardingWindowTests, TheLaunchOpensTheSetupWindowItsStateAsksFor)
     runFor(5s);
     EXPECT_EQ(setupWindows(), the.windows);
     EXPECT_EQ(toastShowing(), the.toast);
+    // The onboarding check's toast and the 3.5 s check together present it once.
+    if (the.toast) {
+        EXPECT_EQ(requestsTo("/setup-assistant/state").size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

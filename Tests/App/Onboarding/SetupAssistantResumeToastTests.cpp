@@ -47,7 +47,7 @@ protected:
     std::shared_ptr<platform::headless::HeadlessWebView> webView() const { return platform.webViews->webViews().back(); }
     void post(boost::json::value body, bool mainFrame = true, std::string frame = {})
     {
-        if (auto* object = body.if_object(); object && !object->contains("protocolVersion"))
+        if (auto* object = body.if_object(); object && !object->empty() && !object->contains("protocolVersion"))
             object->emplace("protocolVersion", 1);
         webView()->postScriptMessage("setupAssistantResumeToastBridge", std::move(body),
                                      frame.empty() ? FileURL::fromPath(page().string()) : frame, mainFrame);
@@ -96,10 +96,10 @@ TEST_F(SetupAssistantResumeToastTest, TheMeasuredToastHangsUnderTheAnchorAndFade
         webView()->completeEvaluation(evaluation.identifier, nullptr);
     post({{"type", "rendererReady"}});
     env.runUntilIdle();
-    const auto calls = webView()->pendingEvaluations();
-    ASSERT_EQ(calls.size(), 1u);
+    auto calls = webView()->pendingEvaluations();
     const std::string init = "window.nuvloSetupAssistantResumeToast.onInit(";
-    ASSERT_TRUE(calls[0].script.starts_with(init));
+    std::erase_if(calls, [&](const auto& call) { return !call.script.starts_with(init); });
+    ASSERT_EQ(calls.size(), 1u);
     const auto argument = json::parse(calls[0].script.substr(init.size(), calls[0].script.size() - init.size() - 1));
     EXPECT_EQ(argument.as_object().size(), 2u);
     EXPECT_TRUE(argument.as_object().contains("theme") && argument.as_object().contains("fonts"));

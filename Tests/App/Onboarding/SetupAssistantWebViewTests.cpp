@@ -106,7 +106,7 @@ TEST_F(SetupAssistantWebViewTest, ThePageStartsWithExactlyItsConfigurationAndLoa
         keys.emplace_back(entry.key());
     std::ranges::sort(keys);
     EXPECT_EQ(keys, (std::vector<std::string>{"apiBaseUrl", "fonts", "systemShortcutConflicts", "theme"}));
-    EXPECT_EQ(configuration.at("apiBaseUrl"), client().baseURL());
+    EXPECT_EQ(configuration.at("apiBaseUrl"), boost::json::value(client().baseURL()));
     EXPECT_EQ(webView->url(), FileURL::fromPath(page().string()));
 }
 
@@ -206,14 +206,19 @@ TEST_F(SetupAssistantWebViewTest, TheDeviceFlowPollFollowsTheIntervalsAndRefresh
                     {ScriptedAnswer::json(200, R"({"status":"pending","interval":8})"),
                      ScriptedAnswer::json(200, R"({"status":"ok","connection":)" + testing::connectionJSON("gh1") + "}")});
     backend->script("GET", "/settings/connections/gh1/tools", {ScriptedAnswer::json(200, testing::connectionJSON("gh1"))});
-    std::vector<runtime::Duration> polls;
-    const auto start = env.clock().now();
-    run(SetupAssistantWebView::pollGitHubDeviceFlow(client(), "secret-device-code", 3), [&](runtime::Duration) {
-        polls.resize(requestsTo("/settings/connections/github/poll_device_flow").size(), env.clock().now() - start);
-    }).value();
-    ASSERT_EQ(polls.size(), 2u);
-    EXPECT_NEAR(std::chrono::duration<double>(polls[0]).count(), 5, 0.2);
-    EXPECT_NEAR(std::chrono::duration<double>(polls[1]).count(), 13, 0.2);
+    testing::StartedTask<void> poll(SetupAssistantWebView::pollGitHubDeviceFlow(client(), "secret-device-code", 3));
+    const auto polled = [&] { return requestsTo("/settings/connections/github/poll_device_flow").size(); };
+    env.fastForwardBy(4900ms);
+    EXPECT_EQ(polled(), 0u);
+    env.fastForwardBy(200ms);
+    EXPECT_EQ(polled(), 1u);
+    env.fastForwardBy(7700ms);
+    EXPECT_EQ(polled(), 1u);
+    env.fastForwardBy(400ms);
+    EXPECT_EQ(polled(), 2u);
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(poll.done());
+    poll.value();
     EXPECT_EQ(requestsTo("/settings/connections/github/poll_device_flow")[0].body, R"({"device_code":"secret-device-code"})");
     EXPECT_EQ(requestsTo("/settings/connections/gh1/tools").size(), 1u);
     // The code is a credential until the flow ends: no log line shows it.

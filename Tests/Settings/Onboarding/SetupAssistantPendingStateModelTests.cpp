@@ -57,8 +57,9 @@ TEST_F(SetupAssistantPendingStateModelTest, AFailedLoadTellsWhyAndKeepsTheFlags)
         answer(c.answer);
         load();
         ASSERT_TRUE(model.lastLoadError.get());
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(*model.lastLoadError.get(), *c.error);
+        }
         EXPECT_EQ(flags(), (std::vector<bool>{true, false, false}));
     }
     // The next good load clears the error.
