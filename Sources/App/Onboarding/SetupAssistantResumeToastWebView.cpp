@@ -7,9 +7,11 @@
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/WebView.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/LogRedactor.h"
 #include "Support/Windows/WindowDragAreaView.h"
+#include "Support/RunIfSet.h"
 
 namespace nuvlo {
 
@@ -37,12 +39,6 @@ std::string toastBodyText(const boost::json::value& body)
     } catch (const json::EncodingError&) {
         return "<unwritable>";
     }
-}
-
-void runToastAction(const SetupAssistantResumeToastWebView::Action& action)
-{
-    if (action)
-        action();
 }
 
 } // namespace
@@ -80,7 +76,7 @@ void SetupAssistantResumeToastWebView::error(std::string message) const
     log_->enqueue(toastLinePrefix + message, SetupAssistantResumeToastDiagnosticLog::Level::error);
 }
 
-void SetupAssistantResumeToastWebView::fail() const { runToastAction(onNavigationFailed); }
+void SetupAssistantResumeToastWebView::fail() const { runIfSet(onNavigationFailed); }
 
 void SetupAssistantResumeToastWebView::installDragArea()
 {
@@ -139,7 +135,7 @@ void SetupAssistantResumeToastWebView::handleMessage(const boost::json::value& b
     }
     const std::string kind(type->get_string());
     const auto* version = object->if_contains("protocolVersion");
-    if (!version || !version->is_number() || version->to_number<double>() != 1.0) {
+    if (!SettingsPaneBridge::isProtocolVersionOne(*object)) {
         warning("handleMessage: rejected \"" + kind + "\" with protocolVersion "
                 + (version ? toastBodyText(*version) : std::string("nil")) + " (expected 1)");
         return;
@@ -148,10 +144,10 @@ void SetupAssistantResumeToastWebView::handleMessage(const boost::json::value& b
         info("handleMessage: rendererReady, sending onInit");
         page_->callJavaScript(std::string(toastPageObject) + ".onInit",
                               {{"theme", AestheticWebPayload::themePayload()}, {"fonts", AestheticWebPayload::fontPayload()}});
-        runToastAction(onRendererReady);
+        runIfSet(onRendererReady);
     } else if (kind == "resume" || kind == "remindLater" || kind == "dontRemind") {
         info("handleMessage: " + kind);
-        runToastAction(kind == "resume" ? onResume : kind == "remindLater" ? onRemindLater : onDontRemind);
+        runIfSet(kind == "resume" ? onResume : kind == "remindLater" ? onRemindLater : onDontRemind);
     } else if (kind == "requestResize") {
         handleResizeRequest(*object);
     } else {

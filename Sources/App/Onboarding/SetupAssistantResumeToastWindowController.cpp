@@ -17,6 +17,7 @@
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 #include "Support/Windows/FloatingPanelTraits.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
+#include "Support/RunIfSet.h"
 
 namespace nuvlo {
 
@@ -45,12 +46,6 @@ platform::Point toastOrigin(const std::optional<platform::Rect>& anchor, platfor
     auto x = std::max(anchor->midX() - size.width / 2, bounds.minX() + Controller::screenInset);
     x = std::min(x, bounds.maxX() - size.width - Controller::screenInset);
     return {x, anchor->minY() - size.height - Controller::anchorGap};
-}
-
-void runToastAnswer(const Controller::Action& action)
-{
-    if (action)
-        action();
 }
 
 } // namespace
@@ -175,7 +170,7 @@ void SetupAssistantResumeToastWindowController::present(std::optional<platform::
                 self->info(std::string("present: ") + name + " tapped");
                 self->dismiss();
             }
-            runToastAnswer(action);
+            runIfSet(action);
         };
     };
     host->onResume = answer("resume", std::move(onResume));
@@ -219,7 +214,7 @@ void SetupAssistantResumeToastWindowController::present(std::optional<platform::
             self->info(fmt::format("present: auto-dismiss timer fired after {:.1f}s",
                                    std::chrono::duration<double>(autoDismissAfter).count()));
             self->dismiss();
-            runToastAnswer(onRemindLater);
+            runIfSet(onRemindLater);
         }(weakSelf, presentation, std::move(onRemindLater)));
 }
 

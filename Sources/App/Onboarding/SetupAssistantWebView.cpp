@@ -28,6 +28,7 @@
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/WebFileInputPanel.h"
 #include "Support/Windows/FilePanelPresentation.h"
+#include "Support/RunIfSet.h"
 
 namespace nuvlo {
 
@@ -37,12 +38,6 @@ constexpr const char* setupViewPrefix = "[SetupAssistantWebView] ";
 constexpr std::int64_t shortestDevicePoll = 5;
 // The modal-panel window level.
 constexpr int modalPanelLevel = 8;
-
-void runSetupCallback(const SetupAssistantWebView::Action& action)
-{
-    if (action)
-        action();
-}
 
 std::optional<std::string> setupPayloadText(const std::optional<boost::json::object>& payload, std::string_view key)
 {
@@ -152,7 +147,7 @@ void SetupAssistantWebView::handleSetupAssistantMessage(const std::string& name,
     } else if (name == "openSystemSettings") {
         openSystemSettings(payload);
     } else if (const auto request = windowRequests.find(name); request != windowRequests.end()) {
-        runSetupCallback(request->second);
+        runIfSet(request->second);
     } else if (name == "reportProblem" || name == "showDiagnosticLogs") {
         reportProblem(payload, name == "reportProblem");
     } else if (name == "saveSetupReferencePdf") {

@@ -19,18 +19,13 @@
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/SystemSettingsPrivacyPane.h"
+#include "Support/RunIfSet.h"
 
 namespace nuvlo {
 
 namespace {
 
 constexpr const char* permissionsViewPrefix = "[SetupPermissionsWebView] ";
-
-void runPermissionsCallback(const SetupPermissionsWebView::Action& action)
-{
-    if (action)
-        action();
-}
 
 void permissionsLog(void (DevLogger::*level)(std::string_view, std::optional<std::string_view>), const std::string& line)
 {
@@ -57,7 +52,7 @@ std::shared_ptr<SetupPermissionsWebView> SetupPermissionsWebView::make(APIClient
                                       });
     SetupWindowDragAreaInstaller::install(view->webView());
     if (!view->page_->loadPage(permissionsViewPrefix))
-        runPermissionsCallback(view->callbacks_.onLoadFailed);
+        runIfSet(view->callbacks_.onLoadFailed);
     return view;
 }
 
@@ -93,7 +88,7 @@ void SetupPermissionsWebView::handleSetupPermissionsMessage(const std::string& n
         const auto* kind = payload ? payload->if_contains("kind") : nullptr;
         openSystemSettings(kind && kind->is_string() ? std::optional(std::string(kind->get_string())) : std::nullopt);
     } else if (const auto request = windowRequests.find(name); request != windowRequests.end()) {
-        runPermissionsCallback(request->second);
+        runIfSet(request->second);
     } else {
         permissionsLog(&DevLogger::warning, "Unrecognized action: " + name);
     }

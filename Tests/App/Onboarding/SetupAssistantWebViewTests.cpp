@@ -12,6 +12,7 @@
 #include "Platform/WebView.h"
 #include "Services/APIClient/Connections/ConnectionAnswers.h"
 #include "Support/Base64.h"
+#include "Support/DispatchedPageEvents.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
 
@@ -63,13 +64,8 @@ protected:
     {
         env.runUntilIdle();
         std::vector<boost::json::object> found;
-        const std::string start = "window.dispatchEvent(new CustomEvent('setupAssistantActionResult', { detail: ";
-        for (const auto& evaluation : webView->pendingEvaluations()) {
-            if (evaluation.script.starts_with(start))
-                found.push_back(json::parse(evaluation.script.substr(start.size(), evaluation.script.size() - start.size() - 5))
-                                    .as_object());
-            webView->completeEvaluation(evaluation.identifier, nullptr);
-        }
+        for (auto& detail : testing::takeDispatchedEventDetails(*webView, "setupAssistantActionResult"))
+            found.push_back(std::move(detail.as_object()));
         return found;
     }
     std::vector<std::string> setupLines()

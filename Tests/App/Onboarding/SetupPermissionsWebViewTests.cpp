@@ -9,6 +9,7 @@
 #include "App/Onboarding/SetupPermissionsWebView.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/WebView.h"
+#include "Support/DispatchedPageEvents.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
 
@@ -58,14 +59,8 @@ protected:
     {
         env.runUntilIdle();
         std::vector<boost::json::object> found;
-        const std::string start = "window.dispatchEvent(new CustomEvent('setupAssistantPermissionStatus', { detail: ";
-        for (const auto& evaluation : webView->pendingEvaluations()) {
-            if (evaluation.script.starts_with(start))
-                found.push_back(json::parse(evaluation.script.substr(start.size(), evaluation.script.size() - start.size() - 5))
-                                    .at("permissions")
-                                    .as_object());
-            webView->completeEvaluation(evaluation.identifier, nullptr);
-        }
+        for (const auto& detail : testing::takeDispatchedEventDetails(*webView, "setupAssistantPermissionStatus"))
+            found.push_back(detail.at("permissions").as_object());
         return found;
     }
 
