@@ -54,9 +54,10 @@ public:
     boost::asio::awaitable<void> refreshActivityCaptureState();
     boost::asio::awaitable<void> refreshAmbientSuggestionState();
     boost::asio::awaitable<void> refreshMeetingDetectionState();
-    // Voice mode needs audio devices this platform does not have: there is no phase to follow and
-    // nothing to resume.
+    // At start-up, once: voice mode resumes when the backend says it was switched on.
     boost::asio::awaitable<void> startVoiceModeIntegration();
+    // The menu's voice-mode action: the voice panel.
+    void openVoiceMode();
 
     // Takes the status item off the status bar, its menu detached; nothing when there is none.
     // It finishes before it returns, so the termination can call it in its last moments.
@@ -72,6 +73,7 @@ private:
     std::shared_ptr<platform::StatusBar> statusBarProvider_;
     APIClient* client_;
     runtime::TaskScope tasks_{"StatusBarManager"};
+    bool voiceModeIntegrationStarted_ = false;
 };
 
 } // namespace nuvlo
