@@ -36,6 +36,9 @@ public:
     // Content type identifiers (ContentTypes.h); empty allows every file.
     void setAllowedContentTypes(std::vector<std::string> types) { allowedContentTypes_ = std::move(types); }
     const std::vector<std::string>& allowedContentTypes() const { return allowedContentTypes_; }
+    // The file name the panel offers.
+    void setNameFieldStringValue(std::string name) { nameFieldStringValue_ = std::move(name); }
+    const std::string& nameFieldStringValue() const { return nameFieldStringValue_; }
 
     // Shows the panel on its own; the completion runs once the user is done.
     virtual void begin(Completion completion) = 0;
@@ -52,6 +55,7 @@ private:
     std::string title_;
     std::string prompt_;
     std::vector<std::string> allowedContentTypes_;
+    std::string nameFieldStringValue_;
 };
 
 class OpenPanel : public SavePanel {

@@ -23,4 +23,8 @@ enum class NavigationPolicy { allow, cancel };
 // Without a decider every navigation is allowed.
 using NavigationPolicyDecider = std::function<NavigationPolicy(const NavigationAction&)>;
 
+// A page asks for a new window (a link with a target, window.open); the web view never makes one
+// itself, so the handler decides what, if anything, opens instead.
+using NewWindowRequestHandler = std::function<void(const NavigationAction&)>;
+
 } // namespace nuvlo::platform

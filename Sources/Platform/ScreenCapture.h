@@ -30,6 +30,11 @@ public:
 
     // Front to back; empty when the window server gives no list.
     virtual std::vector<OnScreenWindow> onScreenWindows() const = 0;
+
+    // Whether the program may record the screen; never asks.
+    virtual bool preflightAccess() const = 0;
+    // Asks the user once (the system shows its prompt); true when access is held now.
+    virtual bool requestAccess() = 0;
 };
 
 } // namespace nuvlo::platform

@@ -11,9 +11,11 @@ namespace nuvlo::platform {
 
 struct ScriptResult {
     // The result's string value, when it has one.
-    std::optional<std::string> text;
+    std::optional<std::string> text{};
     // Set when the script failed; then there is no text.
-    std::optional<boost::json::object> error;
+    std::optional<boost::json::object> error{};
+    // The result's Boolean value, when it has one.
+    std::optional<bool> boolean{};
     bool operator==(const ScriptResult&) const = default;
 };
 

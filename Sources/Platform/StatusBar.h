@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Platform/Geometry.h"
 
 namespace nuvlo::platform {
 
@@ -20,6 +23,8 @@ public:
     // The icon, by the name of an image of the bundle's resources.
     virtual void setImageName(std::string name) = 0;
     virtual const std::string& imageName() const = 0;
+    // The screen frame of the window that holds the item's button; none while it is not on screen.
+    virtual std::optional<Rect> buttonWindowFrame() const = 0;
 };
 
 class StatusBar {

@@ -181,6 +181,8 @@ public:
     // The visible web view as PNG bytes; empty when the image cannot be encoded. Throws
     // SnapshotError with the system's description when no snapshot can be taken.
     virtual boost::asio::awaitable<std::string> takeSnapshotPNG() = 0;
+    // Runs for each new-window request of the page; without one such requests are dropped.
+    virtual void setNewWindowRequestHandler(NewWindowRequestHandler handler) = 0;
 };
 
 class WebViewFactory {

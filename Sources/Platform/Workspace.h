@@ -35,6 +35,10 @@ public:
     virtual std::optional<std::filesystem::path> urlForApplication(const std::string& bundleIdentifier) const = 0;
     // Whether the folder is a file package (an application or another bundle shown as one file).
     virtual bool isFilePackage(const std::filesystem::path& folder) const = 0;
+    // Launches the application bundle at `bundle`, a new instance of it even when one runs when
+    // `createsNewInstance`; `completion` runs once on any thread with the failure, or none.
+    virtual void openApplication(const std::filesystem::path& bundle, bool createsNewInstance,
+                                 std::function<void(std::optional<std::string> error)> completion) = 0;
 
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // In the order the system lists them.

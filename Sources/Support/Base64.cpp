@@ -1,49 +1,32 @@
 #include "Support/Base64.h"
 
-#include <glib.h>
-
-#include <memory>
+#include <sodium/utils.h>
 
 namespace nuvlo {
 
-namespace {
-
-bool isBase64AlphabetCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// glib decodes leniently, skipping what it does not know; the text is checked first.
-bool isStrictBase64(std::string_view text)
-{
-    if (text.size() % 4 != 0)
-        return false;
-    const auto padding = text.ends_with("==") ? 2u : text.ends_with("=") ? 1u : 0u;
-    for (std::size_t i = 0; i < text.size() - padding; ++i)
-        if (!isBase64AlphabetCharacter(text[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::string base64Encoded(std::string_view bytes)
 {
-    const std::unique_ptr<gchar, decltype(&g_free)> encoded(
-        g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), &g_free);
-    return encoded ? std::string(encoded.get()) : std::string();
+    std::string encoded(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    // The length counts the terminating zero.
+    encoded.pop_back();
+    return encoded;
 }
 
 std::optional<std::string> base64Decoded(std::string_view text)
 {
-    if (!isStrictBase64(text))
+    std::string decoded(text.size() / 4 * 3 + 3, '\0');
+    std::size_t length = 0;
+    const char* end = nullptr;
+    // No characters ignored, padding required, and the whole text consumed.
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(decoded.data()), decoded.size(), text.data(), text.size(),
+                          nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL)
+            != 0
+        || end != text.data() + text.size())
         return std::nullopt;
-    if (text.empty())
-        return std::string();
-    const std::string terminated(text);
-    gsize length = 0;
-    const std::unique_ptr<guchar, decltype(&g_free)> decoded(g_base64_decode(terminated.c_str(), &length), &g_free);
-    return std::string(reinterpret_cast<const char*>(decoded.get()), length);
+    decoded.resize(length);
+    return decoded;
 }
 
 } // namespace nuvlo

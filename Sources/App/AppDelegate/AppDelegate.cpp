@@ -138,9 +138,9 @@ void AppDelegate::evaluateOnboardingStatus(APIClient& api, const std::optional<L
         .presentSetupPermissionsWindowIfRequired = hook(&AppDelegate::presentSetupPermissionsWindowIfRequiredFromDelegate),
         .presentPrimarySetupAssistantFlow = hook(&AppDelegate::presentPrimarySetupAssistantFlowFromDelegate),
         .presentSetupAssistantResumeToast =
-            [weak](const SetupAssistantPendingStateModel& state) {
+            [weak](std::shared_ptr<SetupAssistantPendingStateModel> state) {
                 if (auto self = weak.lock())
-                    self->presentSetupAssistantResumeToastFromDelegate(state);
+                    self->presentSetupAssistantResumeToastFromDelegate(std::move(state));
             },
     });
     onboarding_->evaluateOnboardingStatus(api, localPrefs);

@@ -38,14 +38,19 @@ class OnboardingEvaluator;
 class PlainTextPasteShortcutMonitor;
 class ScheduledRunMiniPanelWindowController;
 class SetupAssistantResumeToastWindowController;
+class SetupAssistantWebView;
 struct SetupAssistantPendingStateModel;
+class SetupPermissionsWebView;
 struct SetupPermissionsStatusSnapshot;
+class SetupTaskPaneController;
 class StartupLoadingWindowController;
 class StatusBarManager;
 class TextSizeShortcutMonitor;
 class ValidationFixtureCommands;
 class ValidationLaunch;
 class WebSocketService;
+class WindowCollapseController;
+class WindowKeyboardShortcuts;
 
 class AppDelegate : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
@@ -86,9 +91,17 @@ public:
     runtime::Subscription localKeyMonitor;
     std::shared_ptr<PlainTextPasteShortcutMonitor> plainTextPasteShortcutMonitor;
     std::shared_ptr<TextSizeShortcutMonitor> textSizeShortcutMonitor;
-    // The setup windows while they are open, and the resume toast once it was first offered.
+    // The setup windows while they are open, with their shortcuts, collapse, the setup page's
+    // container and the pages (each owned by its window), and the resume toast once first offered.
     std::shared_ptr<platform::Window> setupAssistantWindow;
+    std::shared_ptr<SetupTaskPaneController> setupTaskPaneController;
     std::shared_ptr<platform::Window> setupPermissionsWindow;
+    std::shared_ptr<WindowKeyboardShortcuts> setupAssistantKeyboardShortcuts;
+    std::shared_ptr<WindowKeyboardShortcuts> setupPermissionsKeyboardShortcuts;
+    std::shared_ptr<WindowCollapseController> setupAssistantCollapseController;
+    std::shared_ptr<WindowCollapseController> setupPermissionsCollapseController;
+    std::weak_ptr<SetupAssistantWebView> setupAssistantThemeCoordinator;
+    std::weak_ptr<SetupPermissionsWebView> setupPermissionsThemeCoordinator;
     std::shared_ptr<SetupAssistantResumeToastWindowController> setupAssistantResumeToastController;
     bool hasShownSetupAssistantResumeToastThisLaunch = false;
     std::shared_ptr<ModelDownloadWindowController> modelDownloadWindowController;
@@ -137,13 +150,20 @@ public:
     void presentPrimarySetupAssistantFlowFromDelegate();
     // The permissions window of a returning user, only while a permission is missing.
     void presentSetupPermissionsWindowIfRequiredFromDelegate();
-    // Each brings an open window forward instead of opening a second.
-    void presentSetupPermissionsWindowFromDelegate(bool autoPresented, bool isReturningUserCheck);
+    // Each brings an open window forward instead of opening a second. The permissions window's
+    // continue step opens the setup assistant when `continueToSetupAssistant`.
+    void presentSetupPermissionsWindowFromDelegate(bool autoPresented, bool continueToSetupAssistant,
+                                                   bool isReturningUserCheck);
     void presentSetupAssistantWindowFromDelegate();
     // Loads the pending state in a task, then offers the toast.
     void presentSetupAssistantResumeToastIfPendingFromDelegate();
-    // Once per launch, when a setup is pending and its reminder was not dismissed.
-    void presentSetupAssistantResumeToastFromDelegate(const SetupAssistantPendingStateModel& state);
+    // Once per launch, when a setup is pending and its reminder was not dismissed; "don't remind"
+    // goes through `state`.
+    void presentSetupAssistantResumeToastFromDelegate(std::shared_ptr<SetupAssistantPendingStateModel> state);
+    // The setup assistant window grows downward to 90 % of its screen's visible height.
+    void growSetupAssistantWindowForConversation();
+    // Opens a new instance of the application's bundle, then quits whatever came of it.
+    void restartApplicationFromSetupAssistant();
 
     // The observers that open the small panels on the backend's events, each installed once.
     void registerScheduledRunMiniPanelObserver();
@@ -162,8 +182,10 @@ private:
 
     APIClient& api() const;
     void afterPermissionCheck(std::string name, PermissionStep step);
-    // Stores `window` in `field` until it closes, and shows it.
-    void keepSetupWindow(std::shared_ptr<platform::Window> AppDelegate::*field, std::shared_ptr<platform::Window> window);
+    // Stores `window` in `field` until it closes, runs `cleanup` as it is about to close, and shows it.
+    void keepSetupWindow(std::shared_ptr<platform::Window> AppDelegate::*field, std::shared_ptr<platform::Window> window,
+                         std::function<void(AppDelegate&)> cleanup);
+    void showSetupPermissionsLoadFailureAlert();
     void scheduleSetupResumeCheck();
 
     static boost::asio::awaitable<void> behaviorTask(std::weak_ptr<AppDelegate> weak, bool monitoringAtLaunch);

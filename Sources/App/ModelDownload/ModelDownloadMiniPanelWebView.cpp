@@ -6,18 +6,13 @@
 #include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Windows/WindowDragAreaView.h"
+#include "Support/RunIfSet.h"
 
 namespace nuvlo {
 
 namespace {
 
 constexpr const char* downloadPanelObject = "window.nuvloModelDownloadPanel";
-
-void runPanelAction(const ModelDownloadMiniPanelWebView::Action& action)
-{
-    if (action)
-        action();
-}
 
 std::optional<double> finiteNumber(const boost::json::object& body, std::string_view key)
 {
@@ -55,7 +50,7 @@ void ModelDownloadMiniPanelWebView::loadContent(ModelDownloadPanelSnapshot snaps
 {
     initialSnapshot_ = std::move(snapshot);
     if (!page_->loadPage())
-        runPanelAction(onNavigationFailed);
+        runIfSet(onNavigationFailed);
 }
 
 void ModelDownloadMiniPanelWebView::handleMessage(const boost::json::value& body)
@@ -68,9 +63,9 @@ void ModelDownloadMiniPanelWebView::handleMessage(const boost::json::value& body
         return;
     const std::string_view kind = type->get_string();
     if (kind == "rendererReady")
-        runPanelAction(onRendererReady);
+        runIfSet(onRendererReady);
     else if (kind == "dismiss")
-        runPanelAction(onDismiss);
+        runIfSet(onDismiss);
     else if (kind == "retryModel")
         handleModelRequest(*object, onRetryModel);
     else if (kind == "cancelModel")
@@ -102,7 +97,7 @@ void ModelDownloadMiniPanelWebView::handleResizeRequest(const boost::json::objec
 void ModelDownloadMiniPanelWebView::handleNavigation(const platform::NavigationResult& result)
 {
     if (result.kind != platform::NavigationResult::Kind::finished || !initialSnapshot_) {
-        runPanelAction(onNavigationFailed);
+        runIfSet(onNavigationFailed);
         return;
     }
     page_->callJavaScript(std::string(downloadPanelObject) + ".onInit", {{"theme", AestheticWebPayload::themePayload()},

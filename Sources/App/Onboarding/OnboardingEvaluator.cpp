@@ -68,15 +68,15 @@ boost::asio::awaitable<void> OnboardingEvaluator::evaluate(APIClient& api, Setup
     }
     if (settings->hasCompletedOnboarding)
         co_return;
-    SetupAssistantPendingStateModel pending;
-    co_await pending.loadFromBackend(api);
-    if (!pending.pendingSetupAssistant) {
+    auto pending = std::make_shared<SetupAssistantPendingStateModel>();
+    co_await pending->loadFromBackend(api);
+    if (!pending->pendingSetupAssistant.get()) {
         call(hooks.presentPrimarySetupAssistantFlow);
         co_return;
     }
     call(hooks.presentSetupPermissionsWindowIfRequired);
     if (!NuvloRuntimeProfile::suppressesAmbientBehavior() && hooks.presentSetupAssistantResumeToast)
-        hooks.presentSetupAssistantResumeToast(pending);
+        hooks.presentSetupAssistantResumeToast(std::move(pending));
 }
 
 } // namespace nuvlo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <boost/asio/awaitable.hpp>
@@ -27,7 +28,8 @@ public:
         // Opens the setup assistant (first the permissions window when one is missing).
         std::function<void()> presentPrimarySetupAssistantFlow;
         // Shows the "Resume Setup" toast once per launch when the state is pending.
-        std::function<void(const SetupAssistantPendingStateModel&)> presentSetupAssistantResumeToast;
+        // The model stays with the toast, whose "don't remind" answer goes through it.
+        std::function<void(std::shared_ptr<SetupAssistantPendingStateModel>)> presentSetupAssistantResumeToast;
     };
 
     explicit OnboardingEvaluator(SetupHooks hooks);

@@ -11,8 +11,19 @@ public:
 
     void setOnScreenWindows(std::vector<OnScreenWindow> windows) { onScreenWindows_ = std::move(windows); }
 
+    bool preflightAccess() const override { return accessGranted_; }
+    bool requestAccess() override
+    {
+        ++accessRequests_;
+        return accessGranted_;
+    }
+    void setAccessGranted(bool granted) { accessGranted_ = granted; }
+    int accessRequests() const { return accessRequests_; }
+
 private:
     std::vector<OnScreenWindow> onScreenWindows_;
+    bool accessGranted_ = false;
+    int accessRequests_ = 0;
 };
 
 } // namespace nuvlo::platform::headless

@@ -15,10 +15,15 @@ public:
     std::shared_ptr<Menu> menu() const override { return menu_; }
     void setImageName(std::string name) override { imageName_ = std::move(name); }
     const std::string& imageName() const override { return imageName_; }
+    std::optional<Rect> buttonWindowFrame() const override { return buttonWindowFrame_; }
+
+    // Where the menu bar shows the button; none by default.
+    void setButtonWindowFrame(std::optional<Rect> frame) { buttonWindowFrame_ = frame; }
 
 private:
     std::shared_ptr<Menu> menu_;
     std::string imageName_;
+    std::optional<Rect> buttonWindowFrame_;
 };
 
 class HeadlessStatusBar final : public StatusBar {

@@ -80,6 +80,15 @@ public:
     boost::asio::awaitable<std::string> takeSnapshotPNG() override;
     // Later snapshots fail with `description`; none lets them succeed again.
     void setSnapshotFailure(std::optional<std::string> description) { snapshotFailure_ = std::move(description); }
+    void setNewWindowRequestHandler(NewWindowRequestHandler handler) override { newWindowHandler_ = std::move(handler); }
+    // The page asks for a new window; false when no handler is set.
+    bool requestNewWindow(const NavigationAction& action) const
+    {
+        if (!newWindowHandler_)
+            return false;
+        newWindowHandler_(action);
+        return true;
+    }
     // The engine asks before a navigation starts; allowed without a decider.
     NavigationPolicy decidePolicy(const NavigationAction& action) const
     {
@@ -153,6 +162,7 @@ private:
     NavigationPolicyDecider policyDecider_;
     bool inspectable_ = false;
     std::optional<std::string> snapshotFailure_;
+    NewWindowRequestHandler newWindowHandler_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;

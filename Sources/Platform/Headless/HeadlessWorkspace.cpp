@@ -36,6 +36,12 @@ std::optional<std::filesystem::path> HeadlessWorkspace::urlForApplication(const 
     return found == installed_.end() ? std::nullopt : std::optional(found->second);
 }
 
+void HeadlessWorkspace::openApplication(const std::filesystem::path& bundle, bool createsNewInstance,
+                                        std::function<void(std::optional<std::string> error)> completion)
+{
+    applicationOpens_.push_back({bundle, createsNewInstance, std::move(completion)});
+}
+
 bool HeadlessWorkspace::isFilePackage(const std::filesystem::path& folder) const
 {
     static const std::vector<std::string> packageExtensions{".app", ".bundle", ".framework", ".plugin", ".rtfd"};

@@ -21,6 +21,9 @@ public:
     // Folders named with a package extension ("app", "bundle", "framework", "plugin", "rtfd"), and
     // those marked as packages.
     bool isFilePackage(const std::filesystem::path& folder) const override;
+    // Kept until the test completes it.
+    void openApplication(const std::filesystem::path& bundle, bool createsNewInstance,
+                         std::function<void(std::optional<std::string> error)> completion) override;
     std::optional<RunningApplication> frontmostApplication() const override;
     // Callable from any thread.
     std::vector<RunningApplication> runningApplications() const override;
@@ -34,6 +37,13 @@ public:
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     const std::vector<std::filesystem::path>& openedFiles() const { return openedFiles_; }
     const std::vector<std::vector<std::filesystem::path>>& revealed() const { return revealed_; }
+    struct ApplicationOpen {
+        std::filesystem::path bundle;
+        bool createsNewInstance = false;
+        std::function<void(std::optional<std::string>)> completion;
+    };
+    // Every application launch asked for, oldest first.
+    std::vector<ApplicationOpen>& applicationOpens() { return applicationOpens_; }
 
     // Applications launch or quit: observers get the new list.
     void setRunningApplications(std::vector<RunningApplication> applications);
@@ -53,6 +63,7 @@ private:
     std::vector<std::filesystem::path> openedFiles_;
     std::vector<std::vector<std::filesystem::path>> revealed_;
     std::vector<std::filesystem::path> packages_;
+    std::vector<ApplicationOpen> applicationOpens_;
     mutable std::mutex runningMutex_; // the running and installed applications are read from any thread
     std::vector<RunningApplication> running_;
     std::map<std::string, std::filesystem::path> installed_;

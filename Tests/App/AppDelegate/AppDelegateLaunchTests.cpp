@@ -169,7 +169,7 @@ TEST_P(StartupWindowFailSafeTests, WithoutAPageTheStartUpWindowEndsByItsFailSafe
     launch();
     ASSERT_TRUE(delegate->startupLoadingWindow);
     const auto window = delegate->startupLoadingWindow->window();
-    const auto monitors = platform->keyEvents->localMonitorCount();
+    const auto monitors = platform->keyEvents->localMonitorCount() - setupWindowMonitors();
     runFor(GetParam().end - (env.clock().now() - start) - 1s);
     ASSERT_TRUE(delegate->startupLoadingWindow);
     EXPECT_TRUE(window->isVisible());
@@ -177,7 +177,7 @@ TEST_P(StartupWindowFailSafeTests, WithoutAPageTheStartUpWindowEndsByItsFailSafe
     EXPECT_FALSE(delegate->startupLoadingWindow);
     EXPECT_FALSE(window->isVisible());
     // Its Command-W and Command-M went with it.
-    EXPECT_EQ(platform->keyEvents->localMonitorCount(), monitors - 1);
+    EXPECT_EQ(platform->keyEvents->localMonitorCount() - setupWindowMonitors(), monitors - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, StartupWindowFailSafeTests,

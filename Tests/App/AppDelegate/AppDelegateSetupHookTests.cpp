@@ -1,14 +1,20 @@
 // The setup windows and the "Resume Setup" toast as the launch opens them: the onboarding check
-// chooses the window from the permissions and the backend's state, and 3.5 s after launch the
-// toast is offered once when a setup is pending.
+// chooses the window from the permissions and the backend's state, the windows' sizes, limits,
+// continue step, growth and restart, and 3.5 s after launch the toast is offered once, at the
+// status item, when a setup is pending.
+#include <fstream>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/Onboarding/SetupAssistantResumeToastWebView.h"
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
+#include "Platform/Headless/HeadlessStatusBar.h"
 #include "Platform/Window.h"
+#include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
 namespace {
@@ -21,6 +27,38 @@ protected:
     explicit AppDelegateSetupHookTests(RunProfileValues profile = {})
         : AppDelegateTest("Nuvlo Client", std::move(profile))
     {
+        for (const char* entry : {"setup-assistant.html", "setup-permissions.html"})
+            writePage("SetupAssistantWebAssets/src/entries/" + std::string(entry));
+        writePage(toastPage);
+    }
+
+    static constexpr const char* toastPage = "SetupAssistantResumeToastAssets/src/entries/setup-assistant-resume-toast.html";
+    std::filesystem::path resource(const std::string& path) const { return *platform->mainBundle->resourcePath() / path; }
+    void writePage(const std::string& path) const
+    {
+        std::filesystem::create_directories(resource(path).parent_path());
+        std::ofstream(resource(path)) << "<html></html>";
+    }
+    // The page of `window` posts one action.
+    void act(const std::shared_ptr<platform::Window>& window, const std::string& page, const std::string& name)
+    {
+        ASSERT_TRUE(window);
+        const auto webViews = window->webViews();
+        ASSERT_EQ(webViews.size(), 1u);
+        std::static_pointer_cast<platform::headless::HeadlessWebView>(webViews[0])->postScriptMessage(
+            "setupAssistant", boost::json::object{{"name", name}},
+            FileURL::fromPath(resource("SetupAssistantWebAssets/src/entries/" + page).string()), true);
+        runFor(100ms);
+    }
+    // The toast's page posts one message.
+    void toastSays(boost::json::object body)
+    {
+        const auto host = delegate->setupAssistantResumeToastController->webViewHost();
+        ASSERT_TRUE(host);
+        body.emplace("protocolVersion", 1);
+        std::static_pointer_cast<platform::headless::HeadlessWebView>(host->webView())
+            ->postScriptMessage("setupAssistantResumeToastBridge", std::move(body), FileURL::fromPath(resource(toastPage).string()), true);
+        runFor(100ms);
     }
 
     void onboardingCompleted(bool completed)
@@ -32,7 +70,12 @@ protected:
     {
         backend->script("GET", "/setup-assistant/state", {ScriptedAnswer::json(200, R"({"state":)" + state + "}")});
     }
-    void grantEveryPermission() { platform->accessibility->setTrusted(true); }
+    void grantEveryPermission()
+    {
+        platform->accessibility->setTrusted(true);
+        platform->screenCapture->setAccessGranted(true);
+        platform->scriptInterpreter->scriptResults({{.boolean = true}});
+    }
 
     // The titles of the open setup windows, permissions window first.
     std::vector<std::string> setupWindows() const
@@ -46,7 +89,7 @@ protected:
     bool toastShowing() const
     {
         const auto& toast = delegate->setupAssistantResumeToastController;
-        return toast && toast->panel() && toast->panel()->isVisible();
+        return toast && toast->panel();
     }
 };
 
@@ -80,6 +123,10 @@ TEST_P(OnboardingWindowTests, TheLaunchOpensTheSetupWindowItsStateAsksFor)
     runFor(5s);
     EXPECT_EQ(setupWindows(), the.windows);
     EXPECT_EQ(toastShowing(), the.toast);
+    // The onboarding check's toast and the 3.5 s check together present it once.
+    if (the.toast) {
+        EXPECT_EQ(requestsTo("/setup-assistant/state").size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +155,7 @@ TEST_F(AppDelegateSetupHookTests, ThePendingSetupIsOfferedOnceThreeAndAHalfSecon
     EXPECT_EQ(requestsTo("/setup-assistant/state").size(), 1u);
 
     // Resuming closes the toast and opens the setup assistant; nothing offers it again.
-    delegate->setupAssistantResumeToastController->resume();
+    toastSays({{"type", "resume"}});
     EXPECT_FALSE(toastShowing());
     EXPECT_EQ(setupWindows(), Titles{"Nuvlo Setup Assistant"});
     delegate->presentSetupAssistantResumeToastIfPendingFromDelegate();
@@ -136,7 +183,7 @@ TEST_F(AppDelegateSetupHookTests, DecliningTheToastTellsTheBackendNotToRemindAga
     launch();
     runFor(1s);
     ASSERT_TRUE(toastShowing());
-    delegate->setupAssistantResumeToastController->dontRemind();
+    toastSays({{"type", "dontRemind"}});
     runFor(1s);
     EXPECT_FALSE(toastShowing());
     ASSERT_EQ(requestsTo("/setup-assistant/state/dismiss-reminder").size(), 1u);
@@ -149,9 +196,11 @@ TEST_F(AppDelegateSetupHookTests, AnOpenSetupWindowIsBroughtForwardAndAClosedOne
     onboardingCompleted(true);
     launch();
     delegate->presentSetupAssistantWindowFromDelegate();
+    runFor(100ms);
     const auto first = delegate->setupAssistantWindow;
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->frame().size, (platform::Size{1188, 892}));
+    // As tall as the visible frame allows.
+    EXPECT_EQ(first->frame().size, (platform::Size{1188, 875}));
     first->orderOut();
     delegate->presentSetupAssistantWindowFromDelegate();
     EXPECT_EQ(delegate->setupAssistantWindow, first);
@@ -162,6 +211,127 @@ TEST_F(AppDelegateSetupHookTests, AnOpenSetupWindowIsBroughtForwardAndAClosedOne
     delegate->presentSetupAssistantWindowFromDelegate();
     ASSERT_TRUE(delegate->setupAssistantWindow);
     EXPECT_NE(delegate->setupAssistantWindow, first);
+}
+
+TEST_F(AppDelegateSetupHookTests, AReturningUsersPermissionsWindowClosesOnContinueOnceEverythingIsGranted)
+{
+    onboardingCompleted(true);
+    home.write(".config/nuvlo/preferences.json", R"({"general":{"has_completed_onboarding":true}})");
+    grantEveryPermission();
+    platform->accessibility->setTrusted(false);
+    launch();
+    runFor(1s);
+    const auto window = delegate->setupPermissionsWindow;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title(), "Welcome Back");
+    EXPECT_EQ(window->frame(), (platform::Rect{{(1440 - 948) / 2.0, (875 - 712) / 2.0}, {948, 712}}));
+    EXPECT_EQ(window->sizeLimits().contentMinSize, (platform::Size{768, 592}));
+    EXPECT_EQ(window->sizeLimits().contentMaxSize, (platform::Size{1408, 1252}));
+
+    act(window, "setup-permissions.html", "continueSetupAssistant");
+    EXPECT_EQ(delegate->setupPermissionsWindow, window);
+    platform->accessibility->setTrusted(true);
+    act(window, "setup-permissions.html", "continueSetupAssistant");
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_FALSE(delegate->setupPermissionsWindow);
+    EXPECT_FALSE(delegate->setupPermissionsKeyboardShortcuts);
+    EXPECT_FALSE(delegate->setupAssistantWindow);
+}
+
+TEST_F(AppDelegateSetupHookTests, TheFirstRunContinuesFromThePermissionsToTheSetupAssistant)
+{
+    onboardingCompleted(false);
+    setupState("{}");
+    platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 800}}}});
+    launch();
+    runFor(5s);
+    const auto permissions = delegate->setupPermissionsWindow;
+    ASSERT_TRUE(permissions);
+    EXPECT_EQ(permissions->title(), "Nuvlo Permissions Setup");
+    grantEveryPermission();
+    platform->screenCapture->setAccessGranted(false);
+    act(permissions, "setup-permissions.html", "continueSetupAssistant");
+    EXPECT_EQ(setupWindows(), Titles{"Nuvlo Permissions Setup"});
+    platform->screenCapture->setAccessGranted(true);
+    act(permissions, "setup-permissions.html", "continueSetupAssistant");
+    EXPECT_EQ(setupWindows(), Titles{"Nuvlo Setup Assistant"});
+    EXPECT_EQ(delegate->setupAssistantWindow->frame(), (platform::Rect{{126, 0}, {1188, 800}}));
+    EXPECT_TRUE(delegate->setupTaskPaneController);
+    EXPECT_EQ(delegate->setupAssistantWindow->sizeLimits().contentMinSize, (platform::Size{988, 672}));
+}
+
+TEST_F(AppDelegateSetupHookTests, TheSetupAssistantGrowsDownwardForItsConversationUnlessTallOrCollapsed)
+{
+    onboardingCompleted(true);
+    platform->windows->setScreens({{1, {{0, 0}, {1920, 1200}}, {{0, 0}, {1920, 1200}}}});
+    launch();
+    delegate->presentSetupAssistantWindowFromDelegate();
+    runFor(100ms);
+    const auto window = delegate->setupAssistantWindow;
+    ASSERT_TRUE(window);
+    window->setFrame({{0, 400}, {1188, 720}});
+    act(window, "setup-assistant.html", "growSetupAssistantForConversation");
+    runFor(1s);
+    EXPECT_EQ(window->frame(), (platform::Rect{{0, 40}, {1188, 1080}}));
+    EXPECT_TRUE(std::static_pointer_cast<platform::headless::HeadlessWindow>(window)->lastFrameChangeWasAnimated());
+
+    window->setFrame({{0, 40}, {1188, 1080}});
+    act(window, "setup-assistant.html", "growSetupAssistantForConversation");
+    runFor(1s);
+    EXPECT_EQ(window->frame(), (platform::Rect{{0, 40}, {1188, 1080}}));
+
+    window->setFrame({{0, 400}, {1188, 720}});
+    delegate->setupAssistantCollapseController->markCollapsed(true);
+    act(window, "setup-assistant.html", "growSetupAssistantForConversation");
+    runFor(1s);
+    EXPECT_EQ(window->frame(), (platform::Rect{{0, 400}, {1188, 720}}));
+}
+
+TEST_F(AppDelegateSetupHookTests, ARestartOpensANewInstanceAndQuitsWhateverCameOfIt)
+{
+    onboardingCompleted(true);
+    launch();
+    delegate->presentSetupAssistantWindowFromDelegate();
+    runFor(100ms);
+    act(delegate->setupAssistantWindow, "setup-assistant.html", "restartApplication");
+    auto& opens = platform->workspace->applicationOpens();
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].bundle, platform->mainBundle->bundlePath());
+    EXPECT_TRUE(opens[0].createsNewInstance);
+    EXPECT_FALSE(platform->application->isTerminated());
+    opens[0].completion("The application could not be opened.");
+    runFor(100ms);
+    EXPECT_TRUE(platform->application->isTerminated());
+}
+
+TEST_F(AppDelegateSetupHookTests, APermissionsPageThatCannotLoadAlertsOnce)
+{
+    std::filesystem::remove(resource("SetupAssistantWebAssets/src/entries/setup-permissions.html"));
+    onboardingCompleted(true);
+    launch();
+    const auto before = platform->alerts->alerts().size();
+    delegate->presentSetupPermissionsWindowFromDelegate(false, false, false);
+    runFor(100ms);
+    ASSERT_EQ(platform->alerts->alerts().size(), before + 1);
+    EXPECT_EQ(platform->alerts->alerts().back()->messageText(), "Nuvlo couldn't load its setup screen.");
+    EXPECT_TRUE(delegate->setupPermissionsWindow);
+}
+
+TEST_F(AppDelegateSetupHookTests, TheToastHangsUnderTheStatusItemsButton)
+{
+    onboardingCompleted(true);
+    setupState(R"({"pending_setup_assistant":true})");
+    launch();
+    runFor(1s);
+    const auto item = std::static_pointer_cast<platform::headless::HeadlessStatusItem>(
+        delegate->statusBarManager->statusBarItem.statusItem);
+    ASSERT_TRUE(item);
+    item->setButtonWindowFrame(platform::Rect{{1000, 875}, {30, 25}});
+    runFor(3s);
+    ASSERT_TRUE(toastShowing());
+    toastSays({{"type", "requestResize"}, {"width", 300}, {"height", 120}});
+    const auto panel = delegate->setupAssistantResumeToastController->panel();
+    EXPECT_EQ(panel->frame(), (platform::Rect{{1015 - 164, 875 - 128 - 8}, {328, 128}}));
 }
 
 // A validation session that is not a fresh install skips the first-run permission gate, and

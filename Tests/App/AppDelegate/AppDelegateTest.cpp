@@ -99,7 +99,15 @@ std::size_t AppDelegateTest::launchMonitors() const
 {
     const auto& window = delegate->startupLoadingWindow;
     const bool windowShortcuts = window && window->keyboardShortcuts() && window->keyboardShortcuts()->isInstalled();
-    return platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors - (windowShortcuts ? 1 : 0);
+    return platform->keyEvents->localMonitorCount() - hotkeyServiceMonitors - (windowShortcuts ? 1 : 0) - setupWindowMonitors();
+}
+
+std::size_t AppDelegateTest::setupWindowMonitors() const
+{
+    std::size_t count = 0;
+    for (const auto& shortcuts : {delegate->setupAssistantKeyboardShortcuts, delegate->setupPermissionsKeyboardShortcuts})
+        count += shortcuts && shortcuts->isInstalled() ? 1 : 0;
+    return count;
 }
 
 std::string AppDelegateTest::printed() const { return platform->processInfo->capturedOutput()->text(); }

@@ -36,6 +36,8 @@ protected:
     // The local key monitors the launch installed and keeps: those of the hot-key service and of
     // the start-up window's own shortcuts (which go with the window) are not counted.
     std::size_t launchMonitors() const;
+    // The Command-W and Command-M monitors of the open setup windows, which go with them.
+    std::size_t setupWindowMonitors() const;
     // How often "HotkeyStateChanged" has been posted.
     int hotkeyStateChanges() const { return hotkeyStateChanges_; }
 

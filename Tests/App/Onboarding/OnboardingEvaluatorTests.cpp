@@ -42,8 +42,8 @@ protected:
         OnboardingEvaluator evaluator({
             [&] { record("permissions"); },
             [&] { record("assistant"); },
-            [&](const SetupAssistantPendingStateModel& state) {
-                record(state.pendingSetupAssistant ? "toast (pending)" : "toast (not pending)");
+            [&](std::shared_ptr<SetupAssistantPendingStateModel> state) {
+                record(state->pendingSetupAssistant.get() ? "toast (pending)" : "toast (not pending)");
             },
         });
         evaluator.evaluateOnboardingStatus(api, localPrefs);
