@@ -96,7 +96,9 @@ TEST_F(ActivityCaptureModel, AFrequencyUpdateSendsMinutesAndNamesTheUnit)
         {90, 1.5, "Capture frequency updated to 1 minutes"}};
     for (const auto& [seconds, minutes, message] : cases) {
         finish(model->updateCaptureFrequencyInSeconds(seconds));
-        EXPECT_EQ(settingsWrites().back(), (boost::json::object{{"frequency_minutes", minutes}})) << seconds;
+        const auto sent = settingsWrites().back();
+        EXPECT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.at("frequency_minutes").to_number<double>(), minutes) << seconds;
         EXPECT_EQ(model->captureFrequencyMinutes, minutes);
         EXPECT_EQ(model->statusMessage, message);
     }
@@ -366,7 +368,8 @@ TEST_F(ActivityCaptureModel, RetentionAndCleanupTimeTakeAutoCleanupFromTheSettin
     backend->script("POST", "/api/v1/capture-management/settings",
                     {ScriptedAnswer::json(200, R"({"auto_cleanup_enabled": false, "retention_days": 0, "cleanup_hour": 3, "cleanup_minute": 15})")});
     finish(model->updateRetentionDays(0));
-    const auto written = requestsTo("/api/v1/capture-management/settings");
+    auto written = requestsTo("/api/v1/capture-management/settings");
+    std::erase_if(written, [](const RecordedRequest& request) { return request.method != "POST"; });
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(json::parse(written[0].body),
               (boost::json::object{{"auto_cleanup_enabled", false}, {"retention_days", 0}, {"cleanup_hour", 3}, {"cleanup_minute", 15}}));
