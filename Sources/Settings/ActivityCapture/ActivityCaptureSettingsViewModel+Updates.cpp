@@ -142,42 +142,33 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateProcessingM
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateIdleThresholdSeconds(double seconds)
 {
-    const double previous = idleThresholdSeconds;
-    const double clamped = std::max(seconds, 0.0);
-    idleThresholdSeconds = clamped;
-    handThresholdsToMonitor(clamped, postWakeGraceSeconds);
-    ActivityCaptureSettingsUpdate change;
-    change.idleThresholdSeconds = clamped;
-    const auto stored = co_await writeSetting(std::move(change));
-    if (!stored) {
-        idleThresholdSeconds = previous;
-        handThresholdsToMonitor(previous, postWakeGraceSeconds);
-        showOperationMessage("Error: Failed to update idle capture threshold");
-        co_return;
-    }
-    idleThresholdSeconds = stored->idleThresholdSeconds;
-    handThresholdsToMonitor(idleThresholdSeconds, postWakeGraceSeconds);
-    showOperationMessage("Idle capture threshold updated");
+    const Threshold idle{&ActivityCaptureSettingsViewModel::idleThresholdSeconds, &ActivityCaptureSettingsUpdate::idleThresholdSeconds,
+                         &ActivityCaptureSettingsData::idleThresholdSeconds, "Idle capture threshold updated",
+                         "Error: Failed to update idle capture threshold"};
+    co_await updateThreshold(seconds, idle);
 }
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updatePostWakeGraceSeconds(double seconds)
 {
-    const double previous = postWakeGraceSeconds;
+    const Threshold grace{&ActivityCaptureSettingsViewModel::postWakeGraceSeconds, &ActivityCaptureSettingsUpdate::postWakeGraceSeconds,
+                          &ActivityCaptureSettingsData::postWakeGraceSeconds, "Post-wake capture grace updated",
+                          "Error: Failed to update post-wake capture grace"};
+    co_await updateThreshold(seconds, grace);
+}
+
+boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateThreshold(double seconds, Threshold threshold)
+{
+    const double previous = this->*threshold.field;
     const double clamped = std::max(seconds, 0.0);
-    postWakeGraceSeconds = clamped;
-    handThresholdsToMonitor(idleThresholdSeconds, clamped);
-    ActivityCaptureSettingsUpdate change;
-    change.postWakeGraceSeconds = clamped;
-    const auto stored = co_await writeSetting(std::move(change));
-    if (!stored) {
-        postWakeGraceSeconds = previous;
-        handThresholdsToMonitor(idleThresholdSeconds, previous);
-        showOperationMessage("Error: Failed to update post-wake capture grace");
-        co_return;
-    }
-    postWakeGraceSeconds = stored->postWakeGraceSeconds;
+    // The monitor holds captures back by the new value while it is being stored.
+    this->*threshold.field = clamped;
     handThresholdsToMonitor(idleThresholdSeconds, postWakeGraceSeconds);
-    showOperationMessage("Post-wake capture grace updated");
+    ActivityCaptureSettingsUpdate change;
+    change.*threshold.key = clamped;
+    const auto stored = co_await writeSetting(std::move(change));
+    this->*threshold.field = stored ? (*stored).*threshold.stored : previous;
+    handThresholdsToMonitor(idleThresholdSeconds, postWakeGraceSeconds);
+    showOperationMessage(stored ? threshold.success : threshold.failure);
 }
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::addExcludedBundleId(std::string bundleId)

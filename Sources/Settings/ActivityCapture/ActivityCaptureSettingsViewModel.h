@@ -153,10 +153,20 @@ private:
     static boost::asio::awaitable<void> refreshStatusEvery(std::weak_ptr<ActivityCaptureSettingsViewModel> weak);
     static boost::asio::awaitable<void> pollProcessingProgress(std::weak_ptr<ActivityCaptureSettingsViewModel> weak);
     boost::asio::awaitable<void> runProgressPoll();
-    // The 5 s wait after which `message` goes, when the status still shows it and `clears` allows.
+    // The 5 s wait after which `message` goes, when the status still shows it.
     void clearMessageLater(std::string message);
     // Sends the one-field `change`; the stored settings, or none after a failure (already logged).
     boost::asio::awaitable<std::optional<ActivityCaptureSettingsData>> writeSetting(ActivityCaptureSettingsUpdate change);
+    // One of the two capture thresholds: its property, its field in a change and in the stored settings.
+    struct Threshold {
+        double ActivityCaptureSettingsViewModel::*field;
+        std::optional<double> ActivityCaptureSettingsUpdate::*key;
+        double ActivityCaptureSettingsData::*stored;
+        const char* success;
+        const char* failure;
+    };
+    // Clamped at 0 and handed to the monitor at once; the old value returns after a failure.
+    boost::asio::awaitable<void> updateThreshold(double seconds, Threshold threshold);
     boost::asio::awaitable<bool> writeCleanupSettings(std::int64_t days, int hour, int minute);
     static std::string cleanupResultMessage(const std::string& prefix, const ClearCapturesResponse& response);
     boost::asio::awaitable<void> finishTestCapture();
