@@ -1,5 +1,7 @@
 #include "App/Transcription/AudioFileDurationReader.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -13,36 +15,87 @@ namespace nuvlo {
 
 namespace {
 
+// libavformat brings in every codec library with it (more than a hundred); loading it when the first
+// file is read keeps that cost out of every start of the client that reads no file.
+struct LibAVFormat {
+    decltype(&avformat_alloc_context) allocContext = nullptr;
+    decltype(&avformat_open_input) openInput = nullptr;
+    decltype(&avformat_find_stream_info) findStreamInfo = nullptr;
+    decltype(&avformat_close_input) closeInput = nullptr;
+    decltype(&av_strerror) strerror = nullptr;
+    std::string loadError;
+
+    static const LibAVFormat& shared()
+    {
+        static const LibAVFormat library;
+        return library;
+    }
+
+private:
+    LibAVFormat()
+    {
+        // The major version the headers describe, so that the structures read here match the library.
+        const std::string name = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
+        void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            loadError = dlerror();
+            return;
+        }
+        // libavutil's functions are found through libavformat's own dependencies.
+        if (!(bind(handle, "avformat_alloc_context", allocContext) && bind(handle, "avformat_open_input", openInput) &&
+              bind(handle, "avformat_find_stream_info", findStreamInfo) &&
+              bind(handle, "avformat_close_input", closeInput) && bind(handle, "av_strerror", strerror)))
+            loadError = dlerror();
+    }
+
+    template <typename Function>
+    static bool bind(void* handle, const char* symbol, Function& function)
+    {
+        function = reinterpret_cast<Function>(dlsym(handle, symbol));
+        return function != nullptr;
+    }
+};
+
+const LibAVFormat& loadedLibAVFormat()
+{
+    const LibAVFormat& library = LibAVFormat::shared();
+    if (!library.loadError.empty())
+        throw std::runtime_error("Audio files cannot be read: " + library.loadError);
+    return library;
+}
+
 int isInterrupted(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
-std::runtime_error failure(int code)
+std::runtime_error failure(const LibAVFormat& library, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    library.strerror(code, text, sizeof text);
     return std::runtime_error(text);
 }
 
 struct Input {
+    const LibAVFormat& library;
     AVFormatContext* context = nullptr;
-    ~Input() { avformat_close_input(&context); }
+    ~Input() { library.closeInput(&context); }
 };
 
 } // namespace
 
 double AudioFileDurationReader::read(const std::filesystem::path& path, const std::atomic<bool>& interrupted)
 {
-    Input input;
-    input.context = avformat_alloc_context();
+    const LibAVFormat& library = loadedLibAVFormat();
+    Input input{library};
+    input.context = library.allocContext();
     if (!input.context)
         throw std::runtime_error("Cannot allocate memory");
     input.context->interrupt_callback = {isInterrupted, const_cast<std::atomic<bool>*>(&interrupted)};
     // On failure the library frees the context and clears the pointer.
-    if (const int opened = avformat_open_input(&input.context, path.c_str(), nullptr, nullptr); opened < 0)
-        throw failure(opened);
-    if (const int found = avformat_find_stream_info(input.context, nullptr); found < 0)
-        throw failure(found);
+    if (const int opened = library.openInput(&input.context, path.c_str(), nullptr, nullptr); opened < 0)
+        throw failure(library, opened);
+    if (const int found = library.findStreamInfo(input.context, nullptr); found < 0)
+        throw failure(library, found);
     if (interrupted.load())
-        throw failure(AVERROR_EXIT);
+        throw failure(library, AVERROR_EXIT);
     if (input.context->duration == AV_NOPTS_VALUE)
         return std::nan("");
     return double(input.context->duration) / AV_TIME_BASE;
