@@ -45,6 +45,7 @@ class SystemPreferences;
 class FolderWatching;
 class PDFDocuments;
 class ScriptInterpreter;
+class SystemSounds;
 
 struct PlatformEnvironment {
     std::shared_ptr<Application> application;
@@ -83,6 +84,7 @@ struct PlatformEnvironment {
     std::shared_ptr<FolderWatching> folderWatching;
     std::shared_ptr<PDFDocuments> pdfDocuments;
     std::shared_ptr<ScriptInterpreter> scriptInterpreter;
+    std::shared_ptr<SystemSounds> systemSounds;
 };
 
 // The installed environment. Throws std::logic_error when none is installed.

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "App/VoiceMode/VoiceModeWindowController.h"
 #include "Platform/Application.h"
 #include "Platform/Menu.h"
 #include "Platform/PlatformEnvironment.h"
@@ -109,7 +111,15 @@ boost::asio::awaitable<void> StatusBarManager::refreshMeetingDetectionState()
     statusBarItem.updateIconForCurrentState();
 }
 
-boost::asio::awaitable<void> StatusBarManager::startVoiceModeIntegration() { co_return; }
+boost::asio::awaitable<void> StatusBarManager::startVoiceModeIntegration()
+{
+    if (std::exchange(voiceModeIntegrationStarted_, true))
+        co_return;
+    auto resuming = VoiceModeCoordinator::shared().resumeIfEnabledAtLaunch();
+    co_await std::move(resuming);
+}
+
+void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared().show(); }
 
 void StatusBarManager::disableStatusItem()
 {

@@ -57,9 +57,10 @@ public:
     // Whether automatic capture is on, as the activity-capture pane stored it; off also ends the
     // active state. The menu is rebuilt when there is one, and the icon redrawn.
     void updateActivityCaptureEnabledState(bool enabled);
-    // Voice mode needs audio devices this platform does not have: there is no phase to follow and
-    // nothing to resume.
+    // At start-up, once: voice mode resumes when the backend says it was switched on.
     boost::asio::awaitable<void> startVoiceModeIntegration();
+    // The menu's voice-mode action: the voice panel.
+    void openVoiceMode();
 
     // Takes the status item off the status bar, its menu detached; nothing when there is none.
     // It finishes before it returns, so the termination can call it in its last moments.
@@ -75,6 +76,7 @@ private:
     std::shared_ptr<platform::StatusBar> statusBarProvider_;
     APIClient* client_;
     runtime::TaskScope tasks_{"StatusBarManager"};
+    bool voiceModeIntegrationStarted_ = false;
 };
 
 } // namespace nuvlo

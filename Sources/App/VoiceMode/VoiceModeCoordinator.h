@@ -1,18 +1,124 @@
-// Voice mode's one coordinator, as far as the termination stops it. There are no audio devices
-// on this platform, so it never holds a transport or a reconnect task.
+// The one owner of voice mode: when a session runs, its engine, socket and output route, the
+// backend's events, the end of the connection with its reconnect back-off, the backend's
+// switched-on setting, mute, the pause while a meeting is recorded and voiceprint enrollment.
+// Its state is published for the panel and the status item. Main thread only; every delay,
+// poll and wait is on the runtime's clock.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "App/VoiceMode/VoiceModePhase.h"
+#include "App/VoiceMode/VoiceModeSession.h"
+#include "App/VoiceMode/VoiceOutputRoute.h"
+#include "App/VoiceMode/VoiceServerEvent.h"
+#include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/EventSubject.h"
+#include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Platform/Runtime/TaskScope.h"
 
 namespace nuvlo {
 
-class VoiceModeCoordinator {
+class APIClient;
+class VoiceAudioEngine;
+class VoiceOutputRouteMonitor;
+
+class VoiceModeCoordinator : public std::enable_shared_from_this<VoiceModeCoordinator> {
 public:
+    static constexpr const char* mutedText = "Voice Mode is muted and has released the microphone.";
+    static constexpr const char* meetingText = "A meeting is being recorded, so Voice Mode is paused.";
+    static constexpr const char* notInstalledText = "Install the Voice Mode download first.";
+    static constexpr const char* sessionActiveText = "Another Voice Mode session is already running.";
+    static constexpr int maxReconnectAttempts = 20;
+
+    // The process's coordinator, made on first use with the process's client; a test installs
+    // its own in sharedSlot().
     static VoiceModeCoordinator& shared();
+    static std::shared_ptr<VoiceModeCoordinator>& sharedSlot();
+    // Observes the meeting recorders' notification from now on.
+    static std::shared_ptr<VoiceModeCoordinator> make(APIClient& client);
+    ~VoiceModeCoordinator();
 
-    // Whether the user wants voice mode running.
-    bool wantsToRun = false;
+    runtime::Observable<VoiceModePhase> phase;
+    runtime::Observable<std::optional<VoiceEnrollmentProgress>> enrollmentProgress;
+    runtime::Observable<std::optional<std::string>> lastEnrollmentResult;
+    runtime::Observable<VoiceOutputRoute> outputRoute{VoiceOutputRoute::unknown};
+    runtime::Observable<bool> isMuted{false};
+    // The microphone level, 0 … 1, sent on the main thread.
+    runtime::EventSubject<float> inputLevelSubject;
 
-    // Clears the wish to run; cannot fail.
-    void stopForTermination() { wantsToRun = false; }
+    VoiceOutputRouteMonitor& routeMonitor() { return *routeMonitor_; }
+    bool wantsRunning() const { return wantsRunning_; }
+    const std::shared_ptr<VoiceAudioEngine>& engine() const { return engine_; }
+    const std::shared_ptr<VoiceModeSession>& session() const { return session_; }
+
+    boost::asio::awaitable<void> start();
+    boost::asio::awaitable<void> stop();
+    // At quit: tears everything down, sends nothing, keeps the backend's switched-on setting.
+    void stopForTermination();
+    boost::asio::awaitable<void> resumeIfEnabledAtLaunch();
+    void setMuted(bool muted);
+    boost::asio::awaitable<void> startEnrollment();
+
+private:
+    explicit VoiceModeCoordinator(APIClient& client);
+
+    void fail(std::string message);
+    void failWith(std::exception_ptr error);
+    // The status read and its refusals, then the session; a stop during the read opens nothing.
+    boost::asio::awaitable<void> openAfterStatus(VoiceModeSession::Kind kind);
+    boost::asio::awaitable<void> openSession(VoiceModeSession::Kind kind);
+    // The engine's start; its failure, or null.
+    static boost::asio::awaitable<std::exception_ptr> startCatching(std::shared_ptr<VoiceAudioEngine> engine);
+    void teardownTransport();
+    void handle(const VoiceServerEvent& event);
+    void handleReady();
+    void handleClose(int code);
+    void endEnrollment();
+    void scheduleReconnect();
+    void persistEnabled(bool enabled);
+    void restartEngine();
+    void playEarcon(const std::string& name);
+
+    void noteRecorder(std::weak_ptr<const void> recorder, bool recording);
+    void evaluateMeetingState();
+    void startMeetingWatch();
+    void spawnApplyMeetingState();
+    boost::asio::awaitable<void> applyMeetingState();
+    std::string suspensionText() const { return isMuted.get() ? mutedText : meetingText; }
+
+    static boost::asio::awaitable<void> reconnect(std::weak_ptr<VoiceModeCoordinator> weak, runtime::Duration delay);
+    static boost::asio::awaitable<void> watchMeetings(std::weak_ptr<VoiceModeCoordinator> weak);
+    static boost::asio::awaitable<void> restartTask(std::weak_ptr<VoiceModeCoordinator> weak);
+    static boost::asio::awaitable<void> persistTask(APIClient* client, bool enabled);
+
+    APIClient& client_;
+    std::shared_ptr<runtime::TaskScope> tasks_;
+    std::shared_ptr<VoiceAudioEngine> engine_;
+    std::shared_ptr<VoiceModeSession> session_;
+    VoiceModeSession::Kind activeKind_ = VoiceModeSession::Kind::session;
+    std::shared_ptr<VoiceOutputRouteMonitor> routeMonitor_;
+    bool wantsRunning_ = false;
+    int reconnectAttempt_ = 0;
+    std::optional<runtime::TaskId> reconnectTask_;
+    std::optional<std::string> pendingFailure_;
+    bool endedByVoice_ = false;
+    bool enrollmentFinished_ = false;
+    bool isRestartingEngine_ = false;
+    // Each recorder held weakly with what its last notification said.
+    std::vector<std::pair<std::weak_ptr<const void>, bool>> recorders_;
+    bool meetingSuspended_ = false;
+    bool appliedMeetingSuspended_ = false;
+    bool isApplyingMeetingState_ = false;
+    runtime::Subscription meetingObserver_;
+    std::optional<runtime::TaskId> meetingTimer_;
 };
 
 } // namespace nuvlo

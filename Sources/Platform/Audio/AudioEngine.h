@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Audio/AudioPlayerNode.h"
 #include "Platform/Audio/PCMBuffer.h"
 
 namespace nuvlo::platform::audio {
@@ -38,6 +39,22 @@ public:
     // Called, on any thread, each time the engine's audio configuration changes (the engine may
     // have stopped). One handler; an empty one removes it.
     virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
+
+    // Voice processing (echo cancellation) on the input node; throws the system's error when it
+    // cannot be switched on.
+    virtual void setVoiceProcessingEnabled(bool enabled) = 0;
+    // How much other applications' audio is lowered while voice processing runs (system 14 or later).
+    enum class DuckingLevel { defaultLevel, minimum, mid, maximum };
+    struct OtherAudioDucking {
+        bool advancedDucking = false;
+        DuckingLevel level = DuckingLevel::defaultLevel;
+        bool operator==(const OtherAudioDucking&) const = default;
+    };
+    virtual void setOtherAudioDucking(OtherAudioDucking ducking) = 0;
+    // The rate the output node takes in.
+    virtual double outputSampleRate() = 0;
+    // A player attached to the engine and connected to its main mixer in `format`.
+    virtual std::shared_ptr<AudioPlayerNode> attachPlayer(const AudioFormat& format) = 0;
 };
 
 class AudioEngineFactory {

@@ -42,6 +42,13 @@ constexpr FourCharCode kAudioProcessPropertyIsRunningInput = fourCC("piri");
 constexpr FourCharCode kAudioProcessPropertyIsRunningOutput = fourCC("piro");
 constexpr FourCharCode kAudioDevicePropertyDeviceUID = fourCC("uid ");
 constexpr FourCharCode kAudioTapPropertyFormat = fourCC("tmft");
+constexpr FourCharCode kAudioHardwarePropertyDefaultOutputDevice = fourCC("dOut");
+constexpr FourCharCode kAudioDevicePropertyTransportType = fourCC("tran");
+constexpr FourCharCode kAudioDevicePropertyDataSource = fourCC("ssrc");
+constexpr FourCharCode kAudioDevicePropertyScopeOutput = fourCC("outp");
+constexpr std::uint32_t kAudioDeviceTransportTypeBuiltIn = fourCC("bltn");
+constexpr std::uint32_t kAudioDeviceTransportTypeBluetooth = fourCC("blue");
+constexpr std::uint32_t kAudioDeviceTransportTypeUSB = fourCC("usb ");
 
 struct AudioObjectPropertyAddress {
     FourCharCode mSelector = 0;

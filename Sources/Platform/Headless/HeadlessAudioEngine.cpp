@@ -93,6 +93,64 @@ void HeadlessAudioEngine::setConfigurationChangeHandler(std::function<void()> ha
     configurationChangeHandler_ = std::move(handler);
 }
 
+void HeadlessAudioEngine::setVoiceProcessingEnabled(bool enabled)
+{
+    std::lock_guard lock(mutex_);
+    if (enabled && voiceProcessingFailure_)
+        throw std::runtime_error(*voiceProcessingFailure_);
+    voiceProcessingEnabled_ = enabled;
+}
+
+void HeadlessAudioEngine::setOtherAudioDucking(OtherAudioDucking ducking)
+{
+    std::lock_guard lock(mutex_);
+    otherAudioDucking_ = ducking;
+}
+
+double HeadlessAudioEngine::outputSampleRate()
+{
+    std::lock_guard lock(mutex_);
+    return outputSampleRate_;
+}
+
+std::shared_ptr<AudioPlayerNode> HeadlessAudioEngine::attachPlayer(const AudioFormat& format)
+{
+    auto player = std::make_shared<HeadlessAudioPlayerNode>(format);
+    std::lock_guard lock(mutex_);
+    players_.push_back(player);
+    return player;
+}
+
+void HeadlessAudioEngine::setVoiceProcessingFailure(std::optional<std::string> message)
+{
+    std::lock_guard lock(mutex_);
+    voiceProcessingFailure_ = std::move(message);
+}
+
+void HeadlessAudioEngine::setOutputSampleRate(double rate)
+{
+    std::lock_guard lock(mutex_);
+    outputSampleRate_ = rate;
+}
+
+bool HeadlessAudioEngine::voiceProcessingEnabled() const
+{
+    std::lock_guard lock(mutex_);
+    return voiceProcessingEnabled_;
+}
+
+std::optional<AudioEngine::OtherAudioDucking> HeadlessAudioEngine::otherAudioDucking() const
+{
+    std::lock_guard lock(mutex_);
+    return otherAudioDucking_;
+}
+
+std::vector<std::shared_ptr<HeadlessAudioPlayerNode>> HeadlessAudioEngine::players() const
+{
+    std::lock_guard lock(mutex_);
+    return players_;
+}
+
 void HeadlessAudioEngine::scriptInputFormats(std::vector<AudioFormat> formats)
 {
     if (formats.empty())
@@ -167,6 +225,8 @@ std::shared_ptr<AudioEngine> HeadlessAudioEngineFactory::makeEngine()
     std::lock_guard lock(mutex_);
     if (inputFormat_)
         engine->scriptInputFormats({*inputFormat_});
+    engine->setVoiceProcessingFailure(voiceProcessingFailure_);
+    engine->setStartFailure(startFailure_);
     engines_.push_back(engine);
     return engine;
 }
@@ -175,6 +235,18 @@ void HeadlessAudioEngineFactory::setInputFormat(std::optional<AudioFormat> forma
 {
     std::lock_guard lock(mutex_);
     inputFormat_ = std::move(format);
+}
+
+void HeadlessAudioEngineFactory::setVoiceProcessingFailure(std::optional<std::string> message)
+{
+    std::lock_guard lock(mutex_);
+    voiceProcessingFailure_ = std::move(message);
+}
+
+void HeadlessAudioEngineFactory::setStartFailure(std::optional<std::string> message)
+{
+    std::lock_guard lock(mutex_);
+    startFailure_ = std::move(message);
 }
 
 std::vector<std::shared_ptr<HeadlessAudioEngine>> HeadlessAudioEngineFactory::engines() const

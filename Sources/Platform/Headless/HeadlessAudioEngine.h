@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/Audio/AudioEngine.h"
+#include "Platform/Headless/HeadlessAudioPlayerNode.h"
 
 namespace nuvlo::platform::headless {
 
@@ -35,6 +36,18 @@ public:
     void pause() override;
     bool isRunning() const override;
     void setConfigurationChangeHandler(std::function<void()> handler) override;
+    void setVoiceProcessingEnabled(bool enabled) override;
+    void setOtherAudioDucking(OtherAudioDucking ducking) override;
+    double outputSampleRate() override;
+    std::shared_ptr<audio::AudioPlayerNode> attachPlayer(const audio::AudioFormat& format) override;
+
+    // Switching voice processing on throws a runtime_error with this text while it is set.
+    void setVoiceProcessingFailure(std::optional<std::string> message);
+    void setOutputSampleRate(double rate);
+    bool voiceProcessingEnabled() const;
+    std::optional<OtherAudioDucking> otherAudioDucking() const;
+    // The players attached, oldest first.
+    std::vector<std::shared_ptr<HeadlessAudioPlayerNode>> players() const;
 
     // The formats the next reads answer, in order; the last one stays (48 kHz mono float at first).
     void scriptInputFormats(std::vector<audio::AudioFormat> formats);
@@ -63,6 +76,11 @@ private:
     Counts counts_;
     std::optional<std::uint32_t> tapBufferSize_;
     std::function<void()> configurationChangeHandler_;
+    std::optional<std::string> voiceProcessingFailure_;
+    bool voiceProcessingEnabled_ = false;
+    std::optional<OtherAudioDucking> otherAudioDucking_;
+    double outputSampleRate_ = 48000;
+    std::vector<std::shared_ptr<HeadlessAudioPlayerNode>> players_;
 
     // Held while a delivery runs, so that once removeTap() returns no delivery is under way.
     mutable std::mutex tapMutex_;
@@ -78,10 +96,16 @@ public:
     std::vector<std::shared_ptr<HeadlessAudioEngine>> engines() const;
     // The input format of the engines made from now on; none for the engine's own.
     void setInputFormat(std::optional<audio::AudioFormat> format);
+    // Voice processing fails with this text on the engines made from now on.
+    void setVoiceProcessingFailure(std::optional<std::string> message);
+    // Starts fail with this text on the engines made from now on.
+    void setStartFailure(std::optional<std::string> message);
 
 private:
     mutable std::mutex mutex_;
     std::optional<audio::AudioFormat> inputFormat_;
+    std::optional<std::string> voiceProcessingFailure_;
+    std::optional<std::string> startFailure_;
     std::vector<std::shared_ptr<HeadlessAudioEngine>> engines_;
 };
 

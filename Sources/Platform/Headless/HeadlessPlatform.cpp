@@ -75,6 +75,7 @@ std::shared_ptr<PlatformEnvironment> HeadlessPlatform::environment() const
     environment->folderWatching = folderWatching;
     environment->pdfDocuments = pdfDocuments;
     environment->scriptInterpreter = scriptInterpreter;
+    environment->systemSounds = systemSounds;
     return environment;
 }
 

@@ -37,6 +37,7 @@
 #include "Platform/Headless/HeadlessSessionState.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Headless/HeadlessSystemPreferences.h"
+#include "Platform/Headless/HeadlessSystemSounds.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
@@ -92,6 +93,7 @@ struct HeadlessPlatform {
     std::shared_ptr<HeadlessSystemPreferences> systemPreferences = std::make_shared<HeadlessSystemPreferences>();
     std::shared_ptr<HeadlessFolderWatching> folderWatching = std::make_shared<HeadlessFolderWatching>();
     std::shared_ptr<HeadlessPDFDocuments> pdfDocuments = std::make_shared<HeadlessPDFDocuments>();
+    std::shared_ptr<HeadlessSystemSounds> systemSounds = std::make_shared<HeadlessSystemSounds>();
 
     // The environment holding these same objects, ready to install.
     std::shared_ptr<PlatformEnvironment> environment() const;

@@ -131,7 +131,7 @@ OSStatus HeadlessProcessAudio::valueOf(AudioObjectID objectID, const AudioObject
             bytes.assign(reinterpret_cast<const char*>(processOrder_.data()), processOrder_.size() * sizeof(AudioObjectID));
             return noErr;
         }
-        if (selector == kAudioHardwarePropertyDefaultSystemOutputDevice) {
+        if (selector == kAudioHardwarePropertyDefaultSystemOutputDevice || selector == kAudioHardwarePropertyDefaultOutputDevice) {
             bytes = bytesOf(defaultOutput_);
             return noErr;
         }

@@ -11,10 +11,11 @@ namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 namespace aerror = boost::asio::error;
 
-NetworkError::NetworkError(NetworkFailure kind, const std::string& message, int closeCode)
+NetworkError::NetworkError(NetworkFailure kind, const std::string& message, int closeCode, std::string closeReason)
     : std::runtime_error(message)
     , kind_(kind)
     , closeCode_(closeCode)
+    , closeReason_(std::move(closeReason))
 {
 }
 

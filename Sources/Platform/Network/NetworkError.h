@@ -29,16 +29,19 @@ enum class NetworkFailure {
 
 class NetworkError : public std::runtime_error, public runtime::CancellationClassified {
 public:
-    NetworkError(NetworkFailure kind, const std::string& message, int closeCode = 0);
+    NetworkError(NetworkFailure kind, const std::string& message, int closeCode = 0, std::string closeReason = {});
 
     NetworkFailure kind() const { return kind_; }
     bool isCancellation() const noexcept override { return kind_ == NetworkFailure::cancelled; }
     // The close code of a WebSocket close frame (closedNormally, closed); 0 otherwise.
     int closeCode() const { return closeCode_; }
+    // The reason text of that close frame; empty when it had none or it was not UTF-8.
+    const std::string& closeReason() const { return closeReason_; }
 
 private:
     NetworkFailure kind_;
     int closeCode_;
+    std::string closeReason_;
 };
 
 std::string_view toString(NetworkFailure kind);

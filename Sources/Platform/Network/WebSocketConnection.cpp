@@ -116,15 +116,20 @@ NetworkError WebSocketTask::Impl::readFailure(const beast::error_code& ec) const
 {
     if (auto reason = interrupter->reason())
         return makeNetworkError(*reason);
+    // A close frame whose reason is not UTF-8 leaves no code to read: it counts as the protocol's
+    // own "invalid payload" close, without a reason.
+    if (ec == websocket::error::bad_close_payload)
+        return closedWith(websocket::close_code::bad_payload);
     if (ec != websocket::error::closed)
         return makeNetworkError(ec);
-    return closedWith(ws.reason().code);
+    const auto& reason = ws.reason().reason;
+    return closedWith(ws.reason().code, std::string(reason.data(), reason.size()));
 }
 
-NetworkError WebSocketTask::Impl::closedWith(int code)
+NetworkError WebSocketTask::Impl::closedWith(int code, std::string reason)
 {
     const auto kind = (code == 1000 || code == 1001) ? NetworkFailure::closedNormally : NetworkFailure::closed;
-    return NetworkError(kind, "The WebSocket was closed with code " + std::to_string(code) + ".", code);
+    return NetworkError(kind, "The WebSocket was closed with code " + std::to_string(code) + ".", code, std::move(reason));
 }
 
 void WebSocketTask::Impl::pongArrived()

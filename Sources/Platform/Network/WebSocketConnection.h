@@ -75,7 +75,7 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     void throwUnlessOpen() const;
     void configure();
     NetworkError readFailure(const boost::beast::error_code& ec) const;
-    static NetworkError closedWith(int code);
+    static NetworkError closedWith(int code, std::string reason = {});
 
     void pongArrived();
     void finishPongWait(const std::shared_ptr<PongWaiter>& waiter, std::exception_ptr failure);

@@ -36,9 +36,17 @@ protected:
 
 TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndRemovesTheItemAndMonitors)
 {
+    backend->script("GET", "/voice-mode/status",
+                    {ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})")});
+    testing::WebSocketScript voice;
+    voice.echo = false;
+    voice.frames = {{false, R"({"type":"ready"})"}};
+    backend->scriptWebSocket("/voice-mode/ws", voice);
     launch();
     runFor(1s);
-    VoiceModeCoordinator::shared().wantsToRun = true;
+    auto& voiceMode = VoiceModeCoordinator::shared();
+    run(voiceMode.start()).value();
+    EXPECT_TRUE(env.runUntil([&] { return voiceMode.phase.get().is(VoiceModePhase::Kind::listening); }));
     delegate->showModelDownloadWidget();
     delegate->scheduledRunMiniPanelController = std::make_shared<ScheduledRunMiniPanelWindowController>();
     delegate->scheduledRunMiniPanelController->orderFrontIfHidden();
@@ -53,7 +61,18 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
 
     terminate();
     EXPECT_TRUE(platform->application->isTerminated());
-    EXPECT_FALSE(VoiceModeCoordinator::shared().wantsToRun);
+    // Voice mode ends without a word: a normal close and no "stop".
+    EXPECT_FALSE(voiceMode.wantsRunning());
+    auto voiceSocket = [&] {
+        for (const auto& recorded : backend->sockets())
+            if (recorded.upgrade.path == "/voice-mode/ws")
+                return recorded;
+        return testing::RecordedSocket{};
+    };
+    EXPECT_TRUE(env.runUntil([&] { return voiceSocket().closeCode.has_value(); }));
+    EXPECT_EQ(voiceSocket().closeCode, 1000);
+    for (const auto& frame : voiceSocket().frames)
+        EXPECT_EQ(frame.data.find(R"("type":"stop")"), std::string::npos);
     EXPECT_FALSE(delegate->modelDownloadWindowController);
     EXPECT_FALSE(delegate->scheduledRunMiniPanelController);
     EXPECT_FALSE(scheduledPanel->isVisible());

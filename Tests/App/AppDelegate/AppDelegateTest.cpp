@@ -1,5 +1,7 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+
 #include "App/StartupLoading/StartupLoadingWindowController.h"
 #include "App/Wiring/ServiceWiring.h"
 #include "Platform/PlatformEnvironment.h"
@@ -48,6 +50,8 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfi
     backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
     hotkeys = HotkeyService::make(client(), nullptr);
     hotkeyServiceMonitors = platform->keyEvents->localMonitorCount();
+    // The process's voice mode, on this test's client and platform.
+    VoiceModeCoordinator::sharedSlot() = VoiceModeCoordinator::make(client());
     delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(), backendLaunch});
     platform->application->setDelegate(delegate);
     hotkeyStateTap_ = platform->notifications->addObserver(std::string(hotkeyStateChangedNotification),
@@ -60,6 +64,10 @@ AppDelegateTest::~AppDelegateTest()
     platform->application->setDelegate(nullptr);
     ServiceWiring::remove();
     delegate.reset();
+    if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
+        voice->stopForTermination();
+        voice.reset();
+    }
     downloads.reset();
     socket.reset();
     monitor.reset();

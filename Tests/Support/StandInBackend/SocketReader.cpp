@@ -41,7 +41,7 @@ asio::awaitable<bool> readFrames(StandInBackend::Impl* impl, std::shared_ptr<Soc
         } else if (script.onFrame)
             asio::co_spawn(impl->context, sendFrames(impl, session, script.onFrame(frame)), asio::detached);
         else if (script.echo)
-            enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data)});
+            enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data), 1000, {}});
     }
 }
 

@@ -21,6 +21,7 @@ struct Outgoing {
     bool binary = false;
     std::string data;
     int code = 1000;
+    std::string reason;  // of a close frame: raw bytes, UTF-8 or not
 };
 
 struct SocketSession {

@@ -23,7 +23,9 @@ awaitable<void> writeLoop(std::shared_ptr<SocketSession> session)
             session->ws.binary(item.binary);
             std::tie(ec, std::ignore) = co_await session->ws.async_write(asio::buffer(item.data), tuple);
         } else if (item.kind == Outgoing::Kind::close) {
-            std::tie(ec) = co_await session->ws.async_close(static_cast<websocket::close_code>(item.code), tuple);
+            websocket::close_reason reason(static_cast<websocket::close_code>(item.code));
+            reason.reason = item.reason;
+            std::tie(ec) = co_await session->ws.async_close(reason, tuple);
         } else {
             closeWithoutAWord(*session);
         }
@@ -58,7 +60,7 @@ awaitable<void> sendFrames(Impl* impl, std::shared_ptr<SocketSession> session, s
     for (auto& frame : frames) {
         if (!co_await impl->pauseFor(frame.delay, nullptr) || session->ended)
             co_return;
-        enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data)});
+        enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data), 1000, {}});
     }
 }
 
@@ -68,23 +70,23 @@ awaitable<void> playScript(Impl* impl, std::shared_ptr<SocketSession> session, W
     if (session->ended)
         co_return;
     if (script.closeCode)
-        enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, *script.closeCode});
+        enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, *script.closeCode, script.closeReason});
     else if (script.dropAfterFrames)
-        enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0});
+        enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0, {}});
 }
 
 void sendToEverySocket(Impl& impl, ScriptedFrame frame)
 {
     for (const auto& weak : impl.sessions)
         if (auto session = weak.lock(); session && !session->ended)
-            enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, frame.data});
+            enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, frame.data, 1000, {}});
 }
 
-void closeEverySocket(Impl& impl, int code)
+void closeEverySocket(Impl& impl, int code, const std::string& reason)
 {
     for (const auto& weak : impl.sessions)
         if (auto session = weak.lock(); session && !session->ended)
-            enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, code});
+            enqueue(session, Outgoing{Outgoing::Kind::close, false, {}, code, reason});
 }
 
 } // namespace nuvlo::testing

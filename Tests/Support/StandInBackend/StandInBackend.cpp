@@ -296,9 +296,9 @@ void StandInBackend::sendToSockets(ScriptedFrame frame)
     asio::post(impl_->context, [impl = impl_.get(), frame = std::move(frame)] { sendToEverySocket(*impl, frame); });
 }
 
-void StandInBackend::closeSockets(int code)
+void StandInBackend::closeSockets(int code, std::string reason)
 {
-    asio::post(impl_->context, [impl = impl_.get(), code] { closeEverySocket(*impl, code); });
+    asio::post(impl_->context, [impl = impl_.get(), code, reason = std::move(reason)] { closeEverySocket(*impl, code, reason); });
 }
 
 void StandInBackend::dropConnections()

@@ -42,6 +42,7 @@ struct RecordedFrame {
 struct WebSocketScript {
     std::vector<ScriptedFrame> frames;  // sent after the upgrade, in order
     std::optional<int> closeCode;       // after the frames: a close frame with this code
+    std::string closeReason;            // and this reason, raw bytes (UTF-8 or not)
     bool dropAfterFrames = false;       // after the frames: the TCP connection dropped, no close frame
     bool echo = true;                   // every data frame received is sent back (without `onFrame`)
     // A peer that answers: called on the stand-in's thread for every data frame received; the
@@ -124,7 +125,7 @@ public:
 
     // Sends a frame on, or closes, every open WebSocket.
     void sendToSockets(ScriptedFrame frame);
-    void closeSockets(int code);
+    void closeSockets(int code, std::string reason = {});
     // Closes every open connection, HTTP or WebSocket, at once: no answer, no close frame.
     // Returns once they are closed.
     void dropConnections();

@@ -97,6 +97,6 @@ struct StandInBackend::Impl {
 boost::asio::awaitable<void> acceptLoop(StandInBackend::Impl* impl);
 // WebSocket, on the server thread: a frame sent on, or a close frame on, every open socket.
 void sendToEverySocket(StandInBackend::Impl& impl, ScriptedFrame frame);
-void closeEverySocket(StandInBackend::Impl& impl, int code);
+void closeEverySocket(StandInBackend::Impl& impl, int code, const std::string& reason);
 
 } // namespace nuvlo::testing

@@ -9,26 +9,12 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioEngineOperationQueue.h"
+#include "Services/AudioProcessing/MicrophoneAccessRequest.h"
 
 namespace nuvlo {
 
 using namespace platform::audio;
 using audio::AudioCaptureError;
-
-namespace {
-
-// The user's answer, back on the caller's executor whatever thread it arrives on.
-boost::asio::awaitable<bool> requestMicrophoneAccess(std::shared_ptr<MicrophonePermission> permission)
-{
-    auto made = runtime::AsyncStream<bool>::make();
-    auto stream = std::move(made.first);
-    auto answer = std::move(made.second);
-    permission->requestAccess([answer](bool granted) { answer->yield(granted); });
-    auto granted = co_await stream.next();
-    co_return granted.value_or(false);
-}
-
-} // namespace
 
 boost::asio::awaitable<void> AudioCaptureService::checkPermissionsAndSetup()
 {
@@ -57,7 +43,7 @@ boost::asio::awaitable<void> AudioCaptureService::checkPermissions(Weak weak)
         throw AudioCaptureError(AudioCaptureError::Kind::permissionDenied);
     }
     self.reset();
-    const bool granted = co_await requestMicrophoneAccess(permission);
+    const bool granted = co_await audio::requestMicrophoneAccess(permission);
     auto again = weak.lock();
     if (!again)
         throw boost::system::system_error(boost::asio::error::operation_aborted);

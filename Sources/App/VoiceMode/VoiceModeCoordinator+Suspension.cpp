@@ -1,0 +1,141 @@
+// Mute, the pause while a meeting is recorded, and voiceprint enrollment: one desired suspension
+// (muted, or in a meeting) that one procedure brings the engine and the backend to.
+#include "App/VoiceMode/VoiceAudioEngine.h"
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Platform/Runtime/Sleep.h"
+
+namespace nuvlo {
+
+namespace {
+
+using SuspensionPhase = VoiceModePhase::Kind;
+
+bool isLiveConversationPhase(const VoiceModePhase& phase)
+{
+    return phase.is(SuspensionPhase::listening) || phase.is(SuspensionPhase::suspended);
+}
+
+} // namespace
+
+void VoiceModeCoordinator::setMuted(bool muted)
+{
+    if (muted == isMuted.get() || phase.get().isOffOrFailed() || activeKind_ != VoiceModeSession::Kind::session)
+        return;
+    isMuted.set(muted);
+    spawnApplyMeetingState();
+}
+
+void VoiceModeCoordinator::noteRecorder(std::weak_ptr<const void> recorder, bool recording)
+{
+    for (auto& [known, isRecording] : recorders_)
+        if (!known.owner_before(recorder) && !recorder.owner_before(known)) {
+            isRecording = recording;
+            return;
+        }
+    recorders_.emplace_back(std::move(recorder), recording);
+}
+
+void VoiceModeCoordinator::evaluateMeetingState()
+{
+    std::erase_if(recorders_, [](const auto& entry) { return entry.first.expired(); });
+    const bool recording = std::any_of(recorders_.begin(), recorders_.end(), [](const auto& entry) { return entry.second; });
+    if (recording == meetingSuspended_)
+        return;
+    meetingSuspended_ = recording;
+    spawnApplyMeetingState();
+}
+
+void VoiceModeCoordinator::startMeetingWatch()
+{
+    if (auto task = std::exchange(meetingTimer_, std::nullopt))
+        tasks_->cancel(*task);
+    meetingTimer_ = tasks_->spawn("voice meeting watch", watchMeetings(weak_from_this()));
+}
+
+boost::asio::awaitable<void> VoiceModeCoordinator::watchMeetings(std::weak_ptr<VoiceModeCoordinator> weak)
+{
+    // Catches a recorder that stopped or went away without a word.
+    while (co_await runtime::sleepFor(std::chrono::seconds(5))) {
+        auto self = weak.lock();
+        if (!self || self->phase.get().isOffOrFailed())
+            co_return;
+        self->evaluateMeetingState();
+    }
+}
+
+void VoiceModeCoordinator::spawnApplyMeetingState()
+{
+    tasks_->spawn("voice suspension", [](std::shared_ptr<VoiceModeCoordinator> self) -> boost::asio::awaitable<void> {
+        auto applying = self->applyMeetingState();
+        co_await std::move(applying);
+    }(shared_from_this()));
+}
+
+boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
+{
+    // The running pass re-reads the flags, so a change during its wait needs no second run.
+    if (isApplyingMeetingState_)
+        co_return;
+    isApplyingMeetingState_ = true;
+    while (true) {
+        const bool desired = meetingSuspended_ || isMuted.get();
+        if (desired == appliedMeetingSuspended_) {
+            if (desired && phase.get().is(SuspensionPhase::suspended) && phase.get().text != suspensionText())
+                phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
+            break;
+        }
+        if (activeKind_ != VoiceModeSession::Kind::session || !session_ || !engine_ || !isLiveConversationPhase(phase.get()))
+            break;
+        auto session = session_;
+        auto engine = engine_;
+        if (desired) {
+            if (session->hasSocket())
+                session->send({VoiceClientMessage::Suspend{isMuted.get() ? "muted" : "meeting"}});
+            engine->stop();
+            phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
+            appliedMeetingSuspended_ = true;
+            continue;
+        }
+        auto starting = startCatching(engine);
+        const auto failure = co_await std::move(starting);
+        // A stop, a failure or a newer session during the wait: this engine must not keep the
+        // microphone, and nothing is resumed.
+        if (session_ != session || engine_ != engine || !phase.get().is(SuspensionPhase::suspended)) {
+            engine->stop();
+            break;
+        }
+        if (failure) {
+            teardownTransport();
+            failWith(failure);
+            break;
+        }
+        if (session->hasSocket())
+            session->send({VoiceClientMessage::Resume{}});
+        phase.set(VoiceModePhase::of(SuspensionPhase::listening));
+        appliedMeetingSuspended_ = false;
+    }
+    isApplyingMeetingState_ = false;
+}
+
+boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
+{
+    if (!phase.get().isOffOrFailed())
+        co_return;
+    auto self = shared_from_this();
+    evaluateMeetingState();
+    if (meetingSuspended_) {
+        lastEnrollmentResult.set("Stop the meeting recording before setting up your voiceprint.");
+        co_return;
+    }
+    enrollmentFinished_ = false;
+    enrollmentProgress.set(std::nullopt);
+    lastEnrollmentResult.set(std::nullopt);
+    pendingFailure_.reset();
+    wantsRunning_ = false;
+    phase.set(VoiceModePhase::of(SuspensionPhase::enrolling));
+    // Goes on only while the phase is still enrolling: a stop() during the status read ends it.
+    auto opening = openAfterStatus(VoiceModeSession::Kind::enrollment);
+    co_await std::move(opening);
+}
+
+} // namespace nuvlo

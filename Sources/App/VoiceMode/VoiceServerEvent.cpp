@@ -1,0 +1,145 @@
+#include "App/VoiceMode/VoiceServerEvent.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include <boost/json/object.hpp>
+
+#include "Platform/JSON/JSONParser.h"
+
+namespace nuvlo {
+
+namespace {
+
+using VoiceEventObject = boost::json::object;
+
+std::optional<std::string> voiceStringMember(const VoiceEventObject& object, std::string_view key)
+{
+    const auto* value = object.if_contains(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return std::string(value->get_string());
+}
+
+std::string voiceStringOr(const VoiceEventObject& object, std::string_view key, std::string fallback)
+{
+    return voiceStringMember(object, key).value_or(std::move(fallback));
+}
+
+std::optional<double> voiceDoubleMember(const VoiceEventObject& object, std::string_view key)
+{
+    const auto* value = object.if_contains(key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    return value->to_number<double>();
+}
+
+// Any number, truncated; none beyond the 64-bit range.
+std::optional<std::int64_t> voiceIntegerMember(const VoiceEventObject& object, std::string_view key)
+{
+    const auto* value = object.if_contains(key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_int64())
+        return value->get_int64();
+    if (value->is_uint64()) {
+        const auto number = value->get_uint64();
+        if (number > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return std::int64_t(number);
+    }
+    if (!value->is_double())
+        return std::nullopt;
+    const double number = std::trunc(value->get_double());
+    constexpr double bound = 9223372036854775808.0;  // 2^63
+    if (!std::isfinite(number) || number < -bound || number >= bound)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+std::optional<std::uint32_t> voiceSpeechID(const VoiceEventObject& object)
+{
+    const auto id = voiceIntegerMember(object, "speech_id");
+    if (!id || *id < 0 || *id > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    return std::uint32_t(*id);
+}
+
+std::optional<VoiceServerEvent> decodeVoiceEvent(std::string_view type, const VoiceEventObject& object)
+{
+    using E = VoiceServerEvent;
+    if (type == "ready")
+        return E{E::Ready{voiceStringOr(object, "mode", "session"), voiceStringOr(object, "entry_mode", "wake_word"),
+                          voiceStringOr(object, "voice", "")}};
+    if (type == "state") {
+        const auto raw = voiceStringMember(object, "state");
+        const auto state = raw ? voiceServerState(*raw) : std::nullopt;
+        return state ? std::optional(E{E::State{*state}}) : std::nullopt;
+    }
+    if (type == "heard") {
+        const auto text = voiceStringMember(object, "text");
+        return text ? std::optional(E{E::Heard{*text}}) : std::nullopt;
+    }
+    if (type == "speech_start") {
+        const auto id = voiceSpeechID(object);
+        return id ? std::optional(E{E::SpeechStart{*id, voiceStringOr(object, "text", "")}}) : std::nullopt;
+    }
+    if (type == "speech_end") {
+        const auto id = voiceSpeechID(object);
+        return id ? std::optional(E{E::SpeechEnd{*id}}) : std::nullopt;
+    }
+    if (type == "stop_playback")
+        return E{E::StopPlayback{}};
+    if (type == "earcon") {
+        const auto name = voiceStringMember(object, "name");
+        return name ? std::optional(E{E::Earcon{*name}}) : std::nullopt;
+    }
+    if (type == "enrollment_progress" || type == "enrollment_complete") {
+        const auto seconds = voiceDoubleMember(object, "seconds");
+        const auto segments = voiceIntegerMember(object, "segments");
+        if (!seconds || !segments)
+            return std::nullopt;
+        if (type == "enrollment_complete")
+            return E{E::EnrollmentComplete{*seconds, *segments}};
+        return E{E::EnrollmentProgress{{*seconds, *segments, voiceDoubleMember(object, "target_seconds").value_or(20.0),
+                                        voiceStringOr(object, "prompt", "")}}};
+    }
+    if (type == "error")
+        return E{E::Error{voiceStringOr(object, "code", "unknown"),
+                          voiceStringOr(object, "message", "Voice Mode reported an error.")}};
+    if (type == "closed")
+        return E{E::Closed{voiceStringOr(object, "reason", "unknown")}};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<VoiceServerState> voiceServerState(std::string_view raw)
+{
+    constexpr std::array<std::pair<std::string_view, VoiceServerState>, 5> states{{
+        {"idle", VoiceServerState::idle},
+        {"engaged", VoiceServerState::engaged},
+        {"thinking", VoiceServerState::thinking},
+        {"speaking", VoiceServerState::speaking},
+        {"suspended", VoiceServerState::suspended},
+    }};
+    for (const auto& [text, state] : states)
+        if (text == raw)
+            return state;
+    return std::nullopt;
+}
+
+std::optional<VoiceServerEvent> VoiceServerEvent::decode(std::string_view text)
+{
+    const auto parsed = json::tryParse(text);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    const auto& object = parsed->get_object();
+    const auto type = voiceStringMember(object, "type");
+    if (!type)
+        return std::nullopt;
+    return decodeVoiceEvent(*type, object);
+}
+
+} // namespace nuvlo

@@ -1,0 +1,352 @@
+// The coordinator against the stand-in in virtual time: a conversation from the status read to
+// speech playback, mute and the meeting pause, the ends of a connection and the reconnect
+// back-off, stop, enrollment, the engine restart and the launch-time resume.
+#include <gtest/gtest.h>
+
+#include "App/VoiceMode/VoiceAudioEngine.h"
+#include "App/VoiceMode/VoiceModeTest.h"
+#include "Support/StartedTask.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = VoiceModePhase::Kind;
+using testing::ScriptedAnswer;
+using testing::ScriptedFrame;
+using testing::StartedTask;
+using testing::WebSocketScript;
+
+platform::audio::PCMBuffer voiceMicrophoneBuffer(std::uint32_t frames)
+{
+    auto buffer = *platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(16'000, 1), frames);
+    std::fill(buffer.channel(0), buffer.channel(0) + frames, 0.1f);
+    buffer.setFrameLength(frames);
+    return buffer;
+}
+
+ScriptedFrame speechChunk(std::uint8_t id, std::size_t samples)
+{
+    return {true, std::string("\x02", 1) + char(id) + std::string(3, '\0') + std::string(2 * samples, '\x01')};
+}
+
+class VoiceModeCoordinatorTest : public testing::VoiceModeTest {
+protected:
+    VoiceModeCoordinatorTest()
+    {
+        scriptStatus(statusJSON());
+        scriptVoiceSocket();
+    }
+    std::size_t countFrames(const std::string& text) const
+    {
+        const auto frames = textFrames();
+        return std::size_t(std::count(frames.begin(), frames.end(), text));
+    }
+    void waitForFrame(const std::string& text) { waitFor([&] { return countFrames(text) > 0; }); }
+    VoiceModePhase phaseNow() const { return coordinator->phase.get(); }
+};
+
+TEST_F(VoiceModeCoordinatorTest, AConversationStreamsAfterReadyAndReportsItsSpeech)
+{
+    scriptVoiceSocket(2s);
+    perform(coordinator->start());
+    waitFor([&] { return !textFrames().empty(); });
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::starting));
+    EXPECT_EQ(lastSocket()->upgrade.target, "/voice-mode/ws?client=native&mode=session");
+    EXPECT_EQ(textFrames().front(), R"({"output_route":"unknown","protocol":1,"type":"hello"})");
+    ASSERT_TRUE(device()->deliver(voiceMicrophoneBuffer(1280)));
+    env.settle();
+    EXPECT_TRUE(binaryFrames().empty()) << "no audio before ready";
+
+    env.fastForwardBy(2s);
+    waitFor([&] { return phaseNow().is(Kind::listening); });
+    for (int buffer = 0; buffer < 2; ++buffer)
+        device()->deliver(voiceMicrophoneBuffer(1280));
+    waitFor([&] { return binaryFrames().size() == 2; });
+    EXPECT_EQ(binaryFrames()[0].data.size(), 2561u);
+    waitFor([&] { return settingsWrites().size() == 1; });
+    EXPECT_EQ(settingsWrites(), (std::vector<std::string>{R"({"enabled":true})"}));
+
+    // Three chunks of 100 ms, then the speech's end.
+    for (int chunk = 0; chunk < 3; ++chunk)
+        backend->sendToSockets(speechChunk(3, 2400));
+    backend->sendToSockets({false, R"({"type":"speech_end","speech_id":3})"});
+    waitForFrame(R"({"speech_id":3,"type":"playback_started"})");
+    env.settle();
+    EXPECT_EQ(countFrames(R"({"speech_id":3,"type":"playback_idle"})"), 0u);
+    env.fastForwardBy(400ms);
+    waitForFrame(R"({"speech_id":3,"type":"playback_idle"})");
+    EXPECT_EQ(countFrames(R"({"speech_id":3,"type":"playback_started"})"), 1u);
+    EXPECT_EQ(countFrames(R"({"speech_id":3,"type":"playback_idle"})"), 1u);
+
+    for (const char* name : {"listening", "done", "x"})
+        backend->sendToSockets({false, std::string(R"({"type":"earcon","name":")") + name + "\"}"});
+    waitFor([&] { return platform->systemSounds->played().size() == 3; });
+    EXPECT_EQ(platform->systemSounds->played(), (std::vector<std::string>{"Tink", "Pop", "Basso"}));
+    platform->systemSounds->removeSound("Tink");
+    backend->sendToSockets({false, R"({"type":"earcon","name":"listening"})"});
+    env.settle();
+    EXPECT_EQ(platform->systemSounds->played().size(), 3u);
+}
+
+TEST_F(VoiceModeCoordinatorTest, MuteAndMeetingsReleaseTheMicrophone)
+{
+    startListening();
+    coordinator->setMuted(true);
+    waitForFrame(R"({"reason":"muted","type":"suspend"})");
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::suspended, VoiceModeCoordinator::mutedText));
+    EXPECT_FALSE(coordinator->engine()->isRunning());
+    EXPECT_FALSE(device()->isRunning());
+
+    // A meeting while muted changes nothing on the wire; unmuting shows the meeting.
+    auto recorder = std::make_shared<int>(0);
+    postRecording(recorder, true);
+    coordinator->setMuted(false);
+    env.settle();
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::suspended, VoiceModeCoordinator::meetingText));
+    coordinator->setMuted(true);
+    env.settle();
+    EXPECT_EQ(phaseNow().text, VoiceModeCoordinator::mutedText);
+    coordinator->setMuted(false);
+    env.settle();
+    EXPECT_EQ(textFrames().size(), 2u);
+
+    postRecording(recorder, false);
+    waitForFrame(R"({"type":"resume"})");
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening));
+    EXPECT_TRUE(coordinator->engine()->isRunning());
+
+    // A recorder that goes away while recording is noticed by the watch within 5 s.
+    postRecording(recorder, true);
+    waitForFrame(R"({"reason":"meeting","type":"suspend"})");
+    recorder.reset();
+    env.fastForwardBy(5s);
+    waitFor([&] { return countFrames(R"({"type":"resume"})") == 2; });
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening));
+}
+
+TEST_F(VoiceModeCoordinatorTest, AStartDuringAMeetingNeverTakesTheMicrophone)
+{
+    auto recorder = std::make_shared<int>(0);
+    postRecording(recorder, true);
+    perform(coordinator->start());
+    waitForFrame(R"({"reason":"meeting","type":"suspend"})");
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::suspended, VoiceModeCoordinator::meetingText));
+    EXPECT_TRUE(platform->audioEngines->engines().empty());
+}
+
+TEST_F(VoiceModeCoordinatorTest, HowAConnectionEnds)
+{
+    struct Case {
+        std::vector<std::string> events;
+        int code;
+        VoiceModePhase phase;
+        std::vector<std::string> writesAfter;
+    };
+    const std::vector<Case> cases{
+        {{}, 4400, VoiceModePhase::of(Kind::failed, "Voice Mode rejected the connection."), {}},
+        {{}, 4409, VoiceModePhase::of(Kind::failed, "Another Voice Mode session is already running."), {}},
+        {{R"({"type":"error","code":"x","message":"m"})"}, 1000, VoiceModePhase::of(Kind::failed, "m"), {R"({"enabled":false})"}},
+        {{R"({"type":"closed","reason":"user_request"})"}, 1000, VoiceModePhase::of(Kind::off), {R"({"enabled":false})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto writes = settingsWrites().size() + 1;
+        startListening();
+        waitFor([&] { return settingsWrites().size() == writes; });
+        for (const auto& event : c.events)
+            backend->sendToSockets({false, event});
+        env.settle();
+        backend->closeSockets(c.code);
+        waitFor([&] { return !phaseNow().is(Kind::listening); });
+        env.settle();
+        EXPECT_EQ(phaseNow(), c.phase);
+        EXPECT_FALSE(coordinator->wantsRunning());
+        EXPECT_FALSE(coordinator->session());
+        const auto all = settingsWrites();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(writes), all.end()), c.writesAfter);
+        env.fastForwardBy(60s);
+        EXPECT_EQ(phaseNow(), c.phase) << "no reconnect";
+    }
+}
+
+TEST_F(VoiceModeCoordinatorTest, RefusalsAreRetriedWithBackOffUntilTheTwentiethAttempt)
+{
+    WebSocketScript refused;
+    refused.rejectStatus = 503;
+    backend->scriptWebSocket("/voice-mode/ws", refused);
+    // When each attempt starts, in virtual time.
+    std::vector<runtime::TimePoint> starts;
+    auto tap = coordinator->phase.subscribeToChanges([&](const VoiceModePhase& phase) {
+        if (phase.is(Kind::starting))
+            starts.push_back(env.clock().now());
+    });
+    perform(coordinator->start());
+    for (int step = 0; step < 6000 && !phaseNow().is(Kind::failed); ++step) {
+        env.fastForwardBy(100ms);
+        env.settle();
+    }
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::failed, "Voice Mode lost its connection to Nuvlo and could not reconnect."));
+    ASSERT_EQ(starts.size(), 21u) << "the first attempt and 20 more";
+    const std::vector<int> delays{1, 2, 4, 8, 16, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    for (std::size_t attempt = 0; attempt < delays.size(); ++attempt) {
+        const auto waited = starts[attempt + 1] - starts[attempt];
+        EXPECT_GE(waited, std::chrono::seconds(delays[attempt])) << attempt;
+        EXPECT_LE(waited, std::chrono::seconds(delays[attempt]) + 200ms) << attempt;
+    }
+    EXPECT_TRUE(settingsWrites().empty());
+}
+
+TEST_F(VoiceModeCoordinatorTest, StopSaysSoWaitsAtMostASecondAndAHalfAndClosesNormally)
+{
+    startListening();
+    const auto before = env.clock().now();
+    perform(coordinator->stop());
+    EXPECT_LE(env.clock().now() - before, 1600ms);
+    waitFor([&] { return lastSocket()->closeCode.has_value(); });
+    EXPECT_EQ(textFrames().back(), R"({"type":"stop"})");
+    EXPECT_EQ(lastSocket()->closeCode, 1000);
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    waitFor([&] { return settingsWrites().size() == 2; });
+    EXPECT_EQ(settingsWrites().back(), R"({"enabled":false})");
+    EXPECT_FALSE(platform->audioEngines->engines().back()->isRunning());
+}
+
+TEST_F(VoiceModeCoordinatorTest, StatusAnswersThatStopAStart)
+{
+    struct Case {
+        std::string body;
+        int status;
+        std::string text;
+    };
+    for (const auto& c : std::vector<Case>{
+             {statusJSON(false, "downloading"), 200, "Install the Voice Mode download first."},
+             {statusJSON(false, "installed", true), 200, "Another Voice Mode session is already running."},
+             {"{}", 409, "Voice Mode is running or the request conflicts with its current state. Stop Voice Mode, then try again."},
+         }) {
+        scriptStatus(c.body, c.status);
+        perform(coordinator->start());
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::failed, c.text));
+    }
+    scriptStatus(R"({"pack":{}})");
+    perform(coordinator->start());
+    EXPECT_TRUE(phaseNow().is(Kind::failed));
+    EXPECT_FALSE(phaseNow().text.empty());
+    EXPECT_TRUE(backend->sockets().empty());
+}
+
+TEST_F(VoiceModeCoordinatorTest, AResumeOutrunByAStopLeavesTheMicrophoneAlone)
+{
+    startListening();
+    coordinator->setMuted(true);
+    waitForFrame(R"({"reason":"muted","type":"suspend"})");
+    // The resume's engine start waits for the user's answer.
+    platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::notDetermined);
+    coordinator->setMuted(false);
+    env.runUntilIdle();
+    ASSERT_EQ(platform->microphonePermission->pendingRequestCount(), 1);
+    const auto engine = coordinator->engine();
+    perform(coordinator->stop());
+    platform->microphonePermission->answer(true);
+    env.settle();
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_FALSE(engine->isRunning());
+    for (const auto& device : platform->audioEngines->engines())
+        EXPECT_FALSE(device->isRunning());
+    EXPECT_EQ(countFrames(R"({"type":"resume"})"), 0u);
+}
+
+TEST_F(VoiceModeCoordinatorTest, ADeviceChangeRestartsTheEngineAndEndsWhatWasPlaying)
+{
+    startListening();
+    backend->sendToSockets(speechChunk(1, 24'000));
+    backend->sendToSockets(speechChunk(2, 24'000));
+    waitForFrame(R"({"speech_id":2,"type":"playback_started"})");
+    const auto before = platform->audioEngines->engines().size();
+    device()->changeConfiguration(true);
+    waitFor([&] { return countFrames(R"({"speech_id":2,"type":"playback_idle"})") == 1; });
+    EXPECT_EQ(countFrames(R"({"speech_id":1,"type":"playback_idle"})"), 1u);
+    EXPECT_EQ(platform->audioEngines->engines().size(), before + 1);
+    EXPECT_TRUE(coordinator->engine()->isRunning());
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening));
+}
+
+TEST_F(VoiceModeCoordinatorTest, EnrollmentRunsToItsResult)
+{
+    perform(coordinator->startEnrollment());
+    waitFor([&] { return !textFrames().empty(); });
+    EXPECT_EQ(lastSocket()->upgrade.target, "/voice-mode/ws?client=native&mode=enrollment");
+    coordinator->setMuted(true);
+    EXPECT_FALSE(coordinator->isMuted.get());
+    backend->sendToSockets({false, R"({"type":"enrollment_progress","seconds":3,"segments":2,"prompt":"Say hello"})"});
+    waitFor([&] { return coordinator->enrollmentProgress.get().has_value() && phaseNow().is(Kind::enrolling); });
+    EXPECT_EQ(coordinator->enrollmentProgress.get(), (VoiceEnrollmentProgress{3.0, 2, 20.0, "Say hello"}));
+    // A meeting that starts now does not interrupt the enrollment.
+    auto meeting = std::make_shared<int>(0);
+    postRecording(meeting, true);
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::enrolling));
+    EXPECT_TRUE(coordinator->engine()->isRunning());
+    postRecording(meeting, false);
+    backend->sendToSockets({false, R"({"type":"enrollment_complete","seconds":22,"segments":6})"});
+    backend->closeSockets(1000);
+    waitFor([&] { return phaseNow().is(Kind::off); });
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), "Voiceprint saved from 6 phrases.");
+    EXPECT_FALSE(coordinator->enrollmentProgress.get());
+    EXPECT_TRUE(settingsWrites().empty());
+
+    perform(coordinator->startEnrollment());
+    waitFor([&] { return backend->sockets().size() == 2 && !textFrames().empty(); });
+    backend->closeSockets(1000);
+    waitFor([&] { return phaseNow().is(Kind::off); });
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), "Voiceprint setup ended before it finished.");
+
+    auto recorder = std::make_shared<int>(0);
+    postRecording(recorder, true);
+    perform(coordinator->startEnrollment());
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), "Stop the meeting recording before setting up your voiceprint.");
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_EQ(backend->sockets().size(), 2u);
+}
+
+TEST_F(VoiceModeCoordinatorTest, AStopDuringTheEnrollmentsStatusReadOpensNothing)
+{
+    auto slow = ScriptedAnswer::json(200, statusJSON());
+    slow.delay = 3s;
+    backend->script("GET", "/voice-mode/status", {slow});
+    StartedTask<void> enrollment(coordinator->startEnrollment());
+    env.runUntilIdle();
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::enrolling));
+    perform(coordinator->stop());
+    env.fastForwardBy(3s);
+    waitFor([&] { return enrollment.done(); });
+    enrollment.value();
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_TRUE(platform->audioEngines->engines().empty());
+    EXPECT_TRUE(backend->sockets().empty());
+}
+
+TEST_F(VoiceModeCoordinatorTest, TheLaunchResumesOnlyWhatWasSwitchedOn)
+{
+    perform(coordinator->resumeIfEnabledAtLaunch());
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::notDetermined);
+    scriptStatus(statusJSON(true));
+    perform(coordinator->resumeIfEnabledAtLaunch());
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_EQ(requestsTo("/voice-mode/status").size(), 1u);
+    EXPECT_EQ(platform->microphonePermission->requestCount(), 0);
+    platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::authorized);
+    perform(coordinator->resumeIfEnabledAtLaunch());
+    waitFor([&] { return phaseNow().is(Kind::listening); });
+
+    // Termination: no stop, a normal close, the switch left on.
+    coordinator->stopForTermination();
+    waitFor([&] { return lastSocket()->closeCode.has_value(); });
+    EXPECT_EQ(lastSocket()->closeCode, 1000);
+    EXPECT_EQ(countFrames(R"({"type":"stop"})"), 0u);
+    env.settle();
+    EXPECT_EQ(settingsWrites(), (std::vector<std::string>{R"({"enabled":true})"}));
+}
+
+} // namespace
+} // namespace nuvlo
