@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace nuvlo::platform {
 
@@ -119,6 +120,8 @@ public:
     virtual bool canReadAndEnter(const std::filesystem::path& folder) = 0;
     // Whether this process may read the file.
     virtual bool isReadableFile(const std::filesystem::path& path) = 0;
+    // The folder's direct items (hidden ones included), in the order the system lists them.
+    virtual FileResult<std::vector<std::filesystem::path>> contentsOfDirectory(const std::filesystem::path& folder) = 0;
 
     bool fileExists(const std::filesystem::path& path) { return status(path).has_value(); }
 };

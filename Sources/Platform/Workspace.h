@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Application.h"
+#include "Platform/Image.h"
 #include "Platform/Runtime/Subscription.h"
 
 namespace nuvlo::platform {
@@ -21,6 +22,8 @@ struct RunningApplication {
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     bool isActive = false;
     bool isTerminated = false;
+    // The application's own icon, when it shows one.
+    std::optional<Image> icon{};
     bool operator==(const RunningApplication&) const = default;
 };
 

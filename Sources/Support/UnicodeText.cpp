@@ -1,5 +1,6 @@
 #include "Support/UnicodeText.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -77,6 +78,12 @@ std::string uppercased(std::string_view text)
 
 std::string lowercased(std::string_view text)
 {
+    // ASCII maps the same in every locale; most texts are ASCII, and ICU's round trip costs.
+    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string ascii(text);
+        std::ranges::transform(ascii, ascii.begin(), asciiLowercased);
+        return ascii;
+    }
     std::string result;
     unicode(text).toLower(icu::Locale::getRoot()).toUTF8String(result);
     return result;

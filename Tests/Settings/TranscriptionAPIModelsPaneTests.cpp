@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view modelsBridge = "nuvloTranscriptionApiModelsBridge";
+constexpr std::string_view transcriptionApiModelsBridge = "nuvloTranscriptionApiModelsBridge";
 constexpr const char* modelsPath = "/settings/api_models/transcription";
 constexpr const char* typedKey = "sk-typed-0123456789abcdef";
 
@@ -45,14 +45,14 @@ protected:
 
     std::vector<boost::json::object> request(boost::json::object body)
     {
-        post(modelsBridge, std::move(body));
+        post(transcriptionApiModelsBridge, std::move(body));
         drive();
         return takeEvents("nuvloTranscriptionApiModels");
     }
 
     std::vector<boost::json::object> open()
     {
-        ready(modelsBridge);
+        ready(transcriptionApiModelsBridge);
         drive();
         return takeEvents("nuvloTranscriptionApiModels");
     }

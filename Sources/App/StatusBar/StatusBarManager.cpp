@@ -77,6 +77,16 @@ boost::asio::awaitable<void> StatusBarManager::refreshActivityCaptureState()
     statusBarItem.updateIconForCurrentState();
 }
 
+void StatusBarManager::updateActivityCaptureEnabledState(bool enabled)
+{
+    isActivityCaptureEnabled.set(enabled);
+    if (!enabled)
+        isActivityCaptureActive.set(false);
+    if (statusBarItem.statusMenu && statusBarItem.statusItem)
+        buildMenu();
+    statusBarItem.updateIconForCurrentState();
+}
+
 boost::asio::awaitable<void> StatusBarManager::refreshAmbientSuggestionState()
 {
     try {

@@ -54,6 +54,9 @@ public:
     boost::asio::awaitable<void> refreshActivityCaptureState();
     boost::asio::awaitable<void> refreshAmbientSuggestionState();
     boost::asio::awaitable<void> refreshMeetingDetectionState();
+    // Whether automatic capture is on, as the activity-capture pane stored it; off also ends the
+    // active state. The menu is rebuilt when there is one, and the icon redrawn.
+    void updateActivityCaptureEnabledState(bool enabled);
     // At start-up, once: voice mode resumes when the backend says it was switched on.
     boost::asio::awaitable<void> startVoiceModeIntegration();
     // The menu's voice-mode action: the voice panel.

@@ -178,6 +178,12 @@ void ApplicationWindows::openCapturePanel() { showCapturePanel(false); }
 
 boost::asio::awaitable<void> ApplicationWindows::refreshActivityCapture() { return refreshStatusItemActivityCapture(); }
 
+void ApplicationWindows::updateActivityCaptureEnabledState(bool enabled)
+{
+    if (const auto manager = statusBarManager())
+        manager->updateActivityCaptureEnabledState(enabled);
+}
+
 void ApplicationWindows::modelDownloadActivity() { GlobalModelDownloadMonitor::shared().wake(); }
 
 void ApplicationWindows::openSettings(std::optional<std::string> tab)

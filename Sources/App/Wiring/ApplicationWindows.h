@@ -12,6 +12,7 @@
 #include "Services/EventSocket/EventSocketWindows.h"
 #include "Services/EventSocket/NativeCommandWindows.h"
 #include "Services/Hotkeys/HotkeyWindows.h"
+#include "Settings/ActivityCapture/ActivityCaptureStatusItem.h"
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
 
 namespace nuvlo {
@@ -21,7 +22,8 @@ class SettingsShellWindowController;
 class ApplicationWindows final : public HotkeyWindows,
                                  public EventSocketWindows,
                                  public NativeCommandWindows,
-                                 public MeetingDetectionStatusItem {
+                                 public MeetingDetectionStatusItem,
+                                 public ActivityCaptureStatusItem {
 public:
     using SettingsWindow = std::function<SettingsShellWindowController&()>;
 
@@ -64,6 +66,9 @@ public:
 
     // The transcription settings.
     boost::asio::awaitable<void> refreshMeetingDetectionState() override;
+
+    // The activity-capture pane.
+    void updateActivityCaptureEnabledState(bool enabled) override;
 
 private:
     SettingsWindow settingsWindow_;

@@ -11,6 +11,7 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<EventSocketWindows>::install(windows);
     Installed<NativeCommandWindows>::install(windows);
     Installed<MeetingDetectionStatusItem>::install(windows);
+    Installed<ActivityCaptureStatusItem>::install(windows);
 }
 
 void ServiceWiring::remove()
@@ -19,6 +20,7 @@ void ServiceWiring::remove()
     Installed<EventSocketWindows>::install(nullptr);
     Installed<NativeCommandWindows>::install(nullptr);
     Installed<MeetingDetectionStatusItem>::install(nullptr);
+    Installed<ActivityCaptureStatusItem>::install(nullptr);
 }
 
 } // namespace nuvlo

@@ -46,7 +46,10 @@ std::string HeadlessFileInformation::displayName(const std::filesystem::path& pa
 
 Icon HeadlessFileInformation::icon(const std::filesystem::path& path) const
 {
-    return defaultIcon("file:" + path.lexically_normal().string());
+    std::lock_guard lock(mutex_);
+    const auto normal = path.lexically_normal();
+    const auto found = icons_.find(normal);
+    return found != icons_.end() ? found->second : defaultIcon("file:" + normal.string());
 }
 
 Icon HeadlessFileInformation::icon(ContentType type) const { return defaultIcon("type:" + typeName(type)); }
@@ -67,6 +70,12 @@ void HeadlessFileInformation::setDisplayName(const std::filesystem::path& path, 
 {
     std::lock_guard lock(mutex_);
     names_[path.lexically_normal()] = std::move(name);
+}
+
+void HeadlessFileInformation::setIcon(const std::filesystem::path& path, Icon icon)
+{
+    std::lock_guard lock(mutex_);
+    icons_[path.lexically_normal()] = std::move(icon);
 }
 
 Icon HeadlessFileInformation::defaultIcon(const std::string& tag)

@@ -1,5 +1,6 @@
 // File facts as tests script them: content types and bundle information per path, display names
-// (the last path component unless set) and icons (a 32 × 32 image naming the file or type unless set).
+// (the last path component unless set) and icons (a 32 × 32 image naming the file or type unless set;
+// that image is no picture a decoder reads).
 #pragma once
 
 #include <map>
@@ -20,6 +21,7 @@ public:
     void setContentType(const std::filesystem::path& path, ContentType type);
     void setBundleInfo(const std::filesystem::path& path, boost::json::object info);
     void setDisplayName(const std::filesystem::path& path, std::string name);
+    void setIcon(const std::filesystem::path& path, Icon icon);
 
     // The icon the headless system shows for a file or a type, for tests to compare with.
     static Icon defaultIcon(const std::string& tag);
@@ -29,6 +31,7 @@ private:
     std::map<std::filesystem::path, ContentType> types_;
     std::map<std::filesystem::path, boost::json::object> infos_;
     std::map<std::filesystem::path, std::string> names_;
+    std::map<std::filesystem::path, Icon> icons_;
 };
 
 } // namespace nuvlo::platform::headless

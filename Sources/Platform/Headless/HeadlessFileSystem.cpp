@@ -403,6 +403,19 @@ bool HeadlessFileSystem::isReadableFile(const fs::path& path)
     return ::access(path.c_str(), R_OK) == 0;
 }
 
+FileResult<std::vector<fs::path>> HeadlessFileSystem::contentsOfDirectory(const fs::path& folder)
+{
+    if (auto fault = faults_->find(folder, FileOperation::read))
+        return std::move(*fault);
+    std::vector<fs::path> items;
+    std::error_code code;
+    for (fs::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code))
+        items.push_back(entry->path());
+    if (code)
+        return makeError(code, "list", folder);
+    return items;
+}
+
 void HeadlessFileSystem::injectFault(const fs::path& path, FileOperation operation, std::errc error)
 {
     faults_->add(path, operation, error);

@@ -12,7 +12,7 @@
 namespace nuvlo::platform::headless {
 
 enum class FileOperation {
-    read,   // readFile, readFileWithStatus, readRegularFile
+    read,   // readFile, readFileWithStatus, readRegularFile, contentsOfDirectory
     write,  // writeFile, openForAppending and appends, random-access creation and writes, createDirectories, removeItem
     status, // status (and so fileExists)
     access, // canReadAndEnter, isReadableFile
@@ -35,6 +35,7 @@ public:
     std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) override;
     bool canReadAndEnter(const std::filesystem::path& folder) override;
     bool isReadableFile(const std::filesystem::path& path) override;
+    FileResult<std::vector<std::filesystem::path>> contentsOfDirectory(const std::filesystem::path& folder) override;
 
     // From now on `operation` on `path`, or on anything beneath it, fails with `error`.
     void injectFault(const std::filesystem::path& path, FileOperation operation,

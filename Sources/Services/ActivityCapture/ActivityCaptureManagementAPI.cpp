@@ -72,6 +72,21 @@ boost::asio::awaitable<Response> getLogged(APIClient& client, std::string path, 
     co_return response;
 }
 
+struct TestCaptureRequest {
+    std::string imagePath;
+    std::string appName;
+    std::string windowTitle;
+    std::string captureType = "manual_test";
+
+    static constexpr auto fields()
+    {
+        using T = TestCaptureRequest;
+        return json::fields(json::required("image_path", &T::imagePath), json::required("app_name", &T::appName),
+                            json::required("window_title", &T::windowTitle),
+                            json::required("capture_type", &T::captureType));
+    }
+};
+
 } // namespace
 
 boost::asio::awaitable<ActivityCaptureStatusResponse> fetchActivityCaptureStatus(APIClient& client)
@@ -142,6 +157,22 @@ boost::asio::awaitable<bool> cancelActivityCaptureProcessing(APIClient& client)
     requireAvailableBackend(client);
     const auto answer = co_await client.post("/activity-capture/processing/cancel", "", 120, false);
     co_return json::decodeJSON<ActivityProcessingCancelResponse>(answer).data.cancelRequested;
+}
+
+boost::asio::awaitable<ClearBacklogResponse> clearActivityCaptureBacklog(APIClient& client)
+{
+    requireAvailableBackend(client);
+    const auto answer = co_await client.post("/activity-capture/processing/clear-backlog", "", 120, false);
+    co_return json::decodeJSON<ClearBacklogResponse>(answer);
+}
+
+boost::asio::awaitable<void> processTestCapture(APIClient& client, std::string imagePath, std::string appName,
+                                                std::string windowTitle)
+{
+    requireAvailableBackend(client);
+    const TestCaptureRequest request{std::move(imagePath), std::move(appName), std::move(windowTitle)};
+    auto body = json::encodeJSON(request);
+    co_await client.post("/capture/process", std::move(body), 120, false);
 }
 
 } // namespace nuvlo

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "Models/ActivityCaptureStatusResponse.h"
 #include "Models/ActivityProcessingProgressResponse.h"
 #include "Models/CaptureStatsResponse.h"
+#include "Models/ClearBacklogResponse.h"
 #include "Models/CleanupSettingsResponse.h"
 #include "Models/ClearCapturesResponse.h"
 
@@ -29,10 +31,15 @@ boost::asio::awaitable<CleanupSettingsResponse> updateCleanupSettings(APIClient&
                                                                       std::optional<std::int64_t> cleanupMinute);
 boost::asio::awaitable<ClearCapturesResponse> clearAllCaptures(APIClient& client);
 
-// These three log nothing; an answer that does not decode fails with the decoder's own error.
+// These log nothing; an answer that does not decode fails with the decoder's own error.
 boost::asio::awaitable<ActivityProcessingProgressResponse> startActivityCaptureProcessing(APIClient& client);
 boost::asio::awaitable<ActivityProcessingProgressResponse> getActivityCaptureProcessingProgress(APIClient& client);
 // Whether the backend took the request to cancel.
 boost::asio::awaitable<bool> cancelActivityCaptureProcessing(APIClient& client);
+// Deletes the captures not yet processed, and those that failed.
+boost::asio::awaitable<ClearBacklogResponse> clearActivityCaptureBacklog(APIClient& client);
+// Hands one captured window image to the backend's processing; the answer is not read.
+boost::asio::awaitable<void> processTestCapture(APIClient& client, std::string imagePath, std::string appName,
+                                                std::string windowTitle);
 
 } // namespace nuvlo

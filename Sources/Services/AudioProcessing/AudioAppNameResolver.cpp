@@ -63,8 +63,13 @@ std::string capitalized(const std::string& text)
 
 } // namespace
 
-std::string AudioAppNameResolver::parentBundleID(const std::string& bundleID)
+std::string AudioAppNameResolver::parentBundleID(std::string bundleID)
 {
+    // Most identifiers name no helper and have no empty piece: they stay as they are.
+    const bool hasEmptyPiece = bundleID.empty() || bundleID.front() == '.' || bundleID.back() == '.' ||
+                               bundleID.find("..") != std::string::npos;
+    if (!hasEmptyPiece && !containsHelper(bundleID))
+        return bundleID;
     auto pieces = bundleIdentifierPieces(bundleID);
     while (!pieces.empty() && containsHelper(pieces.back()))
         pieces.pop_back();

@@ -12,7 +12,7 @@ struct AudioAppNameResolver {
                                    int pid);
     static std::optional<std::filesystem::path> resolvedAppURL(const std::string& bundleID,
                                                                const std::optional<std::filesystem::path>& bundleURL);
-    static std::string parentBundleID(const std::string& bundleID);
+    static std::string parentBundleID(std::string bundleID);
 };
 
 } // namespace nuvlo::audio

@@ -1,8 +1,12 @@
 #include "Services/AudioProcessing/BundleIdentifierPieces.h"
 
-#include <boost/algorithm/string/find.hpp>
+#include <algorithm>
+#include <string_view>
+
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/split.hpp>
+
+#include "Support/UnicodeText.h"
 
 namespace nuvlo::audio {
 
@@ -16,6 +20,10 @@ std::vector<std::string> bundleIdentifierPieces(const std::string& bundleID)
 
 std::string joinedPieces(const std::vector<std::string>& pieces) { return boost::algorithm::join(pieces, "."); }
 
-bool containsHelper(const std::string& piece) { return !boost::algorithm::ifind_first(piece, "helper").empty(); }
+// No letter outside ASCII lowers to h, e, l, p or r: folding ASCII alone is exact here.
+bool containsHelper(const std::string& piece)
+{
+    return !std::ranges::search(piece, std::string_view("helper"), {}, asciiLowercased).empty();
+}
 
 } // namespace nuvlo::audio

@@ -53,4 +53,18 @@ boost::asio::awaitable<ActivityCaptureSettingsData> updateActivityCaptureStartAt
     co_return co_await update(client, std::move(change));
 }
 
+boost::asio::awaitable<ActivityCaptureSettingsData> updateActivityCaptureSettings(APIClient& client,
+                                                                                ActivityCaptureSettingsUpdate change)
+{
+    requireAvailableBackend(client);
+    auto& log = DevLogger::shared();
+    log.info(std::string("📤 PUT request to update Activity Capture settings: ") + kActivityCaptureSettingsPath, "APIClient");
+    try {
+        co_return co_await update(client, std::move(change));
+    } catch (const std::exception& error) {
+        log.error("❌ Failed to update Activity Capture settings: " + LogRedactor::text(error.what()), "APIClient");
+        throw;
+    }
+}
+
 } // namespace nuvlo

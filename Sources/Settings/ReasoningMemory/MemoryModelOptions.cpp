@@ -1,5 +1,6 @@
 #include "Settings/ReasoningMemory/MemoryModelOptions.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -24,6 +25,16 @@ boost::asio::awaitable<std::vector<ReasoningModelInfo>> loadMemoryModelOptions(A
     } catch (const std::exception&) {
     }
     co_return models;
+}
+
+std::vector<ActivityCaptureModelInfo> modelChoicesLocalFirst(std::vector<ReasoningModelInfo> models)
+{
+    ModelCatalogue::sortByDisplayName(models);
+    std::ranges::stable_partition(models, [](const auto& model) { return !model.isApiModel; });
+    std::vector<ActivityCaptureModelInfo> choices;
+    for (auto& model : models)
+        choices.push_back({std::move(model.id), std::move(model.displayName), std::move(model.provider), !model.isApiModel});
+    return choices;
 }
 
 } // namespace nuvlo

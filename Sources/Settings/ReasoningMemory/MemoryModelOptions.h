@@ -7,6 +7,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Models/ActivityCaptureModelInfo.h"
 #include "Models/ModelServiceInfo.h"
 
 namespace nuvlo {
@@ -14,5 +15,9 @@ namespace nuvlo {
 class APIClient;
 
 boost::asio::awaitable<std::vector<ReasoningModelInfo>> loadMemoryModelOptions(APIClient& client);
+
+// The models as choices: local ones first, each kind by display name (case-sensitive), ties in
+// their given order.
+std::vector<ActivityCaptureModelInfo> modelChoicesLocalFirst(std::vector<ReasoningModelInfo> models);
 
 } // namespace nuvlo

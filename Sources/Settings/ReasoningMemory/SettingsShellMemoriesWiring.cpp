@@ -5,7 +5,6 @@
 
 #include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
-#include "Services/APIClient/ModelCatalogue.h"
 #include "Services/MemoryCards/MemoryCardsAPI.h"
 #include "Settings/ReasoningMemory/MemoryModelOptions.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
@@ -212,12 +211,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::sendMemoriesProgress
 boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> SettingsShellWindowController::loadMemoriesReasoningModelOptions()
 {
     auto models = co_await loadMemoryModelOptions(client_);
-    ModelCatalogue::sortByDisplayName(models);
-    std::ranges::stable_partition(models, [](const auto& model) { return !model.isApiModel; });
-    std::vector<ActivityCaptureModelInfo> options;
-    for (auto& model : models)
-        options.push_back({std::move(model.id), std::move(model.displayName), std::move(model.provider), !model.isApiModel});
-    co_return options;
+    co_return modelChoicesLocalFirst(std::move(models));
 }
 
 } // namespace nuvlo

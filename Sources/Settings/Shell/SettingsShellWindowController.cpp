@@ -126,7 +126,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>())
-    , activityCaptureViewModel(std::make_shared<ActivityCaptureSettingsViewModel>())
+    , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>())
     , transcriptionAutomationViewModel(TranscriptionSettingsViewModel::make(client))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())

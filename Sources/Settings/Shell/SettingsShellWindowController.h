@@ -414,6 +414,21 @@ private:
     std::optional<MemoryIntelligenceSettingsDTO> memorySettingsForRequest(const ReactMemoryIntelligenceSettingsWebView& bridge,
                                                                           const std::string& requestId) const;
 
+    // The activity-capture pane.
+    static std::shared_ptr<ActivityCaptureSettingsViewModel> makeActivityCaptureViewModel(
+        APIClient& client, const std::shared_ptr<WebSocketService>& eventSocket);
+    boost::asio::awaitable<void> loadActivityCaptureSettingsAndSendInit();
+    using ActivityCaptureApply = std::function<boost::asio::awaitable<void>(ActivityCaptureSettingsViewModel&)>;
+    // Runs `apply` in a task, then answers with a snapshot, the status, the progress and the intent's result.
+    void performActivityCaptureUpdate(const std::string& requestId, ActivityCaptureApply apply);
+    boost::asio::awaitable<void> runActivityCaptureUpdate(std::string requestId, ActivityCaptureApply apply);
+    // Asks first; "canceled" unless the user confirms, then `apply` goes the update path.
+    boost::asio::awaitable<void> presentActivityCaptureConfirmation(std::string requestId, std::shared_ptr<platform::Alert> alert,
+                                                                    ActivityCaptureApply apply);
+    static std::shared_ptr<platform::Alert> makeClearActivityCaptureBacklogConfirmationAlert();
+    static std::shared_ptr<platform::Alert> makeClearAllCapturesConfirmationAlert();
+    void wireActivityCaptureSettingsIntents(ReactActivityCaptureSettingsWebView& bridge);
+
     // The memories pane.
     enum class MemoriesPass { collect, summarize, retry };
     boost::asio::awaitable<void> loadMemoriesAndSendInit();

@@ -20,6 +20,40 @@ constexpr std::string_view noCloudModels =
     R"("anthropic":{"enabled":false,"has_key":false,"models":{}},"gemini":{"enabled":false,"has_key":false,"models":{}},)"
     R"("openai":{"enabled":false,"has_key":false,"models":{}}}})";
 
+// A backend whose activity capture is idle: nothing captured, nothing to process.
+constexpr std::string_view idleProgress =
+    R"({"active":false,"total":0,"processed":0,"succeeded":0,"failed":0,"remaining":0,"cancel_requested":false,"max_records":0})";
+
+std::optional<ScriptedAnswer> activityCaptureAnswer(const RecordedRequest& request)
+{
+    const auto& path = request.path;
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
+    if (path == "/activity-capture/status" && get)
+        return ScriptedAnswer::json(200, R"({"enabled":false,"frequency_minutes":5,"pending_captures_count":0,)"
+                                         R"("failed_captures_count":0,"total_captures_today":0,"total_captures_last_7_days":0,)"
+                                         R"("total_captures_last_30_days":0})");
+    if (path == "/api/v1/capture-management/stats" && get)
+        return ScriptedAnswer::json(200, R"({"total_files":0,"total_size_bytes":0,"files_last_7_days":0,)"
+                                         R"("size_last_7_days_bytes":0,"files_last_30_days":0,"size_last_30_days_bytes":0})");
+    if (path == "/api/v1/capture-management/settings" && (get || post))
+        return ScriptedAnswer::json(200, post ? request.body
+                                              : R"({"auto_cleanup_enabled":true,"retention_days":30,"cleanup_hour":2,"cleanup_minute":0})");
+    if (path == "/api/v1/capture-management/clear-all" && post)
+        return ScriptedAnswer::json(200, R"({"status":"success","message":"Nothing stored","files_deleted":0,"space_freed_bytes":0})");
+    if (path == "/activity-capture/processing/progress" && get)
+        return ScriptedAnswer::json(200, std::string(idleProgress));
+    if (path == "/activity-capture/processing/process-now" && post)
+        return ScriptedAnswer::json(200, R"({"data":{"progress":)" + std::string(idleProgress) + "}}");
+    if (path == "/activity-capture/processing/cancel" && post)
+        return ScriptedAnswer::json(200, R"({"data":{"cancel_requested":true}})");
+    if (path == "/activity-capture/processing/clear-backlog" && post)
+        return ScriptedAnswer::json(200, R"({"success":true,"message":"No captures waiting"})");
+    if (path == "/capture/process" && post)
+        return ScriptedAnswer::json(200, R"({"status":"queued"})");
+    return std::nullopt;
+}
+
 std::optional<boost::json::object> object(const std::string& text)
 {
     boost::system::error_code ec;
@@ -63,6 +97,8 @@ std::optional<ScriptedAnswer> BackendRoutes::answer(const RecordedRequest& reque
         return ScriptedAnswer::json(200, std::string(noCloudModels));
     if (path.starts_with("/settings/") && (request.method == "GET" || request.method == "PUT"))
         return settings(request);
+    if (auto answer = activityCaptureAnswer(request))
+        return answer;
     // The live transcription models are ready at once.
     if (path == "/whisper-live/initialize" && request.method == "POST")
         return ScriptedAnswer::json(200, R"({"status":"initialized"})");

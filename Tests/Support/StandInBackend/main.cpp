@@ -142,6 +142,10 @@ int main(int argc, char** argv)
             });
         backend.seedSettings("/settings/hotkeys", nuvlo::testing::defaultHotkeySettings());
         backend.seedSettings("/settings/behavior", nuvlo::testing::defaultBehaviorSettings());
+        backend.seedSettings("/settings/activity-capture",
+                             R"({"enabled":false,"start_at_startup":false,"frequency_minutes":5,"processing_model":"",)"
+                             R"("processing_mode":"realtime","scheduled_processing_time":"02:00","processing_max_records":50,)"
+                             R"("max_file_age_days":30,"max_storage_mb":500,"auto_cleanup_enabled":true,"excluded_bundle_ids":[]})");
         nuvlo::testing::writeCredentialsFile(home);
         portFile = nuvlo::testing::writePortFile(arguments.appSupport, backend.port());
         std::printf("nuvlo-standin-backend: listening on 127.0.0.1:%u\n", unsigned(backend.port()));
