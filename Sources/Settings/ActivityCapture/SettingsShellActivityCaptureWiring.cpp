@@ -3,6 +3,7 @@
 // their ready message so far.
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
