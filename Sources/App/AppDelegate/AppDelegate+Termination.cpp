@@ -85,6 +85,9 @@ void AppDelegate::applicationWillTerminate()
     meetingDetectedMiniPanelController.reset();
     meetingDetectedObserverToken.cancel();
     recordingDidStartObserverToken.cancel();
+    // The launch's follow-ups (settings reads, health probes) end here, so that nothing reaches the
+    // backend after its shutdown.
+    tasks_.close();
     if (backendLaunch_)
         backendLaunch_->shutDownBackend();
     if (statusBarManager)
