@@ -12,6 +12,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
 #include "Services/AudioProcessing/MicrophoneAccessRequest.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -66,6 +67,12 @@ boost::asio::awaitable<void> VoiceAudioEngine::start()
 {
     if (isRunning_)
         co_return;
+    // A validation session's fixture recording plays in the microphone's place; no permission is asked.
+    if (auto fixture = audio::ValidationSyntheticAudioCaptureSource::configuredForCurrentRuntime(
+            *platform::environment().fileSystem)) {
+        startEngine(false, std::move(fixture));
+        co_return;
+    }
     auto permission = platform::environment().microphonePermission;
     switch (permission->status()) {
     case platform::audio::MicrophoneAuthorization::authorized:
@@ -104,41 +111,48 @@ boost::asio::awaitable<void> VoiceAudioEngine::start()
     }
 }
 
-void VoiceAudioEngine::startEngine(bool echoCancellation)
+void VoiceAudioEngine::startEngine(bool echoCancellation,
+                                   std::shared_ptr<audio::ValidationSyntheticAudioCaptureSource> fixture)
 {
     auto engine = platform::environment().audioEngines->makeEngine();
     auto converter = std::make_shared<VoiceCaptureConverter>();
-    if (echoCancellation) {
-        try {
-            engine->setVoiceProcessingEnabled(true);
-        } catch (const std::exception& error) {
-            throw EngineError::engineFailed(std::string("Echo cancellation could not be enabled: ") + error.what());
-        }
-        // Other applications' sound is lowered as little as the system allows.
-        if (voiceSystemDucks())
-            engine->setOtherAudioDucking({false, platform::audio::AudioEngine::DuckingLevel::minimum});
-    }
-    const auto format = engine->inputFormat();
-    if (!(format.sampleRate > 0) || format.channelCount == 0)
-        throw EngineError::engineFailed("No microphone input is available.");
     auto clock = runtime::Runtime::current().sharedClock();
-    engine->installTap(tapBufferFrames, format,
-                       [converter, meter = levelMeter_, sink = frameSink_, clock](const platform::audio::PCMBuffer& buffer,
-                                                                                   const platform::audio::AudioFormat&) {
-                           auto result = converter->process(buffer);
-                           // The level goes first, then the buffer's frames.
-                           meter->update(result.level, voiceUptimeNanoseconds(*clock));
-                           for (auto& frame : result.frames)
-                               sink->deliver(std::move(frame));
-                       });
-    tapInstalled_ = true;
+    auto capture = [converter, meter = levelMeter_, sink = frameSink_, clock](const platform::audio::PCMBuffer& buffer,
+                                                                             const platform::audio::AudioFormat&) {
+        auto result = converter->process(buffer);
+        // The level goes first, then the buffer's frames.
+        meter->update(result.level, voiceUptimeNanoseconds(*clock));
+        for (auto& frame : result.frames)
+            sink->deliver(std::move(frame));
+    };
+    platform::audio::AudioFormat format{0, 0};
+    if (!fixture) {
+        if (echoCancellation) {
+            try {
+                engine->setVoiceProcessingEnabled(true);
+            } catch (const std::exception& error) {
+                throw EngineError::engineFailed(std::string("Echo cancellation could not be enabled: ") + error.what());
+            }
+            // Other applications' sound is lowered as little as the system allows.
+            if (voiceSystemDucks())
+                engine->setOtherAudioDucking({false, platform::audio::AudioEngine::DuckingLevel::minimum});
+        }
+        format = engine->inputFormat();
+        if (!(format.sampleRate > 0) || format.channelCount == 0)
+            throw EngineError::engineFailed("No microphone input is available.");
+        engine->installTap(tapBufferFrames, format, capture);
+        tapInstalled_ = true;
+    }
     auto player = engine->attachPlayer(playbackFormat_);
     try {
         engine->prepare();
         engine->start();
     } catch (const std::exception& error) {
-        engine->removeTap();
+        if (tapInstalled_)
+            engine->removeTap();
         tapInstalled_ = false;
+        if (fixture)
+            throw EngineError::engineFailed(std::string("The audio engine could not start: ") + error.what());
         throw EngineError::engineFailed(fmt::format(
             "The audio engine could not start: {} (microphone {} Hz, speakers {} Hz, echo cancellation {})", error.what(),
             std::llround(format.sampleRate), std::llround(engine->outputSampleRate()), echoCancellation ? "on" : "off"));
@@ -155,10 +169,21 @@ void VoiceAudioEngine::startEngine(bool echoCancellation)
                 self->onConfigurationChange();
         });
     });
+    if (!fixture)
+        return;
+    synthetic_ = std::move(fixture);
+    try {
+        synthetic_->start(std::move(capture));
+    } catch (const std::exception& error) {
+        stop();
+        throw EngineError::engineFailed(std::string("The validation audio fixture could not be read: ") + error.what());
+    }
 }
 
 void VoiceAudioEngine::stop()
 {
+    if (auto fixture = std::exchange(synthetic_, nullptr))
+        fixture->stop();
     ++playbackGeneration_;
     playback_.clear();
     if (player_)

@@ -24,6 +24,10 @@ class AudioEngine;
 class AudioPlayerNode;
 } // namespace nuvlo::platform::audio
 
+namespace nuvlo::audio {
+class ValidationSyntheticAudioCaptureSource;
+}
+
 namespace nuvlo {
 
 class VoiceCaptureConverter;
@@ -78,7 +82,8 @@ private:
         bool ended = false;
     };
 
-    void startEngine(bool echoCancellation);
+    // With a fixture, the fixture takes the microphone's place.
+    void startEngine(bool echoCancellation, std::shared_ptr<audio::ValidationSyntheticAudioCaptureSource> fixture = nullptr);
     void chunkFinished(std::uint32_t speechID, std::uint64_t generation);
     void evaluateIdleness(std::uint32_t speechID);
 
@@ -89,6 +94,7 @@ private:
     std::shared_ptr<platform::audio::AudioEngine> engine_;
     std::shared_ptr<platform::audio::AudioPlayerNode> player_;
     bool tapInstalled_ = false;
+    std::shared_ptr<audio::ValidationSyntheticAudioCaptureSource> synthetic_;
     std::uint64_t playbackGeneration_ = 0;
     std::map<std::uint32_t, PlaybackProgress> playback_;
     platform::audio::AudioFormat playbackFormat_;

@@ -11,7 +11,10 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "Support/AudioCaptureTest.h"
+#include "Support/RunProfileValues.h"
 #include "Support/StartedTask.h"
+#include "Support/TemporaryDirectory.h"
 
 namespace nuvlo {
 namespace {
@@ -215,6 +218,37 @@ TEST_F(VoiceAudioEngineTest, SpeechIsIdleOnlyOnceEndedAndHeard)
     engine->stop();
     engine->enqueuePlayback(5, voicePCM(10));
     EXPECT_EQ(events.size(), 5u);
+}
+
+TEST_F(VoiceAudioEngineTest, AValidationSessionsFixturePlaysInTheMicrophonesPlaceWithoutAskingForIt)
+{
+    testing::TemporaryDirectory session;
+    const auto fixture = session.path() / "fixtures/audio/transcription-acceptance.wav";
+    std::filesystem::create_directories(fixture.parent_path());
+    std::filesystem::copy_file(testing::spokenFixturePath(), fixture);
+    RunProfileValues validation;
+    validation.isValidation = true;
+    validation.sessionRoot = session.path();
+    RunProfileValues::setCurrent(validation);
+    platform.microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::denied);
+    std::size_t frames = 0;
+    engine->frameSink().setHandler([&](std::string) { ++frames; });
+
+    EXPECT_EQ(startFailure(), "");
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_FALSE(engine->echoCancellationActive());
+    EXPECT_FALSE(device()->hasTap());
+    EXPECT_FALSE(device()->voiceProcessingEnabled());
+    EXPECT_EQ(platform.microphonePermission->pendingRequestCount(), 0);
+    env.fastForwardBy(1s);
+    // A second of 16 kHz audio is 12.5 frames of 1280 samples.
+    EXPECT_GE(frames, 11u);
+    EXPECT_LE(frames, 13u);
+    engine->stop();
+    const auto stopped = frames;
+    env.fastForwardBy(1s);
+    EXPECT_EQ(frames, stopped);
+    RunProfileValues::setCurrent({});
 }
 
 } // namespace
