@@ -8,6 +8,7 @@
 
 #include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringArrayMember.h"
+#include "Platform/JSON/StringMember.h"
 
 namespace nuvlo {
 
@@ -15,14 +16,6 @@ namespace {
 
 using CaptureMessageType = CaptureInputMessage::Type;
 using CaptureMessageFields = bool (*)(const boost::json::object&, CaptureInputMessage&);
-
-std::optional<std::string> captureTextMember(const boost::json::object& body, std::string_view key)
-{
-    const auto* value = body.if_contains(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return std::string(value->get_string());
-}
 
 std::optional<bool> captureFlagMember(const boost::json::object& body, std::string_view key)
 {
@@ -72,7 +65,7 @@ bool captureDraggingFields(const boost::json::object& body, CaptureInputMessage&
 
 bool captureTextFields(const boost::json::object& body, CaptureInputMessage& message, std::string_view key)
 {
-    auto text = captureTextMember(body, key);
+    auto text = json::stringMember(body, key);
     if (!text)
         return false;
     message.text = std::move(*text);
@@ -93,7 +86,7 @@ bool captureSubmitFields(const boost::json::object& body, CaptureInputMessage& m
 {
     if (!captureTextFields(body, message, "text"))
         return false;
-    message.modelId = captureTextMember(body, "modelId");
+    message.modelId = json::stringMember(body, "modelId");
     return true;
 }
 
@@ -115,9 +108,9 @@ std::optional<CaptureModelPickerOption> capturePickerOption(const boost::json::v
     if (!element.is_object())
         return std::nullopt;
     const auto& object = element.get_object();
-    auto id = captureTextMember(object, "id");
-    auto name = captureTextMember(object, "displayName");
-    auto category = captureTextMember(object, "category");
+    auto id = json::stringMember(object, "id");
+    auto name = json::stringMember(object, "displayName");
+    auto category = json::stringMember(object, "category");
     if (!id || id->empty() || !name || name->empty() || !category ||
         (*category != "local" && *category != "api" && *category != "custom"))
         return std::nullopt;
@@ -214,7 +207,7 @@ std::optional<CaptureInputMessage> CaptureInputMessage::parse(const boost::json:
     if (!body.is_object())
         return std::nullopt;
     const auto& object = body.get_object();
-    auto type = captureTextMember(object, "type");
+    auto type = json::stringMember(object, "type");
     if (!type)
         return std::nullopt;
     CaptureInputMessage unknown;

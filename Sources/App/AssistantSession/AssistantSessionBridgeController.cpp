@@ -1,9 +1,5 @@
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 
-#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
-#include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "Platform/Window.h"
-
 #include <boost/url/parse.hpp>
 
 #include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
@@ -12,6 +8,7 @@
 #include "App/Transcription/PageIntentTask.h"
 #include "App/Transcription/PageProtocol.h"
 #include "Platform/JSON/RawTextEnum.h"
+#include "Platform/JSON/StringMember.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Window.h"
@@ -46,13 +43,6 @@ std::optional<std::string> processHotkeyDisplay()
     const auto& bindings = HotkeyService::shared().hotkeyBindings;
     const auto found = bindings.find("assistantSession");
     return found == bindings.end() ? std::nullopt : std::optional(found->second.displayString());
-}
-
-// The text of `key` when the intent carries one as a string.
-std::optional<std::string> textOf(const boost::json::object& intent, std::string_view key)
-{
-    const auto* value = intent.if_contains(key);
-    return value && value->is_string() ? std::optional<std::string>(value->get_string()) : std::nullopt;
 }
 
 } // namespace
@@ -208,14 +198,14 @@ void AssistantSessionBridgeController::handle(const boost::json::object& intent)
     } else if (*type == "toggleResultCollapse") {
         model.setResultChromeCollapsed(!model.isResultChromeCollapsed.get());
     } else if (*type == "switchInputMode") {
-        const auto mode = textOf(intent, "mode");
+        const auto mode = json::stringMember(intent, "mode");
         const auto parsed = mode ? json::fromRawText<AssistantSessionInputMode>(*mode) : std::nullopt;
         if (parsed)
             spawn("switch input mode", [mode = *parsed](std::shared_ptr<AssistantSessionViewModel> model) {
                 return model->switchInputMode(mode);
             });
     } else if (*type == "submitTypedInstruction") {
-        if (auto text = textOf(intent, "text")) {
+        if (auto text = json::stringMember(intent, "text")) {
             model.publish(model.typedInstruction, std::move(*text));
             model.publish(model.assistantSessionStatus, Status::running);
             model.publish(model.typedInputSubmissionRequested, true);
@@ -224,7 +214,7 @@ void AssistantSessionBridgeController::handle(const boost::json::object& intent)
     } else if (*type == "stopRecording" || *type == "stopRefinementRecording") {
         model.stopRecording();
     } else if (*type == "selectModel") {
-        if (auto id = textOf(intent, "modelId"))
+        if (auto id = json::stringMember(intent, "modelId"))
             model.publish(model.selectedModelId, std::move(*id));
     } else if (*type == "enterEditMode") {
         model.enterEditMode();
@@ -232,18 +222,18 @@ void AssistantSessionBridgeController::handle(const boost::json::object& intent)
         model.publish(model.isEditMode, false);
         model.publish(model.editableContent, "");
     } else if (*type == "applyEdits") {
-        if (auto content = textOf(intent, "content")) {
+        if (auto content = json::stringMember(intent, "content")) {
             model.publish(model.editableContent, std::move(*content));
             model.applyEdits();
         }
     } else if (*type == "saveAsSample") {
-        model.saveAsSample(textOf(intent, "content"));
+        model.saveAsSample(json::stringMember(intent, "content"));
     } else if (*type == "copyRichText") {
         copyRichTextToClipboard();
     } else if (*type == "copyMarkdown") {
         copyMarkdownToClipboard();
     } else if (*type == "openExternalUrl") {
-        if (const auto text = textOf(intent, "url"))
+        if (const auto text = json::stringMember(intent, "url"))
             openWebLink(*text);
     } else if (*type == "openHistory") {
         const auto& current = AssistantSessionWindowController::sharedController();
@@ -274,7 +264,7 @@ void AssistantSessionBridgeController::handleRefinementIntent(std::string_view t
             model.publish(model.showRefinementIndicator, false);
         }
     } else if (type == "submitTypedRefinement") {
-        if (auto text = textOf(intent, "text"))
+        if (auto text = json::stringMember(intent, "text"))
             spawn("typed refinement", [text = std::move(*text)](std::shared_ptr<AssistantSessionViewModel> model) {
                 return model->processRefinementText(text);
             });

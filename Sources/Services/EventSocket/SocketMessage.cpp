@@ -1,12 +1,12 @@
 #include "Services/EventSocket/SocketMessage.h"
 
+#include "Platform/JSON/StringMember.h"
+
 namespace nuvlo {
 
 std::optional<std::string> SocketMessage::string(const boost::json::object& message, std::string_view key)
 {
-    if (const auto* value = message.if_contains(key); value && value->is_string())
-        return std::string(value->get_string());
-    return std::nullopt;
+    return json::stringMember(message, key);
 }
 
 std::optional<std::string> SocketMessage::nonEmptyString(const boost::json::object& message, std::string_view key)
