@@ -5,6 +5,7 @@
 #include "App/ArtifactPreviews/PreviewConsoleForwarder.h"
 #include "App/ArtifactPreviews/StandalonePreviewWindow.h"
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
+#include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringMember.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
@@ -133,9 +134,8 @@ void AgentTaskFilePreviewWindowHost::handleMessage(const boost::json::value& bod
         if (const auto requestId = json::stringMember(*object, "requestId"); requestId && !requestId->empty())
             previews_->clearActiveFilePreview(*requestId);
     } else if (*type == "filePreviewChromeHeight") {
-        const auto* height = object->if_contains("height");
-        if (height && height->is_number() && height->to_number<double>() > 0) {
-            chromeHeight_ = height->to_number<double>();
+        if (const auto height = json::numberMember(*object, "height"); height && *height > 0) {
+            chromeHeight_ = *height;
             updatePDFFrame();
         }
     } else if (*type == "minimizeWidget") {

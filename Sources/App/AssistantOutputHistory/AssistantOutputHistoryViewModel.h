@@ -1,4 +1,4 @@
-// The output history's one piece of state: why the last resume of a past output failed.
+// The output history's only state: why the last resume of a past output failed.
 #pragma once
 
 #include <cstdint>

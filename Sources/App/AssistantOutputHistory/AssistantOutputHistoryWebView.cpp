@@ -3,6 +3,7 @@
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
+#include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringMember.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
@@ -52,12 +53,12 @@ void AssistantOutputHistoryWebView::handleMessage(const boost::json::value& body
         if (onToggleChromeCollapse)
             onToggleChromeCollapse(collapsed && collapsed->is_bool() && collapsed->as_bool());
     } else if (*type == "refineFromHistory") {
-        const auto* id = object->if_contains("assistantOutputId");
-        if (!id || !id->is_number() || !onRefineFromHistory)
+        const auto id = json::numberMember(*object, "assistantOutputId");
+        if (!id || !onRefineFromHistory)
             return;
         const auto input = json::stringMember(*object, "input") == "typed" ? AssistantSessionRefinementInput::typed
                                                                          : AssistantSessionRefinementInput::voice;
-        onRefineFromHistory(static_cast<std::int64_t>(id->to_number<double>()), input);
+        onRefineFromHistory(static_cast<std::int64_t>(*id), input);
     } else if (*type == "copyHistoryMarkdown") {
         if (const auto content = json::stringMember(*object, "content")) {
             auto& pasteboard = *platform::environment().pasteboard;

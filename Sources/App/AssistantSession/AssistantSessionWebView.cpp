@@ -5,6 +5,7 @@
 
 #include "App/Transcription/PageProtocol.h"
 #include "App/Transcription/TranscriptionWebView.h"
+#include "Platform/JSON/NumberMember.h"
 #include "Platform/Popover.h"
 #include "Platform/WebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
@@ -13,12 +14,6 @@
 namespace nuvlo {
 
 namespace {
-
-std::optional<double> assistantPageNumber(const boost::json::object& body, const char* key)
-{
-    const auto* value = body.if_contains(key);
-    return value && value->is_number() ? std::optional<double>(value->to_number<double>()) : std::nullopt;
-}
 
 // Entries without a text id and name and a Boolean "isApiModel" are left out.
 std::vector<AssistantSessionModelPickerOption> assistantPickerOptions(const boost::json::array& models)
@@ -91,8 +86,8 @@ void AssistantSessionWebView::handleMessage(const boost::json::value& body)
         if (PageProtocol::isCurrentVersion(*object) && initDelivery_.acknowledgeReady() && onReady)
             onReady();
     } else if (*type == "requestResize") {
-        const auto width = assistantPageNumber(*object, "width");
-        const auto height = assistantPageNumber(*object, "height");
+        const auto width = json::numberMember(*object, "width");
+        const auto height = json::numberMember(*object, "height");
         if (width && height && onResize)
             onResize(*width, *height);
     } else if (*type == "showNativeModelPicker") {
@@ -113,7 +108,7 @@ void AssistantSessionWebView::handleModelPickerRequest(const boost::json::object
     std::array<double, 4> rect{};
     const std::array<const char*, 4> keys{"x", "y", "width", "height"};
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const auto value = assistantPageNumber(anchor->as_object(), keys[i]);
+        const auto value = json::numberMember(anchor->as_object(), keys[i]);
         if (!value)
             return;
         rect[i] = *value;
