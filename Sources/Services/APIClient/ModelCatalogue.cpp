@@ -86,17 +86,6 @@ struct APIModelsResponseData {
     }
 };
 
-std::vector<ModelServiceInfo> catalogueLocalReasoningModels(std::string_view installedBody)
-{
-    std::vector<ModelServiceInfo> models;
-    for (const auto& [groupKey, group] : json::decodeJSON<std::map<std::string, ModelType>>(installedBody, kKeys))
-        for (const auto& variant : group.variants | std::views::values)
-            if (variant.canReason())
-                models.push_back({variant.modelId, variant.name, variant.name, groupKey, false});
-    return models;
-}
-
-
 // Sorts stably by the canonical forms of the projected texts, composed once per entry.
 template <typename... Projections>
 void stableSortByCanonical(std::vector<ModelServiceInfo>& models, Projections... projections)
@@ -145,7 +134,7 @@ boost::asio::awaitable<std::vector<ModelServiceInfo>> ModelCatalogue::loadAvaila
     try {
         auto settings = co_await loadModelSettings(client);
         // Decoded before the API models are asked for, so an undecodable answer ends the load.
-        auto local = catalogueLocalReasoningModels(co_await client.get("/models/installed"));
+        auto local = installedReasoningModels(co_await client.get("/models/installed"));
         std::vector<ModelServiceInfo> api;
         if (settings.useApiModels)
             api = ModelCatalogue::apiReasoningModels(co_await client.get("/settings/api_models/reasoning"));
@@ -175,7 +164,7 @@ std::vector<ModelServiceInfo> ModelCatalogue::catalogue(std::string_view install
                                                          const std::optional<std::string_view>& apiModelsBody)
 {
     try {
-        auto local = catalogueLocalReasoningModels(installedBody);
+        auto local = installedReasoningModels(installedBody);
         auto api = apiModelsBody ? ModelCatalogue::apiReasoningModels(*apiModelsBody) : std::vector<ModelServiceInfo>{};
         return merged(std::move(local), std::move(api));
     } catch (const json::DecodingError&) {
@@ -185,7 +174,12 @@ std::vector<ModelServiceInfo> ModelCatalogue::catalogue(std::string_view install
 
 std::vector<ModelServiceInfo> ModelCatalogue::installedReasoningModels(std::string_view installedBody)
 {
-    return catalogueLocalReasoningModels(installedBody);
+    std::vector<ModelServiceInfo> models;
+    for (const auto& [groupKey, group] : json::decodeJSON<std::map<std::string, ModelType>>(installedBody, kKeys))
+        for (const auto& variant : group.variants | std::views::values)
+            if (variant.canReason())
+                models.push_back({variant.modelId, variant.name, variant.name, groupKey, false});
+    return models;
 }
 
 std::vector<ModelServiceInfo> ModelCatalogue::apiReasoningModels(std::string_view apiModelsBody)
