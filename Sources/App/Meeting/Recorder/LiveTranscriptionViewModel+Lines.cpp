@@ -50,7 +50,8 @@ const std::vector<WhitespaceRule>& whitespaceRules()
     return rules;
 }
 
-// "75.5", "01:15.5" or "1:00:00" in seconds; none for any other text.
+// "75.5", "01:15.5" or "1:00:00" in seconds: parts that are no number are left out, and one to three
+// numbers remain or there is none.
 std::optional<double> lineTimeTextSeconds(const std::string& text)
 {
     std::vector<std::string> pieces;
