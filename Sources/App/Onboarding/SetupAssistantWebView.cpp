@@ -11,6 +11,7 @@
 #include "Platform/ContentTypes.h"
 #include "Platform/FilePanels.h"
 #include "Platform/FileSystem.h"
+#include "Platform/JSON/StringMember.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/WebView.h"
@@ -41,8 +42,7 @@ constexpr int modalPanelLevel = 8;
 
 std::optional<std::string> setupPayloadText(const std::optional<boost::json::object>& payload, std::string_view key)
 {
-    const auto* value = payload ? payload->if_contains(key) : nullptr;
-    return value && value->is_string() ? std::optional(std::string(value->get_string())) : std::nullopt;
+    return payload ? json::stringMember(*payload, key) : std::nullopt;
 }
 
 } // namespace

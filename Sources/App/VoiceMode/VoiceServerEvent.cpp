@@ -7,6 +7,8 @@
 #include <boost/json/object.hpp>
 
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/NumberMember.h"
+#include "Platform/JSON/StringMember.h"
 
 namespace nuvlo {
 
@@ -14,25 +16,9 @@ namespace {
 
 using VoiceEventObject = boost::json::object;
 
-std::optional<std::string> voiceStringMember(const VoiceEventObject& object, std::string_view key)
-{
-    const auto* value = object.if_contains(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return std::string(value->get_string());
-}
-
 std::string voiceStringOr(const VoiceEventObject& object, std::string_view key, std::string fallback)
 {
-    return voiceStringMember(object, key).value_or(std::move(fallback));
-}
-
-std::optional<double> voiceDoubleMember(const VoiceEventObject& object, std::string_view key)
-{
-    const auto* value = object.if_contains(key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->to_number<double>();
+    return json::stringMember(object, key).value_or(std::move(fallback));
 }
 
 // Any number, truncated; none beyond the 64-bit range.
@@ -73,12 +59,12 @@ std::optional<VoiceServerEvent> decodeVoiceEvent(std::string_view type, const Vo
         return E{E::Ready{voiceStringOr(object, "mode", "session"), voiceStringOr(object, "entry_mode", "wake_word"),
                           voiceStringOr(object, "voice", "")}};
     if (type == "state") {
-        const auto raw = voiceStringMember(object, "state");
+        const auto raw = json::stringMember(object, "state");
         const auto state = raw ? voiceServerState(*raw) : std::nullopt;
         return state ? std::optional(E{E::State{*state}}) : std::nullopt;
     }
     if (type == "heard") {
-        const auto text = voiceStringMember(object, "text");
+        const auto text = json::stringMember(object, "text");
         return text ? std::optional(E{E::Heard{*text}}) : std::nullopt;
     }
     if (type == "speech_start") {
@@ -92,17 +78,17 @@ std::optional<VoiceServerEvent> decodeVoiceEvent(std::string_view type, const Vo
     if (type == "stop_playback")
         return E{E::StopPlayback{}};
     if (type == "earcon") {
-        const auto name = voiceStringMember(object, "name");
+        const auto name = json::stringMember(object, "name");
         return name ? std::optional(E{E::Earcon{*name}}) : std::nullopt;
     }
     if (type == "enrollment_progress" || type == "enrollment_complete") {
-        const auto seconds = voiceDoubleMember(object, "seconds");
+        const auto seconds = json::numberMember(object, "seconds");
         const auto segments = voiceIntegerMember(object, "segments");
         if (!seconds || !segments)
             return std::nullopt;
         if (type == "enrollment_complete")
             return E{E::EnrollmentComplete{*seconds, *segments}};
-        return E{E::EnrollmentProgress{{*seconds, *segments, voiceDoubleMember(object, "target_seconds").value_or(20.0),
+        return E{E::EnrollmentProgress{{*seconds, *segments, json::numberMember(object, "target_seconds").value_or(20.0),
                                         voiceStringOr(object, "prompt", "")}}};
     }
     if (type == "error")
@@ -136,7 +122,7 @@ std::optional<VoiceServerEvent> VoiceServerEvent::decode(std::string_view text)
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     const auto& object = parsed->get_object();
-    const auto type = voiceStringMember(object, "type");
+    const auto type = json::stringMember(object, "type");
     if (!type)
         return std::nullopt;
     return decodeVoiceEvent(*type, object);
