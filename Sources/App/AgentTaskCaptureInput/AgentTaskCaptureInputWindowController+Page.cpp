@@ -219,7 +219,7 @@ void AgentTaskCaptureInputWindowController::openReference(const std::string& pat
         platform::environment().workspace->openURL(FileURL::fromPath(path));
 }
 
-void AgentTaskCaptureInputWindowController::presentNativeModelPicker(const std::vector<CaptureModelPickerOption>& models,
+void AgentTaskCaptureInputWindowController::presentNativeModelPicker(const std::vector<ModelPickerOption>& models,
                                                                      const std::optional<std::string>& selectedModelId,
                                                                      const platform::Rect& anchorRect)
 {
@@ -227,22 +227,18 @@ void AgentTaskCaptureInputWindowController::presentNativeModelPicker(const std::
         return;
     if (auto open = std::exchange(modelPickerPopover_, nullptr))
         open->close();
-    auto shown = std::make_shared<std::weak_ptr<platform::Popover>>();
     std::weak_ptr<CaptureController> weak = weak_from_this();
     std::weak_ptr<AgentTaskCaptureViewModel> weakModel = viewModel;
-    auto content = std::make_shared<AgentTaskCaptureModelPickerPopover>(
-        models, selectedModelId, [shown, weak, weakModel](std::string id) {
-            if (auto popover = shown->lock())
-                popover->close();
+    auto& view = *hostWebView_->webView();
+    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(
+        AgentTaskCaptureModelPickerPopover::make(models, selectedModelId),
+        [weak, weakModel](std::string id) {
             if (auto model = weakModel.lock())
                 model->selectedAgentTaskModelId.set(std::move(id));
             if (auto controller = weak.lock())
                 controller->modelPickerPopover_.reset();
-        });
-    auto& view = *hostWebView_->webView();
-    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(std::move(content), models.size(),
-                                                                   NativeModelPickerPopoverSupport::anchor(view, anchorRect), view);
-    *shown = modelPickerPopover_;
+        },
+        NativeModelPickerPopoverSupport::anchor(view, anchorRect), view);
 }
 
 void AgentTaskCaptureInputWindowController::presentReferenceFilePicker()

@@ -84,7 +84,7 @@ public:
     void handoffToResultWidget();
 
     // The model menu for `models` (at least one), replacing an open one.
-    void presentNativeModelPicker(const std::vector<CaptureModelPickerOption>& models,
+    void presentNativeModelPicker(const std::vector<ModelPickerOption>& models,
                                   const std::optional<std::string>& selectedModelId, const platform::Rect& anchorRect);
     // One file and folder picker at a time; the choice is attached on the next turn.
     void presentReferenceFilePicker();

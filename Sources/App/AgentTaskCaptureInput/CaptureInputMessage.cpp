@@ -103,7 +103,7 @@ bool captureSelectedModelFields(const boost::json::object& body, CaptureInputMes
     return true;
 }
 
-std::optional<CaptureModelPickerOption> capturePickerOption(const boost::json::value& element)
+std::optional<ModelPickerOption> capturePickerOption(const boost::json::value& element)
 {
     if (!element.is_object())
         return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<CaptureModelPickerOption> capturePickerOption(const boost::json::v
     if (!id || id->empty() || !name || name->empty() || !category ||
         (*category != "local" && *category != "api" && *category != "custom"))
         return std::nullopt;
-    return CaptureModelPickerOption{std::move(*id), std::move(*name), std::move(*category)};
+    return ModelPickerOption{std::move(*id), std::move(*name), std::move(*category)};
 }
 
 bool capturePickerFields(const boost::json::object& body, CaptureInputMessage& message)

@@ -10,16 +10,9 @@
 #include <boost/json/value.hpp>
 
 #include "Platform/Geometry.h"
+#include "Support/Windows/ModelPickerMenu.h"
 
 namespace nuvlo {
-
-struct CaptureModelPickerOption {
-    std::string id;
-    std::string displayName;
-    // "local", "api" or "custom".
-    std::string category;
-    bool operator==(const CaptureModelPickerOption&) const = default;
-};
 
 struct CaptureInputMessage {
     enum class Type {
@@ -57,7 +50,7 @@ struct CaptureInputMessage {
     // submitTextPrompt, setSelectedModel; showNativeModelPicker's selected id.
     std::optional<std::string> modelId;
     // showNativeModelPicker: the options and the page's rectangle (origin top left).
-    std::vector<CaptureModelPickerOption> models;
+    std::vector<ModelPickerOption> models;
     platform::Rect anchorRect;
     // removeReferencePath.
     std::int64_t index = 0;

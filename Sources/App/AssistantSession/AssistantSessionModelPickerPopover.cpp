@@ -2,21 +2,12 @@
 
 namespace nuvlo {
 
-std::shared_ptr<TranscriptionModelPickerPopover>
-AssistantSessionModelPickerPopover::make(const std::vector<AssistantSessionModelPickerOption>& models,
-                                         const std::optional<std::string>& selectedModelId,
-                                         std::function<void(std::string)> onSelection)
+std::shared_ptr<ModelPickerMenu> AssistantSessionModelPickerPopover::make(const std::vector<ModelPickerOption>& models,
+                                                                          const std::optional<std::string>& selectedModelId)
 {
-    std::vector<TranscriptionModelPickerPopover::Section> sections;
-    for (const auto& [category, title] : {std::pair{"local", "Local Models"}, std::pair{"api", "API Models"}}) {
-        TranscriptionModelPickerPopover::Section section{title, {}};
-        for (const auto& model : models)
-            if (model.category == category)
-                section.rows.push_back({model.id, model.displayName, model.id == selectedModelId});
-        if (!section.rows.empty())
-            sections.push_back(std::move(section));
-    }
-    return std::make_shared<TranscriptionModelPickerPopover>(std::move(sections), std::move(onSelection));
+    auto sections = ModelPickerMenu::sectionsByCategory(models, selectedModelId, {{"local", "Local Models"}, {"api", "API Models"}});
+    const bool hasDivider = sections.size() == 2;
+    return std::make_shared<ModelPickerMenu>(std::move(sections), hasDivider);
 }
 
 } // namespace nuvlo

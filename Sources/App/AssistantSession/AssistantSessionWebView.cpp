@@ -16,9 +16,9 @@ namespace nuvlo {
 namespace {
 
 // Entries without a text id and name and a Boolean "isApiModel" are left out.
-std::vector<AssistantSessionModelPickerOption> assistantPickerOptions(const boost::json::array& models)
+std::vector<ModelPickerOption> assistantPickerOptions(const boost::json::array& models)
 {
-    std::vector<AssistantSessionModelPickerOption> options;
+    std::vector<ModelPickerOption> options;
     for (const auto& entry : models) {
         const auto* model = entry.if_object();
         const auto* id = model ? model->if_contains("id") : nullptr;
@@ -123,7 +123,7 @@ void AssistantSessionWebView::handleModelPickerRequest(const boost::json::object
                           {{rect[0], rect[1]}, {rect[2], rect[3]}});
 }
 
-void AssistantSessionWebView::showNativeModelPicker(const std::vector<AssistantSessionModelPickerOption>& models,
+void AssistantSessionWebView::showNativeModelPicker(const std::vector<ModelPickerOption>& models,
                                                     const std::optional<std::string>& selectedModelId,
                                                     const platform::Rect& anchorRect)
 {
@@ -131,20 +131,17 @@ void AssistantSessionWebView::showNativeModelPicker(const std::vector<AssistantS
         return;
     if (auto open = std::exchange(modelPickerPopover_, nullptr))
         open->close();
-    auto shown = std::make_shared<std::weak_ptr<platform::Popover>>();
-    auto content = AssistantSessionModelPickerPopover::make(
-        models, selectedModelId, [shown, weak = weak_from_this()](std::string identifier) {
-            if (auto popover = shown->lock())
-                popover->close();
+    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(
+        AssistantSessionModelPickerPopover::make(models, selectedModelId),
+        [weak = weak_from_this()](std::string identifier) {
             const auto self = weak.lock();
             if (!self)
                 return;
             self->modelPickerPopover_.reset();
             if (self->onModelPickerSelection)
                 self->onModelPickerSelection(identifier);
-        });
-    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(std::move(content), models.size(), anchorRect, *webView());
-    *shown = modelPickerPopover_;
+        },
+        anchorRect, *webView());
 }
 
 void AssistantSessionWebView::deliver(const boost::json::value& event)

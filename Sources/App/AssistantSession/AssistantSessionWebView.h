@@ -68,7 +68,7 @@ public:
     void sendMeter(float audioLevel) override;
     void sendThemeChanged(boost::json::object theme) override;
     // `anchorRect` in the web view's coordinates.
-    void showNativeModelPicker(const std::vector<AssistantSessionModelPickerOption>& models,
+    void showNativeModelPicker(const std::vector<ModelPickerOption>& models,
                                const std::optional<std::string>& selectedModelId, const platform::Rect& anchorRect);
 
     // The page's message, already known to come from its page.

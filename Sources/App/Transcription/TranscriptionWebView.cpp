@@ -162,33 +162,24 @@ void TranscriptionWebView::showTranscriptionModelPicker(std::vector<Transcriptio
                                                         std::string selectedModelId, AnchorRect anchorRect,
                                                         std::function<void(std::string)> onSelection)
 {
-    std::vector<TranscriptionModelOption> apiModels;
-    std::vector<TranscriptionModelOption> localModels;
-    for (auto& model : models)
-        (model.isApiModel ? apiModels : localModels).push_back(std::move(model));
-    if (apiModels.empty() && localModels.empty())
+    if (models.empty())
         return;
     if (auto open = std::exchange(modelPickerPopover_, nullptr))
         open->close();
-    const auto count = apiModels.size() + localModels.size();
-    auto shown = std::make_shared<std::weak_ptr<platform::Popover>>();
+    modelPickerSelection_ = std::move(onSelection);
     std::weak_ptr<TranscriptionWebView> weakHost = weak_from_this();
-    auto content = std::make_shared<TranscriptionModelPickerPopover>(
-        apiModels, localModels, selectedModelId, [shown, weakHost](std::string identifier) {
-            if (auto popover = shown->lock())
-                popover->close();
+    const platform::Rect pageRect{{value(anchorRect, "x"), value(anchorRect, "y")},
+                                  {value(anchorRect, "width"), value(anchorRect, "height")}};
+    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(
+        TranscriptionModelPickerPopover::make(models, selectedModelId),
+        [weakHost](std::string identifier) {
             auto host = weakHost.lock();
             if (!host)
                 return;
             if (auto selection = std::exchange(host->modelPickerSelection_, nullptr))
                 selection(std::move(identifier));
-        });
-    modelPickerSelection_ = std::move(onSelection);
-    const platform::Rect pageRect{{value(anchorRect, "x"), value(anchorRect, "y")},
-                                  {value(anchorRect, "width"), value(anchorRect, "height")}};
-    modelPickerPopover_ = NativeModelPickerPopoverSupport::present(
-        std::move(content), count, NativeModelPickerPopoverSupport::anchor(*webView(), pageRect), *webView());
-    *shown = modelPickerPopover_;
+        },
+        NativeModelPickerPopoverSupport::anchor(*webView(), pageRect), *webView());
 }
 
 } // namespace nuvlo

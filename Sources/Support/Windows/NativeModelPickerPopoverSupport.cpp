@@ -6,6 +6,7 @@
 #include "Platform/View.h"
 #include "Platform/Window.h"
 #include "Support/Appearance/AestheticSystem.h"
+#include "Support/Windows/ModelPickerMenu.h"
 #include "Support/Windows/ThemedPopoverBackgroundView.h"
 
 namespace nuvlo {
@@ -15,16 +16,22 @@ double NativeModelPickerPopoverSupport::height(std::size_t options)
     return std::clamp(double(options) * 28 + 34, 70.0, 260.0);
 }
 
-std::shared_ptr<platform::Popover> NativeModelPickerPopoverSupport::present(std::shared_ptr<platform::View> content,
-                                                                            std::size_t options, const platform::Rect& anchor,
-                                                                            platform::View& view)
+std::shared_ptr<platform::Popover> NativeModelPickerPopoverSupport::present(std::shared_ptr<ModelPickerMenu> menu,
+                                                                            std::function<void(std::string)> onChosen,
+                                                                            const platform::Rect& anchor, platform::View& view)
 {
     auto popover = platform::environment().popovers->makePopover();
+    menu->setOnSelection([shown = std::weak_ptr<platform::Popover>(popover), onChosen = std::move(onChosen)](std::string id) {
+        if (auto open = shown.lock())
+            open->close();
+        if (onChosen)
+            onChosen(std::move(id));
+    });
     popover->setBehavior(platform::PopoverBehavior::transient);
     popover->setAppearance(AestheticSystem::effectiveColorScheme() == ColorScheme::dark ? platform::Appearance::darkAqua
                                                                                          : platform::Appearance::aqua);
-    popover->setContentSize(platform::Size{width, height(options)});
-    popover->setContentView(std::move(content));
+    popover->setContentSize(platform::Size{width, height(menu->rowCount())});
+    popover->setContentView(std::move(menu));
     popover->show(anchor, view, platform::RectEdge::minY);
     paintFrameBackground(*popover, AestheticSystem::user().backgroundColor);
     return popover;

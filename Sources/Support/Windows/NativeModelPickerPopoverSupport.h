@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "Platform/Color.h"
 #include "Platform/Geometry.h"
@@ -15,15 +17,18 @@ class View;
 
 namespace nuvlo {
 
+class ModelPickerMenu;
+
 struct NativeModelPickerPopoverSupport {
     static constexpr double width = 210;
 
     // 28 points an option and 34 more, from 70 to 260.
     static double height(std::size_t options);
-    // A transient popover of the picker's size for `options` rows with `content`, in the appearance
-    // of the effective colour scheme, shown at `anchor` of `view` on its minimum-Y edge with its
-    // frame in the user's background colour.
-    static std::shared_ptr<platform::Popover> present(std::shared_ptr<platform::View> content, std::size_t options,
+    // A transient popover of the picker's size for `menu`'s rows, in the appearance of the
+    // effective colour scheme, shown at `anchor` of `view` on its minimum-Y edge with its frame in
+    // the user's background colour. Choosing a row closes it, then calls `onChosen` with the id.
+    static std::shared_ptr<platform::Popover> present(std::shared_ptr<ModelPickerMenu> menu,
+                                                      std::function<void(std::string)> onChosen,
                                                       const platform::Rect& anchor, platform::View& view);
     // The rectangle of `view` to show at, for the page's `pageRect` (origin top left): 1 × 1 at
     // the pointer while the view is in a window, where the user clicked.

@@ -9,6 +9,7 @@
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWebView.h"
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureModelPickerPopover.h"
+#include "Support/Windows/ModelPickerMenu.h"
 #include "App/AgentTaskResult/AgentTaskResultTest.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
@@ -329,8 +330,8 @@ TEST_F(AgentTaskCaptureInputPage, TheModelMenuIsSizedForItsOptionsAndItsChoiceRe
                              boost::json::object{{"id", "l"}, {"displayName", "Local"}, {"category", "local"}}};
     send({{"type", "showNativeModelPicker"}, {"models", mixed}, {"selectedModelId", "l"}, {"anchorRect", anchor}});
     EXPECT_FALSE(first->isShown());
-    auto& menu = dynamic_cast<AgentTaskCaptureModelPickerPopover&>(*picker().contentView());
-    using Section = AgentTaskCaptureModelPickerPopover::Section;
+    auto& menu = dynamic_cast<ModelPickerMenu&>(*picker().contentView());
+    using Section = ModelPickerMenu::Section;
     EXPECT_EQ(menu.sections(), (std::vector<Section>{{"Local Models", {{"l", "Local", true}}}, {"Custom Models", {{"c", "Custom", false}}}}));
     EXPECT_TRUE(menu.hasDivider());
 
@@ -341,9 +342,9 @@ TEST_F(AgentTaskCaptureInputPage, TheModelMenuIsSizedForItsOptionsAndItsChoiceRe
     EXPECT_FALSE(controller->modelPickerPopover());
     EXPECT_EQ(calls("onSnapshot").back().at("selectedModelId"), "c");
 
-    const AgentTaskCaptureModelPickerPopover apiOnly({{"a", "A", "api"}, {"b", "B", "custom"}}, std::nullopt, {});
-    EXPECT_EQ(apiOnly.sections().front().title, "API Models");
-    EXPECT_FALSE(apiOnly.hasDivider());
+    const auto apiOnly = AgentTaskCaptureModelPickerPopover::make({{"a", "A", "api"}, {"b", "B", "custom"}}, std::nullopt);
+    EXPECT_EQ(apiOnly->sections().front().title, "API Models");
+    EXPECT_FALSE(apiOnly->hasDivider());
 }
 
 TEST_F(AgentTaskCaptureInputPage, PastedImagesAreAttachedAllOrNoneWithAWarningAndABeep)

@@ -11,6 +11,7 @@
 #include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "Platform/Popover.h"
+#include "Support/Windows/ModelPickerMenu.h"
 #include "Platform/Window.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Support/WebView/FileURL.h"
@@ -165,7 +166,7 @@ TEST_F(AssistantSessionWindow, TheModelMenuListsWellFormedModelsLocalFirst)
     const auto popover = window->webView()->modelPickerPopover();
     ASSERT_TRUE(popover && popover->isShown());
     EXPECT_EQ(popover->contentSize(), (platform::Size{210, 118}));
-    const auto picker = std::dynamic_pointer_cast<TranscriptionModelPickerPopover>(popover->contentView());
+    const auto picker = std::dynamic_pointer_cast<ModelPickerMenu>(popover->contentView());
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->sections().size(), 2u);
     EXPECT_EQ(picker->sections()[0].title, "Local Models");

@@ -5,7 +5,7 @@
 
 #include "App/Transcription/TranscriptionBridgeController.h"
 #include "App/Transcription/TranscriptionDragAreaView.h"
-#include "App/Transcription/TranscriptionModelPickerPopover.h"
+#include "Support/Windows/ModelPickerMenu.h"
 #include "App/Transcription/TranscriptionWebView.h"
 #include "App/Transcription/TranscriptionWindowTest.h"
 #include "Platform/Headless/HeadlessPopover.h"
@@ -179,7 +179,7 @@ TEST_F(TranscriptionWidgetPageTests, TheModelMenuGrowsWithItsModelsAndReturnsThe
     controller->reactWebView()->showTranscriptionModelPicker({option("small", false), option("base", false)}, "base", {},
                                                              [&](std::string id) { chosen.push_back(id); });
     const auto popover = std::dynamic_pointer_cast<platform::headless::HeadlessPopover>(controller->reactWebView()->modelPickerPopover());
-    const auto content = std::dynamic_pointer_cast<TranscriptionModelPickerPopover>(popover->contentView());
+    const auto content = std::dynamic_pointer_cast<ModelPickerMenu>(popover->contentView());
     ASSERT_TRUE(content);
     ASSERT_EQ(content->sections().size(), 1u);
     EXPECT_EQ(content->sections()[0].title, "Local Models");
