@@ -4,14 +4,31 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Color.h"
 #include "Platform/KeyModifiers.h"
 
 namespace nuvlo::platform {
 
 class Menu;
+
+// A title drawn in runs of the menu font, each at its own point size and colour, over one
+// paragraph whose tab stops are right-aligned at the given offsets.
+struct MenuAttributedTitle {
+    struct Run {
+        std::string text;
+        double fontSize = 0;
+        // None: the menu's own text colour.
+        std::optional<Color> color;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
+    std::vector<double> rightTabStops;
+    bool operator==(const MenuAttributedTitle&) const = default;
+};
 
 struct MenuItem {
     std::string title{};
@@ -25,6 +42,10 @@ struct MenuItem {
     // A hidden item stays in the menu but does not show; a disabled one shows but cannot be chosen.
     bool isHidden = false;
     bool isEnabled = true;
+    // Shown with a check mark.
+    bool isOn = false;
+    // Drawn in place of `title`, which then holds the same characters.
+    std::optional<MenuAttributedTitle> attributedTitle{};
 
     static MenuItem separator()
     {
@@ -44,12 +65,16 @@ public:
     virtual const std::vector<MenuItem>& items() const = 0;
     // The first item of this menu with the tag; none when absent.
     virtual MenuItem* itemWithTag(int tag) = 0;
+    // The first item of this menu that `matches`; none when absent.
+    virtual MenuItem* firstItem(const std::function<bool(const MenuItem&)>& matches) = 0;
 };
 
 class MenuFactory {
 public:
     virtual ~MenuFactory() = default;
     virtual std::shared_ptr<Menu> makeMenu(std::string title) = 0;
+    // The point size of the standard menu font.
+    virtual double menuFontSize() const = 0;
 };
 
 } // namespace nuvlo::platform

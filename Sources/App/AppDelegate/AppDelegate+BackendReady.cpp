@@ -9,6 +9,7 @@
 #include "App/Launch/StartupFeatureAutostart.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "Models/AppearanceSettingsResponse.h"
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
@@ -231,7 +232,7 @@ boost::asio::awaitable<void> AppDelegate::statusItemReadinessTask(std::weak_ptr<
     if (!ready)
         co_return;
     if (manager->statusBarItem.statusMenu)
-        if (auto* notice = manager->statusBarItem.statusMenu->itemWithTag(StatusBarManager::startupNoticeTag))
+        if (auto* notice = manager->statusBarItem.statusMenu->itemWithTag(StatusBarMenuBuilder::startupNoticeTag))
             notice->isHidden = true;
     co_await manager->loadInitialVoiceListenerState();
     co_await manager->refreshActivityCaptureState();

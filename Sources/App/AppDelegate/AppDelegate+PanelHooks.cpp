@@ -45,8 +45,7 @@ void handleScheduledRunEvent(AppDelegate& delegate, const std::string& eventType
 
 void handleAmbientSuggestionEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
 {
-    if (!delegate.ambientSuggestionsPanelController)
-        delegate.ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>();
+    delegate.ambientSuggestionsPanel();
     if (eventType != "ambient_suggestion_created" && eventType != "ambient_suggestion_updated")
         return;
     const auto* value = message.if_contains("suggestion");
@@ -89,6 +88,22 @@ void AppDelegate::registerScheduledRunMiniPanelObserver()
     if (!scheduledRunMiniPanelObserverToken.isActive())
         scheduledRunMiniPanelObserverToken =
             observeEvents("NuvloScheduledAgentTaskWSEvent", weak_from_this(), handleScheduledRunEvent);
+}
+
+AmbientSuggestionsPanelWindowController& AppDelegate::ambientSuggestionsPanel()
+{
+    if (!ambientSuggestionsPanelController)
+        ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>();
+    return *ambientSuggestionsPanelController;
+}
+
+void AppDelegate::showAmbientSuggestionsPanel()
+{
+    auto& controller = ambientSuggestionsPanel();
+    if (const auto& panel = controller.panel(); panel && panel->isMiniaturized())
+        panel->deminiaturize();
+    else
+        controller.showPanel();
 }
 
 void AppDelegate::registerAmbientSuggestionsObserver()

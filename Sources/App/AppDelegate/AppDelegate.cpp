@@ -183,8 +183,8 @@ void AppDelegate::startBackendTask() { backendLaunch_->begin(); }
 
 void AppDelegate::initializeCoreServices(APIClient& api)
 {
-    statusBarManager = std::make_shared<StatusBarManager>(platform::environment().statusBar, &api);
     hotkeyService = services_.hotkeys ? services_.hotkeys : &HotkeyService::shared();
+    statusBarManager = StatusBarManager::make(platform::environment().statusBar, &api, hotkeyService);
     (services_.downloads ? *services_.downloads : GlobalModelDownloadMonitor::shared()).start(api);
     tasks_.spawn("status item readiness", statusItemReadinessTask(weak_from_this()));
     const auto behavior = api.settingsCaches().cachedBehaviorSettings.get();

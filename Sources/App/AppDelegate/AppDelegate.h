@@ -108,6 +108,10 @@ public:
     std::shared_ptr<ScheduledRunMiniPanelWindowController> scheduledRunMiniPanelController;
     runtime::Subscription scheduledRunMiniPanelObserverToken;
     std::shared_ptr<AmbientSuggestionsPanelWindowController> ambientSuggestionsPanelController;
+    // The proactive-suggestions panel's controller, made on first use.
+    AmbientSuggestionsPanelWindowController& ambientSuggestionsPanel();
+    // Makes the panel on first use; de-miniaturises it, or brings it to the front when hidden.
+    void showAmbientSuggestionsPanel();
     runtime::Subscription ambientSuggestionsObserverToken;
     std::shared_ptr<MeetingDetectedMiniPanelWindowController> meetingDetectedMiniPanelController;
     runtime::Subscription meetingDetectedObserverToken;

@@ -20,6 +20,7 @@ struct StatusBarItem {
     std::shared_ptr<platform::StatusItem> statusItem;
     std::shared_ptr<platform::Menu> statusMenu;
     bool isActiveState = false;
+    bool isRecordingState = false;
 
     // Shows the icon that belongs to the current state.
     void updateIconForCurrentState();

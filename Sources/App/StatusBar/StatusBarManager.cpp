@@ -1,34 +1,416 @@
 #include "App/StatusBar/StatusBarManager.h"
 
 #include <exception>
+#include <map>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+#include "App/AppDelegate/AppDelegate.h"
+#include "App/ProblemReport/ProblemReportService.h"
+#include "App/StatusBar/StatusBarMenuBuilder.h"
+#include "App/StatusBar/StatusBarMenuUpdater.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "App/VoiceMode/VoiceModeWindowController.h"
 #include "Platform/Application.h"
 #include "Platform/Menu.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/StatusBar.h"
+#include "Platform/Runtime/StartedLater.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/ActivityCapture/ActivityCaptureManagementAPI.h"
+#include "Services/Hotkeys/HotkeyService.h"
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
 #include "Services/ProactiveSuggestions/AmbientSuggestionsAPI.h"
 #include "Services/Settings/ActivityCaptureSettingsAPI.h"
 #include "Services/Settings/VoiceListenerSettingsAPI.h"
+#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
 
-StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client)
+namespace {
+
+using WeakManager = std::weak_ptr<StatusBarManager>;
+using B = StatusBarMenuBuilder;
+
+constexpr const char* recordingStateChanged = "RecordingStateChanged";
+
+bool checksVoiceModeItem(const VoiceModePhase& phase) { return !phase.isOffOrFailed(); }
+
+boost::asio::awaitable<void> setUpStatusItemAndMenu(WeakManager weak)
+{
+    if (auto self = weak.lock())
+        self->setupMenu();
+    co_return;
+}
+
+boost::asio::awaitable<void> updateMenuOnce(WeakManager weak)
+{
+    if (auto self = weak.lock())
+        self->updateMenu();
+    co_return;
+}
+
+boost::asio::awaitable<void> loadVoiceListenerState(WeakManager weak, APIClient& api)
+{
+    auto reading = getVoiceListenerSettings(api);
+    std::optional<VoiceListenerSettingsData> settings;
+    try {
+        settings = co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (auto self = weak.lock()) {
+        self->isVoiceListenerEnabled.setAndPublish(settings->voiceListenerEnabled);
+        self->refreshMenuAndIcon();
+    }
+}
+
+boost::asio::awaitable<void> refreshActivityCapture(WeakManager weak, APIClient& api)
+{
+    using namespace boost::asio::experimental::awaitable_operators;
+    // Both requests are in flight together; a failed one cancels the other and changes nothing.
+    auto settingsRead = getActivityCaptureSettings(api);
+    auto statusRead = fetchActivityCaptureStatus(api);
+    auto both = std::move(settingsRead) && std::move(statusRead);
+    std::optional<std::tuple<ActivityCaptureSettingsData, ActivityCaptureStatusResponse>> answers;
+    try {
+        answers = co_await std::move(both);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (auto self = weak.lock()) {
+        self->isActivityCaptureEnabled.setAndPublish(std::get<0>(*answers).activityCaptureEnabled);
+        self->isActivityCaptureActive.setAndPublish(std::get<1>(*answers).enabled);
+        self->refreshMenuAndIcon();
+    }
+}
+
+boost::asio::awaitable<void> refreshAmbientSuggestions(WeakManager weak, APIClient& api)
+{
+    auto reading = getAmbientSuggestionStatus(api);
+    std::optional<AmbientSuggestionStatusResponse> status;
+    try {
+        status = co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (auto self = weak.lock()) {
+        self->isAmbientSuggestionsEnabled.setAndPublish(status->enabled);
+        self->isAmbientSuggestionsRunning.setAndPublish(status->isRunning.value_or(false));
+        self->refreshMenuAndIcon();
+    }
+}
+
+boost::asio::awaitable<void> refreshMeetingDetection(WeakManager weak, APIClient& api)
+{
+    auto reading = getMeetingDetectionStatus(api);
+    std::optional<MeetingDetectionStatusResponse> status;
+    try {
+        status = co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (auto self = weak.lock()) {
+        self->isMeetingDetectionEnabled.setAndPublish(status->enabled);
+        self->isMeetingDetectionRunning.setAndPublish(status->isRunning.value_or(false));
+        self->refreshMenuAndIcon();
+    }
+}
+
+} // namespace
+
+std::shared_ptr<StatusBarManager> StatusBarManager::make(std::shared_ptr<platform::StatusBar> statusBarProvider,
+                                                         APIClient* client, HotkeyService* hotkeys)
+{
+    auto manager = std::make_shared<StatusBarManager>(std::move(statusBarProvider), client, hotkeys);
+    manager->start();
+    return manager;
+}
+
+StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client,
+                                   HotkeyService* hotkeys)
     : statusBarProvider_(std::move(statusBarProvider))
     , client_(client)
+    , hotkeys_(hotkeys)
 {
-    if (!statusBarProvider_)
-        return;
-    statusBarItem.statusItem = statusBarProvider_->makeStatusItem();
-    statusBarItem.updateIconForCurrentState();
-    buildMenu();
 }
 
 StatusBarManager::~StatusBarManager() = default;
+
+APIClient& StatusBarManager::client() const { return client_ ? *client_ : APIClient::shared(); }
+
+HotkeyService& StatusBarManager::hotkeys() const { return hotkeys_ ? *hotkeys_ : HotkeyService::shared(); }
+
+SettingsShellWindowController& StatusBarManager::settings() const
+{
+    return settingsWindow ? settingsWindow() : SettingsShellWindowController::shared();
+}
+
+void StatusBarManager::start()
+{
+    if (!statusBarProvider_)
+        return;
+    const WeakManager weak = weak_from_this();
+    tasks_.spawn("status item and menu", runtime::startedLater(setUpStatusItemAndMenu(weak)));
+    auto& notifications = *platform::environment().notifications;
+    for (const char* name : {hotkeyStateChangedNotification.data(), hotkeyBindingsChangedNotification.data(), recordingStateChanged})
+        cancellables_.push_back(notifications.addObserver(name, [weak](const platform::Notification& notification) {
+            if (auto self = weak.lock())
+                self->handleNotification(notification);
+        }));
+    cancellables_.push_back(transcriptionController->recordingStatePublisher().subscribe([weak](bool isRecording) {
+        if (auto self = weak.lock())
+            self->tasks_.spawn("recording state", runtime::startedLater([](WeakManager weak, bool isRecording) -> boost::asio::awaitable<void> {
+                if (auto self = weak.lock())
+                    self->setRecordingState(isRecording);
+                co_return;
+            }(weak, isRecording)));
+    }));
+    tasks_.spawn("menu update", runtime::startedLater(updateMenuOnce(weak)));
+}
+
+void StatusBarManager::setupMenu()
+{
+    if (!statusBarItem.statusItem) {
+        debugPrint("Creating status item...");
+        statusBarItem.statusItem = statusBarProvider_->makeStatusItem();
+        statusBarItem.updateIconForCurrentState();
+        debugPrint("Status item created successfully");
+    }
+    const WeakManager weak = weak_from_this();
+    auto menu = StatusBarMenuBuilder::buildMenu(hotkeys(), [weak](const std::string& action) {
+        if (auto self = weak.lock())
+            self->performMenuAction(action);
+    });
+    statusBarItem.statusItem->setMenu(menu);
+    statusBarItem.statusMenu = menu;
+    if (auto* notice = menu->itemWithTag(B::startupNoticeTag))
+        notice->isHidden = client().isBackendAvailable();
+    if (auto* item = menu->itemWithTag(B::hotkeysTag)) {
+        item->isOn = hotkeys().isEnabled.get();
+        item->title = B::hotkeysTitle;
+    }
+    if (auto* item = menu->itemWithTag(B::voiceActivationTag)) {
+        item->isOn = isVoiceListenerEnabled.get();
+        item->title = B::voiceActivationTitle;
+    }
+}
+
+void StatusBarManager::handleNotification(const platform::Notification& notification)
+{
+    if (notification.name == recordingStateChanged) {
+        const auto* value = notification.userInfo.if_contains("isRecording");
+        if (value && value->is_bool())
+            setRecordingState(value->get_bool());
+        return;
+    }
+    statusBarItem.isActiveState = hotkeys().isEnabled.get();
+    statusBarItem.updateIconForCurrentState();
+    updateMenu();
+}
+
+void StatusBarManager::setRecordingState(bool isRecording)
+{
+    statusBarItem.isRecordingState = isRecording;
+    statusBarItem.updateIconForCurrentState();
+}
+
+void StatusBarManager::updateMenu()
+{
+    if (statusBarItem.statusMenu)
+        StatusBarMenuUpdater::updateMenuItems(*statusBarItem.statusMenu, hotkeys(), this);
+}
+
+void StatusBarManager::refreshMenuAndIcon()
+{
+    updateMenu();
+    statusBarItem.updateIconForCurrentState();
+}
+
+// The refreshes start from a weak reference, so a caller may let go of the manager while one runs.
+boost::asio::awaitable<void> StatusBarManager::loadInitialVoiceListenerState()
+{
+    return loadVoiceListenerState(weak_from_this(), client());
+}
+
+boost::asio::awaitable<void> StatusBarManager::refreshActivityCaptureState()
+{
+    return refreshActivityCapture(weak_from_this(), client());
+}
+
+boost::asio::awaitable<void> StatusBarManager::refreshAmbientSuggestionState()
+{
+    return refreshAmbientSuggestions(weak_from_this(), client());
+}
+
+boost::asio::awaitable<void> StatusBarManager::refreshMeetingDetectionState()
+{
+    return refreshMeetingDetection(weak_from_this(), client());
+}
+
+void StatusBarManager::updateActivityCaptureEnabledState(bool enabled)
+{
+    isActivityCaptureEnabled.setAndPublish(enabled);
+    if (!enabled)
+        isActivityCaptureActive.setAndPublish(false);
+    refreshMenuAndIcon();
+}
+
+boost::asio::awaitable<void> StatusBarManager::startVoiceModeIntegration()
+{
+    if (std::exchange(voiceModeIntegrationStarted_, true))
+        co_return;
+    const WeakManager weak = weak_from_this();
+    cancellables_.push_back(VoiceModeCoordinator::shared().phase.subscribe([weak](const VoiceModePhase& phase) {
+        const auto self = weak.lock();
+        if (!self || !self->statusBarItem.statusMenu)
+            return;
+        if (auto* item = self->statusBarItem.statusMenu->itemWithTag(B::voiceModeTag))
+            item->isOn = checksVoiceModeItem(phase);
+    }));
+    auto resuming = VoiceModeCoordinator::shared().resumeIfEnabledAtLaunch();
+    co_await std::move(resuming);
+}
+
+bool StatusBarManager::performMenuAction(const std::string& action)
+{
+    using Action = void (StatusBarManager::*)();
+    static const std::map<std::string, Action, std::less<>> actions{
+        {"openNewSettings", &StatusBarManager::openNewSettings},
+        {"toggleHotkeys", &StatusBarManager::toggleHotkeys},
+        {"toggleVoiceListener", &StatusBarManager::toggleVoiceListener},
+        {"toggleActivityCapture", &StatusBarManager::toggleActivityCapture},
+        {"toggleMeetingDetection", &StatusBarManager::toggleMeetingDetection},
+        {"handleConversationAction", &StatusBarManager::handleConversationAction},
+        {"toggleTranscriptionWidget", &StatusBarManager::toggleTranscriptionWidget},
+        {"openTranscriptionHistory", &StatusBarManager::openTranscriptionHistory},
+        {"showAudioFileUploader", &StatusBarManager::showAudioFileUploader},
+        {"openAssistantSession", &StatusBarManager::openAssistantSession},
+        {"openAgentTask", &StatusBarManager::openAgentTask},
+        {"openAmbientSuggestions", &StatusBarManager::openAmbientSuggestions},
+        {"openVoiceMode", &StatusBarManager::openVoiceMode},
+        {"reportProblem", &StatusBarManager::reportProblem},
+        {"reportProblemOnGitHub", &StatusBarManager::reportProblemOnGitHub},
+        {"quitApp", &StatusBarManager::quitApp},
+    };
+    const auto found = actions.find(action);
+    if (found == actions.end())
+        return false;
+    (this->*found->second)();
+    return true;
+}
+
+void StatusBarManager::spawnAction(std::string name, boost::asio::awaitable<void> (*action)(std::weak_ptr<StatusBarManager>))
+{
+    tasks_.spawn(std::move(name), action(weak_from_this()));
+}
+
+void StatusBarManager::openNewSettings() { settings().show(); }
+
+void StatusBarManager::toggleHotkeys()
+{
+    spawnAction("toggle hot keys", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        if (auto self = weak.lock()) {
+            self->hotkeys().toggleHotkeys();
+            self->refreshMenuAndIcon();
+        }
+        co_return;
+    });
+}
+
+void StatusBarManager::toggleVoiceListener()
+{
+    spawnAction("toggle voice activation", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        APIClient* api = nullptr;
+        bool wasEnabled = false;
+        if (auto self = weak.lock()) {
+            api = &self->client();
+            wasEnabled = self->isVoiceListenerEnabled.get();
+        }
+        if (!api)
+            co_return;
+        std::optional<VoiceListenerSettingsData> answer;
+        try {
+            auto updating = updateVoiceListenerSettings(*api, !wasEnabled);
+            answer = co_await std::move(updating);
+        } catch (const std::exception&) {
+        }
+        if (auto self = weak.lock()) {
+            // The backend's answer wins: it may have refused the change.
+            if (answer)
+                self->isVoiceListenerEnabled.setAndPublish(answer->voiceListenerEnabled);
+            self->refreshMenuAndIcon();
+        }
+    });
+}
+
+void StatusBarManager::toggleActivityCapture()
+{
+    spawnAction("toggle activity capture", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        APIClient* api = nullptr;
+        bool wasActive = false;
+        if (auto self = weak.lock()) {
+            api = &self->client();
+            wasActive = self->isActivityCaptureActive.get();
+        }
+        if (!api)
+            co_return;
+        bool toggled = false;
+        try {
+            auto toggling = api->postEncoded("/activity-capture/toggle", std::nullopt);
+            co_await std::move(toggling);
+            toggled = true;
+        } catch (const std::exception&) {
+        }
+        if (auto self = weak.lock()) {
+            if (toggled)
+                self->isActivityCaptureActive.setAndPublish(!wasActive);
+            self->refreshMenuAndIcon();
+        }
+    });
+}
+
+void StatusBarManager::toggleMeetingDetection()
+{
+    spawnAction("toggle meeting detection", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        APIClient* api = nullptr;
+        bool wasRunning = false;
+        if (auto self = weak.lock()) {
+            api = &self->client();
+            wasRunning = self->isMeetingDetectionRunning.get();
+        }
+        if (!api)
+            co_return;
+        try {
+            auto operation = wasRunning ? stopMeetingDetection(*api) : startMeetingDetection(*api);
+            co_await std::move(operation);
+        } catch (const std::exception&) {
+            // The status read below tells what happened.
+        }
+        if (auto self = weak.lock()) {
+            auto refreshing = self->refreshMeetingDetectionState();
+            self.reset();
+            co_await std::move(refreshing);
+        }
+    });
+}
+
+void StatusBarManager::handleConversationAction()
+{
+    spawnAction("conversation", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        HotkeyService* service = nullptr;
+        if (auto self = weak.lock())
+            service = &self->hotkeys();
+        if (!service)
+            co_return;
+        debugPrint("Status menu: conversation requested");
+        auto handling = service->handleConversationHotkey();
+        co_await std::move(handling);
+        debugPrint("Status menu: conversation handled");
+    });
+}
 
 void StatusBarManager::toggleTranscriptionWidget()
 {
@@ -38,96 +420,72 @@ void StatusBarManager::toggleTranscriptionWidget()
         transcriptionController->show(false);
 }
 
-APIClient& StatusBarManager::client() const { return client_ ? *client_ : APIClient::shared(); }
-
-void StatusBarManager::buildMenu()
+void StatusBarManager::openTranscriptionHistory()
 {
-    auto menu = platform::environment().menus->makeMenu("Nuvlo");
-    platform::MenuItem notice;
-    notice.title = startupNoticeTitle;
-    notice.tag = startupNoticeTag;
-    notice.isEnabled = false;
-    notice.isHidden = client().isBackendAvailable();
-    menu->addItem(std::move(notice));
-    statusBarItem.statusItem->setMenu(menu);
-    statusBarItem.statusMenu = std::move(menu);
+    auto& window = settings();
+    window.pendingSettingsShellNavigation = {{"tabId", "transcription"}, {"subTabId", "history"}};
+    window.show();
 }
 
-boost::asio::awaitable<void> StatusBarManager::loadInitialVoiceListenerState()
+void StatusBarManager::showAudioFileUploader() { windowCoordinator.showAudioFileUploader(); }
+
+void StatusBarManager::openAssistantSession()
 {
-    try {
-        const auto settings = co_await getVoiceListenerSettings(client());
-        isVoiceListenerEnabled.set(settings.voiceListenerEnabled);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    statusBarItem.updateIconForCurrentState();
+    spawnAction("writing assistant", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        HotkeyService* service = nullptr;
+        if (auto self = weak.lock())
+            service = &self->hotkeys();
+        if (!service)
+            co_return;
+        auto handling = service->handleAssistantSessionHotkey();
+        co_await std::move(handling);
+    });
 }
 
-boost::asio::awaitable<void> StatusBarManager::refreshActivityCaptureState()
-{
-    try {
-        const auto settings = co_await getActivityCaptureSettings(client());
-        const auto status = co_await fetchActivityCaptureStatus(client());
-        isActivityCaptureEnabled.set(settings.activityCaptureEnabled);
-        isActivityCaptureActive.set(status.enabled);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    statusBarItem.updateIconForCurrentState();
-}
+void StatusBarManager::openAgentTask() { windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, false); }
 
-void StatusBarManager::updateActivityCaptureEnabledState(bool enabled)
+void StatusBarManager::openAmbientSuggestions()
 {
-    isActivityCaptureEnabled.set(enabled);
-    if (!enabled)
-        isActivityCaptureActive.set(false);
-    if (statusBarItem.statusMenu && statusBarItem.statusItem)
-        buildMenu();
-    statusBarItem.updateIconForCurrentState();
-}
-
-boost::asio::awaitable<void> StatusBarManager::refreshAmbientSuggestionState()
-{
-    try {
-        const auto status = co_await getAmbientSuggestionStatus(client());
-        isAmbientSuggestionsEnabled.set(status.enabled);
-        isAmbientSuggestionsRunning.set(status.isRunning.value_or(false));
-    } catch (const std::exception&) {
-        co_return;
-    }
-    statusBarItem.updateIconForCurrentState();
-}
-
-boost::asio::awaitable<void> StatusBarManager::refreshMeetingDetectionState()
-{
-    try {
-        const auto status = co_await getMeetingDetectionStatus(client());
-        isMeetingDetectionEnabled.set(status.enabled);
-        isMeetingDetectionRunning.set(status.isRunning.value_or(false));
-    } catch (const std::exception&) {
-        co_return;
-    }
-    statusBarItem.updateIconForCurrentState();
-}
-
-boost::asio::awaitable<void> StatusBarManager::startVoiceModeIntegration()
-{
-    if (std::exchange(voiceModeIntegrationStarted_, true))
-        co_return;
-    auto resuming = VoiceModeCoordinator::shared().resumeIfEnabledAtLaunch();
-    co_await std::move(resuming);
+    spawnAction("proactive suggestions", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        if (const auto delegate = AppDelegate::current())
+            delegate->showAmbientSuggestionsPanel();
+        if (auto self = weak.lock()) {
+            auto refreshing = self->refreshAmbientSuggestionState();
+            self.reset();
+            co_await std::move(refreshing);
+        }
+    });
 }
 
 void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared().show(); }
 
-void StatusBarManager::disableStatusItem()
+void StatusBarManager::reportProblem()
 {
-    if (auto item = std::exchange(statusBarItem.statusItem, nullptr)) {
-        item->setMenu(nullptr);
-        statusBarItem.statusMenu.reset();
-        statusBarProvider_->removeStatusItem(item);
-    }
+    spawnAction("problem report", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        APIClient* api = nullptr;
+        if (auto self = weak.lock())
+            api = &self->client();
+        if (!api)
+            co_return;
+        auto reporting = ProblemReportService::report("status_bar", std::nullopt, true, ProblemReportDestination::mail,
+                                                      *api, *platform::environment().workspace);
+        co_await std::move(reporting);
+    });
+}
+
+void StatusBarManager::reportProblemOnGitHub()
+{
+    spawnAction("problem report on the tracker", [](WeakManager weak) -> boost::asio::awaitable<void> {
+        APIClient* api = nullptr;
+        if (auto self = weak.lock())
+            api = &self->client();
+        if (!api)
+            co_return;
+        auto reporting = ProblemReportService::report("status_bar", std::nullopt, true,
+                                                      ProblemReportDestination::issueTracker, *api,
+                                                      *platform::environment().workspace);
+        co_await std::move(reporting);
+    });
 }
 
 void StatusBarManager::quitApp()
@@ -147,6 +505,15 @@ void StatusBarManager::quitApp()
         }
         platform::environment().application->terminate();
     }(client, std::move(widget)));
+}
+
+void StatusBarManager::disableStatusItem()
+{
+    if (auto item = std::exchange(statusBarItem.statusItem, nullptr)) {
+        item->setMenu(nullptr);
+        statusBarItem.statusMenu.reset();
+        statusBarProvider_->removeStatusItem(item);
+    }
 }
 
 } // namespace nuvlo

@@ -1,6 +1,9 @@
 #include "App/StatusBar/StatusBarWindowCoordinator.h"
 
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
+#include "App/AppDelegate/AppDelegate.h"
+#include "App/Transcription/AudioFileUploadWindowController.h"
+#include "Support/Logging/DebugPrint.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo {
@@ -14,6 +17,15 @@ void StatusBarWindowCoordinator::showAgentTaskCaptureWidget(std::optional<std::s
     if (awaitingBackendAcknowledgment)
         captureController_->acknowledgementDeadline = runtime::Runtime::current().clock().now() + acknowledgementWait;
     captureController_->show(std::move(preGeneratedAgentTaskId));
+}
+
+void StatusBarWindowCoordinator::showAudioFileUploader()
+{
+    if (!AppDelegate::current()) {
+        debugPrint("Error: Could not access AppDelegate to show audio file uploader");
+        return;
+    }
+    AudioFileUploadWindowController::show();
 }
 
 void StatusBarWindowCoordinator::toggleNuvloBoard()

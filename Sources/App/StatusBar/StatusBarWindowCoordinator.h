@@ -22,6 +22,9 @@ public:
 
     const std::shared_ptr<AgentTaskCaptureInputWindowController>& captureController() const { return captureController_; }
 
+    // The audio-file upload window; without the program's delegate only a line on standard output.
+    void showAudioFileUploader();
+
     // Hides the board when it is the key window, otherwise opens it (and makes it the key window).
     void toggleNuvloBoard();
     bool isNuvloBoardVisible() const { return isNuvloBoardVisible_; }

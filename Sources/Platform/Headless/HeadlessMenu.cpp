@@ -13,7 +13,7 @@ HeadlessMenu::HeadlessMenu(std::string title, std::shared_ptr<SentActions> sentA
 const MenuItem* HeadlessMenu::findItem(const std::string& title) const
 {
     for (const auto& item : items_) {
-        if (!item.isSeparator && item.title == title)
+        if (!item.isSeparator && item.title.substr(0, item.title.find('\t')) == title)
             return &item;
         if (auto* submenu = dynamic_cast<const HeadlessMenu*>(item.submenu.get()))
             if (auto* found = submenu->findItem(title))
@@ -24,8 +24,13 @@ const MenuItem* HeadlessMenu::findItem(const std::string& title) const
 
 MenuItem* HeadlessMenu::itemWithTag(int tag)
 {
+    return firstItem([tag](const MenuItem& item) { return item.tag == tag; });
+}
+
+MenuItem* HeadlessMenu::firstItem(const std::function<bool(const MenuItem&)>& matches)
+{
     for (auto& item : items_)
-        if (item.tag == tag)
+        if (matches(item))
             return &item;
     return nullptr;
 }

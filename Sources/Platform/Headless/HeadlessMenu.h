@@ -22,8 +22,10 @@ public:
     void removeAllItems() override { items_.clear(); }
     const std::vector<MenuItem>& items() const override { return items_; }
     MenuItem* itemWithTag(int tag) override;
+    MenuItem* firstItem(const std::function<bool(const MenuItem&)>& matches) override;
 
-    // The first item with this title, searching submenus depth first; none when absent.
+    // The first item with this title, searching submenus depth first; none when absent. A title
+    // with a tab also answers to the part before the tab, as the user reads it.
     const MenuItem* findItem(const std::string& title) const;
     // Chooses the item as the user would. Throws std::out_of_range when there is no such item.
     void invokeItem(const std::string& title) const;
@@ -37,6 +39,7 @@ private:
 class HeadlessMenuFactory final : public MenuFactory {
 public:
     std::shared_ptr<Menu> makeMenu(std::string title) override;
+    double menuFontSize() const override { return 14; }
     const SentActions& sentActions() const { return *sentActions_; }
 
 private:

@@ -32,6 +32,14 @@ public:
         changes_.send(value_);
     }
 
+    // Publishes also when the value is unchanged, for observers that count every assignment.
+    void setAndPublish(T value)
+    {
+        sequence_.verify("Observable");
+        value_ = std::move(value);
+        changes_.send(value_);
+    }
+
     [[nodiscard]] Subscription subscribe(typename EventSubject<T>::Handler handler)
     {
         sequence_.verify("Observable");

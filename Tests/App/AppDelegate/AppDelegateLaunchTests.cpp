@@ -11,6 +11,7 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/StartupLoading/StartupLoadingWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "Models/BehaviorSettings.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Menu.h"
@@ -41,7 +42,7 @@ protected:
     platform::MenuItem* startupNotice()
     {
         auto& item = delegate->statusBarManager->statusBarItem;
-        return item.statusMenu ? item.statusMenu->itemWithTag(StatusBarManager::startupNoticeTag) : nullptr;
+        return item.statusMenu ? item.statusMenu->itemWithTag(StatusBarMenuBuilder::startupNoticeTag) : nullptr;
     }
 
     bool observersRegistered() const
@@ -70,6 +71,8 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     EXPECT_TRUE(observersRegistered());
     // The blocking read filled the general settings before the launch went on.
     EXPECT_EQ(client().settingsCaches().cachedGeneralSettings.get()->dateDisplayStyle, "absolute");
+    // The status item comes on the next turn.
+    env.runUntilIdle();
     ASSERT_EQ(platform->statusBar->items().size(), 1u);
     ASSERT_TRUE(startupNotice());
     EXPECT_FALSE(startupNotice()->isEnabled);

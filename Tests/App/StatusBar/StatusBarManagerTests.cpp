@@ -1,0 +1,253 @@
+// The status item's manager against the stand-in in virtual time: what construction leaves for
+// the first turn, the state refreshes, the notification listener and the menu's actions.
+#include <gtest/gtest.h>
+
+#include "App/StatusBar/StatusBarManager.h"
+#include "App/StatusBar/StatusBarMenuBuilder.h"
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Platform/Headless/HeadlessMenu.h"
+#include "Platform/Headless/HeadlessStatusBar.h"
+#include "Platform/Menu.h"
+#include "Platform/NotificationCenter.h"
+#include "Models/ActivityCaptureSettingsData.h"
+#include "Platform/JSON/Coding.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Services/Settings/SettingsCaches.h"
+#include "Platform/Window.h"
+#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/EventSocketTest.h"
+
+namespace nuvlo {
+namespace {
+
+using namespace std::chrono_literals;
+using B = StatusBarMenuBuilder;
+using testing::ScriptedAnswer;
+
+class StatusBarManagerTest : public testing::EventSocketTest {
+protected:
+    StatusBarManagerTest()
+    {
+        hotkeys = HotkeyService::make(client(), nullptr);
+        auto refresh = std::make_shared<testing::StartedTask<void>>(client().updatePortAndCheckStatus());
+        waitFor([&] { return refresh->done(); });
+    }
+    ~StatusBarManagerTest() override
+    {
+        manager.reset();
+        hotkeys.reset();
+    }
+
+    StatusBarManager& open()
+    {
+        manager = StatusBarManager::make(platform->statusBar, &client(), hotkeys.get());
+        env.runUntilIdle();
+        return *manager;
+    }
+    platform::MenuItem& item(int tag) { return *manager->statusBarItem.statusMenu->itemWithTag(tag); }
+    void choose(const std::string& title)
+    {
+        dynamic_cast<platform::headless::HeadlessMenu&>(*manager->statusBarItem.statusMenu).invokeItem(title);
+    }
+    void post(std::string name, boost::json::object userInfo = {})
+    {
+        platform::environment().notifications->post(std::move(name), std::move(userInfo));
+    }
+    void scriptStatus(const std::string& path, const std::string& body) { backend->script("GET", path, {ScriptedAnswer::json(200, body)}); }
+
+    std::shared_ptr<HotkeyService> hotkeys;
+    std::shared_ptr<StatusBarManager> manager;
+};
+
+TEST_F(StatusBarManagerTest, TheItemAndMenuComeOnTheFirstTurnAfterConstruction)
+{
+    manager = StatusBarManager::make(platform->statusBar, &client(), hotkeys.get());
+    EXPECT_TRUE(manager->transcriptionController);
+    EXPECT_TRUE(platform->statusBar->items().empty());
+    EXPECT_FALSE(manager->statusBarItem.statusMenu);
+
+    env.runUntilIdle();
+    ASSERT_EQ(platform->statusBar->items().size(), 1u);
+    ASSERT_TRUE(manager->statusBarItem.statusMenu);
+    EXPECT_EQ(platform->statusBar->items()[0]->menu(), manager->statusBarItem.statusMenu);
+    EXPECT_EQ(manager->statusBarItem.statusMenu->items().size(), 23u);
+    // The backend answered before the menu was built.
+    EXPECT_TRUE(item(B::startupNoticeTag).isHidden);
+    EXPECT_EQ(item(B::voiceActivationTag).title, "Voice Activation (\"Hey Nuvlo\")");
+
+    manager->disableStatusItem();
+    manager->disableStatusItem();
+    EXPECT_FALSE(manager->statusBarItem.statusItem);
+    EXPECT_FALSE(manager->statusBarItem.statusMenu);
+}
+
+TEST_F(StatusBarManagerTest, BothActivityCaptureReadsAreInFlightTogetherAndAFailedOneChangesNothing)
+{
+    open();
+    ActivityCaptureSettingsData enabled;
+    enabled.activityCaptureEnabled = true;
+    const auto answer = [](const ActivityCaptureSettingsData& settings) {
+        return R"({"status":"success","settings":)" + json::encodeJSON(settings) + "}";
+    };
+    const std::string idleStatus = R"({"frequency_minutes":5,"pending_captures_count":0,"failed_captures_count":0,)"
+                                   R"("total_captures_today":0,"total_captures_last_7_days":0,"total_captures_last_30_days":0,)";
+    backend->script("GET", "/settings/activity-capture", {ScriptedAnswer::json(200, answer(enabled)).after(5s)});
+    backend->script("GET", "/activity-capture/status", {ScriptedAnswer::json(200, idleStatus + R"("enabled":true})").after(5s)});
+    auto refresh = std::make_shared<testing::StartedTask<void>>(manager->refreshActivityCaptureState());
+    waitFor([&] { return requestsTo("/settings/activity-capture").size() == 1 && requestsTo("/activity-capture/status").size() == 1; });
+    EXPECT_FALSE(refresh->done());
+    env.fastForwardBy(5s);
+    waitFor([&] { return refresh->done(); });
+    EXPECT_TRUE(manager->isActivityCaptureEnabled.get());
+    EXPECT_TRUE(manager->isActivityCaptureActive.get());
+    EXPECT_FALSE(item(B::activityCaptureTag).isHidden);
+    EXPECT_TRUE(item(B::activityCaptureTag).isOn);
+
+    backend->script("GET", "/settings/activity-capture", {ScriptedAnswer::json(500, R"({"detail":"down"})")});
+    backend->script("GET", "/activity-capture/status", {ScriptedAnswer::json(200, idleStatus + R"("enabled":false})").after(5s)});
+    run(manager->refreshActivityCaptureState());
+    EXPECT_TRUE(manager->isActivityCaptureEnabled.get());
+    EXPECT_TRUE(manager->isActivityCaptureActive.get());
+}
+
+TEST_F(StatusBarManagerTest, FeatureItemsShowWhileEnabledAndRunningFlagsDefaultToOff)
+{
+    open();
+    scriptStatus("/ambient-suggestions/status", R"({"initialized":true,"enabled":true})");
+    run(manager->refreshAmbientSuggestionState());
+    EXPECT_FALSE(item(B::ambientSuggestionsTag).isHidden);
+    EXPECT_FALSE(item(B::ambientSuggestionsTag).isOn);
+    scriptStatus("/ambient-suggestions/status", R"({"initialized":true,"enabled":true,"is_running":true})");
+    run(manager->refreshAmbientSuggestionState());
+    EXPECT_TRUE(item(B::ambientSuggestionsTag).isOn);
+
+    scriptStatus("/meeting-detection/status", R"({"initialized":true,"enabled":true})");
+    run(manager->refreshMeetingDetectionState());
+    EXPECT_TRUE(manager->isMeetingDetectionEnabled.get());
+    EXPECT_FALSE(manager->isMeetingDetectionRunning.get());
+    EXPECT_FALSE(item(B::meetingDetectionTag).isHidden);
+
+    int published = 0;
+    auto counting = manager->isMeetingDetectionEnabled.subscribeToChanges([&](bool) { ++published; });
+    run(manager->refreshMeetingDetectionState());
+    EXPECT_EQ(published, 1) << "an unchanged value is announced too";
+
+    manager->updateActivityCaptureEnabledState(true);
+    manager->isActivityCaptureActive.set(true);
+    manager->updateActivityCaptureEnabledState(true);
+    EXPECT_TRUE(manager->isActivityCaptureActive.get());
+    manager->updateActivityCaptureEnabledState(false);
+    EXPECT_FALSE(manager->isActivityCaptureActive.get());
+    EXPECT_TRUE(item(B::activityCaptureTag).isHidden);
+}
+
+TEST_F(StatusBarManagerTest, TheListenerFollowsRecordingAndHotKeyNotifications)
+{
+    open();
+    for (const auto& userInfo : {boost::json::object{}, boost::json::object{{"isRecording", "yes"}}}) {
+        post("RecordingStateChanged", userInfo);
+        EXPECT_FALSE(manager->statusBarItem.isRecordingState);
+    }
+    const auto titlesBefore = item(B::conversationTag).title;
+    post("RecordingStateChanged", {{"isRecording", true}});
+    EXPECT_TRUE(manager->statusBarItem.isRecordingState);
+    EXPECT_EQ(item(B::conversationTag).title, titlesBefore);
+
+    HotkeyBinding f8;
+    f8.key = "F8";
+    hotkeys->hotkeyBindings["conversation_toggle"] = f8;
+    hotkeys->isEnabled.set(true);
+    post("HotkeyBindingsChanged");
+    EXPECT_TRUE(manager->statusBarItem.isActiveState);
+    EXPECT_TRUE(item(B::hotkeysTag).isOn);
+    EXPECT_EQ(item(B::conversationTag).title, "Conversation\tF8");
+
+    // The dictation widget's own publisher reaches the icon a turn later.
+    manager->transcriptionController->recordingStatePublisher().set(true);
+    manager->transcriptionController->recordingStatePublisher().set(false);
+    EXPECT_TRUE(manager->statusBarItem.isRecordingState);
+    env.runUntilIdle();
+    EXPECT_FALSE(manager->statusBarItem.isRecordingState);
+}
+
+TEST_F(StatusBarManagerTest, TheVoiceModeItemFollowsThePhase)
+{
+    open();
+    backend->script("GET", "/voice-mode/status", {ScriptedAnswer::json(200, R"({"enabled":false})")});
+    run(manager->startVoiceModeIntegration());
+    auto& phase = VoiceModeCoordinator::shared().phase;
+    const auto before = phase.get();
+    for (const auto& [kind, checked] : std::vector<std::pair<VoiceModePhase::Kind, bool>>{
+             {VoiceModePhase::Kind::suspended, true}, {VoiceModePhase::Kind::failed, false},
+             {VoiceModePhase::Kind::listening, true}, {VoiceModePhase::Kind::off, false}}) {
+        phase.set(VoiceModePhase::of(kind));
+        EXPECT_EQ(item(B::voiceModeTag).isOn, checked) << VoiceModePhase::of(kind).name();
+    }
+    phase.set(before);
+}
+
+TEST_F(StatusBarManagerTest, TogglesFollowTheBackendsAnswerAndKeepTheStateOnFailure)
+{
+    open();
+    backend->script("PUT", "/settings/voice-listener/settings",
+                    {ScriptedAnswer::json(200, R"({"status":"success","updated_settings":{"voice_listener_enabled":false}})")});
+    choose("Voice Activation (\"Hey Nuvlo\")");
+    waitFor([&] { return requestsTo("/settings/voice-listener/settings").size() == 1; });
+    env.runUntilIdle();
+    EXPECT_EQ(requestsTo("/settings/voice-listener/settings")[0].body, R"({"voice_listener_enabled":true})");
+    EXPECT_FALSE(item(B::voiceActivationTag).isOn) << "the refused change stays off";
+
+    manager->updateActivityCaptureEnabledState(true);
+    manager->isActivityCaptureActive.set(true);
+    backend->script("POST", "/activity-capture/toggle", {ScriptedAnswer::json(500, R"({"detail":"no"})")});
+    choose("Activity Capture");
+    waitFor([&] { return requestsTo("/activity-capture/toggle").size() == 1; });
+    env.runUntilIdle();
+    EXPECT_TRUE(manager->isActivityCaptureActive.get());
+
+    backend->script("POST", "/meeting-detection/start", {ScriptedAnswer::hanging()});
+    scriptStatus("/meeting-detection/status", R"({"initialized":true,"enabled":true,"is_running":true})");
+    manager->isMeetingDetectionEnabled.set(true);
+    manager->updateMenu();
+    choose("Meeting/Call Detection");
+    waitFor([&] { return requestsTo("/meeting-detection/start").size() == 1; });
+    env.fastForwardBy(119s);
+    EXPECT_TRUE(requestsTo("/meeting-detection/status").empty());
+    env.fastForwardBy(2s);
+    waitFor([&] { return manager->isMeetingDetectionRunning.get(); });
+    EXPECT_TRUE(item(B::meetingDetectionTag).isOn);
+}
+
+TEST_F(StatusBarManagerTest, TranscriptionHistoryOpensTheSettingsAtItsTab)
+{
+    platform->windows->setScreens({{1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1055}}}});
+    client().settingsCaches().cachedAppearanceSettings.replace(AppearanceSettings{});
+    auto settings = SettingsShellWindowController::make(client(), service().shared_from_this(),
+                                                        [] { return NuvloWebViewConfigurationFactory::Options{}; });
+    open();
+    manager->settingsWindow = [settings]() -> SettingsShellWindowController& { return *settings; };
+    choose("   Transcription History");
+    ASSERT_TRUE(settings->window());
+    EXPECT_TRUE(settings->window()->isVisible());
+    const SettingsShellWindowController::Navigation expected{{"tabId", "transcription"}, {"subTabId", "history"}};
+    EXPECT_EQ(settings->pendingSettingsShellNavigation, expected);
+    settings->window()->close();
+    env.runUntilIdle();
+}
+
+TEST_F(StatusBarManagerTest, AProblemReportFromTheMenuNamesTheStatusBarAndGoesOnWithoutABundle)
+{
+    open();
+    backend->script("POST", "/diagnostics/problem-report", {ScriptedAnswer::json(500, R"({"detail":"no bundle"})")});
+    choose("Report a Problem on GitHub…");
+    waitFor([&] { return requestsTo("/diagnostics/problem-report").size() == 1; });
+    env.runUntilIdle();
+    EXPECT_NE(requestsTo("/diagnostics/problem-report")[0].body.find(R"("source":"status_bar")"), std::string::npos);
+    const auto log = allLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const DevLogEntry& entry) {
+        return entry.context == "ProblemReport" && entry.text.find("Could not build the diagnostics bundle") != std::string::npos;
+    }));
+}
+
+} // namespace
+} // namespace nuvlo
