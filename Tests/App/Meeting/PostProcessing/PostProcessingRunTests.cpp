@@ -11,7 +11,6 @@ using namespace std::chrono_literals;
 using testing::ScriptedAnswer;
 using testing::ScriptedFrame;
 using testing::StartedTask;
-using testing::WebSocketScript;
 
 ScriptedFrame statusFrame(std::string json, runtime::Duration delay = 1s, bool binary = false)
 {
@@ -27,14 +26,6 @@ protected:
         model().postProcessingModel.set("whisper-large");
         model().microphoneTranscript.set({timedLine("mic live", 1, 2)});
         model().systemAudioTranscript.set({timedLine("sys live", 0.5, 1)});
-        backend->script("POST", "/meetings/{id}/post-process", {ScriptedAnswer::json(200, R"({"status":"started"})")});
-    }
-    void streamFor(const std::string& id, std::vector<ScriptedFrame> frames)
-    {
-        WebSocketScript script;
-        script.echo = false;
-        script.frames = std::move(frames);
-        backend->scriptWebSocket("/meetings/" + id + "/post-process/status", std::move(script));
     }
     static std::string completeFrame(const std::string& text)
     {
@@ -46,20 +37,12 @@ protected:
         while (!run.done())
             env.fastForwardBy(500ms);
     }
-    std::vector<std::string> startedIds() const
-    {
-        std::vector<std::string> started;
-        for (const auto& request : backend->requests())
-            if (request.path.ends_with("/post-process"))
-                started.push_back(request.target);
-        return started;
-    }
 };
 
 TEST_F(PostProcessingRunTests, ASourceWhoseStartFailsIsReportedAndTheNextOneStillRunsWithItsPartialLines)
 {
     backend->script("POST", "/meetings/mic-1/post-process", {ScriptedAnswer::json(500, R"({"detail":"boom"})")});
-    streamFor("sys-1", {statusFrame(R"({"type":"progress","overall_progress":0.25,"stage":"transcription","message":"Re-transcribing",)"
+    improvement.scriptStatusStream("sys-1", {statusFrame(R"({"type":"progress","overall_progress":0.25,"stage":"transcription","message":"Re-transcribing",)"
                                     R"("new_segments":[{"start":0,"end":1,"text":"one"}]})"),
                         statusFrame(R"({"type":"progress","overall_progress":0.5,"stage":"diarization",)"
                                     R"("new_segments":[{"start":1,"end":2,"text":"two","speaker":"Speaker 2"}]})", 1s, true),
@@ -73,7 +56,7 @@ TEST_F(PostProcessingRunTests, ASourceWhoseStartFailsIsReportedAndTheNextOneStil
     model().sessionAutoAnalyzeModes.set({"summary"});
     runPostProcessing();
 
-    EXPECT_EQ(startedIds(), (std::vector<std::string>{"/meetings/mic-1/post-process", "/meetings/sys-1/post-process"}));
+    EXPECT_EQ(improvement.postProcessingStarts(), (std::vector<std::string>{"/meetings/mic-1/post-process", "/meetings/sys-1/post-process"}));
     EXPECT_EQ(json::parse(requestsTo("/meetings/mic-1/post-process").at(0).body),
               json::parse(R"({"model":"whisper-large","operation":"transcribe"})"));
     EXPECT_EQ(postProcessingTexts, (std::vector<std::string>{
@@ -120,8 +103,8 @@ TEST_F(PostProcessingRunTests, TwoSourcesCompleteInTurnAndTheAnalysisFollowsOnly
         model().sessionAutoAnalyzeOnComplete.set(true);
         model().sessionAutoAnalyzeModes.set({"summary"});
         model().sessionAutoAnalyzeTiming.set(testCase.timing);
-        streamFor("mic-1", {statusFrame(completeFrame("mic"))});
-        streamFor("sys-1", {statusFrame(completeFrame("sys"), 3s)});
+        improvement.scriptStatusStream("mic-1", {statusFrame(completeFrame("mic"))});
+        improvement.scriptStatusStream("sys-1", {statusFrame(completeFrame("sys"), 3s)});
         postProcessingTexts.clear();
         StartedTask<void> run(model().startPostProcessing("transcribe", false));
         env.fastForwardBy(2s);
@@ -150,7 +133,7 @@ TEST_F(PostProcessingRunTests, StreamProgressCountsOverTheWholeRunAndAnErrorEnds
     member.durationSeconds = 40;
     grouped.members->push_back(member);
     model().meetings.set({grouped});
-    streamFor("mic-1", {statusFrame(R"({"type":"progress","overall_progress":0.5,"current_time":30,"total_time":60,"eta_seconds":12})"),
+    improvement.scriptStatusStream("mic-1", {statusFrame(R"({"type":"progress","overall_progress":0.5,"current_time":30,"total_time":60,"eta_seconds":12})"),
                         statusFrame(R"({"type":"error"})")});
     std::vector<double> currentTimes;
     auto tap = model().postProcessingCurrentTime.subscribeToChanges([&currentTimes](double time) { currentTimes.push_back(time); });
@@ -179,7 +162,7 @@ TEST_F(PostProcessingRunTests, RunsAreRefusedWithoutSourcesModelOrTranscriptAndW
     model().sessionAutoAnalyzeModes.set({"summary"});
     StartedTask<void> analyze(model().runAutoAnalyze());
     env.settle();
-    EXPECT_TRUE(startedIds().empty());
+    EXPECT_TRUE(improvement.postProcessingStarts().empty());
     EXPECT_FALSE(model().backgroundWorkCoordinator.active);
     EXPECT_TRUE(model().postProcessingMessage.get().empty());
     model().isAnalyzing.set(false);
@@ -197,7 +180,7 @@ TEST_F(PostProcessingRunTests, MeetingIdsGoIntoThePathAsOneSegmentAndOnesThatCan
     backend->script("POST", "/meetings/{id}/post-process", {ScriptedAnswer::json(500, "{}")});
     followTexts();
     runPostProcessing();
-    EXPECT_EQ(startedIds(), std::vector<std::string>{"/meetings/a%2Fb%3Fc/post-process"});
+    EXPECT_EQ(improvement.postProcessingStarts(), std::vector<std::string>{"/meetings/a%2Fb%3Fc/post-process"});
     EXPECT_EQ(postProcessingTexts.at(2), "Error updating transcript for System Audio: " + std::string(APIError::invalidURL().what()));
 }
 

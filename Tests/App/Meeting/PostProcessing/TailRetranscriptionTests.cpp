@@ -34,13 +34,12 @@ protected:
 
 TEST_F(TailRetranscriptionTests, EachSourcesTailFromItsCheckpointIsImprovedThenMarkedComplete)
 {
-    answerWindows();
     recorded(95500ms);
     model().lastRetranscribeCheckpointByMeeting = {{"mic-1", 80}};
     followTexts();
     EXPECT_TRUE(runTail());
-    EXPECT_EQ(windowRequests(), (std::vector<Window>{{"mic-1", 80, 95.5}, {"sys-1", 0, 95.5}}));
-    EXPECT_EQ(completions(), (std::vector<std::string>{"mic-1", "sys-1"}));
+    EXPECT_EQ(improvement.windows(), (std::vector<Window>{{"mic-1", 80, 95.5}, {"sys-1", 0, 95.5}}));
+    EXPECT_EQ(improvement.completions(), (std::vector<std::string>{"mic-1", "sys-1"}));
     EXPECT_EQ(postProcessingTexts,
               (std::vector<std::string>{"Finishing transcript improvement...", "Transcript tools complete for all sources"}));
     EXPECT_FALSE(model().isPostProcessing.get());
@@ -52,8 +51,8 @@ TEST_F(TailRetranscriptionTests, EachSourcesTailFromItsCheckpointIsImprovedThenM
 
 TEST_F(TailRetranscriptionTests, AFailedTailOrCompletionLeavesTheMeetingIncomplete)
 {
-    answerWindows([](const Window& window) {
-        return window.meetingId == "mic-1" ? ScriptedAnswer::json(500, "{}") : segmentOver(window);
+    improvement.answerWindows([](const Window& window) {
+        return window.meetingId == "mic-1" ? ScriptedAnswer::json(500, "{}") : Peer::segmentOver(window);
     });
     backend->script("POST", "/meetings/sys-1/complete-windowed-retranscription", {ScriptedAnswer::json(404, "{}")});
     recorded(1200s);
@@ -62,22 +61,21 @@ TEST_F(TailRetranscriptionTests, AFailedTailOrCompletionLeavesTheMeetingIncomple
     EXPECT_FALSE(runTail());
     // The microphone's checkpoint lies beyond the end: no window, the completion alone; so too
     // for the system audio's at the end.
-    EXPECT_TRUE(windowRequests().empty());
-    EXPECT_EQ(completions(), (std::vector<std::string>{"mic-1", "sys-1"}));
+    EXPECT_TRUE(improvement.windows().empty());
+    EXPECT_EQ(improvement.completions(), (std::vector<std::string>{"mic-1", "sys-1"}));
     EXPECT_EQ(postProcessingTexts.back(), "Transcript improvement did not complete for all sources");
     EXPECT_EQ(loggedWith(DevLogLevel::error),
               std::vector<std::string>{"[ERROR] Could not mark completed iterative retranscription for sys-1 (HTTP 404)"});
 
     model().lastRetranscribeCheckpointByMeeting = {{"mic-1", 600}};
     EXPECT_FALSE(runTail());
-    EXPECT_EQ(windowRequests().at(0), (Window{"mic-1", 600, 1200}));
+    EXPECT_EQ(improvement.windows().at(0), (Window{"mic-1", 600, 1200}));
     // No completion for the failed microphone tail.
-    EXPECT_EQ(completions(), (std::vector<std::string>{"mic-1", "sys-1", "sys-1"}));
+    EXPECT_EQ(improvement.completions(), (std::vector<std::string>{"mic-1", "sys-1", "sys-1"}));
 }
 
 TEST_F(TailRetranscriptionTests, WithoutAModelItWaitsFiveTimesTwoSecondsThenSkips)
 {
-    answerWindows();
     recorded(30s);
     model().postProcessingModel.set("");
     followTexts();
@@ -88,8 +86,8 @@ TEST_F(TailRetranscriptionTests, WithoutAModelItWaitsFiveTimesTwoSecondsThenSkip
     ASSERT_EQ(infos.size(), 5u);
     EXPECT_EQ(infos[4], "[INFO] No post-processing model available yet at recording stop; retrying (5/5)");
     EXPECT_EQ(postProcessingTexts, std::vector<std::string>{"Transcript improvement skipped - no local model available"});
-    EXPECT_TRUE(windowRequests().empty());
-    EXPECT_TRUE(completions().empty());
+    EXPECT_TRUE(improvement.windows().empty());
+    EXPECT_TRUE(improvement.completions().empty());
     EXPECT_FALSE(model().isPostProcessing.get());
 
     // A model that comes during the waits is used.
@@ -104,8 +102,8 @@ TEST_F(TailRetranscriptionTests, WithoutAModelItWaitsFiveTimesTwoSecondsThenSkip
 
 TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShown)
 {
-    answerWindows([](const Window& window) {
-        auto answer = segmentOver(window);
+    improvement.answerWindows([](const Window& window) {
+        auto answer = Peer::segmentOver(window);
         answer.delay = 2s;
         return answer;
     });
@@ -146,17 +144,16 @@ TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShow
         env.fastForwardBy(500ms);
     EXPECT_TRUE(moved.value());
     EXPECT_TRUE(recorder.microphoneTranscript.get().empty());
-    EXPECT_EQ(completions(), (std::vector<std::string>{"past-sys", "past-mic"}));
+    EXPECT_EQ(improvement.completions(), (std::vector<std::string>{"past-sys", "past-mic"}));
 
     StartedTask<bool> empty(recorder.attemptDeferredTailRetranscription("past-mic", AudioSource::microphone, 0));
     env.settle();
     EXPECT_FALSE(empty.value());
-    EXPECT_EQ(windowRequests().size(), 2u);
+    EXPECT_EQ(improvement.windows().size(), 2u);
 }
 
 TEST_F(TailRetranscriptionTests, AWindowOfAnIdThatIsNoPathSegmentAsksNothing)
 {
-    answerWindows();
     model().postProcessingModel.set("whisper-small");
     followTexts();
     for (const char* id : {"", ".", ".."}) {

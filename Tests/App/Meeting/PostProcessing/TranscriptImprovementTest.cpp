@@ -1,23 +1,6 @@
 #include "TranscriptImprovementTest.h"
 
-#include <fmt/format.h>
-
-#include "Platform/JSON/JSONParser.h"
-#include "Platform/JSON/NumberMember.h"
-
 namespace nuvlo::testing {
-
-namespace {
-
-// The meeting id of "/meetings/<id>/…", as it went out.
-std::string pathMeetingId(const RecordedRequest& request)
-{
-    const std::string_view path = request.path;
-    const auto start = std::string_view("/meetings/").size();
-    return std::string(path.substr(start, path.find('/', start) - start));
-}
-
-} // namespace
 
 TranscriptImprovementTest::TranscriptImprovementTest()
 {
@@ -25,45 +8,6 @@ TranscriptImprovementTest::TranscriptImprovementTest()
         std::lock_guard lock(logMutex_);
         log_.push_back(entry);
     });
-}
-
-void TranscriptImprovementTest::answerWindows(WindowAnswer answer)
-{
-    if (!answer)
-        answer = segmentOver;
-    backend->handle("POST", "/meetings/{id}/retranscribe-window", [answer](const RecordedRequest& request) {
-        const auto body = json::parse(request.body).as_object();
-        return answer({request.parameters.at("id"), json::numberMember(body, "start_seconds").value_or(-1),
-                       json::numberMember(body, "end_seconds").value_or(-1)});
-    });
-    backend->script("POST", "/meetings/{id}/complete-windowed-retranscription", {ScriptedAnswer::json(200, "{}")});
-}
-
-ScriptedAnswer TranscriptImprovementTest::segmentOver(const Window& window)
-{
-    return ScriptedAnswer::json(200, fmt::format(R"({{"segments":[{{"start":{},"end":{},"text":"{} {}-{}"}}]}})", window.start,
-                                                 window.end, window.meetingId, window.start, window.end));
-}
-
-std::vector<TranscriptImprovementTest::Window> TranscriptImprovementTest::windowRequests() const
-{
-    std::vector<Window> windows;
-    for (const auto& request : backend->requests())
-        if (request.path.ends_with("/retranscribe-window")) {
-            const auto body = json::parse(request.body).as_object();
-            windows.push_back({pathMeetingId(request), json::numberMember(body, "start_seconds").value_or(-1),
-                               json::numberMember(body, "end_seconds").value_or(-1)});
-        }
-    return windows;
-}
-
-std::vector<std::string> TranscriptImprovementTest::completions() const
-{
-    std::vector<std::string> ids;
-    for (const auto& request : backend->requests())
-        if (request.path.ends_with("/complete-windowed-retranscription"))
-            ids.push_back(pathMeetingId(request));
-    return ids;
 }
 
 void TranscriptImprovementTest::followTexts()

@@ -29,8 +29,8 @@ protected:
 
 TEST_F(WindowedRetranscriptionTests, EachSourcesWindowIsImprovedAtTheCadenceAndItsStatusClearsTwoSecondsLater)
 {
-    answerWindows([](const Window& window) {
-        auto answer = segmentOver(window);
+    improvement.answerWindows([](const Window& window) {
+        auto answer = Peer::segmentOver(window);
         // The system audio's answer comes a second later, while the microphone's status is shown.
         if (window.meetingId == "system-1")
             answer.delay = 1s;
@@ -40,10 +40,10 @@ TEST_F(WindowedRetranscriptionTests, EachSourcesWindowIsImprovedAtTheCadenceAndI
     followTexts();
     model().microphoneTranscript.set({timedLine("live 5", 5, 8), timedLine("live 38", 38, 41)});
     idle(30s);
-    EXPECT_TRUE(windowRequests().empty());
+    EXPECT_TRUE(improvement.windows().empty());
     idle(10s);
     const std::vector<Window> first{{microphoneId, 0, 40}, {"system-1", 0, 40}};
-    EXPECT_EQ(windowRequests(), first);
+    EXPECT_EQ(improvement.windows(), first);
     EXPECT_EQ(statusTexts, (std::vector<std::string>{"Improving Microphone transcript...", "Updating Microphone transcript...",
                                                      "Improved Microphone transcript", "Improving System Audio transcript..."}));
     // The line touching 40 from inside goes; the window's new line comes in its place.
@@ -60,25 +60,25 @@ TEST_F(WindowedRetranscriptionTests, EachSourcesWindowIsImprovedAtTheCadenceAndI
     EXPECT_FALSE(model().windowRetranscriptionStatus.get());
     EXPECT_FALSE(model().isApplyingWindowedRetranscription.get());
     idle(37s);
-    EXPECT_EQ(windowRequests().size(), 2u);
+    EXPECT_EQ(improvement.windows().size(), 2u);
     idle(1s);
-    EXPECT_EQ(windowRequests().size(), 4u);
-    EXPECT_EQ(windowRequests()[2], (Window{microphoneId, 40, 80}));
+    EXPECT_EQ(improvement.windows().size(), 4u);
+    EXPECT_EQ(improvement.windows()[2], (Window{microphoneId, 40, 80}));
 }
 
 TEST_F(WindowedRetranscriptionTests, AFailedWindowIsAskedAgainEachTickAndOnceABoundaryPassesForTheLongerStretch)
 {
     int microphoneAnswers = 0;
-    answerWindows([&microphoneAnswers, this](const Window& window) {
+    improvement.answerWindows([&microphoneAnswers, this](const Window& window) {
         if (window.meetingId != microphoneId)
             return ScriptedAnswer::json(200, R"({"detail":"no segments"})");
-        return ++microphoneAnswers < 6 ? ScriptedAnswer::json(500, R"({"detail":"busy"})") : segmentOver(window);
+        return ++microphoneAnswers < 6 ? ScriptedAnswer::json(500, R"({"detail":"busy"})") : Peer::segmentOver(window);
     });
     recordWithWindow(40);
     followTexts();
     idle(80s);
     std::vector<Window> microphoneWindows;
-    for (const auto& window : windowRequests())
+    for (const auto& window : improvement.windows())
         if (window.meetingId == microphoneId)
             microphoneWindows.push_back(window);
     const std::vector<Window> expected{{microphoneId, 0, 40}, {microphoneId, 0, 40}, {microphoneId, 0, 40},
@@ -94,44 +94,42 @@ TEST_F(WindowedRetranscriptionTests, AFailedWindowIsAskedAgainEachTickAndOnceABo
     idle(10s);
     EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at(microphoneId), 80);
     // Nothing is asked while capture is paused, and the stop ends the cadence and hides the status.
-    const auto asked = windowRequests().size();
+    const auto asked = improvement.windows().size();
     model().setIsCapturePaused(true);
     idle(40s);
-    EXPECT_EQ(windowRequests().size(), asked);
+    EXPECT_EQ(improvement.windows().size(), asked);
     model().setIsCapturePaused(false);
     model().stopRecording(false);
     EXPECT_FALSE(model().windowRetranscriptionStatus.get());
     idle(40s);
-    EXPECT_EQ(windowRequests().size(), asked);
+    EXPECT_EQ(improvement.windows().size(), asked);
     EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at(microphoneId), 80);
 }
 
 TEST_F(WindowedRetranscriptionTests, AResumedPartsWindowsReplaceOnlyThatPartsLines)
 {
-    answerWindows();
     model().prepareResumeRecordingSession("session-1", 600, 1, "past-1");
     recordWithWindow(60);
     model().systemAudioMeetingId.set(std::nullopt);
     // The earlier part's line at 10 s and this part's live line at 610 s.
     model().microphoneTranscript.set({timedLine("part one", 10, 20), timedLine("part two live", 610, 620)});
     idle(60s);
-    EXPECT_EQ(windowRequests(), (std::vector<Window>{{microphoneId, 0, 60}}));
+    EXPECT_EQ(improvement.windows(), (std::vector<Window>{{microphoneId, 0, 60}}));
     EXPECT_EQ(ids(model().microphoneTranscript.get()),
               (std::vector<std::string>{"part one", "post-Microphone-600000-660000-speaker0"}));
 }
 
 TEST_F(WindowedRetranscriptionTests, ThePeriodIsAQuarterWindowBetweenFiveAndThirtySeconds)
 {
-    answerWindows();
     // W = 0 counts as 1: a tick every 5 s, every tick due.
     recordWithWindow(0);
     model().systemAudioMeetingId.set(std::nullopt);
     idle(4s);
-    EXPECT_TRUE(windowRequests().empty());
+    EXPECT_TRUE(improvement.windows().empty());
     idle(1s);
-    EXPECT_EQ(windowRequests(), (std::vector<Window>{{microphoneId, 0, 5}}));
+    EXPECT_EQ(improvement.windows(), (std::vector<Window>{{microphoneId, 0, 5}}));
     idle(5s);
-    EXPECT_EQ(windowRequests().back(), (Window{microphoneId, 5, 10}));
+    EXPECT_EQ(improvement.windows().back(), (Window{microphoneId, 5, 10}));
 }
 
 TEST_F(WindowedRetranscriptionTests, TheStartPreloadsTheModelWhenTheCadenceWillUseItAndGoesOnWhateverComes)
