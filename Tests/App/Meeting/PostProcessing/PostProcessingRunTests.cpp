@@ -184,6 +184,38 @@ TEST_F(PostProcessingRunTests, MeetingIdsGoIntoThePathAsOneSegmentAndOnesThatCan
     EXPECT_EQ(postProcessingTexts.at(2), "Error updating transcript for System Audio: " + std::string(APIError::invalidURL().what()));
 }
 
+TEST_F(PostProcessingRunTests, EachSourcesLinesSitAtItsStartOffsetAndTheCombinedListOrdersByTime)
+{
+    MeetingListItem history;
+    history.id = "history";
+    MeetingMember microphone;
+    microphone.id = "mic-1";
+    microphone.source = "Microphone";
+    microphone.startTime = "2026-12-18T10:00:00.000Z";
+    MeetingMember system;
+    system.id = "sys-1";
+    system.source = "system";
+    system.startTime = "2026-12-18T10:00:02.500Z";
+    history.members = std::vector{microphone, system};
+    model().meetings.set({history});
+    improvement.scriptStatusStream("mic-1", {statusFrame(R"({"type":"complete","transcript":{"segments":[{"start":3.5,"end":4,"text":"mic"}]}})")});
+    improvement.scriptStatusStream("sys-1", {statusFrame(R"({"type":"complete","transcript":{"segments":[{"start":1.0,"end":2.0,"text":"sys"}]}})")});
+    runPostProcessing();
+    EXPECT_EQ(model().postProcessingSourceStartOffsets,
+              (std::map<AudioSource, double>{{AudioSource::microphone, 0}, {AudioSource::systemAudio, 2.5}}));
+    const auto& systemLines = model().systemAudioTranscript.get();
+    ASSERT_EQ(systemLines.size(), 1u);
+    EXPECT_EQ(systemLines[0].id, "post-SystemAudio-3500-4500-speaker0");
+    EXPECT_EQ(systemLines[0].start, "3.50");
+    // Equal times: the microphone's line first.
+    EXPECT_EQ(ids(model().transcriptionLines.get()),
+              (std::vector<std::string>{"post-Microphone-3500-4000-speaker0", "post-SystemAudio-3500-4500-speaker0"}));
+
+    // A new meeting starts without them.
+    model().startNewMeeting();
+    EXPECT_TRUE(model().postProcessingSourceStartOffsets.empty());
+}
+
 TEST(PostProcessingRules, TheModelChoiceAndTheProgressLabel)
 {
     EXPECT_EQ(PostProcessingAutomation::executionModel("  configured \n", " \t "), "configured");
