@@ -10,6 +10,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
 #include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 #include "Platform/Runtime/Sleep.h"
 
 namespace nuvlo::meeting {
@@ -139,13 +140,7 @@ void LiveTranscriptionViewModel::updateCombinedTranscript()
     auto combined = microphoneTranscript.get();
     const auto& systemAudio = systemAudioTranscript.get();
     combined.insert(combined.end(), systemAudio.begin(), systemAudio.end());
-    std::stable_sort(combined.begin(), combined.end(), [](const TranscriptionLine& left, const TranscriptionLine& right) {
-        const auto leftKey = combinedSortKey(left);
-        const auto rightKey = combinedSortKey(right);
-        if (!rightKey)
-            return leftKey.has_value();
-        return leftKey && *leftKey < *rightKey;
-    });
+    TranscriptTimelineSplice::sortByKey(combined, combinedSortKey);
     transcriptionLines.set(std::move(combined));
 }
 

@@ -49,14 +49,19 @@ std::vector<TranscriptionLine> TranscriptTimelineSplice::spliceByRange(std::vect
         return start < lineEnd && end > *lineStart;
     });
     existing.insert(existing.end(), std::make_move_iterator(newLines.begin()), std::make_move_iterator(newLines.end()));
-    std::stable_sort(existing.begin(), existing.end(), [](const TranscriptionLine& left, const TranscriptionLine& right) {
-        const auto leftKey = spliceLineStart(left);
-        const auto rightKey = spliceLineStart(right);
+    sortByKey(existing, spliceLineStart);
+    return existing;
+}
+
+void TranscriptTimelineSplice::sortByKey(std::vector<TranscriptionLine>& lines, SortKey key)
+{
+    std::stable_sort(lines.begin(), lines.end(), [key](const TranscriptionLine& left, const TranscriptionLine& right) {
+        const auto leftKey = key(left);
+        const auto rightKey = key(right);
         if (!rightKey)
             return leftKey.has_value();
         return leftKey && *leftKey < *rightKey;
     });
-    return existing;
 }
 
 std::optional<double> TranscriptTimelineSplice::parseTimeString(std::string_view text)

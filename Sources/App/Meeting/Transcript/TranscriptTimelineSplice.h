@@ -19,6 +19,10 @@ struct TranscriptTimelineSplice {
     static std::vector<TranscriptionLine> spliceByRange(std::vector<TranscriptionLine> existing,
                                                         std::vector<TranscriptionLine> newLines, double start,
                                                         double end);
+    // A stable sort by `key`: keyed lines first in key order, lines without a key last, each as
+    // they stood among equals.
+    using SortKey = std::optional<double> (*)(const TranscriptionLine&);
+    static void sortByKey(std::vector<TranscriptionLine>& lines, SortKey key);
     // "75.5", "01:15.5" or "1:00:00" in seconds: pieces that are no number are left out, and one
     // to three numbers remain or there is none.
     static std::optional<double> parseTimeString(std::string_view text);
