@@ -119,6 +119,27 @@ TEST_F(WindowedRetranscriptionTests, AResumedPartsWindowsReplaceOnlyThatPartsLin
               (std::vector<std::string>{"part one", "post-Microphone-600000-660000-speaker0"}));
 }
 
+TEST_F(WindowedRetranscriptionTests, AStopDuringAWindowCancelsItsRequestWhoseFailureShowsForTwoSeconds)
+{
+    improvement.answerWindows([](const Window& window) { return Peer::segmentOver(window).after(5s); });
+    recordWithWindow(40);
+    followTexts();
+    idle(41s);
+    ASSERT_EQ(improvement.windows().size(), 1u);
+    EXPECT_EQ(model().windowRetranscriptionStatus.get()->message, "Improving Microphone transcript...");
+    model().stopRecording(false);
+    env.settle();
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Improving Microphone transcript...", "(none)",
+                                                     "Could not improve Microphone transcript"}));
+    const auto errors = loggedWith(DevLogLevel::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("[ERROR] Error re-transcribing window for Microphone [0.0, 40.0): ")) << errors[0];
+    env.fastForwardBy(2s);
+    EXPECT_FALSE(model().windowRetranscriptionStatus.get());
+    EXPECT_EQ(improvement.windows().size(), 1u);
+    EXPECT_FALSE(model().lastRetranscribeCheckpointByMeeting.contains(microphoneId));
+}
+
 TEST_F(WindowedRetranscriptionTests, ThePeriodIsAQuarterWindowBetweenFiveAndThirtySeconds)
 {
     // W = 0 counts as 1: a tick every 5 s, every tick due.
