@@ -22,6 +22,7 @@ struct PostProcessingRunState {
     bool isGroupedReloadRun = false;
     std::optional<AudioSource> currentProcessingSource;
 
+    // Throws std::logic_error off the thread that first asked.
     static PostProcessingRunState& shared();
     // Back to no run, keeping the source of the open stream.
     void reset();
