@@ -216,6 +216,25 @@ TEST_F(PostProcessingRunTests, EachSourcesLinesSitAtItsStartOffsetAndTheCombined
     EXPECT_TRUE(model().postProcessingSourceStartOffsets.empty());
 }
 
+TEST_F(PostProcessingRunTests, ShowingAnotherMeetingClearsTheDisplayOfARunButNotTheRun)
+{
+    auto& recorder = model();
+    recorder.activePostProcessingMeetingId.set("running");
+    recorder.isPostProcessing.set(true);
+    recorder.postProcessingMessage.set("Re-transcribing");
+    recorder.postProcessingProgress.set(0.4);
+    recorder.postProcessingTotalTime.set(90);
+    recorder.clearInactivePostProcessingDisplay("running");
+    EXPECT_EQ(recorder.postProcessingMessage.get(), "Re-transcribing");
+    recorder.clearInactivePostProcessingDisplay(std::nullopt);
+    EXPECT_EQ(recorder.postProcessingMessage.get(), "");
+    EXPECT_EQ(recorder.postProcessingProgress.get(), 0);
+    EXPECT_EQ(recorder.postProcessingTotalTime.get(), 0);
+    EXPECT_TRUE(recorder.isPostProcessing.get());
+    EXPECT_EQ(recorder.activePostProcessingMeetingId.get(), "running");
+    recorder.isPostProcessing.set(false);
+}
+
 TEST(PostProcessingRules, TheModelChoiceAndTheProgressLabel)
 {
     EXPECT_EQ(PostProcessingAutomation::executionModel("  configured \n", " \t "), "configured");

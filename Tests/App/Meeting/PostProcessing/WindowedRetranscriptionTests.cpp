@@ -50,7 +50,11 @@ TEST_F(WindowedRetranscriptionTests, EachSourcesWindowIsImprovedAtTheCadenceAndI
     EXPECT_EQ(ids(model().microphoneTranscript.get()), std::vector<std::string>{"post-Microphone-0-40000-speaker0"});
     EXPECT_EQ(model().transcriptionLines.get().size(), 1u);
     EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at(microphoneId), 40);
-    idle(1s);
+    // The splice flag drops 150 ms after the window.
+    EXPECT_TRUE(model().isApplyingWindowedRetranscription.get());
+    env.fastForwardBy(150ms);
+    EXPECT_FALSE(model().isApplyingWindowedRetranscription.get());
+    idle(850ms);
     EXPECT_EQ(statusTexts.back(), "Improved System Audio transcript");
     EXPECT_EQ(ids(model().systemAudioTranscript.get()), std::vector<std::string>{"post-SystemAudio-0-40000-speaker0"});
     // The microphone's timer finds a newer status and leaves it.
