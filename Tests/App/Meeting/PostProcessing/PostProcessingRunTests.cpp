@@ -186,18 +186,7 @@ TEST_F(PostProcessingRunTests, MeetingIdsGoIntoThePathAsOneSegmentAndOnesThatCan
 
 TEST_F(PostProcessingRunTests, EachSourcesLinesSitAtItsStartOffsetAndTheCombinedListOrdersByTime)
 {
-    MeetingListItem history;
-    history.id = "history";
-    MeetingMember microphone;
-    microphone.id = "mic-1";
-    microphone.source = "Microphone";
-    microphone.startTime = "2026-12-18T10:00:00.000Z";
-    MeetingMember system;
-    system.id = "sys-1";
-    system.source = "system";
-    system.startTime = "2026-12-18T10:00:02.500Z";
-    history.members = std::vector{microphone, system};
-    model().meetings.set({history});
+    model().meetings.set({meetingOfTwoSources("history", "mic-1", "2026-12-18T10:00:00.000Z", "sys-1", "2026-12-18T10:00:02.500Z")});
     improvement.scriptStatusStream("mic-1", {statusFrame(R"({"type":"complete","transcript":{"segments":[{"start":3.5,"end":4,"text":"mic"}]}})")});
     improvement.scriptStatusStream("sys-1", {statusFrame(R"({"type":"complete","transcript":{"segments":[{"start":1.0,"end":2.0,"text":"sys"}]}})")});
     runPostProcessing();

@@ -111,18 +111,7 @@ TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShow
     recorder.postProcessingModel.set("whisper-small");
     recorder.microphoneTranscript.set({});
     recorder.systemAudioTranscript.set({});
-    MeetingListItem grouped;
-    grouped.id = "group";
-    MeetingMember microphone;
-    microphone.id = "past-mic";
-    microphone.source = "microphone";
-    microphone.startTime = "2026-12-18T10:00:00.000Z";
-    MeetingMember system;
-    system.id = "past-sys";
-    system.source = "system_audio";
-    system.startTime = "2026-12-18T10:00:02Z";
-    grouped.members = std::vector{microphone, system};
-    recorder.meetings.set({grouped});
+    recorder.meetings.set({meetingOfTwoSources("group", "past-mic", "2026-12-18T10:00:00.000Z", "past-sys", "2026-12-18T10:00:02Z")});
 
     // A group member's lines at its shift on the group's timeline.
     recorder.selectedMeetingId.set("group");

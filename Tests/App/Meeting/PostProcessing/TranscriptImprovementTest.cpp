@@ -29,6 +29,24 @@ std::vector<std::string> TranscriptImprovementTest::loggedWith(DevLogLevel level
     return lines;
 }
 
+MeetingListItem TranscriptImprovementTest::meetingOfTwoSources(std::string id, std::string microphoneId,
+                                                               std::string microphoneStart, std::string systemId,
+                                                               std::string systemStart)
+{
+    MeetingListItem meeting;
+    meeting.id = std::move(id);
+    MeetingMember microphone;
+    microphone.id = std::move(microphoneId);
+    microphone.source = "Microphone";
+    microphone.startTime = std::move(microphoneStart);
+    MeetingMember system;
+    system.id = std::move(systemId);
+    system.source = "system_audio";
+    system.startTime = std::move(systemStart);
+    meeting.members = std::vector{microphone, system};
+    return meeting;
+}
+
 meeting::TranscriptionLine TranscriptImprovementTest::timedLine(std::string id, double start, double end)
 {
     meeting::TranscriptionLine line;

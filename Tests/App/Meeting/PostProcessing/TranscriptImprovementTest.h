@@ -23,6 +23,9 @@ protected:
     std::vector<std::string> statusTexts;
     std::vector<std::string> postProcessingTexts;
     std::vector<std::string> loggedWith(DevLogLevel level) const;
+    // A history item whose members are the microphone's and the system audio's meetings.
+    static MeetingListItem meetingOfTwoSources(std::string id, std::string microphoneId, std::string microphoneStart,
+                                               std::string systemId, std::string systemStart);
     // A complete line at [start, end] on the timeline.
     static meeting::TranscriptionLine timedLine(std::string id, double start, double end);
     static std::vector<std::string> ids(const std::vector<meeting::TranscriptionLine>& lines);
