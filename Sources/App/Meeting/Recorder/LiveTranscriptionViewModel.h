@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,11 +22,14 @@
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 #include <set>
 
 #include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
+#include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
@@ -164,6 +168,24 @@ public:
     runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
     runtime::Observable<bool> postProcessingStartedAutomatically{false};
     runtime::Observable<std::vector<MeetingListItem>> meetings;
+    // Post-processing and re-transcription.
+    runtime::Observable<bool> isPostProcessing{false};
+    runtime::Observable<double> postProcessingProgress{0};
+    runtime::Observable<double> postProcessingAggregateProgress{0};
+    runtime::Observable<double> postProcessingCurrentTime{0};
+    runtime::Observable<double> postProcessingTotalTime{0};
+    runtime::Observable<double> postProcessingETA{0};
+    runtime::Observable<std::string> postProcessingStage;
+    runtime::Observable<std::string> postProcessingMessage;
+    runtime::Observable<int> postProcessingSourceIndex{0};
+    runtime::Observable<int> postProcessingSourceTotal{0};
+    runtime::Observable<std::optional<std::string>> activePostProcessingMeetingId;
+    runtime::Observable<std::optional<WindowRetranscriptionStatus>> windowRetranscriptionStatus;
+    runtime::Observable<bool> isApplyingWindowedRetranscription{false};
+    // What the automatic analysis reads and sets; the analysis run is its own part.
+    runtime::Observable<bool> isAnalyzing{false};
+    runtime::Observable<bool> analysisStartedAutomatically{false};
+    runtime::Observable<std::string> analysisCustomInstructions;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
     runtime::Observable<float> systemAudioLevelSubject{0.0f};
@@ -195,6 +217,12 @@ public:
     std::optional<std::string> autoStartedBundleID;
     std::map<std::string, double> lastRetranscribeCheckpointByMeeting;
     bool retranscribeWindowInFlight = false;
+    // Added to each source's segment times on the meeting's timeline.
+    std::map<AudioSource, double> postProcessingSourceStartOffsets;
+    // Where this recording part sits on the meeting's timeline, taken when its cadence starts and
+    // kept for the tail pass (the stop resets the resume offset); windows count recording time.
+    double retranscribeTimelineOffsetSeconds = 0;
+    Socket postProcessingWebSocket() const { return postProcessingWebSocket_; }
     MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
     SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
     int systemAudioReconnectAttempt = 0;
@@ -244,6 +272,27 @@ public:
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
     boost::asio::awaitable<void> selectMeeting(std::string meetingId);
+    boost::asio::awaitable<void> startMeetingAnalysis();
+
+    // Transcript segments, order and the timeline splice.
+    std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments, AudioSource source) const;
+    void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
+    static double timeStringToSeconds(const std::string& text);
+
+    // The post-processing run and its status stream.
+    bool isViewingActivePostProcessingMeeting() const;
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
+    boost::asio::awaitable<void> connectPostProcessingWebSocket(std::string meetingId, AudioSource source);
+    boost::asio::awaitable<void> receivePostProcessingMessages();
+    void handlePostProcessingMessage(const boost::json::object& message);
+    void applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source);
+
+    // Windowed, tail and deferred re-transcription.
+    boost::asio::awaitable<void> runRetranscribeCadenceTickIfDue();
+    boost::asio::awaitable<bool> retranscribeWindow(std::string meetingId, AudioSource source, double start, double end);
+    boost::asio::awaitable<bool> markWindowedRetranscriptionComplete(std::string meetingId);
+    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
+                                                                    double durationSeconds);
 
     // Automatic start and end.
     void armAutoStart(std::string bundleID, std::optional<std::int32_t> pid, bool enableMic,
@@ -298,6 +347,8 @@ public:
     void prepareResumeRecordingSession(std::string sessionId, double timelineOffsetSeconds, int recordingPartIndex,
                                        std::optional<std::string> resumedFromMeetingId);
     std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
+    // The shortest text that reads back to `seconds`, always with a fraction: 600 is "600.0".
+    static std::string secondsText(double seconds);
     boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio);
 
     // The microphone socket.
@@ -410,6 +461,26 @@ private:
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
     void closeWithTerminate(Socket socket);
+    // Post-processing and re-transcription.
+    std::vector<std::pair<std::string, AudioSource>> groupedMeetingMembersForPostProcessing() const;
+    std::vector<MeetingMember> matchingMeetingMembers(const std::vector<std::string>& ids) const;
+    double aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const;
+    std::map<AudioSource, double> computeSourceStartOffsets(const std::vector<std::string>& ids) const;
+    double trackDurationSeconds(const std::string& id) const;
+    std::optional<std::string> meetingOnScreen() const;
+    boost::asio::awaitable<void> postProcessSource(std::string meetingId, AudioSource source, std::string operation);
+    void endPostProcessingActivity();
+    void completePostProcessingSource(const boost::json::object& message);
+    // A window's request and its splice where `place`, asked once the answer is in, puts it on the
+    // shown timeline; nowhere when it answers none.
+    boost::asio::awaitable<bool> requestWindow(std::string meetingId, AudioSource source, double start, double end,
+                                               std::function<std::optional<double>()> place);
+    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
+    // The deferred pass's place for a meeting's lines: none while the meeting is not shown.
+    std::optional<double> shownMeetingShift(const std::string& meetingId) const;
+    void scheduleWindowRetranscriptionStatusClear(std::string id);
+    static boost::asio::awaitable<void> retranscribeCadence(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                            runtime::Duration period);
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
@@ -454,6 +525,8 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
+    std::optional<runtime::TaskId> retranscribeCadenceTask_;
+    Socket postProcessingWebSocket_;
     runtime::TaskScope tasks_{logContext};
 };
 
