@@ -1,4 +1,5 @@
 // Analysis records, model choices, a run over the status socket, and opening stored results.
+#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Opening past meetings: single and grouped, failures, stale answers, speakers; saving their
 // metadata; resuming one as its next part.
+#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
 #include "MeetingHistoryTest.h"
