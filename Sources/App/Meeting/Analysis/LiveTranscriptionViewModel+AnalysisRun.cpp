@@ -95,26 +95,19 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectAnalysisWebSocke
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveAnalysisMessagesUntilComplete()
 {
-    if (auto socket = analysisWebSocketTask_) {
-        std::exception_ptr failure;
-        try {
-            auto connect = socket->connect();
-            co_await std::move(connect);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (isAnalyzing.get())
-                endAnalysisRun("Connection error: " + runtime::describeFailure(failure, "unknown error"));
-            co_return;
-        }
-    }
+    bool connected = false;
     while (auto socket = analysisWebSocketTask_) {
         if (!isAnalyzing.get())
             co_return;
         std::optional<net::WebSocketMessage> message;
         std::exception_ptr failure;
         try {
+            if (!connected) {
+                auto connect = socket->connect();
+                co_await std::move(connect);
+                connected = true;
+                continue;
+            }
             auto receive = socket->receive();
             message = co_await std::move(receive);
         } catch (const std::exception&) {

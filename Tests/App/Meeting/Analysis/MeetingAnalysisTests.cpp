@@ -178,6 +178,23 @@ TEST_F(MeetingAnalysisTests, FailuresEndTheRunWithTheirTexts)
     EXPECT_EQ(model().analysisWebSocketTask(), nullptr);
 }
 
+TEST_F(MeetingAnalysisTests, AMeetingIdGoesIntoTheAnalyzePathsAsOneSegment)
+{
+    backend->script("POST", "/meetings/{id}/analyze", {ScriptedAnswer::json(200, R"({"status":"started"})")});
+    WebSocketScript failing;
+    failing.echo = false;
+    failing.frames = {{false, R"({"type":"error","message":"No transcript"})", 0s}};
+    backend->scriptWebSocket("/meetings/a%2F..%2Fb/analyze/status", failing);
+    model().microphoneMeetingId.set("a/../b");
+    model().selectedAnalysisModes.set({AnalysisMode::summary});
+    complete(model().startMeetingAnalysis());
+    EXPECT_EQ(model().analysisMessage.get(), "Error: No transcript");
+    const auto sent = requestsTo("/meetings/a%2F..%2Fb/analyze");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].parameters.at("id"), "a/../b");
+    EXPECT_EQ(backend->sockets().at(0).upgrade.path, "/meetings/a%2F..%2Fb/analyze/status");
+}
+
 TEST_F(MeetingAnalysisTests, AFailedStoredLoadKeepsTheRequestForTheNextOpen)
 {
     backend->script("GET", "/meetings/m1/analyses/{file}", {ScriptedAnswer::json(404, "{}")});

@@ -159,5 +159,48 @@ TEST_F(PastMeetingOpeningTests, TheResumeOffsetTakesTheLatestOfLinesMembersAndTh
     }
 }
 
+TEST_F(PastMeetingOpeningTests, DeletingTheMeetingOnScreenStartsANewOneAndAnotherOnlyReloads)
+{
+    backend->script("DELETE", "/meetings/{id}", {ScriptedAnswer::json(200, "{}")});
+    backend->script("DELETE", "/meetings/gone", {ScriptedAnswer::json(404, "{}")});
+    backend->script("GET", "/meetings", {ScriptedAnswer::json(200, "[]")});
+    model().selectedMeetingId.set("shown");
+    model().isViewingPastMeeting.set(true);
+    model().meetingName.set("Old");
+    model().isAnalyzing.set(true);
+    model().analysisMessage.set("Summarising");
+    model().selectedAnalysisModes.set({AnalysisMode::summary});
+
+    complete(model().deleteMeeting("gone"));
+    complete(model().deleteMeeting("other"));
+    EXPECT_EQ(model().selectedMeetingId.get(), "shown");
+    EXPECT_EQ(requestsTo("/meetings").size(), 1u);
+
+    complete(model().deleteMeeting("shown"));
+    EXPECT_EQ(model().selectedMeetingId.get(), std::nullopt);
+    EXPECT_FALSE(model().isViewingPastMeeting.get());
+    EXPECT_EQ(model().meetingName.get(), meeting::LiveTranscriptionViewModel::defaultMeetingName());
+    EXPECT_EQ(model().statusMessage.get(), "Ready to start transcription");
+    // A running analysis keeps its display; the modes for the next run go.
+    EXPECT_EQ(model().analysisMessage.get(), "Summarising");
+    EXPECT_TRUE(model().selectedAnalysisModes.get().empty());
+    EXPECT_EQ(requestsTo("/meetings").size(), 3u);
+}
+
+TEST_F(PastMeetingOpeningTests, AFinishedSessionIsViewedAsTheGroupRowOfItsSession)
+{
+    backend->script("GET", "/meetings", {ScriptedAnswer::json(200, "[" + meetingRow("other") + "," + meetingRow("g", R"(,"session_id":"s1")") + "]")});
+    model().autoViewJustFinishedSession();
+    EXPECT_EQ(model().selectedMeetingId.get(), std::nullopt);
+
+    model().microphoneMeetingId.set("a");
+    model().hasRecordedAudio.set(true);
+    model().sessionId = "s1";
+    model().autoViewJustFinishedSession();
+    EXPECT_EQ(model().selectedMeetingId.get(), "a");
+    EXPECT_TRUE(model().isViewingPastMeeting.get());
+    waitFor([&] { return model().selectedMeetingId.get() == "g"; });
+}
+
 } // namespace
 } // namespace nuvlo::testing
