@@ -39,6 +39,7 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
+#include "App/Meeting/Windows/TranscriptLineDTO.h"
 #include "Models/AnalysisMetadataEntry.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
@@ -77,7 +78,6 @@ namespace nuvlo::meeting {
 class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
 class MicrophoneBlockConverter;
-struct TranscriptLineDTO;
 
 enum class ConnectionState { ready, recording, error, connecting };
 

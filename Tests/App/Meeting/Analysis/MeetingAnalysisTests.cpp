@@ -1,6 +1,7 @@
 // Analysis records, model choices, a run over the status socket, and opening stored results.
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "../History/MeetingHistoryTest.h"
