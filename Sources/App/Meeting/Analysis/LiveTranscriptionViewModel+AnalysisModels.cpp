@@ -14,12 +14,11 @@ std::optional<std::string> defaultAnalysisModel(const std::string& wanted, bool 
                                                 const std::vector<ReasoningModelInfoVM>& api)
 {
     const auto find = [&](auto matches) -> std::optional<std::string> {
-        std::optional<std::string> found;
-        for (const auto* models : {&local, &api})
+        for (const auto* models : {&api, &local})
             for (const auto& model : *models)
                 if (matches(model))
-                    found = model.id;
-        return found;
+                    return model.id;
+        return std::nullopt;
     };
     if (auto byId = find([&](const ReasoningModelInfoVM& model) { return model.id == wanted; }))
         return byId;

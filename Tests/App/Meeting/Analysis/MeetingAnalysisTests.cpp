@@ -177,6 +177,20 @@ TEST_F(MeetingAnalysisTests, FailuresEndTheRunWithTheirTexts)
     waitFor([&] { return !backend->sockets().empty() && backend->sockets().at(0).closeCode; });
     EXPECT_EQ(backend->sockets().at(0).closeCode, 1001);
     EXPECT_EQ(model().analysisWebSocketTask(), nullptr);
+
+    // A result that does not decode, or none at all, shows nothing.
+    for (const auto& [analysis, message] : std::vector<std::pair<std::string, std::string>>{
+             {R"({"analyzed_at":"t"})", "Error parsing results"}, {"[]", "Analysis complete but data missing"}}) {
+        WebSocketScript completing;
+        completing.echo = false;
+        completing.frames = {{false, R"({"type":"complete","analysis":)" + analysis + "}", 0s}};
+        backend->scriptWebSocket("/meetings/m1/analyze/status", completing);
+        complete(model().startMeetingAnalysis());
+        EXPECT_EQ(model().analysisMessage.get(), message);
+        EXPECT_FALSE(model().isAnalyzing.get());
+        EXPECT_FALSE(model().analysisJustCompleted.get());
+    }
+    EXPECT_TRUE(coordinator->shownResults().empty());
 }
 
 TEST_F(MeetingAnalysisTests, AMeetingIdGoesIntoTheAnalyzePathsAsOneSegment)
