@@ -22,6 +22,12 @@ MeetingActionProposal proposal(const std::string& id, const std::string& status 
         R"("workspace_source":"meeting","execution_status":")" + status + R"(","source_context":null})");
 }
 
+std::string agentTask(const std::string& status)
+{
+    return R"({"id":"t","original_prompt":"p","transcribed_prompt":"p","timestamp":"2024-05-01T10:00:00Z","status":")" + status
+        + R"(","files":[],"follow_ups":[]})";
+}
+
 std::string todoItem(const std::string& status, const std::string& attempts = "[]")
 {
     return R"({"id":"td1","status":")" + status + R"(","revision":7,"worker_attempts":)" + attempts + "}";
@@ -134,6 +140,25 @@ TEST_F(MeetingActionProposalStoreTests, SubmitAllMarksEveryEligibleProposalBefor
     waitFor([&] { return all.done(); });
     EXPECT_EQ(requestsTo("/api/v1/todos/meeting-proposals/promote").size(), 2u);
     EXPECT_EQ(store->statuses.get(), (MeetingActionProposalStore::TextById{{"p1", "added_to_todos"}, {"p2", "added_to_todos"}}));
+}
+
+TEST_F(MeetingActionProposalStoreTests, ARefreshReadsLinkedToDosAndOnlyExactAgentStatuses)
+{
+    auto first = proposal("p1", "submitted");
+    first.submittedAgentTaskId = "t1";
+    first.todoId = "td1";
+    auto second = proposal("p2", "submitted");
+    second.submittedAgentTaskId = "t2";
+    auto unlinked = proposal("p3");
+    unlinked.submittedAgentTaskId = "";
+    backend->script("GET", "/api/v1/todos/items/td1", {ScriptedAnswer::json(200, todoItem("completed"))});
+    backend->script("GET", "/api/v1/agent-tasks/t1", {ScriptedAnswer::json(200, agentTask("awaiting_user_input"))});
+    backend->script("GET", "/api/v1/agent-tasks/t2", {ScriptedAnswer::json(200, agentTask("awaiting_delegated_agents"))});
+    auto store = makeStore({first, second, unlinked});
+    EXPECT_FALSE(store->taskIdToProposalId().contains(""));
+    complete(store->refreshLinkedWorkStatuses());
+    EXPECT_EQ(store->todoStatuses.get(), (MeetingActionProposalStore::TextById{{"p1", "completed"}}));
+    EXPECT_EQ(store->liveStatuses.get(), (std::map<std::string, AgentStatus>{{"p1", AgentStatus::awaitingInput}}));
 }
 
 TEST_F(MeetingActionProposalStoreTests, ProposalIdsAndFileNamesFromTheModelStayOneSegmentEach)

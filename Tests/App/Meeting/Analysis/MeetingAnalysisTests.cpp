@@ -225,6 +225,51 @@ TEST_F(MeetingAnalysisTests, AFailedStoredLoadKeepsTheRequestForTheNextOpen)
               "m1");
 }
 
+TEST_F(MeetingAnalysisTests, AStoredResultOfAGroupShowsItsMembersLinesInTimeOrderOrNoneWhenOneFails)
+{
+    backend->script("GET", "/meetings", {ScriptedAnswer::json(200, "[" + meetingRow("g", R"(,"members":[)"
+        R"({"id":"a","source":"microphone","is_post_processed":true},)"
+        R"({"id":"b","is_post_processed":true},{"id":"c","source":"Microphone","is_post_processed":true,"recording_part_index":1}])") + "]")});
+    complete(model().loadMeetingHistory());
+    scriptMeeting("a", "", R"([{"start":5,"end":6,"text":"mic late"}])");
+    scriptMeeting("b", "", R"([{"start":1,"end":2,"text":"system early"}])");
+    scriptMeeting("c", "", R"([{"start":3,"end":4,"text":"mic part two"}])");
+    auto stored = boost::json::parse(kAnalysis).as_object();
+    stored["meeting_id"] = "g";
+    backend->script("GET", "/meetings/g/analyses/a.json", {ScriptedAnswer::json(200, boost::json::serialize(stored))});
+    model().meetingName.set("Typed here");
+    complete(model().viewAnalysis("g", "a.json"));
+    ASSERT_EQ(coordinator->shownResults().size(), 1u);
+    std::vector<std::string> texts;
+    for (const auto& line : coordinator->shownResults()[0].transcript)
+        texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"system early", "mic part two", "mic late"}));
+    // Not the meeting on screen: the stored details stand.
+    EXPECT_EQ(coordinator->shownResults()[0].meetingName, "Stored name");
+    EXPECT_EQ(coordinator->shownResults()[0].participants, (std::vector<std::string>{"Zed"}));
+    EXPECT_EQ(model().analysisResultRequestedFilename.get(), std::nullopt);
+
+    backend->script("GET", "/meetings/b", {ScriptedAnswer::json(500, "{}")});
+    complete(model().viewAnalysis("g", "a.json"));
+    ASSERT_EQ(coordinator->shownResults().size(), 2u);
+    EXPECT_TRUE(coordinator->shownResults()[1].transcript.empty());
+    EXPECT_TRUE(requestsTo("/meetings/c").size() == 1u);
+}
+
+TEST_F(MeetingAnalysisTests, StoredAnalysesAreListedNewestFirst)
+{
+    backend->script("GET", "/meetings/m1/analyses",
+                    {ScriptedAnswer::json(200, R"([{"timestamp":"2024-05-01T10:00:00Z","filename":"may","modes":[],"model_used":"q"},)"
+                                               R"({"timestamp":"2024-06-01T10:00:00Z","filename":"june","modes":[],"model_used":"q"}])"),
+                     ScriptedAnswer::json(500, "{}")});
+    complete(model().loadAnalysisHistory("m1"));
+    ASSERT_EQ(model().analysisHistory.get().size(), 2u);
+    EXPECT_EQ(model().analysisHistory.get()[0].filename, "june");
+    complete(model().loadAnalysisHistory("m1"));
+    EXPECT_TRUE(model().analysisHistory.get().empty());
+    EXPECT_FALSE(model().isLoadingAnalysisHistory.get());
+}
+
 TEST_F(MeetingAnalysisTests, ARequestedFileIsPlacedByItsMeetingTheSelectionOrTheLastFailedOpen)
 {
     MeetingListItem latest;
