@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Models/AnalysisActionItem.h"
-#include "Models/AnalysisDecision.h"
+#include "Models/ActionItem.h"
 #include "Models/AnalysisModeFailure.h"
-#include "Models/AnalysisQuestionAnswer.h"
 #include "Models/AnalysisSafetyOmission.h"
+#include "Models/Decision.h"
 #include "Models/MeetingActionProposal.h"
+#include "Models/QuestionAnswer.h"
 #include "Models/SentimentAnalysis.h"
 #include "Platform/JSON/Fields.h"
 

@@ -6,38 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Models/SentimentMoment.h"
+#include "Models/SpeakerSentiment.h"
 #include "Platform/JSON/Fields.h"
-#include "Support/UUIDText.h"
 
 namespace nuvlo {
-
-struct SpeakerSentiment {
-    std::string sentiment;
-    std::string engagement;
-    std::string keyContributions;
-
-    static constexpr auto fields()
-    {
-        using T = SpeakerSentiment;
-        return json::fields(json::required("sentiment", &T::sentiment), json::required("engagement", &T::engagement),
-                            json::required("key_contributions", &T::keyContributions));
-    }
-};
-
-// Its id is made when it is decoded and never written.
-struct SentimentMoment {
-    std::string id = newUUIDText();
-    double timestamp = 0;
-    std::string description;
-    std::string context;
-
-    static constexpr auto fields()
-    {
-        using T = SentimentMoment;
-        return json::fields(json::required("timestamp", &T::timestamp), json::required("description", &T::description),
-                            json::required("context", &T::context));
-    }
-};
 
 struct SentimentAnalysis {
     std::string overallSentiment;
