@@ -3,13 +3,16 @@
 // analysis may follow. One run at a time: a start while one is active is refused.
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/json/object.hpp>
 
 #include "App/Meeting/PostProcessing/PostProcessingRunState.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Models/AnalysisMode.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/RawTextEnum.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
@@ -158,11 +161,17 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runAutoAnalyze()
     // The automatic run would take over the running analysis's status socket.
     if (isAnalyzing.get())
         co_return;
-    if (sessionAutoAnalyzeModes.get().empty()) {
+    // Texts that name no mode are left out.
+    std::set<AnalysisMode> modes;
+    for (const auto& text : sessionAutoAnalyzeModes.get())
+        if (const auto mode = json::fromRawText<AnalysisMode>(text))
+            modes.insert(*mode);
+    if (modes.empty()) {
         analysisStartedAutomatically.set(false);
         co_return;
     }
     analysisStartedAutomatically.set(true);
+    selectedAnalysisModes.set(std::move(modes));
     analysisCustomInstructions.set(sessionAutoAnalyzeCustomInstructions.get());
     auto analyze = startMeetingAnalysis();
     co_await std::move(analyze);
@@ -178,6 +187,24 @@ std::optional<std::string> LiveTranscriptionViewModel::meetingOnScreen() const
 bool LiveTranscriptionViewModel::isViewingActivePostProcessingMeeting() const
 {
     return meetingOnScreen() == activePostProcessingMeetingId.get();
+}
+
+void LiveTranscriptionViewModel::resetPostProcessingDisplayForNewMeeting()
+{
+    if (isPostProcessing.get()) {
+        // A running post-processing run is never interrupted: only its display moves aside.
+        clearInactivePostProcessingDisplay(std::nullopt);
+    } else {
+        for (auto* figure : {&postProcessingProgress, &postProcessingAggregateProgress, &postProcessingCurrentTime,
+                             &postProcessingTotalTime, &postProcessingETA})
+            figure->set(0);
+        postProcessingMessage.set("");
+        postProcessingStage.set("");
+        postProcessingStartedAutomatically.set(false);
+        activePostProcessingMeetingId.set(std::nullopt);
+    }
+    windowRetranscriptionStatus.set(std::nullopt);
+    isApplyingWindowedRetranscription.set(false);
 }
 
 void LiveTranscriptionViewModel::clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)

@@ -164,11 +164,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
         auto select = selectMeeting(*resumedMeeting);
         co_await std::move(select);
     } else {
-        startNewMeeting();
-        auto defaults = loadLiveTranscriptionDefault();
-        co_await std::move(defaults);
-        auto history = loadMeetingHistory();
-        co_await std::move(history);
+        auto fresh = startNewMeeting();
+        co_await std::move(fresh);
     }
     statusMessage.set(discardFailed ? "Recording canceled, but some audio could not be deleted" : "Recording canceled");
 }

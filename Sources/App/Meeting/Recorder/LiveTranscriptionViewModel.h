@@ -42,8 +42,14 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
+#include "App/Meeting/Windows/TranscriptLineDTO.h"
+#include "Models/AnalysisMetadataEntry.h"
+#include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
+#include "Models/MeetingAnalysisResult.h"
+#include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
+#include "Models/ModelServiceInfo.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
@@ -72,6 +78,7 @@ class PCMBuffer;
 
 namespace nuvlo::meeting {
 
+class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
 class MicrophoneBlockConverter;
 
@@ -182,10 +189,35 @@ public:
     runtime::Observable<std::optional<std::string>> activePostProcessingMeetingId;
     runtime::Observable<std::optional<WindowRetranscriptionStatus>> windowRetranscriptionStatus;
     runtime::Observable<bool> isApplyingWindowedRetranscription{false};
-    // What the automatic analysis reads and sets; the analysis run is its own part.
-    runtime::Observable<bool> isAnalyzing{false};
-    runtime::Observable<bool> analysisStartedAutomatically{false};
+    // The history list and its search.
+    runtime::Observable<bool> isLoadingMeetings{false};
+    runtime::Observable<bool> isLoadingMoreMeetings{false};
+    runtime::Observable<bool> hasMoreMeetings{false};
+    runtime::Observable<std::optional<std::string>> meetingHistoryLoadMoreError;
+    runtime::Observable<std::string> meetingSearchText;
+    runtime::Observable<MeetingHistorySearchFilters> meetingSearchFilters;
+    runtime::Observable<bool> isSidebarCollapsed{false};
+    // The analysis run, its models and the stored analyses of the viewed meeting.
+    runtime::Observable<std::set<AnalysisMode>> selectedAnalysisModes;
     runtime::Observable<std::string> analysisCustomInstructions;
+    runtime::Observable<std::optional<std::string>> selectedAnalysisModelId;
+    runtime::Observable<bool> isAnalyzing{false};
+    runtime::Observable<double> analysisProgress{0};
+    runtime::Observable<std::string> analysisMessage;
+    runtime::Observable<std::optional<std::string>> currentAnalysisMode;
+    runtime::Observable<bool> analysisJustCompleted{false};
+    runtime::Observable<bool> analysisStartedAutomatically{false};
+    runtime::Observable<std::optional<std::string>> activeAnalysisMeetingId;
+    runtime::Observable<std::vector<AnalysisMetadataEntry>> analysisHistory;
+    runtime::Observable<bool> isLoadingAnalysisHistory{false};
+    runtime::Observable<std::vector<ReasoningModelInfoVM>> localAnalysisModels;
+    runtime::Observable<std::vector<ReasoningModelInfoVM>> apiAnalysisModels;
+    runtime::Observable<bool> useApiModelsForAnalysis{false};
+    runtime::Observable<bool> isLoadingAnalysisModels{false};
+    // A stored analysis being opened.
+    runtime::Observable<bool> isLoadingAnalysisResult{false};
+    runtime::Observable<std::optional<std::string>> analysisResultRequestedFilename;
+    runtime::Observable<std::optional<std::string>> analysisResultLoadError;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
     runtime::Observable<float> systemAudioLevelSubject{0.0f};
@@ -224,6 +256,10 @@ public:
     double retranscribeTimelineOffsetSeconds = 0;
     Socket postProcessingWebSocket() const { return postProcessingWebSocket_; }
     MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
+    std::uint64_t meetingHistoryRequestGeneration = 0;
+    std::optional<std::string> analysisResultRequestedMeetingId;
+    std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
+    Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
     SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
     int systemAudioReconnectAttempt = 0;
     bool systemAudioReconnectInFlight = false;
@@ -266,13 +302,73 @@ public:
     boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
     void startRetranscribeCadence();
     void stopRetranscribeCadence();
-    boost::asio::awaitable<void> loadMeetingHistory();
-    void autoViewJustFinishedSession();
     boost::asio::awaitable<void> runAutoAnalyze();
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
+    // A new meeting clears the post-processing display, unless a run is going on.
+    void resetPostProcessingDisplayForNewMeeting();
+
+    // The history list: pages of 50, the debounced search, answers of an outdated request dropped.
+    static constexpr int meetingHistoryPageSize = 50;
+    static constexpr double meetingSearchDebounceSeconds = 0.3;
+    static constexpr const char* sidebarCollapsedKey = "liveTranscription.sidebarCollapsed";
+    boost::asio::awaitable<void> loadMeetingHistory();
+    boost::asio::awaitable<void> loadMoreMeetingHistory();
+    void triggerMeetingSearch();
+    void setSidebarCollapsed(bool collapsed);
+    static bool storedSidebarCollapsed();
+
+    // Opening past meetings, single or grouped.
     boost::asio::awaitable<void> selectMeeting(std::string meetingId);
+    void autoViewJustFinishedSession();
+    static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
+                                                             AudioSource source, double startOffset,
+                                                             bool isPostProcessed);
+
+    // The metadata of the opened meeting, saved 750 ms after the last edit.
+    static constexpr double meetingMetadataSaveDelaySeconds = 0.75;
+    void scheduleMeetingMetadataSave();
+    // The comma-separated names, each trimmed, empty ones left out, in order.
+    static std::vector<std::string> participantNames(const std::string& text);
+
+    // New meeting, deleting and resuming.
+    // "Meeting yyyy-MM-dd HH:mm" of the local time now.
+    static std::string defaultMeetingName();
+    boost::asio::awaitable<void> startNewMeeting();
+    boost::asio::awaitable<void> deleteMeeting(std::string id);
+    boost::asio::awaitable<void> resumeSelectedMeeting();
+    // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
+    // or the entry's own duration when that is later.
+    double computeResumeTimelineOffset(const MeetingListItem* listEntry) const;
+
+    // Analysis models, runs and stored analyses.
+    boost::asio::awaitable<void> loadAnalysisModels();
     boost::asio::awaitable<void> startMeetingAnalysis();
+    boost::asio::awaitable<void> connectAnalysisWebSocket(std::string meetingId);
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId);
+    void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
+    bool isViewingActiveAnalysisMeeting() const;
+    // "Key Decisions" for decisions, and so on.
+    static std::string analysisModeDisplayName(AnalysisMode mode);
+
+    // Viewing a result.
+    struct FailedAnalysisOpen {
+        std::string filename;
+        std::string meetingId;
+    };
+    static std::optional<std::string> analysisViewTargetMeetingId(
+        const std::string& filename, const std::optional<std::string>& requestedMeetingId,
+        const std::optional<std::string>& selectedMeetingId, const std::optional<std::string>& activeAnalysisMeetingId,
+        const std::vector<std::string>& analysisHistoryFilenames, const std::vector<MeetingListItem>& meetings,
+        const std::optional<FailedAnalysisOpen>& failedOpen);
+    boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
+    void showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
+                             std::optional<std::vector<TranscriptLineDTO>> transcript);
+    static std::optional<std::vector<std::string>> analysisDisplayParticipants(
+        const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
+        const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants);
+    static std::vector<TranscriptLineDTO> transcriptLineDTOs(const std::vector<TranscriptionLine>& lines);
+    boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>> transcriptLineDTOsForAnalysis(std::string meetingId);
 
     // Transcript segments, order and the timeline splice.
     std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments, AudioSource source) const;
@@ -339,8 +435,6 @@ public:
     boost::asio::awaitable<void> prepareLiveTranscriptionModels();
     void setSessionLiveEngineOverride(std::optional<std::string> engine);
     void handleLiveTranscriptionUnavailable();
-    // The least of a new meeting: a fresh session with the live default applying again.
-    void startNewMeeting();
 
     // Sessions and stream timing.
     void prepareFreshRecordingSession();
@@ -402,6 +496,31 @@ private:
     };
 
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
+
+    struct MeetingHistoryPage {
+        std::vector<MeetingListItem> meetings;
+        bool hasMore = false;
+    };
+    boost::asio::awaitable<MeetingHistoryPage> fetchMeetingHistoryPage(std::string query, MeetingHistorySearchFilters filters,
+                                                                       std::int64_t offset);
+    void applyFailedMeetingLoad(const std::string& meetingId);
+    boost::asio::awaitable<void> loadGroupedMeeting(std::string representativeId, std::vector<MeetingMember> members,
+                                                    std::string displayName);
+    void startDeferredImprovement(const std::string& meetingId, const MeetingListItem& metadata, AudioSource source);
+    boost::asio::awaitable<std::vector<TranscriptionLine>> groupedTranscriptLines(std::vector<MeetingMember> members);
+    void resetAnalysisForNewMeeting();
+    void endAnalysisRun(std::string message);
+    void closeAnalysisSocket();
+    boost::asio::awaitable<void> receiveAnalysisMessagesUntilComplete();
+    void handleAnalysisMessage(const boost::json::object& message);
+    void handleAnalysisProgress(const boost::json::object& message);
+    void handleAnalysisComplete(const boost::json::object& message);
+    std::optional<std::string> viewedMeetingId() const;
+    static boost::asio::awaitable<void> meetingSearchAfterDebounce(std::weak_ptr<LiveTranscriptionViewModel> weak);
+    static boost::asio::awaitable<void> saveMeetingMetadata(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                            APIClient* client, std::string meetingId, std::string name,
+                                                            std::optional<std::string> purpose,
+                                                            std::vector<std::string> participants);
 
     APIClient& client() const;
     // The system's version decides: the state from 14.0, the taps from 14.2.
@@ -527,6 +646,9 @@ private:
     std::optional<runtime::TaskId> globalLineBreakTimer_;
     std::optional<runtime::TaskId> retranscribeCadenceTask_;
     Socket postProcessingWebSocket_;
+    std::optional<runtime::TaskId> meetingSearchTask_;
+    std::optional<runtime::TaskId> meetingMetadataSaveTask_;
+    Socket analysisWebSocketTask_;
     runtime::TaskScope tasks_{logContext};
 };
 

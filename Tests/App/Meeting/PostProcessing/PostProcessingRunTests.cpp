@@ -82,8 +82,7 @@ TEST_F(PostProcessingRunTests, ASourceWhoseStartFailsIsReportedAndTheNextOneStil
     EXPECT_EQ(model().postProcessingSourceIndex.get(), 0);
     EXPECT_FALSE(model().activePostProcessingMeetingId.get());
     // The meeting on screen is still the run's: the automatic analysis follows.
-    EXPECT_TRUE(model().backgroundWorkCoordinator.active);
-    EXPECT_TRUE(model().analysisStartedAutomatically.get());
+    EXPECT_EQ(requestsTo("/meetings/mic-1/analyze").size(), 1u);
 }
 
 TEST_F(PostProcessingRunTests, TwoSourcesCompleteInTurnAndTheAnalysisFollowsOnlyWithTimingAfterAndTheMeetingShown)
@@ -95,10 +94,10 @@ TEST_F(PostProcessingRunTests, TwoSourcesCompleteInTurnAndTheAnalysisFollowsOnly
         bool analyzed;
     };
     followTexts();
+    std::size_t analysesBefore = 0;
     for (const auto& testCase : {Case{"after", "after", false, true}, Case{"before", "before", false, false},
                                  Case{"another meeting shown", "after", true, false}}) {
         SCOPED_TRACE(testCase.name);
-        model().backgroundWorkCoordinator = {};
         model().selectedMeetingId.set(std::nullopt);
         model().sessionAutoAnalyzeOnComplete.set(true);
         model().sessionAutoAnalyzeModes.set({"summary"});
@@ -115,7 +114,9 @@ TEST_F(PostProcessingRunTests, TwoSourcesCompleteInTurnAndTheAnalysisFollowsOnly
         EXPECT_EQ(std::vector<std::string>(postProcessingTexts.end() - 3, postProcessingTexts.end()),
                   (std::vector<std::string>{"Completed 1/2 sources...", "Transcript tools complete!",
                                             "Transcript tools complete for all sources"}));
-        EXPECT_EQ(model().backgroundWorkCoordinator.active.has_value(), testCase.analyzed);
+        const auto analyses = requestsTo("/meetings/mic-1/analyze").size();
+        EXPECT_EQ(analyses - analysesBefore, testCase.analyzed ? 1u : 0u);
+        analysesBefore = analyses;
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(PostProcessingRunTests, RunsAreRefusedWithoutSourcesModelOrTranscriptAndW
     StartedTask<void> analyze(model().runAutoAnalyze());
     env.settle();
     EXPECT_TRUE(improvement.postProcessingStarts().empty());
-    EXPECT_FALSE(model().backgroundWorkCoordinator.active);
+    EXPECT_TRUE(requestsTo("/meetings/mic-1/analyze").empty());
     EXPECT_TRUE(model().postProcessingMessage.get().empty());
     model().isAnalyzing.set(false);
     model().sessionAutoAnalyzeModes.set({});
@@ -201,7 +202,8 @@ TEST_F(PostProcessingRunTests, EachSourcesLinesSitAtItsStartOffsetAndTheCombined
               (std::vector<std::string>{"post-Microphone-3500-4000-speaker0", "post-SystemAudio-3500-4500-speaker0"}));
 
     // A new meeting starts without them.
-    model().startNewMeeting();
+    StartedTask<void> fresh(model().startNewMeeting());
+    env.settle();
     EXPECT_TRUE(model().postProcessingSourceStartOffsets.empty());
 }
 

@@ -9,7 +9,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LiveTranscriptionPeer;
 using testing::StartedTask;
-using Request = MeetingBackgroundWorkRequest;
 
 class RecordingLifecycleTests : public testing::LiveRecorderTest {
 protected:
@@ -154,10 +153,10 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
     };
     backend->script("POST", "/meetings/m1/post-process", {testing::ScriptedAnswer::json(500, "{}")});
     std::size_t runsBefore = 0;
+    std::size_t analysesBefore = 0;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         auto& recorder = model();
-        recorder.backgroundWorkCoordinator = {};
         recorder.microphoneMeetingId.set("m1");
         recorder.postProcessingModel.set("whisper-small");
         recorder.sessionAutoRetranscribeOnStop.set(testCase.retranscribe);
@@ -174,11 +173,9 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
         const auto runs = requestsTo("/meetings/m1/post-process").size();
         EXPECT_EQ(runs - runsBefore, testCase.runs);
         runsBefore = runs;
-        std::vector<Request> work;
-        if (recorder.backgroundWorkCoordinator.active)
-            work.push_back(*recorder.backgroundWorkCoordinator.active);
-        work.insert(work.end(), recorder.backgroundWorkCoordinator.pending.begin(), recorder.backgroundWorkCoordinator.pending.end());
-        EXPECT_EQ(work.size(), testCase.analyses);
+        const auto analyses = requestsTo("/meetings/m1/analyze").size();
+        EXPECT_EQ(analyses - analysesBefore, testCase.analyses);
+        analysesBefore = analyses;
         EXPECT_EQ(recorder.sessionAutoAnalyzeTiming.get(), testCase.timingAfter);
         EXPECT_EQ(recorder.postProcessingStartedAutomatically.get(), testCase.startedAutomaticallyAfter);
         EXPECT_FALSE(recorder.isPostProcessing.get());
