@@ -113,16 +113,16 @@ boost::asio::awaitable<void> NuvloBoardVoiceCapture::runStart(std::weak_ptr<Nuvl
     std::exception_ptr failure;
     try {
         const std::optional<std::string> flow = boardVoiceTraits(surface).flowContext;
-        co_await audio->startRecording(flow);
+        auto starting = audio->startRecording(flow);
+        co_await std::move(starting);
     } catch (...) {
         failure = std::current_exception();
     }
-    auto board = weak.lock();
-    if (!board)
+    const auto board = weak.lock();
+    auto* current = stillDriving(board.get(), generation, failure);
+    if (!current || current->activeSurface_ != surface)
         co_return;
-    auto& self = board->voice();
-    if (!self.isCurrent(generation) || self.activeSurface_ != surface || (failure && runtime::isCancellation(failure)))
-        co_return;
+    auto& self = *current;
     if (!failure) {
         self.emitState(surface, "recording");
         co_return;
@@ -178,13 +178,11 @@ boost::asio::awaitable<void> NuvloBoardVoiceCapture::runFinish(std::weak_ptr<Nuv
     } catch (...) {
         failure = std::current_exception();
     }
-    auto board = weak.lock();
-    if (!board)
+    const auto board = weak.lock();
+    auto* current = stillDriving(board.get(), generation, failure);
+    if (!current)
         co_return;
-    auto& self = board->voice();
-    // A cancel or a newer capture took over; a cancellation is no failure to report.
-    if (!self.isCurrent(generation) || (failure && runtime::isCancellation(failure)))
-        co_return;
+    auto& self = *current;
     self.activeSurface_.reset();
     if (text) {
         self.emitState(surface, "idle");
@@ -224,6 +222,15 @@ boost::asio::awaitable<std::string> NuvloBoardVoiceCapture::uploadVoiceTranscrip
         co_return text;
     const auto* code = fields.if_contains("error_code");
     throw BoardUploadFailure(code && code->is_string() ? std::string(code->get_string()) : "transcription_failed");
+}
+
+NuvloBoardVoiceCapture* NuvloBoardVoiceCapture::stillDriving(NuvloBoardWebView* board, std::uint64_t generation,
+                                                             const std::exception_ptr& failure)
+{
+    // A cancel or a newer capture took over; a cancellation is no failure to report.
+    if (!board || !board->voice().isCurrent(generation) || (failure && runtime::isCancellation(failure)))
+        return nullptr;
+    return &board->voice();
 }
 
 void NuvloBoardVoiceCapture::release()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ private:
     // Cancels the current task; the next one gets a new generation.
     std::uint64_t supersede();
     bool isCurrent(std::uint64_t generation) const { return !released_ && generation == generation_; }
+    // The board's capture while the task of `generation` still drives it and was not cancelled.
+    static NuvloBoardVoiceCapture* stillDriving(NuvloBoardWebView* board, std::uint64_t generation,
+                                                const std::exception_ptr& failure);
 
     static boost::asio::awaitable<void> runStart(std::weak_ptr<NuvloBoardWebView> weak,
                                                  NuvloBoardVoiceCaptureSurface surface, std::uint64_t generation);

@@ -396,6 +396,12 @@ void NuvloBoardWebView::focusConversationComposer()
         pendingConversationComposerFocus_ = true;
 }
 
+void NuvloBoardWebView::emitThemeChanged()
+{
+    emitBridgeCallback("onThemeChanged",
+                       {{"theme", AestheticWebPayload::themePayload()}, {"fonts", AestheticWebPayload::fontPayload()}});
+}
+
 void NuvloBoardWebView::updateDetachedConversations(const std::vector<std::string>& conversationIds)
 {
     detachedConversationIds_ = conversationIds;

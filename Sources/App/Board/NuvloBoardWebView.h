@@ -104,6 +104,8 @@ public:
     // For the origin types the board knows and a non-blank id: sent, or kept for the next init.
     bool navigateToAgentTaskOrigin(const std::string& originType, const std::string& originId);
     void focusConversationComposer();
+    // "onThemeChanged" with the current theme and fonts.
+    void emitThemeChanged();
     // Sends the status item's current icon as a PNG data URL; nothing when it cannot be had.
     void emitCurrentStatusIcon();
     void updateDetachedConversations(const std::vector<std::string>& conversationIds) override;

@@ -7,6 +7,9 @@
 #include "Platform/Window.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
+#include "Support/Windows/FloatingPanelTraits.h"
+#include "Support/Windows/WebKitWindowChromeAppearance.h"
+#include "App/Board/NuvloBoardWebView.h"
 
 namespace nuvlo {
 
@@ -17,13 +20,7 @@ std::shared_ptr<platform::Window> NuvloBoardWindowChrome::makeWindow(const platf
     auto window = CustomBorderlessWindow::make(*platform::environment().windows, contentRect);
     window->setResizable(true);
     window->setTitle(title);
-    auto traits = window->traits();
-    traits.releasedWhenClosed = false;
-    traits.hidesOnDeactivate = false;
-    traits.movableByBackground = true;
-    traits.collectionBehavior = {
-        .canJoinAllSpaces = true, .stationary = stationary, .ignoresCycle = true, .fullScreenAuxiliary = true};
-    window->setTraits(traits);
+    window->setTraits(floatingPageWindowTraits(window->traits(), stationary));
     window->setLevel(platform::WindowLevel::floating);
     if (!BlueprintRevealVisibilityReporter::installedReporter(*window))
         BlueprintRevealVisibilityReporter::attach(window);
@@ -31,6 +28,20 @@ std::shared_ptr<platform::Window> NuvloBoardWindowChrome::makeWindow(const platf
     limits.minSize = minimumSize;
     window->setSizeLimits(limits);
     return window;
+}
+
+void NuvloBoardWindowChrome::mountPage(const std::shared_ptr<platform::Window>& window, NuvloBoardWebView& host,
+                                       platform::Size size, bool waitsForFadeIn)
+{
+    host.hostWindow = window;
+    const auto& view = host.webView();
+    view->setFrame({{0, 0}, size});
+    view->setAutoresizing({true, true});
+    if (waitsForFadeIn)
+        view->setAlphaValue(0);
+    window->addWebView(view);
+    WebKitWindowChromeAppearance::apply(window);
+    host.installDragArea();
 }
 
 void fadeInWebViewContent(const std::shared_ptr<platform::WebView>& webView)

@@ -15,10 +15,16 @@ class Window;
 
 namespace nuvlo {
 
+class NuvloBoardWebView;
+
 struct NuvloBoardWindowChrome {
     // `stationary` keeps the window in place when spaces change.
     static std::shared_ptr<platform::Window> makeWindow(const platform::Rect& contentRect, platform::Size minimumSize,
                                                         const std::string& title, bool stationary = false);
+    // The page fills the window at `size`, with the window's chrome and the drag strip; a page
+    // that waits for its fade-in starts transparent.
+    static void mountPage(const std::shared_ptr<platform::Window>& window, NuvloBoardWebView& host, platform::Size size,
+                          bool waitsForFadeIn);
 };
 
 // Reveals a page's web view once the page is ready: its alpha to 1 over 0.25 s, easing in.

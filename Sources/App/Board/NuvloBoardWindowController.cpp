@@ -6,9 +6,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
-#include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
@@ -92,15 +90,8 @@ void NuvloBoardWindowController::build()
     centerPanel(*window, contentSize);
     webViewHost_ = NuvloBoardWebView::make(detachedTabId_, NuvloBoardWebViewEntryPage::nuvloBoard, std::nullopt,
                                            NuvloBoardConversationPresentation::global);
-    webViewHost_->hostWindow = window;
     wireWebView(*webViewHost_);
-    const auto& view = webViewHost_->webView();
-    view->setFrame({{0, 0}, contentSize});
-    view->setAutoresizing({true, true});
-    view->setAlphaValue(0);
-    window->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window);
-    webViewHost_->installDragArea();
+    NuvloBoardWindowChrome::mountPage(window, *webViewHost_, contentSize, true);
     webViewHost_->loadContent();
     panel_ = window;
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
@@ -159,8 +150,7 @@ void NuvloBoardWindowController::setDetachedTabIds(const std::vector<std::string
 void NuvloBoardWindowController::refreshAppearance()
 {
     if (webViewHost_)
-        webViewHost_->emitBridgeCallback("onThemeChanged", {{"theme", AestheticWebPayload::themePayload()},
-                                                            {"fonts", AestheticWebPayload::fontPayload()}});
+        webViewHost_->emitThemeChanged();
 }
 
 void NuvloBoardWindowController::dismiss()

@@ -14,11 +14,9 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/Settings/ConversationWidgetSettingsAPI.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Logging/DebugPrint.h"
 #include "Support/TextChecks.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
@@ -108,15 +106,8 @@ void ConversationWindowController::build()
     });
     webViewHost_ = NuvloBoardWebView::make(std::nullopt, NuvloBoardWebViewEntryPage::conversation, std::nullopt,
                                            NuvloBoardConversationPresentation::global);
-    webViewHost_->hostWindow = window;
     wireWebView(*webViewHost_);
-    const auto& view = webViewHost_->webView();
-    view->setFrame({{0, 0}, size});
-    view->setAutoresizing({true, true});
-    view->setAlphaValue(0);
-    window->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window);
-    webViewHost_->installDragArea();
+    NuvloBoardWindowChrome::mountPage(window, *webViewHost_, size, true);
     webViewHost_->loadContent();
     panel_ = window;
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
@@ -256,8 +247,7 @@ void ConversationWindowController::setCollapsed(bool collapsed)
 void ConversationWindowController::refreshAppearance()
 {
     if (webViewHost_)
-        webViewHost_->emitBridgeCallback("onThemeChanged", {{"theme", AestheticWebPayload::themePayload()},
-                                                            {"fonts", AestheticWebPayload::fontPayload()}});
+        webViewHost_->emitThemeChanged();
 }
 
 void ConversationWindowController::scheduleSave(std::optional<runtime::TaskId>& pending,

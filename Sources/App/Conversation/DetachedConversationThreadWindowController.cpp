@@ -4,9 +4,7 @@
 #include "App/Board/NuvloBoardWindowChrome.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
-#include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
@@ -33,7 +31,6 @@ void DetachedConversationThreadWindowController::show()
     });
     host_ = NuvloBoardWebView::make(std::nullopt, NuvloBoardWebViewEntryPage::conversation, conversationId_,
                                     NuvloBoardConversationPresentation::thread);
-    host_->hostWindow = window;
     auto with = [weak](void (*action)(DetachedConversationThreadWindowController&)) {
         return [weak, action] {
             if (auto self = weak.lock())
@@ -53,12 +50,7 @@ void DetachedConversationThreadWindowController::show()
         if (self.collapseController_)
             self.collapseController_->setCollapsed(false);
     });
-    const auto& view = host_->webView();
-    view->setFrame(window->contentView()->bounds());
-    view->setAutoresizing({true, true});
-    window->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window);
-    host_->installDragArea();
+    NuvloBoardWindowChrome::mountPage(window, *host_, initialFrame_.size, false);
     window_ = window;
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
     collapseController_ = std::make_unique<WindowCollapseController>(window, compactSize, initialFrame_.size);
@@ -80,8 +72,7 @@ void DetachedConversationThreadWindowController::bringToFront()
 void DetachedConversationThreadWindowController::refreshAppearance()
 {
     if (host_)
-        host_->emitBridgeCallback("onThemeChanged", {{"theme", AestheticWebPayload::themePayload()},
-                                                     {"fonts", AestheticWebPayload::fontPayload()}});
+        host_->emitThemeChanged();
 }
 
 void DetachedConversationThreadWindowController::dismiss()
