@@ -14,6 +14,7 @@
 #include "Services/ProactiveSuggestions/AmbientSuggestionsAPI.h"
 #include "Services/Settings/ActivityCaptureSettingsAPI.h"
 #include "Services/Settings/VoiceListenerSettingsAPI.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -120,6 +121,12 @@ boost::asio::awaitable<void> StatusBarManager::startVoiceModeIntegration()
 }
 
 void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared().show(); }
+
+void StatusBarManager::openNuvloBoard()
+{
+    DevLogger::shared().info("Opening NuvloBoard from status menu", "StatusBarManager");
+    windowCoordinator.openNuvloBoard();
+}
 
 void StatusBarManager::disableStatusItem()
 {

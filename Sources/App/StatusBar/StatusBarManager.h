@@ -61,6 +61,8 @@ public:
     boost::asio::awaitable<void> startVoiceModeIntegration();
     // The menu's voice-mode action: the voice panel.
     void openVoiceMode();
+    // The menu's board action: the home board through the window coordinator.
+    void openNuvloBoard();
 
     // Takes the status item off the status bar, its menu detached; nothing when there is none.
     // It finishes before it returns, so the termination can call it in its last moments.

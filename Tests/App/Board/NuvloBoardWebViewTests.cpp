@@ -2,9 +2,11 @@
 // page only, the outgoing call form, tab and link messages, origin navigation and composer focus.
 #include <gtest/gtest.h>
 
+#include "App/AppDelegate/AppDelegate.h"
 #include "App/Board/DetachedNuvloBoardTabWindowManager.h"
 #include "App/Board/NuvloBoardTest.h"
 #include "App/Board/NuvloBoardWebView.h"
+#include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Platform/Headless/HeadlessWorkspace.h"
 #include "Platform/Pasteboard.h"

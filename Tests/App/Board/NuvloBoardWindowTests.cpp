@@ -43,7 +43,9 @@ protected:
 TEST_F(NuvloBoardWindows, TheMainBoardOpensCentredOnTheMainScreenAndTheToDosUnderThePointer)
 {
     platform->windows->setMouseLocation({2000, 500});
-    windowCoordinator().openNuvloBoard();
+    delegate->statusBarManager->openNuvloBoard();
+    EXPECT_EQ(logLinesContaining("Opening NuvloBoard from status menu"), 1u);
+    EXPECT_EQ(logLinesContaining("Coordinator received NuvloBoard show request"), 1u);
     const auto board = windowCoordinator().nuvloBoardWindowController()->panel();
     EXPECT_EQ(board->title(), "Nuvlo");
     EXPECT_EQ(board->frame(), (Rect{{160, 77.5}, {1120, 720}}));

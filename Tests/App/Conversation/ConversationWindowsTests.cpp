@@ -2,6 +2,7 @@
 // board, against the stand-in's widget settings, in virtual time.
 #include <gtest/gtest.h>
 
+#include "App/AppDelegate/AppDelegate.h"
 #include "App/Board/NuvloBoardTest.h"
 #include "App/Board/NuvloBoardWebView.h"
 #include "App/Board/NuvloBoardWindowController.h"
