@@ -1,7 +1,7 @@
 // Local files for the board's composers: open panels, the workspace folder panel, files dropped
 // on the page for the composer the page armed (one drop per arming), and pasted images written to
 // files. Every file handed to the page has its folder granted to the page's inline previews.
-// Part of one board web view; main thread only.
+// Belongs to one board web view; main thread only.
 #pragma once
 
 #include <optional>

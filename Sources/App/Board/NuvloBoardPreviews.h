@@ -1,5 +1,5 @@
 // The board's side of artifact previews: the page's preview and file-action messages, answered
-// through the board's own native previews over its web view. Part of one board web view; main
+// through the board's own native previews over its web view. Belongs to one board web view; main
 // thread only.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The board's tabs whose content lives elsewhere: agent-task results and meetings laid over the
 // board's web view when their own windows are not up, and the conversation, which the board page
 // shows itself and marks unavailable while the conversation widget is on screen. Also the agent
-// task chosen on the home tab, delivered once the agent-task surface can show it. Part of one
+// task chosen on the home tab, delivered once the agent-task surface can show it. Belongs to one
 // board web view; main thread only.
 #pragma once
 

@@ -1,7 +1,7 @@
 // A spoken turn for the board's home composer or the conversation composer: the page starts,
 // stops or cancels it, this view's own recorder captures it, and the recording goes to the
 // backend's board transcription for its text. One capture at a time per board web view; a newer
-// start or finish supersedes the task before it, and a superseded task reports nothing. Part of
+// start or finish supersedes the task before it, and a superseded task reports nothing. Belongs to
 // one board web view; main thread only.
 #pragma once
 

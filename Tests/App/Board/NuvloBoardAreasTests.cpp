@@ -356,6 +356,9 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     meetings->coordinator()->showStandaloneWebMeeting();
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "separate_window"}}}));
     EXPECT_FALSE(todos->surfaces().meetingAssistantEmbeddedHost());
+    // Closing it brings the meetings back into the board.
+    meetings->coordinator()->standaloneWindow()->close();
+    EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "embedded"}}}));
     todos->tearDown();
     EXPECT_FALSE(MeetingPresentationCoordinator::shared().isBoardVisible);
 }

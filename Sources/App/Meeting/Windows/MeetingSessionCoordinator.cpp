@@ -12,6 +12,15 @@ namespace {
 
 constexpr platform::Size standaloneMeetingWindowSize{960, 680};
 
+void setMeetingStandaloneVisible(bool visible)
+{
+    auto& presentation = MeetingPresentationCoordinator::shared();
+    if (presentation.isStandaloneVisible == visible)
+        return;
+    presentation.isStandaloneVisible = visible;
+    presentation.notifyObservers();
+}
+
 } // namespace
 
 MeetingSessionCoordinator::MeetingSessionCoordinator() = default;
@@ -25,16 +34,16 @@ void MeetingSessionCoordinator::showWebMeeting()
 
 void MeetingSessionCoordinator::showStandaloneWebMeeting()
 {
-    if (!standaloneWindow_) {
+    if (!standaloneWindow_ || standaloneWindow_->isClosed()) {
         standaloneWindow_ = CustomBorderlessWindow::make(*platform::environment().windows, {{0, 0}, standaloneMeetingWindowSize});
         standaloneWindow_->center();
+        windowEvents_ = standaloneWindow_->observe([](platform::WindowEvent event) {
+            if (event == platform::WindowEvent::willClose)
+                setMeetingStandaloneVisible(false);
+        });
     }
     standaloneWindow_->makeKeyAndOrderFront();
-    auto& presentation = MeetingPresentationCoordinator::shared();
-    if (!presentation.isStandaloneVisible) {
-        presentation.isStandaloneVisible = true;
-        presentation.notifyObservers();
-    }
+    setMeetingStandaloneVisible(true);
 }
 
 } // namespace nuvlo

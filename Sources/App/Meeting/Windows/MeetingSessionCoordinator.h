@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "Platform/Runtime/Subscription.h"
+
 namespace nuvlo::platform {
 class Window;
 }
@@ -24,12 +26,13 @@ public:
 
     // The standalone window, then the application to the front.
     void showWebMeeting();
-    // Makes the standalone window once and shows it.
+    // Makes the standalone window (again once closed) and shows it; it counts as visible until it closes.
     void showStandaloneWebMeeting();
     const std::shared_ptr<platform::Window>& standaloneWindow() const { return standaloneWindow_; }
 
 private:
     std::shared_ptr<platform::Window> standaloneWindow_;
+    runtime::Subscription windowEvents_;
 };
 
 } // namespace nuvlo
