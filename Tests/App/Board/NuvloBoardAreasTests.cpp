@@ -169,6 +169,25 @@ TEST_F(NuvloBoardAreas, OneCaptureAtATimeAndAnEmptyTurnHasNoAudio)
     EXPECT_TRUE(requestsTo(homeTranscribe).empty());
 }
 
+TEST_F(NuvloBoardAreas, AMicrophoneThatCannotStartEndsTheTurnWithItsReason)
+{
+    engine->setStartFailure("the device is busy");
+    post({{"type", "startConversationVoiceCapture"}});
+    drive();
+    const auto events = takeAllEvents(*host);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].second, (boost::json::object{{"state", "starting"}}));
+    EXPECT_EQ(events[1].first, "onConversationVoiceCaptureState");
+    EXPECT_EQ(events[1].second.at("state"), "error");
+    EXPECT_EQ(events[2].first, "onConversationVoiceCaptureFinished");
+    EXPECT_EQ(events[2].second.at("error"), events[1].second.at("error"));
+    EXPECT_FALSE(host->voice().activeVoiceCaptureSurface());
+    // The next start is not refused.
+    engine->setStartFailure(std::nullopt);
+    recordHomeTurn();
+    EXPECT_TRUE(host->voice().activeVoiceCaptureSurface());
+}
+
 TEST_F(NuvloBoardAreas, ACancelDuringTheUploadEndsTheTurnWithNothingAfter)
 {
     auto slow = ScriptedAnswer::json(200, R"({"success":true,"transcription":"late"})");
