@@ -1,5 +1,5 @@
 // The status item as the status-bar manager keeps it: the system item, its menu and the state
-// its icon shows.
+// its icon shows. Each icon update is announced, so pages that show the icon can follow it.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,8 @@ namespace nuvlo {
 struct StatusBarItem {
     static constexpr const char* activeIconName = "StatusBarIconActive";
     static constexpr const char* idleIconName = "StatusBarIconIdle";
+    // Posted after each update with {"iconName"}, the status item as sender.
+    static constexpr const char* iconDidChangeNotification = "NuvloStatusBarIconDidChange";
 
     // None once the item has been taken off the status bar.
     std::shared_ptr<platform::StatusItem> statusItem;
@@ -22,8 +24,10 @@ struct StatusBarItem {
     bool isActiveState = false;
     bool isRecordingState = false;
 
-    // Shows the icon that belongs to the current state.
+    // Shows the icon that belongs to the current state, then announces it.
     void updateIconForCurrentState();
+    // The name of the bundle image the item shows for the current state.
+    std::string currentIconResourceName() const;
 };
 
 } // namespace nuvlo

@@ -6,6 +6,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/ProblemReport/ProblemReportService.h"
 #include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/StatusBar/StatusBarMenuUpdater.h"
@@ -26,6 +27,7 @@
 #include "Services/Settings/VoiceListenerSettingsAPI.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Logging/DebugPrint.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -279,6 +281,7 @@ bool StatusBarManager::performMenuAction(const std::string& action)
     using Action = void (StatusBarManager::*)();
     static const std::map<std::string, Action, std::less<>> actions{
         {"openNewSettings", &StatusBarManager::openNewSettings},
+        {"openNuvloBoard", &StatusBarManager::openNuvloBoard},
         {"toggleHotkeys", &StatusBarManager::toggleHotkeys},
         {"toggleVoiceListener", &StatusBarManager::toggleVoiceListener},
         {"toggleActivityCapture", &StatusBarManager::toggleActivityCapture},
@@ -290,6 +293,7 @@ bool StatusBarManager::performMenuAction(const std::string& action)
         {"openAssistantSession", &StatusBarManager::openAssistantSession},
         {"openAgentTask", &StatusBarManager::openAgentTask},
         {"openAmbientSuggestions", &StatusBarManager::openAmbientSuggestions},
+        {"openLiveTranscription", &StatusBarManager::openLiveTranscription},
         {"openVoiceMode", &StatusBarManager::openVoiceMode},
         {"reportProblem", &StatusBarManager::reportProblem},
         {"reportProblemOnGitHub", &StatusBarManager::reportProblemOnGitHub},
@@ -457,7 +461,15 @@ void StatusBarManager::openAmbientSuggestions()
     });
 }
 
+void StatusBarManager::openLiveTranscription() { windowCoordinator.meetingSessionCoordinator()->showWebMeeting(); }
+
 void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared().show(); }
+
+void StatusBarManager::openNuvloBoard()
+{
+    DevLogger::shared().info("Opening NuvloBoard from status menu", "StatusBarManager");
+    windowCoordinator.openNuvloBoard();
+}
 
 void StatusBarManager::reportProblem()
 {
