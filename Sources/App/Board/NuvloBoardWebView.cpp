@@ -412,15 +412,12 @@ void NuvloBoardWebView::updateDetachedConversations(const std::vector<std::strin
 void NuvloBoardWebView::emitCurrentStatusIcon()
 {
     const auto delegate = AppDelegate::current();
-    const auto& bundle = platform::environment().mainBundle;
-    const auto resources = bundle ? bundle->resourcePath() : std::nullopt;
-    if (!delegate || !delegate->statusBarManager || !resources)
+    if (!delegate || !delegate->statusBarManager)
         return;
-    const auto name = delegate->statusBarManager->statusBarItem.currentIconResourceName();
-    auto data = platform::environment().fileSystem->readFile(*resources / (name + ".png"));
-    if (!data)
+    auto image = StatusBarItem::findIcon(delegate->statusBarManager->statusBarItem.currentIconResourceName());
+    if (!image)
         return;
-    const auto bitmap = platform::Bitmap::decode(std::move(data.value()));
+    const auto bitmap = platform::Bitmap::decode(std::move(image->data));
     const auto png = bitmap ? bitmap->pngImage() : std::nullopt;
     if (!png || png->data.empty())
         return;

@@ -42,8 +42,10 @@ bool checksVoiceModeItem(const VoiceModePhase& phase) { return !phase.isOffOrFai
 
 boost::asio::awaitable<void> setUpStatusItemAndMenu(WeakManager weak)
 {
-    if (auto self = weak.lock())
+    if (auto self = weak.lock()) {
+        self->statusBarItem.setupStatusBar();
         self->setupMenu();
+    }
     co_return;
 }
 
@@ -127,13 +129,15 @@ std::shared_ptr<StatusBarManager> StatusBarManager::make(std::shared_ptr<platfor
                                                          APIClient* client, HotkeyService* hotkeys)
 {
     auto manager = std::make_shared<StatusBarManager>(std::move(statusBarProvider), client, hotkeys);
+    manager->statusBarItem.statusBarManager = manager;
     manager->start();
     return manager;
 }
 
 StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client,
                                    HotkeyService* hotkeys)
-    : statusBarProvider_(std::move(statusBarProvider))
+    : statusBarItem(statusBarProvider)
+    , statusBarProvider_(std::move(statusBarProvider))
     , client_(client)
     , hotkeys_(hotkeys)
 {
@@ -175,18 +179,13 @@ void StatusBarManager::start()
 
 void StatusBarManager::setupMenu()
 {
-    if (!statusBarItem.statusItem) {
-        debugPrint("Creating status item...");
-        statusBarItem.statusItem = statusBarProvider_->makeStatusItem();
-        statusBarItem.updateIconForCurrentState();
-        debugPrint("Status item created successfully");
-    }
     const WeakManager weak = weak_from_this();
     auto menu = StatusBarMenuBuilder::buildMenu(hotkeys(), [weak](const std::string& action) {
         if (auto self = weak.lock())
             self->performMenuAction(action);
     });
-    statusBarItem.statusItem->setMenu(menu);
+    if (statusBarItem.statusItem)
+        statusBarItem.statusItem->setMenu(menu);
     statusBarItem.statusMenu = menu;
     if (auto* notice = menu->itemWithTag(B::startupNoticeTag))
         notice->isHidden = client().isBackendAvailable();

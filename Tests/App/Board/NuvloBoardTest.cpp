@@ -38,7 +38,7 @@ NuvloBoardTest::NuvloBoardTest()
         std::ofstream(file) << "<!doctype html><title>board</title>";
     }
     const auto icon = platform::Bitmap::make(2, 2, std::vector<platform::Pixel>(4, platform::Pixel{10, 20, 30, 255}));
-    std::ofstream(resources() / (std::string(StatusBarItem::idleIconName) + ".png"), std::ios::binary) << icon->pngImage()->data;
+    std::ofstream(resources() / "StatusBarIcon_TN_MN_BN.png", std::ios::binary) << icon->pngImage()->data;
     NuvloBoardWebView::hostOptions() = AgentTaskResultWebView::hostOptions();
     ConversationWindowController::client() = &client();
     delegate = std::make_shared<AppDelegate>();

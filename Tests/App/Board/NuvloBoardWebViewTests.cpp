@@ -101,7 +101,7 @@ TEST_F(NuvloBoardPage, TheStatusIconFollowsTheStatusItem)
     // The active icon is not among the resources: nothing is sent.
     item.isActiveState = true;
     item.updateIconForCurrentState();
-    EXPECT_EQ(item.currentIconResourceName(), StatusBarItem::activeIconName);
+    EXPECT_EQ(item.currentIconResourceName(), "StatusBarIcon_TG_MN_BN");
     EXPECT_TRUE(takeEvents(*host, "onStatusIconChanged").empty());
 }
 
