@@ -232,6 +232,15 @@ private:
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
 
+    // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
+    // the snapshot, then success; with the pane gone it sends nothing.
+    void refreshPermissionsApplicationSnapshot(const std::string& requestId);
+    void performPermissionsApplicationRequest(const std::string& requestId, const std::string& kind);
+    void performPermissionsApplicationOpenSystemSettings(const std::optional<std::string>& requestId,
+                                                         const std::string& kind);
+    // A refresh in a main-thread task of its own.
+    void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
+
     // The date and time pane.
     boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();
     boost::asio::awaitable<void> putDateDisplayStyle(std::string requestId, std::string style);
