@@ -125,40 +125,36 @@ void SettingsShellWindowController::performPermissionsCommandSecurityAddPattern(
                                                                                 const std::string& patternType,
                                                                                 const std::string& description)
 {
-    const auto bridge = permissionsCommandSecurityWebView;
-    if (!bridge)
-        return;
-    if (const auto error = PermissionsCommandSecurityChecks::whitelistValidationError(pattern, patternType))
-        return bridge->sendIntentResult(requestId, "error", *error);
-    startTask("command security add",
-              finishPermissionsCommandSecurityChange(
-                  requestId,
-                  [=](PermissionsSettingsViewModel& model) { return model.addWhitelistPattern(pattern, patternType, description); },
-                  [=](const PermissionsSettingsViewModel& model) {
-                      return listsPattern(model, std::nullopt, pattern, patternType, description);
-                  },
-                  "Failed to add the whitelist pattern."));
+    performPermissionsCommandSecurityPatternChange(requestId, std::nullopt, pattern, patternType, description);
 }
 
 void SettingsShellWindowController::performPermissionsCommandSecurityUpdatePattern(
     const std::string& requestId, const std::string& id, const std::string& pattern, const std::string& patternType,
     const std::string& description)
 {
+    performPermissionsCommandSecurityPatternChange(requestId, id, pattern, patternType, description);
+}
+
+void SettingsShellWindowController::performPermissionsCommandSecurityPatternChange(
+    const std::string& requestId, const std::optional<std::string>& id, const std::string& pattern,
+    const std::string& patternType, const std::string& description)
+{
     const auto bridge = permissionsCommandSecurityWebView;
     if (!bridge)
         return;
     if (const auto error = PermissionsCommandSecurityChecks::whitelistValidationError(pattern, patternType))
         return bridge->sendIntentResult(requestId, "error", *error);
-    startTask("command security edit",
-              finishPermissionsCommandSecurityChange(
-                  requestId,
-                  [=](PermissionsSettingsViewModel& model) {
-                      return model.updateWhitelistPattern(id, pattern, patternType, description);
-                  },
-                  [=](const PermissionsSettingsViewModel& model) {
-                      return listsPattern(model, id, pattern, patternType, description);
-                  },
-                  "Failed to update the whitelist pattern."));
+    ChangeStep change = [=](PermissionsSettingsViewModel& model) {
+        return id ? model.updateWhitelistPattern(*id, pattern, patternType, description)
+                  : model.addWhitelistPattern(pattern, patternType, description);
+    };
+    ChangeCheck listed = [=](const PermissionsSettingsViewModel& model) {
+        return listsPattern(model, id, pattern, patternType, description);
+    };
+    startTask(id ? "command security edit" : "command security add",
+              finishPermissionsCommandSecurityChange(requestId, std::move(change), std::move(listed),
+                                                     id ? "Failed to update the whitelist pattern."
+                                                        : "Failed to add the whitelist pattern."));
 }
 
 void SettingsShellWindowController::performPermissionsCommandSecurityDeletePattern(const std::string& requestId,

@@ -244,6 +244,10 @@ private:
                                                         const std::string& pattern, const std::string& patternType,
                                                         const std::string& description);
     void performPermissionsCommandSecurityDeletePattern(const std::string& requestId, const std::string& id);
+    // An addition without `id`, an edit with one: checked at once, then sent in a task.
+    void performPermissionsCommandSecurityPatternChange(const std::string& requestId, const std::optional<std::string>& id,
+                                                        const std::string& pattern, const std::string& patternType,
+                                                        const std::string& description);
     boost::asio::awaitable<void> confirmAndRemoveWhitelistPattern(std::string requestId, std::string id);
     // Raises the generation, runs `change` on the model, judges it with `succeeded` before the
     // reload, then sends the snapshot and the result (`fallback` when the model gave no text).

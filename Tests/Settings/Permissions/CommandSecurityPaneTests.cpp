@@ -145,6 +145,23 @@ TEST_F(CommandSecurityPane, ABackendThatTrimsThePatternLeavesTheAdditionUnconfir
               (std::vector<std::string>{"snapshot", "intentResult Failed to add the whitelist pattern."}));
 }
 
+TEST_F(CommandSecurityPane, AnEditTheBackendHoldsSucceedsAndTwoQuickReadiesGetOneInit)
+{
+    const std::string edited = R"({"id":"w1","pattern":"ls -l","pattern_type":"exact","description":"long",
+        "use_count":0,"risk_level":"low"})";
+    backend->script("PUT", std::string(patternsPath) + "/w1", {ScriptedAnswer::json(200, edited)});
+    backend->script("GET", patternsPath, {ScriptedAnswer::json(200, R"({"patterns":[)" + edited + R"(],"total_count":1})")});
+    const auto events = ask({{"type", "requestUpdateWhitelistPattern"}, {"requestId", "e"}, {"id", "w1"},
+                             {"pattern", "ls -l"}, {"patternType", "exact"}, {"description", "long"}});
+    EXPECT_EQ(outline(events), (std::vector<std::string>{"snapshot", "intentResult success"}));
+    EXPECT_EQ(events[0].at("whitelistPatterns").at(0).at("pattern"), "ls -l");
+
+    post(securityHandler, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    post(securityHandler, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    drive();
+    EXPECT_EQ(outline(takeEvents(securityPageObject)), std::vector<std::string>{"init"});
+}
+
 TEST_F(CommandSecurityPane, TheRemovalSheetAsksFirstAndCancelSendsNoSnapshot)
 {
     const boost::json::object removal{{"type", "requestDeleteWhitelistPattern"}, {"requestId", "d"}, {"id", "w1"}};
