@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Services/Auth/AccountCredentialStore.h"
+#include "Services/Auth/VaultAccountItems.h"
 
 namespace nuvlo {
 
@@ -12,6 +13,9 @@ public:
     AccountCredentialStore& credentialStore() { return credentialStore_; }
 
 private:
+    AuthService();
+
+    VaultAccountItems vaultAccountItems_;
     AccountCredentialStore credentialStore_;
 };
 

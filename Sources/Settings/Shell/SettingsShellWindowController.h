@@ -35,6 +35,7 @@
 #include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Models/ModelDownloadInfo.h"
+#include "Settings/Permissions/PermissionsCommandSecurityPatch.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
@@ -231,6 +232,37 @@ private:
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
+
+    // The command-security pane. Every change that reaches the backend ends with a full reload,
+    // then a snapshot and the request's result.
+    boost::asio::awaitable<void> loadPermissionsCommandSecurityAndSendInit();
+    boost::asio::awaitable<void> applyPermissionsCommandSecurityPatch(std::string requestId,
+                                                                      PermissionsCommandSecurityPatch patch);
+    void performPermissionsCommandSecurityAddPattern(const std::string& requestId, const std::string& pattern,
+                                                     const std::string& patternType, const std::string& description);
+    void performPermissionsCommandSecurityUpdatePattern(const std::string& requestId, const std::string& id,
+                                                        const std::string& pattern, const std::string& patternType,
+                                                        const std::string& description);
+    void performPermissionsCommandSecurityDeletePattern(const std::string& requestId, const std::string& id);
+    // An addition without `id`, an edit with one: checked at once, then sent in a task.
+    void performPermissionsCommandSecurityPatternChange(const std::string& requestId, const std::optional<std::string>& id,
+                                                        const std::string& pattern, const std::string& patternType,
+                                                        const std::string& description);
+    boost::asio::awaitable<void> confirmAndRemoveWhitelistPattern(std::string requestId, std::string id);
+    // Raises the generation, runs `change` on the model, judges it with `succeeded` before the
+    // reload, then sends the snapshot and the result (`fallback` when the model gave no text).
+    boost::asio::awaitable<void> finishPermissionsCommandSecurityChange(
+        std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
+        std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback);
+
+    // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
+    // the snapshot, then success; with the pane gone it sends nothing.
+    void refreshPermissionsApplicationSnapshot(const std::string& requestId);
+    void performPermissionsApplicationRequest(const std::string& requestId, const std::string& kind);
+    void performPermissionsApplicationOpenSystemSettings(const std::optional<std::string>& requestId,
+                                                         const std::string& kind);
+    // A refresh in a main-thread task of its own.
+    void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
 
     // The date and time pane.
     boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();

@@ -2,7 +2,7 @@
 // every one of the five counted as required, and the page's snake_case form.
 #include <gtest/gtest.h>
 
-#include "App/Onboarding/SetupPermissionsStatusEvaluator.h"
+#include "Services/Permissions/SetupPermissionsStatusEvaluator.h"
 #include "Support/PlatformTestEnvironment.h"
 
 namespace nuvlo::testing {

@@ -1,4 +1,4 @@
-#include "App/Onboarding/SetupPermissionsStatusEvaluator.h"
+#include "Services/Permissions/SetupPermissionsStatusEvaluator.h"
 
 #include "Platform/Accessibility.h"
 #include "Platform/Audio/MicrophonePermission.h"
