@@ -399,6 +399,18 @@ private:
     static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
 
+    // The skills pane.
+    using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadSkillsSettingsAndSendInit();
+    void startSkillsAction(const std::string& requestId, SkillsAction action);
+    boost::asio::awaitable<void> performSkillsAction(std::string requestId, SkillsAction action);
+    // A refused intent: the state, then the error; nothing else changes.
+    void rejectSkillsRequest(const std::string& requestId, const std::string& message) const;
+    boost::asio::awaitable<void> confirmAndDeleteSkill(std::string requestId, std::string slug);
+    void openSkillsEditor(const ProfileEditorRequest& request);
+    boost::asio::awaitable<void> openSkillsReconciliationWorkspace();
+    void sendSkillsSnapshot() const;
+
     // The memory-intelligence pane.
     boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();
     boost::asio::awaitable<void> putMemorySetting(std::string requestId, ReactMemorySettingPatch patch);

@@ -1,0 +1,83 @@
+#include "App/ProfileEditor/ProfileEditorWebView.h"
+
+#include "Platform/WebView.h"
+#include "Services/APIClient/APIClient.h"
+#include "Support/Appearance/AestheticWebPayload.h"
+#include "Support/WebView/BundledPageHost.h"
+#include "Support/Windows/WindowDragAreaView.h"
+
+namespace nuvlo {
+
+namespace {
+
+constexpr double editorDragHeight = 54;
+constexpr double editorDragLeading = 70;
+
+} // namespace
+
+std::shared_ptr<ProfileEditorWebView> ProfileEditorWebView::make(ProfileEditorRequest request, Actions actions,
+                                                                 const NuvloWebViewConfigurationFactory::Options& options)
+{
+    std::shared_ptr<ProfileEditorWebView> view(new ProfileEditorWebView(request, std::move(actions)));
+    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration(request));
+    BundledPageHost::Page page{handlerName, assetFolderName, pagePath,
+                               [script](platform::WebViewConfiguration& configuration) {
+                                   configuration.userContentController->addUserScript(
+                                       {script, platform::InjectionTime::atDocumentStart, true});
+                               }};
+    view->page_ = BundledPageHost::make(std::move(page), options, view);
+    WindowDragAreaView::installAlongTop(*view->webView(), editorDragHeight, editorDragLeading, 0);
+    return view;
+}
+
+ProfileEditorWebView::ProfileEditorWebView(ProfileEditorRequest request, Actions actions)
+    : request_(std::move(request))
+    , actions_(std::move(actions))
+{
+}
+
+ProfileEditorWebView::~ProfileEditorWebView() = default;
+
+const std::shared_ptr<platform::WebView>& ProfileEditorWebView::webView() const { return page_->webView(); }
+
+boost::json::object ProfileEditorWebView::configuration(const ProfileEditorRequest& request)
+{
+    return {{"mode", request.modeText()},
+            {"identifier", request.item},
+            {"apiBaseUrl", APIClient::shared().baseURL()},
+            {"theme", AestheticWebPayload::themePayload()},
+            {"fonts", AestheticWebPayload::fontPayload()}};
+}
+
+void ProfileEditorWebView::loadContent() { page_->loadPageOrLogAbsence("[ProfileEditorWebView] ", "ProfileEditor"); }
+
+void ProfileEditorWebView::sendThemeChanged() { page_->sendThemeToConfiguration(configGlobal, "nuvloProfileEditor"); }
+
+void ProfileEditorWebView::detach()
+{
+    page_->detach();
+    actions_ = {};
+}
+
+void ProfileEditorWebView::handleMessage(const boost::json::value& body)
+{
+    const auto* object = body.if_object();
+    const auto* action = object ? object->if_contains("action") : nullptr;
+    if (!action || !action->is_string())
+        return;
+    const std::string_view name = action->get_string();
+    if (name == "saved" || name == "declined" || name == "close") {
+        const auto* changed = object->if_contains("didChange");
+        if (actions_.onClosed)
+            actions_.onClosed(changed && changed->is_bool() && changed->get_bool());
+    } else if (name == "minimize") {
+        if (actions_.onMinimize)
+            actions_.onMinimize();
+    } else if (name == "openSourceTask") {
+        const auto* taskId = object->if_contains("taskId");
+        if (taskId && taskId->is_string() && !taskId->get_string().empty() && actions_.onOpenSourceTask)
+            actions_.onOpenSourceTask(std::string(taskId->get_string()));
+    }
+}
+
+} // namespace nuvlo
