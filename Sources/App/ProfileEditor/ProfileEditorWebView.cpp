@@ -16,10 +16,11 @@ constexpr double editorDragLeading = 70;
 } // namespace
 
 std::shared_ptr<ProfileEditorWebView> ProfileEditorWebView::make(ProfileEditorRequest request, Actions actions,
+                                                                 const APIClient& client,
                                                                  const NuvloWebViewConfigurationFactory::Options& options)
 {
     std::shared_ptr<ProfileEditorWebView> view(new ProfileEditorWebView(request, std::move(actions)));
-    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration(request));
+    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration(request, client));
     BundledPageHost::Page page{handlerName, assetFolderName, pagePath,
                                [script](platform::WebViewConfiguration& configuration) {
                                    configuration.userContentController->addUserScript(
@@ -40,11 +41,11 @@ ProfileEditorWebView::~ProfileEditorWebView() = default;
 
 const std::shared_ptr<platform::WebView>& ProfileEditorWebView::webView() const { return page_->webView(); }
 
-boost::json::object ProfileEditorWebView::configuration(const ProfileEditorRequest& request)
+boost::json::object ProfileEditorWebView::configuration(const ProfileEditorRequest& request, const APIClient& client)
 {
     return {{"mode", request.modeText()},
             {"identifier", request.item},
-            {"apiBaseUrl", APIClient::shared().baseURL()},
+            {"apiBaseUrl", client.baseURL()},
             {"theme", AestheticWebPayload::themePayload()},
             {"fonts", AestheticWebPayload::fontPayload()}};
 }

@@ -20,6 +20,7 @@ struct NavigationResult;
 
 namespace nuvlo {
 
+class APIClient;
 class BundledPageHost;
 
 class ProfileEditorWebView : public std::enable_shared_from_this<ProfileEditorWebView> {
@@ -36,13 +37,13 @@ public:
         std::function<void(const std::string& taskId)> onOpenSourceTask;
     };
 
-    static std::shared_ptr<ProfileEditorWebView> make(ProfileEditorRequest request, Actions actions,
+    static std::shared_ptr<ProfileEditorWebView> make(ProfileEditorRequest request, Actions actions, const APIClient& client,
                                                       const NuvloWebViewConfigurationFactory::Options& options);
     ~ProfileEditorWebView();
 
     const std::shared_ptr<platform::WebView>& webView() const;
     // What the page reads before its own scripts: mode, identifier, backend URL, theme and fonts.
-    static boost::json::object configuration(const ProfileEditorRequest& request);
+    static boost::json::object configuration(const ProfileEditorRequest& request, const APIClient& client);
     // Loads the page; a missing page leaves the view empty and logs one line.
     void loadContent();
     void sendThemeChanged();

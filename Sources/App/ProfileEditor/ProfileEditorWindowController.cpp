@@ -24,12 +24,12 @@ constexpr platform::Size editorWindowSize{760, 620};
 } // namespace
 
 std::shared_ptr<ProfileEditorWindowController> ProfileEditorWindowController::make(ProfileEditorRequest request,
-                                                                                   Completion completion,
+                                                                                   Completion completion, APIClient& client,
                                                                                    WebViewOptions webViewOptions)
 {
     std::shared_ptr<ProfileEditorWindowController> controller(
         new ProfileEditorWindowController(std::move(request), std::move(completion)));
-    controller->build(webViewOptions ? webViewOptions() : WebViewBackendAccess::defaultOptions());
+    controller->build(client, webViewOptions ? webViewOptions() : WebViewBackendAccess::defaultOptions());
     return controller;
 }
 
@@ -52,7 +52,7 @@ std::string ProfileEditorWindowController::title(const ProfileEditorRequest& req
     return "";
 }
 
-void ProfileEditorWindowController::build(const NuvloWebViewConfigurationFactory::Options& options)
+void ProfileEditorWindowController::build(APIClient& client, const NuvloWebViewConfigurationFactory::Options& options)
 {
     auto& windows = *platform::environment().windows;
     window_ = CustomBorderlessWindow::make(windows, {{0, 0}, editorWindowSize});
@@ -78,7 +78,7 @@ void ProfileEditorWindowController::build(const NuvloWebViewConfigurationFactory
             AgentTaskResultPresentationRouter::showExistingAgentTask(taskId);
             platform::environment().application->activate(true);
         }};
-    page_ = ProfileEditorWebView::make(request_, std::move(actions), options);
+    page_ = ProfileEditorWebView::make(request_, std::move(actions), client, options);
     const auto& view = page_->webView();
     view->setFrame({{0, 0}, editorWindowSize});
     view->setAutoresizing({true, true});

@@ -19,6 +19,7 @@ class Window;
 
 namespace nuvlo {
 
+class APIClient;
 class ProfileEditorWebView;
 class WindowKeyboardShortcuts;
 
@@ -30,7 +31,7 @@ public:
 
     // Builds the window and loads the page; the window shows with show().
     static std::shared_ptr<ProfileEditorWindowController> make(ProfileEditorRequest request, Completion completion,
-                                                               WebViewOptions webViewOptions = {});
+                                                               APIClient& client, WebViewOptions webViewOptions = {});
     ~ProfileEditorWindowController() override;
 
     static std::string title(const ProfileEditorRequest& request);
@@ -44,7 +45,7 @@ public:
 private:
     ProfileEditorWindowController(ProfileEditorRequest request, Completion completion);
 
-    void build(const NuvloWebViewConfigurationFactory::Options& options);
+    void build(APIClient& client, const NuvloWebViewConfigurationFactory::Options& options);
     void finish(bool changed);
 
     ProfileEditorRequest request_;

@@ -14,7 +14,7 @@ std::map<std::string, std::shared_ptr<ProfileEditorWindowController>>& activeEdi
     return controllers;
 }
 
-void openEditorWindow(const ProfileEditorRequest& request, ProfileEditorLauncher::OnClose completion,
+void openEditorWindow(const ProfileEditorRequest& request, ProfileEditorLauncher::OnClose completion, APIClient& client,
                       const ProfileEditorWindowController::WebViewOptions& webViewOptions)
 {
     const auto key = request.windowKey();
@@ -29,7 +29,7 @@ void openEditorWindow(const ProfileEditorRequest& request, ProfileEditorLauncher
             if (auto found = controllers.find(key); found != controllers.end() && found->second == slot->lock())
                 controllers.erase(found);
         },
-        webViewOptions);
+        client, webViewOptions);
     *slot = controller;
     activeEditorControllers()[key] = controller;
     controller->show();
@@ -37,13 +37,13 @@ void openEditorWindow(const ProfileEditorRequest& request, ProfileEditorLauncher
 
 } // namespace
 
-void ProfileEditorWindows::install(ProfileEditorWindowController::WebViewOptions webViewOptions)
+void ProfileEditorWindows::install(APIClient& client, ProfileEditorWindowController::WebViewOptions webViewOptions)
 {
     activeEditorControllers().clear();
     ProfileEditorLauncher::shared().install(
         {.open =
-             [webViewOptions](const ProfileEditorRequest& request, ProfileEditorLauncher::OnClose completion) {
-                 openEditorWindow(request, std::move(completion), webViewOptions);
+             [&client, webViewOptions](const ProfileEditorRequest& request, ProfileEditorLauncher::OnClose completion) {
+                 openEditorWindow(request, std::move(completion), client, webViewOptions);
              },
          .bringToFront =
              [](const std::string& windowKey) {

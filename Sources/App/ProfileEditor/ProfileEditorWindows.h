@@ -8,7 +8,7 @@ namespace nuvlo {
 
 struct ProfileEditorWindows {
     // The launcher opens its windows here from now on.
-    static void install(ProfileEditorWindowController::WebViewOptions webViewOptions = {});
+    static void install(APIClient& client, ProfileEditorWindowController::WebViewOptions webViewOptions = {});
     // The open controller for a window key, if any.
     static std::shared_ptr<ProfileEditorWindowController> controller(const std::string& windowKey);
 };

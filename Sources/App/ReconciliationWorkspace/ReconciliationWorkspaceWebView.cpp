@@ -18,10 +18,10 @@ constexpr double workspaceDragHeight = 40;
 } // namespace
 
 std::shared_ptr<ReconciliationWorkspaceWebView> ReconciliationWorkspaceWebView::make(
-    Actions actions, const NuvloWebViewConfigurationFactory::Options& options)
+    Actions actions, const APIClient& client, const NuvloWebViewConfigurationFactory::Options& options)
 {
     std::shared_ptr<ReconciliationWorkspaceWebView> view(new ReconciliationWorkspaceWebView(std::move(actions)));
-    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration());
+    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration(client));
     BundledPageHost::Page page{handlerName, assetFolderName, pagePath,
                                [script](platform::WebViewConfiguration& configuration) {
                                    configuration.userContentController->addUserScript(
@@ -41,9 +41,8 @@ ReconciliationWorkspaceWebView::~ReconciliationWorkspaceWebView() = default;
 
 const std::shared_ptr<platform::WebView>& ReconciliationWorkspaceWebView::webView() const { return page_->webView(); }
 
-boost::json::object ReconciliationWorkspaceWebView::configuration()
+boost::json::object ReconciliationWorkspaceWebView::configuration(const APIClient& client)
 {
-    auto& client = APIClient::shared();
     const auto port = client.currentPort();
     return {{"apiBaseUrl", client.baseURL()},
             {"wsUrl", fmt::format("ws://localhost:{}/ws", port)},

@@ -18,6 +18,7 @@ struct NavigationResult;
 
 namespace nuvlo {
 
+class APIClient;
 class BundledPageHost;
 
 class ReconciliationWorkspaceWebView : public std::enable_shared_from_this<ReconciliationWorkspaceWebView> {
@@ -34,13 +35,13 @@ public:
         std::function<void()> onExpand;
     };
 
-    static std::shared_ptr<ReconciliationWorkspaceWebView> make(Actions actions,
+    static std::shared_ptr<ReconciliationWorkspaceWebView> make(Actions actions, const APIClient& client,
                                                                 const NuvloWebViewConfigurationFactory::Options& options);
     ~ReconciliationWorkspaceWebView();
 
     const std::shared_ptr<platform::WebView>& webView() const;
     // The backend's base URL, its event socket and port, the theme and the fonts.
-    static boost::json::object configuration();
+    static boost::json::object configuration(const APIClient& client);
     // Loads the page; a missing page leaves the view empty and logs one line.
     void loadContent();
     void sendThemeChanged();

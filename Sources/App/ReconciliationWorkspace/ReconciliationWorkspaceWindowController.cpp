@@ -23,19 +23,19 @@ constexpr platform::Size workspaceCompactSize{304, 64};
 } // namespace
 
 std::shared_ptr<ReconciliationWorkspaceWindowController> ReconciliationWorkspaceWindowController::make(
-    std::function<void()> completion, WebViewOptions webViewOptions, std::function<double()> textScale)
+    std::function<void()> completion, APIClient& client, WebViewOptions webViewOptions, std::function<double()> textScale)
 {
     std::shared_ptr<ReconciliationWorkspaceWindowController> controller(
         new ReconciliationWorkspaceWindowController(std::move(completion)));
-    controller->build(webViewOptions ? webViewOptions() : WebViewBackendAccess::defaultOptions(), std::move(textScale));
+    controller->build(client, webViewOptions ? webViewOptions() : WebViewBackendAccess::defaultOptions(), std::move(textScale));
     return controller;
 }
 
 void ReconciliationWorkspaceWindowController::installInLauncher(APIClient& client, WebViewOptions webViewOptions)
 {
     ReconciliationWorkspaceLauncher::shared().install(
-        [webViewOptions](std::function<void()> completion) -> std::shared_ptr<ReconciliationWorkspaceLauncher::Window> {
-            return make(std::move(completion), webViewOptions);
+        [&client, webViewOptions](std::function<void()> completion) -> std::shared_ptr<ReconciliationWorkspaceLauncher::Window> {
+            return make(std::move(completion), client, webViewOptions);
         },
         client);
 }
@@ -47,7 +47,7 @@ ReconciliationWorkspaceWindowController::ReconciliationWorkspaceWindowController
 
 ReconciliationWorkspaceWindowController::~ReconciliationWorkspaceWindowController() = default;
 
-void ReconciliationWorkspaceWindowController::build(const NuvloWebViewConfigurationFactory::Options& options,
+void ReconciliationWorkspaceWindowController::build(APIClient& client, const NuvloWebViewConfigurationFactory::Options& options,
                                                     std::function<double()> textScale)
 {
     auto& windows = *platform::environment().windows;
@@ -79,7 +79,7 @@ void ReconciliationWorkspaceWindowController::build(const NuvloWebViewConfigurat
         },
         .onCollapse = [collapse] { collapse(true); },
         .onExpand = [collapse] { collapse(false); }};
-    page_ = ReconciliationWorkspaceWebView::make(std::move(actions), options);
+    page_ = ReconciliationWorkspaceWebView::make(std::move(actions), client, options);
     const auto& view = page_->webView();
     view->setFrame({{0, 0}, workspaceWindowSize});
     view->setAutoresizing({true, true});

@@ -31,7 +31,7 @@ public:
 
     // Builds the window and loads the page; the launcher shows it. Without a text-scale source
     // the process-wide text scale sizes the collapsed bar.
-    static std::shared_ptr<ReconciliationWorkspaceWindowController> make(std::function<void()> completion,
+    static std::shared_ptr<ReconciliationWorkspaceWindowController> make(std::function<void()> completion, APIClient& client,
                                                                          WebViewOptions webViewOptions = {},
                                                                          std::function<double()> textScale = {});
     // The launcher makes its windows here from now on.
@@ -45,7 +45,8 @@ public:
 private:
     explicit ReconciliationWorkspaceWindowController(std::function<void()> completion);
 
-    void build(const NuvloWebViewConfigurationFactory::Options& options, std::function<double()> textScale);
+    void build(APIClient& client, const NuvloWebViewConfigurationFactory::Options& options,
+               std::function<double()> textScale);
     void finish();
 
     std::function<void()> completion_;

@@ -16,7 +16,7 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<NativeCommandWindows>::install(windows);
     Installed<MeetingDetectionStatusItem>::install(windows);
     Installed<ActivityCaptureStatusItem>::install(windows);
-    ProfileEditorWindows::install();
+    ProfileEditorWindows::install(APIClient::shared());
     ReconciliationWorkspaceWindowController::installInLauncher(APIClient::shared());
 }
 
