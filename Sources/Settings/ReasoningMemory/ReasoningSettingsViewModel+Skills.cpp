@@ -86,7 +86,8 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillSettings(Cha
     try {
         auto settings = co_await getMemoryIntelligenceSettings(client_);
         change(settings);
-        stored = co_await updateMemoryIntelligenceSettings(client_, std::move(settings));
+        auto update = updateMemoryIntelligenceSettings(client_, std::move(settings));
+        stored = co_await std::move(update);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -98,29 +99,33 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillSettings(Cha
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillAfterTaskEnabled(bool enabled)
 {
-    co_await updateSkillSettings([enabled](MemoryIntelligenceSettingsDTO& settings) { settings.skillAfterTaskEnabled = enabled; });
+    auto change = [enabled](MemoryIntelligenceSettingsDTO& settings) { settings.skillAfterTaskEnabled = enabled; };
+    co_await updateSkillSettings(change);
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillDailyEnabled(bool enabled)
 {
-    co_await updateSkillSettings([enabled](MemoryIntelligenceSettingsDTO& settings) { settings.skillDailyEnabled = enabled; });
+    auto change = [enabled](MemoryIntelligenceSettingsDTO& settings) { settings.skillDailyEnabled = enabled; };
+    co_await updateSkillSettings(change);
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillDailyTimeLocal(std::string time)
 {
-    co_await updateSkillSettings([time](MemoryIntelligenceSettingsDTO& settings) { settings.skillDailyTimeLocal = time; });
+    auto change = [time](MemoryIntelligenceSettingsDTO& settings) { settings.skillDailyTimeLocal = time; };
+    co_await updateSkillSettings(change);
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillProcessingModel(std::optional<std::string> modelId)
 {
-    co_await updateSkillSettings([modelId](MemoryIntelligenceSettingsDTO& settings) { settings.skillProcessingModel = modelId; });
+    auto change = [modelId](MemoryIntelligenceSettingsDTO& settings) { settings.skillProcessingModel = modelId; };
+    co_await updateSkillSettings(change);
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillReconciliationMinInstances(std::int64_t value)
 {
     const auto stored = std::max<std::int64_t>(value, 1);
-    co_await updateSkillSettings(
-        [stored](MemoryIntelligenceSettingsDTO& settings) { settings.skillReconciliationMinInstances = stored; });
+    auto change = [stored](MemoryIntelligenceSettingsDTO& settings) { settings.skillReconciliationMinInstances = stored; };
+    co_await updateSkillSettings(change);
 }
 
 template <class Request>
@@ -131,7 +136,8 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::runPendingAction(std::s
         co_return;
     std::exception_ptr failure;
     try {
-        co_await request(client_, key);
+        auto sent = request(client_, key);
+        co_await std::move(sent);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -144,12 +150,14 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::runPendingAction(std::s
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::deleteSkill(std::string slug)
 {
-    co_await runPendingAction(pendingSkillDeletionSlugs, std::move(slug), nuvlo::deleteSkill, "Error deleting skill: ");
+    auto request = nuvlo::deleteSkill;
+    co_await runPendingAction(pendingSkillDeletionSlugs, slug, request, "Error deleting skill: ");
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::declineCandidate(std::string id)
 {
-    co_await runPendingAction(pendingCandidateActionIDs, std::move(id), declineSkillCandidate, "Error declining candidate: ");
+    auto request = declineSkillCandidate;
+    co_await runPendingAction(pendingCandidateActionIDs, id, request, "Error declining candidate: ");
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::runIntelligenceNow()

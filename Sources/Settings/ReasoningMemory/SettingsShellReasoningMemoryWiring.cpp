@@ -96,7 +96,9 @@ void SettingsShellWindowController::wireSkillsSettingsWebView(const std::shared_
             self.openSkillsEditor({ProfileEditorRequest::Mode::skill, slug});
     });
     bridge->onOpenReconciliationWorkspace = weakly([](Self& self) {
-        if (self.skillsViewModel->reconciliationActive || self.isOpeningSkillsReconciliationWorkspace)
+        // A session without a window (left by an earlier run) may be opened: it is the only way out of its lock.
+        const bool hasWorkspace = ReconciliationWorkspaceLauncher::shared().hasWindow();
+        if ((self.skillsViewModel->reconciliationActive && hasWorkspace) || self.isOpeningSkillsReconciliationWorkspace)
             return;
         self.isOpeningSkillsReconciliationWorkspace = true;
         self.startTask("skills reconciliation", self.openSkillsReconciliationWorkspace());
@@ -126,7 +128,8 @@ boost::asio::awaitable<void> SettingsShellWindowController::performSkillsAction(
     ++skillsLoadGeneration;
     const auto model = skillsViewModel;
     model->skillsStatusMessage.reset();
-    co_await action(*model);
+    auto step = action(*model);
+    co_await std::move(step);
     const auto message = model->skillsStatusMessage;
     const bool failed = message && message->find("Error") != std::string::npos;
     sendSkillsSnapshot();

@@ -155,6 +155,8 @@ public:
 
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     bool isSettingsPageReady() const { return isSettingsPageReady_; }
+    // The skills pane's own reasoning settings.
+    const std::shared_ptr<ReasoningSettingsViewModel>& skillsSettings() const { return skillsViewModel; }
     std::int64_t revision() const { return revision_; }
 
     // The colour panel of the appearance pane.
