@@ -1,6 +1,6 @@
 // The settings window's wiring of the activity-capture pane (its load, intents and the two
-// confirmations), and of the contacts, browser-automation and home panes, whose bridges read only
-// their ready message so far.
+// confirmations), and of the browser-automation and home panes, whose bridges read only their
+// ready message so far.
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
@@ -11,7 +11,6 @@
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/TimeOfDay.h"
 
@@ -38,8 +37,6 @@ std::optional<runtime::WallTime> activityCaptureTimeToday(std::int64_t hour, std
 }
 
 } // namespace
-
-void SettingsShellWindowController::wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>&) {}
 
 void SettingsShellWindowController::wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>&) {}
 

@@ -66,6 +66,7 @@ class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactProfileSettingsWebView;
 class ReactMacContactsSettingsWebView;
+struct ReactMacContactsSettingsUpdateRequest;
 class ReactDateTimeSettingsWebView;
 class ReactAppearanceThemesWebView;
 class ReactMemoryIntelligenceSettingsWebView;
@@ -400,6 +401,10 @@ private:
                                                                        std::shared_ptr<platform::Alert> alert);
     static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
+
+    // The contacts pane.
+    boost::asio::awaitable<void> loadMacContactsAndSendInit();
+    boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
 
     // The skills pane.
     using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
