@@ -101,6 +101,8 @@ struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
 struct ConnectionTestRequest;
 class BrowserAutomationSettingsViewModel;
+struct BrowserAutomationSettings;
+struct UpdateBrowserAutomationSettingsRequest;
 class ReasoningSettingsViewModel;
 struct AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
@@ -401,6 +403,23 @@ private:
                                                                        std::shared_ptr<platform::Alert> alert);
     static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
+
+    // The browser-automation pane.
+    using BrowserAutomationApply = std::function<boost::asio::awaitable<void>(BrowserAutomationSettingsViewModel&)>;
+    using BrowserAutomationTest = std::function<bool(const BrowserAutomationSettings&)>;
+    boost::asio::awaitable<void> loadBrowserAutomationSettingsAndSendInit();
+    // A settings update, judged by `isSuccessful` on the answered record.
+    void performBrowserAutomationUpdate(const std::string& requestId, UpdateBrowserAutomationSettingsRequest request,
+                                        BrowserAutomationTest isSuccessful, std::string failureMessage);
+    // An action, judged by the view model's error text alone.
+    void performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply);
+    // The intent that sets one field of the request, judged by the same field of the answered record.
+    template <class Value>
+    static auto browserSettingIntent(std::optional<Value> UpdateBrowserAutomationSettingsRequest::*requestField,
+                                     Value BrowserAutomationSettings::*recordField, const char* failureMessage);
+    // Without a test the intent is an action.
+    boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
+                                                            BrowserAutomationTest isSuccessful, std::string failureMessage);
 
     // The contacts pane.
     boost::asio::awaitable<void> loadMacContactsAndSendInit();
