@@ -20,12 +20,8 @@ std::shared_ptr<ProfileEditorWebView> ProfileEditorWebView::make(ProfileEditorRe
                                                                  const NuvloWebViewConfigurationFactory::Options& options)
 {
     std::shared_ptr<ProfileEditorWebView> view(new ProfileEditorWebView(request, std::move(actions)));
-    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration(request, client));
     BundledPageHost::Page page{handlerName, assetFolderName, pagePath,
-                               [script](platform::WebViewConfiguration& configuration) {
-                                   configuration.userContentController->addUserScript(
-                                       {script, platform::InjectionTime::atDocumentStart, true});
-                               }};
+                               BundledPageHost::settingGlobal(configGlobal, configuration(request, client))};
     view->page_ = BundledPageHost::make(std::move(page), options, view);
     WindowDragAreaView::installAlongTop(*view->webView(), editorDragHeight, editorDragLeading, 0);
     return view;

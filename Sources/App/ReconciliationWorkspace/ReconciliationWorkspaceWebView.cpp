@@ -21,12 +21,8 @@ std::shared_ptr<ReconciliationWorkspaceWebView> ReconciliationWorkspaceWebView::
     Actions actions, const APIClient& client, const NuvloWebViewConfigurationFactory::Options& options)
 {
     std::shared_ptr<ReconciliationWorkspaceWebView> view(new ReconciliationWorkspaceWebView(std::move(actions)));
-    const auto script = BundledPageHost::globalAssignment(configGlobal, configuration(client));
     BundledPageHost::Page page{handlerName, assetFolderName, pagePath,
-                               [script](platform::WebViewConfiguration& configuration) {
-                                   configuration.userContentController->addUserScript(
-                                       {script, platform::InjectionTime::atDocumentStart, true});
-                               }};
+                               BundledPageHost::settingGlobal(configGlobal, configuration(client))};
     view->page_ = BundledPageHost::make(std::move(page), options, view);
     WindowDragAreaView::installAlongTop(*view->webView(), workspaceDragHeight, 0, 0);
     return view;

@@ -145,6 +145,14 @@ void BundledPageHost::sendThemeToConfiguration(std::string_view configGlobal, st
              + std::string(pageObject) + "?.onThemeChanged?.(" + *text + ".theme, " + *text + ".fonts);");
 }
 
+std::function<void(platform::WebViewConfiguration&)> BundledPageHost::settingGlobal(std::string_view global,
+                                                                                   const boost::json::object& value)
+{
+    return [script = globalAssignment(global, value)](platform::WebViewConfiguration& configuration) {
+        configuration.userContentController->addUserScript({script, platform::InjectionTime::atDocumentStart, true});
+    };
+}
+
 std::string BundledPageHost::globalAssignment(std::string_view global, const boost::json::object& value)
 {
     std::string text = "{}";

@@ -89,6 +89,9 @@ public:
     void sendThemeToConfiguration(std::string_view configGlobal, std::string_view pageObject);
     // "window.<global> = <JSON of value>;", "{}" in place of a value without a JSON form.
     static std::string globalAssignment(std::string_view global, const boost::json::object& value);
+    // A page's `configure` that sets `window.<global>` before the page's own scripts, in the main frame.
+    static std::function<void(platform::WebViewConfiguration&)> settingGlobal(std::string_view global,
+                                                                              const boost::json::object& value);
     void evaluate(std::string script);
     // Takes the handler and the navigation handler off the web view; no page is trusted after.
     void detach();
