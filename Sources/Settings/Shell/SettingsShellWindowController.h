@@ -67,6 +67,7 @@ class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactProfileSettingsWebView;
 class ReactMacContactsSettingsWebView;
+struct ReactMacContactsSettingsUpdateRequest;
 class ReactDateTimeSettingsWebView;
 class ReactAppearanceThemesWebView;
 class ReactMemoryIntelligenceSettingsWebView;
@@ -101,10 +102,12 @@ struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
 struct ConnectionTestRequest;
 class BrowserAutomationSettingsViewModel;
+struct BrowserAutomationSettings;
+struct UpdateBrowserAutomationSettingsRequest;
 class ReasoningSettingsViewModel;
-struct AmbientSuggestionSettingsViewModel;
+class AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
-struct MeetingDetectionSettingsViewModel;
+class MeetingDetectionSettingsViewModel;
 class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
 class TranscriptionHistoryViewModel;
@@ -156,6 +159,8 @@ public:
 
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     bool isSettingsPageReady() const { return isSettingsPageReady_; }
+    // The skills pane's own reasoning settings.
+    const std::shared_ptr<ReasoningSettingsViewModel>& skillsSettings() const { return skillsViewModel; }
     std::int64_t revision() const { return revision_; }
 
     // The colour panel of the appearance pane.
@@ -430,6 +435,39 @@ private:
                                                                        std::shared_ptr<platform::Alert> alert);
     static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
+
+    // The browser-automation pane.
+    using BrowserAutomationApply = std::function<boost::asio::awaitable<void>(BrowserAutomationSettingsViewModel&)>;
+    using BrowserAutomationTest = std::function<bool(const BrowserAutomationSettings&)>;
+    boost::asio::awaitable<void> loadBrowserAutomationSettingsAndSendInit();
+    // A settings update, judged by `isSuccessful` on the answered record.
+    void performBrowserAutomationUpdate(const std::string& requestId, UpdateBrowserAutomationSettingsRequest request,
+                                        BrowserAutomationTest isSuccessful, std::string failureMessage);
+    // An action, judged by the view model's error text alone.
+    void performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply);
+    // The intent that sets one field of the request, judged by the same field of the answered record.
+    template <class Value>
+    static auto browserSettingIntent(std::optional<Value> UpdateBrowserAutomationSettingsRequest::*requestField,
+                                     Value BrowserAutomationSettings::*recordField, const char* failureMessage);
+    // Without a test the intent is an action.
+    boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
+                                                            BrowserAutomationTest isSuccessful, std::string failureMessage);
+
+    // The contacts pane.
+    boost::asio::awaitable<void> loadMacContactsAndSendInit();
+    boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
+
+    // The skills pane.
+    using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadSkillsSettingsAndSendInit();
+    void startSkillsAction(const std::string& requestId, SkillsAction action);
+    boost::asio::awaitable<void> performSkillsAction(std::string requestId, SkillsAction action);
+    // A refused intent: the state, then the error; nothing else changes.
+    void rejectSkillsRequest(const std::string& requestId, const std::string& message) const;
+    boost::asio::awaitable<void> confirmAndDeleteSkill(std::string requestId, std::string slug);
+    void openSkillsEditor(const ProfileEditorRequest& request);
+    boost::asio::awaitable<void> openSkillsReconciliationWorkspace();
+    void sendSkillsSnapshot() const;
 
     // The memory-intelligence pane.
     boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();
