@@ -111,8 +111,9 @@ public:
     {
         std::vector<ActivityCaptureAppCatalogue::Entry> entries;
         for (auto& match : kept_) {
-            const auto icon = match.bundleURL ? fileIcon(*match.bundleURL) : std::move(match.runningIcon);
-            match.entry.iconDataUrl = ActivityCaptureAppIcons::dataURL(match.entry.bundleId, icon);
+            match.entry.iconDataUrl = ActivityCaptureAppIcons::dataURL(match.entry.bundleId, [&match] {
+                return match.bundleURL ? fileIcon(*match.bundleURL) : std::move(match.runningIcon);
+            });
             entries.push_back(std::move(match.entry));
         }
         return entries;
@@ -176,7 +177,8 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::exc
         const auto id = audio::AudioAppNameResolver::parentBundleID(stored);
         const auto url = platform::environment().workspace->urlForApplication(id);
         auto name = audio::AudioAppNameResolver::displayName(id, url, -1);
-        entries.push_back({id, std::move(name), ActivityCaptureAppIcons::dataURL(id, url ? fileIcon(*url) : std::nullopt)});
+        auto icon = ActivityCaptureAppIcons::dataURL(id, [&url] { return url ? fileIcon(*url) : std::nullopt; });
+        entries.push_back({id, std::move(name), std::move(icon)});
     }
     return entries;
 }
@@ -189,7 +191,7 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::ava
         auto entry = runningEntry(application);
         if (!entry || !taken.insert(entry->bundleId).second)
             continue;
-        entry->iconDataUrl = ActivityCaptureAppIcons::dataURL(entry->bundleId, application.icon);
+        entry->iconDataUrl = ActivityCaptureAppIcons::dataURL(entry->bundleId, [&application] { return application.icon; });
         entries.push_back(std::move(*entry));
     }
     sortByName(entries);
