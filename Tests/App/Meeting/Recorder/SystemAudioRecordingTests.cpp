@@ -14,6 +14,7 @@
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "LiveRecorderTest.h"
 #include "Support/StartedTask.h"
 
@@ -384,6 +385,88 @@ TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicro
     EXPECT_FALSE(model().systemAudioState()->processTapRecorder);
     EXPECT_EQ(model().systemAudioLevelSubject.get(), 0.0f);
     EXPECT_TRUE(model().microphoneWebSocketTask());
+}
+
+// Cycles come only when a test hands them, to the one running device.
+class HandedCyclesRecordingTests : public SystemAudioRecordingTests {
+protected:
+    void startWithPlayer()
+    {
+        const auto object = platform->processAudio->addProcess({.pid = 812, .bundleID = "org.sample.Player", .isRunningOutput = true});
+        const audio::AudioProcess player{.id = 812, .kind = audio::AudioProcess::Kind::app, .name = "Player", .objectID = object};
+        model().setSelectedAudioProcess(player);
+        env.runUntilIdle();
+        startWithDevice();
+        ASSERT_TRUE(model().systemAudioState()->processTapRecorder);
+    }
+    void startWithDevice()
+    {
+        startRecording();
+        ASSERT_EQ(platform->processAudio->runningDevices().size(), 1u);
+        device = platform->processAudio->runningDevices()[0];
+    }
+    // 480 stereo float frames per cycle, readable or not; handled before this returns, while
+    // the main executor stands, so what they post to it waits.
+    void handCycles(std::size_t count, bool readable)
+    {
+        for (std::size_t cycle = 0; cycle < count; ++cycle) {
+            std::vector<float> samples(960, readable ? 0.25f : 0.0f);
+            std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
+            ASSERT_TRUE(platform->processAudio->deliverCycle(device, {{2, std::move(bytes), readable}}));
+        }
+        std::promise<void> handled;
+        ASSERT_TRUE(platform->processAudio->whenCyclesHandled(device, [&handled] { handled.set_value(); }));
+        handled.get_future().wait();
+    }
+
+    platform::audio::AudioObjectID device = 0;
+};
+
+TEST_F(HandedCyclesRecordingTests, ALateReportFromAReplacedRecorderChangesNothing)
+{
+    startWithPlayer();
+    const auto replaced = model().systemAudioState()->processTapRecorder;
+    // Five unreadable cycles: the recorder's report waits on the main executor while a pause and
+    // a resume replace it.
+    handCycles(5, false);
+    model().pauseCapture();
+    run(model().resumeCapture());
+    env.settle();
+    const auto current = model().systemAudioState()->processTapRecorder;
+    ASSERT_TRUE(current);
+    EXPECT_NE(current, replaced);
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    EXPECT_TRUE(model().systemAudioWebSocketTask());
+    EXPECT_TRUE(model().systemAudioState()->processTap);
+}
+
+TEST_F(HandedCyclesRecordingTests, ABackupThatCannotBeWrittenIsLoggedAndTheStreamGoesOn)
+{
+    // Global output first, as the recorder starts; then the application chosen.
+    for (const std::string source : {systemSource, "Player"}) {
+        SCOPED_TRACE(source);
+        if (source == "Player")
+            startWithPlayer();
+        else
+            startWithDevice();
+        const auto backups = systemAudioBackups();
+        ASSERT_FALSE(backups.empty());
+        const auto file = backups.back();
+        platform->fileSystem->injectFault(file.parent_path(), platform::headless::FileOperation::write);
+        const auto before = loggedTexts().size();
+        handCycles(40, true);
+        env.settle();
+        const auto logged = loggedTexts();
+        EXPECT_TRUE(std::any_of(logged.begin() + std::ptrdiff_t(before), logged.end(), [&file](const std::string& text) {
+            return text.find("Failed to write audio buffer: ") != std::string::npos && text.find(file.filename().string()) != std::string::npos;
+        }));
+        // 40 cycles of 10 ms at 48 kHz are 12,800 bytes at 16 kHz, less what the resampler holds.
+        waitFor([&] { return peer->connections(source).back().audioBytes >= 9'600; });
+        EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+        model().stopRecording(false);
+        env.settle();
+        platform->fileSystem->removeFaults();
+    }
 }
 
 TEST_F(SystemAudioRecordingTests, ModesAndEnginesOutsideTheAllowedValuesAreIgnored)
