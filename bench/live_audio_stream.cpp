@@ -9,10 +9,18 @@
 // system-audio chunk sender on 60 s of 16 kHz float blocks (conversion, chunking, retention,
 // markers, the WebSocket task's send) and then its floor, a plain conversion loop plus the raw
 // Beast client writing the same chunks and markers; "ratio" is the floor's time over the sender's.
+// MicrophoneCapture runs, in each iteration, the microphone's capture-to-send path on 60 s of
+// 48 kHz stereo in 1,600-frame buffers (rate estimate, streaming conversion, level and silence,
+// the backup's append, the retention's submit, the WebSocket task's send) and then its floor: raw
+// streaming libsoxr at the same quality, raw libsndfile appends with the same settings and a raw
+// Beast client sending the same bytes in the same frames; "ratio" as above.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <boost/asio/connect.hpp>
@@ -20,13 +28,17 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <fmt/format.h>
+#include <sndfile.h>
+#include <soxr.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
+#include "App/Meeting/Recorder/MicrophoneBlockConverter.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "Platform/Network/WebSocketTask.h"
-#include "Support/RuntimeTestEnvironment.h"
+#include "Support/PlatformTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StartedTask.h"
 
@@ -65,7 +77,8 @@ struct AckingPeer {
         standIn.scriptWebSocket("/whisper-live/asr", script);
     }
 
-    nuvlo::testing::RuntimeTestEnvironment env;
+    // The platform's file system writes the microphone's backup.
+    nuvlo::testing::PlatformTestEnvironment env;
     nuvlo::testing::StandInBackend standIn;
     std::atomic<std::uint64_t> bytes{0};
 };
@@ -265,6 +278,178 @@ void SystemAudioSender(benchmark::State& state)
     state.counters["ratio"] = floorTotal / senderTotal;
 }
 
+constexpr std::uint32_t kCaptureBufferFrames = 1'600;
+constexpr std::size_t kCaptureFrames = 60 * 48'000;
+
+std::vector<platform::audio::PCMBuffer> minuteOfStereo()
+{
+    const auto format = *platform::audio::AudioFormat::float32(48'000, 2);
+    std::vector<platform::audio::PCMBuffer> buffers;
+    for (std::size_t start = 0; start < kCaptureFrames; start += kCaptureBufferFrames) {
+        auto buffer = *platform::audio::PCMBuffer::make(format, kCaptureBufferFrames);
+        buffer.setFrameLength(kCaptureBufferFrames);
+        for (std::uint32_t f = 0; f < kCaptureBufferFrames; ++f) {
+            buffer.channel(0)[f] = 0.3f * std::sin(float(start + f) * 0.0576f);
+            buffer.channel(1)[f] = 0.2f * std::sin(float(start + f) * 0.0864f);
+        }
+        buffers.push_back(std::move(buffer));
+    }
+    return buffers;
+}
+
+// From the first buffer until the peer has every converted byte; `sentBytes` is their count.
+double recorderMilliseconds(AckingPeer& peer, const std::vector<platform::audio::PCMBuffer>& buffers,
+                            std::uint64_t& sentBytes, bool& complete)
+{
+    const auto before = peer.bytes.load();
+    std::filesystem::remove(peer.env.home() / "Microphone-bench.wav");
+    auto backup = meeting::MicrophoneBackupWriter::make(peer.env.home() / "Microphone-bench.wav");
+    meeting::MicrophoneBlockConverter converter([] { return std::uint64_t(0); });
+    converter.reset(48'000);
+    OutboundAudioRetention retention;
+    meeting::RecordingClock clock;
+    auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
+    nuvlo::testing::StartedTask<void> open(task->connect());
+    peer.env.runUntil([&] { return open.done(); });
+    nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
+    peer.env.runUntil([&] { return first.done(); });
+    clock.start();
+    const auto send = [&clock, task](const OutboundAudioRetention::Chunk& chunk) {
+        if (clock.claimMarker(meeting::AudioSource::microphone, chunk.startElapsed))
+            task->send(net::WebSocketMessage::Kind::text,
+                       std::make_shared<const std::string>(meeting::LiveSocketMessages::streamClock(chunk.startElapsed)));
+        task->send(net::WebSocketMessage::Kind::binary, chunk.data);
+    };
+    nuvlo::testing::StartedTask<void> acks(acknowledgeAll(task, retention));
+    const auto started = std::chrono::steady_clock::now();
+    retention.replay(0, [&task](double at) {
+        task->send(net::WebSocketMessage::Kind::text, std::make_shared<const std::string>(meeting::LiveSocketMessages::streamTiming(at)));
+    }, send, [] {});
+    sentBytes = 0;
+    double start = 0;
+    const auto capture = [&](meeting::MicrophoneBlockConverter::Block block) {
+        if (block.bytes.empty())
+            return;
+        benchmark::DoNotOptimize(block.level);
+        benchmark::DoNotOptimize(block.silent);
+        sentBytes += block.bytes.size();
+        auto bytes = std::make_shared<const std::string>(std::move(block.bytes));
+        backup->write(bytes, [&retention, &send, bytes, start] { retention.submit(bytes, start, [] { return true; }, send); });
+        start += double(block.frames) / 16'000;
+    };
+    for (const auto& buffer : buffers)
+        if (auto block = converter.convert(buffer))
+            capture(std::move(*block));
+    capture(converter.drain());
+    peer.env.runUntil([&] { return peer.bytes.load() - before >= sentBytes; }, std::chrono::seconds(60));
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    complete = peer.bytes.load() - before == sentBytes && backup->path();
+    backup->finish();
+    task->cancel();
+    peer.env.runUntil([&] { return acks.done(); });
+    return took;
+}
+
+// The channel mean through streaming libsoxr (the converter's quality), rounded to 16 bits.
+std::vector<std::string> rawConversion(const std::vector<platform::audio::PCMBuffer>& buffers)
+{
+    const auto io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const auto quality = soxr_quality_spec(SOXR_VHQ, SOXR_VR);
+    soxr_t converter = soxr_create(48'000, 16'000, 1, nullptr, &io, &quality, nullptr);
+    std::vector<float> mono(kCaptureBufferFrames);
+    std::vector<float> output(kCaptureBufferFrames);
+    std::vector<std::string> blocks;
+    const auto keep = [&blocks, &output](std::size_t done) {
+        std::string bytes(done * 2, '\0');
+        for (std::size_t i = 0; i < done; ++i) {
+            const auto value = std::int16_t(std::clamp(std::lround(double(output[i]) * 32768.0), -32768L, 32767L));
+            std::memcpy(bytes.data() + 2 * i, &value, 2);
+        }
+        if (done)
+            blocks.push_back(std::move(bytes));
+    };
+    for (const auto& buffer : buffers) {
+        for (std::uint32_t f = 0; f < kCaptureBufferFrames; ++f)
+            mono[f] = (buffer.channel(0)[f] + buffer.channel(1)[f]) / 2;
+        std::size_t done = 0;
+        soxr_process(converter, mono.data(), kCaptureBufferFrames, nullptr, output.data(), output.size(), &done);
+        keep(done);
+    }
+    std::size_t done = 0;
+    do {
+        soxr_process(converter, nullptr, 0, nullptr, output.data(), output.size(), &done);
+        keep(done);
+    } while (done > 0);
+    soxr_delete(converter);
+    return blocks;
+}
+
+// The three raw steps one after another; `sentBytes` is what the Beast client sent.
+double floorCaptureMilliseconds(AckingPeer& peer, const std::vector<platform::audio::PCMBuffer>& buffers,
+                                std::uint64_t& sentBytes, bool& complete)
+{
+    const auto before = peer.bytes.load();
+    const auto path = peer.env.home() / "Raw-bench.wav";
+    asio::io_context context;
+    beast::websocket::stream<asio::ip::tcp::socket> ws(context);
+    asio::ip::tcp::resolver resolver(context);
+    asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
+    ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
+    ws.handshake("127.0.0.1", "/whisper-live/asr");
+    const auto started = std::chrono::steady_clock::now();
+    const auto blocks = rawConversion(buffers);
+    SF_INFO info{.frames = 0, .samplerate = 16'000, .channels = 1, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .sections = 0, .seekable = 0};
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    for (const auto& block : blocks)
+        sf_writef_short(file, reinterpret_cast<const short*>(block.data()), sf_count_t(block.size() / 2));
+    sf_close(file);
+    ws.text(true);
+    ws.write(asio::buffer(meeting::LiveSocketMessages::streamTiming(0)));
+    sentBytes = 0;
+    double at = 0;
+    double lastMarker = -1;
+    for (const auto& block : blocks) {
+        if (lastMarker < 0 || at - lastMarker >= 2.0) {
+            lastMarker = at;
+            ws.text(true);
+            ws.write(asio::buffer(meeting::LiveSocketMessages::streamClock(at)));
+        }
+        ws.binary(true);
+        ws.write(asio::buffer(block));
+        sentBytes += block.size();
+        at += double(block.size() / 2) / 16'000;
+    }
+    peer.env.runUntil([&] { return peer.bytes.load() - before >= sentBytes; }, std::chrono::seconds(60));
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    complete = peer.bytes.load() - before == sentBytes;
+    beast::error_code ignored;
+    ws.next_layer().close(ignored);
+    return took;
+}
+
+void MicrophoneCapture(benchmark::State& state)
+{
+    AckingPeer peer;
+    const auto buffers = minuteOfStereo();
+    double recorderTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        std::uint64_t recorderBytes = 0;
+        std::uint64_t floorBytes = 0;
+        bool recorderComplete = false;
+        bool floorComplete = false;
+        recorderTotal += recorderMilliseconds(peer, buffers, recorderBytes, recorderComplete);
+        floorTotal += floorCaptureMilliseconds(peer, buffers, floorBytes, floorComplete);
+        // The minute is 960,000 samples at 16 kHz, give or take the converters' edges.
+        if (!recorderComplete || !floorComplete || recorderBytes < 1'900'000 || floorBytes < 1'900'000)
+            state.SkipWithError("a path did not deliver the whole minute");
+    }
+    state.counters["recorder_ms"] = recorderTotal / double(state.iterations());
+    state.counters["floor_ms"] = floorTotal / double(state.iterations());
+    state.counters["ratio"] = floorTotal / recorderTotal;
+}
+
 // Submits with an acknowledgement of every fifth chunk, then a replay of what is left: the cost
 // per chunk stays the same however long the stream is.
 void RetentionCost(benchmark::State& state)
@@ -295,6 +480,7 @@ void RetentionCost(benchmark::State& state)
 BENCHMARK(RecorderStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawBeastStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SystemAudioSender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(MicrophoneCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(RetentionCost)->RangeMultiplier(2)->Range(1'500, 24'000)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();
