@@ -1,6 +1,8 @@
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <memory_resource>
 #include <set>
 #include <unordered_set>
 
@@ -205,11 +207,14 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::sea
         return {};
     const auto needle = lowercased(trimmed);
     FirstMatchesByName matches;
-    std::unordered_set<std::string> taken;
+    // Every id seen lives as long as the search: from one arena, freed at once at the end.
+    std::array<std::byte, 32 * 1024> arenaBuffer;
+    std::pmr::monotonic_buffer_resource arena(arenaBuffer.data(), arenaBuffer.size());
+    std::pmr::unordered_set<std::pmr::string> taken(&arena);
     taken.reserve(512);
     for (auto& application : platform::environment().workspace->runningApplications()) {
         auto entry = runningEntry(application);
-        if (!entry || !matchesNeedle(entry->name, entry->bundleId, needle) || !taken.insert(entry->bundleId).second)
+        if (!entry || !matchesNeedle(entry->name, entry->bundleId, needle) || !taken.emplace(std::string_view(entry->bundleId)).second)
             continue;
         matches.offer(entry->bundleId, entry->name, std::move(application.icon), std::nullopt);
     }
@@ -217,9 +222,8 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::sea
         auto id = audio::AudioAppNameResolver::parentBundleID(std::string(bundleId));
         if (!matchesNeedle(name, id, needle))
             return;
-        const auto [slot, fresh] = taken.insert(std::move(id));
-        if (fresh)
-            matches.offer(*slot, name, std::nullopt, std::move(bundle));
+        if (taken.emplace(std::string_view(id)).second)
+            matches.offer(id, name, std::nullopt, std::move(bundle));
     });
     return matches.entries();
 }
