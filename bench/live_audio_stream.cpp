@@ -101,6 +101,77 @@ asio::awaitable<void> acknowledgeAll(std::shared_ptr<net::WebSocketTask> task, O
     }
 }
 
+// A connection of the WebSocket task on the live path, its first message taken.
+std::shared_ptr<net::WebSocketTask> openTask(AckingPeer& peer)
+{
+    auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
+    nuvlo::testing::StartedTask<void> open(task->connect());
+    peer.env.runUntil([&] { return open.done(); });
+    nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
+    peer.env.runUntil([&] { return first.done(); });
+    return task;
+}
+
+// A synchronous Beast client on the live path, closed when it goes.
+struct RawClient {
+    explicit RawClient(AckingPeer& peer)
+    {
+        asio::ip::tcp::resolver resolver(context);
+        asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
+        ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
+        ws.handshake("127.0.0.1", "/whisper-live/asr");
+    }
+    ~RawClient()
+    {
+        beast::error_code ignored;
+        ws.next_layer().close(ignored);
+    }
+    void text(const std::string& message)
+    {
+        ws.text(true);
+        ws.write(asio::buffer(message));
+    }
+    void binary(asio::const_buffer bytes)
+    {
+        ws.binary(true);
+        ws.write(bytes);
+    }
+
+    asio::io_context context;
+    beast::websocket::stream<asio::ip::tcp::socket> ws{context};
+};
+
+// Waits until the peer has counted `expected` bytes beyond `before`; the milliseconds since
+// `started`. `complete` tells whether it got exactly those.
+double untilPeerHas(AckingPeer& peer, std::uint64_t before, std::uint64_t expected,
+                    std::chrono::steady_clock::time_point started, bool& complete)
+{
+    peer.env.runUntil([&] { return peer.bytes.load() - before >= expected; }, std::chrono::seconds(60));
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    complete = peer.bytes.load() - before == expected;
+    return took;
+}
+
+// Runs the path, then its floor, in each iteration (each returns its milliseconds and says
+// whether it was complete) and reports both means and the floor's time over the path's.
+template <class Path, class Floor>
+void reportRatio(benchmark::State& state, const std::string& pathCounter, Path path, Floor floor)
+{
+    double pathTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        bool pathComplete = false;
+        bool floorComplete = false;
+        pathTotal += path(pathComplete);
+        floorTotal += floor(floorComplete);
+        if (!pathComplete || !floorComplete)
+            state.SkipWithError("the peer did not get the whole stream");
+    }
+    state.counters[pathCounter] = pathTotal / double(state.iterations());
+    state.counters["floor_ms"] = floorTotal / double(state.iterations());
+    state.counters["ratio"] = floorTotal / pathTotal;
+}
+
 void RecorderStream(benchmark::State& state)
 {
     AckingPeer peer;
@@ -109,11 +180,7 @@ void RecorderStream(benchmark::State& state)
     meeting::RecordingClock clock;
     for (auto _ : state) {
         const auto before = peer.bytes.load();
-        auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
-        nuvlo::testing::StartedTask<void> open(task->connect());
-        peer.env.runUntil([&] { return open.done(); });
-        nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
-        peer.env.runUntil([&] { return first.done(); });
+        auto task = openTask(peer);
         retention.reset();
         clock.start();
         const auto send = [&](const OutboundAudioRetention::Chunk& chunk) {
@@ -133,8 +200,9 @@ void RecorderStream(benchmark::State& state)
             if (index % 50 == 0)
                 peer.env.runUntilIdle();
         }
-        peer.env.runUntil([&] { return peer.bytes.load() - before >= kStreamBytes; }, std::chrono::seconds(60));
-        if (peer.bytes.load() - before != kStreamBytes)
+        bool complete = false;
+        untilPeerHas(peer, before, kStreamBytes, std::chrono::steady_clock::now(), complete);
+        if (!complete)
             state.SkipWithError("the peer did not get the whole stream");
         task->cancel();
         peer.env.runUntil([&] { return acks.done(); });
@@ -148,27 +216,17 @@ void RawBeastStream(benchmark::State& state)
     const auto chunks = numberedChunks();
     for (auto _ : state) {
         const auto before = peer.bytes.load();
-        asio::io_context context;
-        beast::websocket::stream<asio::ip::tcp::socket> ws(context);
-        asio::ip::tcp::resolver resolver(context);
-        asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
-        ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
-        ws.handshake("127.0.0.1", "/whisper-live/asr");
-        ws.text(true);
-        ws.write(asio::buffer(meeting::LiveSocketMessages::streamTiming(0)));
+        RawClient client(peer);
+        client.text(meeting::LiveSocketMessages::streamTiming(0));
         for (std::size_t index = 0; index < kChunks; ++index) {
-            if (index % 20 == 0) {
-                ws.text(true);
-                ws.write(asio::buffer(meeting::LiveSocketMessages::streamClock(double(index) / 10)));
-            }
-            ws.binary(true);
-            ws.write(asio::buffer(*chunks[index]));
+            if (index % 20 == 0)
+                client.text(meeting::LiveSocketMessages::streamClock(double(index) / 10));
+            client.binary(asio::buffer(*chunks[index]));
         }
-        peer.env.runUntil([&] { return peer.bytes.load() - before >= kStreamBytes; }, std::chrono::seconds(60));
-        if (peer.bytes.load() - before != kStreamBytes)
+        bool complete = false;
+        untilPeerHas(peer, before, kStreamBytes, std::chrono::steady_clock::now(), complete);
+        if (!complete)
             state.SkipWithError("the peer did not get the whole stream");
-        beast::error_code ignored;
-        ws.next_layer().close(ignored);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * kStreamBytes));
 }
@@ -196,11 +254,7 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
     meeting::RecordingClock clock([&elapsed] { return elapsed; });
     clock.start();
     auto sender = meeting::SystemAudioChunkSender::make(clock, {});
-    auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
-    nuvlo::testing::StartedTask<void> open(task->connect());
-    peer.env.runUntil([&] { return open.done(); });
-    nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
-    peer.env.runUntil([&] { return first.done(); });
+    auto task = openTask(peer);
     const auto transport = meeting::SystemAudioChunkTransport::over(task);
     sender->updateGate([&](auto& gate) {
         gate.isRecording = true;
@@ -215,9 +269,7 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
         elapsed = double(index + 1) / 10;
         sender->submit(std::make_shared<const std::string>(blocks[index]));
     }
-    peer.env.runUntil([&] { return peer.bytes.load() - before >= kSystemStreamBytes; }, std::chrono::seconds(60));
-    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    complete = peer.bytes.load() - before == kSystemStreamBytes;
+    const auto took = untilPeerHas(peer, before, kSystemStreamBytes, started, complete);
     task->cancel();
     peer.env.runUntil([&] { return acks.done(); });
     return took;
@@ -226,15 +278,9 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
 double floorMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, bool& complete)
 {
     const auto before = peer.bytes.load();
-    asio::io_context context;
-    beast::websocket::stream<asio::ip::tcp::socket> ws(context);
-    asio::ip::tcp::resolver resolver(context);
-    asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
-    ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
-    ws.handshake("127.0.0.1", "/whisper-live/asr");
+    RawClient client(peer);
     const auto started = std::chrono::steady_clock::now();
-    ws.text(true);
-    ws.write(asio::buffer(meeting::LiveSocketMessages::streamTiming(0)));
+    client.text(meeting::LiveSocketMessages::streamTiming(0));
     std::size_t chunk = 0;
     std::vector<std::int16_t> pcm(kSystemBlockSamples);
     for (const auto& block : blocks) {
@@ -243,39 +289,20 @@ double floorMilliseconds(AckingPeer& peer, const std::vector<std::string>& block
             pcm[i] = std::isfinite(samples[i]) ? std::int16_t(std::max(-1.0f, std::min(samples[i], 1.0f)) * 32767.0f) : 0;
         const auto bytes = pcm.size() * 2;
         for (std::size_t offset = 0; offset < bytes; offset += kChunkBytes, ++chunk) {
-            if (chunk % 20 == 0) {
-                ws.text(true);
-                ws.write(asio::buffer(meeting::LiveSocketMessages::streamClock(double(chunk) / 10)));
-            }
-            ws.binary(true);
-            ws.write(asio::buffer(reinterpret_cast<const char*>(pcm.data()) + offset, std::min(kChunkBytes, bytes - offset)));
+            if (chunk % 20 == 0)
+                client.text(meeting::LiveSocketMessages::streamClock(double(chunk) / 10));
+            client.binary(asio::buffer(reinterpret_cast<const char*>(pcm.data()) + offset, std::min(kChunkBytes, bytes - offset)));
         }
     }
-    peer.env.runUntil([&] { return peer.bytes.load() - before >= kSystemStreamBytes; }, std::chrono::seconds(60));
-    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    complete = peer.bytes.load() - before == kSystemStreamBytes;
-    beast::error_code ignored;
-    ws.next_layer().close(ignored);
-    return took;
+    return untilPeerHas(peer, before, kSystemStreamBytes, started, complete);
 }
 
 void SystemAudioSender(benchmark::State& state)
 {
     AckingPeer peer;
     const auto blocks = floatBlocks();
-    double senderTotal = 0;
-    double floorTotal = 0;
-    for (auto _ : state) {
-        bool senderComplete = false;
-        bool floorComplete = false;
-        senderTotal += senderMilliseconds(peer, blocks, senderComplete);
-        floorTotal += floorMilliseconds(peer, blocks, floorComplete);
-        if (!senderComplete || !floorComplete)
-            state.SkipWithError("the peer did not get the whole stream");
-    }
-    state.counters["sender_ms"] = senderTotal / double(state.iterations());
-    state.counters["floor_ms"] = floorTotal / double(state.iterations());
-    state.counters["ratio"] = floorTotal / senderTotal;
+    reportRatio(state, "sender_ms", [&](bool& complete) { return senderMilliseconds(peer, blocks, complete); },
+                [&](bool& complete) { return floorMilliseconds(peer, blocks, complete); });
 }
 
 constexpr std::uint32_t kCaptureBufferFrames = 1'600;
@@ -308,11 +335,7 @@ double recorderMilliseconds(AckingPeer& peer, const std::vector<platform::audio:
     converter.reset(48'000);
     OutboundAudioRetention retention;
     meeting::RecordingClock clock;
-    auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
-    nuvlo::testing::StartedTask<void> open(task->connect());
-    peer.env.runUntil([&] { return open.done(); });
-    nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
-    peer.env.runUntil([&] { return first.done(); });
+    auto task = openTask(peer);
     clock.start();
     const auto send = [&clock, task](const OutboundAudioRetention::Chunk& chunk) {
         if (clock.claimMarker(meeting::AudioSource::microphone, chunk.startElapsed))
@@ -341,9 +364,8 @@ double recorderMilliseconds(AckingPeer& peer, const std::vector<platform::audio:
         if (auto block = converter.convert(buffer))
             capture(std::move(*block));
     capture(converter.drain());
-    peer.env.runUntil([&] { return peer.bytes.load() - before >= sentBytes; }, std::chrono::seconds(60));
-    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    complete = peer.bytes.load() - before == sentBytes && backup->path();
+    const auto took = untilPeerHas(peer, before, sentBytes, started, complete);
+    complete = complete && backup->path();
     backup->finish();
     task->cancel();
     peer.env.runUntil([&] { return acks.done(); });
@@ -390,12 +412,7 @@ double floorCaptureMilliseconds(AckingPeer& peer, const std::vector<platform::au
 {
     const auto before = peer.bytes.load();
     const auto path = peer.env.home() / "Raw-bench.wav";
-    asio::io_context context;
-    beast::websocket::stream<asio::ip::tcp::socket> ws(context);
-    asio::ip::tcp::resolver resolver(context);
-    asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(peer.standIn.port())));
-    ws.next_layer().set_option(asio::ip::tcp::no_delay(true));
-    ws.handshake("127.0.0.1", "/whisper-live/asr");
+    RawClient client(peer);
     const auto started = std::chrono::steady_clock::now();
     const auto blocks = rawConversion(buffers);
     SF_INFO info{.frames = 0, .samplerate = 16'000, .channels = 1, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .sections = 0, .seekable = 0};
@@ -404,50 +421,36 @@ double floorCaptureMilliseconds(AckingPeer& peer, const std::vector<platform::au
     for (const auto& block : blocks)
         sf_writef_short(file, reinterpret_cast<const short*>(block.data()), sf_count_t(block.size() / 2));
     sf_close(file);
-    ws.text(true);
-    ws.write(asio::buffer(meeting::LiveSocketMessages::streamTiming(0)));
+    client.text(meeting::LiveSocketMessages::streamTiming(0));
     sentBytes = 0;
     double at = 0;
     double lastMarker = -1;
     for (const auto& block : blocks) {
         if (lastMarker < 0 || at - lastMarker >= 2.0) {
             lastMarker = at;
-            ws.text(true);
-            ws.write(asio::buffer(meeting::LiveSocketMessages::streamClock(at)));
+            client.text(meeting::LiveSocketMessages::streamClock(at));
         }
-        ws.binary(true);
-        ws.write(asio::buffer(block));
+        client.binary(asio::buffer(block));
         sentBytes += block.size();
         at += double(block.size() / 2) / 16'000;
     }
-    peer.env.runUntil([&] { return peer.bytes.load() - before >= sentBytes; }, std::chrono::seconds(60));
-    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    complete = peer.bytes.load() - before == sentBytes;
-    beast::error_code ignored;
-    ws.next_layer().close(ignored);
-    return took;
+    return untilPeerHas(peer, before, sentBytes, started, complete);
 }
 
 void MicrophoneCapture(benchmark::State& state)
 {
     AckingPeer peer;
     const auto buffers = minuteOfStereo();
-    double recorderTotal = 0;
-    double floorTotal = 0;
-    for (auto _ : state) {
-        std::uint64_t recorderBytes = 0;
-        std::uint64_t floorBytes = 0;
-        bool recorderComplete = false;
-        bool floorComplete = false;
-        recorderTotal += recorderMilliseconds(peer, buffers, recorderBytes, recorderComplete);
-        floorTotal += floorCaptureMilliseconds(peer, buffers, floorBytes, floorComplete);
-        // The minute is 960,000 samples at 16 kHz, give or take the converters' edges.
-        if (!recorderComplete || !floorComplete || recorderBytes < 1'900'000 || floorBytes < 1'900'000)
-            state.SkipWithError("a path did not deliver the whole minute");
-    }
-    state.counters["recorder_ms"] = recorderTotal / double(state.iterations());
-    state.counters["floor_ms"] = floorTotal / double(state.iterations());
-    state.counters["ratio"] = floorTotal / recorderTotal;
+    // The minute is 960,000 samples at 16 kHz, give or take the converters' edges.
+    const auto run = [&](auto measure) {
+        return [&peer, &buffers, measure](bool& complete) {
+            std::uint64_t sentBytes = 0;
+            const auto took = measure(peer, buffers, sentBytes, complete);
+            complete = complete && sentBytes >= 1'900'000;
+            return took;
+        };
+    };
+    reportRatio(state, "recorder_ms", run(recorderMilliseconds), run(floorCaptureMilliseconds));
 }
 
 // Submits with an acknowledgement of every fifth chunk, then a replay of what is left: the cost
