@@ -7,9 +7,8 @@ namespace nuvlo::audio {
 SystemOutputTapRecorder::SystemOutputTapRecorder(std::filesystem::path fileURL, std::shared_ptr<SystemOutputTap> tap)
     : fileURL_(std::move(fileURL))
     , tap_(std::move(tap))
-    , core_(std::make_shared<TapRecorderCore>(
-          "SystemOutputTapRecorder",
-          TapRecorderCore::Behaviour{std::nullopt, "SystemOutputTapRecorder(" + fileURL_.filename().string() + ")", false}))
+    , core_(std::make_shared<TapRecorderCore>("SystemOutputTapRecorder",
+                                              TapRecorderCore::Behaviour{std::nullopt, std::nullopt, false}))
 {
 }
 

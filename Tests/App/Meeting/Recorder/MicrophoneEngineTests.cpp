@@ -152,6 +152,23 @@ TEST_F(MicrophoneEngineTests, AudioDeclaredAtFortyEightKilohertzThatRunsAtFortyF
     EXPECT_LT(backup.samples.size() / 2, 7 * 16'000u);
 }
 
+TEST_F(MicrophoneEngineTests, AnUnconvertibleBufferIsDroppedAndCaptureGoesOn)
+{
+    startRecording();
+    deliverChunks(2);
+    // No channel: nothing can convert it.
+    auto refused = *platform::audio::PCMBuffer::make(platform::audio::AudioFormat{16'000, 0}, chunkFrames);
+    refused.setFrameLength(chunkFrames);
+    ASSERT_TRUE(deliver(refused));
+    deliverChunks(3);
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::recording) << model().statusMessage.get();
+    waitFor([&] { return peer->joinedAudio().size() == capturedAudio().size(); });
+    EXPECT_TRUE(peer->joinedAudio() == capturedAudio());
+    model().stopRecording(false);
+    env.settle();
+    EXPECT_TRUE(microphoneBackup().samples == capturedAudio());
+}
+
 TEST_F(MicrophoneEngineTests, TheBackupHoldsEveryCapturedSampleAndAFolderThatCannotBeMadeLeavesTheRecordingGoing)
 {
     startRecording();

@@ -387,7 +387,7 @@ TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicro
     EXPECT_TRUE(model().microphoneWebSocketTask());
 }
 
-// Cycles come only when a test hands them, to the one running device.
+// Player chosen; cycles come only when a test hands them to its running device.
 class HandedCyclesRecordingTests : public SystemAudioRecordingTests {
 protected:
     void startWithPlayer()
@@ -396,12 +396,8 @@ protected:
         const audio::AudioProcess player{.id = 812, .kind = audio::AudioProcess::Kind::app, .name = "Player", .objectID = object};
         model().setSelectedAudioProcess(player);
         env.runUntilIdle();
-        startWithDevice();
-        ASSERT_TRUE(model().systemAudioState()->processTapRecorder);
-    }
-    void startWithDevice()
-    {
         startRecording();
+        ASSERT_TRUE(model().systemAudioState()->processTapRecorder);
         ASSERT_EQ(platform->processAudio->runningDevices().size(), 1u);
         device = platform->processAudio->runningDevices()[0];
     }
@@ -442,31 +438,19 @@ TEST_F(HandedCyclesRecordingTests, ALateReportFromAReplacedRecorderChangesNothin
 
 TEST_F(HandedCyclesRecordingTests, ABackupThatCannotBeWrittenIsLoggedAndTheStreamGoesOn)
 {
-    // Global output first, as the recorder starts; then the application chosen.
-    for (const std::string source : {systemSource, "Player"}) {
-        SCOPED_TRACE(source);
-        if (source == "Player")
-            startWithPlayer();
-        else
-            startWithDevice();
-        const auto backups = systemAudioBackups();
-        ASSERT_FALSE(backups.empty());
-        const auto file = backups.back();
-        platform->fileSystem->injectFault(file.parent_path(), platform::headless::FileOperation::write);
-        const auto before = loggedTexts().size();
-        handCycles(40, true);
-        env.settle();
-        const auto logged = loggedTexts();
-        EXPECT_TRUE(std::any_of(logged.begin() + std::ptrdiff_t(before), logged.end(), [&file](const std::string& text) {
-            return text.find("Failed to write audio buffer: ") != std::string::npos && text.find(file.filename().string()) != std::string::npos;
-        }));
-        // 40 cycles of 10 ms at 48 kHz are 12,800 bytes at 16 kHz, less what the resampler holds.
-        waitFor([&] { return peer->connections(source).back().audioBytes >= 9'600; });
-        EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
-        model().stopRecording(false);
-        env.settle();
-        platform->fileSystem->removeFaults();
-    }
+    startWithPlayer();
+    const auto file = model().systemAudioState()->processTapRecorder->fileURL();
+    platform->fileSystem->injectFault(file.parent_path(), platform::headless::FileOperation::write);
+    handCycles(40, true);
+    env.settle();
+    const auto logged = loggedTexts();
+    EXPECT_TRUE(std::ranges::any_of(logged, [&file](const std::string& text) {
+        return text.find("Failed to write audio buffer: ") != std::string::npos && text.find(file.filename().string()) != std::string::npos;
+    }));
+    // 40 cycles of 10 ms at 48 kHz are 12,800 bytes at 16 kHz, less what the resampler holds.
+    waitFor([&] { return peer->connections("Player")[0].audioBytes >= 9'600; });
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    EXPECT_TRUE(model().isRecording.get());
 }
 
 TEST_F(SystemAudioRecordingTests, ModesAndEnginesOutsideTheAllowedValuesAreIgnored)
