@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -26,6 +25,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/Security/BackendCredentialStore.h"
 #include "Services/Security/RefusedFileLog.h"
+#include "Support/AudioFeed.h"
 #include "Support/BackendClientTest.h"
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/StartedTask.h"
@@ -35,8 +35,6 @@ namespace {
 using namespace nuvlo;
 using namespace std::chrono_literals;
 namespace headless = platform::headless;
-
-constexpr std::uint32_t chunkFrames = 1'600;
 
 struct Recording {
     explicit Recording(const std::filesystem::path& home, bool globalOutput)
@@ -82,16 +80,12 @@ struct Recording {
     // Never returns: the test kills the process.
     [[noreturn]] void feedNoise()
     {
-        std::mt19937 noise(7);
-        std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
-        auto buffer = platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(16'000, 1), chunkFrames);
-        buffer->setFrameLength(chunkFrames);
+        nuvlo::testing::AudioFeed microphone({.declaredRate = 16'000, .trueRate = 16'000, .channels = 1, .bufferSpan = 100ms});
         while (true) {
-            env.fastForwardBy(100ms);
-            for (std::uint32_t i = 0; i < chunkFrames; ++i)
-                buffer->channel(0)[i] = sample(noise);
+            env.fastForwardBy(microphone.device().bufferSpan);
+            const auto buffer = microphone.next();
             auto engine = engines->engines().back();
-            std::thread audioThread([&] { engine->deliver(*buffer); });
+            std::thread audioThread([&] { engine->deliver(buffer); });
             audioThread.join();
         }
     }
