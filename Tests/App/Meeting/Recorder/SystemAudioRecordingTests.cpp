@@ -187,10 +187,12 @@ TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecord
     struct Case {
         const char* name;
         bool microphoneDiscardFails;
+        bool microphoneFolderKept;
         const char* status;
     };
-    for (const auto& c : {Case{"all discarded", false, "Recording canceled"},
-                          Case{"one refused", true, "Recording canceled, but some audio could not be deleted"}}) {
+    for (const auto& c : {Case{"all discarded", false, false, "Recording canceled"},
+                          Case{"one refused", true, false, "Recording canceled, but some audio could not be deleted"},
+                          Case{"one folder kept", false, true, "Recording canceled, but some audio could not be deleted"}}) {
         startRecording();
         streamSystem(2);
         const auto microphoneId = *model().microphoneMeetingId.get();
@@ -210,11 +212,19 @@ TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecord
         std::filesystem::create_directories(elsewhere);
         model().systemAudioState()->pausedBackupDirectory = elsewhere;
 
+        const auto microphoneFolder = *model().recordingBackupFolder();
+        if (c.microphoneFolderKept)
+            platform->fileSystem->injectFault(microphoneFolder, platform::headless::FileOperation::write);
+
         run(model().cancelActiveRecording());
         EXPECT_EQ(model().statusMessage.get(), c.status) << c.name;
         EXPECT_FALSE(model().isRecording.get());
         EXPECT_EQ(discarded, (std::vector<std::string>{microphoneId, systemId})) << c.name;
-        EXPECT_TRUE(std::filesystem::is_empty(home.path() / "Documents/Nuvlo/Recordings")) << c.name;
+        // Every deletion is tried: a folder that stays keeps only itself.
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Documents/Nuvlo/Recordings"))
+            left.push_back(entry.path());
+        EXPECT_EQ(left, c.microphoneFolderKept ? std::vector{microphoneFolder} : std::vector<std::filesystem::path>{}) << c.name;
         EXPECT_TRUE(std::filesystem::exists(elsewhere)) << c.name;
         EXPECT_FALSE(model().hasRecordedAudio.get());
     }
