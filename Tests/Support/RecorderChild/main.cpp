@@ -5,8 +5,8 @@
 // $HOME holds the stand-in's port file and credentials; the backups go beneath it. The headless
 // microphone gets 100 ms of noise for every 100 ms of virtual time, as fast as the recorder takes
 // it; with "global" the system is 14.2 and a noisy application plays into the global output tap.
-// It prints "recording" once the recording has started.
-#include <cstdio>
+// It prints "recording" once the recording has started, and ends with the process that started it.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
@@ -101,6 +102,8 @@ struct Recording {
 
 int main(int argc, char** argv)
 {
+    // Nothing is left running when the test goes, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const char* home = std::getenv("HOME");
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!home || (mode != "microphone" && mode != "global")) {
