@@ -4,6 +4,7 @@
 #include <array>
 #include <memory_resource>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <boost/json/object.hpp>
@@ -62,9 +63,26 @@ std::optional<ActivityCaptureAppCatalogue::Entry> runningEntry(const platform::R
 // A match of a search, with where its icon comes from; the icon is made only for the matches kept.
 struct SearchMatch {
     ActivityCaptureAppCatalogue::Entry entry;
+    const std::string* sortKey;
     std::optional<platform::Image> runningIcon;
     std::optional<std::filesystem::path> bundleURL;
 };
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The names' collation keys, made once per name for the life of the process: every search, one a
+// keystroke, compares the same installed names again.
+const std::string& nameSortKey(std::string_view name)
+{
+    static const audio::LocalizedStandardOrder order;
+    static std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> keys;
+    if (const auto found = keys.find(name); found != keys.end())
+        return found->second;
+    return keys.emplace(std::string(name), order.sortKey(name)).first->second;
+}
 
 bool isASCIIText(std::string_view text)
 {
@@ -97,13 +115,14 @@ public:
     void offer(const std::string& bundleId, std::string_view name, std::optional<platform::Image> runningIcon,
                std::optional<std::filesystem::path> bundleURL)
     {
+        const auto& key = nameSortKey(name);
         // Once full, most offers sort at or after the last kept one: one comparison turns them away.
-        if (kept_.size() == ActivityCaptureAppCatalogue::searchLimit && !order_.less(name, kept_.back().entry.name))
+        if (kept_.size() == ActivityCaptureAppCatalogue::searchLimit && !(key < *kept_.back().sortKey))
             return;
-        const auto position = std::ranges::upper_bound(kept_, name, [this](std::string_view a, std::string_view b) {
-            return order_.less(a, b);
-        }, [](const SearchMatch& kept) -> std::string_view { return kept.entry.name; });
-        kept_.insert(position, SearchMatch{{bundleId, std::string(name), std::nullopt}, std::move(runningIcon), std::move(bundleURL)});
+        const auto position = std::ranges::upper_bound(kept_, key, std::less<>{},
+                                                       [](const SearchMatch& kept) -> const std::string& { return *kept.sortKey; });
+        kept_.insert(position, SearchMatch{{bundleId, std::string(name), std::nullopt}, &key, std::move(runningIcon),
+                                           std::move(bundleURL)});
         if (kept_.size() > ActivityCaptureAppCatalogue::searchLimit)
             kept_.pop_back();
     }
@@ -122,7 +141,6 @@ public:
     }
 
 private:
-    audio::LocalizedStandardOrder order_;
     std::vector<SearchMatch> kept_;
 };
 
