@@ -2,14 +2,16 @@
 
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "App/AppDelegate/AppDelegate.h"
-#include "App/Transcription/AudioFileUploadWindowController.h"
-#include "Support/Logging/DebugPrint.h"
 #include "App/Board/DetachedNuvloBoardTabWindowManager.h"
 #include "App/Board/NuvloBoardWebView.h"
 #include "App/Board/NuvloBoardWindowController.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/Transcription/AudioFileUploadWindowController.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/StartedLater.h"
 #include "Platform/Window.h"
+#include "Support/Logging/DebugPrint.h"
 #include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
@@ -84,6 +86,23 @@ void StatusBarWindowCoordinator::openNuvloBoardAgentTaskOriginTab(const std::str
                                                                   const std::string& originId)
 {
     detachedTabWindowManager().openOrFocus(tabId, originType, originId);
+}
+
+void StatusBarWindowCoordinator::openMeetingWorkspace(std::string meetingId)
+{
+    tasks_.spawn("open meeting workspace",
+                 runtime::startedLater([](StatusBarWindowCoordinator* coordinator, std::weak_ptr<bool> alive,
+                                          std::string meetingId) -> boost::asio::awaitable<void> {
+                     if (!alive.lock())
+                         co_return;
+                     const auto session = coordinator->meetingSessionCoordinator();
+                     session->showWebMeeting();
+                     const auto model = session->viewModel();
+                     if (!model)
+                         co_return;
+                     auto selecting = model->selectMeeting(std::move(meetingId));
+                     co_await std::move(selecting);
+                 }(this, alive_, std::move(meetingId))));
 }
 
 std::shared_ptr<meeting::MeetingSessionCoordinator> StatusBarWindowCoordinator::meetingSessionCoordinator()

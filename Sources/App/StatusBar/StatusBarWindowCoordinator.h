@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Runtime/TaskScope.h"
+
 namespace nuvlo::meeting {
 class MeetingSessionCoordinator;
 }
@@ -55,9 +57,9 @@ public:
         return meetingSessionCoordinatorStorage_;
     }
 
-    // The meeting window selecting a meeting; the window does not exist yet: the requests are kept.
-    void openMeetingWorkspace(std::string meetingId) { meetingWorkspaceRequests.push_back(std::move(meetingId)); }
-    std::vector<std::string> meetingWorkspaceRequests;
+    // Returns at once; on the next turn the meeting window shows and, when the session has a
+    // view model by then, selects the meeting.
+    void openMeetingWorkspace(std::string meetingId);
 
 private:
     DetachedNuvloBoardTabWindowManager& detachedTabWindowManager();
@@ -66,6 +68,9 @@ private:
     std::shared_ptr<NuvloBoardWindowController> nuvloBoardWindowController_;
     std::unique_ptr<DetachedNuvloBoardTabWindowManager> detachedTabWindowManager_;
     std::shared_ptr<meeting::MeetingSessionCoordinator> meetingSessionCoordinatorStorage_;
+    // Tasks reach the coordinator only while this lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    runtime::TaskScope tasks_{"StatusBarWindowCoordinator"};
 };
 
 } // namespace nuvlo

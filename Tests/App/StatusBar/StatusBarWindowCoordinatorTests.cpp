@@ -1,0 +1,50 @@
+// The window coordinator's meeting workspace: deferred to the next turn, one session for every
+// caller, and no meeting selected while the session has no view model.
+#include <gtest/gtest.h>
+
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/StatusBar/StatusBarWindowCoordinator.h"
+#include "Platform/Window.h"
+#include "Support/EventSocketTest.h"
+
+namespace nuvlo {
+namespace {
+
+class StatusBarWindowCoordinatorTest : public testing::EventSocketTest {
+protected:
+    StatusBarWindowCoordinatorTest() { platform->windows->setScreens({{1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1055}}}}); }
+    ~StatusBarWindowCoordinatorTest() override
+    {
+        if (const auto& session = coordinator->meetingSessionCoordinatorStorage(); session && session->standaloneWindow())
+            session->standaloneWindow()->close();
+        coordinator.reset();
+        env.runUntilIdle();
+    }
+    std::unique_ptr<StatusBarWindowCoordinator> coordinator = std::make_unique<StatusBarWindowCoordinator>();
+};
+
+TEST_F(StatusBarWindowCoordinatorTest, TheMeetingWorkspaceOpensOnTheNextTurnWithOneSession)
+{
+    coordinator->openMeetingWorkspace("m1");
+    EXPECT_FALSE(coordinator->meetingSessionCoordinatorStorage()) << "nothing happens before the next turn";
+    coordinator->openMeetingWorkspace("m2");
+    env.runUntilIdle();
+    const auto session = coordinator->meetingSessionCoordinatorStorage();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(coordinator->meetingSessionCoordinator(), session);
+    ASSERT_TRUE(session->standaloneWindow());
+    EXPECT_TRUE(session->standaloneWindow()->isVisible());
+    EXPECT_FALSE(session->viewModel()) << "without a view model no meeting is selected";
+}
+
+TEST_F(StatusBarWindowCoordinatorTest, AWorkspaceAskedForByACoordinatorThatIsGoneDoesNothing)
+{
+    coordinator->openMeetingWorkspace("m1");
+    coordinator.reset();
+    env.runUntilIdle();
+    EXPECT_TRUE(platform->windows->windows().empty());
+    coordinator = std::make_unique<StatusBarWindowCoordinator>();
+}
+
+} // namespace
+} // namespace nuvlo
