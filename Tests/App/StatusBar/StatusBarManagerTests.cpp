@@ -189,20 +189,24 @@ TEST_F(StatusBarManagerTest, TheVoiceModeItemFollowsThePhase)
 TEST_F(StatusBarManagerTest, TogglesFollowTheBackendsAnswerAndKeepTheStateOnFailure)
 {
     open();
+    // Every toggle ends by redrawing the icon, which announces it.
+    int redraws = 0;
+    auto counting = platform::environment().notifications->addObserver(StatusBarItem::iconDidChangeNotification,
+                                                                       [&](const platform::Notification&) { ++redraws; });
     backend->script("PUT", "/settings/voice-listener/settings",
                     {ScriptedAnswer::json(200, R"({"status":"success","updated_settings":{"voice_listener_enabled":false}})")});
     choose("Voice Activation (\"Hey Nuvlo\")");
-    waitFor([&] { return requestsTo("/settings/voice-listener/settings").size() == 1; });
-    env.runUntilIdle();
+    waitFor([&] { return redraws == 1; });
     EXPECT_EQ(requestsTo("/settings/voice-listener/settings")[0].body, R"({"voice_listener_enabled":true})");
     EXPECT_FALSE(item(B::voiceActivationTag).isOn) << "the refused change stays off";
 
     manager->updateActivityCaptureEnabledState(true);
     manager->isActivityCaptureActive.set(true);
     backend->script("POST", "/activity-capture/toggle", {ScriptedAnswer::json(500, R"({"detail":"no"})")});
+    const int before = redraws;
     choose("Activity Capture");
-    waitFor([&] { return requestsTo("/activity-capture/toggle").size() == 1; });
-    env.runUntilIdle();
+    waitFor([&] { return redraws > before; });
+    EXPECT_EQ(requestsTo("/activity-capture/toggle").size(), 1u);
     EXPECT_TRUE(manager->isActivityCaptureActive.get());
 
     backend->script("POST", "/meeting-detection/start", {ScriptedAnswer::hanging()});
@@ -240,13 +244,14 @@ TEST_F(StatusBarManagerTest, AProblemReportFromTheMenuNamesTheStatusBarAndGoesOn
     open();
     backend->script("POST", "/diagnostics/problem-report", {ScriptedAnswer::json(500, R"({"detail":"no bundle"})")});
     choose("Report a Problem on GitHub…");
-    waitFor([&] { return requestsTo("/diagnostics/problem-report").size() == 1; });
-    env.runUntilIdle();
+    waitFor([&] {
+        const auto log = allLog();
+        return std::any_of(log.begin(), log.end(), [](const DevLogEntry& entry) {
+            return entry.context == "ProblemReport" && entry.text.find("Could not build the diagnostics bundle") != std::string::npos;
+        });
+    });
+    ASSERT_EQ(requestsTo("/diagnostics/problem-report").size(), 1u);
     EXPECT_NE(requestsTo("/diagnostics/problem-report")[0].body.find(R"("source":"status_bar")"), std::string::npos);
-    const auto log = allLog();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const DevLogEntry& entry) {
-        return entry.context == "ProblemReport" && entry.text.find("Could not build the diagnostics bundle") != std::string::npos;
-    }));
 }
 
 } // namespace

@@ -156,6 +156,8 @@ TEST_F(CommandSecurityPane, AnEditTheBackendHoldsSucceedsAndTwoQuickReadiesGetOn
     EXPECT_EQ(outline(events), (std::vector<std::string>{"snapshot", "intentResult success"}));
     EXPECT_EQ(events[0].at("whitelistPatterns").at(0).at("pattern"), "ls -l");
 
+    // The first load's answer waits on the clock, so the second ready comes while it runs.
+    backend->script("GET", policyPath, {ScriptedAnswer::json(200, settingsWithMode("always_prompt")).after(std::chrono::milliseconds(5))});
     post(securityHandler, {{"type", "reactReady"}, {"protocolVersion", 1}});
     post(securityHandler, {{"type", "reactReady"}, {"protocolVersion", 1}});
     drive();
