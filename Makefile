@@ -1,5 +1,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# A test spends much of its time waiting on the processes it starts and on their settling, so
+# twice as many tests run at once as there are build jobs (on 2 cores: 42 s against 75 s).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 # Worktrees of one checkout share compiled objects when ccache is present.
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -22,7 +25,7 @@ run: build
 	HOME="$(RUN_HOME)" $(BUILD_DIR)/NuvloClient.app/Contents/MacOS/NuvloClient
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(TEST_JOBS)
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -16,11 +16,19 @@ endif()
 # Unity builds: most of a file's compile time is spent parsing the same headers, so neighbouring
 # files (the glob keeps a folder's files together) are compiled as one. Touching one file rebuilds
 # its batch only. A file-local name must therefore be distinct within its folder's batch.
+# A test batch spends most of its time in the front end (the same headers and templates in each
+# batch), a library batch in optimising its own code at -O2, so the test programs take larger
+# batches: that halves their batch count for little more per batch.
 set(NUVLO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch (0: one batch per target)")
+set(NUVLO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test program")
 option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
 function(nuvlo_unity target)
+  set(batch ${NUVLO_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
   set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ${NUVLO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${NUVLO_UNITY_BATCH_SIZE})
+    UNITY_BUILD ${NUVLO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${batch})
   # g++ takes an included .cpp for a header and warns about each coroutine frame that holds a
   # file-local type; within one batch that is no fault.
   if(NUVLO_UNITY_BUILD)

@@ -20,13 +20,13 @@ using namespace std::chrono_literals;
 
 using Start = std::function<boost::asio::awaitable<void>(APIClient&)>;
 
-struct Operation {
+struct RuledOperation {
     std::string name;
     Start start;
 };
 
 template <class T>
-boost::asio::awaitable<void> discarding(boost::asio::awaitable<T> task)
+boost::asio::awaitable<void> ignoringResult(boost::asio::awaitable<T> task)
 {
     co_await std::move(task);
 }
@@ -34,7 +34,7 @@ boost::asio::awaitable<void> discarding(boost::asio::awaitable<T> task)
 template <class Call>
 Start discard(Call call)
 {
-    return [call](APIClient& client) { return discarding(call(client)); };
+    return [call](APIClient& client) { return ignoringResult(call(client)); };
 }
 
 constexpr const char* kNotAvailable = "The Nuvlo backend is not available right now.";
@@ -43,7 +43,7 @@ using ResourceOperationRulesTests = SettingsAPITest;
 
 TEST_F(ResourceOperationRulesTests, OperationsThatTestAvailabilityFailAtOnceAndSendNothing)
 {
-    const std::vector<Operation> operations = {
+    const std::vector<RuledOperation> operations = {
         {"submit", discard([](APIClient& c) { return processAgentTask(c, {"A", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}); })},
         {"task detail", discard([](APIClient& c) { return getAgentTask(c, "t1"); })},
         {"cancel", discard([](APIClient& c) { return cancelAgentTaskSession(c, "t1"); })},
@@ -86,7 +86,7 @@ TEST_F(ResourceOperationRulesTests, OperationsThatTestAvailabilityFailAtOnceAndS
 
 TEST_F(ResourceOperationRulesTests, OperationsOnTheVerbsWaitFiveSecondsForTheBackend)
 {
-    const std::vector<Operation> operations = {
+    const std::vector<RuledOperation> operations = {
         {"list", discard([](APIClient& c) { return listMeetings(c, 50, 0); })},
         {"search", discard([](APIClient& c) { return searchMeetings(c, "q", {}, 50, 0); })},
         {"meeting", discard([](APIClient& c) { return getMeeting(c, "m1"); })},
