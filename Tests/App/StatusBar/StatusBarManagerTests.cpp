@@ -222,6 +222,19 @@ TEST_F(StatusBarManagerTest, TogglesFollowTheBackendsAnswerAndKeepTheStateOnFail
     EXPECT_TRUE(item(B::meetingDetectionTag).isOn);
 }
 
+TEST_F(StatusBarManagerTest, QuitWaitsForAHangingShutdownRequestUntilItGivesUp)
+{
+    open();
+    backend->script("POST", "/shutdown", {ScriptedAnswer::hanging()});
+    choose("Quit");
+    waitFor([&] { return requestsTo("/shutdown").size() == 1; });
+    EXPECT_TRUE(APIClient::isBackendShuttingDown());
+    env.fastForwardBy(50s);
+    EXPECT_FALSE(platform->application->isTerminated());
+    env.fastForwardBy(15s);
+    waitFor([&] { return platform->application->isTerminated(); });
+}
+
 TEST_F(StatusBarManagerTest, TranscriptionHistoryOpensTheSettingsAtItsTab)
 {
     platform->windows->setScreens({{1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1055}}}});
