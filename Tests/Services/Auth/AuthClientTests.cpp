@@ -19,7 +19,7 @@ protected:
     AuthClient accounts{backend->url()};
 };
 
-constexpr auto tokensJSON = R"({"access_token":"a","refresh_token":"r","token_type":"bearer","expires_in":900})";
+constexpr auto accountTokensJSON = R"({"access_token":"a","refresh_token":"r","token_type":"bearer","expires_in":900})";
 
 TEST_F(AuthClientTest, FailuresAreClassifiedByMethodStatusAndBody)
 {
@@ -81,13 +81,13 @@ TEST_F(AuthClientTest, FailuresAreClassifiedByMethodStatusAndBody)
 
 TEST_F(AuthClientTest, RequestsCarryOnlyTheirOwnHeadersAndBodies)
 {
-    backend->script("POST", "/auth/login/email", {ScriptedAnswer::json(200, tokensJSON)});
-    backend->script("POST", "/auth/refresh", {ScriptedAnswer::json(200, tokensJSON)});
+    backend->script("POST", "/auth/login/email", {ScriptedAnswer::json(200, accountTokensJSON)});
+    backend->script("POST", "/auth/refresh", {ScriptedAnswer::json(200, accountTokensJSON)});
     backend->script("GET", "/auth/me", {ScriptedAnswer::json(200, R"({"id":"u"})")});
     backend->script("DELETE", "/account", {ScriptedAnswer::json(200, R"({"success":true,"message":"gone"})")});
 
     EXPECT_EQ(run(accounts.login("a@example.com", "pw")).value(), (AuthTokens{"a", "r", "bearer", 900}));
-    EXPECT_EQ(run(accounts.post("/auth/refresh", RefreshTokenRequest{"r"})).value(), tokensJSON);
+    EXPECT_EQ(run(accounts.post("/auth/refresh", RefreshTokenRequest{"r"})).value(), accountTokensJSON);
     EXPECT_EQ(run(accounts.get("/auth/me", "t")).value(), R"({"id":"u"})");
     EXPECT_EQ(run(accounts.deleteAccount("t")).value().message, "gone");
 
