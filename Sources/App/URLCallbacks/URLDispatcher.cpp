@@ -14,6 +14,7 @@
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/Connections/ConnectionSignInAPI.h"
+#include "Services/Auth/AuthService.h"
 #include "Support/LogRedactor.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -95,6 +96,7 @@ URLDispatcher& URLDispatcher::shared()
 {
     static URLDispatcher dispatcher(nullptr);
     static const bool wired = [] {
+        dispatcher.handOverSignIn = [](AuthTokens tokens) { return AuthService::shared().completeOAuthWithTokens(std::move(tokens)); };
         dispatcher.completeSlackOAuth = [](std::string state, std::string code) {
             return nuvlo::completeSlackOAuth(APIClient::shared(), std::move(state), std::move(code));
         };

@@ -35,8 +35,9 @@ public:
     // Asks the backend to finish the chat-workspace authorisation.
     using SlackCompletion = std::function<boost::asio::awaitable<SlackOAuthCompleteResponse>(std::string state, std::string code)>;
 
-    // The process's dispatcher, posting on the installed platform's notification centre and
-    // finishing the chat-workspace authorisation through the process's backend client.
+    // The process's dispatcher, posting on the installed platform's notification centre, handing
+    // sign-ins to the process's account session and finishing the chat-workspace authorisation
+    // through the process's backend client.
     static URLDispatcher& shared();
     explicit URLDispatcher(std::shared_ptr<platform::NotificationCenter> notifications);
     ~URLDispatcher();

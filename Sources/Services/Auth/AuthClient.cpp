@@ -121,8 +121,10 @@ boost::asio::awaitable<std::string> AuthClient::postJSON(std::string path, std::
     co_return response.body;
 }
 
-boost::asio::awaitable<AuthTokens> AuthClient::signIn(SignInKind kind, std::string path, LoginRequest request)
+boost::asio::awaitable<AuthTokens> AuthClient::signIn(SignInKind kind, std::string email, std::string password)
 {
+    std::string path = kind == SignInKind::signUp ? "/auth/register/email" : "/auth/login/email";
+    LoginRequest request{std::move(email), std::move(password)};
     auto sending = post(std::move(path), std::move(request));
     const std::string body = co_await std::move(sending);
     try {
@@ -145,20 +147,12 @@ boost::asio::awaitable<AuthTokens> AuthClient::signIn(SignInKind kind, std::stri
 
 boost::asio::awaitable<AuthTokens> AuthClient::registerAccount(std::string email, std::string password)
 {
-    LoginRequest request{std::move(email), std::move(password)};
-    std::string path = "/auth/register/email";
-    auto asking = signIn(SignInKind::signUp, std::move(path), std::move(request));
-    AuthTokens tokens = co_await std::move(asking);
-    co_return tokens;
+    return signIn(SignInKind::signUp, std::move(email), std::move(password));
 }
 
 boost::asio::awaitable<AuthTokens> AuthClient::login(std::string email, std::string password)
 {
-    LoginRequest request{std::move(email), std::move(password)};
-    std::string path = "/auth/login/email";
-    auto asking = signIn(SignInKind::signIn, std::move(path), std::move(request));
-    AuthTokens tokens = co_await std::move(asking);
-    co_return tokens;
+    return signIn(SignInKind::signIn, std::move(email), std::move(password));
 }
 
 boost::asio::awaitable<GoogleAuthStartResponse> AuthClient::startGoogleAuth()

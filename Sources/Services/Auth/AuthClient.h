@@ -57,7 +57,7 @@ private:
     enum class SignInKind { signUp, signIn };
 
     boost::asio::awaitable<std::string> postJSON(std::string path, std::string body, std::optional<std::string> accessToken);
-    boost::asio::awaitable<AuthTokens> signIn(SignInKind kind, std::string path, LoginRequest request);
+    boost::asio::awaitable<AuthTokens> signIn(SignInKind kind, std::string email, std::string password);
 
     std::string baseURL_;
     std::unique_ptr<net::HttpSession> session_;

@@ -116,6 +116,17 @@ void AuthService::saveTokens(const AuthTokens& tokens)
     credentialStore_.save({tokens.accessToken, tokens.refreshToken});
 }
 
+boost::asio::awaitable<AuthUser> AuthService::adoptTokens(AuthTokens tokens)
+{
+    // Stored first: a failed user fetch keeps them for the next restore.
+    saveTokens(tokens);
+    auto fetching = fetchUser(tokens.accessToken);
+    AuthUser user = co_await std::move(fetching);
+    currentUser_.set(user);
+    state_.set(AuthState::authenticated(user, std::move(tokens)));
+    co_return user;
+}
+
 void AuthService::signOutLocally()
 {
     credentialStore_.clear();
@@ -147,12 +158,9 @@ boost::asio::awaitable<void> AuthService::restoreSession()
     std::string failure;
     try {
         auto refreshing = refreshedTokens(stored->refreshToken);
-        const AuthTokens tokens = co_await std::move(refreshing);
-        saveTokens(tokens);
-        auto fetching = fetchUser(tokens.accessToken);
-        const AuthUser refreshed = co_await std::move(fetching);
-        currentUser_.set(refreshed);
-        state_.set(AuthState::authenticated(refreshed, tokens));
+        AuthTokens tokens = co_await std::move(refreshing);
+        auto adopting = adoptTokens(std::move(tokens));
+        const AuthUser refreshed = co_await std::move(adopting);
         co_await syncAuthSettingsToBackend();
         info("Session refreshed for: " + refreshed.email);
         co_return;
@@ -176,12 +184,9 @@ boost::asio::awaitable<void> AuthService::signIn(SignInWay way, std::string emai
         std::string address = email;
         auto asking = way == SignInWay::login ? authClient().login(std::move(address), std::move(password))
                                               : authClient().registerAccount(std::move(address), std::move(password));
-        const AuthTokens tokens = co_await std::move(asking);
-        saveTokens(tokens);
-        auto fetching = fetchUser(tokens.accessToken);
-        const AuthUser user = co_await std::move(fetching);
-        currentUser_.set(user);
-        state_.set(AuthState::authenticated(user, tokens));
+        AuthTokens tokens = co_await std::move(asking);
+        auto adopting = adoptTokens(std::move(tokens));
+        co_await std::move(adopting);
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

@@ -79,6 +79,8 @@ private:
     boost::asio::awaitable<AuthUser> fetchUser(std::string accessToken);
     boost::asio::awaitable<AuthTokens> refreshedTokens(std::string refreshToken);
     void saveTokens(const AuthTokens& tokens);
+    // Stores the tokens, then signs in as the user they belong to.
+    boost::asio::awaitable<AuthUser> adoptTokens(AuthTokens tokens);
     void endBrowserSignIn();
     void signOutLocally();
     boost::asio::awaitable<void> syncAuthSettingsToBackend();
