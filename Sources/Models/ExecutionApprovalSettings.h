@@ -26,6 +26,8 @@ struct ExecutionApprovalSettings {
     TimeoutBehavior timeoutBehavior = TimeoutBehavior::waitForever;
     std::string approvalPresentation = "popup";
 
+    bool operator==(const ExecutionApprovalSettings&) const = default;
+
     static constexpr auto fields()
     {
         using T = ExecutionApprovalSettings;

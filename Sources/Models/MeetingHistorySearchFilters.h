@@ -7,6 +7,7 @@
 
 #include "Platform/JSON/Fields.h"
 #include "Platform/JSON/RawTextEnum.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -48,6 +49,16 @@ struct MeetingHistorySearchFilters {
     std::optional<std::string> endDate;
     MeetingProcessingFilter processing = MeetingProcessingFilter::any;
     MeetingAnalysisFilter analysis = MeetingAnalysisFilter::any;
+
+    // Some term, date or restriction is set; the modes alone do not count.
+    bool isActive() const
+    {
+        for (const auto* term : {&name, &purpose, &participants, &transcript, &source})
+            if (!isBlank(*term))
+                return true;
+        return startDate || endDate || processing != MeetingProcessingFilter::any
+            || analysis != MeetingAnalysisFilter::any;
+    }
 
     static constexpr auto fields()
     {

@@ -20,6 +20,8 @@ struct WhitelistPattern {
     std::int64_t useCount = 0;
     std::string riskLevel;
 
+    bool operator==(const WhitelistPattern&) const = default;
+
     static constexpr auto fields()
     {
         using T = WhitelistPattern;

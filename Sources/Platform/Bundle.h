@@ -7,6 +7,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "Platform/Image.h"
+
 namespace nuvlo::platform {
 
 class Bundle {
@@ -18,6 +20,8 @@ public:
     virtual std::optional<std::filesystem::path> resourcePath() const = 0;
     // An entry of the information dictionary, e.g. "CFBundleName"; none when absent.
     virtual std::optional<boost::json::value> infoValue(const std::string& key) const = 0;
+    // The image of that name among the application's compiled resources; none when absent.
+    virtual std::optional<Image> namedImage(const std::string& name) const = 0;
 
     // The entry when it is a text.
     std::optional<std::string> infoString(const std::string& key) const;

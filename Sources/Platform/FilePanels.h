@@ -39,6 +39,9 @@ public:
     // The file name the panel offers.
     void setNameFieldStringValue(std::string name) { nameFieldStringValue_ = std::move(name); }
     const std::string& nameFieldStringValue() const { return nameFieldStringValue_; }
+    // Whether the panel offers to make a new folder.
+    void setCanCreateDirectories(bool can) { canCreateDirectories_ = can; }
+    bool canCreateDirectories() const { return canCreateDirectories_; }
 
     // Shows the panel on its own; the completion runs once the user is done.
     virtual void begin(Completion completion) = 0;
@@ -56,6 +59,7 @@ private:
     std::string prompt_;
     std::vector<std::string> allowedContentTypes_;
     std::string nameFieldStringValue_;
+    bool canCreateDirectories_ = true;
 };
 
 class OpenPanel : public SavePanel {

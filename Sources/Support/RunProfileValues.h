@@ -22,6 +22,8 @@ struct RunProfileValues {
     std::optional<std::filesystem::path> sessionRoot;
     // A validation session's defaults suite.
     std::optional<std::string> defaultsSuite;
+    // A validation session's prefix of every keychain key.
+    std::optional<std::string> credentialNamespace;
     // A validation session's backend address; it wins over --backend-url.
     std::optional<std::string> backendURL;
     bool suppressesAmbientBehavior = false;

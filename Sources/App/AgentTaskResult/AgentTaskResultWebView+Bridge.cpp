@@ -1,41 +1,33 @@
 // The result page's messages on "agentTaskBridge" and what the host does with each.
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
+#include "App/ArtifactPreviews/ArtifactPreviewBridgeMessages.h"
 
 #include <boost/json/array.hpp>
 #include <fmt/format.h>
 
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
-#include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
-#include "App/ArtifactPreviews/AgentTaskLocalWebPreviewWindowController.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "App/ProblemReport/ProblemReportService.h"
 #include "Platform/FilePanels.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AgentTasks/CommandApprovalAPI.h"
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
-#include "Support/FilePathUtility.h"
-#include "Support/AttributedText/RTFWriter.h"
 #include "Support/Logging/DevLogger.h"
-#include "Support/MarkdownUtils.h"
-#include "Support/UnicodeText.h"
 #include "Support/TextChecks.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/WebView/PageClipboard.h"
 #include "Support/WebView/TrustedPageFrame.h"
 #include "Support/Windows/FilePanelPresentation.h"
 
 namespace nuvlo {
 
 namespace {
-
-constexpr std::size_t resultBridgeIdentifierLimit = 160;
-constexpr std::size_t resultBridgeAvailabilityLimit = 32;
 
 std::optional<std::string> bridgeText(const boost::json::object& body, const char* key)
 {
@@ -49,24 +41,10 @@ std::optional<std::string> bridgeNonEmptyText(const boost::json::object& body, c
     return text && !text->empty() ? text : std::nullopt;
 }
 
-std::optional<std::string> bridgeIdentifier(const boost::json::object& body, const char* key)
-{
-    auto text = bridgeNonEmptyText(body, key);
-    return text && text->size() <= resultBridgeIdentifierLimit ? text : std::nullopt;
-}
-
 std::optional<double> bridgeNumber(const boost::json::object& body, const char* key)
 {
     const auto* value = body.if_contains(key);
     return value && value->is_number() ? std::optional(value->to_number<double>()) : std::nullopt;
-}
-
-std::optional<double> bridgeFiniteNumber(const boost::json::object& body, const char* key, bool positive)
-{
-    const auto number = bridgeNumber(body, key);
-    if (!number || !std::isfinite(*number) || (positive && !(*number > 0)))
-        return std::nullopt;
-    return number;
 }
 
 std::optional<std::int64_t> bridgeInteger(const boost::json::object& body, const char* key)
@@ -86,12 +64,6 @@ bool bridgeFlag(const boost::json::object& body, const char* key)
 {
     const auto* value = body.if_contains(key);
     return value && value->is_bool() && value->get_bool();
-}
-
-std::optional<std::string> bridgeResolvedPath(const boost::json::object& body, const char* key)
-{
-    const auto text = bridgeText(body, key);
-    return text ? FilePathUtility::resolveBridgeArtifactPath(*text) : std::nullopt;
 }
 
 platform::FileSystem& bridgeFiles() { return *platform::environment().fileSystem; }
@@ -116,7 +88,7 @@ void AgentTaskResultWebView::handleScriptMessage(const platform::ScriptMessage& 
 
 void AgentTaskResultWebView::handleBridgeMessage(std::string_view type, const boost::json::object& body)
 {
-    if (!handleHostMessage(type, body) && !handleFileMessage(type, body) && !handlePreviewMessage(type, body))
+    if (!handleHostMessage(type, body) && !handleFileMessage(type, body) && !previewMessages_->handle(type, body))
         handleServiceMessage(type, body);
 }
 
@@ -234,27 +206,7 @@ bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boos
 {
     if (type == "copyToClipboard" || type == "copyRichTextToClipboard") {
         if (const auto text = bridgeText(body, "text"))
-            copyToClipboard(*text, type == "copyRichTextToClipboard");
-    } else if (type == "openFile") {
-        if (const auto path = bridgeResolvedPath(body, "path"))
-            BridgeOpenPolicy::openLocalFile(FileURL::fromPath(*path), bridgeWorkspace(), bridgeFiles());
-    } else if (type == "openLocalWebPreview") {
-        auto mode = bridgeText(body, "mode");
-        auto target = bridgeText(body, "targetUrl");
-        auto artifact = bridgeText(body, "artifactId");
-        auto task = bridgeText(body, "agentTaskId");
-        if (!mode || !target || !artifact || !task)
-            return true;
-        AgentTaskLocalWebPreviewWindowController::shared().openHost(
-            {*mode, *target, *artifact, *task, bridgeText(body, "rootTaskId"), bridgeText(body, "canonicalPath"),
-             bridgeText(body, "sessionId"), bridgeText(body, "displayName")});
-    } else if (type == "openFilePreviewWindow") {
-        if (auto path = bridgeResolvedPath(body, "path"))
-            AgentTaskFilePreviewWindowController::shared().open(std::move(*path), bridgeText(body, "agentTaskId"),
-                                                                bridgeText(body, "rootTaskId"));
-    } else if (type == "openContainingFolder") {
-        if (const auto path = bridgeResolvedPath(body, "path"))
-            bridgeWorkspace().revealInFileViewer({*path});
+            copyPageTextToPasteboard(*text, type == "copyRichTextToClipboard");
     } else if (type == "openExternalUrl") {
         const auto url = bridgeText(body, "url");
         if (url && url->find(':') != std::string::npos)
@@ -281,20 +233,6 @@ bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boos
         return false;
     }
     return true;
-}
-
-void AgentTaskResultWebView::copyToClipboard(const std::string& text, bool rich)
-{
-    auto& pasteboard = *platform::environment().pasteboard;
-    pasteboard.clearContents();
-    if (!rich) {
-        pasteboard.setData(platform::PasteboardType::plainText, text);
-        return;
-    }
-    const auto converted = MarkdownUtils::markdownToAttributedString(text);
-    pasteboard.setData(platform::PasteboardType::plainText, toUTF8(converted.characters()));
-    if (MarkdownUtils::containsMarkdown(text))
-        pasteboard.setData(platform::PasteboardType::rtf, rtfData(converted));
 }
 
 void AgentTaskResultWebView::handFilesToPage(boost::json::array paths)
@@ -328,75 +266,6 @@ void AgentTaskResultWebView::savePastedImages(const boost::json::object& body)
     }
 }
 
-bool AgentTaskResultWebView::handlePreviewMessage(std::string_view type, const boost::json::object& body)
-{
-    auto* previews = filePreviews_.get();
-    if (type == "previewFile") {
-        const auto requestId = bridgeIdentifier(body, "requestId");
-        if (!requestId || !previews)
-            return true;
-        if (const auto path = bridgeResolvedPath(body, "path")) {
-            inlinePreviews_->grantFolderOf(*path);
-            previews->handleFilePreviewRequest(*requestId, *path);
-        }
-        else
-            previews->rejectFilePreviewRequest(*requestId, bridgeText(body, "path"));
-    } else if (type == "checkFilePreviewAvailability") {
-        const auto requestId = bridgeIdentifier(body, "requestId");
-        const auto* paths = body.if_contains("paths");
-        if (requestId && paths && paths->is_array())
-            checkFilePreviewAvailability(*requestId, paths->get_array());
-    } else if (type == "setInlineNativePreviewFrame") {
-        const auto requestId = bridgeNonEmptyText(body, "requestId");
-        const auto* frame = body.if_contains("frame");
-        if (!requestId || !frame || !frame->is_object() || !previews)
-            return true;
-        const auto& box = frame->get_object();
-        const auto left = bridgeFiniteNumber(box, "left", false);
-        const auto top = bridgeFiniteNumber(box, "top", false);
-        const auto width = bridgeFiniteNumber(box, "width", true);
-        const auto height = bridgeFiniteNumber(box, "height", true);
-        const auto viewportWidth = bridgeFiniteNumber(box, "viewportWidth", true);
-        const auto viewportHeight = bridgeFiniteNumber(box, "viewportHeight", true);
-        if (!left || !top || !width || !height || !viewportWidth || !viewportHeight)
-            return true;
-        if (const auto placed =
-                previews->inlineNativePreviewFrame(*left, *top, *width, *height, *viewportWidth, *viewportHeight))
-            previews->presentInlinePDFPreview(*requestId, *placed);
-    } else if (type == "hideInlineNativePreview" || type == "clearFilePreview" || type == "clearInlineNativePreview") {
-        const auto requestId = bridgeNonEmptyText(body, "requestId");
-        if (!requestId || !previews)
-            return true;
-        if (type == "hideInlineNativePreview")
-            previews->hideInlineNativePreview(*requestId);
-        else if (type == "clearFilePreview")
-            previews->clearActiveFilePreview(*requestId);
-        else
-            previews->clearInlineNativePreview(*requestId);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void AgentTaskResultWebView::checkFilePreviewAvailability(const std::string& requestId, const boost::json::array& paths)
-{
-    if (paths.size() > resultBridgeAvailabilityLimit)
-        return;
-    boost::json::array available;
-    for (const auto& path : paths) {
-        if (!path.is_string())
-            return;
-        const auto resolved = FilePathUtility::resolveBridgeArtifactPath(path.get_string());
-        const auto status = resolved ? bridgeFiles().status(*resolved) : std::nullopt;
-        if (status && !status->isDirectory) {
-            available.push_back(path);
-            inlinePreviews_->grantFolderOf(*resolved);
-        }
-    }
-    callPage("onFilePreviewAvailability",
-             {boost::json::object{{"requestId", requestId}, {"availablePaths", std::move(available)}}});
-}
 
 bool AgentTaskResultWebView::handleServiceMessage(std::string_view type, const boost::json::object& body)
 {

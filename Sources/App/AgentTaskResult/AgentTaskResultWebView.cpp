@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
+#include "App/ArtifactPreviews/ArtifactPreviewBridgeMessages.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/Transcription/TranscriptionWebView.h"
 #include "Platform/FileSystem.h"
@@ -123,6 +124,17 @@ void AgentTaskResultWebView::install()
                 auto self = weak.lock();
                 return self ? std::static_pointer_cast<platform::View>(self->webView()) : std::make_shared<platform::View>();
             });
+    previewMessages_ = std::make_unique<ArtifactPreviewBridgeMessages>(
+        [weak]() -> AgentTaskResultPageServices::FilePreviews* {
+            auto self = weak.lock();
+            return self ? self->filePreviews_.get() : nullptr;
+        },
+        *inlinePreviews_,
+        [weak](const std::string& event, boost::json::value payload) {
+            if (auto self = weak.lock())
+                self->callPage(event, {std::move(payload)});
+        },
+        true);
     webView_->setOnFilesDropped([weak](const std::vector<std::string>& paths) {
         auto self = weak.lock();
         if (!self)

@@ -34,6 +34,7 @@ struct ScriptMessage;
 
 namespace nuvlo {
 
+class ArtifactPreviewBridgeMessages;
 class LocalPreviewFileSchemeHandler;
 
 class AgentTaskCaptureViewModel;
@@ -156,11 +157,8 @@ private:
     void handleBridgeMessage(std::string_view type, const boost::json::object& body);
     bool handleHostMessage(std::string_view type, const boost::json::object& body);
     bool handleFileMessage(std::string_view type, const boost::json::object& body);
-    bool handlePreviewMessage(std::string_view type, const boost::json::object& body);
     bool handleServiceMessage(std::string_view type, const boost::json::object& body);
     void handleAgentStatus(const boost::json::object& body);
-    void copyToClipboard(const std::string& text, bool rich);
-    void checkFilePreviewAvailability(const std::string& requestId, const boost::json::array& paths);
     void savePastedImages(const boost::json::object& body);
     void requestTokenConnect(const boost::json::object& body);
     void setTaskAutoApprove(std::string requestId, std::string rootTaskId, bool enabled);
@@ -185,6 +183,7 @@ private:
     bool isTornDown_ = false;
     bool isEmbedded_ = false;
     std::unique_ptr<AgentTaskResultPageServices::FilePreviews> filePreviews_;
+    std::unique_ptr<ArtifactPreviewBridgeMessages> previewMessages_;
     // Serves the page's inline previews from the folders of the files it was shown or handed.
     std::shared_ptr<LocalPreviewFileSchemeHandler> inlinePreviews_;
     std::unique_ptr<AgentTaskResultPageServices::AutoApproveConfirmations> confirmations_;

@@ -7,6 +7,7 @@
 #include "Platform/Window.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
+#include "Support/Windows/FloatingPanelTraits.h"
 #include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
@@ -18,12 +19,7 @@ std::shared_ptr<platform::Window> AgentTaskResultWindowChrome::makeWindow(const 
 {
     auto window = CustomBorderlessWindow::make(*platform::environment().windows, frame);
     window->setTitle("Tesmar (Agent)");
-    auto traits = window->traits();
-    traits.releasedWhenClosed = false;
-    traits.hidesOnDeactivate = false;
-    traits.movableByBackground = true;
-    traits.collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true};
-    window->setTraits(traits);
+    window->setTraits(floatingPageWindowTraits(window->traits()));
     window->setLevel(platform::WindowLevel::floating);
     if (!BlueprintRevealVisibilityReporter::installedReporter(*window))
         BlueprintRevealVisibilityReporter::attach(window);

@@ -10,7 +10,7 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
 #include "App/Onboarding/SetupAssistantWebView.h"
-#include "App/Onboarding/SetupPermissionsStatusEvaluator.h"
+#include "Services/Permissions/SetupPermissionsStatusEvaluator.h"
 #include "App/Onboarding/SetupPermissionsWebView.h"
 #include "App/Onboarding/SetupTaskPaneController.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"

@@ -143,6 +143,10 @@ void AppDelegate::createApplicationMenu()
     if (RunProfileValues::current().isValidation) {
         ValidationFixtureTargets targets;
         targets.showSettings = [] { SettingsShellWindowController::shared().show(); };
+        targets.openNuvloBoard = [weak = weak_from_this()] {
+            if (const auto self = weak.lock(); self && self->statusBarManager)
+                self->statusBarManager->windowCoordinator.openNuvloBoard();
+        };
         AgentTaskResultValidationTargets::bind(targets);
         validationCommands_ = ValidationFixtureCommands::make(std::move(targets));
         mainMenu->addItem(validationCommands_->validationMenuItem());

@@ -1,11 +1,10 @@
-// Shows a conversation where it is presented: the board, a detached conversation window or the
-// conversation widget. None of these shows conversations by id yet: each request is kept and
-// reported as not shown.
+// Where a conversation opens when another feature asks for it: the visible widget takes every
+// request, an active board conversation surface comes next, an already detached window only when
+// neither shows conversations, and otherwise the widget. Main thread only.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace nuvlo::platform {
 class Window;
@@ -14,20 +13,10 @@ class Window;
 namespace nuvlo {
 
 struct ConversationPresentationRouter {
-    // Whether the conversation was shown.
+    // False for a blank id, or when the board should show it and there is no window coordinator.
+    // The originating window does not change the choice.
     static bool showConversation(const std::string& conversationId,
-                                 const std::shared_ptr<platform::Window>& originatingWindow)
-    {
-        (void)originatingWindow;
-        requests().push_back(conversationId);
-        return false;
-    }
-
-    static std::vector<std::string>& requests()
-    {
-        static std::vector<std::string> kept;
-        return kept;
-    }
+                                 const std::shared_ptr<platform::Window>& originatingWindow);
 };
 
 } // namespace nuvlo

@@ -2,18 +2,24 @@
 
 namespace nuvlo {
 
-std::shared_ptr<ConversationWindowController>& ConversationWidgetManager::existingController()
+ConversationWidgetManager& ConversationWidgetManager::shared()
 {
-    static auto* const controller = new std::shared_ptr<ConversationWindowController>();
-    return *controller;
+    static auto* const manager = new ConversationWidgetManager();
+    return *manager;
 }
 
 ConversationWindowController& ConversationWidgetManager::controller()
 {
-    auto& existing = existingController();
-    if (!existing)
-        existing = std::make_shared<ConversationWindowController>();
-    return *existing;
+    if (!windowController)
+        windowController = std::make_shared<ConversationWindowController>();
+    return *windowController;
 }
+
+void ConversationWidgetManager::show(std::optional<std::string> conversationId)
+{
+    controller().showWithFreshSettings(std::move(conversationId));
+}
+
+void ConversationWidgetManager::toggle() { controller().toggle(); }
 
 } // namespace nuvlo

@@ -1,7 +1,10 @@
-// Keeps the program's one conversation window controller.
+// The program's one conversation widget: shown from routing and the board's chats tab (after a
+// fresh read of the widget settings), toggled by the conversation hot key. Main thread only.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "App/Conversation/ConversationWindowController.h"
 
@@ -9,10 +12,15 @@ namespace nuvlo {
 
 class ConversationWidgetManager {
 public:
-    // The controller, made when there is none yet.
-    static ConversationWindowController& controller();
-    // The controller while one exists.
-    static std::shared_ptr<ConversationWindowController>& existingController();
+    static ConversationWidgetManager& shared();
+
+    // In a main-thread task: the settings re-read into the cache (failures ignored), then the widget.
+    void show(std::optional<std::string> conversationId);
+    void toggle();
+
+    // Made on first use, then kept.
+    ConversationWindowController& controller();
+    std::shared_ptr<ConversationWindowController> windowController;
 };
 
 } // namespace nuvlo

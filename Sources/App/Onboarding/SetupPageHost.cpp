@@ -68,7 +68,7 @@ const std::shared_ptr<platform::WebView>& SetupPageHost::webView() const { retur
 
 std::string SetupPageHost::configurationScript(const boost::json::object& configuration)
 {
-    return "window.nuvloSetupAssistantConfig = " + setupPageJSON(configuration).value_or("{}") + ";";
+    return BundledPageHost::globalAssignment("nuvloSetupAssistantConfig", configuration);
 }
 
 bool SetupPageHost::loadPage(std::string_view logPrefix)
@@ -78,12 +78,7 @@ bool SetupPageHost::loadPage(std::string_view logPrefix)
         DevLogger::shared().error(std::string(logPrefix) + "Could not get resource URL", logContext);
         return false;
     }
-    if (page_->loadPage())
-        return true;
-    DevLogger::shared().error(std::string(logPrefix) + "HTML file not found at "
-                                  + (*resources / assetFolderName / pagePath_).string(),
-                              logContext);
-    return false;
+    return page_->loadPageOrLogAbsence(logPrefix, logContext);
 }
 
 void SetupPageHost::receive(const boost::json::value& body) const

@@ -3,7 +3,7 @@
 #include <boost/asio/post.hpp>
 
 #include "App/Onboarding/SetupPageHost.h"
-#include "App/Onboarding/SetupPermissionsStatusEvaluator.h"
+#include "Services/Permissions/SetupPermissionsStatusEvaluator.h"
 #include "App/Onboarding/SetupWindowDragAreaInstaller.h"
 #include "Platform/Accessibility.h"
 #include "Platform/Audio/MicrophonePermission.h"

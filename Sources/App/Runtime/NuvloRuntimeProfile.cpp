@@ -108,6 +108,7 @@ RunProfileValues NuvloRuntimeProfile::values() const
             .sessionHome = asDirectory(fs::path(std::string(manifest_->sessionRoot.path())) / "home"),
             .sessionRoot = fs::path(std::string(manifest_->sessionRoot.path())),
             .defaultsSuite = manifest_->credentialNamespace,
+            .credentialNamespace = manifest_->credentialNamespace,
             .backendURL = std::string(manifest_->backendURL.buffer()),
             .suppressesAmbientBehavior = !freshInstall || manifest_->suppressAmbientBehavior == true,
             .skipsFirstRunPermissionGate = !freshInstall};

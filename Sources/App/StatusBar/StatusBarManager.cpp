@@ -6,6 +6,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/ProblemReport/ProblemReportService.h"
 #include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/StatusBar/StatusBarMenuUpdater.h"
@@ -26,6 +27,7 @@
 #include "Services/Settings/VoiceListenerSettingsAPI.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Logging/DebugPrint.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -40,8 +42,10 @@ bool checksVoiceModeItem(const VoiceModePhase& phase) { return !phase.isOffOrFai
 
 boost::asio::awaitable<void> setUpStatusItemAndMenu(WeakManager weak)
 {
-    if (auto self = weak.lock())
+    if (auto self = weak.lock()) {
+        self->statusBarItem.setupStatusBar();
         self->setupMenu();
+    }
     co_return;
 }
 
@@ -125,13 +129,15 @@ std::shared_ptr<StatusBarManager> StatusBarManager::make(std::shared_ptr<platfor
                                                          APIClient* client, HotkeyService* hotkeys)
 {
     auto manager = std::make_shared<StatusBarManager>(std::move(statusBarProvider), client, hotkeys);
+    manager->statusBarItem.statusBarManager = manager;
     manager->start();
     return manager;
 }
 
 StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client,
                                    HotkeyService* hotkeys)
-    : statusBarProvider_(std::move(statusBarProvider))
+    : statusBarItem(statusBarProvider)
+    , statusBarProvider_(std::move(statusBarProvider))
     , client_(client)
     , hotkeys_(hotkeys)
 {
@@ -173,18 +179,13 @@ void StatusBarManager::start()
 
 void StatusBarManager::setupMenu()
 {
-    if (!statusBarItem.statusItem) {
-        debugPrint("Creating status item...");
-        statusBarItem.statusItem = statusBarProvider_->makeStatusItem();
-        statusBarItem.updateIconForCurrentState();
-        debugPrint("Status item created successfully");
-    }
     const WeakManager weak = weak_from_this();
     auto menu = StatusBarMenuBuilder::buildMenu(hotkeys(), [weak](const std::string& action) {
         if (auto self = weak.lock())
             self->performMenuAction(action);
     });
-    statusBarItem.statusItem->setMenu(menu);
+    if (statusBarItem.statusItem)
+        statusBarItem.statusItem->setMenu(menu);
     statusBarItem.statusMenu = menu;
     if (auto* notice = menu->itemWithTag(B::startupNoticeTag))
         notice->isHidden = client().isBackendAvailable();
@@ -279,6 +280,7 @@ bool StatusBarManager::performMenuAction(const std::string& action)
     using Action = void (StatusBarManager::*)();
     static const std::map<std::string, Action, std::less<>> actions{
         {"openNewSettings", &StatusBarManager::openNewSettings},
+        {"openNuvloBoard", &StatusBarManager::openNuvloBoard},
         {"toggleHotkeys", &StatusBarManager::toggleHotkeys},
         {"toggleVoiceListener", &StatusBarManager::toggleVoiceListener},
         {"toggleActivityCapture", &StatusBarManager::toggleActivityCapture},
@@ -290,6 +292,7 @@ bool StatusBarManager::performMenuAction(const std::string& action)
         {"openAssistantSession", &StatusBarManager::openAssistantSession},
         {"openAgentTask", &StatusBarManager::openAgentTask},
         {"openAmbientSuggestions", &StatusBarManager::openAmbientSuggestions},
+        {"openLiveTranscription", &StatusBarManager::openLiveTranscription},
         {"openVoiceMode", &StatusBarManager::openVoiceMode},
         {"reportProblem", &StatusBarManager::reportProblem},
         {"reportProblemOnGitHub", &StatusBarManager::reportProblemOnGitHub},
@@ -457,7 +460,15 @@ void StatusBarManager::openAmbientSuggestions()
     });
 }
 
+void StatusBarManager::openLiveTranscription() { windowCoordinator.meetingSessionCoordinator()->showWebMeeting(); }
+
 void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared().show(); }
+
+void StatusBarManager::openNuvloBoard()
+{
+    DevLogger::shared().info("Opening NuvloBoard from status menu", "StatusBarManager");
+    windowCoordinator.openNuvloBoard();
+}
 
 void StatusBarManager::reportProblem()
 {

@@ -74,6 +74,8 @@ public:
     // At start-up, once: the "Voice Mode…" item follows the voice-mode phase, and voice mode
     // resumes when the backend says it was switched on.
     boost::asio::awaitable<void> startVoiceModeIntegration();
+    // The menu's board action: the home board through the window coordinator.
+    void openNuvloBoard();
 
     // The menu's items send their action's name here; false for a name the manager has no action for.
     bool performMenuAction(const std::string& action);
@@ -91,6 +93,8 @@ public:
     void openAssistantSession();
     void openAgentTask();
     void openAmbientSuggestions();
+    // The meeting window of the one meeting session.
+    void openLiveTranscription();
     void openVoiceMode();
     void reportProblem();
     void reportProblemOnGitHub();

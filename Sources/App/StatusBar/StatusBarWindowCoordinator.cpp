@@ -4,9 +4,19 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/Transcription/AudioFileUploadWindowController.h"
 #include "Support/Logging/DebugPrint.h"
+#include "App/Board/DetachedNuvloBoardTabWindowManager.h"
+#include "App/Board/NuvloBoardWebView.h"
+#include "App/Board/NuvloBoardWindowController.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Window.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
+
+StatusBarWindowCoordinator::StatusBarWindowCoordinator() = default;
+
+StatusBarWindowCoordinator::~StatusBarWindowCoordinator() = default;
 
 void StatusBarWindowCoordinator::showAgentTaskCaptureWidget(std::optional<std::string> preGeneratedAgentTaskId,
                                                             bool awaitingBackendAcknowledgment)
@@ -28,11 +38,59 @@ void StatusBarWindowCoordinator::showAudioFileUploader()
     AudioFileUploadWindowController::show();
 }
 
+DetachedNuvloBoardTabWindowManager& StatusBarWindowCoordinator::detachedTabWindowManager()
+{
+    if (!detachedTabWindowManager_)
+        detachedTabWindowManager_ = std::make_unique<DetachedNuvloBoardTabWindowManager>();
+    auto& manager = *detachedTabWindowManager_;
+    manager.onOpenMeetingWorkspaceRequested = [this](const std::string& meetingId) { openMeetingWorkspace(meetingId); };
+    return manager;
+}
+
+void StatusBarWindowCoordinator::openNuvloBoard()
+{
+    DevLogger::shared().info("Coordinator received NuvloBoard show request", NuvloBoardWebView::logContext);
+    auto& manager = detachedTabWindowManager();
+    if (!nuvloBoardWindowController_) {
+        auto board = std::make_shared<NuvloBoardWindowController>();
+        const auto openTab = [this](const std::string& tabId) {
+            if (detachedTabWindowManager_)
+                detachedTabWindowManager_->openOrFocus(tabId);
+        };
+        board->onDetachTabRequested = openTab;
+        board->onBringTabToFrontRequested = openTab;
+        board->onOpenMeetingWorkspaceRequested = [this](const std::string& meetingId) { openMeetingWorkspace(meetingId); };
+        nuvloBoardWindowController_ = board;
+        manager.onDetachedTabsChanged = [this](const std::vector<std::string>& tabIds) {
+            if (nuvloBoardWindowController_)
+                nuvloBoardWindowController_->setDetachedTabIds(tabIds);
+        };
+    }
+    nuvloBoardWindowController_->show();
+    nuvloBoardWindowController_->setDetachedTabIds(manager.detachedTabIds());
+}
+
 void StatusBarWindowCoordinator::toggleNuvloBoard()
 {
-    const bool hide = isNuvloBoardVisible_ && isNuvloBoardKeyWindow_;
-    isNuvloBoardVisible_ = !hide;
-    isNuvloBoardKeyWindow_ = !hide;
+    const auto& panel = nuvloBoardWindowController_ ? nuvloBoardWindowController_->panel() : nullptr;
+    if (panel && panel->isKeyWindow()) {
+        panel->orderOut();
+        return;
+    }
+    openNuvloBoard();
+}
+
+void StatusBarWindowCoordinator::openNuvloBoardAgentTaskOriginTab(const std::string& tabId, const std::string& originType,
+                                                                  const std::string& originId)
+{
+    detachedTabWindowManager().openOrFocus(tabId, originType, originId);
+}
+
+std::shared_ptr<meeting::MeetingSessionCoordinator> StatusBarWindowCoordinator::meetingSessionCoordinator()
+{
+    if (!meetingSessionCoordinatorStorage_)
+        meetingSessionCoordinatorStorage_ = meeting::MeetingSessionCoordinator::make();
+    return meetingSessionCoordinatorStorage_;
 }
 
 } // namespace nuvlo

@@ -1,4 +1,6 @@
-// Opens the status item's panels; here, the agent-task capture panel and the board.
+// Opens, and keeps alive, the windows the status menu, the hot keys and other windows ask for: the
+// agent-task capture panel, the home board with its detached tab windows, and the one meeting
+// session coordinator. Each is made on first use and then kept. Main thread only.
 #pragma once
 
 #include <chrono>
@@ -7,13 +9,24 @@
 #include <string>
 #include <vector>
 
+namespace nuvlo::meeting {
+class MeetingSessionCoordinator;
+}
+
 namespace nuvlo {
 
 class AgentTaskCaptureInputWindowController;
+class DetachedNuvloBoardTabWindowManager;
+class NuvloBoardWindowController;
 
 class StatusBarWindowCoordinator {
 public:
     static constexpr auto acknowledgementWait = std::chrono::seconds(5);
+
+    StatusBarWindowCoordinator();
+    ~StatusBarWindowCoordinator();
+    StatusBarWindowCoordinator(const StatusBarWindowCoordinator&) = delete;
+    StatusBarWindowCoordinator& operator=(const StatusBarWindowCoordinator&) = delete;
 
     // Nothing when a capture panel is showing; otherwise a new panel for the task id, waiting
     // `acknowledgementWait` for the backend's acknowledgement when asked to.
@@ -25,33 +38,34 @@ public:
     // The audio-file upload window; without the program's delegate only a line on standard output.
     void showAudioFileUploader();
 
-    // Hides the board when it is the key window, otherwise opens it (and makes it the key window).
+    // Shows the main board, then tells it which tabs are detached.
+    void openNuvloBoard();
+    // Hides the board when it is the key window (keeping it), otherwise opens it.
     void toggleNuvloBoard();
-    bool isNuvloBoardVisible() const { return isNuvloBoardVisible_; }
-    bool isNuvloBoardKeyWindow() const { return isNuvloBoardKeyWindow_; }
-    // Another window becomes the key window.
-    void nuvloBoardResignedKey() { isNuvloBoardKeyWindow_ = false; }
+    // The detached tab window for `tabId`, navigated to a task's origin.
+    void openNuvloBoardAgentTaskOriginTab(const std::string& tabId, const std::string& originType,
+                                          const std::string& originId);
+    // The one meeting session coordinator, made on first use.
+    std::shared_ptr<meeting::MeetingSessionCoordinator> meetingSessionCoordinator();
 
-    // The board's detached tab window for `tabId` showing a task's origin; the meeting window
-    // selecting a meeting. Neither window exists yet: the requests are kept.
-    struct OriginTabRequest {
-        std::string tabId;
-        std::string originType;
-        std::string originId;
-        bool operator==(const OriginTabRequest&) const = default;
-    };
-    void openNuvloBoardAgentTaskOriginTab(std::string tabId, std::string originType, std::string originId)
+    const std::shared_ptr<NuvloBoardWindowController>& nuvloBoardWindowController() const { return nuvloBoardWindowController_; }
+    DetachedNuvloBoardTabWindowManager* detachedNuvloBoardTabWindowManager() const { return detachedTabWindowManager_.get(); }
+    const std::shared_ptr<meeting::MeetingSessionCoordinator>& meetingSessionCoordinatorStorage() const
     {
-        originTabRequests.push_back({std::move(tabId), std::move(originType), std::move(originId)});
+        return meetingSessionCoordinatorStorage_;
     }
+
+    // The meeting window selecting a meeting; the window does not exist yet: the requests are kept.
     void openMeetingWorkspace(std::string meetingId) { meetingWorkspaceRequests.push_back(std::move(meetingId)); }
-    std::vector<OriginTabRequest> originTabRequests;
     std::vector<std::string> meetingWorkspaceRequests;
 
 private:
+    DetachedNuvloBoardTabWindowManager& detachedTabWindowManager();
+
     std::shared_ptr<AgentTaskCaptureInputWindowController> captureController_;
-    bool isNuvloBoardVisible_ = false;
-    bool isNuvloBoardKeyWindow_ = false;
+    std::shared_ptr<NuvloBoardWindowController> nuvloBoardWindowController_;
+    std::unique_ptr<DetachedNuvloBoardTabWindowManager> detachedTabWindowManager_;
+    std::shared_ptr<meeting::MeetingSessionCoordinator> meetingSessionCoordinatorStorage_;
 };
 
 } // namespace nuvlo

@@ -47,14 +47,6 @@ using platform::Size;
 
 constexpr double unlimited = std::numeric_limits<double>::max();
 
-// A number as the widget's log lines show it: always with a fraction ("400.0", "12.5").
-std::string printed(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return fmt::format("{:.1f}", value);
-    return fmt::format("{}", value);
-}
-
 bool isStarting(const TranscriptionWidgetViewModel& model)
 {
     return model.recordingLifecycle.get() == Lifecycle::starting || model.pendingAutoStartRecording;
@@ -130,11 +122,11 @@ void TranscriptionWindowController::show(bool autoStartRecording)
     } else {
         if (settings.widgetSize) {
             size = {double(settings.widgetSize->width), double(settings.widgetSize->height)};
-            debugPrint("📏 Restoring saved transcription widget size: " + printed(size.width) + " x " + printed(size.height));
+            debugPrint("📏 Restoring saved transcription widget size: " + printedWithFraction(size.width) + " x " + printedWithFraction(size.height));
         }
         savedFullSize_ = size;
     }
-    debugPrint("📢 Creating new transcription panel with size: " + printed(size.width) + " x " + printed(size.height));
+    debugPrint("📢 Creating new transcription panel with size: " + printedWithFraction(size.width) + " x " + printedWithFraction(size.height));
     auto panel = makePanel(size, minimized);
 
     viewModel_ = TranscriptionWidgetViewModel::make(socket, nullptr, services_.hotkeys);
@@ -261,7 +253,7 @@ void TranscriptionWindowController::positionPanel(const TranscriptionSettings& s
         double y = std::max(saved->y + savedHeight - h, visible.minY());
         y = std::min(y, visible.maxY() - h);
         panel_->setFrame({{x, y}, frame.size});
-        debugPrint("📍 Restoring saved transcription widget position: " + printed(x) + ", " + printed(y) +
+        debugPrint("📍 Restoring saved transcription widget position: " + printedWithFraction(x) + ", " + printedWithFraction(y) +
                    " on screen " + std::to_string(saved->screenID));
         return;
     }
@@ -391,7 +383,7 @@ void TranscriptionWindowController::cleanUpWindow()
 void TranscriptionWindowController::windowDidResize()
 {
     const auto size = panel_ ? panel_->frame().size : Size{};
-    debugPrint("Transcription widget resized to: " + printed(size.width) + " x " + printed(size.height));
+    debugPrint("Transcription widget resized to: " + printedWithFraction(size.width) + " x " + printedWithFraction(size.height));
     tasks_.cancel(pendingSizeSave_);
     pendingSizeSave_ = spawn("save widget size", [](std::weak_ptr<TranscriptionWindowController> weak) -> boost::asio::awaitable<void> {
         if (!co_await runtime::sleepFor(geometrySaveDelay))
@@ -404,7 +396,7 @@ void TranscriptionWindowController::windowDidResize()
 void TranscriptionWindowController::windowDidMove()
 {
     const auto origin = panel_ ? panel_->frame().origin : platform::Point{};
-    debugPrint("Transcription widget moved to: " + printed(origin.x) + ", " + printed(origin.y));
+    debugPrint("Transcription widget moved to: " + printedWithFraction(origin.x) + ", " + printedWithFraction(origin.y));
     tasks_.cancel(pendingPositionSave_);
     pendingPositionSave_ = spawn("save widget position", [](std::weak_ptr<TranscriptionWindowController> weak) -> boost::asio::awaitable<void> {
         if (!co_await runtime::sleepFor(geometrySaveDelay))
@@ -438,7 +430,7 @@ void TranscriptionWindowController::saveWindowSize()
     const auto size = panel_->frame().size;
     if (!(viewModel_ && viewModel_->isMinimized.get()))
         savedFullSize_ = size;
-    debugPrint("Saving transcription widget size: " + printed(size.width) + " x " + printed(size.height));
+    debugPrint("Saving transcription widget size: " + printedWithFraction(size.width) + " x " + printedWithFraction(size.height));
     spawn("write widget size", [](APIClient* client, Size size) -> boost::asio::awaitable<void> {
         co_await refreshCachedSettings(*client);
         try {
@@ -456,7 +448,7 @@ void TranscriptionWindowController::saveWindowPosition()
         return;
     const auto origin = panel_->frame().origin;
     const std::int64_t number = screen->identifier;
-    debugPrint("Saving transcription widget position: " + printed(origin.x) + ", " + printed(origin.y) + " on screen " +
+    debugPrint("Saving transcription widget position: " + printedWithFraction(origin.x) + ", " + printedWithFraction(origin.y) + " on screen " +
                std::to_string(number));
     spawn("write widget position", [](APIClient* client, platform::Point origin, std::int64_t number) -> boost::asio::awaitable<void> {
         co_await refreshCachedSettings(*client);

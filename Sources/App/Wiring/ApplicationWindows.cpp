@@ -136,7 +136,7 @@ boost::asio::awaitable<void> ApplicationWindows::toggleAssistantSession(APIClien
     return AssistantSessionHotkeyFlow::handlePress(client);
 }
 
-void ApplicationWindows::toggleConversationWidget() { ConversationWidgetManager::controller().toggle(); }
+void ApplicationWindows::toggleConversationWidget() { ConversationWidgetManager::shared().toggle(); }
 
 void ApplicationWindows::toggleBoard()
 {

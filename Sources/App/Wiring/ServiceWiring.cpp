@@ -1,5 +1,9 @@
 #include "App/Wiring/ServiceWiring.h"
 
+#include "App/ProfileEditor/ProfileEditorWindows.h"
+#include "App/ReconciliationWorkspace/ReconciliationWorkspaceWindowController.h"
+#include "Services/APIClient/APIClient.h"
+#include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Support/Installed.h"
 
 namespace nuvlo {
@@ -12,6 +16,8 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<NativeCommandWindows>::install(windows);
     Installed<MeetingDetectionStatusItem>::install(windows);
     Installed<ActivityCaptureStatusItem>::install(windows);
+    ProfileEditorWindows::install(APIClient::shared());
+    ReconciliationWorkspaceWindowController::installInLauncher(APIClient::shared());
 }
 
 void ServiceWiring::remove()
@@ -21,6 +27,8 @@ void ServiceWiring::remove()
     Installed<NativeCommandWindows>::install(nullptr);
     Installed<MeetingDetectionStatusItem>::install(nullptr);
     Installed<ActivityCaptureStatusItem>::install(nullptr);
+    ProfileEditorLauncher::shared().install({});
+    ReconciliationWorkspaceLauncher::shared().uninstall();
 }
 
 } // namespace nuvlo

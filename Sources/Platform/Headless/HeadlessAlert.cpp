@@ -76,6 +76,13 @@ void HeadlessAlert::pressButton(const std::string& title)
     throw std::logic_error("the alert has no button titled " + title);
 }
 
+void HeadlessAlert::pressReturn()
+{
+    if (buttons().empty())
+        throw std::logic_error("the alert has no button");
+    pressButton(buttons().front().title);
+}
+
 std::shared_ptr<Alert> HeadlessAlertFactory::makeAlert()
 {
     auto alert = std::make_shared<HeadlessAlert>(weak_from_this());

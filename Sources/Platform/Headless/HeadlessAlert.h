@@ -29,6 +29,9 @@ public:
     // The user chooses the button with this title. Throws std::logic_error when the alert is not
     // running or has no such button.
     void pressButton(const std::string& title);
+    // The user presses Return: the first button, the default one, is chosen. Throws
+    // std::logic_error when the alert is not running or has no button.
+    void pressReturn();
     // Ends a running modal run with operation_aborted, as when the application goes with the
     // alert up; the awaiting coroutine unwinds instead of waiting for ever.
     void abandonRun();

@@ -28,4 +28,10 @@ std::optional<boost::json::value> HeadlessBundle::infoValue(const std::string& k
     return found == info_.end() ? std::nullopt : std::optional(found->value());
 }
 
+std::optional<Image> HeadlessBundle::namedImage(const std::string& name) const
+{
+    const auto found = namedImages_.find(name);
+    return found == namedImages_.end() ? std::nullopt : std::optional<Image>(found->second);
+}
+
 } // namespace nuvlo::platform::headless

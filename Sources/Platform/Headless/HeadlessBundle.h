@@ -3,6 +3,9 @@
 // <bundle>/Contents/Resources.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include <boost/json/object.hpp>
 
 #include "Platform/Bundle.h"
@@ -20,15 +23,20 @@ public:
     std::optional<std::string> bundleIdentifier() const override { return infoString("CFBundleIdentifier"); }
     std::filesystem::path bundlePath() const override { return bundlePath_; }
     std::optional<std::filesystem::path> resourcePath() const override { return resourcePath_; }
+    void setResourcePath(std::optional<std::filesystem::path> path) { resourcePath_ = std::move(path); }
     std::optional<boost::json::value> infoValue(const std::string& key) const override;
+    std::optional<Image> namedImage(const std::string& name) const override;
 
     void setInfoValue(const std::string& key, boost::json::value value) { info_[key] = std::move(value); }
     void removeInfoValue(const std::string& key) { info_.erase(key); }
+    // The compiled resources have no images until a test adds them.
+    void setNamedImage(const std::string& name, Image image) { namedImages_[name] = std::move(image); }
 
 private:
     std::filesystem::path bundlePath_;
     std::optional<std::filesystem::path> resourcePath_;
     boost::json::object info_;
+    std::map<std::string, Image> namedImages_;
 };
 
 } // namespace nuvlo::platform::headless

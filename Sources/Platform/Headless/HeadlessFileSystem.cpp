@@ -405,6 +405,10 @@ bool HeadlessFileSystem::isReadableFile(const fs::path& path)
 
 FileResult<std::vector<fs::path>> HeadlessFileSystem::contentsOfDirectory(const fs::path& folder)
 {
+    {
+        std::lock_guard lock(listingMutex_);
+        listedFolders_.push_back(folder);
+    }
     if (auto fault = faults_->find(folder, FileOperation::read))
         return std::move(*fault);
     std::vector<fs::path> items;
@@ -422,5 +426,11 @@ void HeadlessFileSystem::injectFault(const fs::path& path, FileOperation operati
 }
 
 void HeadlessFileSystem::removeFaults() { faults_->clear(); }
+
+std::vector<fs::path> HeadlessFileSystem::listedFolders() const
+{
+    std::lock_guard lock(listingMutex_);
+    return listedFolders_;
+}
 
 } // namespace nuvlo::platform::headless

@@ -42,9 +42,14 @@ public:
                      std::errc error = std::errc::permission_denied);
     void removeFaults();
 
+    // Every folder contentsOfDirectory was asked for, in order, failed or not.
+    std::vector<std::filesystem::path> listedFolders() const;
+
 private:
     // Shared with open files, which may outlive the file system.
     std::shared_ptr<class InjectedFileFaults> faults_;
+    mutable std::mutex listingMutex_;
+    std::vector<std::filesystem::path> listedFolders_;
 };
 
 } // namespace nuvlo::platform::headless

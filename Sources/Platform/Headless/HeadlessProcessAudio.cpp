@@ -1,6 +1,5 @@
 #include "Platform/Headless/HeadlessProcessAudio.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -532,6 +531,29 @@ bool HeadlessProcessAudio::deliverCycle(AudioObjectID device, RawAudioBufferList
         callBlock(proc->block, buffers, 0);
     });
     return true;
+}
+
+bool HeadlessProcessAudio::whenCyclesHandled(AudioObjectID device, std::function<void()> handler)
+{
+    std::shared_ptr<Proc> proc;
+    {
+        std::lock_guard lock(mutex_);
+        auto running = running_.find(device);
+        if (running == running_.end())
+            return false;
+        proc = procs_.at(running->second->proc);
+    }
+    boost::asio::post(proc->queue, std::move(handler));
+    return true;
+}
+
+std::vector<AudioObjectID> HeadlessProcessAudio::runningDevices() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<AudioObjectID> devices;
+    for (const auto& entry : running_)
+        devices.push_back(entry.first);
+    return devices;
 }
 
 AudioObjectID HeadlessProcessAudio::addProcess(ProcessSpec process)

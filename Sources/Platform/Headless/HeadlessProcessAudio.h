@@ -112,6 +112,11 @@ public:
     // Hands one cycle to the device's running procedure now, from any thread, without waiting for
     // it. False when no procedure of the device runs.
     bool deliverCycle(audio::AudioObjectID device, RawAudioBufferList buffers);
+    // Runs `handler` on the device's procedure queue once the cycles handed to it before are
+    // handled; false when no procedure of the device runs.
+    bool whenCyclesHandled(audio::AudioObjectID device, std::function<void()> handler);
+    // The started devices, in id order.
+    std::vector<audio::AudioObjectID> runningDevices() const;
 
 private:
     struct Object;

@@ -124,6 +124,8 @@ std::filesystem::path HeadlessProcessInfo::homeDirectory() const
 
 std::filesystem::path HeadlessProcessInfo::currentDirectory() const
 {
+    if (currentDirectory_)
+        return *currentDirectory_;
     std::error_code code;
     auto directory = std::filesystem::current_path(code);
     return code ? std::filesystem::path("/") : directory;

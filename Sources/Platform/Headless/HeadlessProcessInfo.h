@@ -64,7 +64,9 @@ public:
     std::optional<std::string> environmentValue(std::string_view name) const override;
     void setEnvironmentValue(std::string name, std::string value) { environment_[std::move(name)] = std::move(value); }
     std::filesystem::path homeDirectory() const override;
+    // The real working directory unless a test sets another.
     std::filesystem::path currentDirectory() const override;
+    void setCurrentDirectory(std::filesystem::path directory) { currentDirectory_ = std::move(directory); }
     std::int64_t processIdentifier() const override;
     std::uint32_t userID() const override;
     // 15.0 unless a test sets another.
@@ -90,6 +92,7 @@ private:
     CapturedOutputStream* capturedOutput_ = nullptr;
     CapturedOutputStream* capturedError_ = nullptr;
     OperatingSystemVersion systemVersion_{15, 0, 0};
+    std::optional<std::filesystem::path> currentDirectory_;
 };
 
 } // namespace nuvlo::platform::headless

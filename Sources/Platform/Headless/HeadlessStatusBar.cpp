@@ -4,9 +4,15 @@
 
 namespace nuvlo::platform::headless {
 
-std::shared_ptr<StatusItem> HeadlessStatusBar::makeStatusItem()
+HeadlessStatusItem::HeadlessStatusItem(double length, bool hasButton)
+    : length_(length)
+    , button_(hasButton ? std::make_unique<HeadlessStatusItemButton>() : nullptr)
 {
-    auto item = std::make_shared<HeadlessStatusItem>();
+}
+
+std::shared_ptr<StatusItem> HeadlessStatusBar::makeStatusItem(double length)
+{
+    auto item = std::make_shared<HeadlessStatusItem>(length, makesButtons_);
     items_.push_back(item);
     return item;
 }

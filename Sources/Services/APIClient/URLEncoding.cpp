@@ -10,10 +10,15 @@ namespace nuvlo {
 
 std::string URLEncoding::pathSegment(std::string_view identifier)
 {
-    if (identifier.empty() || identifier == "." || identifier == "..")
+    if (!isPathSegment(identifier))
         throw APIError::invalidURL();
     // A path character is kept unless it could end the segment or start an escape.
     return boost::urls::encode(identifier, boost::urls::pchars);
+}
+
+bool URLEncoding::isPathSegment(std::string_view identifier)
+{
+    return !identifier.empty() && identifier != "." && identifier != "..";
 }
 
 std::string URLEncoding::modelPath(std::string_view modelID)

@@ -13,6 +13,8 @@ namespace nuvlo {
 struct URLEncoding {
     // One path segment. An empty identifier, "." or ".." throws APIError::invalidURL.
     static std::string pathSegment(std::string_view identifier);
+    // Whether pathSegment takes the identifier.
+    static bool isPathSegment(std::string_view identifier);
     // A model id such as "mlx-community/Qwen3-8B": "/"-separated pieces, each one segment; an
     // empty, "." or ".." piece throws APIError::invalidURL.
     static std::string modelPath(std::string_view modelID);

@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace nuvlo::audio {
 
@@ -31,6 +32,20 @@ bool LocalizedStandardOrder::less(std::string_view a, std::string_view b) const
     return collator_->compareUTF8(icu::StringPiece(a.data(), int(a.size())), icu::StringPiece(b.data(), int(b.size())),
                                   status)
            == UCOL_LESS;
+}
+
+std::string LocalizedStandardOrder::sortKey(std::string_view text) const
+{
+    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int(text.size())));
+    std::string key(64, '\0');
+    auto length = collator_->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), int(key.size()));
+    if (length > int(key.size())) {
+        key.resize(std::size_t(length));
+        length = collator_->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), length);
+    }
+    // The key ends in a zero byte, which plain comparison does not need.
+    key.resize(length > 0 ? std::size_t(length - 1) : 0);
+    return key;
 }
 
 } // namespace nuvlo::audio

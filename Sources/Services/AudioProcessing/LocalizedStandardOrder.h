@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <unicode/uversion.h>
@@ -21,6 +22,9 @@ public:
     LocalizedStandardOrder& operator=(const LocalizedStandardOrder&) = delete;
 
     bool less(std::string_view a, std::string_view b) const;
+    // Bytes whose plain comparison orders texts as `less` does; worth making for a text that is
+    // compared many times.
+    std::string sortKey(std::string_view text) const;
 
 private:
     std::unique_ptr<icu::Collator> collator_;

@@ -10,6 +10,7 @@
 #include "Services/APIClient/APIRecords.h"
 #include "Services/Auth/AuthClient.h"
 #include "Services/Auth/AuthError.h"
+#include "Services/Auth/LoginKeychainItems.h"
 #include "Services/Settings/AuthSettingsAPI.h"
 
 namespace nuvlo {
@@ -54,8 +55,26 @@ AuthService& AuthService::shared()
 AuthService::AuthService() : AuthService(Configuration{}) {}
 
 AuthService::AuthService(Configuration configuration)
-    : configuration_(std::move(configuration)), credentialStore_(configuration_.readCredentials)
+    : configuration_(std::move(configuration)), credentialStore_(makeCredentialStore())
 {
+}
+
+AccountCredentialStore AuthService::makeCredentialStore()
+{
+    if (!configuration_.readItem) {
+        // The separate items are the login keychain's; the pair itself lives in the vault.
+        vaultAccountItems_ = std::make_unique<VaultAccountItems>(
+            CredentialVault::shared(), LoginKeychainItems::namespaced(AccountCredentialStore::defaultAccountKey),
+            &LoginKeychainItems::read, &LoginKeychainItems::write, &LoginKeychainItems::delete_);
+        VaultAccountItems* items = vaultAccountItems_.get();
+        configuration_.readItem = [items](const std::string& key) { return items->read(key); };
+        configuration_.writeItem = [items](const std::string& key, const std::string& value) { items->write(key, value); };
+        configuration_.deleteItem = [items](const std::string& key) { return items->delete_(key); };
+    }
+    return {LoginKeychainItems::namespaced(AccountCredentialStore::defaultAccountKey),
+            LoginKeychainItems::namespaced(AccountCredentialStore::defaultLegacyAccessTokenKey),
+            LoginKeychainItems::namespaced(AccountCredentialStore::defaultLegacyRefreshTokenKey),
+            configuration_.readItem, configuration_.writeItem, configuration_.deleteItem};
 }
 
 AuthService::~AuthService() = default;
@@ -113,7 +132,13 @@ boost::asio::awaitable<AuthTokens> AuthService::refreshedTokens(std::string refr
 
 void AuthService::saveTokens(const AuthTokens& tokens)
 {
-    credentialStore_.save({tokens.accessToken, tokens.refreshToken});
+    try {
+        credentialStore_.persist({tokens.accessToken, tokens.refreshToken});
+    } catch (const std::exception& e) {
+        // The store keeps its earlier pair; these tokens never make a session.
+        error("Failed to store the account tokens: " + describe(e));
+        throw;
+    }
 }
 
 boost::asio::awaitable<AuthUser> AuthService::adoptTokens(AuthTokens tokens)

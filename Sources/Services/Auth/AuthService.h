@@ -16,6 +16,7 @@
 #include "Platform/Runtime/Observable.h"
 #include "Services/Auth/AccountCredentialStore.h"
 #include "Services/Auth/AuthState.h"
+#include "Services/Auth/VaultAccountItems.h"
 
 namespace nuvlo::platform {
 class SystemLog;
@@ -37,7 +38,10 @@ public:
         std::optional<std::string> accountServiceURL;
         // The backend the account settings are synced to; the process's client when none.
         APIClient* backend = nullptr;
-        AccountCredentialStore::Reader readCredentials;
+        // The items the token pair is kept in; the vault's account items when none.
+        AccountCredentialStore::ReadItem readItem;
+        AccountCredentialStore::WriteItem writeItem;
+        AccountCredentialStore::DeleteItem deleteItem;
         // The wire value of the API-key preference the sync sends.
         std::function<std::string()> apiKeyPreference;
         std::shared_ptr<platform::SystemLog> log;
@@ -78,6 +82,8 @@ private:
     boost::asio::awaitable<void> signIn(SignInWay way, std::string email, std::string password);
     boost::asio::awaitable<AuthUser> fetchUser(std::string accessToken);
     boost::asio::awaitable<AuthTokens> refreshedTokens(std::string refreshToken);
+    AccountCredentialStore makeCredentialStore();
+    // Throws the store's failure after logging it.
     void saveTokens(const AuthTokens& tokens);
     // Stores the tokens, then signs in as the user they belong to.
     boost::asio::awaitable<AuthUser> adoptTokens(AuthTokens tokens);
@@ -91,6 +97,7 @@ private:
     void error(std::string_view message) const;
 
     Configuration configuration_;
+    std::unique_ptr<VaultAccountItems> vaultAccountItems_;
     AccountCredentialStore credentialStore_;
     runtime::Observable<AuthState> state_;
     runtime::Observable<std::optional<AuthUser>> currentUser_;

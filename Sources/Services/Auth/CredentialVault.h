@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ public:
     struct ConnectionEntry {
         std::optional<std::string> access;
         std::optional<std::string> refresh;
+
+        bool operator==(const ConnectionEntry&) const = default;
 
         static constexpr auto fields()
         {
@@ -50,7 +53,7 @@ public:
 
     static constexpr std::string_view defaultVaultKey = "com.nuvlo.mcpTokenVault";
 
-    // The one vault, over the installed keychain (looked up at each call), made on first use.
+    // The one vault, over the login keychain's items (the key namespaced), made on first use.
     static CredentialVault& shared();
 
     CredentialVault(std::string vaultKey, ReadItem readItem, WriteItem writeItem, ItemExists itemExists);
@@ -62,11 +65,22 @@ public:
     // Throws the encoding or keychain error; the copy in memory then stays as it was.
     void save(Contents contents);
 
+    // A removal an unreadable vault could not take: redone, and logged, at its next successful load
+    // in this process, so a signed-out account or a removed connection does not outlive it.
+    void removeAccountWhenLoadable();
+    void removeConnectionWhenLoadable(const std::string& connectionId);
+
     const std::string vaultKey;
     const ReadItem readItem;
     const WriteItem writeItem;
     const ItemExists itemExists;
     std::optional<Contents> cached;
+
+private:
+    void redoPendingRemovals();
+
+    bool accountRemovalPending_ = false;
+    std::set<std::string> connectionRemovalsPending_;
 };
 
 } // namespace nuvlo

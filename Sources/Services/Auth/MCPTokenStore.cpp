@@ -1,16 +1,23 @@
 #include "Services/Auth/MCPTokenStore.h"
 
-#include "Platform/Keychain.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/SystemLog.h"
 #include "Services/Auth/CredentialVaultError.h"
+#include "Services/Auth/LoginKeychainItems.h"
 
 namespace nuvlo {
 
 namespace {
 
-std::string accessKey(const std::string& connectionId) { return "com.nuvlo.mcpToken." + connectionId; }
-std::string refreshKey(const std::string& connectionId) { return "com.nuvlo.mcpRefreshToken." + connectionId; }
+std::string accessKey(const std::string& connectionId)
+{
+    return LoginKeychainItems::namespaced("com.nuvlo.mcpToken." + connectionId);
+}
+
+std::string refreshKey(const std::string& connectionId)
+{
+    return LoginKeychainItems::namespaced("com.nuvlo.mcpRefreshToken." + connectionId);
+}
 
 void logError(std::string_view message)
 {
@@ -21,15 +28,15 @@ void logError(std::string_view message)
 
 MCPTokenStore& MCPTokenStore::shared()
 {
-    static MCPTokenStore store(
-        CredentialVault::shared(), [](const std::string& key) { return platform::environment().keychain->read(key); },
-        [](const std::string& key) { platform::environment().keychain->remove(key); });
+    static MCPTokenStore store(CredentialVault::shared(), &LoginKeychainItems::read, &LoginKeychainItems::write,
+                               &LoginKeychainItems::delete_);
     return store;
 }
 
-MCPTokenStore::MCPTokenStore(CredentialVault& vault, ReadItem readItem, DeleteItem deleteItem)
+MCPTokenStore::MCPTokenStore(CredentialVault& vault, ReadItem readItem, WriteItem writeItem, DeleteItem deleteItem)
     : vault_(vault)
     , readItem_(std::move(readItem))
+    , writeItem_(std::move(writeItem))
     , deleteItem_(std::move(deleteItem))
 {
 }
@@ -48,7 +55,7 @@ std::optional<CredentialVault::ConnectionEntry> MCPTokenStore::entry(const std::
 {
     const auto contents = vault_.load();
     if (!contents)
-        return std::nullopt;
+        return CredentialVault::ConnectionEntry{readItem_(accessKey(connectionId)), readItem_(refreshKey(connectionId))};
     if (const auto found = contents->connections.find(connectionId); found != contents->connections.end())
         return found->second;
     return migrateLegacyItems(connectionId);
@@ -57,8 +64,14 @@ std::optional<CredentialVault::ConnectionEntry> MCPTokenStore::entry(const std::
 void MCPTokenStore::store(const std::string& connectionId, const std::string& accessToken,
                           const std::optional<std::string>& refreshToken, bool replacingRefreshToken)
 {
-    if (!vault_.load())
-        throw CredentialVaultError::unreadable();
+    if (!vault_.load()) {
+        writeItem_(accessKey(connectionId), accessToken);
+        if (refreshToken)
+            writeItem_(refreshKey(connectionId), *refreshToken);
+        else if (replacingRefreshToken)
+            deleteItem_(refreshKey(connectionId));
+        return;
+    }
     auto refresh = refreshToken;
     if (!refresh && !replacingRefreshToken)
         if (auto existing = entry(connectionId))
@@ -73,7 +86,10 @@ void MCPTokenStore::store(const std::string& connectionId, const std::string& ac
 
 void MCPTokenStore::delete_(const std::string& connectionId)
 {
-    if (auto contents = vault_.load(); contents && contents->connections.erase(connectionId) > 0) {
+    auto contents = vault_.load();
+    if (!contents) {
+        vault_.removeConnectionWhenLoadable(connectionId);
+    } else if (contents->connections.erase(connectionId) > 0) {
         try {
             vault_.save(std::move(*contents));
         } catch (const std::exception&) {

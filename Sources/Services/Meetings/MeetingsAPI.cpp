@@ -1,5 +1,9 @@
 #include "Services/Meetings/MeetingsAPI.h"
 
+#include <chrono>
+#include <map>
+#include <stdexcept>
+
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
@@ -136,6 +140,29 @@ boost::asio::awaitable<MeetingAnalysisResult> getMeetingAnalysis(APIClient& clie
     const auto answer = co_await client.get(analysisPath(meetingId, filename));
     co_return json::decodeJSON<MeetingAnalysisResult>(answer);
 }
+
+boost::asio::awaitable<void> startMeetingAnalysis(APIClient& client, std::string meetingId, MeetingAnalysisConfig config)
+{
+    auto request = APIRequest::json("POST", meetingPath(meetingId) + "/analyze", json::encodeJSON(config),
+                                    std::chrono::seconds(60));
+    request.waitsForBackend = false;
+    const auto answer = co_await client.send(std::move(request));
+    if (answer.status != 200)
+        throw std::runtime_error("Failed to start analysis");
+    json::decodeJSON<std::map<std::string, std::string>>(answer.body);
+}
+
+std::string meetingAnalysisStatusPath(std::string_view meetingId) { return meetingPath(meetingId) + "/analyze/status"; }
+
+boost::asio::awaitable<void> updateMeetingAnalysisProposal(APIClient& client, std::string meetingId,
+                                                           std::string filename, std::string proposalId,
+                                                           std::string body)
+{
+    auto path = analysisPath(meetingId, filename) + "/proposals/" + URLEncoding::pathSegment(proposalId);
+    co_await client.put(std::move(path), std::move(body));
+}
+
+boost::asio::awaitable<void> deleteMeeting(APIClient& client, std::string id) { co_await client.delete_(meetingPath(id)); }
 
 boost::asio::awaitable<void> deleteMeetingAnalysis(APIClient& client, std::string meetingId, std::string filename)
 {

@@ -13,6 +13,7 @@
 
 #include "Models/AnalysisMetadataEntry.h"
 #include "Models/BackendMeetingTranscript.h"
+#include "Models/MeetingAnalysisConfig.h"
 #include "Models/MeetingAnalysisResult.h"
 #include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
@@ -36,6 +37,15 @@ getMeeting(APIClient& client, std::string id);
 boost::asio::awaitable<std::vector<AnalysisMetadataEntry>> listMeetingAnalyses(APIClient& client, std::string meetingId);
 boost::asio::awaitable<MeetingAnalysisResult> getMeetingAnalysis(APIClient& client, std::string meetingId,
                                                                  std::string filename);
+// Starts an analysis run: only a 200 whose body is an object of texts counts as started.
+boost::asio::awaitable<void> startMeetingAnalysis(APIClient& client, std::string meetingId, MeetingAnalysisConfig config);
+// "/meetings/<id>/analyze/status", the run's progress socket.
+std::string meetingAnalysisStatusPath(std::string_view meetingId);
+// Writes a proposal's state back into its stored analysis; `body` is the JSON object sent.
+boost::asio::awaitable<void> updateMeetingAnalysisProposal(APIClient& client, std::string meetingId,
+                                                           std::string filename, std::string proposalId,
+                                                           std::string body);
+boost::asio::awaitable<void> deleteMeeting(APIClient& client, std::string id);
 boost::asio::awaitable<void> deleteMeetingAnalysis(APIClient& client, std::string meetingId, std::string filename);
 // Throws for a failed request, status or answer.
 boost::asio::awaitable<OperationResponse> discardMeetingRecording(APIClient& client, std::string meetingId);

@@ -100,4 +100,14 @@ boost::asio::awaitable<ReconciliationStatusDTO> getReconciliationStatus(APIClien
     co_return co_await getDecoded<ReconciliationStatusDTO>(client, "/memory/reconciliation/session/status");
 }
 
+boost::asio::awaitable<void> startReconciliationSession(APIClient& client)
+{
+    co_await postEmpty(client, "/memory/reconciliation/session");
+}
+
+boost::asio::awaitable<void> discardReconciliationSession(APIClient& client)
+{
+    co_await client.postForData("/memory/reconciliation/session/discard", std::optional<EmptyBody>());
+}
+
 } // namespace nuvlo

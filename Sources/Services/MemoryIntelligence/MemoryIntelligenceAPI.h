@@ -38,5 +38,9 @@ boost::asio::awaitable<void> declineSkillCandidate(APIClient& client, std::strin
 boost::asio::awaitable<std::vector<SkillDTO>> listSkills(APIClient& client);
 boost::asio::awaitable<void> deleteSkill(APIClient& client, std::string slug);
 boost::asio::awaitable<ReconciliationStatusDTO> getReconciliationStatus(APIClient& client);
+// Starts a session with the body {}; the answer is not read.
+boost::asio::awaitable<void> startReconciliationSession(APIClient& client);
+// Posts without a body; the answer is not read.
+boost::asio::awaitable<void> discardReconciliationSession(APIClient& client);
 
 } // namespace nuvlo

@@ -37,4 +37,12 @@ boost::asio::awaitable<void> deleteBrowserSensitiveDomainApproval(APIClient& cli
     co_await client.delete_(std::move(path));
 }
 
+boost::asio::awaitable<void> clearAutomationBrowserProfile(APIClient& client)
+{
+    requireAvailableBackend(client);
+    auto path = std::string(kBrowserAutomationPath) + "/automation-browser-profile/clear";
+    auto clearing = client.post(std::move(path), std::string(), 120, false);
+    co_await std::move(clearing);
+}
+
 } // namespace nuvlo

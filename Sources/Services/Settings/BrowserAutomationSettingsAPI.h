@@ -19,5 +19,8 @@ boost::asio::awaitable<BrowserAutomationSettings> updateBrowserAutomationSetting
                                                                                  UpdateBrowserAutomationSettingsRequest request);
 // The domain travels as one path segment, whatever it holds.
 boost::asio::awaitable<void> deleteBrowserSensitiveDomainApproval(APIClient& client, std::string domain);
+// Asks the backend to clear its own automation browser's profile; waits up to 120 s, and the
+// answer is not read.
+boost::asio::awaitable<void> clearAutomationBrowserProfile(APIClient& client);
 
 } // namespace nuvlo

@@ -21,6 +21,13 @@ boost::asio::awaitable<TodoWorkerLaunchResponse> launchTodoWorker(APIClient& cli
     co_return json::decodeJSON<TodoWorkerLaunchResponse>(answer);
 }
 
+boost::asio::awaitable<TodoItemDetailResponse> promoteMeetingProposal(APIClient& client,
+                                                                      PromoteMeetingProposalRequest request)
+{
+    const auto answer = co_await client.postForData("/api/v1/todos/meeting-proposals/promote", std::optional(std::move(request)));
+    co_return json::decodeJSON<TodoItemDetailResponse>(answer);
+}
+
 boost::asio::awaitable<TodoItemDetailResponse> getTodoItemDetail(APIClient& client, std::string todoId)
 {
     const auto answer = co_await client.get(itemPath(todoId));

@@ -7,6 +7,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Models/PromoteMeetingProposalRequest.h"
 #include "Models/TodoItemDetailResponse.h"
 #include "Models/TodoWorkerLaunchResponse.h"
 
@@ -17,6 +18,9 @@ class APIClient;
 // A revision the backend no longer has fails with its status (409).
 boost::asio::awaitable<TodoWorkerLaunchResponse> launchTodoWorker(APIClient& client, std::string todoId,
                                                                   std::int64_t expectedRevision);
+// A meeting analysis's proposal made into a to-do; the new to-do comes back.
+boost::asio::awaitable<TodoItemDetailResponse> promoteMeetingProposal(APIClient& client,
+                                                                      PromoteMeetingProposalRequest request);
 boost::asio::awaitable<TodoItemDetailResponse> getTodoItemDetail(APIClient& client, std::string todoId);
 
 } // namespace nuvlo

@@ -1,7 +1,10 @@
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <memory_resource>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <boost/json/object.hpp>
@@ -60,9 +63,26 @@ std::optional<ActivityCaptureAppCatalogue::Entry> runningEntry(const platform::R
 // A match of a search, with where its icon comes from; the icon is made only for the matches kept.
 struct SearchMatch {
     ActivityCaptureAppCatalogue::Entry entry;
+    const std::string* sortKey;
     std::optional<platform::Image> runningIcon;
     std::optional<std::filesystem::path> bundleURL;
 };
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The names' collation keys, made once per name for the life of the process: every search, one a
+// keystroke, compares the same installed names again.
+const std::string& nameSortKey(std::string_view name)
+{
+    static const audio::LocalizedStandardOrder order;
+    static std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> keys;
+    if (const auto found = keys.find(name); found != keys.end())
+        return found->second;
+    return keys.emplace(std::string(name), order.sortKey(name)).first->second;
+}
 
 bool isASCIIText(std::string_view text)
 {
@@ -95,13 +115,14 @@ public:
     void offer(const std::string& bundleId, std::string_view name, std::optional<platform::Image> runningIcon,
                std::optional<std::filesystem::path> bundleURL)
     {
+        const auto& key = nameSortKey(name);
         // Once full, most offers sort at or after the last kept one: one comparison turns them away.
-        if (kept_.size() == ActivityCaptureAppCatalogue::searchLimit && !order_.less(name, kept_.back().entry.name))
+        if (kept_.size() == ActivityCaptureAppCatalogue::searchLimit && !(key < *kept_.back().sortKey))
             return;
-        const auto position = std::ranges::upper_bound(kept_, name, [this](std::string_view a, std::string_view b) {
-            return order_.less(a, b);
-        }, [](const SearchMatch& kept) -> std::string_view { return kept.entry.name; });
-        kept_.insert(position, SearchMatch{{bundleId, std::string(name), std::nullopt}, std::move(runningIcon), std::move(bundleURL)});
+        const auto position = std::ranges::upper_bound(kept_, key, std::less<>{},
+                                                       [](const SearchMatch& kept) -> const std::string& { return *kept.sortKey; });
+        kept_.insert(position, SearchMatch{{bundleId, std::string(name), std::nullopt}, &key, std::move(runningIcon),
+                                           std::move(bundleURL)});
         if (kept_.size() > ActivityCaptureAppCatalogue::searchLimit)
             kept_.pop_back();
     }
@@ -111,15 +132,15 @@ public:
     {
         std::vector<ActivityCaptureAppCatalogue::Entry> entries;
         for (auto& match : kept_) {
-            const auto icon = match.bundleURL ? fileIcon(*match.bundleURL) : std::move(match.runningIcon);
-            match.entry.iconDataUrl = ActivityCaptureAppIcons::dataURL(match.entry.bundleId, icon);
+            match.entry.iconDataUrl = ActivityCaptureAppIcons::dataURL(match.entry.bundleId, [&match] {
+                return match.bundleURL ? fileIcon(*match.bundleURL) : std::move(match.runningIcon);
+            });
             entries.push_back(std::move(match.entry));
         }
         return entries;
     }
 
 private:
-    audio::LocalizedStandardOrder order_;
     std::vector<SearchMatch> kept_;
 };
 
@@ -176,7 +197,8 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::exc
         const auto id = audio::AudioAppNameResolver::parentBundleID(stored);
         const auto url = platform::environment().workspace->urlForApplication(id);
         auto name = audio::AudioAppNameResolver::displayName(id, url, -1);
-        entries.push_back({id, std::move(name), ActivityCaptureAppIcons::dataURL(id, url ? fileIcon(*url) : std::nullopt)});
+        auto icon = ActivityCaptureAppIcons::dataURL(id, [&url] { return url ? fileIcon(*url) : std::nullopt; });
+        entries.push_back({id, std::move(name), std::move(icon)});
     }
     return entries;
 }
@@ -189,7 +211,7 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::ava
         auto entry = runningEntry(application);
         if (!entry || !taken.insert(entry->bundleId).second)
             continue;
-        entry->iconDataUrl = ActivityCaptureAppIcons::dataURL(entry->bundleId, application.icon);
+        entry->iconDataUrl = ActivityCaptureAppIcons::dataURL(entry->bundleId, [&application] { return application.icon; });
         entries.push_back(std::move(*entry));
     }
     sortByName(entries);
@@ -203,11 +225,14 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::sea
         return {};
     const auto needle = lowercased(trimmed);
     FirstMatchesByName matches;
-    std::unordered_set<std::string> taken;
+    // Every id seen lives as long as the search: from one arena, freed at once at the end.
+    std::array<std::byte, 32 * 1024> arenaBuffer;
+    std::pmr::monotonic_buffer_resource arena(arenaBuffer.data(), arenaBuffer.size());
+    std::pmr::unordered_set<std::pmr::string> taken(&arena);
     taken.reserve(512);
     for (auto& application : platform::environment().workspace->runningApplications()) {
         auto entry = runningEntry(application);
-        if (!entry || !matchesNeedle(entry->name, entry->bundleId, needle) || !taken.insert(entry->bundleId).second)
+        if (!entry || !matchesNeedle(entry->name, entry->bundleId, needle) || !taken.emplace(std::string_view(entry->bundleId)).second)
             continue;
         matches.offer(entry->bundleId, entry->name, std::move(application.icon), std::nullopt);
     }
@@ -215,9 +240,8 @@ std::vector<ActivityCaptureAppCatalogue::Entry> ActivityCaptureAppCatalogue::sea
         auto id = audio::AudioAppNameResolver::parentBundleID(std::string(bundleId));
         if (!matchesNeedle(name, id, needle))
             return;
-        const auto [slot, fresh] = taken.insert(std::move(id));
-        if (fresh)
-            matches.offer(*slot, name, std::nullopt, std::move(bundle));
+        if (taken.emplace(std::string_view(id)).second)
+            matches.offer(id, name, std::nullopt, std::move(bundle));
     });
     return matches.entries();
 }

@@ -27,14 +27,15 @@ std::optional<std::string> renderedIconDataURL(const platform::Image& icon)
 
 } // namespace
 
-std::optional<std::string> ActivityCaptureAppIcons::dataURL(const std::string& bundleId, const std::optional<platform::Image>& icon)
+std::optional<std::string> ActivityCaptureAppIcons::dataURL(const std::string& bundleId, const IconSource& icon)
 {
     auto& cache = appIconDataUrlCache();
     if (const auto found = cache.find(bundleId); found != cache.end())
         return found->second;
-    if (!icon)
+    const auto image = icon();
+    if (!image)
         return std::nullopt;
-    auto url = renderedIconDataURL(*icon);
+    auto url = renderedIconDataURL(*image);
     if (url)
         cache.emplace(bundleId, *url);
     return url;

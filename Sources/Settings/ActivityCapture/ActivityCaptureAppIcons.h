@@ -3,6 +3,7 @@
 // first). Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,9 +14,11 @@ namespace nuvlo {
 struct ActivityCaptureAppIcons {
     static constexpr int iconSide = 24;
 
-    // The cached URL of `bundleId`, else `icon` rendered and cached; none (and nothing cached)
-    // without an icon or when it does not decode or encode.
-    static std::optional<std::string> dataURL(const std::string& bundleId, const std::optional<platform::Image>& icon);
+    // The cached URL of `bundleId`, else the icon rendered and cached; none (and nothing cached)
+    // without an icon or when it does not decode or encode. `icon` is asked only on a miss, since
+    // reading an icon costs more than the lookup.
+    using IconSource = std::function<std::optional<platform::Image>()>;
+    static std::optional<std::string> dataURL(const std::string& bundleId, const IconSource& icon);
     // Only tests empty it; the program never does.
     static void clearCache();
 };

@@ -1,6 +1,5 @@
 // The settings window's wiring of the activity-capture pane (its load, intents and the two
-// confirmations), and of the contacts, browser-automation and home panes, whose bridges read only
-// their ready message so far.
+// confirmations), and of the home pane, whose bridge reads only its ready message so far.
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
@@ -9,9 +8,7 @@
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/TimeOfDay.h"
 
@@ -38,10 +35,6 @@ std::optional<runtime::WallTime> activityCaptureTimeToday(std::int64_t hour, std
 }
 
 } // namespace
-
-void SettingsShellWindowController::wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>&) {}
-
-void SettingsShellWindowController::wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>&) {}
 
 void SettingsShellWindowController::wireHomeSettingsWebView(const std::shared_ptr<ReactHomeSettingsWebView>&) {}
 

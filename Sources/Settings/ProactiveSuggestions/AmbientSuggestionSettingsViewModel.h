@@ -1,8 +1,34 @@
-// The proactive-suggestions pane's state. Made once by the settings window; the pane fills it in.
+// The proactive-suggestion settings as the settings window's panes share them: so far what the
+// Home pane needs (the settings, the enabled switch and the status text); the suggestions pane
+// completes it. No operation fails to its caller. Main thread only.
 #pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Models/AmbientSuggestionSettingsData.h"
 
 namespace nuvlo {
 
-struct AmbientSuggestionSettingsViewModel {};
+class APIClient;
+
+class AmbientSuggestionSettingsViewModel {
+public:
+    explicit AmbientSuggestionSettingsViewModel(APIClient& client) : client_(client) {}
+
+    std::optional<AmbientSuggestionSettingsData> settings;
+    bool enabled = false;
+    // Callers clear it before an update and read it after.
+    std::optional<std::string> statusMessage;
+
+    boost::asio::awaitable<void> load();
+    // Shows the new value at once and returns to the old one when the backend refuses it.
+    boost::asio::awaitable<void> updateAmbientSuggestionsEnabled(bool value);
+
+private:
+    APIClient& client_;
+};
 
 } // namespace nuvlo

@@ -2,16 +2,17 @@
 
 namespace nuvlo {
 
-std::string ProfileEditorRequest::windowKey() const
+std::string ProfileEditorRequest::modeText() const
 {
-    const char* modeText = "";
     switch (mode) {
-    case Mode::memoryFile: modeText = "memory_file"; break;
-    case Mode::skill: modeText = "skill"; break;
-    case Mode::memoryProposal: modeText = "memory_proposal"; break;
-    case Mode::skillCandidate: modeText = "skill_candidate"; break;
+    case Mode::memoryFile: return "memory_file";
+    case Mode::skill: return "skill";
+    case Mode::memoryProposal: return "memory_proposal";
+    case Mode::skillCandidate: return "skill_candidate";
     }
-    return std::string(modeText) + ":" + item;
+    return "";
 }
+
+std::string ProfileEditorRequest::windowKey() const { return modeText() + ":" + item; }
 
 } // namespace nuvlo

@@ -12,7 +12,9 @@ struct ProfileEditorRequest {
     Mode mode;
     std::string item;
 
-    // The mode's text ("memory_file", …), ":", then the item; one editor window per key.
+    // "memory_file", "skill", "memory_proposal" or "skill_candidate".
+    std::string modeText() const;
+    // The mode's text, ":", then the item; one editor window per key.
     std::string windowKey() const;
 
     friend bool operator==(const ProfileEditorRequest&, const ProfileEditorRequest&) = default;

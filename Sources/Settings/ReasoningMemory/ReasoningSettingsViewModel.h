@@ -1,12 +1,16 @@
 // The reasoning settings the reasoning-defaults pane shows and edits: the reasoning model catalogue
 // and selection, the model-handling defaults, the agent-task, writing-assistant and conversation
-// defaults and the agent-task turn expansion. No operation fails to its caller: a failure leaves
-// the values as they were and puts its text in `error`. Main thread only.
+// defaults and the agent-task turn expansion; and the skills half the skills pane shows: saved
+// skills, skill candidates, the skill and memory intelligence schedule and the reconciliation
+// session. No operation fails to its caller: a failure leaves the values as they were and puts
+// its text in `error` (`skillsStatusMessage` for the skills half). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,12 @@
 #include "Models/AgentTaskSettings.h"
 #include "Models/AssistantSessionSettings.h"
 #include "Models/ModelServiceInfo.h"
+#include "Models/MemoryIntelligenceSettingsDTO.h"
 #include "Models/ReasoningSettingsModel.h"
+#include "Models/SkillCandidateDTO.h"
+#include "Models/SkillDTO.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/SerialQueue.h"
 
 namespace nuvlo {
 
@@ -24,7 +33,7 @@ class APIClient;
 class ModelSettingsWriter;
 class SerialQueue;
 
-class ReasoningSettingsViewModel {
+class ReasoningSettingsViewModel : public std::enable_shared_from_this<ReasoningSettingsViewModel> {
 public:
     // Model-settings writes go through `writer`; the turn expansion waits for its turn on
     // `appearanceSaves`, the queue the appearance pane saves on.
@@ -52,6 +61,24 @@ public:
     std::int64_t assistantSessionPushToTalkThreshold = 750;
     AssistantSessionInputMode assistantSessionDefaultModality = AssistantSessionInputMode::speak;
     bool conversationDefaultConversationOnly = false;
+
+    std::vector<SkillCandidateDTO> skillCandidates;
+    std::vector<SkillDTO> savedSkills;
+    bool isLoadingSkillsState = false;
+    bool isRunningSkillsIntelligence = false;
+    std::optional<std::string> skillsStatusMessage;
+    std::set<std::string> pendingCandidateActionIDs;
+    std::set<std::string> pendingSkillDeletionSlugs;
+    bool memoryAfterTaskEnabled = false;
+    bool memoryDailyEnabled = false;
+    std::string memoryDailyTimeLocal = "03:00";
+    std::optional<std::string> memoryProcessingModel;
+    bool skillAfterTaskEnabled = false;
+    bool skillDailyEnabled = false;
+    std::string skillDailyTimeLocal = "03:00";
+    std::optional<std::string> skillProcessingModel;
+    std::int64_t skillReconciliationMinInstances = 2;
+    bool reconciliationActive = false;
 
     // The installed models that can reason, the API and custom models and the model settings;
     // nothing but isLoading and error changes unless all three reads succeed.
@@ -81,6 +108,28 @@ public:
 
     boost::asio::awaitable<void> updateConversationDefaultConversationOnly(bool enabled);
 
+    // The settings, candidates, skills and reconciliation status together; of overlapping loads
+    // only the newest changes anything.
+    boost::asio::awaitable<void> loadSkillsState();
+    // Each reads the whole settings record, replaces its field and writes it back; one after
+    // another, so that none writes back a field another has just changed.
+    boost::asio::awaitable<void> updateSkillAfterTaskEnabled(bool enabled);
+    boost::asio::awaitable<void> updateSkillDailyEnabled(bool enabled);
+    boost::asio::awaitable<void> updateSkillDailyTimeLocal(std::string time);
+    boost::asio::awaitable<void> updateSkillProcessingModel(std::optional<std::string> modelId);
+    // Values below 1 are sent as 1.
+    boost::asio::awaitable<void> updateSkillReconciliationMinInstances(std::int64_t value);
+    // A slug (or id) already in flight is refused at once; a success reloads.
+    boost::asio::awaitable<void> deleteSkill(std::string slug);
+    boost::asio::awaitable<void> declineCandidate(std::string id);
+    boost::asio::awaitable<void> runIntelligenceNow();
+    // Opens the workspace on the backend's active session, or starts one and opens it; brings an
+    // open window forward instead. When the window closes the lock lifts, the state reloads and
+    // `onWorkspaceClosed` runs.
+    boost::asio::awaitable<void> openReconciliationWorkspace(std::function<void()> onWorkspaceClosed);
+    // Local models, with the API and custom models when API models are on, by display name.
+    std::vector<ReasoningModelInfo> availableSkillProcessingModels() const;
+
 private:
     boost::asio::awaitable<ReasoningSettingsModel> loadModelSettings();
     void applyModelSettings(const ReasoningSettingsModel& settings);
@@ -101,8 +150,20 @@ private:
     template <class Change>
     void updateAgentTaskCache(Change change);
 
+    void applyMemoryIntelligenceSettings(const MemoryIntelligenceSettingsDTO& settings);
+    template <class Change>
+    boost::asio::awaitable<void> updateSkillSettings(Change change);
+    template <class Request>
+    boost::asio::awaitable<void> runPendingAction(std::set<std::string>& pending, std::string key, Request request,
+                                                  const char* failurePrefix);
+    void openWorkspaceWindow(std::function<void()> onWorkspaceClosed);
+
     APIClient& client_;
     std::shared_ptr<ModelSettingsWriter> writer_;
+    std::int64_t skillsStateLoadGeneration_ = 0;
+    SerialQueue skillSettingsUpdates_;
+    // The reloads after the workspace closes.
+    runtime::TaskScope skillsTasks_{"ReasoningSettingsViewModel"};
     SerialQueue& appearanceSaves_;
 };
 

@@ -13,10 +13,10 @@
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
-#include "Settings/Account/PermissionsSettingsViewModel.h"
+#include "Settings/Permissions/PermissionsSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
-#include "Settings/Account/ReactPermissionsApplicationWebView.h"
-#include "Settings/Account/ReactPermissionsCommandSecurityWebView.h"
+#include "Settings/Permissions/ReactPermissionsApplicationWebView.h"
+#include "Settings/Permissions/ReactPermissionsCommandSecurityWebView.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
@@ -125,9 +125,9 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
     , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
-    , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>())
+    , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>(client))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
-    , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>())
+    , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>(client))
     , transcriptionAutomationViewModel(TranscriptionSettingsViewModel::make(client))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
     , transcriptionSettingsViewModel(TranscriptionSettingsViewModel::make(client))

@@ -35,6 +35,7 @@
 #include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Models/ModelDownloadInfo.h"
+#include "Settings/Permissions/PermissionsCommandSecurityPatch.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
@@ -66,6 +67,7 @@ class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactProfileSettingsWebView;
 class ReactMacContactsSettingsWebView;
+struct ReactMacContactsSettingsUpdateRequest;
 class ReactDateTimeSettingsWebView;
 class ReactAppearanceThemesWebView;
 class ReactMemoryIntelligenceSettingsWebView;
@@ -100,10 +102,12 @@ struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
 struct ConnectionTestRequest;
 class BrowserAutomationSettingsViewModel;
+struct BrowserAutomationSettings;
+struct UpdateBrowserAutomationSettingsRequest;
 class ReasoningSettingsViewModel;
-struct AmbientSuggestionSettingsViewModel;
+class AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
-struct MeetingDetectionSettingsViewModel;
+class MeetingDetectionSettingsViewModel;
 class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
 class TranscriptionHistoryViewModel;
@@ -155,6 +159,8 @@ public:
 
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     bool isSettingsPageReady() const { return isSettingsPageReady_; }
+    // The skills pane's own reasoning settings.
+    const std::shared_ptr<ReasoningSettingsViewModel>& skillsSettings() const { return skillsViewModel; }
     std::int64_t revision() const { return revision_; }
 
     // The colour panel of the appearance pane.
@@ -231,6 +237,37 @@ private:
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
+
+    // The command-security pane. Every change that reaches the backend ends with a full reload,
+    // then a snapshot and the request's result.
+    boost::asio::awaitable<void> loadPermissionsCommandSecurityAndSendInit();
+    boost::asio::awaitable<void> applyPermissionsCommandSecurityPatch(std::string requestId,
+                                                                      PermissionsCommandSecurityPatch patch);
+    void performPermissionsCommandSecurityAddPattern(const std::string& requestId, const std::string& pattern,
+                                                     const std::string& patternType, const std::string& description);
+    void performPermissionsCommandSecurityUpdatePattern(const std::string& requestId, const std::string& id,
+                                                        const std::string& pattern, const std::string& patternType,
+                                                        const std::string& description);
+    void performPermissionsCommandSecurityDeletePattern(const std::string& requestId, const std::string& id);
+    // An addition without `id`, an edit with one: checked at once, then sent in a task.
+    void performPermissionsCommandSecurityPatternChange(const std::string& requestId, const std::optional<std::string>& id,
+                                                        const std::string& pattern, const std::string& patternType,
+                                                        const std::string& description);
+    boost::asio::awaitable<void> confirmAndRemoveWhitelistPattern(std::string requestId, std::string id);
+    // Raises the generation, runs `change` on the model, judges it with `succeeded` before the
+    // reload, then sends the snapshot and the result (`fallback` when the model gave no text).
+    boost::asio::awaitable<void> finishPermissionsCommandSecurityChange(
+        std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
+        std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback);
+
+    // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
+    // the snapshot, then success; with the pane gone it sends nothing.
+    void refreshPermissionsApplicationSnapshot(const std::string& requestId);
+    void performPermissionsApplicationRequest(const std::string& requestId, const std::string& kind);
+    void performPermissionsApplicationOpenSystemSettings(const std::optional<std::string>& requestId,
+                                                         const std::string& kind);
+    // A refresh in a main-thread task of its own.
+    void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
 
     // The date and time pane.
     boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();
@@ -398,6 +435,39 @@ private:
                                                                        std::shared_ptr<platform::Alert> alert);
     static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
+
+    // The browser-automation pane.
+    using BrowserAutomationApply = std::function<boost::asio::awaitable<void>(BrowserAutomationSettingsViewModel&)>;
+    using BrowserAutomationTest = std::function<bool(const BrowserAutomationSettings&)>;
+    boost::asio::awaitable<void> loadBrowserAutomationSettingsAndSendInit();
+    // A settings update, judged by `isSuccessful` on the answered record.
+    void performBrowserAutomationUpdate(const std::string& requestId, UpdateBrowserAutomationSettingsRequest request,
+                                        BrowserAutomationTest isSuccessful, std::string failureMessage);
+    // An action, judged by the view model's error text alone.
+    void performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply);
+    // The intent that sets one field of the request, judged by the same field of the answered record.
+    template <class Value>
+    static auto browserSettingIntent(std::optional<Value> UpdateBrowserAutomationSettingsRequest::*requestField,
+                                     Value BrowserAutomationSettings::*recordField, const char* failureMessage);
+    // Without a test the intent is an action.
+    boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
+                                                            BrowserAutomationTest isSuccessful, std::string failureMessage);
+
+    // The contacts pane.
+    boost::asio::awaitable<void> loadMacContactsAndSendInit();
+    boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
+
+    // The skills pane.
+    using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadSkillsSettingsAndSendInit();
+    void startSkillsAction(const std::string& requestId, SkillsAction action);
+    boost::asio::awaitable<void> performSkillsAction(std::string requestId, SkillsAction action);
+    // A refused intent: the state, then the error; nothing else changes.
+    void rejectSkillsRequest(const std::string& requestId, const std::string& message) const;
+    boost::asio::awaitable<void> confirmAndDeleteSkill(std::string requestId, std::string slug);
+    void openSkillsEditor(const ProfileEditorRequest& request);
+    boost::asio::awaitable<void> openSkillsReconciliationWorkspace();
+    void sendSkillsSnapshot() const;
 
     // The memory-intelligence pane.
     boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();

@@ -1,6 +1,9 @@
 #include "Support/Logging/DebugPrint.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include <fmt/format.h>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/post.hpp>
@@ -25,6 +28,13 @@ void writeToStandardOutput(std::string_view text)
 }
 
 } // namespace
+
+std::string printedWithFraction(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
+        return fmt::format("{:.1f}", value);
+    return fmt::format("{}", value);
+}
 
 void debugPrintItems(const std::vector<std::string>& items, std::string_view separator, std::string_view terminator)
 {

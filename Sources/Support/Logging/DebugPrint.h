@@ -10,6 +10,9 @@
 
 namespace nuvlo {
 
+// A number as the windows' debug lines show it: always with a fraction ("400.0", "12.5").
+std::string printedWithFraction(double value);
+
 void debugPrintItems(const std::vector<std::string>& items, std::string_view separator = " ",
                      std::string_view terminator = "\n");
 

@@ -7,6 +7,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Support/Appearance/AestheticWebPayload.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
@@ -15,6 +16,17 @@
 namespace nuvlo {
 
 namespace {
+
+std::optional<std::string> themeAndFontsJSON()
+{
+    const boost::json::object payload{{"theme", AestheticWebPayload::themePayload()},
+                                      {"fonts", AestheticWebPayload::fontPayload()}};
+    try {
+        return json::write(payload);
+    } catch (const json::EncodingError&) {
+        return std::nullopt;
+    }
+}
 
 std::optional<std::filesystem::path> mainBundleResourceFolder()
 {
@@ -81,6 +93,15 @@ bool BundledPageHost::loadPage()
     return true;
 }
 
+bool BundledPageHost::loadPageOrLogAbsence(std::string_view logPrefix, std::string_view logContext)
+{
+    if (loadPage())
+        return true;
+    if (const auto page = pageFile())
+        DevLogger::shared().error(std::string(logPrefix) + "HTML file not found at " + page->string(), logContext);
+    return false;
+}
+
 void BundledPageHost::receive(const platform::ScriptMessage& message)
 {
     tasks_.spawn("bundled page message",
@@ -110,15 +131,36 @@ void BundledPageHost::callJavaScript(std::string_view function, const boost::jso
 
 void BundledPageHost::sendThemeChanged(std::string_view pageObject)
 {
-    const boost::json::object payload{{"theme", AestheticWebPayload::themePayload()},
-                                      {"fonts", AestheticWebPayload::fontPayload()}};
-    std::string text;
-    try {
-        text = json::write(payload);
-    } catch (const json::EncodingError&) {
+    if (const auto text = themeAndFontsJSON())
+        evaluate(std::string(pageObject) + ".onThemeChanged(" + *text + ".theme, " + *text + ".fonts)");
+}
+
+void BundledPageHost::sendThemeToConfiguration(std::string_view configGlobal, std::string_view pageObject)
+{
+    const auto text = themeAndFontsJSON();
+    if (!text)
         return;
+    const auto config = "window." + std::string(configGlobal);
+    evaluate(config + " = { ...(" + config + " || {}), theme: " + *text + ".theme, fonts: " + *text + ".fonts }; window."
+             + std::string(pageObject) + "?.onThemeChanged?.(" + *text + ".theme, " + *text + ".fonts);");
+}
+
+std::function<void(platform::WebViewConfiguration&)> BundledPageHost::settingGlobal(std::string_view global,
+                                                                                   const boost::json::object& value)
+{
+    return [script = globalAssignment(global, value)](platform::WebViewConfiguration& configuration) {
+        configuration.userContentController->addUserScript({script, platform::InjectionTime::atDocumentStart, true});
+    };
+}
+
+std::string BundledPageHost::globalAssignment(std::string_view global, const boost::json::object& value)
+{
+    std::string text = "{}";
+    try {
+        text = json::write(value);
+    } catch (const json::EncodingError&) {
     }
-    evaluate(std::string(pageObject) + ".onThemeChanged(" + text + ".theme, " + text + ".fonts)");
+    return "window." + std::string(global) + " = " + text + ";";
 }
 
 void BundledPageHost::evaluate(std::string script)

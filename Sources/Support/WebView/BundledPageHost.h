@@ -75,12 +75,23 @@ public:
     // Loads the page by file URL with read access to its asset folder; false, loading nothing,
     // when there is no resources folder or no page file.
     bool loadPage();
+    // loadPage(), logging "<logPrefix>HTML file not found at <page>" under `logContext` when the
+    // resources folder lacks the page.
+    bool loadPageOrLogAbsence(std::string_view logPrefix, std::string_view logContext);
     // The page file inside the asset folder; none without a resources folder.
     std::optional<std::filesystem::path> pageFile() const;
     // `function(argument)`; nothing when the argument has no JSON form.
     void callJavaScript(std::string_view function, const boost::json::object& argument);
     // `pageObject.onThemeChanged(<payload>.theme, <payload>.fonts)` with the current theme and fonts.
     void sendThemeChanged(std::string_view pageObject);
+    // The same for a page configured through the global `window.<configGlobal>`: its theme and
+    // fonts are replaced, and `window.<pageObject>.onThemeChanged` is called only if the page has it.
+    void sendThemeToConfiguration(std::string_view configGlobal, std::string_view pageObject);
+    // "window.<global> = <JSON of value>;", "{}" in place of a value without a JSON form.
+    static std::string globalAssignment(std::string_view global, const boost::json::object& value);
+    // A page's `configure` that sets `window.<global>` before the page's own scripts, in the main frame.
+    static std::function<void(platform::WebViewConfiguration&)> settingGlobal(std::string_view global,
+                                                                              const boost::json::object& value);
     void evaluate(std::string script);
     // Takes the handler and the navigation handler off the web view; no page is trusted after.
     void detach();

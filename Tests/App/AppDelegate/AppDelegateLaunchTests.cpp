@@ -76,7 +76,7 @@ TEST_F(AppDelegateLaunchTests, NormalLaunchWithTheBackendUpSetsEverythingUpAndCo
     ASSERT_EQ(platform->statusBar->items().size(), 1u);
     ASSERT_TRUE(startupNotice());
     EXPECT_FALSE(startupNotice()->isEnabled);
-    EXPECT_EQ(platform->statusBar->items()[0]->imageName(), StatusBarItem::idleIconName);
+    EXPECT_EQ(delegate->statusBarManager->statusBarItem.currentIconResourceName(), "StatusBarIcon_TN_MN_BN");
 
     runFor(1s);
     EXPECT_TRUE(startupNotice()->isHidden);

@@ -229,6 +229,23 @@ TEST_F(APIClientStandInTests, RiskConfirmationAsksOnceAndResendsConfirmed)
     EXPECT_EQ(alerts->alerts()[0]->messageText(), "Allow shell?");
     EXPECT_EQ(requestsTo("/twice").size(), 2u);
 
+    // Return in the critical alert chooses "Cancel", its first button: one request, declined.
+    backend->script("POST", "/returned", {demand});
+    const auto returned = run(client().postConfirmingExecutionApprovalRisk("/returned", "{}", nullptr),
+                              [&](runtime::Duration) {
+                                  if (const auto running = alerts->runningAlert())
+                                      running->pressReturn();
+                              });
+    EXPECT_EQ(failure(returned), "The change was not confirmed.");
+    ASSERT_EQ(alerts->alerts().size(), 2u);
+    const auto& asked = *alerts->alerts()[1];
+    EXPECT_EQ(asked.style(), platform::AlertStyle::critical);
+    EXPECT_EQ(asked.informativeText(), "Commands run unasked.");
+    ASSERT_EQ(asked.buttons().size(), 2u);
+    EXPECT_EQ(asked.buttons()[0].title, "Cancel");
+    EXPECT_EQ(asked.buttons()[1].title, "Allow");
+    EXPECT_EQ(requestsTo("/returned").size(), 1u);
+
     // A demand without a title is an ordinary error answer.
     backend->script("POST", "/untitled", {ScriptedAnswer::json(
                                              428, R"({"detail":{"code":"risk_confirmation_required","title":"","message":"m"}})")});

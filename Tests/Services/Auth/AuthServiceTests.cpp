@@ -6,6 +6,7 @@
 
 #include "Services/Auth/AuthError.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Services/Auth/AccountItemsInMemory.h"
 #include "Services/Auth/AuthService.h"
 #include "Support/BackendClientTest.h"
 
@@ -36,7 +37,8 @@ protected:
         AuthService::Configuration configuration;
         configuration.accountServiceURL = accounts.url();
         configuration.backend = &client();
-        configuration.readCredentials = [stored] { return stored; };
+        credentialItems.store(stored);
+        credentialItems.configure(configuration);
         configuration.apiKeyPreference = [] { return std::string("local"); };
         configuration.log = log;
         service_ = std::make_unique<AuthService>(std::move(configuration));
@@ -65,6 +67,7 @@ protected:
     }
 
     StandInBackend accounts;
+    AccountItemsInMemory credentialItems;
     std::unique_ptr<AuthService> service_;
 };
 

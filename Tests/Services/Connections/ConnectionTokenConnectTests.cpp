@@ -38,7 +38,8 @@ protected:
         "test.vault", [k = keychain](const std::string& key) { return k->read(key); },
         [k = keychain](const std::string& key, const std::string& value) { k->write(key, value); },
         [k = keychain](const std::string& key) { return k->exists(key); }};
-    MCPTokenStore tokens{vault, [](const std::string&) { return std::nullopt; }, [](const std::string&) {}};
+    MCPTokenStore tokens{vault, [](const std::string&) { return std::nullopt; },
+                         [](const std::string&, const std::string&) {}, [](const std::string&) {}};
 };
 
 TEST_F(ConnectionTokenConnectTests, TokensAreCleanedAndMaskedWithTheirPrefixes)

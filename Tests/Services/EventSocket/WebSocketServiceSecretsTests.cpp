@@ -141,21 +141,37 @@ TEST_F(WebSocketServiceToolTokens, TokensOfTheOlderSeparateItemsMoveIntoTheVault
     EXPECT_FALSE(platform->keychain->exists("com.nuvlo.mcpToken.c1"));
 }
 
-TEST_F(WebSocketServiceToolTokens, AnUnreadableKeychainGivesNullTokensAndAFailedStoreIsOnlyLogged)
+TEST_F(WebSocketServiceToolTokens, AnUnreadableVaultAnswersAndKeepsTokensInTheOlderItems)
 {
     secrets = {"kept-access", "new-access"};
     platform->keychain->write(std::string(vaultKey), R"({"connections":{"c1":{"access":"kept-access"}}})");
-    platform->keychain->setUnreadable(true);
+    platform->keychain->injectStatus(platform::headless::KeychainOperation::copyData, platform::KeychainStore::login,
+                                     std::string(vaultKey), platform::headless::HeadlessKeychain::readRefusedStatus);
     const auto replies = repliesTo(tokenRequest("k7", false));
     ASSERT_EQ(replies.size(), 2U);
     EXPECT_TRUE(replies[1].at("access_token").is_null());
 
     EXPECT_TRUE(repliesTo(tokenStore("new-access", std::nullopt)).empty());
+    EXPECT_EQ(platform->keychain->storedValue("com.nuvlo.mcpToken.c1"), "new-access");
+    const auto answered = repliesTo(tokenRequest("k8", false));
+    ASSERT_EQ(answered.size(), 2U) << "reading still needs the keychain";
+    EXPECT_EQ(answered[1].at("access_token"), "new-access");
+    platform->keychain->clearInjectedStatuses();
+    EXPECT_EQ(storedVault()->at("connections"), json::parse(R"({"c1":{"access":"kept-access"}})"));
+}
+
+TEST_F(WebSocketServiceToolTokens, AFailedStoreIsOnlyLogged)
+{
+    secrets = {"new-access"};
+    platform->keychain->setWriteFails(true);
+    EXPECT_TRUE(repliesTo(tokenStore("new-access", std::nullopt)).empty());
     const auto log = socketLog();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const DevLogEntry& entry) {
-        return entry.level == DevLogLevel::error && entry.text.starts_with("[ERROR] 🔌 Failed to store MCP token for c1: ");
+        return entry.level == DevLogLevel::error
+               && entry.text == "[ERROR] 🔌 Failed to store MCP token for c1: Failed to save the connection token to the "
+                                "Keychain (status -25293).";
     }));
-    EXPECT_EQ(storedVault()->at("connections"), json::parse(R"({"c1":{"access":"kept-access"}})"));
+    EXPECT_FALSE(storedVault());
 }
 
 TEST_F(WebSocketServiceToolTokens, ADeleteForgetsTheConnectionAndMessagesWithoutTheirKeysAreDropped)

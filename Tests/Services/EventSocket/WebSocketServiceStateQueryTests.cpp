@@ -58,7 +58,7 @@ TEST_F(WebSocketServiceStateQuery, TheAccessTokenIsNullWithoutAnAccountAndTheTok
 {
     EXPECT_EQ(reply(R"({"event_type":"auth_token_request","request_id":"a1"})"),
               json::parse(R"({"type":"auth_token_response","request_id":"a1","access_token":null})"));
-    AuthService::shared().credentialStore().save({"account-token", "refresh"});
+    AuthService::shared().credentialStore().persist({"account-token", "refresh"});
     EXPECT_EQ(reply(R"({"event_type":"auth_token_request","request_id":"a2"})"),
               json::parse(R"({"type":"auth_token_response","request_id":"a2","access_token":"account-token"})"));
 }

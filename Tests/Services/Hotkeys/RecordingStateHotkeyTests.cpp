@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "App/Board/NuvloBoardWindowController.h"
 #include "App/Conversation/ConversationWidgetManager.h"
+#include "Platform/Window.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
 
@@ -20,8 +22,22 @@ protected:
     {
         makeService();
         configure();
+        ConversationWindowController::client() = &client();
     }
-    ~RecordingStateHotkey() override { ConversationWidgetManager::existingController().reset(); }
+    ~RecordingStateHotkey() override
+    {
+        if (const auto& widget = ConversationWidgetManager::shared().windowController; widget && widget->panel())
+            widget->panel()->close();
+        ConversationWidgetManager::shared().windowController.reset();
+        ConversationWindowController::client() = nullptr;
+    }
+
+    // The conversation widget is on screen.
+    static bool widgetShows()
+    {
+        const auto& widget = ConversationWidgetManager::shared().windowController;
+        return widget && widget->panel() && widget->panel()->isVisible();
+    }
 };
 
 TEST_F(RecordingStateHotkey, EscapeIsRegisteredOnlyWhileSomethingRecordsAndCancelsEveryRecorder)
@@ -63,13 +79,12 @@ TEST_F(RecordingStateHotkey, TheConversationOpensOnlyWhenTheBackendTookThePress)
 {
     backend->script("POST", "/hotkeys/conversation", {ScriptedAnswer::json(200, R"({"status":"success"})")});
     run(hotkeyService->handleConversationHotkey());
-    ASSERT_TRUE(ConversationWidgetManager::existingController());
-    EXPECT_TRUE(ConversationWidgetManager::existingController()->isVisible());
+    EXPECT_TRUE(widgetShows());
 
     backend->stopListening();
     backend->dropConnections();
     run(hotkeyService->handleConversationHotkey());
-    EXPECT_TRUE(ConversationWidgetManager::existingController()->isVisible());
+    EXPECT_TRUE(widgetShows());
     const auto lines = printedLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.starts_with("Failed to handle conversation hotkey: "); }),
@@ -81,12 +96,16 @@ TEST_F(RecordingStateHotkey, TheBoardHidesWhenItIsTheKeyWindowAndOpensOtherwise)
 {
     auto& coordinator = delegate->statusBarManager->windowCoordinator;
     run(hotkeyService->handleHomeBoardHotkey());
-    EXPECT_TRUE(coordinator.isNuvloBoardVisible());
-    coordinator.nuvloBoardResignedKey();
+    const auto board = coordinator.nuvloBoardWindowController()->panel();
+    EXPECT_TRUE(board->isVisible() && board->isKeyWindow());
+    // Another window becomes the key window.
+    platform->windows->makeWindow({{0, 0}, {10, 10}}, {})->makeKeyAndOrderFront();
     run(hotkeyService->handleHomeBoardHotkey());
-    EXPECT_TRUE(coordinator.isNuvloBoardVisible());
+    EXPECT_TRUE(board->isVisible() && board->isKeyWindow());
     run(hotkeyService->handleHomeBoardHotkey());
-    EXPECT_FALSE(coordinator.isNuvloBoardVisible());
+    EXPECT_FALSE(board->isVisible());
+    EXPECT_EQ(coordinator.nuvloBoardWindowController()->panel(), board) << "hidden, not closed";
+    coordinator.nuvloBoardWindowController()->dismiss();
 }
 
 } // namespace

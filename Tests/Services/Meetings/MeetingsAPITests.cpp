@@ -92,9 +92,10 @@ TEST_F(MeetingsAPITests, MeetingReadsTheTranscriptWhenThereIsOne)
     EXPECT_EQ(error->path().toString(), "metadata");
 }
 
-TEST_F(MeetingsAPITests, AnalysesAreListedLoadedWholeAndDeleted)
+TEST_F(MeetingsAPITests, AnalysesAreListedLoadedAndDeleted)
 {
-    const std::string analysis = R"({"analyzed_at":"2024-05-01","model_used":"m","modes_analyzed":["summary"],"summary":"S"})";
+    const std::string analysis = R"({"analyzed_at":"2024-05-01","model_used":"m","modes_analyzed":["summary"],"summary":"S",)"
+                                 R"("transcript_duration":61,"speaker_count":2,"processing_time":3.5})";
     backend->script("GET", "/meetings/m1/analyses",
                     {ScriptedAnswer::json(200, R"([{"timestamp":"t","filename":"a 1.json","modes":["summary"],"model_used":"m"}])")});
     backend->script("GET", "/meetings/m1/analyses/a%201.json", {ScriptedAnswer::json(200, analysis), ScriptedAnswer::json(200, "[]")});
@@ -102,7 +103,9 @@ TEST_F(MeetingsAPITests, AnalysesAreListedLoadedWholeAndDeleted)
     const auto entries = run(listMeetingAnalyses(client(), "m1")).value();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].modelUsed, "m");
-    EXPECT_EQ(run(getMeetingAnalysis(client(), "m1", "a 1.json")).value().content, json::parse(analysis).as_object());
+    const auto loaded = run(getMeetingAnalysis(client(), "m1", "a 1.json")).value();
+    EXPECT_EQ(loaded.summary, "S");
+    EXPECT_EQ(loaded.formattedDuration(), "1m 1s");
     EXPECT_TRUE(run(getMeetingAnalysis(client(), "m1", "a 1.json")).failureAs<json::DecodingError>());
     run(deleteMeetingAnalysis(client(), "m1", "a 1.json")).value();
     EXPECT_EQ(failure(run(deleteMeetingAnalysis(client(), "m1", "a 1.json"))), "The Nuvlo backend returned an error (HTTP 404).");

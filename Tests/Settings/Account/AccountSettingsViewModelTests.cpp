@@ -7,6 +7,7 @@
 
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Services/Auth/AccountItemsInMemory.h"
 #include "Services/Auth/AuthService.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Support/BackendClientTest.h"
@@ -37,7 +38,8 @@ protected:
         AuthService::Configuration configuration;
         configuration.accountServiceURL = accounts.url();
         configuration.backend = &client();
-        configuration.readCredentials = [stored] { return stored; };
+        credentialItems.store(stored);
+        credentialItems.configure(configuration);
         configuration.log = log;
         session = std::make_unique<AuthService>(std::move(configuration));
         model = std::make_shared<AccountSettingsViewModel>(*session, accounts.url());
@@ -48,6 +50,7 @@ protected:
         platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.path().string()}}),
         std::make_shared<platform::headless::CapturedOutputStream>()};
     StandInBackend accounts;
+    AccountItemsInMemory credentialItems;
     std::unique_ptr<AuthService> session;
     std::shared_ptr<AccountSettingsViewModel> model;
 };

@@ -95,10 +95,15 @@ TEST_F(ActivityCaptureCatalogue, SettingsAndStatusPayloadsRoundAndFormatAsThePag
 TEST_F(ActivityCaptureCatalogue, ASearchOfBlanksFindsNothingAndMatchesIgnoreCase)
 {
     install("Applications", "Notes.app", "org.example.notes", "Notes");
+    const auto listings = [this] { return platform->fileSystem->listedFolders().size(); };
+    const auto before = listings();
     EXPECT_TRUE(Catalogue::searchResults(" \n\t ").empty());
+    EXPECT_TRUE(Catalogue::searchResults("").empty());
+    EXPECT_EQ(listings(), before) << "a blank query scanned the folders";
     EXPECT_EQ(names(Catalogue::searchResults("NOTE")), std::vector<std::string>{"Notes"});
     EXPECT_EQ(names(Catalogue::searchResults("example.no")), std::vector<std::string>{"Notes"});
     EXPECT_TRUE(Catalogue::searchResults("mail").empty());
+    EXPECT_EQ(listings(), before + 12);  // three searches, four folders each
 }
 
 TEST_F(ActivityCaptureCatalogue, MoreThanTwentyMatchesGiveTheFirstTwentyInTheFileViewersOrder)

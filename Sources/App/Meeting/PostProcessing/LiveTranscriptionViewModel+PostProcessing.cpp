@@ -1,36 +1,316 @@
-// The recorder's post-processing and re-transcription, as far as a recording's start and stop
-// call them: the runs are queued on the session's background work, which carries them out.
+// The post-processing run: every source of the meeting improved by the backend, one after the
+// other, each followed on its status stream; then a grouped meeting is reloaded and the automatic
+// analysis may follow. One run at a time: a start while one is active is refused.
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/json/object.hpp>
+
+#include "App/Meeting/PostProcessing/PostProcessingRunState.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Models/AnalysisMode.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/RawTextEnum.h"
+#include "Platform/Runtime/FailureDescription.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
+#include "Support/SharedDateFormatters.h"
 
 namespace nuvlo::meeting {
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionModelIfNeeded()
+namespace {
+
+AudioSource memberSource(const MeetingMember& member)
 {
-    // Nothing to preload until re-transcription runs in the backend.
-    co_return;
+    return member.source && boost::algorithm::to_lower_copy(*member.source) == "microphone" ? AudioSource::microphone
+                                                                                           : AudioSource::systemAudio;
 }
 
-void LiveTranscriptionViewModel::startRetranscribeCadence()
+std::string postProcessingStartText(const std::string& operation, std::size_t sources)
 {
-    if (!sessionAutoRetranscribeDuringRecording.get())
-        return;
-    lastRetranscribeCheckpointByMeeting.clear();
-    retranscribeWindowInFlight = false;
+    std::string text = operation == "both"         ? "Starting transcript tools"
+                       : operation == "transcribe" ? "Starting transcript improvement"
+                                                   : "Starting speaker labeling";
+    if (sources >= 2)
+        text += " (" + std::to_string(sources) + " audio sources)";
+    return text + "...";
 }
 
-void LiveTranscriptionViewModel::stopRetranscribeCadence() { retranscribeWindowInFlight = false; }
+// A start is accepted with status 200 and a JSON object of string values.
+void checkPostProcessingStart(const APIResponse& answer, AudioSource source)
+{
+    if (answer.status != 200)
+        throw std::runtime_error("Failed to start post-processing for " + std::string(displayName(source)));
+    const auto body = json::parse(answer.body);
+    const auto* object = body.if_object();
+    if (!object || std::ranges::any_of(*object, [](const auto& member) { return !member.value().is_string(); }))
+        throw std::runtime_error("The post-processing answer is not an object of texts.");
+}
+
+std::optional<double> memberStartSeconds(const MeetingMember& member)
+{
+    if (!member.startTime)
+        return std::nullopt;
+    auto date = SharedDateFormatters::internetDateTimeWithFractionalSeconds().parse(*member.startTime);
+    if (!date)
+        date = SharedDateFormatters::internetDateTime().parse(*member.startTime);
+    if (!date)
+        return std::nullopt;
+    return double(date->seconds().time_since_epoch().count()) + std::chrono::duration<double>(date->fraction()).count();
+}
+
+} // namespace
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startPostProcessing(std::string operation, bool startedAutomatically)
 {
+    // Two runs would write the one run state.
+    if (isPostProcessing.get())
+        co_return;
+    auto pairs = groupedMeetingMembersForPostProcessing();
+    const bool grouped = !pairs.empty();
+    if (!grouped) {
+        if (const auto& id = microphoneMeetingId.get())
+            pairs.emplace_back(*id, AudioSource::microphone);
+        if (const auto& id = systemAudioMeetingId.get())
+            pairs.emplace_back(*id, AudioSource::systemAudio);
+    }
+    const auto selectionAtStart = selectedMeetingId.get();
+    const bool autoAnalyze = sessionAutoAnalyzeOnComplete.get();
+    const bool analyzeAfter = sessionAutoAnalyzeTiming.get() == "after";
+    if (pairs.empty() || postProcessingModel.get().empty() || (operation == "diarize" && !hasTranscription.get()))
+        co_return;
+    const auto representative = selectionAtStart ? selectionAtStart : std::optional(pairs.front().first);
+    std::vector<std::string> ids;
+    for (const auto& pair : pairs)
+        ids.push_back(pair.first);
+
+    isPostProcessing.set(true);
     postProcessingStartedAutomatically.set(startedAutomatically);
-    backgroundWorkCoordinator.enqueue({MeetingBackgroundWorkRequest::Kind::postProcessing, std::move(operation), startedAutomatically});
-    co_return;
+    postProcessingProgress.set(0);
+    postProcessingAggregateProgress.set(0);
+    postProcessingStage.set("queued");
+    activePostProcessingMeetingId.set(representative);
+    auto& run = PostProcessingRunState::shared();
+    run.processingMeetingIds = ids;
+    run.completedMeetingIds.clear();
+    run.partialStartedSources.clear();
+    postProcessingSourceTotal.set(static_cast<int>(pairs.size()));
+    postProcessingSourceIndex.set(0);
+    run.aggregateTotalSeconds = aggregatePostProcessingTotalSeconds(ids);
+    run.completedTrackSeconds = 0;
+    run.isGroupedReloadRun = grouped;
+    postProcessingSourceStartOffsets = grouped ? std::map<AudioSource, double>{} : computeSourceStartOffsets(ids);
+    postProcessingMessage.set(postProcessingStartText(operation, pairs.size()));
+
+    auto weak = weak_from_this();
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+        postProcessingSourceIndex.set(static_cast<int>(index + 1));
+        auto [meetingId, source] = pairs[index];
+        auto process = postProcessSource(std::move(meetingId), source, operation);
+        co_await std::move(process);
+        if (weak.expired())
+            co_return;
+    }
+
+    isPostProcessing.set(false);
+    postProcessingAggregateProgress.set(1.0);
+    postProcessingMessage.set("Transcript tools complete for all sources");
+    postProcessingStartedAutomatically.set(false);
+    activePostProcessingMeetingId.set(std::nullopt);
+    run.reset();
+    postProcessingSourceIndex.set(0);
+    postProcessingSourceTotal.set(0);
+
+    if (grouped && selectionAtStart && selectedMeetingId.get() == selectionAtStart && !isRecording.get()) {
+        auto reopen = selectMeeting(*selectionAtStart);
+        co_await std::move(reopen);
+        if (weak.expired())
+            co_return;
+    }
+    if (autoAnalyze && analyzeAfter && meetingOnScreen() == representative) {
+        auto analyze = runAutoAnalyze();
+        co_await std::move(analyze);
+    }
 }
 
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::performOnStopTailRetranscription()
+boost::asio::awaitable<void> LiveTranscriptionViewModel::postProcessSource(std::string meetingId, AudioSource source,
+                                                                           std::string operation)
 {
-    // No window has been re-transcribed yet, so there is no tail to take up.
-    co_return false;
+    auto weak = weak_from_this();
+    std::exception_ptr failure;
+    try {
+        auto start = startMeetingPostProcessing(client(), meetingId, postProcessingModel.get(), std::move(operation));
+        const auto answer = co_await std::move(start);
+        if (weak.expired())
+            co_return;
+        checkPostProcessingStart(answer, source);
+        auto stream = connectPostProcessingWebSocket(meetingId, source);
+        co_await std::move(stream);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure && !weak.expired())
+        postProcessingMessage.set("Error updating transcript for " + std::string(displayName(source)) + ": "
+                                  + runtime::describeFailure(failure, "Unknown error"));
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::runAutoAnalyze()
+{
+    // The automatic run would take over the running analysis's status socket.
+    if (isAnalyzing.get())
+        co_return;
+    // Texts that name no mode are left out.
+    std::set<AnalysisMode> modes;
+    for (const auto& text : sessionAutoAnalyzeModes.get())
+        if (const auto mode = json::fromRawText<AnalysisMode>(text))
+            modes.insert(*mode);
+    if (modes.empty()) {
+        analysisStartedAutomatically.set(false);
+        co_return;
+    }
+    analysisStartedAutomatically.set(true);
+    selectedAnalysisModes.set(std::move(modes));
+    analysisCustomInstructions.set(sessionAutoAnalyzeCustomInstructions.get());
+    auto analyze = startMeetingAnalysis();
+    co_await std::move(analyze);
+}
+
+std::optional<std::string> LiveTranscriptionViewModel::meetingOnScreen() const
+{
+    if (selectedMeetingId.get())
+        return selectedMeetingId.get();
+    return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
+}
+
+bool LiveTranscriptionViewModel::isViewingActivePostProcessingMeeting() const
+{
+    return meetingOnScreen() == activePostProcessingMeetingId.get();
+}
+
+void LiveTranscriptionViewModel::resetPostProcessingDisplayForNewMeeting()
+{
+    if (isPostProcessing.get()) {
+        // A running post-processing run is never interrupted: only its display moves aside.
+        clearInactivePostProcessingDisplay(std::nullopt);
+    } else {
+        for (auto* figure : {&postProcessingProgress, &postProcessingAggregateProgress, &postProcessingCurrentTime,
+                             &postProcessingTotalTime, &postProcessingETA})
+            figure->set(0);
+        postProcessingMessage.set("");
+        postProcessingStage.set("");
+        postProcessingStartedAutomatically.set(false);
+        activePostProcessingMeetingId.set(std::nullopt);
+    }
+    windowRetranscriptionStatus.set(std::nullopt);
+    isApplyingWindowedRetranscription.set(false);
+}
+
+void LiveTranscriptionViewModel::clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
+{
+    if (meetingId == activePostProcessingMeetingId.get())
+        return;
+    postProcessingProgress.set(0);
+    postProcessingAggregateProgress.set(0);
+    postProcessingMessage.set("");
+    postProcessingStage.set("");
+    postProcessingCurrentTime.set(0);
+    postProcessingTotalTime.set(0);
+    postProcessingETA.set(0);
+}
+
+std::vector<std::pair<std::string, AudioSource>> LiveTranscriptionViewModel::groupedMeetingMembersForPostProcessing() const
+{
+    const auto& selected = selectedMeetingId.get();
+    if (!selected)
+        return {};
+    const auto& list = meetings.get();
+    const auto item = std::ranges::find_if(list, [&selected](const MeetingListItem& meeting) {
+        return meeting.id == *selected
+               || (meeting.members && std::ranges::any_of(*meeting.members, [&selected](const MeetingMember& member) {
+                       return member.id == *selected;
+                   }));
+    });
+    if (item == list.end() || !item->members || item->members->empty())
+        return {};
+    auto members = *item->members;
+    std::ranges::stable_sort(members, [](const MeetingMember& left, const MeetingMember& right) {
+        const auto leftPart = left.recordingPartIndex.value_or(0);
+        const auto rightPart = right.recordingPartIndex.value_or(0);
+        if (leftPart != rightPart)
+            return leftPart < rightPart;
+        return memberSource(left) == AudioSource::microphone && memberSource(right) != AudioSource::microphone;
+    });
+    std::vector<std::pair<std::string, AudioSource>> pairs;
+    for (const auto& member : members)
+        pairs.emplace_back(member.id, memberSource(member));
+    return pairs;
+}
+
+std::vector<MeetingMember> LiveTranscriptionViewModel::matchingMeetingMembers(const std::vector<std::string>& ids) const
+{
+    std::vector<MeetingMember> matching;
+    for (const auto& meeting : meetings.get())
+        if (meeting.members)
+            for (const auto& member : *meeting.members)
+                if (std::ranges::find(ids, member.id) != ids.end())
+                    matching.push_back(member);
+    return matching;
+}
+
+double LiveTranscriptionViewModel::aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const
+{
+    double total = 0;
+    for (const auto& member : matchingMeetingMembers(ids))
+        total += member.durationSeconds.value_or(0);
+    return total;
+}
+
+std::map<AudioSource, double> LiveTranscriptionViewModel::computeSourceStartOffsets(const std::vector<std::string>& ids) const
+{
+    std::vector<std::pair<AudioSource, double>> starts;
+    for (const auto& member : matchingMeetingMembers(ids))
+        if (const auto start = memberStartSeconds(member))
+            starts.emplace_back(memberSource(member), *start);
+    if (starts.empty())
+        return {};
+    const double reference = std::ranges::min(starts, {}, &std::pair<AudioSource, double>::second).second;
+    std::map<AudioSource, double> offsets;
+    for (const auto& [source, start] : starts)
+        offsets[source] = std::max(0.0, start - reference);
+    return offsets;
+}
+
+std::optional<double> LiveTranscriptionViewModel::shownMeetingShift(const std::string& meetingId) const
+{
+    const auto& selected = selectedMeetingId.get();
+    if (!selected)
+        return std::nullopt;
+    for (const auto& meeting : meetings.get()) {
+        if (!meeting.members)
+            continue;
+        const auto& members = *meeting.members;
+        const auto member = std::ranges::find(members, meetingId, &MeetingMember::id);
+        const bool shown = meeting.id == *selected || std::ranges::find(members, *selected, &MeetingMember::id) != members.end();
+        if (!shown || member == members.end())
+            continue;
+        // As the grouped transcript places it: after the earliest start of its recording part.
+        const auto start = memberStartSeconds(*member);
+        std::optional<double> partStart;
+        for (const auto& other : members)
+            if (other.recordingPartIndex.value_or(0) == member->recordingPartIndex.value_or(0))
+                if (const auto otherStart = memberStartSeconds(other); otherStart && (!partStart || *otherStart < *partStart))
+                    partStart = otherStart;
+        return start && partStart ? std::max(0.0, *start - *partStart) : 0.0;
+    }
+    return *selected == meetingId ? std::optional(0.0) : std::nullopt;
+}
+
+double LiveTranscriptionViewModel::trackDurationSeconds(const std::string& id) const
+{
+    const auto members = matchingMeetingMembers({id});
+    return members.empty() ? 0 : members.front().durationSeconds.value_or(0);
 }
 
 } // namespace nuvlo::meeting

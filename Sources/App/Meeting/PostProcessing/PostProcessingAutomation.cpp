@@ -1,5 +1,7 @@
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 
+#include <boost/algorithm/string/trim.hpp>
+
 namespace nuvlo::meeting {
 
 std::vector<PostProcessingAutomation::Step> PostProcessingAutomation::plan(bool autoRetranscribe, bool autoAnalyze,
@@ -13,6 +15,12 @@ std::vector<PostProcessingAutomation::Step> PostProcessingAutomation::plan(bool 
     if (autoAnalyze)
         return {Step::analyze};
     return {};
+}
+
+std::string PostProcessingAutomation::executionModel(const std::string& configuredModelID, const std::string& sessionModel)
+{
+    auto session = boost::algorithm::trim_copy(sessionModel);
+    return session.empty() ? boost::algorithm::trim_copy(configuredModelID) : session;
 }
 
 } // namespace nuvlo::meeting

@@ -137,12 +137,15 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
     if (microphoneBackup_)
         microphoneBackup_->finish();
     microphoneBackup_.reset();
+    // Audio left on disk counts as audio not deleted, as a refused discard does.
+    bool somethingKept = false;
     for (const auto& folder : folders)
-        if (auto removed = platform::environment().fileSystem->removeItem(folder); !removed)
+        if (auto removed = platform::environment().fileSystem->removeItem(folder); !removed) {
+            somethingKept = true;
             DevLogger::shared().error(fmt::format("Failed to delete canceled system-audio backup {}: {}", folder.string(),
                                                   removed.error().description),
                                       logContext);
-    bool discardFailed = false;
+        }
     for (const auto& id : meetingIds) {
         std::exception_ptr failure;
         try {
@@ -152,7 +155,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
             failure = std::current_exception();
         }
         if (failure) {
-            discardFailed = true;
+            somethingKept = true;
             DevLogger::shared().error(fmt::format("Failed to discard canceled recording {}: {}", id,
                                                   runtime::describeFailure(failure, "unknown error")),
                                       logContext);
@@ -164,13 +167,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
         auto select = selectMeeting(*resumedMeeting);
         co_await std::move(select);
     } else {
-        startNewMeeting();
-        auto defaults = loadLiveTranscriptionDefault();
-        co_await std::move(defaults);
-        auto history = loadMeetingHistory();
-        co_await std::move(history);
+        auto fresh = startNewMeeting();
+        co_await std::move(fresh);
     }
-    statusMessage.set(discardFailed ? "Recording canceled, but some audio could not be deleted" : "Recording canceled");
+    statusMessage.set(somethingKept ? "Recording canceled, but some audio could not be deleted" : "Recording canceled");
 }
 
 void LiveTranscriptionViewModel::setSessionLiveTranscriptionEnabled(bool enabled)

@@ -2,16 +2,15 @@
 // completes it or 1.5 s pass without an update; the combined list is rebuilt in time order after
 // every change.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 
-#include <boost/algorithm/string/split.hpp>
 #include <unicode/regex.h>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
 #include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 #include "Platform/Runtime/Sleep.h"
 
 namespace nuvlo::meeting {
@@ -50,37 +49,12 @@ const std::vector<WhitespaceRule>& whitespaceRules()
     return rules;
 }
 
-// "75.5", "01:15.5" or "1:00:00" in seconds: parts that are no number are left out, and one to three
-// numbers remain or there is none.
-std::optional<double> lineTimeTextSeconds(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    boost::algorithm::split(pieces, text, [](char character) { return character == ':'; });
-    std::vector<double> numbers;
-    for (const auto& piece : pieces) {
-        double value = 0;
-        const auto parsed = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (!piece.empty() && parsed.ec == std::errc() && parsed.ptr == piece.data() + piece.size())
-            numbers.push_back(value);
-    }
-    switch (numbers.size()) {
-    case 1:
-        return numbers[0];
-    case 2:
-        return numbers[0] * 60 + numbers[1];
-    case 3:
-        return numbers[0] * 3600 + numbers[1] * 60 + numbers[2];
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<double> combinedSortKey(const TranscriptionLine& line)
 {
     if (line.timelineStartSeconds)
         return line.timelineStartSeconds;
     if (line.start)
-        return lineTimeTextSeconds(*line.start).value_or(0);
+        return LiveTranscriptionViewModel::timeStringToSeconds(*line.start);
     return std::nullopt;
 }
 
@@ -166,13 +140,7 @@ void LiveTranscriptionViewModel::updateCombinedTranscript()
     auto combined = microphoneTranscript.get();
     const auto& systemAudio = systemAudioTranscript.get();
     combined.insert(combined.end(), systemAudio.begin(), systemAudio.end());
-    std::stable_sort(combined.begin(), combined.end(), [](const TranscriptionLine& left, const TranscriptionLine& right) {
-        const auto leftKey = combinedSortKey(left);
-        const auto rightKey = combinedSortKey(right);
-        if (!rightKey)
-            return leftKey.has_value();
-        return leftKey && *leftKey < *rightKey;
-    });
+    TranscriptTimelineSplice::sortByKey(combined, combinedSortKey);
     transcriptionLines.set(std::move(combined));
 }
 

@@ -1,7 +1,6 @@
 // The microphone's live socket: settings, opening and its first-message wait, the receive loops
 // and message handling of both sockets, the microphone's reconnection with back-off and its
 // final give-up.
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 #include <fmt/format.h>
@@ -71,8 +70,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::fetchTranscriptionSetti
     if (answer.status != 200)
         throw WebSocketError(WebSocketError::Kind::invalidResponse);
     auto settings = json::decodeJSON<TranscriptionSettingsResponse>(answer.body).settings;
-    const auto current = boost::algorithm::trim_copy(postProcessingModel.get());
-    postProcessingModel.set(current.empty() ? boost::algorithm::trim_copy(settings.selectedModel) : current);
+    postProcessingModel.set(PostProcessingAutomation::executionModel(settings.selectedModel, postProcessingModel.get()));
     if (!sessionAutomationSeeded) {
         sessionAutoRetranscribeOnStop.set(settings.autoRetranscribeOnStop);
         sessionAutoRetranscribeDuringRecording.set(settings.autoRetranscribeDuringRecording);

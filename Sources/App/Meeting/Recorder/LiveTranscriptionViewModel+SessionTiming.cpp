@@ -11,10 +11,7 @@
 
 namespace nuvlo::meeting {
 
-namespace {
-
-// The shortest text that reads back to `seconds`, always with a fraction: 600 is "600.0".
-std::string timelineOffsetText(double seconds)
+std::string LiveTranscriptionViewModel::secondsText(double seconds)
 {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, seconds);
@@ -23,8 +20,6 @@ std::string timelineOffsetText(double seconds)
         result += ".0";
     return result;
 }
-
-} // namespace
 
 void LiveTranscriptionViewModel::prepareFreshRecordingSession()
 {
@@ -43,6 +38,7 @@ void LiveTranscriptionViewModel::prepareFreshRecordingSession()
     transcriptionLines.set({});
     microphoneTranscript.set({});
     systemAudioTranscript.set({});
+    postProcessingSourceStartOffsets.clear();
 }
 
 void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resumedSessionId, double timelineOffsetSeconds,
@@ -57,6 +53,7 @@ void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resum
     microphoneMeetingId.set(std::nullopt);
     systemAudioMeetingId.set(std::nullopt);
     sessionId = std::move(resumedSessionId);
+    postProcessingSourceStartOffsets.clear();
     isViewingPastMeeting.set(false);
     selectedMeetingId.set(std::nullopt);
     loadedMeetingTranscript.set(std::nullopt);
@@ -74,7 +71,7 @@ std::vector<std::pair<std::string, std::string>> LiveTranscriptionViewModel::res
 {
     std::vector<std::pair<std::string, std::string>> items{
         {"recording_mode", recordingMode == RecordingMode::resume ? "resume" : "fresh"},
-        {"timeline_offset_seconds", timelineOffsetText(resumeTimelineOffsetSeconds)},
+        {"timeline_offset_seconds", secondsText(resumeTimelineOffsetSeconds)},
         {"recording_part_index", std::to_string(recordingPartIndex)},
     };
     if (resumedFromMeetingId)

@@ -12,10 +12,7 @@
 
 namespace nuvlo::meeting {
 
-namespace {
-
-// "Meeting 2026-12-18 09:30": a new session's name, in local time.
-std::string newMeetingName()
+std::string LiveTranscriptionViewModel::defaultMeetingName()
 {
     static const SharedDateFormatter formatter(
         [](const icu::Locale& locale) { return SharedDateFormatters::patternFormatter("yyyy-MM-dd HH:mm", locale); }, true,
@@ -23,8 +20,6 @@ std::string newMeetingName()
     const auto now = runtime::Runtime::current().clock().wallNow().time_since_epoch();
     return "Meeting " + formatter.format(static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
-
-} // namespace
 
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
 {
@@ -49,7 +44,8 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
 {
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
-    meetingName.set(newMeetingName());
+    meetingName.set(defaultMeetingName());
+    isSidebarCollapsed.set(storedSidebarCollapsed());
 }
 
 LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
@@ -59,6 +55,8 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
         socket->cancel();
     if (systemAudioWebSocketTask_)
         systemAudioWebSocketTask_->cancel();
+    if (postProcessingWebSocket_)
+        postProcessingWebSocket_->cancel();
     if (systemAudioSender_)
         systemAudioSender_->updateGate([](auto& gate) { gate = {}; });
     if (audioEngine_)
@@ -90,21 +88,6 @@ void LiveTranscriptionViewModel::setIsCapturePaused(bool paused)
 {
     systemAudioSender_->updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
     isCapturePaused.set(paused);
-}
-
-void LiveTranscriptionViewModel::startNewMeeting()
-{
-    prepareFreshRecordingSession();
-    hasRecordedAudio.set(false);
-    hasTranscription.set(false);
-    sessionAutomationSeeded = false;
-    liveTranscriptionSelectionTouched = false;
-    sessionLiveEngineOverride.set(std::nullopt);
-    meetingName.set(newMeetingName());
-    meetingPurpose.set("");
-    meetingParticipants.set("");
-    statusMessage.set("Ready to start transcription");
-    connectionState.set(ConnectionState::ready);
 }
 
 bool LiveTranscriptionViewModel::isSystemAudioCaptureActive() const

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,11 +22,14 @@
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 #include <set>
 
 #include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
+#include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
@@ -38,8 +42,14 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
+#include "App/Meeting/Windows/TranscriptLineDTO.h"
+#include "Models/AnalysisMetadataEntry.h"
+#include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
+#include "Models/MeetingAnalysisResult.h"
+#include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
+#include "Models/ModelServiceInfo.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
@@ -68,6 +78,7 @@ class PCMBuffer;
 
 namespace nuvlo::meeting {
 
+class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
 class MicrophoneBlockConverter;
 
@@ -164,6 +175,49 @@ public:
     runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
     runtime::Observable<bool> postProcessingStartedAutomatically{false};
     runtime::Observable<std::vector<MeetingListItem>> meetings;
+    // Post-processing and re-transcription.
+    runtime::Observable<bool> isPostProcessing{false};
+    runtime::Observable<double> postProcessingProgress{0};
+    runtime::Observable<double> postProcessingAggregateProgress{0};
+    runtime::Observable<double> postProcessingCurrentTime{0};
+    runtime::Observable<double> postProcessingTotalTime{0};
+    runtime::Observable<double> postProcessingETA{0};
+    runtime::Observable<std::string> postProcessingStage;
+    runtime::Observable<std::string> postProcessingMessage;
+    runtime::Observable<int> postProcessingSourceIndex{0};
+    runtime::Observable<int> postProcessingSourceTotal{0};
+    runtime::Observable<std::optional<std::string>> activePostProcessingMeetingId;
+    runtime::Observable<std::optional<WindowRetranscriptionStatus>> windowRetranscriptionStatus;
+    runtime::Observable<bool> isApplyingWindowedRetranscription{false};
+    // The history list and its search.
+    runtime::Observable<bool> isLoadingMeetings{false};
+    runtime::Observable<bool> isLoadingMoreMeetings{false};
+    runtime::Observable<bool> hasMoreMeetings{false};
+    runtime::Observable<std::optional<std::string>> meetingHistoryLoadMoreError;
+    runtime::Observable<std::string> meetingSearchText;
+    runtime::Observable<MeetingHistorySearchFilters> meetingSearchFilters;
+    runtime::Observable<bool> isSidebarCollapsed{false};
+    // The analysis run, its models and the stored analyses of the viewed meeting.
+    runtime::Observable<std::set<AnalysisMode>> selectedAnalysisModes;
+    runtime::Observable<std::string> analysisCustomInstructions;
+    runtime::Observable<std::optional<std::string>> selectedAnalysisModelId;
+    runtime::Observable<bool> isAnalyzing{false};
+    runtime::Observable<double> analysisProgress{0};
+    runtime::Observable<std::string> analysisMessage;
+    runtime::Observable<std::optional<std::string>> currentAnalysisMode;
+    runtime::Observable<bool> analysisJustCompleted{false};
+    runtime::Observable<bool> analysisStartedAutomatically{false};
+    runtime::Observable<std::optional<std::string>> activeAnalysisMeetingId;
+    runtime::Observable<std::vector<AnalysisMetadataEntry>> analysisHistory;
+    runtime::Observable<bool> isLoadingAnalysisHistory{false};
+    runtime::Observable<std::vector<ReasoningModelInfoVM>> localAnalysisModels;
+    runtime::Observable<std::vector<ReasoningModelInfoVM>> apiAnalysisModels;
+    runtime::Observable<bool> useApiModelsForAnalysis{false};
+    runtime::Observable<bool> isLoadingAnalysisModels{false};
+    // A stored analysis being opened.
+    runtime::Observable<bool> isLoadingAnalysisResult{false};
+    runtime::Observable<std::optional<std::string>> analysisResultRequestedFilename;
+    runtime::Observable<std::optional<std::string>> analysisResultLoadError;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
     runtime::Observable<float> systemAudioLevelSubject{0.0f};
@@ -195,7 +249,17 @@ public:
     std::optional<std::string> autoStartedBundleID;
     std::map<std::string, double> lastRetranscribeCheckpointByMeeting;
     bool retranscribeWindowInFlight = false;
+    // Added to each source's segment times on the meeting's timeline.
+    std::map<AudioSource, double> postProcessingSourceStartOffsets;
+    // Where this recording part sits on the meeting's timeline, taken when its cadence starts and
+    // kept for the tail pass (the stop resets the resume offset); windows count recording time.
+    double retranscribeTimelineOffsetSeconds = 0;
+    Socket postProcessingWebSocket() const { return postProcessingWebSocket_; }
     MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
+    std::uint64_t meetingHistoryRequestGeneration = 0;
+    std::optional<std::string> analysisResultRequestedMeetingId;
+    std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
+    Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
     SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
     int systemAudioReconnectAttempt = 0;
     bool systemAudioReconnectInFlight = false;
@@ -238,12 +302,93 @@ public:
     boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
     void startRetranscribeCadence();
     void stopRetranscribeCadence();
-    boost::asio::awaitable<void> loadMeetingHistory();
-    void autoViewJustFinishedSession();
     boost::asio::awaitable<void> runAutoAnalyze();
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
+    // A new meeting clears the post-processing display, unless a run is going on.
+    void resetPostProcessingDisplayForNewMeeting();
+
+    // The history list: pages of 50, the debounced search, answers of an outdated request dropped.
+    static constexpr int meetingHistoryPageSize = 50;
+    static constexpr double meetingSearchDebounceSeconds = 0.3;
+    static constexpr const char* sidebarCollapsedKey = "liveTranscription.sidebarCollapsed";
+    boost::asio::awaitable<void> loadMeetingHistory();
+    boost::asio::awaitable<void> loadMoreMeetingHistory();
+    void triggerMeetingSearch();
+    void setSidebarCollapsed(bool collapsed);
+    static bool storedSidebarCollapsed();
+
+    // Opening past meetings, single or grouped.
     boost::asio::awaitable<void> selectMeeting(std::string meetingId);
+    void autoViewJustFinishedSession();
+    static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
+                                                             AudioSource source, double startOffset,
+                                                             bool isPostProcessed);
+
+    // The metadata of the opened meeting, saved 750 ms after the last edit.
+    static constexpr double meetingMetadataSaveDelaySeconds = 0.75;
+    void scheduleMeetingMetadataSave();
+    // The comma-separated names, each trimmed, empty ones left out, in order.
+    static std::vector<std::string> participantNames(const std::string& text);
+
+    // New meeting, deleting and resuming.
+    // "Meeting yyyy-MM-dd HH:mm" of the local time now.
+    static std::string defaultMeetingName();
+    boost::asio::awaitable<void> startNewMeeting();
+    boost::asio::awaitable<void> deleteMeeting(std::string id);
+    boost::asio::awaitable<void> resumeSelectedMeeting();
+    // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
+    // or the entry's own duration when that is later.
+    double computeResumeTimelineOffset(const MeetingListItem* listEntry) const;
+
+    // Analysis models, runs and stored analyses.
+    boost::asio::awaitable<void> loadAnalysisModels();
+    boost::asio::awaitable<void> startMeetingAnalysis();
+    boost::asio::awaitable<void> connectAnalysisWebSocket(std::string meetingId);
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId);
+    void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
+    bool isViewingActiveAnalysisMeeting() const;
+    // "Key Decisions" for decisions, and so on.
+    static std::string analysisModeDisplayName(AnalysisMode mode);
+
+    // Viewing a result.
+    struct FailedAnalysisOpen {
+        std::string filename;
+        std::string meetingId;
+    };
+    static std::optional<std::string> analysisViewTargetMeetingId(
+        const std::string& filename, const std::optional<std::string>& requestedMeetingId,
+        const std::optional<std::string>& selectedMeetingId, const std::optional<std::string>& activeAnalysisMeetingId,
+        const std::vector<std::string>& analysisHistoryFilenames, const std::vector<MeetingListItem>& meetings,
+        const std::optional<FailedAnalysisOpen>& failedOpen);
+    boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
+    void showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
+                             std::optional<std::vector<TranscriptLineDTO>> transcript);
+    static std::optional<std::vector<std::string>> analysisDisplayParticipants(
+        const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
+        const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants);
+    static std::vector<TranscriptLineDTO> transcriptLineDTOs(const std::vector<TranscriptionLine>& lines);
+    boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>> transcriptLineDTOsForAnalysis(std::string meetingId);
+
+    // Transcript segments, order and the timeline splice.
+    std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments, AudioSource source) const;
+    void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
+    static double timeStringToSeconds(const std::string& text);
+
+    // The post-processing run and its status stream.
+    bool isViewingActivePostProcessingMeeting() const;
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
+    boost::asio::awaitable<void> connectPostProcessingWebSocket(std::string meetingId, AudioSource source);
+    boost::asio::awaitable<void> receivePostProcessingMessages();
+    void handlePostProcessingMessage(const boost::json::object& message);
+    void applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source);
+
+    // Windowed, tail and deferred re-transcription.
+    boost::asio::awaitable<void> runRetranscribeCadenceTickIfDue();
+    boost::asio::awaitable<bool> retranscribeWindow(std::string meetingId, AudioSource source, double start, double end);
+    boost::asio::awaitable<bool> markWindowedRetranscriptionComplete(std::string meetingId);
+    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
+                                                                    double durationSeconds);
 
     // Automatic start and end.
     void armAutoStart(std::string bundleID, std::optional<std::int32_t> pid, bool enableMic,
@@ -290,14 +435,14 @@ public:
     boost::asio::awaitable<void> prepareLiveTranscriptionModels();
     void setSessionLiveEngineOverride(std::optional<std::string> engine);
     void handleLiveTranscriptionUnavailable();
-    // The least of a new meeting: a fresh session with the live default applying again.
-    void startNewMeeting();
 
     // Sessions and stream timing.
     void prepareFreshRecordingSession();
     void prepareResumeRecordingSession(std::string sessionId, double timelineOffsetSeconds, int recordingPartIndex,
                                        std::optional<std::string> resumedFromMeetingId);
     std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
+    // The shortest text that reads back to `seconds`, always with a fraction: 600 is "600.0".
+    static std::string secondsText(double seconds);
     boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio);
 
     // The microphone socket.
@@ -351,6 +496,31 @@ private:
     };
 
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
+
+    struct MeetingHistoryPage {
+        std::vector<MeetingListItem> meetings;
+        bool hasMore = false;
+    };
+    boost::asio::awaitable<MeetingHistoryPage> fetchMeetingHistoryPage(std::string query, MeetingHistorySearchFilters filters,
+                                                                       std::int64_t offset);
+    void applyFailedMeetingLoad(const std::string& meetingId);
+    boost::asio::awaitable<void> loadGroupedMeeting(std::string representativeId, std::vector<MeetingMember> members,
+                                                    std::string displayName);
+    void startDeferredImprovement(const std::string& meetingId, const MeetingListItem& metadata, AudioSource source);
+    boost::asio::awaitable<std::vector<TranscriptionLine>> groupedTranscriptLines(std::vector<MeetingMember> members);
+    void resetAnalysisForNewMeeting();
+    void endAnalysisRun(std::string message);
+    void closeAnalysisSocket();
+    boost::asio::awaitable<void> receiveAnalysisMessagesUntilComplete();
+    void handleAnalysisMessage(const boost::json::object& message);
+    void handleAnalysisProgress(const boost::json::object& message);
+    void handleAnalysisComplete(const boost::json::object& message);
+    std::optional<std::string> viewedMeetingId() const;
+    static boost::asio::awaitable<void> meetingSearchAfterDebounce(std::weak_ptr<LiveTranscriptionViewModel> weak);
+    static boost::asio::awaitable<void> saveMeetingMetadata(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                            APIClient* client, std::string meetingId, std::string name,
+                                                            std::optional<std::string> purpose,
+                                                            std::vector<std::string> participants);
 
     APIClient& client() const;
     // The system's version decides: the state from 14.0, the taps from 14.2.
@@ -410,6 +580,26 @@ private:
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
     void closeWithTerminate(Socket socket);
+    // Post-processing and re-transcription.
+    std::vector<std::pair<std::string, AudioSource>> groupedMeetingMembersForPostProcessing() const;
+    std::vector<MeetingMember> matchingMeetingMembers(const std::vector<std::string>& ids) const;
+    double aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const;
+    std::map<AudioSource, double> computeSourceStartOffsets(const std::vector<std::string>& ids) const;
+    double trackDurationSeconds(const std::string& id) const;
+    std::optional<std::string> meetingOnScreen() const;
+    boost::asio::awaitable<void> postProcessSource(std::string meetingId, AudioSource source, std::string operation);
+    void endPostProcessingActivity();
+    void completePostProcessingSource(const boost::json::object& message);
+    // A window's request and its splice where `place`, asked once the answer is in, puts it on the
+    // shown timeline; nowhere when it answers none.
+    boost::asio::awaitable<bool> requestWindow(std::string meetingId, AudioSource source, double start, double end,
+                                               std::function<std::optional<double>()> place);
+    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
+    // The deferred pass's place for a meeting's lines: none while the meeting is not shown.
+    std::optional<double> shownMeetingShift(const std::string& meetingId) const;
+    void scheduleWindowRetranscriptionStatusClear(std::string id);
+    static boost::asio::awaitable<void> retranscribeCadence(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                            runtime::Duration period);
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
@@ -454,6 +644,11 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
+    std::optional<runtime::TaskId> retranscribeCadenceTask_;
+    Socket postProcessingWebSocket_;
+    std::optional<runtime::TaskId> meetingSearchTask_;
+    std::optional<runtime::TaskId> meetingMetadataSaveTask_;
+    Socket analysisWebSocketTask_;
     runtime::TaskScope tasks_{logContext};
 };
 

@@ -94,6 +94,14 @@ void LiveRecorderTest::deliverNow(std::uint32_t frames)
     ASSERT_TRUE(deliver(*buffer));
 }
 
+void LiveRecorderTest::feed(AudioFeed& feed, runtime::Duration span, AudioFeed::Content content)
+{
+    for (; span > runtime::Duration::zero(); span -= feed.device().bufferSpan) {
+        env.fastForwardBy(feed.device().bufferSpan);
+        ASSERT_TRUE(deliver(feed.next(content)));
+    }
+}
+
 bool LiveRecorderTest::deliver(const platform::audio::PCMBuffer& buffer)
 {
     auto engine = engines->engines().back();

@@ -11,6 +11,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Support/AudioFeed.h"
 #include "Support/BackendClientTest.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/StandInBackend/LiveTranscriptionPeer.h"
@@ -33,6 +34,9 @@ protected:
     void deliverChunks(std::size_t count);
     // Virtual time passes while the device goes on delivering, though nothing that is recorded.
     void idle(runtime::Duration span);
+    // One buffer of `feed` after each of its spans of virtual time, for `span`; a stall is
+    // virtual time passing without this.
+    void feed(AudioFeed& feed, runtime::Duration span, AudioFeed::Content content = AudioFeed::Content::noise);
     // One buffer of `frames` numbered samples, without moving time.
     void deliverNow(std::uint32_t frames);
     // Hands one buffer to the current engine's tap from another thread, then settles; false

@@ -108,28 +108,14 @@ TEST_F(MicrophoneEngineTests, AudioDeclaredAtFortyEightKilohertzThatRunsAtFortyF
     peer->setPolicy(firstPart);
     startRecording();
     // 100 ms of stereo noise a buffer, at the true rate, under the declared one.
-    std::uint32_t seed = 7;
-    const auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(int(seed >> 9) - (1 << 22)) / float(1 << 23);
-    };
-    const auto deliverNoise = [&](int buffers) {
-        for (int index = 0; index < buffers; ++index) {
-            env.fastForwardBy(100ms);
-            auto buffer = platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(48'000, 2), 4'410);
-            buffer->setFrameLength(4'410);
-            for (std::uint32_t frame = 0; frame < 4'410; ++frame)
-                buffer->channel(0)[frame] = buffer->channel(1)[frame] = noise();
-            ASSERT_TRUE(deliver(*buffer));
-        }
-    };
-    deliverNoise(30);
+    testing::AudioFeed device({.declaredRate = 48'000, .trueRate = 44'100, .channels = 2, .bufferSpan = 100ms});
+    feed(device, 3s);
     peer->setPolicy({});
     backend->dropConnections();
-    deliverNoise(30);
+    feed(device, 3s);
     EXPECT_EQ(peer->connectionCount(), 2u) << model().statusMessage.get();
     EXPECT_EQ(model().connectionState.get(), ConnectionState::recording) << model().statusMessage.get();
-    deliverNoise(10);
+    feed(device, 1s);
     model().stopRecording(false);
     env.settle();
 
@@ -150,6 +136,23 @@ TEST_F(MicrophoneEngineTests, AudioDeclaredAtFortyEightKilohertzThatRunsAtFortyF
     // in its first seconds.
     EXPECT_GT(backup.samples.size() / 2, 6 * 16'000u);
     EXPECT_LT(backup.samples.size() / 2, 7 * 16'000u);
+}
+
+TEST_F(MicrophoneEngineTests, AnUnconvertibleBufferIsDroppedAndCaptureGoesOn)
+{
+    startRecording();
+    deliverChunks(2);
+    // No channel: nothing can convert it.
+    auto refused = *platform::audio::PCMBuffer::make(platform::audio::AudioFormat{16'000, 0}, chunkFrames);
+    refused.setFrameLength(chunkFrames);
+    ASSERT_TRUE(deliver(refused));
+    deliverChunks(3);
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::recording) << model().statusMessage.get();
+    waitFor([&] { return peer->joinedAudio().size() == capturedAudio().size(); });
+    EXPECT_TRUE(peer->joinedAudio() == capturedAudio());
+    model().stopRecording(false);
+    env.settle();
+    EXPECT_TRUE(microphoneBackup().samples == capturedAudio());
 }
 
 TEST_F(MicrophoneEngineTests, TheBackupHoldsEveryCapturedSampleAndAFolderThatCannotBeMadeLeavesTheRecordingGoing)

@@ -9,7 +9,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LiveTranscriptionPeer;
 using testing::StartedTask;
-using Request = MeetingBackgroundWorkRequest;
 
 class RecordingLifecycleTests : public testing::LiveRecorderTest {
 protected:
@@ -138,25 +137,31 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
         std::string timing;
         bool liveWasOff;
         bool tailCheckpoint;
-        std::vector<Request> work;
+        // The post-processing runs started, and the analyses asked for, before and after them.
+        std::size_t runs;
+        std::size_t analyses;
         std::string timingAfter;
+        bool startedAutomaticallyAfter;
     };
-    const Request analysis{Request::Kind::analysis, "", true};
-    const Request transcribe{Request::Kind::postProcessing, "transcribe", true};
     const std::vector<Case> cases{
-        {"nothing asked", false, false, "after", false, false, {}, "after"},
-        {"analysis before", true, true, "before", false, false, {analysis, transcribe}, "before"},
-        {"analysis after, run by the post-processing", true, true, "after", false, false, {transcribe}, "after"},
-        {"forced re-transcription", false, true, "before", true, false, {transcribe}, "after"},
-        {"tail pass, which finds nothing, then the analysis", true, true, "after", false, true, {analysis}, "after"},
-        {"no checkpoint above 0: a full run", true, false, "after", false, false, {transcribe}, "after"},
+        {"nothing asked", false, false, "after", false, false, 0, 0, "after", false},
+        {"analysis before", true, true, "before", false, false, 1, 1, "before", false},
+        {"analysis after, run by the post-processing", true, true, "after", false, false, 1, 1, "after", false},
+        {"forced re-transcription, analysis after it", false, true, "before", true, false, 1, 1, "after", false},
+        {"tail pass, which finds nothing, then the analysis", true, true, "after", false, true, 0, 1, "after", true},
+        {"no checkpoint above 0: a full run", true, false, "after", false, false, 1, 0, "after", false},
     };
+    backend->script("POST", "/meetings/m1/post-process", {testing::ScriptedAnswer::json(500, "{}")});
+    std::size_t runsBefore = 0;
+    std::size_t analysesBefore = 0;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         auto& recorder = model();
-        recorder.backgroundWorkCoordinator = {};
+        recorder.microphoneMeetingId.set("m1");
+        recorder.postProcessingModel.set("whisper-small");
         recorder.sessionAutoRetranscribeOnStop.set(testCase.retranscribe);
         recorder.sessionAutoAnalyzeOnComplete.set(testCase.analyze);
+        recorder.sessionAutoAnalyzeModes.set({"summary"});
         recorder.sessionAutoAnalyzeTiming.set(testCase.timing);
         recorder.sessionAutoRetranscribeDuringRecording.set(true);
         recorder.lastRetranscribeCheckpointByMeeting = {{"m1", testCase.tailCheckpoint ? 42.0 : 0.0}};
@@ -165,13 +170,15 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
         recorder.liveTranscriptionWasDisabledThisPart = testCase.liveWasOff;
         recorder.stopRecording(true);
         env.settle();
-        std::vector<Request> work;
-        if (recorder.backgroundWorkCoordinator.active)
-            work.push_back(*recorder.backgroundWorkCoordinator.active);
-        work.insert(work.end(), recorder.backgroundWorkCoordinator.pending.begin(), recorder.backgroundWorkCoordinator.pending.end());
-        EXPECT_EQ(work, testCase.work);
+        const auto runs = requestsTo("/meetings/m1/post-process").size();
+        EXPECT_EQ(runs - runsBefore, testCase.runs);
+        runsBefore = runs;
+        const auto analyses = requestsTo("/meetings/m1/analyze").size();
+        EXPECT_EQ(analyses - analysesBefore, testCase.analyses);
+        analysesBefore = analyses;
         EXPECT_EQ(recorder.sessionAutoAnalyzeTiming.get(), testCase.timingAfter);
-        EXPECT_EQ(recorder.postProcessingStartedAutomatically.get(), !testCase.work.empty());
+        EXPECT_EQ(recorder.postProcessingStartedAutomatically.get(), testCase.startedAutomaticallyAfter);
+        EXPECT_FALSE(recorder.isPostProcessing.get());
         EXPECT_FALSE(recorder.liveTranscriptionWasDisabledThisPart);
     }
 }

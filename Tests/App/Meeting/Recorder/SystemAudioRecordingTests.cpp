@@ -14,6 +14,7 @@
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "LiveRecorderTest.h"
 #include "Support/StartedTask.h"
 
@@ -186,10 +187,12 @@ TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecord
     struct Case {
         const char* name;
         bool microphoneDiscardFails;
+        bool microphoneFolderKept;
         const char* status;
     };
-    for (const auto& c : {Case{"all discarded", false, "Recording canceled"},
-                          Case{"one refused", true, "Recording canceled, but some audio could not be deleted"}}) {
+    for (const auto& c : {Case{"all discarded", false, false, "Recording canceled"},
+                          Case{"one refused", true, false, "Recording canceled, but some audio could not be deleted"},
+                          Case{"one folder kept", false, true, "Recording canceled, but some audio could not be deleted"}}) {
         startRecording();
         streamSystem(2);
         const auto microphoneId = *model().microphoneMeetingId.get();
@@ -209,11 +212,19 @@ TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecord
         std::filesystem::create_directories(elsewhere);
         model().systemAudioState()->pausedBackupDirectory = elsewhere;
 
+        const auto microphoneFolder = *model().recordingBackupFolder();
+        if (c.microphoneFolderKept)
+            platform->fileSystem->injectFault(microphoneFolder, platform::headless::FileOperation::write);
+
         run(model().cancelActiveRecording());
         EXPECT_EQ(model().statusMessage.get(), c.status) << c.name;
         EXPECT_FALSE(model().isRecording.get());
         EXPECT_EQ(discarded, (std::vector<std::string>{microphoneId, systemId})) << c.name;
-        EXPECT_TRUE(std::filesystem::is_empty(home.path() / "Documents/Nuvlo/Recordings")) << c.name;
+        // Every deletion is tried: a folder that stays keeps only itself.
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Documents/Nuvlo/Recordings"))
+            left.push_back(entry.path());
+        EXPECT_EQ(left, c.microphoneFolderKept ? std::vector{microphoneFolder} : std::vector<std::filesystem::path>{}) << c.name;
         EXPECT_TRUE(std::filesystem::exists(elsewhere)) << c.name;
         EXPECT_FALSE(model().hasRecordedAudio.get());
     }
@@ -384,6 +395,72 @@ TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicro
     EXPECT_FALSE(model().systemAudioState()->processTapRecorder);
     EXPECT_EQ(model().systemAudioLevelSubject.get(), 0.0f);
     EXPECT_TRUE(model().microphoneWebSocketTask());
+}
+
+// Player chosen; cycles come only when a test hands them to its running device.
+class HandedCyclesRecordingTests : public SystemAudioRecordingTests {
+protected:
+    void startWithPlayer()
+    {
+        const auto object = platform->processAudio->addProcess({.pid = 812, .bundleID = "org.sample.Player", .isRunningOutput = true});
+        const audio::AudioProcess player{.id = 812, .kind = audio::AudioProcess::Kind::app, .name = "Player", .objectID = object};
+        model().setSelectedAudioProcess(player);
+        env.runUntilIdle();
+        startRecording();
+        ASSERT_TRUE(model().systemAudioState()->processTapRecorder);
+        ASSERT_EQ(platform->processAudio->runningDevices().size(), 1u);
+        device = platform->processAudio->runningDevices()[0];
+    }
+    // 480 stereo float frames per cycle, readable or not; handled before this returns, while
+    // the main executor stands, so what they post to it waits.
+    void handCycles(std::size_t count, bool readable)
+    {
+        for (std::size_t cycle = 0; cycle < count; ++cycle) {
+            std::vector<float> samples(960, readable ? 0.25f : 0.0f);
+            std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
+            ASSERT_TRUE(platform->processAudio->deliverCycle(device, {{2, std::move(bytes), readable}}));
+        }
+        std::promise<void> handled;
+        ASSERT_TRUE(platform->processAudio->whenCyclesHandled(device, [&handled] { handled.set_value(); }));
+        handled.get_future().wait();
+    }
+
+    platform::audio::AudioObjectID device = 0;
+};
+
+TEST_F(HandedCyclesRecordingTests, ALateReportFromAReplacedRecorderChangesNothing)
+{
+    startWithPlayer();
+    const auto replaced = model().systemAudioState()->processTapRecorder;
+    // Five unreadable cycles: the recorder's report waits on the main executor while a pause and
+    // a resume replace it.
+    handCycles(5, false);
+    model().pauseCapture();
+    run(model().resumeCapture());
+    env.settle();
+    const auto current = model().systemAudioState()->processTapRecorder;
+    ASSERT_TRUE(current);
+    EXPECT_NE(current, replaced);
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    EXPECT_TRUE(model().systemAudioWebSocketTask());
+    EXPECT_TRUE(model().systemAudioState()->processTap);
+}
+
+TEST_F(HandedCyclesRecordingTests, ABackupThatCannotBeWrittenIsLoggedAndTheStreamGoesOn)
+{
+    startWithPlayer();
+    const auto file = model().systemAudioState()->processTapRecorder->fileURL();
+    platform->fileSystem->injectFault(file.parent_path(), platform::headless::FileOperation::write);
+    handCycles(40, true);
+    env.settle();
+    const auto logged = loggedTexts();
+    EXPECT_TRUE(std::ranges::any_of(logged, [&file](const std::string& text) {
+        return text.find("Failed to write audio buffer: ") != std::string::npos && text.find(file.filename().string()) != std::string::npos;
+    }));
+    // 40 cycles of 10 ms at 48 kHz are 12,800 bytes at 16 kHz, less what the resampler holds.
+    waitFor([&] { return peer->connections("Player")[0].audioBytes >= 9'600; });
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    EXPECT_TRUE(model().isRecording.get());
 }
 
 TEST_F(SystemAudioRecordingTests, ModesAndEnginesOutsideTheAllowedValuesAreIgnored)

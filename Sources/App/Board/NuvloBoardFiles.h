@@ -1,0 +1,48 @@
+// Local files for the board's composers: open panels, the workspace folder panel, files dropped
+// on the page for the composer the page armed (one drop per arming), and pasted images written to
+// files. Every file handed to the page has its folder granted to the page's inline previews.
+// Belongs to one board web view; main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/object.hpp>
+
+namespace nuvlo {
+
+class NuvloBoardWebView;
+
+enum class NuvloBoardFileDropTarget { home, conversation, todoWorkspace, todoReference };
+
+class NuvloBoardFiles {
+public:
+    static constexpr std::size_t maximumPastedImageCount = 10;
+    static constexpr std::size_t maximumPastedImageBytes = 20'971'520;
+
+    // The target whose raw value is exactly `raw`.
+    static std::optional<NuvloBoardFileDropTarget> dropTarget(std::string_view raw);
+
+    explicit NuvloBoardFiles(NuvloBoardWebView& board);
+
+    // The file messages; false for any other type.
+    bool handle(std::string_view type, const boost::json::object& body);
+    // Files dropped on the page outside its embedded surfaces.
+    void filesDropped(const std::vector<std::string>& paths);
+
+    const std::optional<NuvloBoardFileDropTarget>& armedFileDropTarget() const { return armed_; }
+
+private:
+    void pickFiles(NuvloBoardFileDropTarget target, bool foldersSelectable, const char* title);
+    void pickWorkspaceDirectory(const std::string& requestId);
+    void savePastedImages(const boost::json::object& body);
+    void saveConversationPastedImages(const boost::json::object& body);
+    void handFiles(NuvloBoardFileDropTarget target, const std::vector<std::string>& paths);
+
+    NuvloBoardWebView& board_;
+    std::optional<NuvloBoardFileDropTarget> armed_;
+};
+
+} // namespace nuvlo

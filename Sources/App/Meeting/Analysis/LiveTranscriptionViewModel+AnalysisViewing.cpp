@@ -1,0 +1,202 @@
+// Showing an analysis result: which meeting a requested file belongs to, loading a stored one,
+// the transcript lines beside it (merged for a grouped meeting) and the meeting details the user
+// typed in the session, handed to the session's coordinator.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "App/Meeting/History/PastMeetingMembers.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingAnalysisResultDTOBuilder.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "Services/Meetings/MeetingsAPI.h"
+#include "Support/DateDisplayPreferenceStore.h"
+#include "Support/TextChecks.h"
+
+namespace nuvlo::meeting {
+
+namespace {
+
+const MeetingListItem* firstListedMeeting(const std::vector<MeetingListItem>& rows, const std::string& id)
+{
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const MeetingListItem& row) { return row.id == id; });
+    return found == rows.end() ? nullptr : &*found;
+}
+
+// "m:ss" below an hour, else "h:mm:ss", of the rounded seconds; never negative.
+std::string displayStart(double seconds)
+{
+    const double rounded = std::max(0.0, std::round(seconds));
+    const auto whole = static_cast<long long>(std::min(rounded, 9.0e15));
+    if (whole < 3600)
+        return fmt::format("{}:{:02}", whole / 60, whole % 60);
+    return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
+}
+
+bool belongsToViewedMeeting(const std::optional<std::string>& resultMeetingId,
+                            const std::vector<std::optional<std::string>>& viewedMeetingIds)
+{
+    return resultMeetingId
+        && std::any_of(viewedMeetingIds.begin(), viewedMeetingIds.end(),
+                       [&](const std::optional<std::string>& id) { return id && *id == *resultMeetingId; });
+}
+
+} // namespace
+
+std::optional<std::string> LiveTranscriptionViewModel::analysisViewTargetMeetingId(
+    const std::string& filename, const std::optional<std::string>& requestedMeetingId,
+    const std::optional<std::string>& selectedMeetingId, const std::optional<std::string>& activeAnalysisMeetingId,
+    const std::vector<std::string>& analysisHistoryFilenames, const std::vector<MeetingListItem>& meetings,
+    const std::optional<FailedAnalysisOpen>& failedOpen)
+{
+    const auto current = selectedMeetingId ? selectedMeetingId : activeAnalysisMeetingId;
+    const bool listed = std::find(analysisHistoryFilenames.begin(), analysisHistoryFilenames.end(), filename)
+        != analysisHistoryFilenames.end();
+    if (requestedMeetingId && !requestedMeetingId->empty()) {
+        const auto* entry = firstListedMeeting(meetings, *requestedMeetingId);
+        if (entry && entry->analysisSummary && entry->analysisSummary->latestFilename == filename)
+            return requestedMeetingId;
+        if (current == requestedMeetingId && listed)
+            return requestedMeetingId;
+        return std::nullopt;
+    }
+    if (failedOpen && failedOpen->filename == filename)
+        return failedOpen->meetingId;
+    if (listed)
+        return current;
+    return std::nullopt;
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::viewAnalysis(std::string meetingId, std::string filename)
+{
+    if (isLoadingAnalysisResult.get())
+        co_return;
+    isLoadingAnalysisResult.set(true);
+    analysisResultRequestedFilename.set(filename);
+    analysisResultRequestedMeetingId = meetingId;
+    analysisResultLoadError.set(std::nullopt);
+    if (auto coordinator = meetingSessionCoordinator.lock()) {
+        coordinator->ensureSession();
+        coordinator->analysisWindowController().show(std::nullopt);
+    }
+    std::optional<MeetingAnalysisResult> result;
+    try {
+        auto fetch = getMeetingAnalysis(client(), meetingId, filename);
+        result = co_await std::move(fetch);
+    } catch (const std::exception&) {
+    }
+    if (!result) {
+        analysisResultLoadError.set("Couldn’t open this analysis. Please try again.");
+        isLoadingAnalysisResult.set(false);
+        co_return;
+    }
+    auto gather = transcriptLineDTOsForAnalysis(meetingId);
+    auto lines = co_await std::move(gather);
+    showAnalysisResults(*result, filename, std::move(lines));
+    analysisResultRequestedFilename.set(std::nullopt);
+    analysisResultRequestedMeetingId.reset();
+    isLoadingAnalysisResult.set(false);
+}
+
+boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>>
+LiveTranscriptionViewModel::transcriptLineDTOsForAnalysis(std::string meetingId)
+{
+    if (viewedMeetingId() == meetingId)
+        co_return std::nullopt;
+    const auto* entry = firstListedMeeting(meetings.get(), meetingId);
+    auto members = entry && entry->members ? *entry->members : std::vector<MeetingMember>{};
+    std::optional<std::vector<TranscriptLineDTO>> lines;
+    try {
+        if (members.size() > 1) {
+            auto grouped = groupedTranscriptLines(std::move(members));
+            lines = transcriptLineDTOs(co_await std::move(grouped));
+        } else {
+            auto fetch = getMeeting(client(), meetingId);
+            const auto [metadata, transcript] = co_await std::move(fetch);
+            lines = transcriptLineDTOs(linesFromTranscript(transcript, AudioSource::microphone, 0, metadata.isPostProcessed));
+        }
+    } catch (const std::exception&) {
+    }
+    co_return lines ? std::move(lines) : std::optional(std::vector<TranscriptLineDTO>{});
+}
+
+boost::asio::awaitable<std::vector<TranscriptionLine>> LiveTranscriptionViewModel::groupedTranscriptLines(
+    std::vector<MeetingMember> members)
+{
+    std::vector<GroupedTranscriptMerge::MemberInput> inputs;
+    for (const auto& member : members) {
+        auto fetch = getMeeting(client(), member.id);
+        const auto loaded = co_await std::move(fetch);
+        inputs.push_back(PastMeetingMembers::input(member, loaded.second));
+    }
+    auto merged = GroupedTranscriptMerge::merge(inputs);
+    auto lines = std::move(merged.microphone);
+    lines.insert(lines.end(), merged.systemAudio.begin(), merged.systemAudio.end());
+    std::stable_sort(lines.begin(), lines.end(), [](const TranscriptionLine& a, const TranscriptionLine& b) {
+        constexpr double last = std::numeric_limits<double>::max();
+        return a.timelineStartSeconds.value_or(last) < b.timelineStartSeconds.value_or(last);
+    });
+    co_return lines;
+}
+
+std::vector<TranscriptLineDTO> LiveTranscriptionViewModel::transcriptLineDTOs(const std::vector<TranscriptionLine>& lines)
+{
+    std::vector<TranscriptLineDTO> shown;
+    shown.reserve(lines.size());
+    for (const auto& line : lines) {
+        TranscriptLineDTO dto;
+        dto.id = line.id;
+        dto.text = line.text;
+        dto.speakerId = line.speakerID;
+        dto.isInterim = line.isInterim;
+        dto.displayStart = line.timelineStartSeconds ? std::optional(displayStart(*line.timelineStartSeconds)) : line.start;
+        dto.timelineStartSeconds = line.timelineStartSeconds;
+        dto.timelineEndSeconds = line.timelineEndSeconds;
+        if (line.source)
+            dto.source = *line.source == AudioSource::microphone ? "Microphone" : "SystemAudio";
+        dto.lineComplete = line.lineComplete;
+        shown.push_back(std::move(dto));
+    }
+    return shown;
+}
+
+std::optional<std::vector<std::string>> LiveTranscriptionViewModel::analysisDisplayParticipants(
+    const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
+    const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants)
+{
+    if (!belongsToViewedMeeting(resultMeetingId, viewedMeetingIds))
+        return storedParticipants;
+    auto names = participantNames(currentParticipants);
+    return names.empty() ? std::nullopt : std::optional(std::move(names));
+}
+
+void LiveTranscriptionViewModel::showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
+                                                     std::optional<std::vector<TranscriptLineDTO>> transcript)
+{
+    auto coordinator = meetingSessionCoordinator.lock();
+    if (!coordinator)
+        return;
+    auto dto = MeetingAnalysisResultDTOBuilder::build(result, std::move(filename),
+                                                      transcript ? std::move(*transcript) : transcriptLineDTOs(transcriptionLines.get()));
+    const std::vector<std::optional<std::string>> viewed{
+        selectedMeetingId.get(), microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get()};
+    const bool ours = belongsToViewedMeeting(dto.meetingId, viewed);
+    if (const std::string name(trimmingWhiteSpace(meetingName.get())); ours && !name.empty())
+        dto.meetingName = name;
+    if (ours) {
+        const std::string purpose(trimmingWhiteSpace(meetingPurpose.get()));
+        dto.meetingPurpose = purpose.empty() ? std::nullopt : std::optional(purpose);
+    }
+    dto.participants = analysisDisplayParticipants(dto.participants, dto.meetingId, viewed, meetingParticipants.get());
+    if (!dto.meetingFormattedDate || dto.meetingFormattedDate->empty()) {
+        const auto* entry = dto.meetingId ? firstListedMeeting(meetings.get(), *dto.meetingId) : nullptr;
+        dto.meetingFormattedDate = entry ? MeetingAnalysisResultDTOBuilder::formattedMeetingDate(
+                                               entry->startTime, DateDisplayPreferenceStore::shared().style().get())
+                                         : std::nullopt;
+    }
+    coordinator->showAnalysisResult(std::move(dto));
+}
+
+} // namespace nuvlo::meeting

@@ -1,0 +1,37 @@
+#include "App/Meeting/History/PastMeetingMembers.h"
+
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Support/SharedDateFormatters.h"
+
+namespace nuvlo::meeting {
+
+AudioSource PastMeetingMembers::source(const std::optional<std::string>& text)
+{
+    if (!text)
+        return AudioSource::systemAudio;
+    std::string lower = *text;
+    for (auto& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower == "microphone" ? AudioSource::microphone : AudioSource::systemAudio;
+}
+
+std::optional<runtime::WallTime> PastMeetingMembers::startDate(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    auto date = SharedDateFormatters::internetDateTimeWithFractionalSeconds().parse(*text);
+    if (!date)
+        date = SharedDateFormatters::internetDateTime().parse(*text);
+    return date ? date->timePoint() : std::nullopt;
+}
+
+GroupedTranscriptMerge::MemberInput PastMeetingMembers::input(const MeetingMember& member,
+                                                              const std::optional<BackendMeetingTranscript>& transcript)
+{
+    const auto memberSource = source(member.source);
+    return {memberSource, static_cast<int>(member.recordingPartIndex.value_or(0)), startDate(member.startTime),
+            LiveTranscriptionViewModel::linesFromTranscript(transcript, memberSource, 0, member.isPostProcessed)};
+}
+
+} // namespace nuvlo::meeting

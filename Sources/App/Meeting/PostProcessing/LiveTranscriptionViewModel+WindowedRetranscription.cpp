@@ -1,0 +1,186 @@
+// Windowed re-transcription while recording: at a cadence of a quarter window (5 to 30 s) each
+// source's finished stretch since its last improved window is transcribed again and spliced in
+// place of its live lines. A failed window stays due and is asked again, longer, at later ticks.
+#include <algorithm>
+#include <cmath>
+
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/Sleep.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/URLEncoding.h"
+#include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
+#include "Support/Logging/DevLogger.h"
+#include "Support/UUIDText.h"
+
+namespace nuvlo::meeting {
+
+namespace {
+
+constexpr auto statusClearDelay = std::chrono::seconds(2);
+
+std::int64_t windowLength(std::int64_t configured) { return std::max<std::int64_t>(configured, 1); }
+
+// The "segments" member when it is an array of objects only.
+const boost::json::array* windowSegments(const boost::json::value& body)
+{
+    const auto* object = body.if_object();
+    const auto* segments = object ? object->if_contains("segments") : nullptr;
+    const auto* array = segments ? segments->if_array() : nullptr;
+    if (!array || !std::ranges::all_of(*array, [](const boost::json::value& item) { return item.is_object(); }))
+        return nullptr;
+    return array;
+}
+
+std::string windowText(AudioSource source, double start, double end)
+{
+    return std::string(displayName(source)) + " [" + LiveTranscriptionViewModel::secondsText(start) + ", "
+           + LiveTranscriptionViewModel::secondsText(end) + ")";
+}
+
+} // namespace
+
+void LiveTranscriptionViewModel::startRetranscribeCadence()
+{
+    if (!sessionAutoRetranscribeDuringRecording.get())
+        return;
+    if (retranscribeCadenceTask_)
+        tasks_.cancel(*retranscribeCadenceTask_);
+    lastRetranscribeCheckpointByMeeting.clear();
+    retranscribeWindowInFlight = false;
+    retranscribeTimelineOffsetSeconds = resumeTimelineOffsetSeconds;
+    const double period = std::clamp(double(windowLength(sessionRetranscribeWindowSeconds)) / 4, 5.0, 30.0);
+    retranscribeCadenceTask_ = tasks_.spawn(
+        "re-transcription cadence",
+        retranscribeCadence(weak_from_this(),
+                            std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(period))));
+}
+
+void LiveTranscriptionViewModel::stopRetranscribeCadence()
+{
+    if (retranscribeCadenceTask_)
+        tasks_.cancel(*retranscribeCadenceTask_);
+    retranscribeCadenceTask_.reset();
+    retranscribeWindowInFlight = false;
+    windowRetranscriptionStatus.set(std::nullopt);
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::retranscribeCadence(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                                            runtime::Duration period)
+{
+    // Only a cancellation interrupts the sleep.
+    while (co_await runtime::sleepFor(period)) {
+        auto self = weak.lock();
+        if (!self || !self->isRecording.get())
+            co_return;
+        auto tick = self->runRetranscribeCadenceTickIfDue();
+        self.reset();
+        co_await std::move(tick);
+    }
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::runRetranscribeCadenceTickIfDue()
+{
+    if (retranscribeWindowInFlight || !recordingStartTime || isCapturePaused.get() || !sessionLiveTranscriptionEnabled.get()
+        || postProcessingModel.get().empty())
+        co_return;
+    const double elapsed = recordingClock().elapsedSeconds();
+    const auto length = double(windowLength(sessionRetranscribeWindowSeconds));
+    std::vector<std::pair<std::string, AudioSource>> sources;
+    if (const auto& id = microphoneMeetingId.get())
+        sources.emplace_back(*id, AudioSource::microphone);
+    if (const auto& id = systemAudioMeetingId.get())
+        sources.emplace_back(*id, AudioSource::systemAudio);
+    auto weak = weak_from_this();
+    for (auto& [meetingId, source] : sources) {
+        const auto checkpoint = lastRetranscribeCheckpointByMeeting.find(meetingId);
+        const double start = checkpoint == lastRetranscribeCheckpointByMeeting.end() ? 0 : checkpoint->second;
+        if (elapsed <= 0)
+            continue;
+        const double boundary = std::floor(elapsed / length) * length;
+        if (!(start + 0.000001 < boundary))
+            continue;
+        const double end = std::round(boundary * 1000) / 1000;
+        retranscribeWindowInFlight = true;
+        auto window = retranscribeWindow(meetingId, source, start, end);
+        const bool improved = co_await std::move(window);
+        if (weak.expired())
+            co_return;
+        retranscribeWindowInFlight = false;
+        if (improved)
+            lastRetranscribeCheckpointByMeeting[meetingId] = end;
+    }
+}
+
+boost::asio::awaitable<bool> LiveTranscriptionViewModel::retranscribeWindow(std::string meetingId, AudioSource source,
+                                                                            double start, double end)
+{
+    std::function<std::optional<double>()> place = [offset = retranscribeTimelineOffsetSeconds] { return std::optional(offset); };
+    auto request = requestWindow(std::move(meetingId), source, start, end, std::move(place));
+    co_return co_await std::move(request);
+}
+
+boost::asio::awaitable<bool> LiveTranscriptionViewModel::requestWindow(std::string meetingId, AudioSource source, double start,
+                                                                       double end, std::function<std::optional<double>()> place)
+{
+    if (!(start < end) || !URLEncoding::isPathSegment(meetingId))
+        co_return false;
+    auto weak = weak_from_this();
+    const auto statusID = newUUIDText();
+    const auto publish = [this, source, start, end](std::string id, WindowRetranscriptionPhase phase, std::string message) {
+        windowRetranscriptionStatus.set(WindowRetranscriptionStatus{std::move(id), source, start, end, phase, std::move(message)});
+    };
+    std::exception_ptr failure;
+    try {
+        auto send = retranscribeMeetingWindow(client(), meetingId, postProcessingModel.get(), start, end);
+        publish(statusID, WindowRetranscriptionPhase::running, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::running, source));
+        const auto answer = co_await std::move(send);
+        if (weak.expired())
+            co_return false;
+        if (answer.status != 200) {
+            DevLogger::shared().error("Window re-transcription failed (HTTP " + std::to_string(answer.status) + ") for "
+                                          + windowText(source, start, end),
+                                      logContext);
+            publish(statusID, WindowRetranscriptionPhase::failed, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::failed, source));
+            scheduleWindowRetranscriptionStatusClear(statusID);
+            co_return false;
+        }
+        const auto body = json::parse(answer.body);
+        const auto* segments = windowSegments(body);
+        if (!segments) {
+            publish(statusID, WindowRetranscriptionPhase::failed, WindowRetranscriptionStatus::unreadableMessage(source));
+            scheduleWindowRetranscriptionStatusClear(statusID);
+            co_return false;
+        }
+        publish(statusID, WindowRetranscriptionPhase::applying, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::applying, source));
+        if (const auto shift = place())
+            spliceWindow(*segments, source, start, end, *shift);
+        publish(statusID, WindowRetranscriptionPhase::completed, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::completed, source));
+        scheduleWindowRetranscriptionStatusClear(statusID);
+        co_return true;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (weak.expired())
+        co_return false;
+    DevLogger::shared().error("Error re-transcribing window for " + windowText(source, start, end) + ": "
+                                  + runtime::describeFailure(failure, "Unknown error"),
+                              logContext);
+    const auto failedID = newUUIDText();
+    publish(failedID, WindowRetranscriptionPhase::failed, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::failed, source));
+    scheduleWindowRetranscriptionStatusClear(failedID);
+    co_return false;
+}
+
+void LiveTranscriptionViewModel::scheduleWindowRetranscriptionStatusClear(std::string id)
+{
+    tasks_.spawn("window status clear", [](std::weak_ptr<LiveTranscriptionViewModel> weak, std::string id) -> boost::asio::awaitable<void> {
+        co_await runtime::sleepFor(statusClearDelay);
+        auto self = weak.lock();
+        if (self && self->windowRetranscriptionStatus.get() && self->windowRetranscriptionStatus.get()->id == id)
+            self->windowRetranscriptionStatus.set(std::nullopt);
+    }(weak_from_this(), std::move(id)));
+}
+
+} // namespace nuvlo::meeting

@@ -1,0 +1,20 @@
+#include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
+
+namespace nuvlo {
+
+MeetingPresentationCoordinator& MeetingPresentationCoordinator::shared()
+{
+    static auto* const coordinator = new MeetingPresentationCoordinator();
+    return *coordinator;
+}
+
+void MeetingPresentationCoordinator::notifyObservers() const
+{
+    // An observer may change the map while it runs.
+    const auto callbacks = observers;
+    for (const auto& [id, callback] : callbacks)
+        if (callback)
+            callback();
+}
+
+} // namespace nuvlo
