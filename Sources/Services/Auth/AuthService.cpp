@@ -137,8 +137,11 @@ void AuthService::saveTokens(const AuthTokens& tokens)
     } catch (const std::exception& e) {
         // The store keeps its earlier pair; these tokens never make a session.
         error("Failed to store the account tokens: " + describe(e));
-        throw;
+        throw AuthError::networkError("Failed to save to keychain");
     }
+    // Only once the pair is safe may the older separate items go.
+    credentialStore_.deleteItem(credentialStore_.legacyAccessTokenKey);
+    credentialStore_.deleteItem(credentialStore_.legacyRefreshTokenKey);
 }
 
 boost::asio::awaitable<AuthUser> AuthService::adoptTokens(AuthTokens tokens)
@@ -282,15 +285,15 @@ boost::asio::awaitable<void> AuthService::completeOAuthWithTokens(AuthTokens tok
     try {
         auto fetching = fetchUser(tokens.accessToken);
         user = co_await std::move(fetching);
+        saveTokens(tokens);
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
     if (failure) {
-        // Tokens the account service refuses never replace the session.
+        // Tokens the account service refuses, or the store cannot keep, never replace the session.
         co_await syncAuthSettingsToBackend();
         std::rethrow_exception(failure);
     }
-    saveTokens(tokens);
     info("Browser sign-in tokens saved");
     currentUser_.set(*user);
     state_.set(AuthState::authenticated(*user, std::move(tokens)));

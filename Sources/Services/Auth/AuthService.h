@@ -83,7 +83,7 @@ private:
     boost::asio::awaitable<AuthUser> fetchUser(std::string accessToken);
     boost::asio::awaitable<AuthTokens> refreshedTokens(std::string refreshToken);
     AccountCredentialStore makeCredentialStore();
-    // Throws the store's failure after logging it.
+    // A store that cannot keep the pair fails it with a keychain network error, after logging.
     void saveTokens(const AuthTokens& tokens);
     // Stores the tokens, then signs in as the user they belong to.
     boost::asio::awaitable<AuthUser> adoptTokens(AuthTokens tokens);

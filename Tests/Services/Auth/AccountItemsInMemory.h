@@ -14,7 +14,8 @@
 namespace nuvlo::testing {
 
 struct AccountItemsInMemory {
-    static std::string accountKey() { return LoginKeychainItems::namespaced(AccountCredentialStore::defaultAccountKey); }
+    static std::string key(const char* name) { return LoginKeychainItems::namespaced(name); }
+    static std::string accountKey() { return key(AccountCredentialStore::defaultAccountKey); }
 
     // Starts over with only `pair` stored.
     void store(const std::optional<StoredAccountCredentials>& pair)

@@ -195,6 +195,54 @@ TEST_F(AuthServiceTest, TokensTheAccountServiceRefusesLeaveTheSessionAsItWas)
     EXPECT_FALSE(session.browserSignInPending());
 }
 
+TEST_F(AuthServiceTest, ASignInTheStoreKeepsDeletesTheOlderTokenItemsAndOneItCannotKeepMakesNoSession)
+{
+    const std::string olderAccess = AccountItemsInMemory::key(AccountCredentialStore::defaultLegacyAccessTokenKey);
+    const std::string olderRefresh = AccountItemsInMemory::key(AccountCredentialStore::defaultLegacyRefreshTokenKey);
+    accounts.script("POST", "/auth/login/email",
+                    {ScriptedAnswer::json(200, signInTokens("lost-a", "lost-r")), ScriptedAnswer::json(200, signInTokens("kept-a", "kept-r"))});
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, signedInUser)});
+    auto& session = service(StoredAccountCredentials{"mine-a", "mine-r"});
+    credentialItems.items[olderAccess] = "older-a";
+    credentialItems.items[olderRefresh] = "older-r";
+
+    credentialItems.failWrites = true;
+    EXPECT_EQ(failure(run(session.login("a@example.com", "pw"))), "Network error: Failed to save to keychain");
+    EXPECT_EQ(session.state().get(), AuthState::unauthenticated());
+    EXPECT_TRUE(accountRequestsTo("/auth/me").empty()) << "no user is fetched for tokens that were not kept";
+    EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"mine-a", "mine-r"}));
+    EXPECT_TRUE(credentialItems.items.contains(olderAccess) && credentialItems.items.contains(olderRefresh));
+    EXPECT_EQ(requestsTo("/settings/auth/token").back().method, "DELETE");
+    const auto lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Failed to store the account tokens: ", 0) == 0; }));
+
+    credentialItems.failWrites = false;
+    run(session.login("a@example.com", "pw")).value();
+    EXPECT_TRUE(session.state().get().isAuthenticated());
+    EXPECT_FALSE(credentialItems.items.contains(olderAccess));
+    EXPECT_FALSE(credentialItems.items.contains(olderRefresh));
+    EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"kept-a", "kept-r"}));
+    expectNoSecretLeft({"lost-a", "lost-r", "kept-a", "kept-r", "mine-a", "mine-r", "older-a", "older-r"});
+}
+
+TEST_F(AuthServiceTest, BrowserSignInTokensTheStoreCannotKeepLeaveTheSessionAsItWas)
+{
+    accounts.script("GET", "/auth/google/start", {ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/start"})")});
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, signedInUser)});
+    auto& session = service(StoredAccountCredentials{"mine-a", "mine-r"});
+    run(session.getGoogleAuthURL()).value();
+    credentialItems.failWrites = true;
+    EXPECT_EQ(failure(run(session.completeOAuthWithTokens({"cb-a", "cb-r", "bearer", 900}))),
+              "Network error: Failed to save to keychain");
+    EXPECT_FALSE(session.state().get().isAuthenticated());
+    EXPECT_EQ(session.currentUser().get(), std::nullopt);
+    EXPECT_FALSE(session.browserSignInPending());
+    EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"mine-a", "mine-r"}));
+    EXPECT_FALSE(logged("Browser sign-in tokens saved"));
+    expectNoSecretLeft({"cb-a", "cb-r", "mine-a", "mine-r"});
+}
+
 TEST_F(AuthServiceTest, EachBrowserSignInEndsByItsOwnTimeOutOrAFailedStart)
 {
     accounts.script("GET", "/auth/google/start",
