@@ -155,11 +155,14 @@ boost::asio::awaitable<AuthUser> AuthService::adoptTokens(AuthTokens tokens)
     co_return user;
 }
 
-void AuthService::signOutLocally()
+AccountCredentialStore::ClearOutcome AuthService::signOutLocally()
 {
-    credentialStore_.clear();
+    const auto outcome = credentialStore_.clear();
     currentUser_.set(std::nullopt);
     state_.set(AuthState::unauthenticated());
+    if (outcome == AccountCredentialStore::ClearOutcome::accountKeptInVault)
+        error("Signed out, but the vault kept the account");
+    return outcome;
 }
 
 boost::asio::awaitable<void> AuthService::restoreSession()
@@ -314,7 +317,7 @@ boost::asio::awaitable<void> AuthService::refreshUserData()
     co_await syncAuthSettingsToBackend();
 }
 
-boost::asio::awaitable<void> AuthService::logout()
+boost::asio::awaitable<AccountCredentialStore::ClearOutcome> AuthService::logout()
 {
     // A pending browser sign-in would skip the sync and leave the account token with the backend.
     endBrowserSignIn();
@@ -327,9 +330,10 @@ boost::asio::awaitable<void> AuthService::logout()
         } catch (const std::exception&) {
         }
     }
-    signOutLocally();
+    const auto outcome = signOutLocally();
     co_await syncAuthSettingsToBackend();
     info("User logged out");
+    co_return outcome;
 }
 
 boost::asio::awaitable<void> AuthService::deleteAccount()

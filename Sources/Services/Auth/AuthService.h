@@ -73,7 +73,8 @@ public:
     // started counts; the tokens are stored only once "/auth/me" accepts them.
     boost::asio::awaitable<void> completeOAuthWithTokens(AuthTokens tokens);
     boost::asio::awaitable<void> refreshUserData();
-    boost::asio::awaitable<void> logout();
+    // Says whether the vault kept the account (an unreadable vault drops it at its next load).
+    boost::asio::awaitable<AccountCredentialStore::ClearOutcome> logout();
     boost::asio::awaitable<void> deleteAccount();
 
 private:
@@ -88,7 +89,7 @@ private:
     // Stores the tokens, then signs in as the user they belong to.
     boost::asio::awaitable<AuthUser> adoptTokens(AuthTokens tokens);
     void endBrowserSignIn();
-    void signOutLocally();
+    AccountCredentialStore::ClearOutcome signOutLocally();
     boost::asio::awaitable<void> syncAuthSettingsToBackend();
     AuthClient& authClient();
     APIClient& backend();

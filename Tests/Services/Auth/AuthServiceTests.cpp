@@ -290,6 +290,19 @@ TEST_F(AuthServiceTest, SignOutAndDeletionDuringAPendingSignInStillClearTheBacke
     EXPECT_TRUE(logged("User account deleted"));
 }
 
+TEST_F(AuthServiceTest, SignOutSaysWhetherTheVaultKeptTheAccount)
+{
+    using Outcome = AccountCredentialStore::ClearOutcome;
+    for (const auto& [vaultKeepsIt, outcome] : {std::pair{false, Outcome::cleared}, std::pair{true, Outcome::accountKeptInVault}}) {
+        auto& session = service(StoredAccountCredentials{"a", "r"});
+        credentialItems.keepAccount = vaultKeepsIt;
+        EXPECT_EQ(run(session.logout()).value(), outcome) << vaultKeepsIt;
+        EXPECT_EQ(session.state().get(), AuthState::unauthenticated());
+        EXPECT_EQ(session.credentialStore().load(), std::nullopt) << "signed out in this process either way";
+        EXPECT_EQ(logged("Signed out, but the vault kept the account"), vaultKeepsIt);
+    }
+}
+
 TEST_F(AuthServiceTest, AFailedSettingsRequestSkipsTheTokenStep)
 {
     backend->script("PUT", "/settings/auth", {ScriptedAnswer::json(500, "{}")});
