@@ -8,6 +8,7 @@
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Auth/AuthClient.h"
 #include "Services/Auth/AuthService.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Support/SharedDateFormatters.h"
 
 namespace nuvlo {
@@ -43,12 +44,20 @@ boost::asio::awaitable<void> reloadWhenQuiet(std::weak_ptr<AccountSettingsViewMo
 
 } // namespace
 
-AccountSettingsViewModel::AccountSettingsViewModel() : AccountSettingsViewModel(AuthService::shared()) {}
-
-AccountSettingsViewModel::AccountSettingsViewModel(AuthService& session, std::optional<std::string> accountServiceURL)
-    : currentPeriodStart(now()), currentPeriodEnd(currentPeriodStart), session_(session),
-      accountServiceURL_(std::move(accountServiceURL))
+AccountSettingsViewModel::AccountSettingsViewModel()
+    : AccountSettingsViewModel(AuthService::shared(), APIKeyPreferenceManager::shared())
 {
+}
+
+AccountSettingsViewModel::AccountSettingsViewModel(AuthService& session, APIKeyPreferenceManager& preferences,
+                                                   std::optional<std::string> accountServiceURL)
+    : currentPeriodStart(now()), currentPeriodEnd(currentPeriodStart), apiKeyPreference(preferences.preference.get()),
+      session_(session), preferences_(preferences), accountServiceURL_(std::move(accountServiceURL))
+{
+    preferenceObservation_ = preferences_.preference.subscribeToChanges([this](APIKeyPreference preference) {
+        apiKeyPreference = preference;
+        announce();
+    });
 }
 
 AccountSettingsViewModel::~AccountSettingsViewModel() = default;
@@ -89,6 +98,7 @@ void AccountSettingsViewModel::sessionChanged()
 void AccountSettingsViewModel::loadFromAuthService()
 {
     isAuthenticated = session_.state().get().isAuthenticated();
+    apiKeyPreference = preferences_.preference.get();
     const auto& user = session_.currentUser().get();
     userEmail = user ? user->email : std::string();
     announce();
@@ -129,6 +139,21 @@ boost::asio::awaitable<void> AccountSettingsViewModel::deleteAccount()
     auto deleting = session_.deleteAccount();
     co_await std::move(deleting);
     loadFromAuthService();
+}
+
+void AccountSettingsViewModel::setAPIKeyPreference(APIKeyPreference preference)
+{
+    apiKeyPreference = preference;
+    announce();
+    preferences_.setPreference(preference);
+    if (isNuvloCloudAlias(preference))
+        loadAuthStateIfNeeded();
+}
+
+void AccountSettingsViewModel::selectNuvloCloudAccess()
+{
+    setAPIKeyPreference(APIKeyPreference::useNuvloCloud);
+    loadAuthStateIfNeeded();
 }
 
 std::string AccountSettingsViewModel::currentPeriodFormatted() const

@@ -1,6 +1,7 @@
-// The account pane's state: whether the user is signed in and as whom, and the account's usage in
-// its current period. It mirrors the account session, fetches the usage itself with an account
-// client of its own, and formats the period and the token total for the page. Main thread only.
+// The account pane's state: whether the user is signed in and as whom, the API-key preference, and
+// the account's usage in its current period. It mirrors the account session and the preference
+// manager, fetches the usage itself with an account client of its own, and formats the period and
+// the token total for the page. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "Platform/JSON/Date.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Subscription.h"
+#include "Services/Auth/APIKeyPreference.h"
 #include "Services/Auth/UsageResponse.h"
 
 namespace nuvlo::runtime {
@@ -21,6 +23,7 @@ class TaskScope;
 
 namespace nuvlo {
 
+class APIKeyPreferenceManager;
 class AuthClient;
 class AuthService;
 
@@ -29,10 +32,11 @@ public:
     // Quiet time after the session's last change before the fields are reloaded.
     static constexpr auto sessionDebounce = std::chrono::milliseconds(100);
 
-    // Over the process's account session.
+    // Over the process's account session and preference manager.
     AccountSettingsViewModel();
     // `accountServiceURL`, when given, is where the usage is fetched.
-    explicit AccountSettingsViewModel(AuthService& session, std::optional<std::string> accountServiceURL = std::nullopt);
+    AccountSettingsViewModel(AuthService& session, APIKeyPreferenceManager& preferences,
+                             std::optional<std::string> accountServiceURL = std::nullopt);
     ~AccountSettingsViewModel();
 
     bool isAuthenticated = false;
@@ -45,6 +49,8 @@ public:
     std::int64_t totalInputTokens = 0;
     std::int64_t totalOutputTokens = 0;
     std::map<std::string, ModelUsage> usageByModel;
+    // Follows the manager's value; a set shows the caller's choice until the manager's comes back.
+    APIKeyPreference apiKeyPreference = APIKeyPreference::useLocalModels;
 
     // Sent after any field changed; observers read the fields then.
     runtime::EventSubject<>& changed() { return changed_; }
@@ -56,6 +62,9 @@ public:
     boost::asio::awaitable<void> loadUsage();
     // The session's error passes unchanged; the fields then stay.
     boost::asio::awaitable<void> deleteAccount();
+    // Stored here and in the manager; a cloud choice also loads the account state.
+    void setAPIKeyPreference(APIKeyPreference preference);
+    void selectNuvloCloudAccess();
 
     // "Mar 1 - Mar 31": both dates as "MMM d" in UTC.
     std::string currentPeriodFormatted() const;
@@ -70,6 +79,8 @@ private:
     AuthClient& usageClient();
 
     AuthService& session_;
+    APIKeyPreferenceManager& preferences_;
+    runtime::Subscription preferenceObservation_;
     std::optional<std::string> accountServiceURL_;
     std::unique_ptr<AuthClient> client_;
     runtime::EventSubject<> changed_;

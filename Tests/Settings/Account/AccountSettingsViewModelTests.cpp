@@ -9,6 +9,7 @@
 #include "Platform/Runtime/Sleep.h"
 #include "Services/Auth/AccountItemsInMemory.h"
 #include "Services/Auth/AuthService.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Support/BackendClientTest.h"
 
@@ -42,7 +43,11 @@ protected:
         credentialItems.configure(configuration);
         configuration.log = log;
         session = std::make_unique<AuthService>(std::move(configuration));
-        model = std::make_shared<AccountSettingsViewModel>(*session, accounts.url());
+        backend->script("GET", "/settings/auth",
+                        {ScriptedAnswer::json(200, R"({"status":"success","settings":{"api_key_preference":"own_keys","is_authenticated":false}})")});
+        preferences = APIKeyPreferenceManager::make(client());
+        env.settle();
+        model = std::make_shared<AccountSettingsViewModel>(*session, *preferences, accounts.url());
     }
 
     platform::headless::HeadlessPlatform headless{
@@ -52,6 +57,7 @@ protected:
     StandInBackend accounts;
     AccountItemsInMemory credentialItems;
     std::unique_ptr<AuthService> session;
+    std::shared_ptr<APIKeyPreferenceManager> preferences;
     std::shared_ptr<AccountSettingsViewModel> model;
 };
 
@@ -110,6 +116,40 @@ TEST_F(AccountSettingsViewModelTest, ASignInReloadsTheFieldsOnceTheSessionIsQuie
     EXPECT_EQ(model->userEmail, "a@example.com");
     const auto requests = accounts.requests();
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& r) { return r.path == "/usage/current"; }), 1);
+}
+
+TEST_F(AccountSettingsViewModelTest, APreferenceChoiceGoesToTheManagerAndOnlyACloudChoiceLoadsTheAccount)
+{
+    struct Case {
+        std::function<void(AccountSettingsViewModel&)> choose;
+        APIKeyPreference stored;
+        bool loadsAccount;
+    };
+    const std::vector<Case> cases = {
+        {[](auto& m) { m.setAPIKeyPreference(APIKeyPreference::useAppKeys); }, APIKeyPreference::useNuvloCloud, true},
+        {[](auto& m) { m.setAPIKeyPreference(APIKeyPreference::useOwnKeys); }, APIKeyPreference::useOwnKeys, false},
+        {[](auto& m) { m.setAPIKeyPreference(APIKeyPreference::useLocalModels); }, APIKeyPreference::useLocalModels, false},
+        {[](auto& m) { m.selectNuvloCloudAccess(); }, APIKeyPreference::useNuvloCloud, true},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        makeSession(std::nullopt);
+        EXPECT_EQ(model->apiKeyPreference, APIKeyPreference::useOwnKeys) << "the manager's loaded value";
+        cases[i].choose(*model);
+        env.settle();
+        EXPECT_EQ(preferences->preference.get(), cases[i].stored) << i;
+        EXPECT_EQ(model->apiKeyPreference, cases[i].stored) << i;
+        EXPECT_EQ(model->hasLoadedAuthState, cases[i].loadsAccount) << i;
+    }
+}
+
+TEST_F(AccountSettingsViewModelTest, APreferenceSetElsewhereReachesThePane)
+{
+    makeSession(std::nullopt);
+    int announcements = 0;
+    const auto subscription = model->changed().subscribe([&] { ++announcements; });
+    preferences->setPreference(APIKeyPreference::useLocalModels);
+    EXPECT_EQ(model->apiKeyPreference, APIKeyPreference::useLocalModels);
+    EXPECT_EQ(announcements, 1);
 }
 
 } // namespace
