@@ -57,6 +57,7 @@ constexpr char secondsPattern[] = "yyyy-MM-dd'T'HH:mm:ss";
 constexpr char dateOnlyPattern[] = "yyyy-MM-dd";
 constexpr char utcMillisecondsPattern[] = "yyyy-MM-dd HH:mm:ss.SSS";
 constexpr char utcSecondsPattern[] = "yyyy-MM-dd HH:mm:ss";
+constexpr char monthDayOnlyPattern[] = "MMM d";
 
 } // namespace
 
@@ -161,6 +162,7 @@ NUVLO_SHARED_FORMATTER(localSeconds, withPattern<secondsPattern>, true, current)
 NUVLO_SHARED_FORMATTER(localDateOnly, withPattern<dateOnlyPattern>, true, current)
 NUVLO_SHARED_FORMATTER(utcMilliseconds, withPattern<utcMillisecondsPattern>, true, utc)
 NUVLO_SHARED_FORMATTER(utcSeconds, withPattern<utcSecondsPattern>, true, utc)
+NUVLO_SHARED_FORMATTER(monthDayInUTC, withPattern<monthDayOnlyPattern>, false, utc)
 
 #undef NUVLO_SHARED_FORMATTER
 

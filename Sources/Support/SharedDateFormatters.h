@@ -70,6 +70,8 @@ const SharedDateFormatter& localSeconds();
 const SharedDateFormatter& localDateOnly();
 const SharedDateFormatter& utcMilliseconds();
 const SharedDateFormatter& utcSeconds();
+// "MMM d" in the user's locale, in UTC.
+const SharedDateFormatter& monthDayInUTC();
 
 // A non-lenient formatter of `pattern` in `locale`, without a time zone of its own.
 std::unique_ptr<icu::DateFormat> patternFormatter(const char* pattern, const icu::Locale& locale);

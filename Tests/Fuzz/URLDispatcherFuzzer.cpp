@@ -25,8 +25,10 @@ URLDispatcherFuzzer::URLDispatcherFuzzer()
     , notificationTap(env.platform().notifications->addObserver(
           std::string(URLDispatcher::mcpConnectionCompletedNotification), [](const platform::Notification&) {}))
 {
-    dispatcher.onSignInCompletion = [](const URLDispatcher::QueryItems&) {};
-    dispatcher.onChatWorkspaceOAuthCompletion = [](const URLDispatcher::QueryItems&) {};
+    dispatcher.handOverSignIn = [](AuthTokens) -> boost::asio::awaitable<void> { co_return; };
+    dispatcher.completeSlackOAuth = [](std::string, std::string) -> boost::asio::awaitable<SlackOAuthCompleteResponse> {
+        co_return SlackOAuthCompleteResponse{"ok", std::nullopt, std::nullopt};
+    };
 }
 
 void URLDispatcherFuzzer::open(const std::vector<std::string>& urls)

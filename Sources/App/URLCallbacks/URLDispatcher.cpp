@@ -1,13 +1,20 @@
 #include "App/URLCallbacks/URLDispatcher.h"
 
 #include <optional>
+#include <typeinfo>
 
 #include <boost/json/object.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
+#include <fmt/format.h>
 
+#include "App/URLCallbacks/CallbackQuery.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/Connections/ConnectionSignInAPI.h"
+#include "Services/Auth/AuthService.h"
 #include "Support/LogRedactor.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -15,9 +22,15 @@ namespace nuvlo {
 
 namespace {
 
-constexpr std::string_view dispatcherLogContext = "URLDispatcher";
+constexpr std::string_view callbackLogContext = "AppDelegate";
+constexpr std::int64_t defaultSignInExpiry = 900;
 
-std::optional<boost::urls::url_view> parsed(std::string_view url)
+void trace(std::string_view message)
+{
+    DevLogger::shared().info(message, callbackLogContext);
+}
+
+std::optional<boost::urls::url_view> parsedCallback(std::string_view url)
 {
     auto result = boost::urls::parse_uri(url);
     if (!result)
@@ -25,20 +38,56 @@ std::optional<boost::urls::url_view> parsed(std::string_view url)
     return *result;
 }
 
-URLDispatcher::QueryItems queryItems(std::string_view url)
+std::string_view presence(const std::optional<std::string>& token)
 {
-    URLDispatcher::QueryItems items;
-    if (const auto view = parsed(url)) {
-        for (const auto& param : view->params())
-            items[param.key] = param.has_value ? param.value : std::string();
-    }
-    return items;
+    return token ? "present" : "MISSING";
 }
 
-void complete(const URLDispatcher::Completion& completion, std::string_view url)
+boost::asio::awaitable<void> handOver(URLDispatcher::SignInHandOver handOverSignIn, AuthTokens tokens)
 {
-    if (completion)
-        completion(queryItems(url));
+    try {
+        auto handingOver = handOverSignIn(std::move(tokens));
+        co_await std::move(handingOver);
+        trace("Browser sign-in completed");
+    } catch (const std::exception& error) {
+        trace(fmt::format("Browser sign-in failed: {} ({})", error.what(), typeid(error).name()));
+    }
+}
+
+boost::json::object slackOutcome(const SlackOAuthCompleteResponse& answer)
+{
+    boost::json::object userInfo{{"status", answer.status}, {"connector_id", "slack"}};
+    if (answer.connection)
+        userInfo["connection_id"] = answer.connection->id;
+    if (answer.message)
+        userInfo["message"] = *answer.message;
+    return userInfo;
+}
+
+boost::json::object slackFailure(std::string message)
+{
+    return {{"status", "error"}, {"message", std::move(message)}, {"connector_id", "slack"}};
+}
+
+void postCompletion(const std::shared_ptr<platform::NotificationCenter>& notifications, boost::json::object userInfo)
+{
+    if (notifications)
+        notifications->post(std::string(URLDispatcher::mcpConnectionCompletedNotification), std::move(userInfo));
+}
+
+boost::asio::awaitable<void> finishSlackOAuth(std::shared_ptr<platform::NotificationCenter> notifications,
+                                              URLDispatcher::SlackCompletion complete, std::string state, std::string code)
+{
+    boost::json::object outcome;
+    try {
+        auto completing = complete(std::move(state), std::move(code));
+        const auto answer = co_await std::move(completing);
+        outcome = slackOutcome(answer);
+    } catch (const std::exception& error) {
+        DevLogger::shared().error(fmt::format("[AppDelegate] Failed to complete Slack OAuth: {}", error.what()), callbackLogContext);
+        outcome = slackFailure(fmt::format("Slack sign-in could not be completed: {}", error.what()));
+    }
+    postCompletion(notifications, std::move(outcome));
 }
 
 } // namespace
@@ -46,6 +95,14 @@ void complete(const URLDispatcher::Completion& completion, std::string_view url)
 URLDispatcher& URLDispatcher::shared()
 {
     static URLDispatcher dispatcher(nullptr);
+    static const bool wired = [] {
+        dispatcher.handOverSignIn = [](AuthTokens tokens) { return AuthService::shared().completeOAuthWithTokens(std::move(tokens)); };
+        dispatcher.completeSlackOAuth = [](std::string state, std::string code) {
+            return nuvlo::completeSlackOAuth(APIClient::shared(), std::move(state), std::move(code));
+        };
+        return true;
+    }();
+    (void)wired;
     return dispatcher;
 }
 
@@ -54,9 +111,11 @@ URLDispatcher::URLDispatcher(std::shared_ptr<platform::NotificationCenter> notif
 {
 }
 
+URLDispatcher::~URLDispatcher() = default;
+
 URLDispatcher::Route URLDispatcher::route(std::string_view url)
 {
-    const auto view = parsed(url);
+    const auto view = parsedCallback(url);
     if (!view || view->scheme() != "nuvlo")
         return Route::ignored;
     const auto host = view->host();
@@ -72,9 +131,15 @@ URLDispatcher::Route URLDispatcher::route(std::string_view url)
 
 void URLDispatcher::open(const std::vector<std::string>& urls)
 {
-    for (const auto& url : urls) {
-        DevLogger::shared().info("Opening URL: " + LogRedactor::url(url), dispatcherLogContext);
-        dispatch(url);
+    if (urls.empty()) {
+        DevLogger::shared().warning("Asked to open no URLs", callbackLogContext);
+        return;
+    }
+    trace(fmt::format("Opening {} URL(s)", urls.size()));
+    for (std::size_t index = 0; index < urls.size(); ++index) {
+        trace(fmt::format("Opening URL {}: {}", index + 1, LogRedactor::url(urls[index])));
+        dispatch(urls[index]);
+        trace(fmt::format("Handled URL {}", index + 1));
     }
 }
 
@@ -83,26 +148,87 @@ URLDispatcher::Route URLDispatcher::dispatch(std::string_view url)
     const auto to = route(url);
     switch (to) {
     case Route::signInCompletion:
-        complete(onSignInCompletion, url);
+        handleAuthCallback(url);
+        break;
+    case Route::toolConnectionCompletion:
+        handleMCPConnectionComplete(url);
         break;
     case Route::chatWorkspaceOAuthCompletion:
-        complete(onChatWorkspaceOAuthCompletion, url);
+        handleSlackOAuthCallback(url);
         break;
-    case Route::toolConnectionCompletion: {
-        boost::json::object userInfo;
-        for (const auto& [name, value] : queryItems(url))
-            userInfo[name] = value;
-        auto notifications = notifications_;
-        if (!notifications && platform::hasEnvironment())
-            notifications = platform::environment().notifications;
-        if (notifications)
-            notifications->post(std::string(mcpConnectionCompletedNotification), std::move(userInfo));
-        break;
-    }
     case Route::ignored:
         break;
     }
     return to;
+}
+
+void URLDispatcher::handleAuthCallback(std::string_view url)
+{
+    const auto query = CallbackQuery::of(url);
+    if (!query) {
+        trace("Sign-in callback without query items");
+        return;
+    }
+    trace(fmt::format("Sign-in callback with {} query item(s)", query->size()));
+    const auto accessToken = query->last("access_token");
+    const auto refreshToken = query->last("refresh_token");
+    if (!accessToken || !refreshToken) {
+        trace(fmt::format("Sign-in callback incomplete: access token {}, refresh token {}", presence(accessToken),
+                          presence(refreshToken)));
+        return;
+    }
+    trace(fmt::format("Sign-in callback tokens: access {} characters, refresh {} characters", accessToken->size(),
+                      refreshToken->size()));
+    if (!handOverSignIn)
+        return;
+    AuthTokens tokens{*accessToken, *refreshToken, "bearer", query->lastInteger("expires_in").value_or(defaultSignInExpiry)};
+    tasks().spawn("browser sign-in hand-over", handOver(handOverSignIn, std::move(tokens)));
+}
+
+void URLDispatcher::handleMCPConnectionComplete(std::string_view url)
+{
+    boost::json::object userInfo;
+    if (const auto query = CallbackQuery::of(url))
+        for (const auto& [name, value] : query->valued())
+            userInfo[name] = value;
+    if (!userInfo.contains("status"))
+        userInfo["status"] = "ok";
+    postCompletion(notificationCenter(), std::move(userInfo));
+}
+
+void URLDispatcher::handleSlackOAuthCallback(std::string_view url)
+{
+    const auto query = CallbackQuery::of(url);
+    const auto item = [&query](std::string_view name) { return query ? query->last(name) : std::nullopt; };
+    const auto code = item("code");
+    const auto state = item("state");
+    if (const auto error = item("error")) {
+        const auto description = item("error_description");
+        DevLogger::shared().warning(
+            fmt::format("[AppDelegate] Slack OAuth returned error: {} - {}", *error, description.value_or("")), callbackLogContext);
+        postCompletion(notificationCenter(), slackFailure(description.value_or(*error)));
+        return;
+    }
+    if (!code || !state || !completeSlackOAuth) {
+        DevLogger::shared().error("[AppDelegate] Slack OAuth callback missing code or state", callbackLogContext);
+        postCompletion(notificationCenter(), slackFailure("Slack did not return a usable authorization code."));
+        return;
+    }
+    tasks().spawn("Slack OAuth completion", finishSlackOAuth(notificationCenter(), completeSlackOAuth, *state, *code));
+}
+
+std::shared_ptr<platform::NotificationCenter> URLDispatcher::notificationCenter() const
+{
+    if (!notifications_ && platform::hasEnvironment())
+        return platform::environment().notifications;
+    return notifications_;
+}
+
+runtime::TaskScope& URLDispatcher::tasks()
+{
+    if (!tasks_)
+        tasks_ = std::make_unique<runtime::TaskScope>("URLDispatcher");
+    return *tasks_;
 }
 
 } // namespace nuvlo

@@ -1,17 +1,25 @@
-// Where the application's own callback URLs go: the account sign-in completion, the
-// tool-connection completion and the chat-workspace OAuth completion. Any other URL is ignored.
-// URLs are logged without their query or fragment, which carry tokens. Main thread only.
+// Where the application's own callback URLs go: the account's browser sign-in, the tool-connection
+// completion and the chat-workspace OAuth completion. Any other URL is ignored. A URL is traced by
+// its scheme, host and path only, and of the sign-in tokens only their lengths. Main thread only.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "Models/SlackOAuthCompleteResponse.h"
+#include "Services/Auth/AuthTokens.h"
+
 namespace nuvlo::platform {
 class NotificationCenter;
+}
+
+namespace nuvlo::runtime {
+class TaskScope;
 }
 
 namespace nuvlo {
@@ -21,28 +29,37 @@ public:
     static constexpr std::string_view mcpConnectionCompletedNotification = "NuvloMCPConnectionCompleted";
 
     enum class Route { signInCompletion, toolConnectionCompletion, chatWorkspaceOAuthCompletion, ignored };
-    // The URL's query items, percent-decoded; a repeated name keeps its last value.
-    using QueryItems = std::map<std::string, std::string>;
-    using Completion = std::function<void(const QueryItems& items)>;
+    // Hands the browser sign-in's tokens to the account session, which decides whether they end a
+    // sign-in it started; a failure is only traced.
+    using SignInHandOver = std::function<boost::asio::awaitable<void>(AuthTokens tokens)>;
+    // Asks the backend to finish the chat-workspace authorisation.
+    using SlackCompletion = std::function<boost::asio::awaitable<SlackOAuthCompleteResponse>(std::string state, std::string code)>;
 
-    // The process's dispatcher, posting on the installed platform's notification centre.
+    // The process's dispatcher, posting on the installed platform's notification centre, handing
+    // sign-ins to the process's account session and finishing the chat-workspace authorisation
+    // through the process's backend client.
     static URLDispatcher& shared();
     explicit URLDispatcher(std::shared_ptr<platform::NotificationCenter> notifications);
+    ~URLDispatcher();
 
-    // "nuvlo://auth/callback" (items access_token, refresh_token, expires_in).
-    Completion onSignInCompletion;
-    // "nuvlo://mcp/slack_oauth_callback" (items code, state, error, error_description).
-    Completion onChatWorkspaceOAuthCompletion;
+    SignInHandOver handOverSignIn;
+    SlackCompletion completeSlackOAuth;
 
-    // The application was asked to open `urls`: each is logged and dispatched, in order.
+    // The application was asked to open `urls`: each is dispatched in order.
     void open(const std::vector<std::string>& urls);
-    // "nuvlo://mcp/connection_complete" posts the notification with the query items as user info.
     Route dispatch(std::string_view url);
 
     static Route route(std::string_view url);
 
 private:
+    void handleAuthCallback(std::string_view url);
+    void handleMCPConnectionComplete(std::string_view url);
+    void handleSlackOAuthCallback(std::string_view url);
+    std::shared_ptr<platform::NotificationCenter> notificationCenter() const;
+    runtime::TaskScope& tasks();
+
     std::shared_ptr<platform::NotificationCenter> notifications_;
+    std::unique_ptr<runtime::TaskScope> tasks_;
 };
 
 } // namespace nuvlo

@@ -7,7 +7,6 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
-#include <boost/url/scheme.hpp>
 #include <boost/url/url.hpp>
 
 #include "Platform/Network/BodyFile.h"
@@ -18,6 +17,7 @@
 #include "Platform/Network/LineSplitter.h"
 #include "Platform/Network/NetworkCall.h"
 #include "Platform/Network/TcpConnect.h"
+#include "Platform/Network/URLOrigin.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/RunOn.h"
 
@@ -123,18 +123,6 @@ awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& contex
 bool isFollowedRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::uint16_t portOf(const boost::urls::url_view& url)
-{
-    return url.has_port() ? url.port_number() : boost::urls::default_port(url.scheme_id());
-}
-
-// Scheme, host and port, as a browser compares them (without case, the scheme's port when none is written).
-bool sameOrigin(const boost::urls::url_view& a, const boost::urls::url_view& b)
-{
-    return equalsIgnoringCase(a.scheme(), b.scheme()) && equalsIgnoringCase(a.encoded_host(), b.encoded_host())
-        && portOf(a) == portOf(b);
 }
 
 void redirect(HttpRequest& request, int status, std::string_view location)

@@ -9,6 +9,7 @@
 #include "App/URLCallbacks/GetURLEventHandler.h"
 #include "App/URLCallbacks/RuntimeDockIcon.h"
 #include "App/URLCallbacks/URLDispatcher.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/JSON/Coding.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/PlatformTestEnvironment.h"
@@ -28,7 +29,18 @@ class URLCallbacksTest : public PlatformTest {
 protected:
     URLCallbacksTest()
     {
-        dispatcher.onSignInCompletion = [this](const URLDispatcher::QueryItems& items) { signIns.push_back(items); };
+        dispatcher.handOverSignIn = [this](AuthTokens tokens) -> boost::asio::awaitable<void> {
+            signIns.push_back(std::move(tokens));
+            if (signInFailure)
+                throw std::runtime_error(*signInFailure);
+            co_return;
+        };
+        dispatcher.completeSlackOAuth = [this](std::string state, std::string code) -> boost::asio::awaitable<SlackOAuthCompleteResponse> {
+            slackCalls.emplace_back(std::move(state), std::move(code));
+            if (!slackAnswer)
+                throw std::runtime_error("backend unreachable");
+            co_return *slackAnswer;
+        };
     }
     ~URLCallbacksTest() override { NuvloRuntimeProfile::setCurrent(NuvloRuntimeProfile::normal()); }
 
@@ -50,7 +62,17 @@ protected:
     }
 
     URLDispatcher dispatcher{platform.notifications};
-    std::vector<URLDispatcher::QueryItems> signIns;
+    // The userInfo of every connection-completed notification so far.
+    std::vector<boost::json::object> completions() const { return *posted; }
+
+    std::vector<AuthTokens> signIns;
+    std::optional<std::string> signInFailure;
+    std::vector<std::pair<std::string, std::string>> slackCalls;
+    std::optional<SlackOAuthCompleteResponse> slackAnswer = SlackOAuthCompleteResponse{"ok", std::nullopt, std::nullopt};
+    std::shared_ptr<std::vector<boost::json::object>> posted = std::make_shared<std::vector<boost::json::object>>();
+    runtime::Subscription completionObserver = platform.notifications->addObserver(
+        std::string(URLDispatcher::mcpConnectionCompletedNotification),
+        [posted = posted](const platform::Notification& n) { posted->push_back(n.userInfo); });
     std::vector<DevLogEntry> devLog;
     runtime::Subscription devLogTap = DevLogger::shared().tap([this](const DevLogEntry& entry) { devLog.push_back(entry); });
 };
@@ -61,10 +83,9 @@ TEST_F(URLCallbacksTest, ASignInCallbackReachesItsCompletionOnceAndItsQueryIsNev
     const std::string callback =
         "nuvlo://auth/callback?access_token=tok%2Dsecret-1&refresh_token=refresh-secret-2&expires_in=3600#state-secret-3";
     ASSERT_TRUE(platform.application->receiveAppleEvent(getURLEvent(boost::json::value(callback))));
+    env.runUntilIdle();
 
-    ASSERT_EQ(signIns.size(), 1u);
-    EXPECT_EQ(signIns[0], (URLDispatcher::QueryItems{
-                              {"access_token", "tok-secret-1"}, {"refresh_token", "refresh-secret-2"}, {"expires_in", "3600"}}));
+    EXPECT_EQ(signIns, (std::vector<AuthTokens>{{"tok-secret-1", "refresh-secret-2", "bearer", 3600}}));
     const auto lines = logLines();
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
@@ -76,21 +97,24 @@ TEST_F(URLCallbacksTest, ASignInCallbackReachesItsCompletionOnceAndItsQueryIsNev
     EXPECT_TRUE(has("[INFO] 🚨 handleGetURLEvent called"));
     EXPECT_TRUE(has("🚨🚨🚨 Extracted URL: nuvlo://auth/callback"));
     EXPECT_TRUE(has("[INFO] 🚨 Extracted URL from AppleEvent: nuvlo://auth/callback"));
-    EXPECT_TRUE(has("[INFO] Opening URL: nuvlo://auth/callback"));
+    EXPECT_TRUE(has("[INFO] Opening URL 1: nuvlo://auth/callback"));
+    EXPECT_TRUE(has("[INFO] Sign-in callback tokens: access 12 characters, refresh 16 characters"));
+    EXPECT_TRUE(has("[INFO] Browser sign-in completed"));
+    for (const auto& entry : devLog)
+        EXPECT_EQ(entry.context, "AppDelegate") << entry.text;
 }
 
 TEST_F(URLCallbacksTest, AnOAuthCallbacksCodeAndStateAreNeitherLoggedNorPrinted)
 {
-    std::vector<URLDispatcher::QueryItems> oauth;
-    dispatcher.onChatWorkspaceOAuthCompletion = [&oauth](const URLDispatcher::QueryItems& items) { oauth.push_back(items); };
     registerHandler();
     const std::string callback = "nuvlo://mcp/slack_oauth_callback?code=c0de-secret-1&state=st4te-secret-2";
     ASSERT_TRUE(platform.application->receiveAppleEvent(getURLEvent(boost::json::value(callback))));
+    env.runUntilIdle();
 
-    ASSERT_EQ(oauth.size(), 1u);
+    EXPECT_EQ(slackCalls, (std::vector<std::pair<std::string, std::string>>{{"st4te-secret-2", "c0de-secret-1"}}));
     auto lines = logLines();
     lines.push_back(platform.processInfo->capturedOutput()->text());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[INFO] Opening URL: nuvlo://mcp/slack_oauth_callback"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[INFO] Opening URL 1: nuvlo://mcp/slack_oauth_callback"), lines.end());
     for (const auto& line : lines)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
@@ -137,22 +161,84 @@ TEST_F(URLCallbacksTest, TheDispatcherKnowsThreeCallbacksAndIgnoresEveryOtherURL
         EXPECT_EQ(URLDispatcher::route(url), route) << url;
 }
 
-TEST_F(URLCallbacksTest, EachCompletionGetsItsOwnQueryItems)
+TEST_F(URLCallbacksTest, ASignInCallbackReadsItsTokensByTheQueryRules)
 {
-    std::vector<URLDispatcher::QueryItems> oauth;
-    dispatcher.onChatWorkspaceOAuthCompletion = [&oauth](const URLDispatcher::QueryItems& items) { oauth.push_back(items); };
-    std::vector<boost::json::object> connections;
-    auto observer = platform.notifications->addObserver(std::string(URLDispatcher::mcpConnectionCompletedNotification),
-                                                        [&connections](const platform::Notification& n) {
-                                                            connections.push_back(n.userInfo);
-                                                        });
-    dispatcher.open({"nuvlo://mcp/connection_complete?server=files%20and%20folders",
-                     "nuvlo://mcp/slack_oauth_callback?code=c1&state=s1&error=&error_description=denied%2Bquietly",
+    struct Case {
+        std::string query;
+        std::optional<AuthTokens> handedOver;
+    };
+    const std::vector<Case> cases = {
+        {"access_token=a&refresh_token=r", AuthTokens{"a", "r", "bearer", 900}},
+        {"access_token=a&refresh_token=r&expires_in=abc&token_type=mac", AuthTokens{"a", "r", "bearer", 900}},
+        {"access_token=a&refresh_token=r&expires_in=", AuthTokens{"a", "r", "bearer", 900}},
+        {"access_token=a&refresh_token=r&expires_in=60&expires_in=%2B120&expires_in=12x", AuthTokens{"a", "r", "bearer", 120}},
+        {"access_token=a&refresh_token=r&expires_in=-5", AuthTokens{"a", "r", "bearer", -5}},
+        {"access_token=a&refresh_token=r&expires_in=9223372036854775808", AuthTokens{"a", "r", "bearer", 900}},
+        {"access_token=a&refresh_token=r&expires_in=+-5", AuthTokens{"a", "r", "bearer", 900}},
+        {"access_token=&refresh_token=r", AuthTokens{"", "r", "bearer", 900}},
+        {"access_token=a", std::nullopt},
+        {"access_token=a&refresh_token=r&access_token", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [query, handedOver] : cases) {
+        signIns.clear();
+        dispatcher.dispatch("nuvlo://auth/callback?" + query);
+        env.runUntilIdle();
+        EXPECT_EQ(signIns, handedOver ? std::vector<AuthTokens>{*handedOver} : std::vector<AuthTokens>{}) << query;
+    }
+    dispatcher.dispatch("nuvlo://auth/callback");
+    signInFailure = "refused-secret";
+    devLog.clear();
+    dispatcher.dispatch("nuvlo://auth/callback?access_token=a&refresh_token=r");
+    env.runUntilIdle();
+    ASSERT_FALSE(devLog.empty());
+    EXPECT_EQ(devLog.back().text.rfind("[INFO] Browser sign-in failed: refused-secret", 0), 0u) << devLog.back().text;
+}
+
+TEST_F(URLCallbacksTest, AToolConnectionCompletionPassesItsValuedItemsOn)
+{
+    dispatcher.open({"nuvlo://mcp/connection_complete", "nuvlo://mcp/connection_complete?status=error&message=denied%2Bquietly&flag&server=a&server=b",
                      "https://example.com/?access_token=x"});
-    EXPECT_EQ(connections, (std::vector<boost::json::object>{{{"server", "files and folders"}}}));
-    EXPECT_EQ(oauth, (std::vector<URLDispatcher::QueryItems>{
-                         {{"code", "c1"}, {"state", "s1"}, {"error", ""}, {"error_description", "denied+quietly"}}}));
+    EXPECT_EQ(completions(), (std::vector<boost::json::object>{
+                                 {{"status", "ok"}},
+                                 {{"status", "error"}, {"message", "denied+quietly"}, {"server", "b"}}}));
     EXPECT_TRUE(signIns.empty());
+}
+
+TEST_F(URLCallbacksTest, AChatWorkspaceCallbackAlwaysEndsInOneNotification)
+{
+    MCPConnection connection;
+    connection.id = "conn-1";
+    struct Case {
+        std::string query;
+        std::optional<SlackOAuthCompleteResponse> answer;
+        boost::json::object posted;
+        bool asksBackend;
+    };
+    const std::vector<Case> cases = {
+        {"code=c&state=s&error=access_denied&error_description=User%20said%20no", SlackOAuthCompleteResponse{"ok", {}, {}},
+         {{"status", "error"}, {"message", "User said no"}, {"connector_id", "slack"}}, false},
+        {"code=c&error=access_denied", SlackOAuthCompleteResponse{"ok", {}, {}},
+         {{"status", "error"}, {"message", "access_denied"}, {"connector_id", "slack"}}, false},
+        {"code=c", SlackOAuthCompleteResponse{"ok", {}, {}},
+         {{"status", "error"}, {"message", "Slack did not return a usable authorization code."}, {"connector_id", "slack"}}, false},
+        {"code=c&state=s&state", SlackOAuthCompleteResponse{"ok", {}, {}},
+         {{"status", "error"}, {"message", "Slack did not return a usable authorization code."}, {"connector_id", "slack"}}, false},
+        {"code=c&state=s", SlackOAuthCompleteResponse{"ok", {}, {}}, {{"status", "ok"}, {"connector_id", "slack"}}, true},
+        {"code=c&state=s", SlackOAuthCompleteResponse{"connected", connection, "Linked"},
+         {{"status", "connected"}, {"connector_id", "slack"}, {"connection_id", "conn-1"}, {"message", "Linked"}}, true},
+        {"code=c&state=s", std::nullopt,
+         {{"status", "error"}, {"message", "Slack sign-in could not be completed: backend unreachable"}, {"connector_id", "slack"}}, true},
+    };
+    for (const auto& [query, answer, expected, asksBackend] : cases) {
+        posted->clear();
+        slackCalls.clear();
+        slackAnswer = answer;
+        dispatcher.dispatch("nuvlo://mcp/slack_oauth_callback?" + query);
+        env.runUntilIdle();
+        EXPECT_EQ(completions(), std::vector<boost::json::object>{expected}) << query;
+        EXPECT_EQ(slackCalls.size(), asksBackend ? 1u : 0u) << query;
+    }
 }
 
 TEST_F(URLCallbacksTest, TheDockIconComesFromTheBundleOrStaysTheBundleIcon)
