@@ -10,13 +10,15 @@ namespace nuvlo::testing {
 
 namespace {
 
-int reservedLoopbackSocket()
+int reservedLoopbackSocket(bool listenable)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    if (fd >= 0 && (!listenable || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0)
+        && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return fd;
     if (fd >= 0)
         ::close(fd);
@@ -34,8 +36,8 @@ std::uint16_t boundPort(int fd)
 
 } // namespace
 
-ReservedLoopbackPort::ReservedLoopbackPort()
-    : socket_(reservedLoopbackSocket())
+ReservedLoopbackPort::ReservedLoopbackPort(bool listenable)
+    : socket_(reservedLoopbackSocket(listenable))
     , port_(boundPort(socket_))
 {
 }

@@ -75,7 +75,7 @@ TEST_P(ValidationSessionProcessTests, TheProbeSaysWhetherTheBackendAnsweredAndIs
     EXPECT_TRUE(eventually([&] {
         const auto requests = backend.requests();
         return std::any_of(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/health"; });
-    }));
+    })) << exit->error;
     EXPECT_EQ(fileContents(probeFile), probe);
 }
 

@@ -3,6 +3,12 @@
 // stopped and resumed, dropped connections and WebSocket peers that answer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -17,6 +23,19 @@ namespace {
 using namespace std::chrono_literals;
 using testing::RecordedRequest;
 using testing::ScriptedAnswer;
+
+// The error of binding a plain socket (as most programs bind) to the loopback port, or 0.
+int bindErrorOnLoopbackPort(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const int error = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
 
 class StandInBackendTests : public testing::BackendClientTest {
 protected:
@@ -143,7 +162,7 @@ TEST_F(StandInBackendTests, BoundedRecordKeepsTheRecentRequestsAndCountsThemAll)
     EXPECT_EQ(backend->requestCount(), 5u);
 }
 
-TEST_F(StandInBackendTests, StoppedListeningRefusesNewConnectionsUntilResumedOnTheSamePort)
+TEST_F(StandInBackendTests, StoppedListeningRefusesNewConnectionsAndKeepsThePortUntilResumedOnIt)
 {
     const auto port = backend->port();
     backend->stopListening();
@@ -153,6 +172,8 @@ TEST_F(StandInBackendTests, StoppedListeningRefusesNewConnectionsUntilResumedOnT
     } catch (const net::NetworkError& error) {
         EXPECT_EQ(error.kind(), net::NetworkFailure::refused) << error.what();
     }
+    // Meanwhile the port is still the stand-in's: a parallel test's process cannot take it.
+    EXPECT_EQ(bindErrorOnLoopbackPort(port), EADDRINUSE);
     backend->resumeListening();
     EXPECT_EQ(backend->port(), port);
     EXPECT_EQ(send("GET", "/health").status, 200);

@@ -70,7 +70,6 @@ void StandInBackend::Impl::listen()
     acceptor.set_option(tcp::acceptor::reuse_address(true));
     acceptor.bind({asio::ip::make_address_v4("127.0.0.1"), port});
     acceptor.listen();
-    port = acceptor.local_endpoint().port();
     asio::co_spawn(context, acceptLoop(this), asio::detached);
 }
 

@@ -131,7 +131,7 @@ public:
     // Returns once they are closed.
     void dropConnections();
     // New connections are refused until resumeListening(), which listens on the same port
-    // again; open connections go on. Both return once done.
+    // again (nobody else can take it meanwhile); open connections go on. Both return once done.
     void stopListening();
     void resumeListening();
 

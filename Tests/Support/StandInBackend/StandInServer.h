@@ -19,6 +19,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "Support/ReservedLoopbackPort.h"
 #include "Support/StandInBackend/BackendRoutes.h"
 #include "Support/StandInBackend/RouteTable.h"
 #include "Support/StandInBackend/StandInBackend.h"
@@ -48,7 +49,11 @@ struct StandInBackend::Impl {
     // Keeps the thread running while nothing listens (stopListening).
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> running{context.get_executor()};
     boost::asio::ip::tcp::acceptor acceptor{context};
-    std::uint16_t port = 0;
+    // The port stays the stand-in's while it does not listen: freed, another process (a parallel
+    // copy's stand-in, or a connection's local port) could take it, answer in its place and make
+    // the resumed listening fail.
+    ReservedLoopbackPort reservedPort{true};
+    std::uint16_t port = reservedPort.port();
     std::thread thread;
     std::atomic<std::size_t> pending{0};
 
