@@ -3,6 +3,8 @@
 // and the newest of overlapping updates being the only one answered.
 #include <atomic>
 
+#include "App/Wiring/ServiceWiring.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "SettingsShellTest.h"
 
@@ -182,6 +184,26 @@ TEST_F(HomePane, WithoutTheApplicationTheOpensFailAndTheReportSucceeds)
     EXPECT_EQ(send({{"type", "openPowerUserGuide"}, {"requestId", "g"}}),
               std::vector<boost::json::object>{homeResult("g", "error", "Unable to open the Capabilities Guide.")});
     EXPECT_EQ(send({{"type", "reportProblem"}, {"requestId", "r"}}), std::vector<boost::json::object>{homeResult("r", "success")});
+}
+
+TEST_F(HomePane, TheInstalledApplicationReportsByMailEvenWithoutABundle)
+{
+    ServiceWiring::install();
+    backend->script("POST", "/diagnostics/problem-report", {ScriptedAnswer::json(500, "{}")});
+    const auto events = send({{"type", "reportProblem"}, {"requestId", "r"}});
+    ServiceWiring::remove();
+    EXPECT_EQ(events, std::vector<boost::json::object>{homeResult("r", "success")});
+    const auto reports = requestsTo("/diagnostics/problem-report");
+    ASSERT_EQ(reports.size(), 1u);
+    const auto body = json::parse(reports[0].body).as_object();
+    EXPECT_EQ(body.at("source"), "settings_home");
+    EXPECT_TRUE(body.contains("app_version"));
+    EXPECT_TRUE(body.contains("macos_version"));
+    EXPECT_FALSE(body.contains("detail"));
+    const auto& opened = platform->workspace->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].starts_with("mailto:"));
+    EXPECT_NE(opened[0].find("nothing%20to%20attach"), std::string::npos);
 }
 
 TEST_F(HomePane, OfTwoOverlappingUpdatesOnlyTheSecondAnswers)
