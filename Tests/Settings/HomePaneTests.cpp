@@ -162,11 +162,33 @@ TEST_F(HomePane, TheMeetingSwitchGoesThroughItsViewModel)
     EXPECT_EQ(events[1], homeResult("t", "success"));
 }
 
-TEST_F(HomePane, AnUnlistedReasoningModelIsRefusedAtOnce)
+TEST_F(HomePane, AnApiReasoningModelWhileApiModelsAreOffIsRefusedAndALocalOneStored)
 {
+    backend->script("GET", "/models/installed", {ScriptedAnswer::json(200, R"({"llm": {"variants": {
+        "a": {"model_id": "local-alpha", "name": "alpha", "capabilities": ["reasoning"], "valid": true}}}})")});
+    backend->script("GET", "/settings/api_models/reasoning", {ScriptedAnswer::json(200, R"({"status": "success",
+        "api_models_enabled": true, "models": [{"id": "cloud", "name": "cloud", "display_name": "Cloud",
+        "provider": "openai", "is_api_model": true}]})")});
+    backend->seedSettings("/settings/models", R"({"persistence_duration": 300, "vision_model": "v", "language_model": "l",
+        "reasoning_model": "local-alpha", "transcription_model": "t", "use_api_models": false,
+        "close_assistant_session_on_insert": false, "assistant_output_paste_mode": "always", "use_region_selection": false,
+        "local_vision_fallback_enabled": true, "local_reasoning_fallback_model": "local-alpha"})");
+    ready(homeBridge);
+    drive();
+    const auto init = takeEvents(homePage);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].at("fields").at("reasoningModelsAvailable"), true);
+    EXPECT_EQ(init[0].at("fields").at("apiModels").as_array().size(), 1u);
+
     const auto events = send({{"type", "updateSelectedModel"}, {"requestId", "m"}, {"modelId", "cloud"}});
     EXPECT_EQ(events, std::vector<boost::json::object>{homeResult("m", "error", "That reasoning model is no longer available.")});
     EXPECT_TRUE(writesTo("/settings/models").empty());
+
+    const auto chosen = send({{"type", "updateSelectedModel"}, {"requestId", "l"}, {"modelId", "local-alpha"}});
+    EXPECT_EQ(writesTo("/settings/models").size(), 1u);
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].at("fields").at("selectedModelId"), "local-alpha");
+    EXPECT_EQ(chosen[1], homeResult("l", "success"));
 }
 
 TEST_F(HomePane, AnUnlistedTranscriptionModelIsRefusedWithoutASwap)
