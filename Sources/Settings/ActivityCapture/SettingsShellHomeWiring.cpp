@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
@@ -156,17 +158,19 @@ boost::asio::awaitable<HomeSettingsFields> SettingsShellWindowController::buildH
     const auto pending = homeSetupAssistantPendingStateModel;
     const auto reasoning = reasoningDefaultsViewModel;
     auto* api = &client_;
-    co_await pending->loadFromBackend(*api);
+    // The seven reads are in flight together; none of them fails.
+    using namespace boost::asio::experimental::awaitable_operators;
+    auto pendingRead = pending->loadFromBackend(*api);
     auto behaviorRead = homeRead([api] { return fetchHomeBehaviorSettings(*api); });
-    const auto behavior = co_await std::move(behaviorRead);
     auto captureRead = homeRead([api] { return getActivityCaptureSettings(*api); });
-    const auto capture = co_await std::move(captureRead);
     auto meetingRead = homeRead([api] { return getMeetingDetectionSettings(*api); });
-    const auto meeting = co_await std::move(meetingRead);
     auto suggestionsRead = homeRead([api] { return getAmbientSuggestionSettings(*api); });
-    const auto suggestions = co_await std::move(suggestionsRead);
-    co_await reasoning->loadReasoningModels();
-    auto transcription = co_await TranscriptionModelOption::loadAll(*api);
+    auto reasoningRead = reasoning->loadReasoningModels();
+    auto transcriptionRead = TranscriptionModelOption::loadAll(*api);
+    // The two without an answer go first: this Boost mishandles a tuple of answers joined to one without.
+    auto all = std::move(pendingRead) && std::move(reasoningRead) && std::move(behaviorRead) && std::move(captureRead) &&
+               std::move(meetingRead) && std::move(suggestionsRead) && std::move(transcriptionRead);
+    auto [behavior, capture, meeting, suggestions, transcription] = co_await std::move(all);
 
     if (behavior) {
         fields.backgroundBehaviorAvailable = true;
