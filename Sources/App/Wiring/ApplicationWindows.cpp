@@ -11,7 +11,10 @@
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Conversation/ConversationWidgetManager.h"
 #include "App/ModelDownload/GlobalModelDownloadMonitor.h"
+#include "App/PowerUserGuide/PowerUserGuideWindowController.h"
+#include "App/ProblemReport/ProblemReportService.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
@@ -204,6 +207,30 @@ boost::asio::awaitable<void> ApplicationWindows::refreshMeetingDetectionState()
     const auto manager = statusBarManager();
     if (manager)
         co_await manager->refreshMeetingDetectionState();
+}
+
+bool ApplicationWindows::openSetupAssistant()
+{
+    const auto delegate = AppDelegate::current();
+    if (delegate)
+        delegate->presentSetupAssistantWindowFromDelegate();
+    return delegate != nullptr;
+}
+
+bool ApplicationWindows::openPowerUserGuide()
+{
+    if (!AppDelegate::current())
+        return false;
+    PowerUserGuideWindowController::shared().show();
+    return true;
+}
+
+boost::asio::awaitable<void> ApplicationWindows::reportProblem(APIClient& client)
+{
+    const auto workspace = platform::environment().workspace;
+    auto reporting = ProblemReportService::report("settings_home", std::nullopt, true, ProblemReportDestination::mail, client,
+                                                  *workspace);
+    co_await std::move(reporting);
 }
 
 } // namespace nuvlo

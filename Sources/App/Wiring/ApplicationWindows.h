@@ -1,6 +1,6 @@
 // The application's windows as the services below it reach them: the hot keys, the event
 // socket's questions and actions, the backend's native commands and the transcription settings'
-// status refresh. Each answer is read from the windows as they are at the call, through the
+// status refresh, and the home pane's opens and problem report. Each answer is read from the windows as they are at the call, through the
 // application's delegate and the windows' owners.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "Services/EventSocket/NativeCommandWindows.h"
 #include "Services/Hotkeys/HotkeyWindows.h"
 #include "Settings/ActivityCapture/ActivityCaptureStatusItem.h"
+#include "Settings/ActivityCapture/HomeSettingsApplication.h"
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
 
 namespace nuvlo {
@@ -23,7 +24,8 @@ class ApplicationWindows final : public HotkeyWindows,
                                  public EventSocketWindows,
                                  public NativeCommandWindows,
                                  public MeetingDetectionStatusItem,
-                                 public ActivityCaptureStatusItem {
+                                 public ActivityCaptureStatusItem,
+                                 public HomeSettingsApplication {
 public:
     using SettingsWindow = std::function<SettingsShellWindowController&()>;
 
@@ -69,6 +71,11 @@ public:
 
     // The activity-capture pane.
     void updateActivityCaptureEnabledState(bool enabled) override;
+
+    // The home pane; both opens need the application's delegate.
+    bool openSetupAssistant() override;
+    bool openPowerUserGuide() override;
+    boost::asio::awaitable<void> reportProblem(APIClient& client) override;
 
 private:
     SettingsWindow settingsWindow_;

@@ -16,6 +16,7 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<NativeCommandWindows>::install(windows);
     Installed<MeetingDetectionStatusItem>::install(windows);
     Installed<ActivityCaptureStatusItem>::install(windows);
+    Installed<HomeSettingsApplication>::install(windows);
     ProfileEditorWindows::install(APIClient::shared());
     ReconciliationWorkspaceWindowController::installInLauncher(APIClient::shared());
 }
@@ -27,6 +28,7 @@ void ServiceWiring::remove()
     Installed<NativeCommandWindows>::install(nullptr);
     Installed<MeetingDetectionStatusItem>::install(nullptr);
     Installed<ActivityCaptureStatusItem>::install(nullptr);
+    Installed<HomeSettingsApplication>::install(nullptr);
     ProfileEditorLauncher::shared().install({});
     ReconciliationWorkspaceLauncher::shared().uninstall();
 }

@@ -1,5 +1,5 @@
-// The settings window's wiring of the activity-capture pane (its load, intents and the two
-// confirmations), and of the home pane, whose bridge reads only its ready message so far.
+// The settings window's wiring of the activity-capture pane: its load, intents and the two
+// confirmations.
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
@@ -8,7 +8,6 @@
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/TimeOfDay.h"
 
@@ -35,8 +34,6 @@ std::optional<runtime::WallTime> activityCaptureTimeToday(std::int64_t hour, std
 }
 
 } // namespace
-
-void SettingsShellWindowController::wireHomeSettingsWebView(const std::shared_ptr<ReactHomeSettingsWebView>&) {}
 
 std::shared_ptr<ActivityCaptureSettingsViewModel> SettingsShellWindowController::makeActivityCaptureViewModel(
     APIClient& client, const std::shared_ptr<WebSocketService>& eventSocket)

@@ -38,6 +38,8 @@
 #include "Settings/Permissions/PermissionsCommandSecurityPatch.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
+#include "Settings/ActivityCapture/HomeSettingsFields.h"
+#include "Settings/ActivityCapture/ReactHomeQuickToggleField.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
 #include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
@@ -456,6 +458,21 @@ private:
     // The contacts pane.
     boost::asio::awaitable<void> loadMacContactsAndSendInit();
     boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
+
+    // The home pane.
+    boost::asio::awaitable<void> loadHomeSettingsAndSendInit();
+    boost::asio::awaitable<HomeSettingsFields> buildHomeSettingsFields();
+    // Builds the fields under a new generation; none when a newer build started or the bridge is gone.
+    boost::asio::awaitable<std::optional<HomeSettingsFields>> buildCurrentHomeSettingsFields();
+    boost::asio::awaitable<void> performHomeToggleUpdate(std::string requestId, ReactHomeQuickToggleField field, bool value);
+    boost::asio::awaitable<bool> applyHomeToggle(ReactHomeQuickToggleField field, bool value);
+    boost::asio::awaitable<bool> putHomeBehaviorFlag(std::string key, bool value);
+    boost::asio::awaitable<void> performHomeSelectedModelUpdate(std::string requestId, std::string modelId);
+    boost::asio::awaitable<void> performHomeSelectedTranscriptionModelUpdate(std::string requestId, std::string modelId);
+    boost::asio::awaitable<void> performHomeReportProblem(std::string requestId);
+    bool isListedHomeReasoningModel(const std::string& modelId) const;
+    // A snapshot under the generation rule, then "success" or "error" with `failure`.
+    boost::asio::awaitable<void> answerHomeUpdate(std::string requestId, bool succeeded, std::string failure);
 
     // The skills pane.
     using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
