@@ -77,14 +77,17 @@ TEST_F(AmbientSuggestionsAPITests, StatusNeedsOnlyItsTwoFlags)
 TEST_F(AmbientSuggestionsAPITests, OutcomeReturnsTheSuggestionWhateverTheSuccess)
 {
     constexpr const char* path = "/ambient-suggestions/suggestions/abc/outcome";
-    const std::string suggestion = R"({"id":"abc","title":"Reply to Bo","status":"accepted"})";
+    const std::string suggestion =
+        R"({"suggestion_id":"abc","created_at":"2026-12-19T06:00:00Z","content_fingerprint":"f","app_name":"Mail",)"
+        R"("window_title":"Inbox","capability":"agent_task","suggestion_type":"reply","title":"Reply to Bo","summary":"S",)"
+        R"("instruction":"Reply","context_text":"","confidence":0.5,"outcome":"accepted","auto_execute_eligible":true})";
     backend->script("POST", path,
                     {ScriptedAnswer::json(200, R"({"success":false,"message":"late","suggestion":)" + suggestion + "}"),
                      ScriptedAnswer::json(200, R"({"success":true,"message":"ok"})"),
                      ScriptedAnswer::json(200, R"({"success":true,"suggestion":null})")});
     const auto accepted = run(updateAmbientSuggestionOutcome(client(), "abc", "accepted")).value();
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(accepted->content, json::parse(suggestion).as_object());
+    EXPECT_EQ(json::parse(json::encodeJSON(*accepted)), json::parse(suggestion));
     EXPECT_FALSE(run(updateAmbientSuggestionOutcome(client(), "abc", "rejected")).value());
     const auto error = run(updateAmbientSuggestionOutcome(client(), "abc", "rejected")).failureAs<json::DecodingError>();
     ASSERT_TRUE(error);
