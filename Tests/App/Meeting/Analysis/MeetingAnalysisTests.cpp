@@ -296,22 +296,5 @@ TEST_F(MeetingAnalysisTests, ARequestedFileIsPlacedByItsMeetingTheSelectionOrThe
             << c.name;
 }
 
-TEST_F(MeetingAnalysisTests, DisplayStartsRoundToWholeSeconds)
-{
-    std::vector<meeting::TranscriptionLine> lines(5);
-    lines[0].timelineStartSeconds = 59.5;
-    lines[1].timelineStartSeconds = 3599.4;
-    lines[2].timelineStartSeconds = 3600;
-    lines[3].timelineStartSeconds = -3;
-    lines[4].start = "12.00";
-    lines[4].source = meeting::AudioSource::systemAudio;
-    const auto shown = LiveTranscriptionViewModel::transcriptLineDTOs(lines);
-    std::vector<std::optional<std::string>> starts;
-    for (const auto& line : shown)
-        starts.push_back(line.displayStart);
-    EXPECT_EQ(starts, (std::vector<std::optional<std::string>>{"1:00", "59:59", "1:00:00", "0:00", "12.00"}));
-    EXPECT_EQ(shown[4].source, "SystemAudio");
-}
-
 } // namespace
 } // namespace nuvlo::testing

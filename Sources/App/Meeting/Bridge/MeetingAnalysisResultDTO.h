@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Windows/TranscriptLineDTO.h"
+#include "App/Meeting/Bridge/TranscriptLineDTO.h"
 #include "Models/MeetingAnalysisResult.h"
 
 namespace nuvlo::meeting {

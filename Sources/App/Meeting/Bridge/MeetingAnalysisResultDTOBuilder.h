@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Windows/MeetingAnalysisResultDTO.h"
+#include "App/Meeting/Bridge/MeetingAnalysisResultDTO.h"
 #include "Support/DateDisplayPreferenceStore.h"
 
 namespace nuvlo::meeting {

@@ -1,4 +1,4 @@
-#include "App/Meeting/Windows/MeetingAnalysisResultDTOBuilder.h"
+#include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
 
 #include "Support/DateFormattingUtils.h"
 
