@@ -241,7 +241,7 @@ TEST_F(MeetingAnalysisTests, AStoredResultOfAGroupShowsItsMembersLinesInTimeOrde
     complete(model().viewAnalysis("g", "a.json"));
     ASSERT_EQ(coordinator->shownResults().size(), 1u);
     std::vector<std::string> texts;
-    for (const auto& line : coordinator->shownResults()[0].transcript)
+    for (const auto& line : coordinator->shownResults()[0].transcript.value_or(std::vector<meeting::TranscriptLineDTO>{}))
         texts.push_back(line.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"system early", "mic part two", "mic late"}));
     // Not the meeting on screen: the stored details stand.
@@ -252,7 +252,7 @@ TEST_F(MeetingAnalysisTests, AStoredResultOfAGroupShowsItsMembersLinesInTimeOrde
     backend->script("GET", "/meetings/b", {ScriptedAnswer::json(500, "{}")});
     complete(model().viewAnalysis("g", "a.json"));
     ASSERT_EQ(coordinator->shownResults().size(), 2u);
-    EXPECT_TRUE(coordinator->shownResults()[1].transcript.empty());
+    EXPECT_FALSE(coordinator->shownResults()[1].transcript);
     EXPECT_TRUE(requestsTo("/meetings/c").size() == 1u);
 }
 
