@@ -2,14 +2,13 @@
 // the transcript lines beside it (merged for a grouped meeting) and the meeting details the user
 // typed in the session, handed to the session's coordinator.
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
 
 #include "App/Meeting/History/PastMeetingMembers.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Windows/MeetingAnalysisResultDTOBuilder.h"
+#include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
+#include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Services/Meetings/MeetingsAPI.h"
 #include "Support/DateDisplayPreferenceStore.h"
@@ -23,16 +22,6 @@ const MeetingListItem* firstListedMeeting(const std::vector<MeetingListItem>& ro
 {
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const MeetingListItem& row) { return row.id == id; });
     return found == rows.end() ? nullptr : &*found;
-}
-
-// "m:ss" below an hour, else "h:mm:ss", of the rounded seconds; never negative.
-std::string displayStart(double seconds)
-{
-    const double rounded = std::max(0.0, std::round(seconds));
-    const auto whole = static_cast<long long>(std::min(rounded, 9.0e15));
-    if (whole < 3600)
-        return fmt::format("{}:{:02}", whole / 60, whole % 60);
-    return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
 bool belongsToViewedMeeting(const std::optional<std::string>& resultMeetingId,
@@ -111,11 +100,11 @@ LiveTranscriptionViewModel::transcriptLineDTOsForAnalysis(std::string meetingId)
     try {
         if (members.size() > 1) {
             auto grouped = groupedTranscriptLines(std::move(members));
-            lines = transcriptLineDTOs(co_await std::move(grouped));
+            lines = TranscriptLineDTOBuilder::build(co_await std::move(grouped));
         } else {
             auto fetch = getMeeting(client(), meetingId);
             const auto [metadata, transcript] = co_await std::move(fetch);
-            lines = transcriptLineDTOs(linesFromTranscript(transcript, AudioSource::microphone, 0, metadata.isPostProcessed));
+            lines = TranscriptLineDTOBuilder::build(linesFromTranscript(transcript, AudioSource::microphone, 0, metadata.isPostProcessed));
         }
     } catch (const std::exception&) {
     }
@@ -141,27 +130,6 @@ boost::asio::awaitable<std::vector<TranscriptionLine>> LiveTranscriptionViewMode
     co_return lines;
 }
 
-std::vector<TranscriptLineDTO> LiveTranscriptionViewModel::transcriptLineDTOs(const std::vector<TranscriptionLine>& lines)
-{
-    std::vector<TranscriptLineDTO> shown;
-    shown.reserve(lines.size());
-    for (const auto& line : lines) {
-        TranscriptLineDTO dto;
-        dto.id = line.id;
-        dto.text = line.text;
-        dto.speakerId = line.speakerID;
-        dto.isInterim = line.isInterim;
-        dto.displayStart = line.timelineStartSeconds ? std::optional(displayStart(*line.timelineStartSeconds)) : line.start;
-        dto.timelineStartSeconds = line.timelineStartSeconds;
-        dto.timelineEndSeconds = line.timelineEndSeconds;
-        if (line.source)
-            dto.source = *line.source == AudioSource::microphone ? "Microphone" : "SystemAudio";
-        dto.lineComplete = line.lineComplete;
-        shown.push_back(std::move(dto));
-    }
-    return shown;
-}
-
 std::optional<std::vector<std::string>> LiveTranscriptionViewModel::analysisDisplayParticipants(
     const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
     const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants)
@@ -179,7 +147,7 @@ void LiveTranscriptionViewModel::showAnalysisResults(const MeetingAnalysisResult
     if (!coordinator)
         return;
     auto dto = MeetingAnalysisResultDTOBuilder::build(result, std::move(filename),
-                                                      transcript ? std::move(*transcript) : transcriptLineDTOs(transcriptionLines.get()));
+                                                      transcript ? std::move(*transcript) : TranscriptLineDTOBuilder::build(transcriptionLines.get()));
     const std::vector<std::optional<std::string>> viewed{
         selectedMeetingId.get(), microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get()};
     const bool ours = belongsToViewedMeeting(dto.meetingId, viewed);

@@ -42,7 +42,7 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
-#include "App/Meeting/Windows/TranscriptLineDTO.h"
+#include "App/Meeting/Bridge/TranscriptLineDTO.h"
 #include "Models/AnalysisMetadataEntry.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
@@ -367,7 +367,6 @@ public:
     static std::optional<std::vector<std::string>> analysisDisplayParticipants(
         const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
         const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants);
-    static std::vector<TranscriptLineDTO> transcriptLineDTOs(const std::vector<TranscriptionLine>& lines);
     boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>> transcriptLineDTOsForAnalysis(std::string meetingId);
 
     // Transcript segments, order and the timeline splice.

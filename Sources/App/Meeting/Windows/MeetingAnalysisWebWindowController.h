@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "App/Meeting/Windows/MeetingAnalysisResultDTO.h"
+#include "App/Meeting/Bridge/MeetingAnalysisResultDTO.h"
 
 namespace nuvlo::meeting {
 

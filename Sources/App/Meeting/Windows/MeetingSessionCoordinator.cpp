@@ -1,5 +1,6 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 
+#include "App/Meeting/Bridge/MeetingActionProposalDTOBuilder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "Platform/Application.h"
@@ -63,8 +64,10 @@ MeetingAnalysisWebWindowController& MeetingSessionCoordinator::analysisWindowCon
 void MeetingSessionCoordinator::showAnalysisResult(MeetingAnalysisResultDTO result)
 {
     ensureSession();
-    proposalStore_ = MeetingActionProposalStore::make(result.result.suggestedActions.value_or(std::vector<MeetingActionProposal>{}),
-                                                      result.meetingId, result.filename, stores_);
+    std::vector<MeetingActionProposal> proposals;
+    for (const auto& row : result.suggestedActions.value_or(std::vector<MeetingActionProposalDTO>{}))
+        proposals.push_back(MeetingActionProposalDTOBuilder::stored(row));
+    proposalStore_ = MeetingActionProposalStore::make(std::move(proposals), result.meetingId, result.filename, stores_);
     tasks_.spawn("refresh linked proposal work",
                  // The store lives until its refresh ends, even when another result replaces it.
                  [](std::shared_ptr<MeetingActionProposalStore> store) -> boost::asio::awaitable<void> {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "App/Meeting/Analysis/MeetingActionProposalStore.h"
-#include "App/Meeting/Windows/MeetingAnalysisResultDTO.h"
+#include "App/Meeting/Bridge/MeetingAnalysisResultDTO.h"
 #include "App/Meeting/Windows/MeetingAnalysisWebWindowController.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"

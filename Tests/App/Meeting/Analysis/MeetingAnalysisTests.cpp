@@ -241,7 +241,7 @@ TEST_F(MeetingAnalysisTests, AStoredResultOfAGroupShowsItsMembersLinesInTimeOrde
     complete(model().viewAnalysis("g", "a.json"));
     ASSERT_EQ(coordinator->shownResults().size(), 1u);
     std::vector<std::string> texts;
-    for (const auto& line : coordinator->shownResults()[0].transcript)
+    for (const auto& line : coordinator->shownResults()[0].transcript.value_or(std::vector<meeting::TranscriptLineDTO>{}))
         texts.push_back(line.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"system early", "mic part two", "mic late"}));
     // Not the meeting on screen: the stored details stand.
@@ -252,7 +252,7 @@ TEST_F(MeetingAnalysisTests, AStoredResultOfAGroupShowsItsMembersLinesInTimeOrde
     backend->script("GET", "/meetings/b", {ScriptedAnswer::json(500, "{}")});
     complete(model().viewAnalysis("g", "a.json"));
     ASSERT_EQ(coordinator->shownResults().size(), 2u);
-    EXPECT_TRUE(coordinator->shownResults()[1].transcript.empty());
+    EXPECT_FALSE(coordinator->shownResults()[1].transcript);
     EXPECT_TRUE(requestsTo("/meetings/c").size() == 1u);
 }
 
@@ -294,23 +294,6 @@ TEST_F(MeetingAnalysisTests, ARequestedFileIsPlacedByItsMeetingTheSelectionOrThe
                                                                           {"listed.json", "f.json"}, rows, failed),
                   c.expected)
             << c.name;
-}
-
-TEST_F(MeetingAnalysisTests, DisplayStartsRoundToWholeSeconds)
-{
-    std::vector<meeting::TranscriptionLine> lines(5);
-    lines[0].timelineStartSeconds = 59.5;
-    lines[1].timelineStartSeconds = 3599.4;
-    lines[2].timelineStartSeconds = 3600;
-    lines[3].timelineStartSeconds = -3;
-    lines[4].start = "12.00";
-    lines[4].source = meeting::AudioSource::systemAudio;
-    const auto shown = LiveTranscriptionViewModel::transcriptLineDTOs(lines);
-    std::vector<std::optional<std::string>> starts;
-    for (const auto& line : shown)
-        starts.push_back(line.displayStart);
-    EXPECT_EQ(starts, (std::vector<std::optional<std::string>>{"1:00", "59:59", "1:00:00", "0:00", "12.00"}));
-    EXPECT_EQ(shown[4].source, "SystemAudio");
 }
 
 } // namespace

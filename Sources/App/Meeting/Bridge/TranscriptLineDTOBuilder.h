@@ -1,0 +1,20 @@
+// The transcript lines of the meeting pages, with the start time shown beside each line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "App/Meeting/Bridge/TranscriptLineDTO.h"
+#include "App/Meeting/Recorder/TranscriptionLine.h"
+
+namespace nuvlo::meeting {
+
+struct TranscriptLineDTOBuilder {
+    // One record per line, in order.
+    static std::vector<TranscriptLineDTO> build(const std::vector<TranscriptionLine>& lines);
+    static TranscriptLineDTO line(const TranscriptionLine& line);
+    // "m:ss" below an hour, else "h:mm:ss", of the seconds rounded half away from zero; never negative.
+    static std::string displayStart(double seconds);
+};
+
+} // namespace nuvlo::meeting
