@@ -3,32 +3,20 @@
 // completes it. No operation fails to its caller. Main thread only.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include <boost/asio/awaitable.hpp>
 
 #include "Models/MeetingDetectionSettingsData.h"
+#include "Settings/Shell/FeatureSwitchSettings.h"
 
 namespace nuvlo {
 
-class APIClient;
-
-class MeetingDetectionSettingsViewModel {
+class MeetingDetectionSettingsViewModel : public FeatureSwitchSettings<MeetingDetectionSettingsData> {
 public:
-    explicit MeetingDetectionSettingsViewModel(APIClient& client) : client_(client) {}
-
-    std::optional<MeetingDetectionSettingsData> settings;
-    bool enabled = false;
-    // Callers clear it before an update and read it after.
-    std::optional<std::string> statusMessage;
+    explicit MeetingDetectionSettingsViewModel(APIClient& client);
 
     boost::asio::awaitable<void> load();
     // Shows the new value at once and returns to the old one when the backend refuses it.
     boost::asio::awaitable<void> updateEnabled(bool value);
-
-private:
-    APIClient& client_;
 };
 
 } // namespace nuvlo

@@ -3,32 +3,20 @@
 // completes it. No operation fails to its caller. Main thread only.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include <boost/asio/awaitable.hpp>
 
 #include "Models/AmbientSuggestionSettingsData.h"
+#include "Settings/Shell/FeatureSwitchSettings.h"
 
 namespace nuvlo {
 
-class APIClient;
-
-class AmbientSuggestionSettingsViewModel {
+class AmbientSuggestionSettingsViewModel : public FeatureSwitchSettings<AmbientSuggestionSettingsData> {
 public:
-    explicit AmbientSuggestionSettingsViewModel(APIClient& client) : client_(client) {}
-
-    std::optional<AmbientSuggestionSettingsData> settings;
-    bool enabled = false;
-    // Callers clear it before an update and read it after.
-    std::optional<std::string> statusMessage;
+    explicit AmbientSuggestionSettingsViewModel(APIClient& client);
 
     boost::asio::awaitable<void> load();
     // Shows the new value at once and returns to the old one when the backend refuses it.
     boost::asio::awaitable<void> updateAmbientSuggestionsEnabled(bool value);
-
-private:
-    APIClient& client_;
 };
 
 } // namespace nuvlo
