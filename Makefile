@@ -1,8 +1,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-# A test spends much of its time waiting on the processes it starts and on their settling, so
-# twice as many tests run at once as there are build jobs (on 2 cores: 42 s against 75 s).
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# A test spends much of its time waiting on the processes it starts and on their settling, so on a
+# small machine twice as many tests run at once as there are build jobs (on 2 cores: 42 s against
+# 75 s); on a larger one that many at once starves the timing of the tests that start processes.
+TEST_JOBS ?= $(shell n=$(JOBS); echo $$(( n < 4 ? 2 * n : n )))
 RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 # Worktrees of one checkout share compiled objects when ccache is present.
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
