@@ -16,6 +16,8 @@ SkillWindowsTest::SkillWindowsTest()
           platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.path().string()}}),
           std::make_shared<platform::headless::CapturedOutputStream>()))
 {
+    // A resource folder of the test's own: a test that removes a page touches no other process's.
+    platform->mainBundle->setResourcePath(home.path() / "Resources");
     platform::installEnvironment(platform->environment());
     run(client().updatePortAndCheckStatus()).value();
     devLogTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) { devLog.push_back(entry); });

@@ -21,6 +21,8 @@ protected:
     VoiceModePanelTest()
     {
         scriptStatus(statusJSON(false, "downloading"));
+        // A resource folder of the test's own: a test that removes the page touches no other process's.
+        platform->mainBundle->setResourcePath(home.path() / "Resources");
         std::filesystem::create_directories(page().parent_path());
         std::ofstream(page()) << "<html></html>";
     }
