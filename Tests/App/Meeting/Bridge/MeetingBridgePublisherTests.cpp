@@ -133,6 +133,19 @@ TEST_F(MeetingBridgePublishing, ATranscriptChangeSendsItsPatchBeforeTheSessionDe
     drain();
     ASSERT_EQ(page->types(), (std::vector<std::string>{"transcriptDelta"}));
     EXPECT_EQ(page->events[0].transcriptPatch->upserts.size(), 2u);
+
+    // The same lines again: no event, and the next change is still diffed against what was sent.
+    page->clear();
+    auto same = model().transcriptionLines.get();
+    model().transcriptionLines.setAndPublish(same);
+    drain();
+    EXPECT_TRUE(page->events.empty());
+    same.pop_back();
+    model().transcriptionLines.set(same);
+    drain();
+    ASSERT_EQ(page->types(), (std::vector<std::string>{"transcriptDelta"}));
+    EXPECT_EQ(page->events[0].transcriptPatch->removedIDs, (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(page->events[0].transcriptPatch->upserts.empty());
 }
 
 TEST_F(MeetingBridgePublishing, ANewSelectionRaisesTheGenerationBeforeItsFirstEvent)
