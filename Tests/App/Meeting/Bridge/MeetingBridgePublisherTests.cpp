@@ -165,6 +165,13 @@ TEST_F(MeetingBridgePublishing, ANewSelectionRaisesTheGenerationBeforeItsFirstEv
 
     publisher().advanceSelectionGeneration();
     EXPECT_EQ(publisher().selectionGeneration(), before + 2);
+
+    // A snapshot right after a new selection, before its reconciliation, already carries it.
+    model().selectedMeetingId.set("m2");
+    publisher().sendSnapshot(page->token);
+    EXPECT_EQ(page->events.back().type, "snapshot");
+    EXPECT_EQ(page->events.back().selectionGeneration, before + 3);
+    EXPECT_EQ(page->events.back().ui->selectedMeetingId, "m2");
 }
 
 TEST_F(MeetingBridgePublishing, TheCompanionFlagReconcilesOnlyWhenItChanges)
@@ -242,10 +249,11 @@ TEST_F(MeetingBridgePublishing, AValidationErrorReachesEveryPageAtItsOwnRevision
     auto first = attach();
     auto second = attach();
     publisher().sendSnapshot(first->token);
+    const auto secondBefore = second->events.empty() ? 0 : second->events.back().revision;
     publisher().publishValidationError("invalid_meeting_id", "That meeting is gone.");
     EXPECT_EQ(first->arrivals.back(), "event:validationError@1");
     EXPECT_EQ(second->events.back().type, "validationError");
-    EXPECT_GT(second->events.back().revision, 1);
+    EXPECT_EQ(second->events.back().revision, secondBefore + 1);
     EXPECT_EQ(second->events.back().validationErrorMessage, "That meeting is gone.");
 }
 
