@@ -197,6 +197,9 @@ TEST_F(MeetingBridgePublishing, ThermalAndDateStyleChangesReconcile)
     drain();
     ASSERT_EQ(page->types(), (std::vector<std::string>{"sessionDelta"}));
     EXPECT_EQ(page->events[0].ui->thermalState, "serious");
+    platform->processInfo->setThermalState(platform::ThermalState::serious);
+    drain();
+    EXPECT_EQ(page->events.size(), 1u) << "the same state again is no change";
 
     model().analysisHistory.set({AnalysisMetadataEntry{"2024-05-01T10:00:00", "a.json", {"summary"}, "model-7b-chat"}});
     drain();
@@ -255,6 +258,20 @@ TEST_F(MeetingBridgePublishing, AValidationErrorReachesEveryPageAtItsOwnRevision
     EXPECT_EQ(second->events.back().type, "validationError");
     EXPECT_EQ(second->events.back().revision, secondBefore + 1);
     EXPECT_EQ(second->events.back().validationErrorMessage, "That meeting is gone.");
+}
+
+TEST_F(MeetingBridgePublishing, ASnapshotForAPageNotAttachedSendsNothingAndKeepsWhatIsPending)
+{
+    auto page = attach();
+    publisher().sendSnapshot(page->token);
+    page->clear();
+    model().meetingName.set("Pending");
+    publisher().sendSnapshot(meeting::MeetingPresentationToken{});
+    publisher().replayRecentFocusRequest(meeting::MeetingPresentationToken{}, env.clock().wallNow());
+    EXPECT_TRUE(page->events.empty());
+    drain();
+    ASSERT_EQ(page->types(), (std::vector<std::string>{"sessionDelta"}));
+    EXPECT_EQ(page->events[0].ui->meetingName, "Pending");
 }
 
 TEST_F(MeetingBridgePublishing, NothingIsSentOnceThePublisherIsGone)
