@@ -34,6 +34,7 @@ std::string_view toString(NetworkFailure kind)
     case NetworkFailure::tooManyRedirects: return "tooManyRedirects";
     case NetworkFailure::closedNormally: return "closedNormally";
     case NetworkFailure::closed: return "closed";
+    case NetworkFailure::secureConnectionFailed: return "secureConnectionFailed";
     case NetworkFailure::other: return "other";
     }
     return "other";

@@ -11,6 +11,7 @@
 #include "Services/Auth/AuthClient.h"
 #include "Services/Auth/AuthError.h"
 #include "Services/Auth/LoginKeychainItems.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Services/Settings/AuthSettingsAPI.h"
 
 namespace nuvlo {
@@ -48,7 +49,11 @@ bool isValidAddress(const std::string& text)
 
 AuthService& AuthService::shared()
 {
-    static AuthService service;
+    static AuthService& service = []() -> AuthService& {
+        static AuthService made;
+        made.startRestore();
+        return made;
+    }();
     return service;
 }
 
@@ -99,19 +104,16 @@ runtime::TaskScope& AuthService::tasks()
     return *tasks_;
 }
 
-void AuthService::info(std::string_view message) const
+void AuthService::write(platform::LogLevel level, std::string_view message) const
 {
     const auto log = configuration_.log ? configuration_.log : (platform::hasEnvironment() ? platform::environment().systemLog : nullptr);
     if (log)
-        platform::SystemLogger(log, "com.nuvlo.client", "AuthService").info(message);
+        platform::SystemLogger(log, "com.nuvlo.client", "AuthService").write(level, message);
 }
 
-void AuthService::error(std::string_view message) const
-{
-    const auto log = configuration_.log ? configuration_.log : (platform::hasEnvironment() ? platform::environment().systemLog : nullptr);
-    if (log)
-        platform::SystemLogger(log, "com.nuvlo.client", "AuthService").error(message);
-}
+void AuthService::info(std::string_view message) const { write(platform::LogLevel::info, message); }
+
+void AuthService::error(std::string_view message) const { write(platform::LogLevel::error, message); }
 
 boost::asio::awaitable<AuthUser> AuthService::fetchUser(std::string accessToken)
 {
@@ -165,8 +167,14 @@ AccountCredentialStore::ClearOutcome AuthService::signOutLocally()
     return outcome;
 }
 
+void AuthService::startRestore()
+{
+    tasks().spawn("session restore", restoreSession());
+}
+
 boost::asio::awaitable<void> AuthService::restoreSession()
 {
+    co_await loadAuthSettingsFromBackend();
     const auto stored = credentialStore_.load();
     if (!stored) {
         state_.set(AuthState::unauthenticated());
@@ -356,7 +364,7 @@ boost::asio::awaitable<void> AuthService::syncAuthSettingsToBackend()
         co_return;
     }
     AuthSettingsUpdate update;
-    update.apiKeyPreference = configuration_.apiKeyPreference ? configuration_.apiKeyPreference() : "nuvlo_cloud";
+    update.apiKeyPreference = apiKeyPreferenceValue();
     update.isAuthenticated = state_.get().isAuthenticated();
     if (currentUser_.get())
         update.userEmail = currentUser_.get()->email;
@@ -375,6 +383,33 @@ boost::asio::awaitable<void> AuthService::syncAuthSettingsToBackend()
     } catch (const std::exception& e) {
         error("Failed to sync auth settings to backend: " + describe(e));
     }
+}
+
+} // namespace nuvlo
+
+namespace nuvlo {
+
+APIKeyPreferenceManager* AuthService::preferenceManager() const
+{
+    if (configuration_.preferences)
+        return configuration_.preferences;
+    return configuration_.apiKeyPreference ? nullptr : &APIKeyPreferenceManager::shared();
+}
+
+std::string AuthService::apiKeyPreferenceValue() const
+{
+    if (configuration_.apiKeyPreference)
+        return configuration_.apiKeyPreference();
+    return std::string(rawValue(preferenceManager()->preference.get()));
+}
+
+boost::asio::awaitable<void> AuthService::loadAuthSettingsFromBackend()
+{
+    auto* manager = preferenceManager();
+    if (!manager)
+        co_return;
+    co_await manager->loadPreference();
+    write(platform::LogLevel::debug, "Auth settings loaded via APIKeyPreferenceManager");
 }
 
 } // namespace nuvlo

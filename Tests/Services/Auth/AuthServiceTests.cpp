@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "Platform/Headless/HeadlessPlatform.h"
 #include "Services/Auth/AuthError.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/Auth/AccountItemsInMemory.h"
 #include "Services/Auth/AuthService.h"
@@ -315,6 +317,42 @@ TEST_F(AuthServiceTest, AFailedSettingsRequestSkipsTheTokenStep)
     const auto lines = logLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("Failed to sync auth settings to backend: ", 0) == 0; }));
+}
+
+TEST_F(AuthServiceTest, AStartedRestoreLoadsThePreferenceFirstAndTheSyncSendsTheManagersValue)
+{
+    platform::headless::HeadlessPlatform headless(
+        platform::headless::HeadlessBundle::forExecutable(home.path() / "NuvloClient.app/Contents/MacOS/NuvloClient"),
+        platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.path().string()}}),
+        std::make_shared<platform::headless::CapturedOutputStream>());
+    platform::installEnvironment(headless.environment());
+    backend->script("GET", "/settings/auth",
+                    {ScriptedAnswer::json(200, R"({"status":"success","settings":{"api_key_preference":"local","is_authenticated":false}})"),
+                     ScriptedAnswer::json(200, R"({"status":"success","settings":{"api_key_preference":"own_keys","is_authenticated":false}})")});
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, signedInUser)});
+    const auto preferences = APIKeyPreferenceManager::make(client());
+    env.settle();
+    ASSERT_EQ(preferences->preference.get(), APIKeyPreference::useLocalModels);
+
+    AuthService::Configuration configuration;
+    configuration.accountServiceURL = accounts.url();
+    configuration.backend = &client();
+    configuration.preferences = preferences.get();
+    configuration.log = log;
+    credentialItems.store(StoredAccountCredentials{"a", "r"});
+    credentialItems.configure(configuration);
+    AuthService session(std::move(configuration));
+    session.startRestore();
+    run([](decltype(this) test) -> boost::asio::awaitable<void> {
+        while (test->requestsTo("/settings/auth/token").empty())
+            co_await runtime::sleepFor(100ms);
+    }(this)).value();
+
+    const auto settings = requestsTo("/settings/auth");
+    ASSERT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings[1].method, "GET") << "the restore's own load";
+    EXPECT_EQ(settings[2].body, R"({"api_key_preference":"own_keys","is_authenticated":true,"user_email":"a@example.com"})");
+    EXPECT_TRUE(logged("Session restored for: a@example.com"));
 }
 
 } // namespace
