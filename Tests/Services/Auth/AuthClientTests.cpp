@@ -175,7 +175,16 @@ TEST_F(AuthClientTest, HttpsReachesOnlyAServerCertifiedForTheHostByATrustedAutho
         EXPECT_EQ(run(client.startGoogleAuth()).value().authorizationUrl, "https://sign.in/x");
         ASSERT_EQ(backend->requestCount(), 1u);
         EXPECT_EQ(backend->requests().at(0).headers.get("Host"), "localhost:" + std::to_string(front.port()));
+        // A server that closes without TLS's closing word has cut the answer short.
+        backend->script("GET", "/auth/me", {ScriptedAnswer::dropped()});
+        try {
+            run(client.get("/auth/me", "t")).value();
+            ADD_FAILURE() << "a dropped answer succeeded";
+        } catch (const net::NetworkError& error) {
+            EXPECT_EQ(error.kind(), net::NetworkFailure::connectionLost) << error.what();
+        }
     }
+    const auto sent = backend->requestCount();
     struct Case {
         std::string name;
         std::string certifiedHost;
@@ -194,7 +203,7 @@ TEST_F(AuthClientTest, HttpsReachesOnlyAServerCertifiedForTheHostByATrustedAutho
         } catch (const net::NetworkError& error) {
             EXPECT_EQ(error.kind(), net::NetworkFailure::secureConnectionFailed) << name << ": " << error.what();
         }
-        EXPECT_EQ(backend->requestCount(), 1u) << name << ": nothing sent";
+        EXPECT_EQ(backend->requestCount(), sent) << name << ": nothing sent";
     }
 }
 

@@ -47,14 +47,6 @@ protected:
         return *service_;
     }
 
-    std::vector<RecordedRequest> accountRequestsTo(const std::string& path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (auto& request : accounts.requests())
-            if (request.path == path)
-                found.push_back(request);
-        return found;
-    }
     bool logged(const std::string& line) const
     {
         const auto lines = logLines();
@@ -86,7 +78,7 @@ TEST_F(AuthServiceTest, SigningInStoresTheTokensAndTellsTheBackend)
     EXPECT_EQ(requestsTo("/settings/auth").at(0).body,
               R"({"api_key_preference":"local","is_authenticated":true,"user_email":"a@example.com"})");
     EXPECT_EQ(requestsTo("/settings/auth/token").at(0).body, R"({"access_token":"acc-secret"})");
-    EXPECT_EQ(accountRequestsTo("/auth/me").at(0).headers.get("Authorization"), "Bearer acc-secret");
+    EXPECT_EQ(accounts.requestsTo("/auth/me").at(0).headers.get("Authorization"), "Bearer acc-secret");
     EXPECT_TRUE(logged("User logged in: a@example.com"));
     expectNoSecretLeft({"acc-secret", "ref-secret", "pass-secret"});
 }
@@ -118,7 +110,7 @@ TEST_F(AuthServiceTest, RestoreFallsBackToTheRefreshTokenOrSignsOut)
         run(session.restoreSession()).value();
         EXPECT_EQ(session.state().get(), AuthState::authenticated(*session.currentUser().get(), {"new-a", "new-r", "bearer", 900}));
         EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"new-a", "new-r"}));
-        const auto refresh = accountRequestsTo("/auth/refresh").at(0);
+        const auto refresh = accounts.requestsTo("/auth/refresh").at(0);
         EXPECT_FALSE(refresh.headers.contains("Authorization"));
         EXPECT_EQ(refresh.body, R"({"refresh_token":"old-r"})");
         EXPECT_TRUE(logged("Session refreshed for: a@example.com"));
@@ -211,7 +203,7 @@ TEST_F(AuthServiceTest, ASignInTheStoreKeepsDeletesTheOlderTokenItemsAndOneItCan
     credentialItems.failWrites = true;
     EXPECT_EQ(failure(run(session.login("a@example.com", "pw"))), "Network error: Failed to save to keychain");
     EXPECT_EQ(session.state().get(), AuthState::unauthenticated());
-    EXPECT_TRUE(accountRequestsTo("/auth/me").empty()) << "no user is fetched for tokens that were not kept";
+    EXPECT_TRUE(accounts.requestsTo("/auth/me").empty()) << "no user is fetched for tokens that were not kept";
     EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"mine-a", "mine-r"}));
     EXPECT_TRUE(credentialItems.items.contains(olderAccess) && credentialItems.items.contains(olderRefresh));
     EXPECT_EQ(requestsTo("/settings/auth/token").back().method, "DELETE");
@@ -278,8 +270,8 @@ TEST_F(AuthServiceTest, SignOutAndDeletionDuringAPendingSignInStillClearTheBacke
     run(session.logout()).value();
     EXPECT_EQ(requestsTo("/settings/auth").at(0).body, R"({"api_key_preference":"local","is_authenticated":false})");
     EXPECT_EQ(requestsTo("/settings/auth/token").at(0).method, "DELETE");
-    EXPECT_EQ(accountRequestsTo("/auth/logout").at(0).headers.get("Authorization"), "Bearer a");
-    EXPECT_EQ(accountRequestsTo("/auth/logout").at(0).body, "{}");
+    EXPECT_EQ(accounts.requestsTo("/auth/logout").at(0).headers.get("Authorization"), "Bearer a");
+    EXPECT_EQ(accounts.requestsTo("/auth/logout").at(0).body, "{}");
     EXPECT_EQ(session.credentialStore().load(), std::nullopt);
     EXPECT_TRUE(logged("User logged out"));
 

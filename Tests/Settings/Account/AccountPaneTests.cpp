@@ -39,6 +39,15 @@ protected:
     // The window with the pane's model over a session of the test's own, the page ready.
     void open(std::optional<StoredAccountCredentials> stored = std::nullopt)
     {
+        show(stored);
+        ready(accountHandler);
+        drive();
+        init = takeEvents(accountPageObject);
+    }
+
+    // The same before the page's ready message.
+    void show(const std::optional<StoredAccountCredentials>& stored)
+    {
         run(client().updatePortAndCheckStatus()).value();
         preferences = APIKeyPreferenceManager::make(client());
         AuthService::Configuration configuration;
@@ -55,9 +64,6 @@ protected:
         shell().show();
         drive();
         takeEvents(accountPageObject);
-        ready(accountHandler);
-        drive();
-        init = takeEvents(accountPageObject);
     }
 
     std::vector<boost::json::object> ask(boost::json::object body)
@@ -88,14 +94,6 @@ protected:
         return parts;
     }
 
-    std::vector<RecordedRequest> accountRequestsTo(const std::string& path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (auto& request : accounts.requests())
-            if (request.path == path)
-                found.push_back(request);
-        return found;
-    }
 
     StandInBackend accounts;
     AccountItemsInMemory credentialItems;
@@ -126,8 +124,8 @@ TEST_F(AccountPane, SignInTellsTheBackendAndASnapshotFollowsTheModelsLastChange)
     // The model reloads after 100 ms of quiet, fetches the usage, and then stays still.
     env.fastForwardBy(100ms);
     drive();
-    ASSERT_EQ(accountRequestsTo("/usage/current").size(), 1u);
-    EXPECT_EQ(accountRequestsTo("/usage/current")[0].headers.get("Authorization"), "Bearer a");
+    ASSERT_EQ(accounts.requestsTo("/usage/current").size(), 1u);
+    EXPECT_EQ(accounts.requestsTo("/usage/current")[0].headers.get("Authorization"), "Bearer a");
     EXPECT_TRUE(takeEvents(accountPageObject).empty()) << "not before 150 ms of quiet";
     env.fastForwardBy(150ms);
     const auto later = takeEvents(accountPageObject);
@@ -137,6 +135,40 @@ TEST_F(AccountPane, SignInTellsTheBackendAndASnapshotFollowsTheModelsLastChange)
     EXPECT_EQ(later[0].at("totalTokensFormatted"), "1.0K");
     EXPECT_EQ(later[0].at("totalCostFormatted"), "$3.50");
     EXPECT_EQ(later[0].at("currentPeriodFormatted"), "Mar 1 - Mar 31");
+}
+
+TEST_F(AccountPane, OnlyTheNewestOfTwoReadyMessagesSendsTheInit)
+{
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, paneUser)});
+    auto slowUsage = ScriptedAnswer::json(200, paneUsage);
+    slowUsage.delay = 5s;
+    accounts.script("GET", "/usage/current", {slowUsage});
+    show(StoredAccountCredentials{"a", "r"});
+    run(session->restoreSession()).value();
+    ready(accountHandler);
+    ready(accountHandler);
+    env.fastForwardBy(6s);
+    drive();
+    std::vector<boost::json::object> inits;
+    for (auto& event : takeEvents(accountPageObject))
+        if (event.at("type") == "init")
+            inits.push_back(event);
+    ASSERT_EQ(inits.size(), 1u);
+    EXPECT_EQ(inits[0].at("isAuthenticated"), true);
+    EXPECT_EQ(inits[0].at("totalTokensFormatted"), "1.0K") << "sent once the usage arrived";
+}
+
+TEST_F(AccountPane, ARequestWhoseTaskStartsAfterTheWindowClosedGetsNoAnswerAndReachesNothing)
+{
+    open();
+    ASSERT_TRUE(webView()->postScriptMessage(accountHandler,
+                                             boost::json::object{{"type", "requestLogin"}, {"requestId", "late"},
+                                                                 {"email", "a@example.com"}, {"password", "pw"}},
+                                             pageURL(), true));
+    shell().window()->close();
+    drive();
+    EXPECT_TRUE(takeEvents(accountPageObject).empty());
+    EXPECT_EQ(accounts.requestCount(), 0u);
 }
 
 TEST_F(AccountPane, ABurstOfModelChangesGivesOneSnapshotAfter150Milliseconds)
@@ -175,7 +207,7 @@ TEST_F(AccountPane, RegistrationChecksTheConfirmationFirstThenTheCharacterCount)
         EXPECT_EQ(outline(answered).front(), answer) << password;
         EXPECT_EQ(accounts.requestCount() > requestsBefore, answer == "intentResult success") << password;
     }
-    EXPECT_EQ(accountRequestsTo("/auth/register/email").back().body,
+    EXPECT_EQ(accounts.requestsTo("/auth/register/email").back().body,
               R"({"email":"a@example.com","password":")" + eightEmoji + R"("})");
 }
 
