@@ -49,12 +49,13 @@ bool isValidAddress(const std::string& text)
 
 AuthService& AuthService::shared()
 {
-    static AuthService& service = []() -> AuthService& {
-        static AuthService made;
-        made.startRestore();
+    // Never released: it lives as long as the program, and its creation starts the restore.
+    static AuthService* const service = [] {
+        auto* made = new AuthService();
+        made->startRestore();
         return made;
     }();
-    return service;
+    return *service;
 }
 
 AuthService::AuthService() : AuthService(Configuration{}) {}
@@ -384,10 +385,6 @@ boost::asio::awaitable<void> AuthService::syncAuthSettingsToBackend()
         error("Failed to sync auth settings to backend: " + describe(e));
     }
 }
-
-} // namespace nuvlo
-
-namespace nuvlo {
 
 APIKeyPreferenceManager* AuthService::preferenceManager() const
 {
