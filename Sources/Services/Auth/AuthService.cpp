@@ -61,7 +61,7 @@ AuthService& AuthService::shared()
 AuthService::AuthService() : AuthService(Configuration{}) {}
 
 AuthService::AuthService(Configuration configuration)
-    : configuration_(std::move(configuration)), credentialStore_(makeCredentialStore())
+    : configuration_(std::move(configuration)), keychainItems_(configuration_.log), credentialStore_(makeCredentialStore())
 {
 }
 
@@ -69,9 +69,12 @@ AccountCredentialStore AuthService::makeCredentialStore()
 {
     if (!configuration_.readItem) {
         // The separate items are the login keychain's; the pair itself lives in the vault.
+        const AccountKeychainItems* keychain = &keychainItems_;
         vaultAccountItems_ = std::make_unique<VaultAccountItems>(
             CredentialVault::shared(), LoginKeychainItems::namespaced(AccountCredentialStore::defaultAccountKey),
-            &LoginKeychainItems::read, &LoginKeychainItems::write, &LoginKeychainItems::delete_);
+            [keychain](const std::string& key) { return keychain->getFromKeychain(key); },
+            [keychain](const std::string& key, const std::string& value) { keychain->saveToKeychain(key, value); },
+            [keychain](const std::string& key) { keychain->deleteFromKeychain(key); });
         VaultAccountItems* items = vaultAccountItems_.get();
         configuration_.readItem = [items](const std::string& key) { return items->read(key); };
         configuration_.writeItem = [items](const std::string& key, const std::string& value) { items->write(key, value); };

@@ -15,6 +15,7 @@
 
 #include "Platform/Runtime/Observable.h"
 #include "Services/Auth/AccountCredentialStore.h"
+#include "Services/Auth/AccountKeychainItems.h"
 #include "Services/Auth/AuthState.h"
 #include "Services/Auth/VaultAccountItems.h"
 
@@ -111,6 +112,8 @@ private:
     void error(std::string_view message) const;
 
     Configuration configuration_;
+    // The older separate items, with the session's own texts.
+    AccountKeychainItems keychainItems_;
     std::unique_ptr<VaultAccountItems> vaultAccountItems_;
     AccountCredentialStore credentialStore_;
     runtime::Observable<AuthState> state_;
