@@ -202,6 +202,8 @@ public:
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
     void tearDownModelsSettings();
+    // The account pane's model; before the window is built, a test puts one over its own session.
+    void useAccountSettingsViewModel(std::shared_ptr<AccountSettingsViewModel> model) { accountViewModel = std::move(model); }
 
 private:
     SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
@@ -262,6 +264,22 @@ private:
         std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
         std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback);
 
+    // The account pane. Each request is answered with its own id once done; the registration's
+    // checks answer at once.
+    boost::asio::awaitable<void> loadAccountSettingsAndSendInit();
+    void performAccountLogin(const std::string& requestId, const std::string& email, const std::string& password);
+    void performAccountSignup(const std::string& requestId, const std::string& email, const std::string& password,
+                              const std::string& confirmPassword);
+    void performAccountGoogleSignIn(const std::string& requestId);
+    void performAccountSignOut(const std::string& requestId);
+    void performAccountSetApiKeyPreference(const std::string& requestId, const std::string& preference);
+    void performAccountDeleteAccount(const std::string& requestId);
+    // Runs `step` in a task with the pane's bridge of that moment; none, and nothing runs.
+    using AccountRequestStep = std::function<boost::asio::awaitable<void>(
+        std::shared_ptr<ReactAccountSettingsWebView>, std::string requestId)>;
+    void startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step);
+    // A snapshot 150 ms after the model's last change, while the pane is there.
+    void accountModelChanged();
     // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
     // the snapshot, then success; with the pane gone it sends nothing.
     void refreshPermissionsApplicationSnapshot(const std::string& requestId);
@@ -631,6 +649,7 @@ private:
     std::shared_ptr<AccountSettingsViewModel> accountViewModel;
     std::int64_t accountLoadGeneration = 0;
     runtime::Subscription accountAuthObserverCancellable;
+    std::optional<runtime::TaskId> accountSnapshotPending;
     std::shared_ptr<ReactTranscriptionSettingsWebView> transcriptionSettingsWebView;
     std::shared_ptr<TranscriptionSettingsViewModel> transcriptionSettingsViewModel;
     std::int64_t transcriptionSettingsLoadGeneration = 0;
