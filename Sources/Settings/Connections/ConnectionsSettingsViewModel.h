@@ -145,6 +145,16 @@ private:
     void setAddingConnection(bool adding);
 
     void observeConnectionCompletions();
+    // What either browser start answers that the sign-in needs.
+    struct BrowserSignInStart {
+        std::string state;
+        std::string authorizationUrl;
+    };
+    // The steps both browser starts share. An answer without an https address fails with
+    // `unusableAddressText`, or else as a response that could not be understood.
+    boost::asio::awaitable<void> runBrowserSignIn(boost::asio::awaitable<BrowserSignInStart> starting, std::string friendlyName,
+                                                  std::optional<std::string> reconnectConnectionId,
+                                                  std::optional<std::string> unusableAddressText, std::string signInWording);
     // A registration whose token could not be kept; a failure is not reported.
     boost::asio::awaitable<void> removeUnusableConnection(std::string connectionId);
     // One local-server call: the answered row replaces its namesake, then the success text (built

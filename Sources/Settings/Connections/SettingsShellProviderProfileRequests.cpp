@@ -32,6 +32,16 @@ std::shared_ptr<platform::Alert> providerProfileAlert(std::string message, std::
     return alert;
 }
 
+// Answers the request's error when the fields are refused.
+bool refusesProviderProfileFields(const ReactConnectionsSettingsWebView& bridge, const std::string& requestId,
+                                  const ProviderProfileConfigurationRequest& configuration)
+{
+    const auto refusal = SettingsShellWindowController::validateProviderProfileFields(configuration.displayName, configuration.launchArgv);
+    if (refusal)
+        bridge.sendIntentResult(requestId, "error", *refusal);
+    return refusal.has_value();
+}
+
 } // namespace
 
 std::optional<std::string> SettingsShellWindowController::validateProviderProfileFields(const std::string& displayName,
@@ -66,6 +76,17 @@ std::optional<ProviderProfileSummary> SettingsShellWindowController::connections
     }
     bridge.sendIntentResult(requestId, "error", "That provider profile no longer exists.");
     return std::nullopt;
+}
+
+std::optional<ProviderProfileSummary> SettingsShellWindowController::connectionsGrantProfileForRequest(
+    const ReactConnectionsSettingsWebView& bridge, const std::string& requestId, const std::string& profileId,
+    const std::string& workspaceLabel) const
+{
+    if (const auto refusal = validateWorkspaceGrantFields(workspaceLabel)) {
+        bridge.sendIntentResult(requestId, "error", *refusal);
+        return std::nullopt;
+    }
+    return connectionsProfileForRequest(bridge, requestId, profileId, std::nullopt);
 }
 
 std::optional<ProviderProfileWorkspaceGrantSummary> SettingsShellWindowController::connectionsGrantForRequest(
@@ -118,12 +139,8 @@ void SettingsShellWindowController::performConnectionsCreateProviderProfile(cons
                                                                            ProviderProfileConfigurationRequest configuration)
 {
     const auto bridge = connectionsWebView;
-    if (!bridge)
+    if (!bridge || refusesProviderProfileFields(*bridge, requestId, configuration))
         return;
-    if (const auto refusal = validateProviderProfileFields(configuration.displayName, configuration.launchArgv)) {
-        bridge->sendIntentResult(requestId, "error", *refusal);
-        return;
-    }
     startTask("provider profile create",
               runProviderProfileChange(bridge, requestId, providerProfilesViewModel->createProfile(std::move(configuration)), true));
 }
@@ -133,12 +150,8 @@ void SettingsShellWindowController::performConnectionsUpdateProviderProfile(cons
                                                                            ProviderProfileConfigurationRequest configuration)
 {
     const auto bridge = connectionsWebView;
-    if (!bridge)
+    if (!bridge || refusesProviderProfileFields(*bridge, requestId, configuration))
         return;
-    if (const auto refusal = validateProviderProfileFields(configuration.displayName, configuration.launchArgv)) {
-        bridge->sendIntentResult(requestId, "error", *refusal);
-        return;
-    }
     const auto profile = connectionsProfileForRequest(*bridge, requestId, profileId, expectedRevision);
     if (!profile)
         return;
@@ -281,11 +294,7 @@ void SettingsShellWindowController::performConnectionsCreateWorkspaceGrant(const
     const auto bridge = connectionsWebView;
     if (!bridge)
         return;
-    if (const auto refusal = validateWorkspaceGrantFields(request.workspaceLabel)) {
-        bridge->sendIntentResult(requestId, "error", *refusal);
-        return;
-    }
-    const auto profile = connectionsProfileForRequest(*bridge, requestId, profileId, std::nullopt);
+    const auto profile = connectionsGrantProfileForRequest(*bridge, requestId, profileId, request.workspaceLabel);
     if (!profile)
         return;
     // The page only relays the folder: it must be one the panel gave for this profile, and still be that folder.
@@ -307,11 +316,7 @@ void SettingsShellWindowController::performConnectionsUpdateWorkspaceGrant(const
     const auto bridge = connectionsWebView;
     if (!bridge)
         return;
-    if (const auto refusal = validateWorkspaceGrantFields(request.workspaceLabel)) {
-        bridge->sendIntentResult(requestId, "error", *refusal);
-        return;
-    }
-    const auto profile = connectionsProfileForRequest(*bridge, requestId, profileId, std::nullopt);
+    const auto profile = connectionsGrantProfileForRequest(*bridge, requestId, profileId, request.workspaceLabel);
     if (!profile)
         return;
     const auto grant = connectionsGrantForRequest(*bridge, requestId, *profile, grantId, request.expectedRevision);

@@ -575,6 +575,10 @@ private:
     std::optional<ProviderProfileSummary> connectionsProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
                                                                         const std::string& requestId, const std::string& profileId,
                                                                         std::optional<std::int64_t> expectedRevision) const;
+    // The label check first, then the profile.
+    std::optional<ProviderProfileSummary> connectionsGrantProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                             const std::string& requestId, const std::string& profileId,
+                                                                             const std::string& workspaceLabel) const;
     std::optional<ProviderProfileWorkspaceGrantSummary> connectionsGrantForRequest(const ReactConnectionsSettingsWebView& bridge,
                                                                                    const std::string& requestId,
                                                                                    const ProviderProfileSummary& profile,
