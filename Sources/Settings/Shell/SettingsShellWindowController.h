@@ -27,8 +27,12 @@
 #include "Models/MemoryDocumentDTO.h"
 #include "Models/MemoryIntelligenceSettingsDTO.h"
 #include "Models/MemoryProposalDTO.h"
+#include "Models/MCPConnection.h"
 #include "Models/ModelServiceInfo.h"
+#include "Models/ProviderProfileSummary.h"
+#include "Models/ProviderProfileWorkspaceGrantSummary.h"
 #include "Models/WritingSample.h"
+#include "Platform/Alert.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -103,6 +107,9 @@ class CustomModelsViewModel;
 struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
 struct ConnectionTestRequest;
+struct ProviderProfileConfigurationRequest;
+struct WorkspaceGrantCreateRequest;
+struct WorkspaceGrantUpdateRequest;
 class BrowserAutomationSettingsViewModel;
 struct BrowserAutomationSettings;
 struct UpdateBrowserAutomationSettingsRequest;
@@ -170,6 +177,37 @@ public:
     void dismissAppearanceColorPicker();
     void handleAppearanceColorWellChanged(platform::ColorWell& sender);
     void positionColorPanel(platform::Point near);
+
+    // The connections pane's provider-profile, workspace-grant, reconnect and token requests, with
+    // the request's values as the page sent them. Each checks them against the rows the view models
+    // hold (fields, look-ups, revisions) and answers through the pane's bridge: a refused request
+    // with one "error" intent result, a change with a snapshot and then its intent result. Nothing
+    // is answered while the pane has no bridge.
+    static std::optional<std::string> validateProviderProfileFields(const std::string& displayName,
+                                                                    const std::vector<std::string>& launchArgv);
+    static std::optional<std::string> validateWorkspaceGrantFields(const std::string& workspaceLabel);
+    void performConnectionsCreateProviderProfile(const std::string& requestId, ProviderProfileConfigurationRequest configuration);
+    void performConnectionsUpdateProviderProfile(const std::string& requestId, const std::string& profileId,
+                                                 std::int64_t expectedRevision, ProviderProfileConfigurationRequest configuration);
+    void performConnectionsSetProviderProfileEnabled(const std::string& requestId, const std::string& profileId,
+                                                     std::int64_t expectedRevision, bool enabled);
+    // Asks first, on a sheet of the settings window.
+    void performConnectionsRemoveProviderProfile(const std::string& requestId, const std::string& profileId,
+                                                 std::int64_t expectedRevision);
+    void performConnectionsLoadProviderProfileConfiguration(const std::string& requestId, const std::string& profileId);
+    // Only a folder chosen here for that profile can be granted.
+    void performConnectionsChooseWorkspaceFolder(const std::string& requestId, const std::string& profileId);
+    void performConnectionsCreateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+                                                WorkspaceGrantCreateRequest request);
+    // `request` carries the revision the page saw.
+    void performConnectionsUpdateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+                                                const std::string& grantId, WorkspaceGrantUpdateRequest request);
+    // Asks first, on a sheet of the settings window.
+    void performConnectionsRevokeWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+                                                const std::string& grantId, std::int64_t expectedRevision);
+    void performConnectionsReconnect(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsReplaceToken(const std::string& requestId, const std::string& connectionId,
+                                        const std::string& bearerToken);
 
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
@@ -550,6 +588,36 @@ private:
     boost::asio::awaitable<std::optional<DerozuSettingsData>> storeMemoriesSettings(std::optional<DerozuSettingsData> settings);
     boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> loadMemoriesReasoningModelOptions();
 
+    // The connections pane's provider-profile and reconnect requests.
+    // The profile (and grant) of a request, as listed; none after answering the request's error.
+    std::optional<ProviderProfileSummary> connectionsProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                        const std::string& requestId, const std::string& profileId,
+                                                                        std::optional<std::int64_t> expectedRevision) const;
+    // The label check first, then the profile.
+    std::optional<ProviderProfileSummary> connectionsGrantProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                             const std::string& requestId, const std::string& profileId,
+                                                                             const std::string& workspaceLabel) const;
+    std::optional<ProviderProfileWorkspaceGrantSummary> connectionsGrantForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                                   const std::string& requestId,
+                                                                                   const ProviderProfileSummary& profile,
+                                                                                   const std::string& grantId,
+                                                                                   std::int64_t expectedRevision) const;
+    std::optional<MCPConnection> connectionsRowForRequest(const ReactConnectionsSettingsWebView& bridge, const std::string& requestId,
+                                                          const std::string& connectionId) const;
+    // Runs `change`, then a snapshot and the result: "success" with the status text when
+    // `successCarriesMessage`, "error" with the error text.
+    boost::asio::awaitable<void> runProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
+                                                          boost::asio::awaitable<bool> change, bool successCarriesMessage);
+    // Asks on a sheet; the change only after the first button.
+    boost::asio::awaitable<void> confirmProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
+                                                              std::shared_ptr<platform::Alert> alert,
+                                                              std::function<boost::asio::awaitable<bool>()> change);
+    void answerChosenWorkspaceFolder(const std::string& requestId, const std::string& profileId, platform::ModalResponse response,
+                                     const std::vector<std::string>& urls);
+    // Runs `action` on the connections view model, then a snapshot and its outcome.
+    boost::asio::awaitable<void> runConnectionsAction(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
+                                                      boost::asio::awaitable<void> action);
+
     APIClient& client_;
     WebViewOptions webViewOptions_;
     runtime::TaskScope tasks_{"SettingsShellWindowController"};
@@ -667,6 +735,9 @@ private:
     std::int64_t connectionsLoadGeneration = 0;
     runtime::Subscription connectionsObserverCancellable;
     runtime::Subscription providerProfilesObserverCancellable;
+    // The canonical folders the folder panel gave for each profile in this window: the only ones a
+    // workspace grant may name.
+    std::map<std::string, std::set<std::string>> connectionsChosenWorkspaceRoots;
     std::shared_ptr<ReactHomeSettingsWebView> homeWebView;
     std::shared_ptr<SetupAssistantPendingStateModel> homeSetupAssistantPendingStateModel;
     std::int64_t homeLoadGeneration = 0;
