@@ -1,11 +1,14 @@
 // The observers that open the small panels when the backend's events arrive over the event socket,
 // and close the detected-meeting panel once a meeting recording has started.
+#include <optional>
 #include <string>
 
+#include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWebView.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Window.h"
@@ -43,23 +46,36 @@ void handleScheduledRunEvent(AppDelegate& delegate, const std::string& eventType
     delegate.scheduledRunMiniPanelController->orderFrontIfHidden();
 }
 
+// None for anything that is not a whole suggestion record.
+std::optional<AmbientSuggestionRecord> decodeAmbientSuggestion(const boost::json::value* value)
+{
+    if (!value || !value->is_object())
+        return std::nullopt;
+    try {
+        return json::decode<AmbientSuggestionRecord>(*value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void handleAmbientSuggestionEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
 {
-    delegate.ambientSuggestionsPanel();
+    auto& panel = delegate.ambientSuggestionsPanel();
+    if (eventType == "ambient_suggestion_status_changed") {
+        const auto* status = message.if_contains("status");
+        if (status && status->is_object() && panel.webViewHost())
+            panel.webViewHost()->statusChanged(status->get_object());
+        return;
+    }
     if (eventType != "ambient_suggestion_created" && eventType != "ambient_suggestion_updated")
         return;
-    const auto* value = message.if_contains("suggestion");
-    if (!value || !value->is_object())
+    const auto suggestion = decodeAmbientSuggestion(message.if_contains("suggestion"));
+    if (!suggestion)
         return;
-    const auto& suggestion = value->get_object();
-    const auto identifier = text(suggestion, "suggestion_id");
-    if (identifier.empty())
-        return;
-    auto& panel = *delegate.ambientSuggestionsPanelController;
-    if (eventType == "ambient_suggestion_updated" && text(suggestion, "outcome") != "suggested")
-        panel.removeSuggestion(identifier);
+    if (eventType == "ambient_suggestion_updated" && suggestion->outcome != "suggested")
+        panel.removeSuggestion(suggestion->suggestionId);
     else
-        panel.presentSuggestion(identifier, suggestion);
+        panel.presentSuggestion(*suggestion);
 }
 
 void handleMeetingDetectedEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
@@ -97,14 +113,7 @@ AmbientSuggestionsPanelWindowController& AppDelegate::ambientSuggestionsPanel()
     return *ambientSuggestionsPanelController;
 }
 
-void AppDelegate::showAmbientSuggestionsPanel()
-{
-    auto& controller = ambientSuggestionsPanel();
-    if (const auto& panel = controller.panel(); panel && panel->isMiniaturized())
-        panel->deminiaturize();
-    else
-        controller.showPanel();
-}
+void AppDelegate::showAmbientSuggestionsPanel() { ambientSuggestionsPanel().showPanel(); }
 
 void AppDelegate::registerAmbientSuggestionsObserver()
 {

@@ -110,7 +110,7 @@ public:
     std::shared_ptr<AmbientSuggestionsPanelWindowController> ambientSuggestionsPanelController;
     // The proactive-suggestions panel's controller, made on first use.
     AmbientSuggestionsPanelWindowController& ambientSuggestionsPanel();
-    // Makes the panel on first use; de-miniaturises it, or brings it to the front when hidden.
+    // Makes the panel on first use, de-miniaturises it and brings it to the front when hidden.
     void showAmbientSuggestionsPanel();
     runtime::Subscription ambientSuggestionsObserverToken;
     std::shared_ptr<MeetingDetectedMiniPanelWindowController> meetingDetectedMiniPanelController;

@@ -6,6 +6,7 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 
 namespace nuvlo {
@@ -69,20 +70,42 @@ TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExp
 TEST_F(AppDelegatePanelHookTests, SuggestionsAreOfferedAndWithdrawnByTheirOutcome)
 {
     const auto event = [](const std::string& type, const std::string& id, const std::string& outcome) {
-        return boost::json::object{{"event_type", type}, {"suggestion", {{"suggestion_id", id}, {"outcome", outcome}}}};
+        auto suggestion = json::parse(R"({"suggestion_id":"","created_at":"2026-12-19T06:00:00Z","content_fingerprint":"f",)"
+                                      R"("app_name":"Mail","window_title":"Inbox","capability":"agent_task","suggestion_type":"reply",)"
+                                      R"("title":"T","summary":"S","instruction":"I","context_text":"C","confidence":0.5,)"
+                                      R"("outcome":"","auto_execute_eligible":false})")
+                              .as_object();
+        suggestion["suggestion_id"] = id;
+        suggestion["outcome"] = outcome;
+        return boost::json::object{{"event_type", type}, {"suggestion", std::move(suggestion)}};
     };
     post("NuvloAmbientSuggestionWSEvent", {{"event_type", "ambient_suggestion_status_changed"}, {"status", {{"running", true}}}});
     ASSERT_TRUE(delegate->ambientSuggestionsPanelController);
     auto& controller = *delegate->ambientSuggestionsPanelController;
+    EXPECT_FALSE(controller.panel()) << "a status alone opens nothing";
+
+    // Undecodable suggestions are dropped without showing the panel.
+    auto broken = event("ambient_suggestion_created", "s0", "suggested");
+    broken["suggestion"].as_object().erase("window_title");
+    post("NuvloAmbientSuggestionWSEvent", broken);
     EXPECT_FALSE(controller.panel());
+
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_created", "s1", "suggested"));
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_created", "s2", "suggested"));
     EXPECT_EQ(controller.suggestions.size(), 2u);
     EXPECT_TRUE(visible(controller.panel()));
+    controller.panel()->orderOut();
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s1", "accepted"));
     EXPECT_EQ(controller.suggestions.count("s1"), 0u);
-    post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s2", "suggested"));
-    EXPECT_EQ(controller.suggestions.size(), 1u);
+    EXPECT_FALSE(visible(controller.panel())) << "a withdrawn suggestion does not show a hidden panel";
+    post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s3", "suggested"));
+    EXPECT_EQ(controller.suggestions.size(), 2u);
+    EXPECT_TRUE(visible(controller.panel()));
+
+    // The status menu's entry brings a miniaturised panel back.
+    controller.panel()->miniaturize();
+    delegate->showAmbientSuggestionsPanel();
+    EXPECT_FALSE(controller.panel()->isMiniaturized());
 }
 
 } // namespace
