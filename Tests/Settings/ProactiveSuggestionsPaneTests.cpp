@@ -23,12 +23,12 @@ constexpr std::string_view storedSuggestionSettings = R"({"enabled": true, "freq
   "excluded_app_names": ["Mail"], "allow_cloud_evaluation": false, "panel_size": [392, 276],
   "panel_visible_on_launch": false})";
 
-constexpr std::string_view installedModels = R"({"llama": {"variants": {
+constexpr std::string_view suggestionInstalledModels = R"({"llama": {"variants": {
   "b": {"model_id": "local-b", "name": "B", "capabilities": ["reasoning"], "valid": true},
   "x": {"model_id": "local-x", "name": "X", "capabilities": ["reasoning"]},
   "e": {"model_id": "local-e", "name": "E", "valid": true}}}})";
 
-std::string apiModels(bool enabled)
+std::string suggestionApiModels(bool enabled)
 {
     return std::string(R"({"status": "success", "api_models_enabled": )") + (enabled ? "true" : "false") +
            R"(, "models": [
@@ -40,8 +40,8 @@ std::string apiModels(bool enabled)
 void serveSuggestionSettings(StandInBackend& backend, bool apiModelsEnabled = true)
 {
     backend.seedSettings(std::string(suggestionsPath), std::string(storedSuggestionSettings));
-    backend.script("GET", "/models/installed", {ScriptedAnswer::json(200, std::string(installedModels))});
-    backend.script("GET", "/settings/api_models/reasoning", {ScriptedAnswer::json(200, apiModels(apiModelsEnabled))});
+    backend.script("GET", "/models/installed", {ScriptedAnswer::json(200, std::string(suggestionInstalledModels))});
+    backend.script("GET", "/settings/api_models/reasoning", {ScriptedAnswer::json(200, suggestionApiModels(apiModelsEnabled))});
 }
 
 std::vector<std::string> suggestionWrites(const std::vector<RecordedRequest>& requests)
@@ -104,8 +104,8 @@ TEST_F(ProactiveSuggestionSettings, EvaluatorsAreLocalFirstByNameAndTheFirstIsCh
     EXPECT_EQ(model.autoExecuteCapabilities, (std::set<std::string>{"agent_task"}));
 
     // API models switched off offer none; a stored evaluator no longer listed is named.
-    backend->script("GET", "/models/installed", {ScriptedAnswer::json(200, std::string(installedModels))});
-    backend->script("GET", "/settings/api_models/reasoning", {ScriptedAnswer::json(200, apiModels(false))});
+    backend->script("GET", "/models/installed", {ScriptedAnswer::json(200, std::string(suggestionInstalledModels))});
+    backend->script("GET", "/settings/api_models/reasoning", {ScriptedAnswer::json(200, suggestionApiModels(false))});
     backend->seedSettings(std::string(suggestionsPath),
                           json::write([] {
                               auto stored = json::parse(storedSuggestionSettings).as_object();
@@ -156,7 +156,7 @@ TEST_F(ProactiveSuggestionSettings, CapabilityChangesSendTheirSortedListsAndShow
 TEST_F(ProactiveSuggestionSettings, ASaveDuringALoadSendsNothingAndSaysWhy)
 {
     serveSuggestionSettings(*backend);
-    auto slow = ScriptedAnswer::json(200, std::string(installedModels));
+    auto slow = ScriptedAnswer::json(200, std::string(suggestionInstalledModels));
     slow.delay = 2s;
     backend->script("GET", "/models/installed", {slow});
     StartedTask<void> loading(model.load());
@@ -194,7 +194,7 @@ TEST_F(ProactiveSuggestionsPane, ReadyAnswersOnceWithTheTwelveSettingsOfTheLates
     EXPECT_TRUE(send({{"type", "reactReady"}, {"protocolVersion", 2}}).empty());
 
     // Two in quick succession: one answer, from the later load.
-    auto slow = ScriptedAnswer::json(200, std::string(installedModels));
+    auto slow = ScriptedAnswer::json(200, std::string(suggestionInstalledModels));
     slow.delay = 500ms;
     backend->script("GET", "/models/installed", {slow});
     post(suggestionsBridge, {{"type", "reactReady"}, {"protocolVersion", 1}});
@@ -251,7 +251,7 @@ TEST_F(ProactiveSuggestionsPane, RequestsAnswerWithTheStateThenTheOutcome)
 
 TEST_F(ProactiveSuggestionsPane, ARequestDuringALoadIsRefusedAndNothingIsSaved)
 {
-    auto slow = ScriptedAnswer::json(200, std::string(installedModels));
+    auto slow = ScriptedAnswer::json(200, std::string(suggestionInstalledModels));
     slow.delay = 2s;
     backend->script("GET", "/models/installed", {slow});
     post(suggestionsBridge, {{"type", "reactReady"}, {"protocolVersion", 1}});

@@ -30,6 +30,7 @@ namespace nuvlo {
 class AmbientSuggestionsPanelWindowController;
 class APIClient;
 class BackendLaunch;
+struct DetectedMeetingInfo;
 class GlobalModelDownloadMonitor;
 class HotkeyService;
 class MeetingDetectedMiniPanelWindowController;
@@ -168,6 +169,10 @@ public:
     void growSetupAssistantWindowForConversation();
     // Opens a new instance of the application's bundle, then quits whatever came of it.
     void restartApplicationFromSetupAssistant();
+
+    // Opens a detected meeting's join link with the user's handler when it is a web or call link;
+    // any other is only noted. The start of a detected meeting goes on either way.
+    void openDetectedMeetingJoinLink(const DetectedMeetingInfo& meeting);
 
     // The observers that open the small panels on the backend's events, each installed once.
     void registerScheduledRunMiniPanelObserver();

@@ -4,8 +4,13 @@
 
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/AppDelegate/DetectedMeetingJoinLink.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 
@@ -106,6 +111,66 @@ TEST_F(AppDelegatePanelHookTests, SuggestionsAreOfferedAndWithdrawnByTheirOutcom
     controller.panel()->miniaturize();
     delegate->showAmbientSuggestionsPanel();
     EXPECT_FALSE(controller.panel()->isMiniaturized());
+}
+
+TEST_F(AppDelegatePanelHookTests, TheMeetingApplicationsEndDrivesTheRecordersAutomaticEnd)
+{
+    auto& coordinator = delegate->statusBarManager->windowCoordinator;
+    // Without a session nothing stops, and the end still makes the one coordinator.
+    post("NuvloMeetingDetectedWSEvent", {{"event_type", "meeting_ended"}, {"bundle_id", "B"}});
+    const auto session = coordinator.meetingSessionCoordinatorStorage();
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("B"));
+
+    const auto recorder = session->ensureSession();
+    recorder->setIsRecording(true);
+    recorder->autoStartedBundleID = "B";
+    const auto ending = [](boost::json::value endsAt) {
+        return boost::json::object{{"event_type", "meeting_ending"}, {"bundle_id", "B"}, {"ends_at", endsAt}, {"seconds_until_end", 30}};
+    };
+    post("NuvloMeetingDetectedWSEvent", ending("1766124000"));
+    EXPECT_FALSE(recorder->autoEndCountdown.get()) << "a text deadline is no deadline";
+    post("NuvloMeetingDetectedWSEvent", ending(1766124000.5));
+    ASSERT_TRUE(recorder->autoEndCountdown.get());
+    EXPECT_EQ(recorder->autoEndCountdown.get()->deadline.time_since_epoch(), std::chrono::milliseconds(1766124000500));
+    post("NuvloMeetingDetectedWSEvent", {{"event_type", "meeting_end_canceled"}, {"bundle_id", ""}});
+    EXPECT_TRUE(recorder->autoEndCountdown.get());
+    post("NuvloMeetingDetectedWSEvent", {{"event_type", "meeting_end_canceled"}, {"bundle_id", "B"}});
+    EXPECT_FALSE(recorder->autoEndCountdown.get());
+
+    // Only the auto-started application's end stops the recording, and not once the user dismissed it.
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("Other"));
+    recorder->isAutoEndDismissed = true;
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("B"));
+    recorder->isAutoEndDismissed = false;
+    recorder->autoStartedBundleID.reset();
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("B")) << "a recording started by hand";
+    EXPECT_TRUE(recorder->isRecording.get());
+}
+
+TEST(DetectedMeetingJoinLinks, OnlyWebAndCallLinksAreOpened)
+{
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    for (const auto& [url, openable] : {Case{"https://meet.example.com/abc", true}, Case{"HTTP://example.com", true},
+                                        Case{"zoommtg://zoom.us/join?confno=1", true}, Case{"javascript:alert(1)", false},
+                                        Case{"javascript://zoom.us/%0aalert(1)", false}, Case{"file:///x", false},
+                                        Case{"https:///nohost", false}, Case{"not a link", false}}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(DetectedMeetingJoinLink::isOpenable(url), openable);
+    }
+}
+
+TEST_F(AppDelegatePanelHookTests, AJoinLinkIsOpenedOnlyWhenItIsAWebOrCallLink)
+{
+    DetectedMeetingInfo meeting;
+    for (const char* url : {"javascript:alert(1)", "file:///x", "https://meet.example.com/abc", "zoommtg://zoom.us/join"}) {
+        meeting.calendarJoinURL = url;
+        delegate->openDetectedMeetingJoinLink(meeting);
+    }
+    EXPECT_EQ(platform->workspace->openedURLs(), (std::vector<std::string>{"https://meet.example.com/abc", "zoommtg://zoom.us/join"}));
 }
 
 } // namespace
