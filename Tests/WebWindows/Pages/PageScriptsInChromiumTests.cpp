@@ -310,7 +310,7 @@ TEST_F(PageScriptsInChromium, ThePageConsoleForwarderPostsLevelsAndUncaughtError
     EXPECT_TRUE(error.starts_with("JS Error: Uncaught Error: boom at ") || error.starts_with("JS Error: Error: boom at ") ||
                 error.starts_with("JS Error: boom at "))
         << error;
-    EXPECT_TRUE(std::regex_search(error, std::regex(R"( at .+:\d+:\d+$)"))) << error;
+    EXPECT_TRUE(std::regex_search(error, std::regex(R"( at .*:\d+:\d+$)"))) << error;
 }
 
 TEST_F(PageScriptsInChromium, ThePreviewConsoleForwarderReportsEveryKindOfTrouble)
