@@ -7,7 +7,6 @@
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWebView.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/StatusBar/StatusBarManager.h"
-#include "Platform/KeyEvents.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
@@ -16,8 +15,8 @@
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Appearance/TextScaleStep.h"
-#include "Support/UnicodeText.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/PanelCommandShortcuts.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowCollapseController.h"
@@ -226,24 +225,11 @@ void AmbientSuggestionsPanelWindowController::toggleCollapsed(std::optional<plat
 void AmbientSuggestionsPanelWindowController::setupWindowCommandShortcuts()
 {
     cleanupWindowCommandShortcuts();
-    std::weak_ptr<AmbientSuggestionsPanelWindowController> weak = weak_from_this();
     std::weak_ptr<platform::Window> weakPanel = panel_;
-    localKeyMonitor_ = platform::environment().keyEvents->addLocalMonitor(
-        platform::KeyEventType::keyDown, [weak, weakPanel](const platform::KeyEvent& event) -> std::optional<platform::KeyEvent> {
-            auto self = weak.lock();
-            auto panel = weakPanel.lock();
-            if (!self || !panel || panel != self->panel_ || !(panel->isKeyWindow() || panel->isMainWindow()) ||
-                !platform::contains(event.modifiers, platform::KeyModifiers::command))
-                return event;
-            const auto key = lowercased(event.charactersIgnoringModifiers);
-            if (key == "m")
-                panel->miniaturize();
-            else if (key == "w")
-                panel->orderOut();
-            else
-                return event;
-            return std::nullopt;
-        });
+    localKeyMonitor_ = installPanelCommandShortcuts(weakPanel, [weakPanel] {
+        if (const auto panel = weakPanel.lock())
+            panel->orderOut();
+    });
 }
 
 } // namespace nuvlo
