@@ -16,6 +16,7 @@
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Appearance/TextScaleStep.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/FloatingPanelTraits.h"
 #include "Support/Windows/PanelCommandShortcuts.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 #include "Support/Windows/WindowChromeCollapse.h"
@@ -69,12 +70,7 @@ void AmbientSuggestionsPanelWindowController::createPanel()
         {.isPanel = true, .borderless = true, .canBecomeMain = false, .nonactivating = true, .resizable = true});
     panel->setTitle("Proactive Suggestions");
     panel->setLevel(platform::WindowLevel::floating);
-    panel->setTraits({.movableByBackground = true,
-                      .hidesOnDeactivate = false,
-                      .floatingPanel = true,
-                      .becomesKeyOnlyIfNeeded = true,
-                      .worksWhenModal = true,
-                      .collectionBehavior = {true, true, true, true}});
+    panel->setTraits(floatingPanelTraits());
     if (!BlueprintRevealVisibilityReporter::installedReporter(*panel))
         BlueprintRevealVisibilityReporter::attach(panel);
     auto limits = panel->sizeLimits();
