@@ -1,5 +1,7 @@
 // The panel observers the launch registers: the backend's re-posted socket events open, fill and
 // close the small panels.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
@@ -11,6 +13,7 @@
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 
@@ -99,6 +102,13 @@ TEST_F(AppDelegatePanelHookTests, SuggestionsAreOfferedAndWithdrawnByTheirOutcom
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_created", "s2", "suggested"));
     EXPECT_EQ(controller.suggestions.size(), 2u);
     EXPECT_TRUE(visible(controller.panel()));
+    auto& page = dynamic_cast<platform::headless::HeadlessWebView&>(*controller.webViewHost()->webView());
+    post("NuvloAmbientSuggestionWSEvent", {{"event_type", "ambient_suggestion_status_changed"}, {"status", {{"running", true}}}});
+    env.settle();
+    const auto pageCalls = page.pendingEvaluations();
+    EXPECT_TRUE(std::any_of(pageCalls.begin(), pageCalls.end(), [](const auto& evaluation) {
+        return evaluation.script == R"(window.nuvloAmbientSuggestions.statusChanged({"running":true}))";
+    }));
     controller.panel()->orderOut();
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s1", "accepted"));
     EXPECT_EQ(controller.suggestions.count("s1"), 0u);
