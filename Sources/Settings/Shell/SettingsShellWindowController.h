@@ -511,6 +511,12 @@ private:
     boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
                                                             BrowserAutomationTest isSuccessful, std::string failureMessage);
 
+    // The proactive-suggestions pane: each intent is one operation of the shared view model.
+    using ProactiveSuggestionsApply = std::function<boost::asio::awaitable<void>(AmbientSuggestionSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadProactiveSuggestionsSettingsAndSendInit();
+    void performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply);
+    boost::asio::awaitable<void> runProactiveSuggestionsUpdate(std::string requestId, ProactiveSuggestionsApply apply);
+
     // The contacts pane.
     boost::asio::awaitable<void> loadMacContactsAndSendInit();
     boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
