@@ -147,6 +147,8 @@ TEST_F(PowerUserGuideWindowTest, ADismissStopsTheInitsAndTheNextShowBuildsAnew)
 {
     controller->show();
     postToGuide({{"type", "rendererReady"}, {"protocolVersion", 1}});
+    // The backend's hot keys reach the open page first; only what follows the dismiss counts.
+    env.settle();
     calls();
     const auto view = lastWebView();
     postToGuide({{"type", "dismiss"}, {"protocolVersion", 1}});
