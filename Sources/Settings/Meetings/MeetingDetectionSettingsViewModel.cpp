@@ -76,7 +76,7 @@ std::vector<std::string> MeetingDetectionSettingsViewModel::excludedAppNames() c
     return names;
 }
 
-boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::load()
+boost::asio::awaitable<bool> MeetingDetectionSettingsViewModel::load()
 {
     auto& log = DevLogger::shared();
     log.info("Loading Meeting/Call Detection settings", logContext);
@@ -97,6 +97,7 @@ boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::load()
         log.error(*statusMessage, logContext);
     }
     isLoading = false;
+    co_return !failure;
 }
 
 void MeetingDetectionSettingsViewModel::apply(const MeetingDetectionSettingsData& record)

@@ -42,7 +42,8 @@ public:
     // The names text's lines, trimmed, without empty ones.
     std::vector<std::string> excludedAppNames() const;
 
-    boost::asio::awaitable<void> load();
+    // Whether the settings arrived; an update's text meanwhile does not change the answer.
+    boost::asio::awaitable<bool> load();
     // The one write path. While a load runs nothing is sent and the failure text says so.
     // `revert`, when given, replaces restoring the last record after a refusal.
     boost::asio::awaitable<void> update(MeetingDetectionSettingsUpdate change, std::string successMessage,

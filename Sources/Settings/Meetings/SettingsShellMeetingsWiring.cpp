@@ -89,10 +89,10 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMeetingDetection
     const auto model = meetingDetectionViewModel;
     model->statusMessage.reset();
     auto loading = model->load();
-    co_await std::move(loading);
+    const bool loaded = co_await std::move(loading);
     if (generation != meetingDetectionLoadGeneration || !meetingDetectionWebView)
         co_return;
-    if (reportsError(model->statusMessage)) {
+    if (!loaded) {
         meetingDetectionWebView->sendLoadError(model->statusMessage.value_or("Failed to load Meeting/Call Detection settings."));
         co_return;
     }
