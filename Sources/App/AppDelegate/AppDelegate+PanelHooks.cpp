@@ -62,25 +62,6 @@ void handleAmbientSuggestionEvent(AppDelegate& delegate, const std::string& even
         panel.presentSuggestion(identifier, suggestion);
 }
 
-void handleMeetingDetectedEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
-{
-    if (eventType == "meeting_detected") {
-        const auto* meeting = message.if_contains("meeting");
-        // A meeting set to start by itself needs the meeting windows, which this platform lacks.
-        if (!meeting || !meeting->is_object() || text(meeting->get_object(), "mode") == "auto_start")
-            return;
-        if (!delegate.meetingDetectedMiniPanelController)
-            delegate.meetingDetectedMiniPanelController = std::make_shared<MeetingDetectedMiniPanelWindowController>();
-        delegate.meetingDetectedMiniPanelController->present(message);
-    } else if (eventType == "meeting_prompt_expired" && delegate.meetingDetectedMiniPanelController) {
-        auto key = text(message, "prompt_key");
-        if (key.empty())
-            key = text(message, "calendar_event_id");
-        if (!key.empty())
-            delegate.meetingDetectedMiniPanelController->removeCard(key);
-    }
-}
-
 } // namespace
 
 void AppDelegate::registerScheduledRunMiniPanelObserver()
@@ -111,13 +92,6 @@ void AppDelegate::registerAmbientSuggestionsObserver()
     if (!ambientSuggestionsObserverToken.isActive())
         ambientSuggestionsObserverToken =
             observeEvents("NuvloAmbientSuggestionWSEvent", weak_from_this(), handleAmbientSuggestionEvent);
-}
-
-void AppDelegate::registerMeetingDetectedMiniPanelObserver()
-{
-    if (!meetingDetectedObserverToken.isActive())
-        meetingDetectedObserverToken =
-            observeEvents("NuvloMeetingDetectedWSEvent", weak_from_this(), handleMeetingDetectedEvent);
 }
 
 void AppDelegate::registerRecordingDidStartObserver()
