@@ -52,8 +52,17 @@ protected:
 
 TEST_F(MeetingAutomationPane, ReadyAnswersOnceWithTheSettingsAndTheSixModes)
 {
+    // The first load is still on its way when the second ready arrives.
+    const auto envelope = R"({"status":"success","settings":)" + std::string(storedAutomation) + "}";
+    auto slow = ScriptedAnswer::json(200, envelope);
+    slow.delay = std::chrono::seconds(1);
+    backend->script("GET", automationPath, {slow, ScriptedAnswer::json(200, envelope)});
     ready(automationBridge);
-    const auto events = load();
+    auto events = load();
+    env.fastForwardBy(std::chrono::seconds(1));
+    drive();
+    const auto late = takeEvents(automationPage);
+    events.insert(events.end(), late.begin(), late.end());
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].at("type"), "init");
     EXPECT_EQ(events[0].at("protocolVersion"), 1);

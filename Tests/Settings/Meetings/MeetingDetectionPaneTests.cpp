@@ -101,8 +101,17 @@ protected:
 
 TEST_F(MeetingDetectionPane, ReadyAnswersOnceWithTheTenSettingsAndTheApplicationLists)
 {
+    // The first load is still on its way when the second ready arrives.
+    const auto envelope = R"({"status":"success","settings":)" + std::string(storedDetection) + "}";
+    auto slow = ScriptedAnswer::json(200, envelope);
+    slow.delay = 1s;
+    backend->script("GET", std::string(detectionPath), {slow, ScriptedAnswer::json(200, envelope)});
     ready(detectionBridge);
     auto events = load();
+    env.fastForwardBy(1s);
+    drive();
+    const auto late = asRead(takeEvents(detectionPage));
+    events.insert(events.end(), late.begin(), late.end());
     ASSERT_EQ(events.size(), 1u);
     const auto& init = events[0];
     EXPECT_EQ(init.at("type"), "init");
