@@ -212,24 +212,28 @@ boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::askCalendarAcces
     co_await std::move(asking);
 }
 
-boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::updateUseCalendarEnrichment(bool value)
+boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::updateCalendarSwitch(
+    std::optional<bool> MeetingDetectionSettingsUpdate::*field, bool value, std::string successMessage,
+    std::string failureMessage)
 {
     auto asking = askCalendarAccessFor(value);
     co_await std::move(asking);
     MeetingDetectionSettingsUpdate change;
-    change.useCalendarEnrichment = value;
-    auto updating = update(std::move(change), "Calendar enrichment updated.", "Error updating calendar enrichment");
+    change.*field = value;
+    auto updating = update(std::move(change), std::move(successMessage), std::move(failureMessage));
     co_await std::move(updating);
+}
+
+boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::updateUseCalendarEnrichment(bool value)
+{
+    return updateCalendarSwitch(&MeetingDetectionSettingsUpdate::useCalendarEnrichment, value, "Calendar enrichment updated.",
+                                "Error updating calendar enrichment");
 }
 
 boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::updateRequireCalendarMatch(bool value)
 {
-    auto asking = askCalendarAccessFor(value);
-    co_await std::move(asking);
-    MeetingDetectionSettingsUpdate change;
-    change.requireCalendarMatch = value;
-    auto updating = update(std::move(change), "Calendar match requirement updated.", "Error updating calendar match requirement");
-    co_await std::move(updating);
+    return updateCalendarSwitch(&MeetingDetectionSettingsUpdate::requireCalendarMatch, value,
+                                "Calendar match requirement updated.", "Error updating calendar match requirement");
 }
 
 boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::updateAutoEnd(bool value)

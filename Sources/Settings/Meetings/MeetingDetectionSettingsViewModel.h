@@ -71,6 +71,8 @@ public:
 private:
     void apply(const MeetingDetectionSettingsData& record);
     static boost::asio::awaitable<void> askCalendarAccessFor(bool value);
+    boost::asio::awaitable<void> updateCalendarSwitch(std::optional<bool> MeetingDetectionSettingsUpdate::*field, bool value,
+                                                      std::string successMessage, std::string failureMessage);
 };
 
 } // namespace nuvlo

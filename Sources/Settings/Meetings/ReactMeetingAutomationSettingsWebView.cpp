@@ -10,23 +10,16 @@ namespace {
 
 using AutomationBridge = ReactMeetingAutomationSettingsWebView;
 
-struct AutomationSwitchRow {
-    std::string_view type;
-    AutomationBridge::SwitchIntent AutomationBridge::*callback;
-};
-constexpr std::array<AutomationSwitchRow, 4> automationSwitches{{
-    {"requestUpdateAutoRetranscribeOnStop", &AutomationBridge::onRequestUpdateAutoRetranscribeOnStop},
-    {"requestUpdateAutoRetranscribeDuringRecording", &AutomationBridge::onRequestUpdateAutoRetranscribeDuringRecording},
-    {"requestUpdateAutoAnalyzeOnComplete", &AutomationBridge::onRequestUpdateAutoAnalyzeOnComplete},
-    {"requestUpdateLiveTranscriptionByDefault", &AutomationBridge::onRequestUpdateLiveTranscriptionByDefault},
+using AutomationSwitchRow = SettingsPaneBridge::IntentRow<AutomationBridge, AutomationBridge::SwitchIntent>;
+const std::array<AutomationSwitchRow, 4> automationSwitches{{
+    {"requestUpdateAutoRetranscribeOnStop", "enabled", &AutomationBridge::onRequestUpdateAutoRetranscribeOnStop},
+    {"requestUpdateAutoRetranscribeDuringRecording", "enabled", &AutomationBridge::onRequestUpdateAutoRetranscribeDuringRecording},
+    {"requestUpdateAutoAnalyzeOnComplete", "enabled", &AutomationBridge::onRequestUpdateAutoAnalyzeOnComplete},
+    {"requestUpdateLiveTranscriptionByDefault", "enabled", &AutomationBridge::onRequestUpdateLiveTranscriptionByDefault},
 }};
 
-struct AutomationTextRow {
-    std::string_view type;
-    std::string_view key;
-    AutomationBridge::TextIntent AutomationBridge::*callback;
-};
-constexpr std::array<AutomationTextRow, 2> automationTexts{{
+using AutomationTextRow = SettingsPaneBridge::IntentRow<AutomationBridge, AutomationBridge::TextIntent>;
+const std::array<AutomationTextRow, 2> automationTexts{{
     {"requestUpdateAutoAnalyzeCustomInstructions", "text", &AutomationBridge::onRequestUpdateAutoAnalyzeCustomInstructions},
     {"requestUpdateAutoAnalyzeTiming", "timing", &AutomationBridge::onRequestUpdateAutoAnalyzeTiming},
 }};
@@ -83,32 +76,15 @@ void ReactMeetingAutomationSettingsWebView::handleMinutes(const std::string& typ
 bool ReactMeetingAutomationSettingsWebView::handleSwitchIntent(const std::string& type, const std::string& requestId,
                                                                const Body& body)
 {
-    for (const auto& row : automationSwitches) {
-        if (row.type != type)
-            continue;
-        if (const auto enabled = boolValue(body, "enabled"))
-            fire(this->*row.callback, requestId, *enabled);
-        else
-            malformed(type);
-        return true;
-    }
-    return false;
+    return fireRow(*this, automationSwitches, type, requestId, body, boolValue, [](std::string_view, bool) { return true; });
 }
 
 bool ReactMeetingAutomationSettingsWebView::handleTextIntent(const std::string& type, const std::string& requestId,
                                                              const Body& body)
 {
-    for (const auto& row : automationTexts) {
-        if (row.type != type)
-            continue;
-        const auto text = stringValue(body, row.key);
-        if (text && (row.key != "timing" || allowedTimings().contains(*text)))
-            fire(this->*row.callback, requestId, *text);
-        else
-            malformed(type);
-        return true;
-    }
-    return false;
+    return fireRow(*this, automationTexts, type, requestId, body, stringValue, [](std::string_view key, const std::string& text) {
+        return key != "timing" || allowedTimings().contains(text);
+    });
 }
 
 void ReactMeetingAutomationSettingsWebView::sendInit(boost::json::object settings) const

@@ -11,39 +11,30 @@ namespace {
 
 using Bridge = ReactMeetingDetectionSettingsWebView;
 
-struct SwitchRow {
-    std::string_view type;
-    Bridge::SwitchIntent Bridge::*callback;
-};
-constexpr std::array<SwitchRow, 4> switchIntents{{
-    {"requestUpdateEnabled", &Bridge::onRequestUpdateEnabled},
-    {"requestUpdateUseCalendarEnrichment", &Bridge::onRequestUpdateUseCalendarEnrichment},
-    {"requestUpdateRequireCalendarMatch", &Bridge::onRequestUpdateRequireCalendarMatch},
-    {"requestUpdateAutoEnd", &Bridge::onRequestUpdateAutoEnd},
+using DetectionSwitchRow = SettingsPaneBridge::IntentRow<Bridge, Bridge::SwitchIntent>;
+const std::array<DetectionSwitchRow, 4> switchIntents{{
+    {"requestUpdateEnabled", "enabled", &Bridge::onRequestUpdateEnabled},
+    {"requestUpdateUseCalendarEnrichment", "enabled", &Bridge::onRequestUpdateUseCalendarEnrichment},
+    {"requestUpdateRequireCalendarMatch", "enabled", &Bridge::onRequestUpdateRequireCalendarMatch},
+    {"requestUpdateAutoEnd", "enabled", &Bridge::onRequestUpdateAutoEnd},
 }};
 
-struct NumberRow {
-    std::string_view type;
-    std::string_view key;
-    Bridge::NumberIntent Bridge::*callback;
-};
-constexpr std::array<NumberRow, 3> numberIntents{{
+using DetectionNumberRow = SettingsPaneBridge::IntentRow<Bridge, Bridge::NumberIntent>;
+const std::array<DetectionNumberRow, 3> numberIntents{{
     {"requestUpdatePollSeconds", "pollSeconds", &Bridge::onRequestUpdatePollSeconds},
     {"requestUpdateCooldownMinutes", "cooldownMinutes", &Bridge::onRequestUpdateCooldownMinutes},
     {"requestUpdateInactivityTimeoutMinutes", "minutes", &Bridge::onRequestUpdateInactivityTimeoutMinutes},
 }};
 
-struct TextRow {
-    std::string_view type;
-    std::string_view key;
-    Bridge::TextIntent Bridge::*callback;
-};
-constexpr std::array<TextRow, 4> textIntents{{
+using DetectionTextRow = SettingsPaneBridge::IntentRow<Bridge, Bridge::TextIntent>;
+const std::array<DetectionTextRow, 4> textIntents{{
     {"requestUpdateMode", "mode", &Bridge::onRequestUpdateMode},
     {"requestAddExcludedBundleId", "bundleId", &Bridge::onRequestAddExcludedBundleId},
     {"requestRemoveExcludedBundleId", "bundleId", &Bridge::onRequestRemoveExcludedBundleId},
     {"requestSearchApps", "query", &Bridge::onRequestSearchApps},
 }};
+
+constexpr auto anyDetectionValue = [](std::string_view, const auto&) { return true; };
 
 // Only an array made wholly of strings.
 std::optional<std::vector<std::string>> stringList(const SettingsPaneBridge::Body& body, std::string_view key)
@@ -94,47 +85,21 @@ void ReactMeetingDetectionSettingsWebView::handleIntent(const std::string& type,
 bool ReactMeetingDetectionSettingsWebView::handleSwitchIntent(const std::string& type, const std::string& requestId,
                                                               const Body& body)
 {
-    for (const auto& row : switchIntents) {
-        if (row.type != type)
-            continue;
-        if (const auto enabled = boolValue(body, "enabled"))
-            fire(this->*row.callback, requestId, *enabled);
-        else
-            malformed(type);
-        return true;
-    }
-    return false;
+    return fireRow(*this, switchIntents, type, requestId, body, boolValue, anyDetectionValue);
 }
 
 bool ReactMeetingDetectionSettingsWebView::handleNumberIntent(const std::string& type, const std::string& requestId,
                                                               const Body& body)
 {
-    for (const auto& row : numberIntents) {
-        if (row.type != type)
-            continue;
-        if (const auto number = numberValue(body, row.key))
-            fire(this->*row.callback, requestId, *number);
-        else
-            malformed(type);
-        return true;
-    }
-    return false;
+    return fireRow(*this, numberIntents, type, requestId, body, numberValue, anyDetectionValue);
 }
 
 bool ReactMeetingDetectionSettingsWebView::handleTextIntent(const std::string& type, const std::string& requestId,
                                                             const Body& body)
 {
-    for (const auto& row : textIntents) {
-        if (row.type != type)
-            continue;
-        const auto text = stringValue(body, row.key);
-        if (text && (row.key != "mode" || allowedModes().contains(*text)))
-            fire(this->*row.callback, requestId, *text);
-        else
-            malformed(type);
-        return true;
-    }
-    return false;
+    return fireRow(*this, textIntents, type, requestId, body, stringValue, [](std::string_view key, const std::string& text) {
+        return key != "mode" || allowedModes().contains(text);
+    });
 }
 
 void ReactMeetingDetectionSettingsWebView::sendAvailableApps(boost::json::array apps) const
