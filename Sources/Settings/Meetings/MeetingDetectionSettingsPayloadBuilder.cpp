@@ -12,7 +12,6 @@
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 
-#include "Platform/Bitmap.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileInformation.h"
 #include "Platform/FileSystem.h"
@@ -21,7 +20,7 @@
 #include "Platform/Workspace.h"
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
-#include "Support/Base64.h"
+#include "Support/IconDataURL.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo::MeetingDetectionSettingsPayloadBuilder {
@@ -46,20 +45,6 @@ struct InstalledApp {
 constexpr int iconPoints = 24;
 constexpr std::size_t searchLimit = 20;
 
-// Draws the icon at 24 × 24 and encodes it as a PNG data URL; none when the icon is no picture.
-// To be replaced by the shared application-icon helper once it exists.
-std::optional<std::string> pngDataURL(const platform::Image& icon)
-{
-    const auto bitmap = platform::Bitmap::decode(icon);
-    if (!bitmap)
-        return std::nullopt;
-    const auto scaled = bitmap->scaled(iconPoints, iconPoints);
-    const auto png = scaled ? scaled->pngImage() : std::nullopt;
-    if (!png)
-        return std::nullopt;
-    return "data:image/png;base64," + base64Encoded(png->data);
-}
-
 // Kept for the life of the process: an application's icon is converted once.
 std::optional<std::string> appIconDataUrl(const std::string& bundleId, const std::optional<platform::Image>& icon)
 {
@@ -68,7 +53,7 @@ std::optional<std::string> appIconDataUrl(const std::string& bundleId, const std
         return cached->second;
     if (!icon)
         return std::nullopt;
-    auto url = pngDataURL(*icon);
+    auto url = pngDataURL(*icon, iconPoints);
     if (url)
         cache->emplace(bundleId, *url);
     return url;
