@@ -9,6 +9,7 @@
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
+#include "Support/Appearance/AestheticSystem.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/TrustedPageFrame.h"
@@ -129,14 +130,18 @@ TEST_F(MeetingDetectedMiniPanel, AResizeKeepsTheRightAndBottomEdgesWithinTheScre
 
 TEST_F(MeetingDetectedMiniPanel, TheStartUpCallWaitsForTheLoadThenTheCardsFollowEachReady)
 {
+    auto values = AestheticSystem::user();
+    values.processingBase = platform::Color::sRGB(1.0, 0.5, 0.0, 1.0);
+    AestheticSystem::load(values);
     auto talk = card("k1");
     talk.windowTitle = "Weekly sync";
     controller->present(talk);
     auto calls = takeCalls();
+    AestheticSystem::restoreInitialValues();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].first, "window.nuvloMeetingDetectedPanel.onThemeChanged");
     EXPECT_EQ(calls[0].second.size(), 2u);
-    EXPECT_TRUE(calls[0].second[0].as_object().contains("processingRgb"));
+    EXPECT_EQ(calls[0].second[0].at("processingRgb"), "255, 127, 0");
 
     post({{"type", "reactReady"}});
     EXPECT_TRUE(takeCalls().empty());
