@@ -40,6 +40,9 @@ public:
     // The events of every calendar that overlap the window, in the store's order; empty without
     // full access.
     virtual std::vector<CalendarEventItem> events(runtime::WallTime from, runtime::WallTime to) const = 0;
+    // Asks the user for full access to events and blocks until they answer; whether it was granted.
+    // Throws when the request itself fails.
+    virtual bool requestFullAccessToEvents() = 0;
 };
 
 } // namespace nuvlo::platform

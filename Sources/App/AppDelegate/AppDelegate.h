@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/json/object.hpp>
 
 #include "Platform/Application.h"
 #include "Platform/Runtime/Subscription.h"
@@ -34,6 +35,7 @@ struct DetectedMeetingInfo;
 class GlobalModelDownloadMonitor;
 class HotkeyService;
 class MeetingDetectedMiniPanelWindowController;
+struct DetectedMeetingInfo;
 class ModelDownloadWindowController;
 class OnboardingEvaluator;
 class PlainTextPasteShortcutMonitor;
@@ -178,6 +180,13 @@ public:
     void registerScheduledRunMiniPanelObserver();
     void registerAmbientSuggestionsObserver();
     void registerMeetingDetectedMiniPanelObserver();
+    // "meeting_detected" shows a card or, for "auto_start", launches at once; an expired prompt's
+    // card goes.
+    void handleMeetingDetectedWSEvent(const std::string& eventType, const boost::json::object& json);
+    MeetingDetectedMiniPanelWindowController& ensureMeetingDetectedMiniPanelController();
+    // Tells the backend the prompt was joined, opens its join link when it is a web or call link,
+    // and shows the meeting window. Nothing without a status-bar manager.
+    void launchDetectedMeeting(const DetectedMeetingInfo& meeting);
     void registerRecordingDidStartObserver();
 
 private:

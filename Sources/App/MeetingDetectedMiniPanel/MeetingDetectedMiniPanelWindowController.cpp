@@ -2,35 +2,207 @@
 
 #include <algorithm>
 
+#include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWebView.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/WebView.h"
+#include "Platform/Window.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/AppearanceRefreshCoordinator.h"
+#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/WebKitWindowChromeAppearance.h"
+
+#include <boost/asio/post.hpp>
+
 namespace nuvlo {
 
-std::string MeetingDetectedMiniPanelWindowController::promptKey(const boost::json::object& meeting)
+namespace {
+
+constexpr auto detectedPanelFade = std::chrono::milliseconds(180);
+constexpr double screenMargin = 16;
+constexpr double screenHeightAllowance = 32;
+
+} // namespace
+
+MeetingDetectedMiniPanelWindowController::~MeetingDetectedMiniPanelWindowController()
 {
-    const auto* detected = meeting.if_contains("meeting");
-    const auto* holder = detected && detected->is_object() ? &detected->get_object() : &meeting;
-    const auto* key = holder->if_contains("prompt_key");
-    return key && key->is_string() ? std::string(key->get_string()) : std::string();
+    AppearanceRefreshCoordinator::shared().unregisterHost(*this);
+    if (panel_)
+        panel_->orderOut();
 }
 
-void MeetingDetectedMiniPanelWindowController::present(boost::json::object meeting)
+void MeetingDetectedMiniPanelWindowController::present(const DetectedMeetingInfo& meeting)
 {
-    const auto key = promptKey(meeting);
-    std::erase_if(meetings, [&](const auto& card) { return !key.empty() && promptKey(card) == key; });
-    meetings.push_back(std::move(meeting));
-    panel_.orderFrontIfHidden();
+    const auto held = std::find_if(meetings.begin(), meetings.end(),
+                                   [&meeting](const DetectedMeetingInfo& card) { return card.promptKey == meeting.promptKey; });
+    if (held != meetings.end())
+        *held = meeting.filledIn(*held);
+    else
+        meetings.push_back(meeting);
+    if (!panel_)
+        createPanel();
+    sendCards();
+    if (panel_->isVisible())
+        return;
+    positionBottomRight();
+    panel_->setAlphaValue(0);
+    panel_->orderFront();
+    panel_->animateAlpha(1, detectedPanelFade, [] {});
 }
 
-void MeetingDetectedMiniPanelWindowController::removeCard(const std::string& promptKey)
+std::optional<DetectedMeetingInfo> MeetingDetectedMiniPanelWindowController::removeCard(const std::string& promptKey)
 {
-    std::erase_if(meetings, [&](const auto& card) { return MeetingDetectedMiniPanelWindowController::promptKey(card) == promptKey; });
-    if (meetings.empty())
-        panel_.orderOut();
+    const auto held = std::find_if(meetings.begin(), meetings.end(),
+                                   [&promptKey](const DetectedMeetingInfo& card) { return card.promptKey == promptKey; });
+    if (held == meetings.end())
+        return std::nullopt;
+    auto removed = std::move(*held);
+    meetings.erase(held);
+    if (!meetings.empty()) {
+        sendCards();
+    } else if (panel_) {
+        panel_->setAlphaValue(0);
+        panel_->orderOut();
+        hasResizedSinceShown_ = false;
+    }
+    return removed;
 }
 
-void MeetingDetectedMiniPanelWindowController::hide(bool)
+void MeetingDetectedMiniPanelWindowController::hide(bool immediate)
 {
     meetings.clear();
-    panel_.orderOut();
+    if (!panel_)
+        return;
+    if (immediate) {
+        panel_->setAlphaValue(0);
+        panel_->orderOut();
+        hasResizedSinceShown_ = false;
+        return;
+    }
+    std::weak_ptr<MeetingDetectedMiniPanelWindowController> weak = weak_from_this();
+    std::weak_ptr<platform::Window> weakPanel = panel_;
+    panel_->animateAlpha(0, detectedPanelFade, [weak, weakPanel] {
+        if (auto panel = weakPanel.lock())
+            panel->orderOut();
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak] {
+            if (auto self = weak.lock())
+                self->hasResizedSinceShown_ = false;
+        });
+    });
+}
+
+void MeetingDetectedMiniPanelWindowController::refreshAppearance()
+{
+    if (webViewHost_)
+        webViewHost_->sendThemeChanged();
+}
+
+void MeetingDetectedMiniPanelWindowController::sendCards()
+{
+    if (!webViewHost_)
+        return;
+    webViewHost_->pendingMeetings = meetings;
+    webViewHost_->flushPendingMeetingsIfReady();
+}
+
+void MeetingDetectedMiniPanelWindowController::pageAction(const std::string& promptKey, bool starts)
+{
+    const auto removed = removeCard(promptKey);
+    if (!removed)
+        return;
+    const auto& action = starts ? onStart : onDismissMeeting;
+    if (action)
+        action(*removed);
+}
+
+void MeetingDetectedMiniPanelWindowController::createPanel()
+{
+    const platform::Size size{contentSize.width + 2 * chromeInset, contentSize.height + 2 * chromeInset};
+    auto panel = platform::environment().windows->makeWindow(
+        {{0, 0}, size}, {.isPanel = true, .borderless = true, .canBecomeMain = false, .nonactivating = true});
+    panel->setTitle("Meeting/Call Detected");
+    panel->setLevel(platform::WindowLevel::floating);
+    panel->setTraits({.hasShadow = false,
+                      .isOpaque = false,
+                      .movableByBackground = true,
+                      .hidesOnDeactivate = false,
+                      .floatingPanel = true,
+                      .becomesKeyOnlyIfNeeded = true,
+                      .worksWhenModal = true,
+                      .collectionBehavior = {true, true, true, true}});
+    panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
+    if (!BlueprintRevealVisibilityReporter::installedReporter(*panel))
+        BlueprintRevealVisibilityReporter::attach(panel);
+    std::weak_ptr<MeetingDetectedMiniPanelWindowController> weak = weak_from_this();
+    panel->setShouldCloseHandler([weak] {
+        if (auto self = weak.lock())
+            self->hide(false);
+        return false;
+    });
+    webViewHost_ = MeetingDetectedMiniPanelWebView::make();
+    webViewHost_->onStartMeeting = [weak](const std::string& promptKey) {
+        if (auto self = weak.lock())
+            self->pageAction(promptKey, true);
+    };
+    webViewHost_->onDismissMeeting = [weak](const std::string& promptKey) {
+        if (auto self = weak.lock())
+            self->pageAction(promptKey, false);
+    };
+    webViewHost_->onRequestResize = [weak](double width, double height) {
+        if (auto self = weak.lock())
+            self->resize(width, height);
+    };
+    const auto& view = webViewHost_->webView();
+    view->setFrame(panel->contentView()->bounds());
+    panel->addWebView(view);
+    WebKitWindowChromeAppearance::apply(panel);
+    webViewHost_->installDragArea();
+    panel_ = panel;
+    positionBottomRight();
+    AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
+    webViewHost_->loadContent();
+}
+
+void MeetingDetectedMiniPanelWindowController::positionBottomRight()
+{
+    auto& windows = *platform::environment().windows;
+    std::optional<platform::Screen> screen;
+    const auto mouse = windows.mouseLocation();
+    for (const auto& candidate : windows.screens())
+        if (!screen && candidate.frame.contains(mouse))
+            screen = candidate;
+    if (!screen)
+        screen = windows.mainScreen();
+    if (!screen) {
+        panel_->center();
+        return;
+    }
+    const auto frame = panel_->frame();
+    const auto& visible = screen->visibleFrame;
+    panel_->setFrame({{visible.maxX() - frame.size.width - screenMargin, visible.minY() + screenMargin}, frame.size});
+}
+
+void MeetingDetectedMiniPanelWindowController::resize(double width, double height)
+{
+    if (!panel_)
+        return;
+    const auto current = panel_->frame();
+    platform::Size size{width + 2 * chromeInset, height + 2 * chromeInset};
+    auto& windows = *platform::environment().windows;
+    auto screen = panel_->screen();
+    if (!screen)
+        screen = windows.mainScreen();
+    if (screen)
+        size.height = std::min(size.height, screen->visibleFrame.size.height - screenHeightAllowance);
+    const platform::Rect target{{current.maxX() - size.width, current.minY()}, size};
+    if (!panel_->isVisible()) {
+        panel_->setFrame(target);
+        return;
+    }
+    // The first resize after a show lands at once while the page reveal runs.
+    const bool animate = hasResizedSinceShown_ || !AestheticSystem::user().blueprintReveal;
+    panel_->setFrame(target, animate);
+    hasResizedSinceShown_ = true;
 }
 
 } // namespace nuvlo

@@ -1,38 +1,66 @@
-// The small panel that offers to record the meetings the backend detected, one card each.
+// The small floating panel titled "Meeting/Call Detected" at the bottom right of the screen under
+// the pointer: one card per detection prompt, each started or dismissed from its page. Made on the
+// first prompt and kept; it is never closed, only hidden. The page's size grows by the chrome
+// inset on every side and the bottom-right corner stays. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <boost/json/object.hpp>
+#include "Platform/Geometry.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "Support/Appearance/AppearanceRefreshable.h"
 
-#include "Support/Windows/CornerPanel.h"
+namespace nuvlo::platform {
+class Window;
+}
 
 namespace nuvlo {
 
-class MeetingDetectedMiniPanelWindowController {
+class MeetingDetectedMiniPanelWebView;
+
+class MeetingDetectedMiniPanelWindowController final
+    : public AppearanceRefreshable,
+      public std::enable_shared_from_this<MeetingDetectedMiniPanelWindowController> {
 public:
-    static constexpr platform::Size panelSize{360, 180};
+    static constexpr double chromeInset = 4;
+    static constexpr platform::Size contentSize{340, 132};
 
-    // The detected meetings shown, as the backend sent them, oldest first.
-    std::vector<boost::json::object> meetings;
+    ~MeetingDetectedMiniPanelWindowController() override;
 
-    // Adds the meeting's card, replacing one with the same prompt key, and shows the panel.
-    void present(boost::json::object meeting);
-    // Removes the card with the prompt key; the panel hides when no card is left.
-    void removeCard(const std::string& promptKey);
-    // Drops every card and orders the panel out (at once, or after its fade: the same here).
+    // The cards, in order of first arrival; one per prompt key.
+    std::vector<DetectedMeetingInfo> meetings;
+    std::function<void(const DetectedMeetingInfo&)> onStart;
+    std::function<void(const DetectedMeetingInfo&)> onDismissMeeting;
+
+    // Adds the card, or fills the held card of its key in; fades the panel in when it was hidden.
+    void present(const DetectedMeetingInfo& meeting);
+    // The removed card; the panel hides at once when it was the last.
+    std::optional<DetectedMeetingInfo> removeCard(const std::string& promptKey);
+    // Drops every card; the panel fades out unless `immediate`.
     void hide(bool immediate);
+    void refreshAppearance() override;
+    // The page's size: w + 8 by h + 8 within the screen's visible height less 32, the right and
+    // bottom edges kept.
+    void resize(double width, double height);
 
-    // None until it has been made.
-    const std::shared_ptr<platform::Window>& panel() const { return panel_.window(); }
-
-    // The prompt key of a detected-meeting message; empty when it has none.
-    static std::string promptKey(const boost::json::object& meeting);
+    // None until the first prompt.
+    const std::shared_ptr<platform::Window>& panel() const { return panel_; }
+    const std::shared_ptr<MeetingDetectedMiniPanelWebView>& webViewHost() const { return webViewHost_; }
+    bool hasResizedSinceShown() const { return hasResizedSinceShown_; }
 
 private:
-    CornerPanel panel_{panelSize};
+    void createPanel();
+    void positionBottomRight();
+    void sendCards();
+    void pageAction(const std::string& promptKey, bool starts);
+
+    std::shared_ptr<platform::Window> panel_;
+    std::shared_ptr<MeetingDetectedMiniPanelWebView> webViewHost_;
+    bool hasResizedSinceShown_ = false;
 };
 
 } // namespace nuvlo

@@ -1,5 +1,7 @@
 #include "Platform/Headless/HeadlessCalendarStore.h"
 
+#include <stdexcept>
+
 namespace nuvlo::platform::headless {
 
 CalendarAuthorization HeadlessCalendarStore::authorizationStatus() const
@@ -41,6 +43,35 @@ std::vector<HeadlessCalendarStore::Window> HeadlessCalendarStore::queries() cons
 {
     std::lock_guard lock(mutex_);
     return queries_;
+}
+
+bool HeadlessCalendarStore::requestFullAccessToEvents()
+{
+    std::lock_guard lock(mutex_);
+    ++accessRequests_;
+    switch (accessAnswer_) {
+    case AccessAnswer::grant:
+        authorization_ = CalendarAuthorization::fullAccess;
+        return true;
+    case AccessAnswer::refuse:
+        authorization_ = CalendarAuthorization::denied;
+        return false;
+    case AccessAnswer::fail:
+        break;
+    }
+    throw std::runtime_error("The calendar access request failed.");
+}
+
+void HeadlessCalendarStore::answerAccessRequests(AccessAnswer answer)
+{
+    std::lock_guard lock(mutex_);
+    accessAnswer_ = answer;
+}
+
+int HeadlessCalendarStore::accessRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return accessRequests_;
 }
 
 } // namespace nuvlo::platform::headless

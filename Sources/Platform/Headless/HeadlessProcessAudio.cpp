@@ -186,7 +186,8 @@ OSStatus HeadlessProcessAudio::valueOf(AudioObjectID objectID, const AudioObject
 PropertyDataSize HeadlessProcessAudio::propertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                                         std::span<const std::byte> qualifier)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitWhileHeld(lock);
     record(Call::propertyDataSize, object, address.mSelector);
     OSStatus status = noErr;
     if (failing(Call::propertyDataSize, object, address.mSelector, status))
@@ -202,7 +203,8 @@ PropertyDataSize HeadlessProcessAudio::propertyDataSize(AudioObjectID object, co
 OSStatus HeadlessProcessAudio::propertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                             std::span<const std::byte> qualifier, std::uint32_t& ioSize, void* data)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitWhileHeld(lock);
     record(Call::propertyData, object, address.mSelector);
     OSStatus status = noErr;
     if (failing(Call::propertyData, object, address.mSelector, status))
@@ -222,7 +224,8 @@ OSStatus HeadlessProcessAudio::propertyData(AudioObjectID object, const AudioObj
 OSStatus HeadlessProcessAudio::propertyText(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                             std::span<const std::byte> qualifier, std::string& text)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitWhileHeld(lock);
     record(Call::propertyText, object, address.mSelector);
     OSStatus status = noErr;
     if (failing(Call::propertyText, object, address.mSelector, status))
@@ -622,6 +625,36 @@ void HeadlessProcessAudio::clearFailures()
 {
     std::lock_guard lock(mutex_);
     failures_.clear();
+}
+
+void HeadlessProcessAudio::holdPropertyReads()
+{
+    std::lock_guard lock(mutex_);
+    holdingReads_ = true;
+}
+
+void HeadlessProcessAudio::releasePropertyReads()
+{
+    {
+        std::lock_guard lock(mutex_);
+        holdingReads_ = false;
+    }
+    readsReleased_.notify_all();
+}
+
+int HeadlessProcessAudio::heldReads() const
+{
+    std::lock_guard lock(mutex_);
+    return heldReads_;
+}
+
+void HeadlessProcessAudio::waitWhileHeld(std::unique_lock<std::mutex>& lock)
+{
+    if (!holdingReads_)
+        return;
+    ++heldReads_;
+    readsReleased_.wait(lock, [this] { return !holdingReads_; });
+    --heldReads_;
 }
 
 std::vector<HeadlessProcessAudio::CallRecord> HeadlessProcessAudio::calls() const

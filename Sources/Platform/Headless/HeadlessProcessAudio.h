@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <condition_variable>
+
 #include <boost/asio/cancellation_signal.hpp>
 
 #include "Platform/Audio/AudioStreamBasicDescription.h"
@@ -95,6 +97,11 @@ public:
     void failCalls(Call call, audio::OSStatus status, std::optional<audio::AudioObjectID> object = std::nullopt,
                    std::optional<audio::FourCharCode> selector = std::nullopt);
     void clearFailures();
+    // Property reads wait until released, as a slow system would make them; `heldReads` counts the
+    // readers waiting now.
+    void holdPropertyReads();
+    void releasePropertyReads();
+    int heldReads() const;
     std::vector<CallRecord> calls() const;
     void clearCalls();
     std::vector<audio::TapDescription> tapDescriptions() const;
@@ -133,8 +140,12 @@ private:
     void runTimedCycle(audio::AudioObjectID device, std::uint64_t generation);
     RawAudioBufferList mixedCycle(audio::AudioObjectID device, std::uint32_t frames);
     void stopLocked(audio::AudioObjectID device);
+    void waitWhileHeld(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
+    std::condition_variable readsReleased_;
+    bool holdingReads_ = false;
+    int heldReads_ = 0;
     std::map<audio::AudioObjectID, Object> objects_;
     std::vector<audio::AudioObjectID> processOrder_;
     audio::AudioObjectID nextObject_ = 100;

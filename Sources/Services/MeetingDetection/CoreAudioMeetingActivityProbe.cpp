@@ -2,6 +2,8 @@
 
 #include "Platform/Bundle.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/RunOn.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/ScreenCapture.h"
 #include "Platform/Workspace.h"
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
@@ -56,6 +58,12 @@ std::optional<std::string> bundleIdentifier(AudioObjectID process, std::int32_t 
     return std::nullopt;
 }
 
+// The system's audio calls block, so they run off the main thread.
+boost::asio::awaitable<std::vector<DetectedMeetingApp>> readActiveApps(std::set<std::string> excluded)
+{
+    co_return CoreAudioMeetingActivityProbe::activeApps(excluded);
+}
+
 std::vector<AudioObjectID> processList()
 {
     try {
@@ -81,7 +89,10 @@ CoreAudioMeetingActivityProbe::CoreAudioMeetingActivityProbe(std::shared_ptr<Mee
 boost::asio::awaitable<MeetingProbeResult> CoreAudioMeetingActivityProbe::probe(std::vector<std::string> excludedBundleIDs)
 {
     MeetingProbeResult result;
-    result.activeMeetingApps = activeApps(exclusionSet(excludedBundleIDs));
+    auto reading = readActiveApps(exclusionSet(excludedBundleIDs));
+    auto background = runtime::Runtime::current().backgroundExecutor();
+    auto running = runtime::runOn(background, std::move(reading));
+    result.activeMeetingApps = co_await std::move(running);
     if (calendarProvider_) {
         auto event = co_await calendarProvider_->currentEvent();
         result.currentCalendarEvent = std::move(event);

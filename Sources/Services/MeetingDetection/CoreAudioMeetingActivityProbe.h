@@ -23,8 +23,10 @@ public:
 
     const std::shared_ptr<MeetingCalendarProviding>& calendarProvider() const { return calendarProvider_; }
 
-private:
+    // The qualifying audio processes; blocking, for the background executor.
     static std::vector<DetectedMeetingApp> activeApps(const std::set<std::string>& excluded);
+
+private:
     static std::optional<std::string> onScreenWindowTitle(std::int32_t pid);
 
     const std::shared_ptr<MeetingCalendarProviding> calendarProvider_;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/JSON/Fields.h"
+
 namespace nuvlo {
 
 struct DetectedMeetingApp {
@@ -15,7 +17,12 @@ struct DetectedMeetingApp {
     std::int32_t pid = -1;
     std::optional<std::string> windowTitle;
 
-    bool operator==(const DetectedMeetingApp&) const = default;
+    static constexpr auto fields()
+    {
+        using T = DetectedMeetingApp;
+        return json::fields(json::required("name", &T::name), json::required("bundle_id", &T::bundleID),
+                            json::required("pid", &T::pid), json::optional("window_title", &T::windowTitle));
+    }
 };
 
 } // namespace nuvlo

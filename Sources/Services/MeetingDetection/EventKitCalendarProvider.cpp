@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include <functional>
+#include <memory>
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/url/parse.hpp>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
 
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/RunOn.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo {
@@ -38,25 +44,72 @@ double secondsSince1970(runtime::WallTime time)
     return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
 
-// Link-like words of a text, without the punctuation that usually surrounds a link in prose.
-std::vector<std::string_view> candidateLinks(std::string_view text)
+// Links as a reader sees them in prose: "scheme:rest", or "host.tld/path" without a scheme. The
+// look-behinds keep the middle of a word or an e-mail address from counting.
+const icu::RegexPattern* linkPattern()
 {
-    constexpr std::string_view separators = " \t\r\n<>\"'()[]{}";
+    static const icu::RegexPattern* const pattern = [] {
+        UParseError where{};
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString(uR"((?<![\w.+\-@])([A-Za-z][A-Za-z0-9+.\-]*:(?![0-9])[^\s<>"'()\[\]\{\}]+))"
+                               uR"(|(?<![\w.\-@/:])((?:[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,}))"
+                               uR"((?::[0-9]+)?(?:/[^\s<>"'()\[\]\{\}]*)?(?![\w@]))"),
+            0, where, status));
+        return U_SUCCESS(status) ? compiled.release() : nullptr;
+    }();
+    return pattern;
+}
+
+// A found link without the punctuation that ends a sentence, made absolute; none when it is no URL.
+std::optional<std::string> absoluteLink(std::string link, bool hasScheme)
+{
     constexpr std::string_view trailing = ".,;:!?";
-    std::vector<std::string_view> words;
-    std::size_t start = 0;
-    while ((start = text.find_first_not_of(separators, start)) != std::string_view::npos) {
-        auto end = text.find_first_of(separators, start);
-        auto word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        while (!word.empty() && trailing.find(word.back()) != std::string_view::npos)
-            word.remove_suffix(1);
-        if (word.find(':') != std::string_view::npos)
-            words.push_back(word);
-        if (end == std::string_view::npos)
-            break;
-        start = end;
+    while (!link.empty() && trailing.find(link.back()) != std::string_view::npos)
+        link.pop_back();
+    if (!hasScheme)
+        link.insert(0, "http://");
+    const auto parsed = boost::urls::parse_uri(link);
+    if (!parsed)
+        return std::nullopt;
+    return std::string(parsed->buffer());
+}
+
+std::vector<std::string> linksIn(std::string_view text)
+{
+    std::vector<std::string> links;
+    const auto* pattern = linkPattern();
+    if (!pattern)
+        return links;
+    const auto subject = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(subject, status));
+    while (U_SUCCESS(status) && matcher->find(status)) {
+        const bool hasScheme = matcher->start(1, status) >= 0;
+        std::string found;
+        matcher->group(0, status).toUTF8String(found);
+        if (auto link = absoluteLink(std::move(found), hasScheme))
+            links.push_back(std::move(*link));
     }
-    return words;
+    return links;
+}
+
+bool isWebScheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+template <class Result>
+boost::asio::awaitable<Result> calling(std::function<Result()> blocking)
+{
+    co_return blocking();
+}
+
+// Runs a blocking store call on the background executor.
+template <class Result>
+boost::asio::awaitable<Result> offMainThread(std::function<Result()> call)
+{
+    auto work = calling<Result>(std::move(call));
+    auto background = runtime::Runtime::current().backgroundExecutor();
+    auto running = runtime::runOn(background, std::move(work));
+    co_return co_await std::move(running);
 }
 
 MeetingCalendarEvent record(const CalendarEventItem& event, std::string joinURL)
@@ -87,21 +140,38 @@ const std::shared_ptr<EventKitCalendarProvider>& EventKitCalendarProvider::share
     return *provider;
 }
 
+boost::asio::awaitable<bool> EventKitCalendarProvider::requestAccess()
+{
+    auto asking = offMainThread<bool>([] {
+        auto* calendar = store();
+        try {
+            return calendar && calendar->requestFullAccessToEvents();
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+    co_return co_await std::move(asking);
+}
+
 boost::asio::awaitable<std::optional<MeetingCalendarEvent>> EventKitCalendarProvider::currentEvent()
 {
-    if (!hasFullAccess())
-        co_return std::nullopt;
-    const auto now = runtime::Runtime::current().clock().wallNow();
-    auto events = eventsBetween(now - std::chrono::seconds(1), now + std::chrono::seconds(1));
-    if (events.empty())
-        co_return std::nullopt;
-    co_return std::move(events.front());
+    auto reading = offMainThread<std::optional<MeetingCalendarEvent>>([]() -> std::optional<MeetingCalendarEvent> {
+        if (!hasFullAccess())
+            return std::nullopt;
+        const auto now = runtime::Runtime::current().clock().wallNow();
+        auto events = eventsBetween(now - std::chrono::seconds(1), now + std::chrono::seconds(1));
+        if (events.empty())
+            return std::nullopt;
+        return std::move(events.front());
+    });
+    co_return co_await std::move(reading);
 }
 
 boost::asio::awaitable<std::vector<MeetingCalendarEvent>> EventKitCalendarProvider::joinableEvents(runtime::WallTime from,
                                                                                                    runtime::WallTime to)
 {
-    co_return eventsBetween(from, to);
+    auto reading = offMainThread<std::vector<MeetingCalendarEvent>>([from, to] { return eventsBetween(from, to); });
+    co_return co_await std::move(reading);
 }
 
 std::vector<MeetingCalendarEvent> EventKitCalendarProvider::eventsBetween(runtime::WallTime from, runtime::WallTime to)
@@ -133,9 +203,9 @@ std::optional<std::string> EventKitCalendarProvider::meetingURL(const CalendarEv
 
 std::optional<std::string> EventKitCalendarProvider::firstMeetingURL(std::string_view text)
 {
-    for (auto candidate : candidateLinks(text))
-        if (isMeetingURL(candidate))
-            return std::string(candidate);
+    for (auto& link : linksIn(text))
+        if (isMeetingURL(link))
+            return std::move(link);
     return std::nullopt;
 }
 
@@ -144,12 +214,13 @@ bool EventKitCalendarProvider::isMeetingURL(std::string_view text)
     const auto parsed = boost::urls::parse_uri_reference(text);
     if (!parsed)
         return false;
-    if (parsed->has_scheme()) {
-        const auto scheme = boost::algorithm::to_lower_copy(std::string(parsed->scheme()));
-        if (std::find(callSchemes.begin(), callSchemes.end(), scheme) != callSchemes.end())
-            return true;
-    }
-    if (!parsed->has_authority() || parsed->host().empty())
+    if (!parsed->has_scheme())
+        return false;
+    const auto scheme = boost::algorithm::to_lower_copy(std::string(parsed->scheme()));
+    if (std::find(callSchemes.begin(), callSchemes.end(), scheme) != callSchemes.end())
+        return true;
+    // A listed host under another scheme ("javascript://host/…") is no call link.
+    if (!isWebScheme(scheme) || !parsed->has_authority() || parsed->host().empty())
         return false;
     const auto host = boost::algorithm::to_lower_copy(std::string(parsed->host()));
     return std::any_of(meetingHosts.begin(), meetingHosts.end(), [&](std::string_view listed) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/JSON/Fields.h"
+
 namespace nuvlo {
 
 struct MeetingCalendarEvent {
@@ -18,7 +20,15 @@ struct MeetingCalendarEvent {
     std::optional<std::string> joinURL;
     bool hasCallInfo = false;
 
-    bool operator==(const MeetingCalendarEvent&) const = default;
+    static constexpr auto fields()
+    {
+        using T = MeetingCalendarEvent;
+        return json::fields(json::required("event_identifier", &T::eventIdentifier), json::required("title", &T::title),
+                            json::optional("calendar_name", &T::calendarName), json::required("attendees", &T::attendees),
+                            json::optional("start_timestamp", &T::startTimestamp),
+                            json::optional("end_timestamp", &T::endTimestamp), json::optional("join_url", &T::joinURL),
+                            json::required("has_call_info", &T::hasCallInfo));
+    }
 };
 
 } // namespace nuvlo

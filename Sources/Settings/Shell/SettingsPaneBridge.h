@@ -46,6 +46,14 @@ public:
     // Takes the handler name off the content controller; releasing the bridge alone does not.
     void unregisterHandler() const;
 
+    // One intent of a table: its type, the key of its value, and the bridge's callback for it.
+    template <class Bridge, class Callback>
+    struct IntentRow {
+        std::string_view type;
+        std::string_view key;
+        Callback Bridge::*callback;
+    };
+
     std::function<void()> onReady;
     std::function<void(const std::string& type)> onMalformedIntent;
 
@@ -82,6 +90,26 @@ protected:
     virtual void handleIntent(const std::string& type, const Body& body);
     // Reports `type` as malformed, when a callback is set.
     void malformed(const std::string& type) const;
+
+    // The row of `type` fires its callback with the request id and the body's value under the
+    // row's key, read by `read`, when `accepts` takes it; otherwise the intent is malformed. False
+    // when no row has the type.
+    template <class Bridge, class Rows, class Read, class Accepts>
+    bool fireRow(Bridge& bridge, const Rows& rows, const std::string& type, const std::string& requestId, const Body& body,
+                 Read read, Accepts accepts)
+    {
+        for (const auto& row : rows) {
+            if (row.type != type)
+                continue;
+            const auto value = read(body, row.key);
+            if (value && accepts(row.key, *value))
+                fire(bridge.*row.callback, requestId, *value);
+            else
+                malformed(type);
+            return true;
+        }
+        return false;
+    }
 
     // Runs `callback` with `args` when it is set.
     template <class Callback, class... Args>

@@ -327,6 +327,20 @@ private:
     // A refresh in a main-thread task of its own.
     void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
 
+    // The meeting-detection pane: an update runs `step` on the model and is judged by its status text.
+    boost::asio::awaitable<void> loadMeetingDetectionSettingsAndSendInit();
+    void performMeetingDetectionUpdate(const std::string& requestId,
+                                       std::function<boost::asio::awaitable<void>(MeetingDetectionSettingsViewModel&)> step);
+    boost::asio::awaitable<void> answerMeetingDetectionUpdate(
+        std::string requestId, std::function<boost::asio::awaitable<void>(MeetingDetectionSettingsViewModel&)> step);
+
+    // The meeting-automation pane: an update's `step` answers whether the backend stored it.
+    boost::asio::awaitable<void> loadMeetingAutomationSettingsAndSendInit();
+    void performMeetingAutomationUpdate(const std::string& requestId,
+                                        std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
+    boost::asio::awaitable<void> answerMeetingAutomationUpdate(
+        std::string requestId, std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
+
     // The date and time pane.
     boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();
     boost::asio::awaitable<void> putDateDisplayStyle(std::string requestId, std::string style);

@@ -49,7 +49,7 @@ TEST_F(AppDelegatePanelHookTests, AScheduledRunThatStartedShowsItsPanelOnce)
 TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExpiresOrARecordingStarts)
 {
     const auto detected = [](const std::string& key, const std::string& mode) {
-        return boost::json::object{{"event_type", "meeting_detected"}, {"meeting", {{"prompt_key", key}, {"mode", mode}}}};
+        return boost::json::object{{"event_type", "meeting_detected"}, {"meeting", {{"prompt_key", key}, {"mode", mode}, {"app_name", "Talk"}}}};
     };
     post("NuvloMeetingDetectedWSEvent", detected("p0", "auto_start"));
     EXPECT_FALSE(delegate->meetingDetectedMiniPanelController);
@@ -72,6 +72,7 @@ TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExp
     EXPECT_TRUE(visible(controller.panel()));
     post("liveTranscriptionRecordingDidStart", {});
     EXPECT_TRUE(controller.meetings.empty());
+    env.fastForwardBy(std::chrono::milliseconds(180));
     EXPECT_FALSE(visible(controller.panel()));
 }
 

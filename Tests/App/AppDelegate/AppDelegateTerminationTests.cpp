@@ -52,7 +52,10 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     delegate->scheduledRunMiniPanelController->orderFrontIfHidden();
     auto scheduledPanel = delegate->scheduledRunMiniPanelController->panel();
     delegate->meetingDetectedMiniPanelController = std::make_shared<MeetingDetectedMiniPanelWindowController>();
-    delegate->meetingDetectedMiniPanelController->present(boost::json::object{{"meeting", {{"prompt_key", "p1"}}}});
+    DetectedMeetingInfo card;
+    card.promptKey = "p1";
+    card.appName = "Talk";
+    delegate->meetingDetectedMiniPanelController->present(card);
     auto meetingPanel = delegate->meetingDetectedMiniPanelController->panel();
     ASSERT_EQ(platform->statusBar->items().size(), 1u);
     // The launch's three and the scheduled-runs panel's command keys.
