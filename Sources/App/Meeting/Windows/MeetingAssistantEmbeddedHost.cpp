@@ -2,9 +2,20 @@
 
 #include <algorithm>
 
+#include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "Platform/View.h"
 
 namespace nuvlo {
+
+std::shared_ptr<MeetingAssistantEmbeddedHost> MeetingAssistantEmbeddedHost::make(
+    const std::shared_ptr<platform::View>& hostView, double topInset, double leadingInset,
+    std::shared_ptr<meeting::MeetingSessionCoordinator> coordinator)
+{
+    std::shared_ptr<MeetingAssistantEmbeddedHost> host(
+        new MeetingAssistantEmbeddedHost(hostView, topInset, leadingInset, std::move(coordinator)));
+    MeetingPresentationCoordinator::shared().activeEmbeddedHost = host;
+    return host;
+}
 
 MeetingAssistantEmbeddedHost::MeetingAssistantEmbeddedHost(const std::shared_ptr<platform::View>& hostView,
                                                            double topInset, double leadingInset,
@@ -26,6 +37,12 @@ MeetingAssistantEmbeddedHost::MeetingAssistantEmbeddedHost(const std::shared_ptr
 
 MeetingAssistantEmbeddedHost::~MeetingAssistantEmbeddedHost() = default;
 
-void MeetingAssistantEmbeddedHost::tearDown() { webView_->removeFromSuperview(); }
+void MeetingAssistantEmbeddedHost::tearDown()
+{
+    webView_->removeFromSuperview();
+    auto& presentation = MeetingPresentationCoordinator::shared();
+    if (presentation.activeEmbeddedHost.lock().get() == this)
+        presentation.activeEmbeddedHost.reset();
+}
 
 } // namespace nuvlo

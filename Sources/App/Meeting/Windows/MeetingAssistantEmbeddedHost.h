@@ -15,13 +15,15 @@ class MeetingSessionCoordinator;
 
 namespace nuvlo {
 
-class MeetingAssistantEmbeddedHost {
+class MeetingAssistantEmbeddedHost : public std::enable_shared_from_this<MeetingAssistantEmbeddedHost> {
 public:
-    MeetingAssistantEmbeddedHost(const std::shared_ptr<platform::View>& hostView, double topInset, double leadingInset,
-                                 std::shared_ptr<meeting::MeetingSessionCoordinator> coordinator);
+    // The new host is the board's active one.
+    static std::shared_ptr<MeetingAssistantEmbeddedHost> make(const std::shared_ptr<platform::View>& hostView,
+                                                              double topInset, double leadingInset,
+                                                              std::shared_ptr<meeting::MeetingSessionCoordinator> coordinator);
     ~MeetingAssistantEmbeddedHost();
 
-    // Takes the view off the host view.
+    // Takes the view off the host view; no longer the active host.
     void tearDown();
 
     const std::shared_ptr<platform::View>& webView() const { return webView_; }
@@ -30,6 +32,9 @@ public:
     double leadingInset() const { return leadingInset_; }
 
 private:
+    MeetingAssistantEmbeddedHost(const std::shared_ptr<platform::View>& hostView, double topInset, double leadingInset,
+                                 std::shared_ptr<meeting::MeetingSessionCoordinator> coordinator);
+
     std::shared_ptr<platform::View> webView_;
     std::shared_ptr<meeting::MeetingSessionCoordinator> coordinator_;
     double topInset_;
