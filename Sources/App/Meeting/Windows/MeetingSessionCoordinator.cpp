@@ -9,6 +9,7 @@
 #include "Platform/Application.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/View.h"
 #include "Platform/Window.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
@@ -96,7 +97,8 @@ std::shared_ptr<LiveTranscriptionViewModel> MeetingSessionCoordinator::ensureSes
         return viewModel_;
     viewModel_ = makeViewModel_();
     viewModel_->meetingSessionCoordinator = weak_from_this();
-    // Bridge publisher: made here with the view model once it lands.
+    bridgePublisher_ = MeetingBridgePublisher::make(viewModel_);
+    bridgePublisher_->setCompanionWindowOpen(isCompanionWindowOpen_);
     followLaunchReservation();
     startSessionInitialization();
     return viewModel_;
@@ -123,19 +125,21 @@ void MeetingSessionCoordinator::startSessionInitialization()
                  initializeSession(viewModel_, initializationOperations_, initializationCancelled_));
 }
 
-MeetingPresentationToken MeetingSessionCoordinator::attachWebPresentation()
+MeetingPresentationToken MeetingSessionCoordinator::attachWebPresentation(MeetingBridgePublisher::EventSink sink,
+                                                                         MeetingBridgePublisher::MeterSink meterSink)
 {
     ensureSession();
     MeetingPresentationToken token;
     presentations_.insert(token);
-    // Bridge publisher: the page's event and meter sinks are attached under the token here.
+    bridgePublisher_->attach(token, std::move(sink), std::move(meterSink));
     return token;
 }
 
 void MeetingSessionCoordinator::detachPresentation(const MeetingPresentationToken& token)
 {
     presentations_.erase(token);
-    // Bridge publisher: the token's sinks and revision are dropped here.
+    if (bridgePublisher_)
+        bridgePublisher_->detach(token);
     if (presentations_.empty())
         endSession();
 }
@@ -147,6 +151,7 @@ void MeetingSessionCoordinator::endSession()
     initializationCancelled_.reset();
     if (auto viewModel = std::exchange(viewModel_, nullptr))
         viewModel->cleanupAllResources();
+    bridgePublisher_.reset();
     detectedMeetingRecordingCancellable_ = {};
     detectedMeetingStartEnded_ = {};
     detectedMeetingLaunchPending_ = false;
@@ -209,7 +214,8 @@ void MeetingSessionCoordinator::showAnalysisResult(MeetingAnalysisResultDTO resu
     for (const auto& row : result.suggestedActions.value_or(std::vector<MeetingActionProposalDTO>{}))
         proposals.push_back(MeetingActionProposalDTOBuilder::stored(row));
     proposalStore_ = MeetingActionProposalStore::make(std::move(proposals), result.meetingId, result.filename, stores_);
-    // Bridge publisher: the result and its proposal rows are published to every page here.
+    if (bridgePublisher_)
+        bridgePublisher_->publishAnalysisResult(result, proposalStore_);
     tasks_.spawn("refresh linked proposal work",
                  // The store lives until its refresh ends, even when another result replaces it.
                  [](std::shared_ptr<MeetingActionProposalStore> store) -> boost::asio::awaitable<void> {
@@ -228,7 +234,7 @@ void MeetingSessionCoordinator::showWebMeeting()
         return;
     }
     const auto host = presentation.activeEmbeddedHost.lock();
-    const auto window = host ? host->webView()->window() : nullptr;
+    const auto window = host ? host->clippingContainer()->window() : nullptr;
     if (!window)
         return;
     platform::environment().application->activate(true);
@@ -255,7 +261,14 @@ void MeetingSessionCoordinator::showStandaloneWebMeeting()
 void MeetingSessionCoordinator::deliverFocusRequest(const MeetingFocusRequest& request)
 {
     focusWindowRaiser()(request.target);
-    // Bridge publisher: the request is published to every page here.
+    if (bridgePublisher_)
+        bridgePublisher_->publishFocusRequest(request, runtime::Runtime::current().clock().wallNow());
+}
+
+void MeetingSessionCoordinator::publishValidationError(std::string_view code, std::string_view message)
+{
+    if (bridgePublisher_)
+        bridgePublisher_->publishValidationError(std::string(code), std::string(message));
 }
 
 MeetingSessionCoordinator::FocusWindowRaiser& MeetingSessionCoordinator::focusWindowRaiser()

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "App/Meeting/Analysis/MeetingActionProposalStore.h"
+#include "App/Meeting/Bridge/MeetingBridgePublisher.h"
 #include "App/Meeting/Bridge/MeetingAnalysisResultDTO.h"
 #include "App/Meeting/Bridge/MeetingFocusRequest.h"
 #include "App/Meeting/Bridge/MeetingPresentationToken.h"
+#include "App/Meeting/Windows/MeetingBridgeIntent.h"
 #include "App/Meeting/Windows/MeetingAnalysisWebWindowController.h"
 #include "App/Meeting/Windows/MeetingSessionInitializationOperations.h"
 #include "Platform/Runtime/Subscription.h"
@@ -49,8 +51,12 @@ public:
     // None until a session exists.
     const std::shared_ptr<LiveTranscriptionViewModel>& viewModel() const { return viewModel_; }
 
+    // None between sessions.
+    const std::shared_ptr<MeetingBridgePublisher>& bridgePublisher() const { return bridgePublisher_; }
+
     // A page joins the session (made when there is none); it asks for its snapshot when ready.
-    MeetingPresentationToken attachWebPresentation();
+    MeetingPresentationToken attachWebPresentation(MeetingBridgePublisher::EventSink sink,
+                                                   MeetingBridgePublisher::MeterSink meterSink);
     // The last page to leave ends the session and releases its resources.
     void detachPresentation(const MeetingPresentationToken& token);
     const std::set<MeetingPresentationToken>& presentations() const { return presentations_; }
@@ -77,6 +83,12 @@ public:
     void showStandaloneWebMeeting();
     const std::shared_ptr<platform::Window>& standaloneWindow() const { return standaloneWindow_; }
 
+    // What the user did on a page. Nothing happens without a session; a refused intent changes
+    // nothing and tells every page why.
+    void handleWebIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    // To every attached page; nowhere between sessions.
+    void publishValidationError(std::string_view code, std::string_view message);
+
     // Raises the window that shows the target, then tells every page.
     void deliverFocusRequest(const MeetingFocusRequest& request);
     // Replaceable; by default shows the meeting for the transcript.
@@ -90,6 +102,13 @@ private:
     MeetingSessionCoordinator(ViewModelFactory makeViewModel, MeetingActionProposalStore::Dependencies stores,
                               MeetingSessionInitializationOperations operations);
 
+    void handleRecordingIntent(MeetingBridgeIntent intent, const std::shared_ptr<LiveTranscriptionViewModel>& model);
+    void handleLiveTranscriptionIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    void handleProposalIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    void handleCompanionIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    // Runs `task` on the main thread to its end, neither stored nor awaited.
+    void startDetached(boost::asio::awaitable<void> task);
+
     void followLaunchReservation();
     void startSessionInitialization();
     void endSession();
@@ -99,6 +118,8 @@ private:
     MeetingSessionInitializationOperations initializationOperations_;
     std::shared_ptr<LiveTranscriptionViewModel> viewModel_;
     std::set<MeetingPresentationToken> presentations_;
+    std::shared_ptr<MeetingBridgePublisher> bridgePublisher_;
+    bool isCompanionWindowOpen_ = false;
     // Set when the session ends; the loading task looks at it between its steps.
     std::shared_ptr<bool> initializationCancelled_;
     bool detectedMeetingLaunchPending_ = false;

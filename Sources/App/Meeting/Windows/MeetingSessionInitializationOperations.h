@@ -23,4 +23,12 @@ struct MeetingSessionInitializationOperations {
     static MeetingSessionInitializationOperations live();
 };
 
+// One of the view model's operations, holding the view model until it ends.
+template <boost::asio::awaitable<void> (LiveTranscriptionViewModel::*Step)()>
+boost::asio::awaitable<void> runViewModelOperation(std::shared_ptr<LiveTranscriptionViewModel> viewModel)
+{
+    auto step = ((*viewModel).*Step)();
+    co_await std::move(step);
+}
+
 } // namespace nuvlo::meeting

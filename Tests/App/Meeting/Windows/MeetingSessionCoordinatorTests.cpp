@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../Recorder/LiveRecorderTest.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
-#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
-#include "Platform/Runtime/AsyncStream.h"
-#include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "MeetingWindowsTest.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -12,65 +9,12 @@ namespace {
 using meeting::LiveTranscriptionViewModel;
 using meeting::MeetingSessionCoordinator;
 
-class MeetingSessionCoordinatorTest : public LiveRecorderTest {
-protected:
-    MeetingSessionCoordinatorTest()
-    {
-        auto& presentation = MeetingPresentationCoordinator::shared();
-        presentation.isStandaloneVisible = false;
-        presentation.isBoardVisible = false;
-        coordinator = MeetingSessionCoordinator::make(
-            // The fixture's recorder first, whose notifications it checks; then fresh ones.
-            [this] {
-                made.push_back(made.empty() ? model().shared_from_this()
-                                            : LiveTranscriptionViewModel::make({&client(), engines, {}}));
-                return made.back();
-            },
-            {}, operations());
-    }
-
-    ~MeetingSessionCoordinatorTest() override
-    {
-        if (historyGate)
-            historyGate->finish();
-        coordinator.reset();
-        MeetingPresentationCoordinator::shared().isStandaloneVisible = false;
-    }
-
-    // Each step noted; the history waits for the gate while `holdHistory`.
-    meeting::MeetingSessionInitializationOperations operations()
-    {
-        const auto step = [this](std::string name) {
-            return [this, name](std::shared_ptr<LiveTranscriptionViewModel>) -> boost::asio::awaitable<void> {
-                steps.push_back(name);
-                if (name == "history" && holdHistory) {
-                    auto [stream, gate] = runtime::AsyncStream<bool>::make();
-                    historyGate = gate;
-                    auto next = stream.next();
-                    co_await std::move(next);
-                }
-            };
-        };
-        return {step("history"), step("initialize"), step("models"), step("analysisModels")};
-    }
-
-    DetectedMeetingInfo detected(std::string_view meeting)
-    {
-        return *DetectedMeetingInfo::fromJSON(
-            boost::json::parse(std::string(R"({"meeting":)") + std::string(meeting) + "}").as_object());
-    }
-
-    std::shared_ptr<MeetingSessionCoordinator> coordinator;
-    std::vector<std::shared_ptr<LiveTranscriptionViewModel>> made;
-    std::vector<std::string> steps;
-    bool holdHistory = false;
-    std::shared_ptr<runtime::AsyncStream<bool>::Continuation> historyGate;
-};
+using MeetingSessionCoordinatorTest = MeetingWindowsTest;
 
 TEST_F(MeetingSessionCoordinatorTest, TheSessionLastsUntilTheLastPageLeaves)
 {
-    const auto first = coordinator->attachWebPresentation();
-    const auto second = coordinator->attachWebPresentation();
+    const auto first = coordinator->attachWebPresentation({}, {});
+    const auto second = coordinator->attachWebPresentation({}, {});
     env.runUntilIdle();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NE(first, second);
@@ -86,7 +30,7 @@ TEST_F(MeetingSessionCoordinatorTest, TheSessionLastsUntilTheLastPageLeaves)
     EXPECT_TRUE(made[0]->isCleaningUp);
     EXPECT_TRUE(coordinator->presentations().empty());
 
-    coordinator->attachWebPresentation();
+    coordinator->attachWebPresentation({}, {});
     env.runUntilIdle();
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(coordinator->viewModel(), made[1]);
@@ -96,7 +40,7 @@ TEST_F(MeetingSessionCoordinatorTest, TheSessionLastsUntilTheLastPageLeaves)
 TEST_F(MeetingSessionCoordinatorTest, ASessionEndedDuringItsHistoryCleansUpWithoutInitializing)
 {
     holdHistory = true;
-    const auto page = coordinator->attachWebPresentation();
+    const auto page = coordinator->attachWebPresentation({}, {});
     env.runUntilIdle();
     ASSERT_TRUE(historyGate);
     coordinator->detachPresentation(page);
@@ -126,7 +70,7 @@ TEST_F(MeetingSessionCoordinatorTest, ALaunchIsReservedOnceUntilRecordingStarts)
 
 TEST_F(MeetingSessionCoordinatorTest, AStartThatEndsWithoutARecordingReleasesTheReservation)
 {
-    const auto page = coordinator->attachWebPresentation();
+    const auto page = coordinator->attachWebPresentation({}, {});
     ASSERT_TRUE(coordinator->reserveDetectedMeetingLaunch());
     const auto model = coordinator->viewModel();
     model->enableMicrophone.set(false);
