@@ -59,20 +59,18 @@ std::size_t characterCount(std::string_view text)
     return count;
 }
 
-std::string prefixCharacters(std::string_view text, std::size_t count)
+std::string characterPrefix(std::string_view text, std::size_t count)
 {
     const auto converted = unicode(text);
     auto breaks = characterBreaks(converted);
-    std::int32_t end = 0;
-    for (std::size_t taken = 0; taken < count; ++taken) {
-        const auto next = breaks->next();
-        if (next == icu::BreakIterator::DONE)
-            return std::string(text);
-        end = next;
-    }
-    std::string prefix;
-    converted.tempSubString(0, end).toUTF8String(prefix);
-    return prefix;
+    auto end = breaks->first();
+    for (std::size_t taken = 0; taken < count && end != icu::BreakIterator::DONE; ++taken)
+        end = breaks->next();
+    if (end == icu::BreakIterator::DONE)
+        return std::string(text);
+    std::string result;
+    converted.tempSubString(0, end).toUTF8String(result);
+    return result;
 }
 
 std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset)

@@ -18,7 +18,7 @@ std::optional<CompanionAssistantSessionRequest> CompanionAssistantSessionRequest
     if (const auto* given = payload.if_contains("contextText")) {
         if (!given->is_string())
             return std::nullopt;
-        context = prefixCharacters(trimmingWhiteSpace(given->get_string()), contextLimit);
+        context = characterPrefix(trimmingWhiteSpace(given->get_string()), contextLimit);
     }
     return CompanionAssistantSessionRequest{trimmed, context.empty() ? defaultContextText : context};
 }
