@@ -10,6 +10,7 @@
 #include "App/Meeting/Windows/MeetingPageAttachment.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "MeetingWindowsTest.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/View.h"
 #include "Support/WebView/FileURL.h"
 
@@ -267,6 +268,19 @@ TEST_F(MeetingPageTest, AStartStillConnectingRefusesAPauseAResumeAndANewMeeting)
     model().stopRecording(false);
     env.fastForwardBy(std::chrono::seconds(6));
     EXPECT_TRUE(start.done());
+}
+
+TEST_F(MeetingPageTest, CopiedTextIsPlainAndARichCopyLosesItsMarkersButGetsNoRTF)
+{
+    auto page = openPage();
+    auto& pasteboard = *platform->pasteboard;
+    intent(page, R"({"type":"copyText","text":"**Weekly** sync"})");
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "**Weekly** sync");
+    intent(page, R"({"type":"copyText","text":"**Weekly** sync","rich":true})");
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "Weekly sync");
+    EXPECT_FALSE(pasteboard.data(platform::PasteboardType::rtf));
+    intent(page, R"({"type":"copyText","rich":true})");
+    EXPECT_EQ(pasteboard.data(platform::PasteboardType::plainText), "Weekly sync");
 }
 
 TEST_F(MeetingPageTest, TheBoardsCopyIsEmbeddedAndIgnoresWindowRequests)
