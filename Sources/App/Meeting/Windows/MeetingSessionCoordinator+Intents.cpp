@@ -115,9 +115,22 @@ void MeetingSessionCoordinator::handleWebIntent(MeetingBridgeIntent intent, cons
     case Intent::openAppSettings:
         handleCompanionIntent(intent, payload);
         return;
+    case Intent::selectMeeting:
+    case Intent::deleteMeeting:
+    case Intent::setSidebarCollapsed:
+    case Intent::setMeetingSearch:
+    case Intent::setMeetingSearchFilters:
+    case Intent::loadMoreMeetings:
+        handleHistoryIntent(intent, payload);
+        return;
+    case Intent::updateMetadata:
+        handleMetadataIntent(payload);
+        return;
+    case Intent::setAudioSource:
+        handleAudioSourceIntent(payload);
+        return;
     default:
-        // The window-level intents are the page host's; the history, details, audio-source,
-        // post-processing, automation and analysis intents are carried out elsewhere.
+        // The window-level intents are the page host's.
         return;
     }
 }

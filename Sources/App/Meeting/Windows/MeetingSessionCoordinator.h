@@ -31,6 +31,7 @@ class Window;
 namespace nuvlo::meeting {
 
 class LiveTranscriptionViewModel;
+struct MeetingValidationError;
 
 class MeetingSessionCoordinator : public std::enable_shared_from_this<MeetingSessionCoordinator> {
 public:
@@ -106,6 +107,10 @@ private:
     void handleLiveTranscriptionIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
     void handleProposalIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
     void handleCompanionIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    void handleHistoryIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    void handleMetadataIntent(const boost::json::object& payload);
+    void handleAudioSourceIntent(const boost::json::object& payload);
+    void refuse(const MeetingValidationError& error);
     // Runs `task` on the main thread to its end, neither stored nor awaited.
     void startDetached(boost::asio::awaitable<void> task);
 

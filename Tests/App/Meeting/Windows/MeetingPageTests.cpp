@@ -185,6 +185,27 @@ TEST_F(MeetingPageTest, EveryRefusalReachesEveryPageWithItsCodeAndMessage)
          "That follow-up could not be opened."},
         {R"({"type":"openCompanionAssistantSession","instruction":"Draft it","contextText":3})",
          "companion_assistant_session_invalid", "That follow-up could not be opened."},
+        {R"({"type":"selectMeeting","meetingId":"gone"})", "stale_meeting", "That meeting is no longer available."},
+        {R"({"type":"deleteMeeting"})", "stale_meeting", "That meeting is no longer available."},
+        {R"({"type":"setSidebarCollapsed","collapsed":"yes"})", "invalid_sidebar_state", "The sidebar state was malformed."},
+        {R"({"type":"setMeetingSearch","text":null})", "invalid_search", "The meeting search text was malformed."},
+        {R"({"type":"updateMetadata","name":null})", "invalid_metadata", "Meeting metadata was malformed."},
+        {R"({"type":"updateMetadata"})", "", ""},
+        {R"({"type":"setAudioSource","enableMicrophone":1})", "invalid_audio_source",
+         "The microphone selection was malformed."},
+        {R"({"type":"setAudioSource","captureMode":"GlobalOutput"})", "invalid_audio_mode",
+         "That audio capture mode is not supported."},
+        {R"({"type":"setAudioSource","processId":3.9})", "", ""},
+        {R"({"type":"setAudioSource","processId":4})", "stale_process", "That app is no longer available."},
+        {R"({"type":"setAudioSource","processId":2147483648})", "invalid_process", "That app selection was malformed."},
+        {R"({"type":"setAudioSource","processId":"42"})", "invalid_process", "That app selection was malformed."},
+        {R"(FILTERS})", "", ""},
+        {R"(UPPERFILTERS})", "invalid_search_filters", "The meeting search filters were malformed."},
+        {R"(FILTERS,"startDate":"2024-05-01","endDate":"2024-04-30"})", "invalid_search_filters",
+         "The meeting search filters were malformed."},
+        {R"(FILTERS,"startDate":"2024-02-30"})", "invalid_search_filters", "The meeting search filters were malformed."},
+        {R"({"type":"setMeetingSearchFilters","queryMode":"and"})", "invalid_search_filters",
+         "The meeting search filters were malformed."},
         // Dropped without a word.
         {R"({"type":"copyText"})", "", ""},
         {R"({"type":"promoteProposalToTodo","proposalId":""})", "", ""},
@@ -194,7 +215,18 @@ TEST_F(MeetingPageTest, EveryRefusalReachesEveryPageWithItsCodeAndMessage)
         {R"({"type":7})", "", ""},
         {R"(["toggleRecording"])", "", ""},
     };
-    for (const auto& [body, code, message] : cases) {
+    audio::AudioProcess offered;
+    offered.id = 3;
+    model().availableAudioProcesses.set({{"apps", "Apps", {offered}}});
+    const std::string filters = R"({"type":"setMeetingSearchFilters","queryMode":"and","name":"","nameMode":"and","purpose":"","purposeMode":"and","participants":"","participantsMode":"and","transcript":"","transcriptMode":"and","source":"","sourceMode":"and","processing":"any","analysis":"any")";
+    for (auto [body, code, message] : cases) {
+        if (body.starts_with("UPPERFILTERS")) {
+            auto upper = filters;
+            upper.replace(upper.find(R"("queryMode":"and")"), 17, R"("queryMode":"AND")");
+            body.replace(0, std::string_view("UPPERFILTERS").size(), upper);
+        } else if (body.starts_with("FILTERS")) {
+            body.replace(0, std::string_view("FILTERS").size(), filters);
+        }
         SCOPED_TRACE(body);
         intent(companion, body, MeetingAssistantWebView::companionEntry);
         for (auto* page : {&standalone, &companion}) {
