@@ -183,6 +183,10 @@ public:
     virtual boost::asio::awaitable<std::string> takeSnapshotPNG() = 0;
     // Runs for each new-window request of the page; without one such requests are dropped.
     virtual void setNewWindowRequestHandler(NewWindowRequestHandler handler) = 0;
+    // Loads the current page again.
+    virtual void reload() = 0;
+    // Runs on the main thread when the page's content process has ended; an empty one clears it.
+    virtual void setContentProcessTerminationHandler(std::function<void()> handler) = 0;
 };
 
 class WebViewFactory {

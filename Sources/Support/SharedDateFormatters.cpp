@@ -160,6 +160,7 @@ NUVLO_SHARED_FORMATTER(localMicroseconds, withPattern<microsecondsPattern>, true
 NUVLO_SHARED_FORMATTER(localMilliseconds, withPattern<millisecondsPattern>, true, current)
 NUVLO_SHARED_FORMATTER(localSeconds, withPattern<secondsPattern>, true, current)
 NUVLO_SHARED_FORMATTER(localDateOnly, withPattern<dateOnlyPattern>, true, current)
+NUVLO_SHARED_FORMATTER(utcDateOnly, withPattern<dateOnlyPattern>, true, utc)
 NUVLO_SHARED_FORMATTER(utcMilliseconds, withPattern<utcMillisecondsPattern>, true, utc)
 NUVLO_SHARED_FORMATTER(utcSeconds, withPattern<utcSecondsPattern>, true, utc)
 NUVLO_SHARED_FORMATTER(monthDayInUTC, withPattern<monthDayOnlyPattern>, false, utc)

@@ -68,6 +68,8 @@ const SharedDateFormatter& localMicroseconds();
 const SharedDateFormatter& localMilliseconds();
 const SharedDateFormatter& localSeconds();
 const SharedDateFormatter& localDateOnly();
+// "yyyy-MM-dd" in UTC, for day texts that name a calendar day rather than a moment.
+const SharedDateFormatter& utcDateOnly();
 const SharedDateFormatter& utcMilliseconds();
 const SharedDateFormatter& utcSeconds();
 // "MMM d" in the user's locale, in UTC.

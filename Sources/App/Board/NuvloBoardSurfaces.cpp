@@ -214,8 +214,7 @@ void NuvloBoardSurfaces::reconcileMeetingsEmbedding()
                                       NuvloBoardWebView::logContext);
             return;
         }
-        meetingHost_ = std::make_shared<MeetingAssistantEmbeddedHost>(board_.webView(), topInset(), leadingInset(),
-                                                                        std::move(session));
+        meetingHost_ = MeetingAssistantEmbeddedHost::make(board_.webView(), topInset(), leadingInset(), std::move(session));
     }
     emitAvailability("onBoardMeetingsAvailabilityChanged", "embedded");
 }

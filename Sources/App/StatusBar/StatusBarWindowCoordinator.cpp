@@ -11,6 +11,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/StartedLater.h"
 #include "Platform/Window.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Support/Logging/DebugPrint.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -110,6 +111,15 @@ std::shared_ptr<meeting::MeetingSessionCoordinator> StatusBarWindowCoordinator::
     if (!meetingSessionCoordinatorStorage_)
         meetingSessionCoordinatorStorage_ = meeting::MeetingSessionCoordinator::make();
     return meetingSessionCoordinatorStorage_;
+}
+
+void StatusBarWindowCoordinator::showLiveTranscriptionWindow(const DetectedMeetingInfo& info)
+{
+    const auto session = meetingSessionCoordinator();
+    if (!info.bundleID.empty() || !info.canJoinMeeting())
+        session->showAndStart(info);
+    else
+        session->showWithCalendarContext(info);
 }
 
 } // namespace nuvlo

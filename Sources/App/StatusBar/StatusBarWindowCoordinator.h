@@ -11,6 +11,10 @@
 
 #include "Platform/Runtime/TaskScope.h"
 
+namespace nuvlo {
+struct DetectedMeetingInfo;
+}
+
 namespace nuvlo::meeting {
 class MeetingSessionCoordinator;
 }
@@ -49,6 +53,9 @@ public:
                                           const std::string& originId);
     // The one meeting session coordinator, made on first use.
     std::shared_ptr<meeting::MeetingSessionCoordinator> meetingSessionCoordinator();
+    // A detected meeting: armed for its application, or, for a calendar call to join with no
+    // application, recorded at once.
+    void showLiveTranscriptionWindow(const DetectedMeetingInfo& info);
 
     const std::shared_ptr<NuvloBoardWindowController>& nuvloBoardWindowController() const { return nuvloBoardWindowController_; }
     DetachedNuvloBoardTabWindowManager* detachedNuvloBoardTabWindowManager() const { return detachedTabWindowManager_.get(); }

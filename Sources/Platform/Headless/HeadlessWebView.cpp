@@ -130,6 +130,15 @@ void HeadlessWebView::reload()
     startNavigation();
 }
 
+bool HeadlessWebView::terminateContentProcess()
+{
+    if (!contentProcessTermination_)
+        return false;
+    auto handler = contentProcessTermination_;
+    handler();
+    return true;
+}
+
 void HeadlessWebView::startNavigation()
 {
     std::weak_ptr<View> weak = weak_from_this();

@@ -115,7 +115,13 @@ public:
     bool hasNavigationHandler() const { return static_cast<bool>(navigationHandler_); }
     std::size_t loadCount() const { return loadCount_; }
     // The page reloads: a new navigation of the same URL starts.
-    void reload();
+    void reload() override;
+    void setContentProcessTerminationHandler(std::function<void()> handler) override
+    {
+        contentProcessTermination_ = std::move(handler);
+    }
+    // The system ends the page's content process; false when no handler is set.
+    bool terminateContentProcess();
 
     // The page posts to a handler without reply. False when no such handler is registered.
     bool postScriptMessage(const std::string& name, boost::json::value body, const std::string& frameURL,
@@ -163,6 +169,7 @@ private:
     bool inspectable_ = false;
     std::optional<std::string> snapshotFailure_;
     NewWindowRequestHandler newWindowHandler_;
+    std::function<void()> contentProcessTermination_;
     std::function<void(const Evaluation&)> evaluationListener_;
     std::optional<std::string> url_;
     std::string readAccessURL_;

@@ -8,7 +8,7 @@
 
 namespace nuvlo {
 
-void copyPageTextToPasteboard(const std::string& text, bool rich)
+void copyPageTextToPasteboard(const std::string& text, bool rich, bool withRTF)
 {
     auto& pasteboard = *platform::environment().pasteboard;
     pasteboard.clearContents();
@@ -18,7 +18,7 @@ void copyPageTextToPasteboard(const std::string& text, bool rich)
     }
     const auto converted = MarkdownUtils::markdownToAttributedString(text);
     pasteboard.setData(platform::PasteboardType::plainText, toUTF8(converted.characters()));
-    if (MarkdownUtils::containsMarkdown(text))
+    if (withRTF && MarkdownUtils::containsMarkdown(text))
         pasteboard.setData(platform::PasteboardType::rtf, rtfData(converted));
 }
 

@@ -367,8 +367,8 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     postBoard(*todos, {{"type", "activateBoardMeetingsSurface"}});
     const auto meetings = todos->surfaces().meetingAssistantEmbeddedHost();
     ASSERT_TRUE(meetings);
-    // Web views count from the top.
-    EXPECT_EQ(meetings->webView()->frame(), (platform::Rect{{4, 48}, {1116, 672}}));
+    // Web views count from the top; the page keeps 8 points from the trailing and bottom edges.
+    EXPECT_EQ(meetings->clippingContainer()->frame(), (platform::Rect{{4, 48}, {1108, 664}}));
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "embedded"}}}));
     EXPECT_TRUE(MeetingPresentationCoordinator::shared().isBoardVisible);
     // Opening the meeting window of its own sends the board to a separate window.

@@ -47,8 +47,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart()
         co_return;
     // Tapping one application's audio comes with system audio; until then only the whole
     // output is asked for, which the microphone recording stands for.
-    if (self->systemAudioCaptureMode.get() != SystemAudioCaptureMode::globalOutput)
+    if (self->systemAudioCaptureMode.get() != SystemAudioCaptureMode::globalOutput) {
+        self->startEndedWithoutRecording.send();
         co_return;
+    }
     auto start = self->startRecording();
     self.reset();
     co_await std::move(start);

@@ -26,12 +26,16 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
                                       && systemAudioState_->selectedAudioProcess.get()));
     if (!enableMicrophone.get() && !systemSource) {
         statusMessage.set("Please enable at least one audio source");
+        startEndedWithoutRecording.send();
         co_return;
     }
     const auto generation = ++startGeneration_;
     startingGeneration_ = generation;
+    auto weak = weak_from_this();
     auto run = runStart(generation);
     co_await std::move(run);
+    if (auto self = weak.lock(); self && !self->isRecording.get())
+        self->startEndedWithoutRecording.send();
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t generation)

@@ -224,6 +224,8 @@ public:
     runtime::Observable<std::vector<audio::AudioProcessGroup>> availableAudioProcesses;
     // The plan of every stop with post-stop actions, empty or not, as it is decided.
     runtime::EventSubject<std::vector<StopAutomationStep>> stopAutomationSteps;
+    // A start attempt (an armed one included) ended without a recording.
+    runtime::EventSubject<> startEndedWithoutRecording;
     // The analysis section of the page is open.
     runtime::Observable<bool> isAnalysisSectionExpanded{false};
     // Sent on every change of a published member but the two levels, once the change is stored.

@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace nuvlo {
+
+class MeetingAssistantEmbeddedHost;
 
 class MeetingPresentationCoordinator {
 public:
@@ -15,6 +18,8 @@ public:
     bool isStandaloneVisible = false;
     bool isBoardVisible = false;
     std::map<std::string, std::function<void()>> observers;
+    // The board's copy of the meeting page, while it has one.
+    std::weak_ptr<MeetingAssistantEmbeddedHost> activeEmbeddedHost;
 
     void notifyObservers() const;
 };

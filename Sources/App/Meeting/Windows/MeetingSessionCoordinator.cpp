@@ -1,11 +1,18 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 
+#include <boost/algorithm/string/join.hpp>
+
 #include "App/Meeting/Bridge/MeetingActionProposalDTOBuilder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingAssistantEmbeddedHost.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "Platform/Application.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/ProcessInfo.h"
+#include "Platform/Runtime/Runtime.h"
+#include "Platform/View.h"
 #include "Platform/Window.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
 
 namespace nuvlo::meeting {
@@ -23,23 +30,62 @@ void setMeetingStandaloneVisible(bool visible)
     presentation.notifyObservers();
 }
 
+// The steps strictly one after another; a session ended meanwhile releases the view model's
+// resources at the next check. There is no check before the last step.
+boost::asio::awaitable<void> initializeSession(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                               MeetingSessionInitializationOperations operations,
+                                               std::shared_ptr<bool> cancelled)
+{
+    auto viewModel = weak.lock();
+    if (!viewModel)
+        co_return;
+    const auto run = [&](const MeetingSessionInitializationOperations::Operation& step) -> boost::asio::awaitable<void> {
+        if (step) {
+            auto running = step(viewModel);
+            co_await std::move(running);
+        }
+    };
+    auto history = run(operations.loadMeetingHistory);
+    co_await std::move(history);
+    if (*cancelled) {
+        viewModel->cleanupAllResources();
+        co_return;
+    }
+    auto initialize = run(operations.initialize);
+    co_await std::move(initialize);
+    if (*cancelled) {
+        viewModel->cleanupAllResources();
+        co_return;
+    }
+    auto models = run(operations.loadAvailableModels);
+    co_await std::move(models);
+    auto analysisModels = run(operations.loadAnalysisModels);
+    co_await std::move(analysisModels);
+    if (*cancelled)
+        viewModel->cleanupAllResources();
+}
+
 } // namespace
 
 std::shared_ptr<MeetingSessionCoordinator> MeetingSessionCoordinator::make(ViewModelFactory makeViewModel,
-                                                                          MeetingActionProposalStore::Dependencies stores)
+                                                                          MeetingActionProposalStore::Dependencies stores,
+                                                                          MeetingSessionInitializationOperations operations)
 {
-    return std::shared_ptr<MeetingSessionCoordinator>(new MeetingSessionCoordinator(std::move(makeViewModel), stores));
+    return std::shared_ptr<MeetingSessionCoordinator>(
+        new MeetingSessionCoordinator(std::move(makeViewModel), stores, std::move(operations)));
 }
 
 std::shared_ptr<MeetingSessionCoordinator> MeetingSessionCoordinator::make()
 {
-    return make([] { return LiveTranscriptionViewModel::make(); });
+    return make([] { return LiveTranscriptionViewModel::make(); }, {}, MeetingSessionInitializationOperations::live());
 }
 
 MeetingSessionCoordinator::MeetingSessionCoordinator(ViewModelFactory makeViewModel,
-                                                     MeetingActionProposalStore::Dependencies stores)
+                                                     MeetingActionProposalStore::Dependencies stores,
+                                                     MeetingSessionInitializationOperations operations)
     : makeViewModel_(std::move(makeViewModel))
     , stores_(stores)
+    , initializationOperations_(std::move(operations))
 {
 }
 
@@ -47,11 +93,111 @@ MeetingSessionCoordinator::~MeetingSessionCoordinator() { tasks_.close(); }
 
 std::shared_ptr<LiveTranscriptionViewModel> MeetingSessionCoordinator::ensureSession()
 {
-    if (!viewModel_) {
-        viewModel_ = makeViewModel_();
-        viewModel_->meetingSessionCoordinator = weak_from_this();
-    }
+    if (viewModel_)
+        return viewModel_;
+    viewModel_ = makeViewModel_();
+    viewModel_->meetingSessionCoordinator = weak_from_this();
+    bridgePublisher_ = MeetingBridgePublisher::make(viewModel_);
+    bridgePublisher_->setCompanionWindowOpen(isCompanionWindowOpen_);
+    followLaunchReservation();
+    startSessionInitialization();
     return viewModel_;
+}
+
+void MeetingSessionCoordinator::followLaunchReservation()
+{
+    const auto weak = weak_from_this();
+    detectedMeetingRecordingCancellable_ = viewModel_->isRecording.subscribe([weak](bool recording) {
+        if (auto self = weak.lock(); self && recording)
+            self->detectedMeetingLaunchPending_ = false;
+    });
+    // A start that fails, or an armed start given up, would otherwise suppress every later prompt.
+    detectedMeetingStartEnded_ = viewModel_->startEndedWithoutRecording.subscribe([weak] {
+        if (auto self = weak.lock())
+            self->detectedMeetingLaunchPending_ = false;
+    });
+}
+
+void MeetingSessionCoordinator::startSessionInitialization()
+{
+    initializationCancelled_ = std::make_shared<bool>(false);
+    tasks_.spawn("meeting session initialization",
+                 initializeSession(viewModel_, initializationOperations_, initializationCancelled_));
+}
+
+MeetingPresentationToken MeetingSessionCoordinator::attachWebPresentation(MeetingBridgePublisher::EventSink sink,
+                                                                         MeetingBridgePublisher::MeterSink meterSink)
+{
+    ensureSession();
+    MeetingPresentationToken token;
+    presentations_.insert(token);
+    bridgePublisher_->attach(token, std::move(sink), std::move(meterSink));
+    return token;
+}
+
+void MeetingSessionCoordinator::detachPresentation(const MeetingPresentationToken& token)
+{
+    presentations_.erase(token);
+    if (bridgePublisher_)
+        bridgePublisher_->detach(token);
+    if (presentations_.empty())
+        endSession();
+}
+
+void MeetingSessionCoordinator::endSession()
+{
+    if (initializationCancelled_)
+        *initializationCancelled_ = true;
+    initializationCancelled_.reset();
+    if (auto viewModel = std::exchange(viewModel_, nullptr))
+        viewModel->cleanupAllResources();
+    bridgePublisher_.reset();
+    detectedMeetingRecordingCancellable_ = {};
+    detectedMeetingStartEnded_ = {};
+    detectedMeetingLaunchPending_ = false;
+}
+
+bool MeetingSessionCoordinator::shouldSuppressDetectedMeetingPrompt() const
+{
+    return detectedMeetingLaunchPending_ || (viewModel_ && viewModel_->isRecording.get());
+}
+
+bool MeetingSessionCoordinator::reserveDetectedMeetingLaunch()
+{
+    if (shouldSuppressDetectedMeetingPrompt())
+        return false;
+    detectedMeetingLaunchPending_ = true;
+    return true;
+}
+
+void MeetingSessionCoordinator::showAndStart(const DetectedMeetingInfo& info)
+{
+    showWebMeeting();
+    const auto viewModel = ensureSession();
+    // Tapping another application's audio needs macOS 14.
+    if (platform::environment().processInfo->operatingSystemVersion().majorVersion < 14)
+        return;
+    viewModel->armAutoStart(info.bundleID, info.pid, true, info.calendarTitle, info.calendarAttendees);
+}
+
+void MeetingSessionCoordinator::showWithCalendarContext(const DetectedMeetingInfo& info)
+{
+    showWebMeeting();
+    const auto viewModel = ensureSession();
+    if (info.calendarTitle && !info.calendarTitle->empty())
+        viewModel->meetingName.set(*info.calendarTitle);
+    if (!info.calendarAttendees.empty())
+        viewModel->meetingParticipants.set(boost::algorithm::join(info.calendarAttendees, ", "));
+    viewModel->enableMicrophone.set(true);
+    viewModel->systemAudioCaptureMode.set(SystemAudioCaptureMode::globalOutput);
+    viewModel->statusMessage.set(
+        "Recording microphone and system audio. Join the call; remote audio will be captured once it starts playing.");
+    tasks_.spawn("calendar meeting recording",
+                 [](std::shared_ptr<LiveTranscriptionViewModel> model) -> boost::asio::awaitable<void> {
+                     auto start = model->startRecording();
+                     co_await std::move(start);
+                     model->isAwaitingAutoEndSource = true;
+                 }(viewModel));
 }
 
 MeetingAnalysisWebWindowController& MeetingSessionCoordinator::analysisWindowController()
@@ -68,6 +214,8 @@ void MeetingSessionCoordinator::showAnalysisResult(MeetingAnalysisResultDTO resu
     for (const auto& row : result.suggestedActions.value_or(std::vector<MeetingActionProposalDTO>{}))
         proposals.push_back(MeetingActionProposalDTOBuilder::stored(row));
     proposalStore_ = MeetingActionProposalStore::make(std::move(proposals), result.meetingId, result.filename, stores_);
+    if (bridgePublisher_)
+        bridgePublisher_->publishAnalysisResult(result, proposalStore_);
     tasks_.spawn("refresh linked proposal work",
                  // The store lives until its refresh ends, even when another result replaces it.
                  [](std::shared_ptr<MeetingActionProposalStore> store) -> boost::asio::awaitable<void> {
@@ -80,8 +228,19 @@ void MeetingSessionCoordinator::showAnalysisResult(MeetingAnalysisResultDTO resu
 
 void MeetingSessionCoordinator::showWebMeeting()
 {
-    showStandaloneWebMeeting();
+    const auto& presentation = MeetingPresentationCoordinator::shared();
+    if (presentation.isStandaloneVisible || !presentation.isBoardVisible) {
+        showStandaloneWebMeeting();
+        return;
+    }
+    const auto host = presentation.activeEmbeddedHost.lock();
+    const auto window = host ? host->clippingContainer()->window() : nullptr;
+    if (!window)
+        return;
     platform::environment().application->activate(true);
+    if (window->isMiniaturized())
+        window->deminiaturize();
+    window->makeKeyAndOrderFront();
 }
 
 void MeetingSessionCoordinator::showStandaloneWebMeeting()
@@ -96,6 +255,35 @@ void MeetingSessionCoordinator::showStandaloneWebMeeting()
     }
     standaloneWindow_->makeKeyAndOrderFront();
     setMeetingStandaloneVisible(true);
+    platform::environment().application->activate(true);
+}
+
+void MeetingSessionCoordinator::deliverFocusRequest(const MeetingFocusRequest& request)
+{
+    focusWindowRaiser()(request.target);
+    if (bridgePublisher_)
+        bridgePublisher_->publishFocusRequest(request, runtime::Runtime::current().clock().wallNow());
+}
+
+void MeetingSessionCoordinator::publishValidationError(std::string_view code, std::string_view message)
+{
+    if (bridgePublisher_)
+        bridgePublisher_->publishValidationError(std::string(code), std::string(message));
+}
+
+MeetingSessionCoordinator::FocusWindowRaiser& MeetingSessionCoordinator::focusWindowRaiser()
+{
+    if (!focusWindowRaiser_)
+        focusWindowRaiser_ = [weak = weak_from_this()](MeetingFocusTarget target) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (target == MeetingFocusTarget::transcript)
+                self->showWebMeeting();
+            else
+                self->ensureSession(); // Companion window: opened here once it lands.
+        };
+    return *focusWindowRaiser_;
 }
 
 } // namespace nuvlo::meeting
