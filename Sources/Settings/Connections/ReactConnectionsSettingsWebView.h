@@ -1,16 +1,17 @@
-// The connections pane's bridge on the settings web view. It reads the ready message; the pane's
-// intents come with the pane.
+// The connections pane's bridge on the settings web view: the page's requests, checked against the
+// request table and the local-server parser and handed to callbacks, and the events for the page.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "Settings/Connections/ConnectionsSettingsRequestCallbacks.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
-class ReactConnectionsSettingsWebView final : public SettingsPaneBridge {
+class ReactConnectionsSettingsWebView final : public SettingsPaneBridge, public ConnectionsSettingsRequestCallbacks {
 public:
     static constexpr std::string_view handler = "nuvloConnectionsSettingsBridge";
 
@@ -20,6 +21,8 @@ private:
         : SettingsPaneBridge(std::move(webView), std::string(handler))
     {
     }
+
+    void handleIntent(const std::string& type, const Body& body) override;
 };
 
 } // namespace nuvlo
