@@ -54,9 +54,11 @@ boost::asio::awaitable<void> handOver(URLDispatcher::SignInHandOver handOverSign
     }
 }
 
-boost::json::object slackOutcome(const SlackOAuthCompleteResponse& answer)
+// The "state" the callback carried goes with the outcome: only the sign-in that started with it
+// may take the outcome as its own.
+boost::json::object slackOutcome(const SlackOAuthCompleteResponse& answer, const std::string& state)
 {
-    boost::json::object userInfo{{"status", answer.status}, {"connector_id", "slack"}};
+    boost::json::object userInfo{{"status", answer.status}, {"connector_id", "slack"}, {"state", state}};
     if (answer.connection)
         userInfo["connection_id"] = answer.connection->id;
     if (answer.message)
@@ -64,9 +66,12 @@ boost::json::object slackOutcome(const SlackOAuthCompleteResponse& answer)
     return userInfo;
 }
 
-boost::json::object slackFailure(std::string message)
+boost::json::object slackFailure(std::string message, const std::optional<std::string>& state)
 {
-    return {{"status", "error"}, {"message", std::move(message)}, {"connector_id", "slack"}};
+    boost::json::object userInfo{{"status", "error"}, {"message", std::move(message)}, {"connector_id", "slack"}};
+    if (state)
+        userInfo["state"] = *state;
+    return userInfo;
 }
 
 void postCompletion(const std::shared_ptr<platform::NotificationCenter>& notifications, boost::json::object userInfo)
@@ -80,12 +85,12 @@ boost::asio::awaitable<void> finishSlackOAuth(std::shared_ptr<platform::Notifica
 {
     boost::json::object outcome;
     try {
-        auto completing = complete(std::move(state), std::move(code));
+        auto completing = complete(state, std::move(code));
         const auto answer = co_await std::move(completing);
-        outcome = slackOutcome(answer);
+        outcome = slackOutcome(answer, state);
     } catch (const std::exception& error) {
         DevLogger::shared().error(fmt::format("[AppDelegate] Failed to complete Slack OAuth: {}", error.what()), callbackLogContext);
-        outcome = slackFailure(fmt::format("Slack sign-in could not be completed: {}", error.what()));
+        outcome = slackFailure(fmt::format("Slack sign-in could not be completed: {}", error.what()), state);
     }
     postCompletion(notifications, std::move(outcome));
 }
@@ -206,12 +211,12 @@ void URLDispatcher::handleSlackOAuthCallback(std::string_view url)
         const auto description = item("error_description");
         DevLogger::shared().warning(
             fmt::format("[AppDelegate] Slack OAuth returned error: {} - {}", *error, description.value_or("")), callbackLogContext);
-        postCompletion(notificationCenter(), slackFailure(description.value_or(*error)));
+        postCompletion(notificationCenter(), slackFailure(description.value_or(*error), state));
         return;
     }
     if (!code || !state || !completeSlackOAuth) {
         DevLogger::shared().error("[AppDelegate] Slack OAuth callback missing code or state", callbackLogContext);
-        postCompletion(notificationCenter(), slackFailure("Slack did not return a usable authorization code."));
+        postCompletion(notificationCenter(), slackFailure("Slack did not return a usable authorization code.", state));
         return;
     }
     tasks().spawn("Slack OAuth completion", finishSlackOAuth(notificationCenter(), completeSlackOAuth, *state, *code));

@@ -13,6 +13,7 @@
 
 #include "Models/SlackOAuthCompleteResponse.h"
 #include "Services/Auth/AuthTokens.h"
+#include "Services/Connections/MCPConnectionCompletion.h"
 
 namespace nuvlo::platform {
 class NotificationCenter;
@@ -26,7 +27,7 @@ namespace nuvlo {
 
 class URLDispatcher {
 public:
-    static constexpr std::string_view mcpConnectionCompletedNotification = "NuvloMCPConnectionCompleted";
+    static constexpr std::string_view mcpConnectionCompletedNotification = nuvlo::mcpConnectionCompletedNotification;
 
     enum class Route { signInCompletion, toolConnectionCompletion, chatWorkspaceOAuthCompletion, ignored };
     // Hands the browser sign-in's tokens to the account session, which decides whether they end a

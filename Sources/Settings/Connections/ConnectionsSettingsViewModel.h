@@ -1,8 +1,144 @@
-// The connections pane's state. Made once by the settings window; the pane fills it in.
+// The connections pane's state and operations: the tool connections, starter servers, call log and
+// Gmail mechanism as the backend last gave them, and every action on a connection (the sign-in
+// flows, pasted tokens, local servers), each reporting in one error and one status text. Tokens and
+// secret values go only to the token store. Knows nothing of the page. Main thread only; made with
+// make(), and its tasks and observers hold it weakly.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Models/GitHubDeviceFlowStartResponse.h"
+#include "Models/LocalServerRegistration.h"
+#include "Models/MCPCallLogEntry.h"
+#include "Models/MCPConnection.h"
+#include "Models/MCPStarterServer.h"
+#include "Platform/Runtime/EventSubject.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Platform/Runtime/TaskScope.h"
+
+namespace boost::json {
+class object;
+}
 
 namespace nuvlo {
 
-struct ConnectionsSettingsViewModel {};
+class APIClient;
+class MCPTokenStore;
+
+// The code-host device code on show while its flow polls.
+using GitHubDeviceFlowState = GitHubDeviceFlowStartResponse;
+
+class ConnectionsSettingsViewModel : public std::enable_shared_from_this<ConnectionsSettingsViewModel> {
+public:
+    static constexpr std::int64_t callLogLimit = 50;
+    // The user-defaults key of the host name that marks Gmail's hosted tool server, and its default.
+    static constexpr const char* gmailHostedServerHostKey = "GmailHostedMCPServerHost";
+    static constexpr const char* defaultGmailHostedServerHost = "gmailmcp.googleapis.com";
+
+    struct State {
+        std::vector<MCPConnection> connections;
+        std::vector<MCPStarterServer> starterServers;
+        std::vector<MCPCallLogEntry> callLogEntries;
+        // "direct" or "mcp".
+        std::string gmailTransport = "direct";
+        bool gmailTransportPinnedByEnvironment = false;
+        bool isLoading = false;
+        bool isAddingConnection = false;
+        bool isLoadingCallLog = false;
+        std::optional<std::string> errorMessage;
+        std::optional<std::string> statusMessage;
+        // The connection whose browser sign-in is awaited.
+        std::optional<std::string> pendingFlowFriendlyName;
+        std::optional<GitHubDeviceFlowState> githubDeviceFlow;
+        bool isPollingGitHubDeviceFlow = false;
+    };
+
+    // Observes the tool-connection completions on the installed platform's notification centre and
+    // starts the first load. `tokens` must outlive the model.
+    static std::shared_ptr<ConnectionsSettingsViewModel> make(APIClient& client, MCPTokenStore& tokens);
+    ~ConnectionsSettingsViewModel();
+    ConnectionsSettingsViewModel(const ConnectionsSettingsViewModel&) = delete;
+    ConnectionsSettingsViewModel& operator=(const ConnectionsSettingsViewModel&) = delete;
+
+    // Sent before every change of the state.
+    runtime::EventSubject<> objectWillChange;
+    const State& state() const { return state_; }
+    APIClient& client() const { return client_; }
+    MCPTokenStore& tokens() const { return tokens_; }
+
+    // Starter servers, connections, call log and Gmail mechanism, side by side.
+    boost::asio::awaitable<void> initialLoad();
+    boost::asio::awaitable<void> loadConnections();
+    boost::asio::awaitable<void> loadCallLog();
+    boost::asio::awaitable<void> loadGmailTransport();
+    boost::asio::awaitable<void> setGmailTransport(std::string transport);
+    // In the row of the same id, else appended.
+    void replaceConnection(MCPConnection connection);
+    boost::asio::awaitable<void> refreshTools(MCPConnection connection);
+
+    // Browser sign-ins; they return once the browser was asked to open. A reconnect id signs that
+    // connection in again.
+    boost::asio::awaitable<void> startConnectionFlow(std::string serverUrl, std::string friendlyName,
+                                                     std::optional<std::string> description,
+                                                     std::optional<std::string> reconnectConnectionId);
+    boost::asio::awaitable<void> startSlackConnectionFlow(std::string serverUrl, std::string friendlyName,
+                                                          std::optional<std::string> description,
+                                                          std::optional<std::string> reconnectConnectionId);
+    // Forgets the awaited sign-in; the backend is not told.
+    void cancelPendingOAuthFlow();
+    // A completion notice's user info, as the URL callbacks post it.
+    boost::asio::awaitable<void> handleConnectionCompleted(boost::json::object userInfo);
+
+    // GitHub's device flow; returns once the flow has ended (connected, failed or cancelled).
+    boost::asio::awaitable<void> startGitHubDeviceFlow(std::string serverUrl, std::string friendlyName,
+                                                       std::optional<std::string> description,
+                                                       std::optional<std::string> reconnectConnectionId);
+    // Ends a running poll at once; the backend is not told.
+    void cancelGitHubDeviceFlow();
+
+private:
+    ConnectionsSettingsViewModel(APIClient& client, MCPTokenStore& tokens);
+
+    template <class Change> void publish(Change change)
+    {
+        objectWillChange.send();
+        change(state_);
+    }
+    void setMessages(std::optional<std::string> error, std::optional<std::string> status);
+    void setError(std::string message);
+    void setStatus(std::string message);
+    void setAddingConnection(bool adding);
+
+    void observeConnectionCompletions();
+    static boost::asio::awaitable<void> pollGitHubDeviceFlowUntilComplete(std::weak_ptr<ConnectionsSettingsViewModel> weak,
+                                                                        std::string deviceCode, std::int64_t initialInterval,
+                                                                        bool isReconnect);
+    // Fills the awaited-sign-in slot after a successful start.
+    void awaitSignIn(std::string friendlyName, std::optional<std::string> reconnectConnectionId, std::string signInState);
+    boost::asio::awaitable<void> loadStarterServers();
+    // Connections whose server is Gmail's hosted one, in list order.
+    std::vector<MCPConnection> gmailConnections() const;
+    // Opens `url` in the browser when it is an https address; false otherwise.
+    static bool openInBrowser(const std::string& url);
+
+    APIClient& client_;
+    MCPTokenStore& tokens_;
+    State state_;
+    runtime::Subscription connectionCompletedObserver_;
+    // The awaited browser sign-in: the connection it reconnects (none for an add) and the "state"
+    // the backend answered its start with, which only a completion of this start carries.
+    std::optional<std::string> pendingReconnectConnectionId_;
+    std::optional<std::string> pendingOAuthState_;
+    // The running device-flow poll, alone in its scope.
+    std::shared_ptr<runtime::TaskScope> deviceFlowTasks_;
+    runtime::TaskScope tasks_{"ConnectionsSettingsViewModel"};
+};
 
 } // namespace nuvlo

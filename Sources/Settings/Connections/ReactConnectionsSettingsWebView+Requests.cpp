@@ -1,5 +1,6 @@
 // The page's requests: a type of the request table with well-formed fields reaches its callback,
 // a local-server type reaches the local-server callback once it parses, anything else is malformed.
+// And the answer to the ready message.
 #include "Settings/Connections/ConnectionsRequestTable.h"
 #include "Settings/Connections/LocalServerIntentParsing.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
@@ -20,6 +21,12 @@ void ReactConnectionsSettingsWebView::handleIntent(const std::string& type, cons
     if (!intent)
         return malformed(type);
     fire(onLocalServerIntent, *intent);
+}
+
+void ReactConnectionsSettingsWebView::sendInit(const ConnectionsSettingsViewModel& viewModel,
+                                               const ProviderProfilesViewModel& providerProfilesViewModel) const
+{
+    sendInit(stateEvent(viewModel, providerProfilesViewModel));
 }
 
 } // namespace nuvlo

@@ -24,6 +24,7 @@
 #include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
+#include "Services/Auth/MCPTokenStore.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
@@ -133,8 +134,8 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , transcriptionSettingsViewModel(TranscriptionSettingsViewModel::make(client))
     , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
     , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
-    , connectionsViewModel(std::make_shared<ConnectionsSettingsViewModel>())
-    , providerProfilesViewModel(std::make_shared<ProviderProfilesViewModel>())
+    , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
+    , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
     , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
 }

@@ -114,8 +114,8 @@ class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
 class TranscriptionHistoryViewModel;
 class PermissionsSettingsViewModel;
-struct ConnectionsSettingsViewModel;
-struct ProviderProfilesViewModel;
+class ConnectionsSettingsViewModel;
+class ProviderProfilesViewModel;
 struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,

@@ -217,18 +217,20 @@ TEST_F(URLCallbacksTest, AChatWorkspaceCallbackAlwaysEndsInOneNotification)
     };
     const std::vector<Case> cases = {
         {"code=c&state=s&error=access_denied&error_description=User%20said%20no", SlackOAuthCompleteResponse{"ok", {}, {}},
-         {{"status", "error"}, {"message", "User said no"}, {"connector_id", "slack"}}, false},
+         {{"status", "error"}, {"message", "User said no"}, {"connector_id", "slack"}, {"state", "s"}}, false},
         {"code=c&error=access_denied", SlackOAuthCompleteResponse{"ok", {}, {}},
          {{"status", "error"}, {"message", "access_denied"}, {"connector_id", "slack"}}, false},
         {"code=c", SlackOAuthCompleteResponse{"ok", {}, {}},
          {{"status", "error"}, {"message", "Slack did not return a usable authorization code."}, {"connector_id", "slack"}}, false},
         {"code=c&state=s&state", SlackOAuthCompleteResponse{"ok", {}, {}},
          {{"status", "error"}, {"message", "Slack did not return a usable authorization code."}, {"connector_id", "slack"}}, false},
-        {"code=c&state=s", SlackOAuthCompleteResponse{"ok", {}, {}}, {{"status", "ok"}, {"connector_id", "slack"}}, true},
+        {"code=c&state=s", SlackOAuthCompleteResponse{"ok", {}, {}}, {{"status", "ok"}, {"connector_id", "slack"}, {"state", "s"}}, true},
         {"code=c&state=s", SlackOAuthCompleteResponse{"connected", connection, "Linked"},
-         {{"status", "connected"}, {"connector_id", "slack"}, {"connection_id", "conn-1"}, {"message", "Linked"}}, true},
+         {{"status", "connected"}, {"connector_id", "slack"}, {"state", "s"}, {"connection_id", "conn-1"}, {"message", "Linked"}}, true},
         {"code=c&state=s", std::nullopt,
-         {{"status", "error"}, {"message", "Slack sign-in could not be completed: backend unreachable"}, {"connector_id", "slack"}}, true},
+         {{"status", "error"}, {"message", "Slack sign-in could not be completed: backend unreachable"}, {"connector_id", "slack"},
+          {"state", "s"}},
+         true},
     };
     for (const auto& [query, answer, expected, asksBackend] : cases) {
         posted->clear();

@@ -148,10 +148,14 @@ TEST_F(VoiceModeSessionTest, AtMostFiftyFramesAreInFlight)
         box->sendAudio(frame);
         return box->inFlight() == VoiceSocketBox::maxInFlight;
     });
-    for (int extra = 0; extra < 20; ++extra)
+    // The kernel may still grow its buffers and let a few writes finish, so the cap is the bound,
+    // not an exact count.
+    for (int extra = 0; extra < 20; ++extra) {
         box->sendAudio(frame);
+        EXPECT_LE(box->inFlight(), VoiceSocketBox::maxInFlight);
+    }
     env.settle();
-    EXPECT_EQ(box->inFlight(), VoiceSocketBox::maxInFlight);
+    EXPECT_LE(box->inFlight(), VoiceSocketBox::maxInFlight);
     // The connection goes: every write completes, failed, and nothing is left over.
     backend->dropConnections();
     waitFor([&] { return box->inFlight() == 0; });

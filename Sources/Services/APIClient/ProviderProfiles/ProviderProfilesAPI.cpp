@@ -46,6 +46,11 @@ std::string profilePath(std::string_view profileId)
     return kProfiles + "/" + URLEncoding::pathSegment(profileId);
 }
 
+std::string grantsPath(std::string_view profileId)
+{
+    return profilePath(profileId) + "/workspace-grants";
+}
+
 std::string revisionQuery(std::int64_t revision)
 {
     const auto text = std::to_string(revision);
@@ -105,11 +110,29 @@ boost::asio::awaitable<void> removeProviderProfile(APIClient& client, std::strin
     co_await client.delete_(std::move(path));
 }
 
+boost::asio::awaitable<ProviderProfileWorkspaceGrantSummary> createWorkspaceGrant(APIClient& client, std::string profileId,
+                                                                                  WorkspaceGrantCreateRequest request)
+{
+    auto path = grantsPath(profileId);
+    auto body = json::encodeJSON(request);
+    const auto reply = co_await client.post(std::move(path), std::move(body), kPostTimeoutSeconds, false);
+    co_return json::decodeJSON<ProviderProfileWorkspaceGrantSummary>(reply);
+}
+
+boost::asio::awaitable<ProviderProfileWorkspaceGrantSummary> updateWorkspaceGrant(APIClient& client, std::string profileId,
+                                                                                  std::string grantId,
+                                                                                  WorkspaceGrantUpdateRequest request)
+{
+    auto path = grantsPath(profileId) + "/" + URLEncoding::pathSegment(grantId);
+    auto body = json::encodeJSON(request);
+    const auto reply = co_await client.put(std::move(path), std::move(body));
+    co_return json::decodeJSON<ProviderProfileWorkspaceGrantSummary>(reply);
+}
+
 boost::asio::awaitable<void> revokeWorkspaceGrant(APIClient& client, std::string profileId, std::string grantId,
                                                   std::int64_t expectedRevision)
 {
-    auto path = profilePath(profileId) + "/workspace-grants/" + URLEncoding::pathSegment(grantId)
-                + revisionQuery(expectedRevision);
+    auto path = grantsPath(profileId) + "/" + URLEncoding::pathSegment(grantId) + revisionQuery(expectedRevision);
     co_await client.delete_(std::move(path));
 }
 
