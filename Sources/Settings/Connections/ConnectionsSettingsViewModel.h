@@ -103,6 +103,10 @@ public:
     // Ends a running poll at once; the backend is not told.
     void cancelGitHubDeviceFlow();
 
+    // The connection's own icon: an image address or a PNG data address, which the backend checks.
+    boost::asio::awaitable<void> setConnectionIcon(MCPConnection connection, std::string source);
+    boost::asio::awaitable<void> clearConnectionIcon(MCPConnection connection);
+
 private:
     ConnectionsSettingsViewModel(APIClient& client, MCPTokenStore& tokens);
 
