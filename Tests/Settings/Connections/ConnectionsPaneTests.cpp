@@ -148,6 +148,34 @@ TEST_F(ConnectionsPane, ChecksAnswerAtOnceWithoutARequest)
     EXPECT_TRUE(platform->workspace->openedURLs().empty());
 }
 
+TEST_F(ConnectionsPane, MalformedRequestsGetNoAnswer)
+{
+    const boost::json::object registration{{"friendlyName", "Files"}, {"command", "files"}, {"args", boost::json::array{}},
+                                           {"env", boost::json::object{}}, {"secretEnv", boost::json::array{}}};
+    const auto withRegistration = [&](std::string_view key, boost::json::value value) {
+        auto changed = registration;
+        changed[key] = std::move(value);
+        return boost::json::object{{"type", "requestRegisterLocalServer"}, {"requestId", "r"}, {"registration", changed},
+                                   {"secretValues", boost::json::object{}}};
+    };
+    const std::vector<boost::json::object> malformed = {
+        {{"type", "requestCreateProviderProfile"}, {"requestId", "r"}, {"displayName", "Coder"},
+         {"launchArgv", boost::json::array{"/bin/coder", 2}}, {"environmentAllowlist", boost::json::array{}},
+         {"routingHints", boost::json::array{}}},
+        {{"type", "requestOpenExternalUrl"}, {"requestId", "r"}},
+        {{"type", "requestStartCompanion"}, {"requestId", 1}, {"connectionId", "c1"}},
+        withRegistration("companion", "x"),
+        withRegistration("env", boost::json::object{{"PORT", 8080}}),
+        withRegistration("install", boost::json::array{}),
+        {{"type", "requestNothingKnown"}, {"requestId", "r"}},
+    };
+    const auto before = backend->requests().size();
+    for (const auto& body : malformed)
+        request(body);
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(backend->requests().size(), before);
+}
+
 TEST_F(ConnectionsPane, AnHttpsAddressOpensInAnyLetterCase)
 {
     request({{"type", "requestOpenExternalUrl"}, {"requestId", "r1"}, {"url", "HTTPS://x.test/a"}});
