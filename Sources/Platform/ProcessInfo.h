@@ -32,8 +32,14 @@ struct OperatingSystemVersion {
     auto operator<=>(const OperatingSystemVersion&) const = default;
 };
 
+// How hot the machine runs, coolest first.
+enum class ThermalState { nominal, fair, serious, critical };
+
 class ProcessInfo {
 public:
+    // Posted on the notification centre whenever the thermal state changes.
+    static constexpr const char* thermalStateDidChangeNotification = "ProcessInfoThermalStateDidChange";
+
     virtual ~ProcessInfo() = default;
 
     // All arguments, the program path first.
@@ -45,6 +51,7 @@ public:
     virtual std::int64_t processIdentifier() const = 0;
     virtual std::uint32_t userID() const = 0;
     virtual OperatingSystemVersion operatingSystemVersion() const = 0;
+    virtual ThermalState thermalState() const { return ThermalState::nominal; }
 
     virtual InputStream& standardInput() = 0;
     virtual OutputStream& standardOutput() = 0;

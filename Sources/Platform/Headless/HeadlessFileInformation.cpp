@@ -1,5 +1,9 @@
 #include "Platform/Headless/HeadlessFileInformation.h"
 
+#include <cstdint>
+
+#include "Platform/Bitmap.h"
+
 namespace nuvlo::platform::headless {
 
 namespace {
@@ -14,6 +18,15 @@ std::string typeName(ContentType type)
     case ContentType::data: return "data";
     }
     return "data";
+}
+
+// A colour of its own for every tag, the same in every run.
+Pixel tagColor(const std::string& tag)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : tag)
+        hash = (hash ^ c) * 16777619u;
+    return Pixel{std::uint8_t(hash), std::uint8_t(hash >> 8), std::uint8_t(hash >> 16), 255};
 }
 
 } // namespace
@@ -80,7 +93,9 @@ void HeadlessFileInformation::setIcon(const std::filesystem::path& path, Icon ic
 
 Icon HeadlessFileInformation::defaultIcon(const std::string& tag)
 {
-    return Icon{Image{ImageFormat::png, "\x89PNG\r\n\x1a\n" + tag}, Size{32, 32}};
+    constexpr int side = 32;
+    const auto bitmap = Bitmap::make(side, side, std::vector<Pixel>(side * side, tagColor(tag)));
+    return Icon{bitmap->pngImage().value(), Size{side, side}};
 }
 
 } // namespace nuvlo::platform::headless

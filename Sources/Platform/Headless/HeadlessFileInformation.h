@@ -1,6 +1,6 @@
 // File facts as tests script them: content types and bundle information per path, display names
-// (the last path component unless set) and icons (a 32 × 32 image naming the file or type unless set;
-// that image is no picture a decoder reads).
+// (the last path component unless set) and icons (unless set, a 32 × 32 PNG of one colour chosen by
+// the file or type).
 #pragma once
 
 #include <map>

@@ -5,6 +5,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+
 extern char** environ;
 
 namespace nuvlo::platform::headless {
@@ -134,5 +137,14 @@ std::filesystem::path HeadlessProcessInfo::currentDirectory() const
 std::int64_t HeadlessProcessInfo::processIdentifier() const { return ::getpid(); }
 
 std::uint32_t HeadlessProcessInfo::userID() const { return ::getuid(); }
+
+void HeadlessProcessInfo::setThermalState(ThermalState state)
+{
+    if (state == thermalState_)
+        return;
+    thermalState_ = state;
+    if (hasEnvironment() && environment().notifications)
+        environment().notifications->post(thermalStateDidChangeNotification);
+}
 
 } // namespace nuvlo::platform::headless

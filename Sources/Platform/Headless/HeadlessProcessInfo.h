@@ -72,6 +72,9 @@ public:
     // 15.0 unless a test sets another.
     OperatingSystemVersion operatingSystemVersion() const override { return systemVersion_; }
     void setOperatingSystemVersion(OperatingSystemVersion version) { systemVersion_ = version; }
+    // Nominal unless a test sets another; a change is posted on the installed notification centre.
+    ThermalState thermalState() const override { return thermalState_; }
+    void setThermalState(ThermalState state);
 
     InputStream& standardInput() override { return *input_; }
     OutputStream& standardOutput() override { return *output_; }
@@ -92,6 +95,7 @@ private:
     CapturedOutputStream* capturedOutput_ = nullptr;
     CapturedOutputStream* capturedError_ = nullptr;
     OperatingSystemVersion systemVersion_{15, 0, 0};
+    ThermalState thermalState_ = ThermalState::nominal;
     std::optional<std::filesystem::path> currentDirectory_;
 };
 

@@ -46,6 +46,7 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
         dependencies_.audioEngines = platform::environment().audioEngines;
     meetingName.set(defaultMeetingName());
     isSidebarCollapsed.set(storedSidebarCollapsed());
+    feedChangeSignal();
 }
 
 LiveTranscriptionViewModel::~LiveTranscriptionViewModel()

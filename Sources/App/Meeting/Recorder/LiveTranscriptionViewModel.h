@@ -224,6 +224,12 @@ public:
     runtime::Observable<std::vector<audio::AudioProcessGroup>> availableAudioProcesses;
     // The plan of every stop with post-stop actions, empty or not, as it is decided.
     runtime::EventSubject<std::vector<StopAutomationStep>> stopAutomationSteps;
+    // The analysis section of the page is open.
+    runtime::Observable<bool> isAnalysisSectionExpanded{false};
+    // Sent on every change of a published member but the two levels, once the change is stored.
+    runtime::EventSubject<> objectWillChange;
+    // The loopback port on which the recorder's backend currently answers.
+    std::int64_t backendPort() const;
 
     // Session state.
     std::optional<runtime::WallTime> recordingStartTime;
@@ -495,6 +501,9 @@ private:
     };
 
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
+    // Every published member but the levels feeds objectWillChange.
+    void feedChangeSignal();
+    std::vector<runtime::Subscription> changeSignalFeeds_;
 
     struct MeetingHistoryPage {
         std::vector<MeetingListItem> meetings;
