@@ -1,27 +1,12 @@
 #include "Models/AnalysisSafetyOmission.h"
 
-#include <charconv>
-#include <cmath>
+#include "Support/DecimalText.h"
 
 namespace nuvlo {
 
-namespace {
-
-std::string omissionNumber(double value)
-{
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, written.ptr);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
-        text += ".0";
-    return text;
-}
-
-} // namespace
-
 std::string AnalysisSafetyOmission::id() const
 {
-    return mode + "-" + omissionNumber(startTimestamp) + "-" + omissionNumber(endTimestamp) + "-" + recovery;
+    return mode + "-" + decimalTextWithFraction(startTimestamp) + "-" + decimalTextWithFraction(endTimestamp) + "-" + recovery;
 }
 
 } // namespace nuvlo

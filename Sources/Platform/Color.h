@@ -16,7 +16,7 @@ struct ColorComponents {
     bool operator==(const ColorComponents&) const = default;
 };
 
-enum class SystemColor { secondaryLabel, gray, controlBackground, textBackground, separator, text, tertiaryLabel };
+enum class SystemColor { secondaryLabel, gray, controlBackground, textBackground, separator, text, tertiaryLabel, blue };
 
 class Color {
 public:

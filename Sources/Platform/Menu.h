@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Platform/Color.h"
+#include "Platform/Geometry.h"
 #include "Platform/KeyModifiers.h"
 
 namespace nuvlo::platform {
 
 class Menu;
+class View;
 
 // A title drawn in runs of the menu font, each at its own point size and colour, over one
 // paragraph whose tab stops are right-aligned at the given offsets.
@@ -75,6 +77,10 @@ public:
     virtual std::shared_ptr<Menu> makeMenu(std::string title) = 0;
     // The point size of the standard menu font.
     virtual double menuFontSize() const = 0;
+    // Pops `menu` up at `location`, in `view`'s coordinates when a view is given, else on the
+    // screen. Returns at once; the user then chooses an enabled item (its action runs) or
+    // dismisses the menu.
+    virtual void popUpMenu(std::shared_ptr<Menu> menu, Point location, std::shared_ptr<View> view) = 0;
 };
 
 } // namespace nuvlo::platform

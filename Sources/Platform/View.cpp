@@ -51,6 +51,7 @@ void View::setFrame(const Rect& frame)
             resized.size.height = std::max(0.0, resized.size.height + dh);
         subview->setFrame(resized);
     }
+    layout();
 }
 
 void View::addSubview(std::shared_ptr<View> view)

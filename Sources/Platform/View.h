@@ -43,6 +43,8 @@ struct Layer {
     double cornerRadius = 0;
     CornerMask maskedCorners{};
     bool masksToBounds = false;
+    double borderWidth = 0;
+    std::optional<Color> borderColor;
 };
 
 // A rectangle of a view (in its coordinates) whose pointer entries, exits and moves the view
@@ -73,6 +75,9 @@ public:
     // Subviews that follow a dimension grow or shrink with it.
     void setFrame(const Rect& frame);
     Rect bounds() const { return {{}, frame_.size}; }
+    // Called after the size changed, once the subviews followed it: views that place their
+    // subviews by frame do it again here.
+    virtual void layout() {}
 
     std::shared_ptr<View> superview() const { return superview_.lock(); }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }

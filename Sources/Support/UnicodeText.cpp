@@ -59,6 +59,20 @@ std::size_t characterCount(std::string_view text)
     return count;
 }
 
+std::string characterPrefix(std::string_view text, std::size_t count)
+{
+    const auto converted = unicode(text);
+    auto breaks = characterBreaks(converted);
+    auto end = breaks->first();
+    for (std::size_t taken = 0; taken < count && end != icu::BreakIterator::DONE; ++taken)
+        end = breaks->next();
+    if (end == icu::BreakIterator::DONE)
+        return std::string(text);
+    std::string result;
+    converted.tempSubString(0, end).toUTF8String(result);
+    return result;
+}
+
 std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset)
 {
     if (offset == 0)

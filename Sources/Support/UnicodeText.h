@@ -18,6 +18,9 @@ std::size_t utf16Length(std::string_view text);
 // a letter with its accents counts once.
 std::size_t characterCount(std::string_view text);
 
+// The first `count` user-perceived characters of the text, or all of it.
+std::string characterPrefix(std::string_view text, std::size_t count);
+
 // "A" to "Z" lowered, every other byte as it is: the full mapping for ASCII text.
 constexpr char asciiLowercased(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 

@@ -91,11 +91,7 @@ void BackendClientTest::step(const std::function<bool()>& done, bool toNextDeadl
 
 std::vector<RecordedRequest> BackendClientTest::requestsTo(const std::string& path) const
 {
-    std::vector<RecordedRequest> found;
-    for (auto& request : backend->requests())
-        if (request.path == path)
-            found.push_back(request);
-    return found;
+    return backend->requestsTo(path);
 }
 
 std::vector<std::string> BackendClientTest::logLines() const

@@ -1,14 +1,26 @@
 // The observers that open the small panels when the backend's events arrive over the event socket,
 // and close the detected-meeting panel once a meeting recording has started.
+#include <chrono>
+#include <cmath>
+#include <optional>
 #include <string>
 
+#include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWebView.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/AppDelegate/DetectedMeetingJoinLink.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Window.h"
+#include "Platform/Workspace.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
 
@@ -43,23 +55,72 @@ void handleScheduledRunEvent(AppDelegate& delegate, const std::string& eventType
     delegate.scheduledRunMiniPanelController->orderFrontIfHidden();
 }
 
+// None for anything that is not a whole suggestion record.
+std::optional<AmbientSuggestionRecord> decodeAmbientSuggestion(const boost::json::value* value)
+{
+    if (!value || !value->is_object())
+        return std::nullopt;
+    try {
+        return json::decode<AmbientSuggestionRecord>(*value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void handleAmbientSuggestionEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
 {
-    delegate.ambientSuggestionsPanel();
+    auto& panel = delegate.ambientSuggestionsPanel();
+    if (eventType == "ambient_suggestion_status_changed") {
+        const auto* status = message.if_contains("status");
+        if (status && status->is_object() && panel.webViewHost())
+            panel.webViewHost()->statusChanged(status->get_object());
+        return;
+    }
     if (eventType != "ambient_suggestion_created" && eventType != "ambient_suggestion_updated")
         return;
-    const auto* value = message.if_contains("suggestion");
-    if (!value || !value->is_object())
+    const auto suggestion = decodeAmbientSuggestion(message.if_contains("suggestion"));
+    if (!suggestion)
         return;
-    const auto& suggestion = value->get_object();
-    const auto identifier = text(suggestion, "suggestion_id");
-    if (identifier.empty())
-        return;
-    auto& panel = *delegate.ambientSuggestionsPanelController;
-    if (eventType == "ambient_suggestion_updated" && text(suggestion, "outcome") != "suggested")
-        panel.removeSuggestion(identifier);
+    if (eventType == "ambient_suggestion_updated" && suggestion->outcome != "suggested")
+        panel.removeSuggestion(suggestion->suggestionId);
     else
-        panel.presentSuggestion(identifier, suggestion);
+        panel.presentSuggestion(*suggestion);
+}
+
+// Seconds since 1970 as a wall time; none for what no clock can hold.
+std::optional<runtime::WallTime> wallTimeAtSeconds(const boost::json::value* seconds)
+{
+    if (!seconds || !seconds->is_number())
+        return std::nullopt;
+    const auto value = seconds->to_number<double>();
+    if (!std::isfinite(value) || std::abs(value) > 1e11)
+        return std::nullopt;
+    return runtime::WallTime(std::chrono::duration_cast<runtime::WallTime::duration>(std::chrono::duration<double>(value)));
+}
+
+// The recorder's automatic end follows the meeting application: its end stops a recording it
+// started by itself, and a countdown runs before that end or stops when the end is called off.
+void handleMeetingEndEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
+{
+    const auto bundleID = text(message, "bundle_id");
+    if (bundleID.empty() || !delegate.statusBarManager)
+        return;
+    auto& coordinator = delegate.statusBarManager->windowCoordinator;
+    if (eventType == "meeting_ended") {
+        coordinator.finalizeLiveTranscription(bundleID);
+        return;
+    }
+    const auto* total = message.if_contains("seconds_until_end");
+    const auto deadline = wallTimeAtSeconds(message.if_contains("ends_at"));
+    if (eventType == "meeting_ending" && (!deadline || !total || !total->is_number()))
+        return;
+    const auto recorder = coordinator.meetingSessionCoordinator()->viewModel();
+    if (!recorder)
+        return;
+    if (eventType == "meeting_ending")
+        recorder->beginAutoEndCountdown(bundleID, *deadline, total->to_number<double>());
+    else
+        recorder->endAutoEndCountdown(bundleID);
 }
 
 void handleMeetingDetectedEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object& message)
@@ -72,6 +133,8 @@ void handleMeetingDetectedEvent(AppDelegate& delegate, const std::string& eventT
         if (!delegate.meetingDetectedMiniPanelController)
             delegate.meetingDetectedMiniPanelController = std::make_shared<MeetingDetectedMiniPanelWindowController>();
         delegate.meetingDetectedMiniPanelController->present(message);
+    } else if (eventType == "meeting_ended" || eventType == "meeting_ending" || eventType == "meeting_end_canceled") {
+        handleMeetingEndEvent(delegate, eventType, message);
     } else if (eventType == "meeting_prompt_expired" && delegate.meetingDetectedMiniPanelController) {
         auto key = text(message, "prompt_key");
         if (key.empty())
@@ -82,6 +145,17 @@ void handleMeetingDetectedEvent(AppDelegate& delegate, const std::string& eventT
 }
 
 } // namespace
+
+void AppDelegate::openDetectedMeetingJoinLink(const DetectedMeetingInfo& meeting)
+{
+    if (!meeting.calendarJoinURL)
+        return;
+    // The link is the invitation's, written by others: it is not logged either.
+    if (DetectedMeetingJoinLink::isOpenable(*meeting.calendarJoinURL))
+        platform::environment().workspace->openURL(*meeting.calendarJoinURL);
+    else
+        DevLogger::shared().warning("Not opening the detected meeting's join link: not a web or call link", logContext);
+}
 
 void AppDelegate::registerScheduledRunMiniPanelObserver()
 {
@@ -97,14 +171,7 @@ AmbientSuggestionsPanelWindowController& AppDelegate::ambientSuggestionsPanel()
     return *ambientSuggestionsPanelController;
 }
 
-void AppDelegate::showAmbientSuggestionsPanel()
-{
-    auto& controller = ambientSuggestionsPanel();
-    if (const auto& panel = controller.panel(); panel && panel->isMiniaturized())
-        panel->deminiaturize();
-    else
-        controller.showPanel();
-}
+void AppDelegate::showAmbientSuggestionsPanel() { ambientSuggestionsPanel().showPanel(); }
 
 void AppDelegate::registerAmbientSuggestionsObserver()
 {

@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/Onboarding/SetupAssistantActions.h"
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
 #include "App/Onboarding/SetupAssistantWebView.h"
 #include "Services/Permissions/SetupPermissionsStatusEvaluator.h"
@@ -26,6 +27,9 @@
 #include "Platform/Window.h"
 #include "Platform/Workspace.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
+#include "Services/Auth/AuthService.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
@@ -226,6 +230,18 @@ void AppDelegate::presentSetupAssistantWindowFromDelegate()
     callbacks.onGrowForConversationRequested =
         setupWeakly<AppDelegate>(weak, [](AppDelegate& self) { self.growSetupAssistantWindowForConversation(); });
     auto page = SetupAssistantWebView::make(api(), std::move(callbacks), WebViewBackendAccess::defaultOptions());
+    SetupAssistantActionServices actions;
+    actions.api = &api();
+    actions.auth = &AuthService::shared;
+    actions.hotkeys = hotkeyService ? hotkeyService : &HotkeyService::shared();
+    actions.capture = &HotkeyRecordingCapture::shared();
+    // Pollers and device flows go on after the window closes.
+    actions.tasks = &tasks_;
+    actions.taskPane = [weak]() -> SetupTaskPaneController* {
+        const auto self = weak.lock();
+        return self ? self->setupTaskPaneController.get() : nullptr;
+    };
+    SetupAssistantActions::install(*page, actions);
 
     auto window = makeSetupWindow(setupAssistantTitle, setupAssistantContentSize, setupAssistantMinimumSize,
                                   setupAssistantMaximumSize);

@@ -30,6 +30,7 @@ namespace nuvlo {
 class AmbientSuggestionsPanelWindowController;
 class APIClient;
 class BackendLaunch;
+struct DetectedMeetingInfo;
 class GlobalModelDownloadMonitor;
 class HotkeyService;
 class MeetingDetectedMiniPanelWindowController;
@@ -110,7 +111,7 @@ public:
     std::shared_ptr<AmbientSuggestionsPanelWindowController> ambientSuggestionsPanelController;
     // The proactive-suggestions panel's controller, made on first use.
     AmbientSuggestionsPanelWindowController& ambientSuggestionsPanel();
-    // Makes the panel on first use; de-miniaturises it, or brings it to the front when hidden.
+    // Makes the panel on first use, de-miniaturises it and brings it to the front when hidden.
     void showAmbientSuggestionsPanel();
     runtime::Subscription ambientSuggestionsObserverToken;
     std::shared_ptr<MeetingDetectedMiniPanelWindowController> meetingDetectedMiniPanelController;
@@ -168,6 +169,10 @@ public:
     void growSetupAssistantWindowForConversation();
     // Opens a new instance of the application's bundle, then quits whatever came of it.
     void restartApplicationFromSetupAssistant();
+
+    // Opens a detected meeting's join link with the user's handler when it is a web or call link;
+    // any other is only noted. The start of a detected meeting goes on either way.
+    void openDetectedMeetingJoinLink(const DetectedMeetingInfo& meeting);
 
     // The observers that open the small panels on the backend's events, each installed once.
     void registerScheduledRunMiniPanelObserver();

@@ -7,7 +7,6 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
-#include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
@@ -94,15 +93,7 @@ void ScheduledRunMiniPanelWebView::loadContent()
         webView()->loadFileURL(FileURL::fromPath(page.string()), FileURL::fromPath(folder.string()));
 }
 
-boost::json::object ScheduledRunMiniPanelWebView::themeRecord()
-{
-    auto theme = AestheticWebPayload::themePayload();
-    const auto components = AestheticSystem::user().processingBase.components();
-    theme["processingRgb"] = components ? fmt::format("{}, {}, {}", int(components->red * 255), int(components->green * 255),
-                                                      int(components->blue * 255))
-                                        : std::string("29, 78, 216");
-    return theme;
-}
+boost::json::object ScheduledRunMiniPanelWebView::themeRecord() { return AestheticWebPayload::themePayloadWithProcessingRgb(); }
 
 void ScheduledRunMiniPanelWebView::sendInit(std::int64_t port)
 {

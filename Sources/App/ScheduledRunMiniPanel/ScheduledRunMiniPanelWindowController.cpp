@@ -1,15 +1,14 @@
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
-#include "Platform/KeyEvents.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
-#include "Support/UnicodeText.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/PanelCommandShortcuts.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 
 namespace nuvlo {
@@ -154,25 +153,10 @@ void ScheduledRunMiniPanelWindowController::resizeToContent(double width, double
 void ScheduledRunMiniPanelWindowController::setupWindowCommandShortcuts()
 {
     std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
-    std::weak_ptr<platform::Window> weakPanel = panel_;
-    localKeyMonitor_ = platform::environment().keyEvents->addLocalMonitor(
-        platform::KeyEventType::keyDown, [weak, weakPanel](const platform::KeyEvent& event) -> std::optional<platform::KeyEvent> {
-            auto self = weak.lock();
-            auto panel = weakPanel.lock();
-            if (!self || !panel || panel != self->panel_ || !(panel->isKeyWindow() || panel->isMainWindow()) ||
-                !platform::contains(event.modifiers, platform::KeyModifiers::command))
-                return event;
-            const auto key = lowercased(event.charactersIgnoringModifiers);
-            if (key == "m") {
-                panel->miniaturize();
-                return std::nullopt;
-            }
-            if (key == "w") {
-                self->hide();
-                return std::nullopt;
-            }
-            return event;
-        });
+    localKeyMonitor_ = installPanelCommandShortcuts(panel_, [weak] {
+        if (auto self = weak.lock())
+            self->hide();
+    });
 }
 
 } // namespace nuvlo

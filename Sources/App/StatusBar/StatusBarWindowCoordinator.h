@@ -60,6 +60,10 @@ public:
     // Returns at once; on the next turn the meeting window shows and, when the session has a
     // view model by then, selects the meeting.
     void openMeetingWorkspace(std::string meetingId);
+    // The end of an application meeting: stops the recording it started by itself for
+    // `endedBundleID`, with the actions after a stop, unless the user dismissed the automatic end.
+    // True when it stopped one.
+    bool finalizeLiveTranscription(const std::string& endedBundleID);
 
 private:
     DetachedNuvloBoardTabWindowManager& detachedTabWindowManager();

@@ -209,6 +209,13 @@ boost::asio::awaitable<void> ApplicationWindows::refreshMeetingDetectionState()
         co_await manager->refreshMeetingDetectionState();
 }
 
+boost::asio::awaitable<void> ApplicationWindows::refreshAmbientSuggestionState()
+{
+    const auto manager = statusBarManager();
+    if (manager)
+        co_await manager->refreshAmbientSuggestionState();
+}
+
 bool ApplicationWindows::openSetupAssistant()
 {
     const auto delegate = AppDelegate::current();

@@ -14,6 +14,7 @@
 #include "Services/Hotkeys/HotkeyWindows.h"
 #include "Settings/ActivityCapture/ActivityCaptureStatusItem.h"
 #include "Settings/ActivityCapture/HomeSettingsApplication.h"
+#include "Settings/ProactiveSuggestions/AmbientSuggestionStatusItem.h"
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
 
 namespace nuvlo {
@@ -25,7 +26,8 @@ class ApplicationWindows final : public HotkeyWindows,
                                  public NativeCommandWindows,
                                  public MeetingDetectionStatusItem,
                                  public ActivityCaptureStatusItem,
-                                 public HomeSettingsApplication {
+                                 public HomeSettingsApplication,
+                                 public AmbientSuggestionStatusItem {
 public:
     using SettingsWindow = std::function<SettingsShellWindowController&()>;
 
@@ -68,6 +70,9 @@ public:
 
     // The transcription settings.
     boost::asio::awaitable<void> refreshMeetingDetectionState() override;
+
+    // The proactive-suggestion settings.
+    boost::asio::awaitable<void> refreshAmbientSuggestionState() override;
 
     // The activity-capture pane.
     void updateActivityCaptureEnabledState(bool enabled) override;

@@ -17,6 +17,7 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<MeetingDetectionStatusItem>::install(windows);
     Installed<ActivityCaptureStatusItem>::install(windows);
     Installed<HomeSettingsApplication>::install(windows);
+    Installed<AmbientSuggestionStatusItem>::install(windows);
     ProfileEditorWindows::install(APIClient::shared());
     ReconciliationWorkspaceWindowController::installInLauncher(APIClient::shared());
 }
@@ -29,6 +30,7 @@ void ServiceWiring::remove()
     Installed<MeetingDetectionStatusItem>::install(nullptr);
     Installed<ActivityCaptureStatusItem>::install(nullptr);
     Installed<HomeSettingsApplication>::install(nullptr);
+    Installed<AmbientSuggestionStatusItem>::install(nullptr);
     ProfileEditorLauncher::shared().install({});
     ReconciliationWorkspaceLauncher::shared().uninstall();
 }

@@ -29,6 +29,8 @@ std::optional<ColorComponents> HeadlessColorSystem::systemColor(SystemColor colo
         return dark ? bytes(255, 255, 255) : bytes(0, 0, 0);
     case SystemColor::tertiaryLabel:
         return dark ? bytes(255, 255, 255, 0.25) : bytes(0, 0, 0, 0.26);
+    case SystemColor::blue:
+        return dark ? bytes(10, 132, 255) : bytes(0, 122, 255);
     }
     return std::nullopt;
 }

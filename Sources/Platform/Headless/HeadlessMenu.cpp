@@ -1,6 +1,7 @@
 #include "Platform/Headless/HeadlessMenu.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace nuvlo::platform::headless {
 
@@ -49,6 +50,24 @@ void HeadlessMenu::invokeItem(const std::string& title) const
 std::shared_ptr<Menu> HeadlessMenuFactory::makeMenu(std::string title)
 {
     return std::make_shared<HeadlessMenu>(std::move(title), sentActions_);
+}
+
+void HeadlessMenuFactory::popUpMenu(std::shared_ptr<Menu> menu, Point location, std::shared_ptr<View> view)
+{
+    poppedUp_ = PoppedUpMenu{std::move(menu), location, std::move(view)};
+}
+
+void HeadlessMenuFactory::choosePoppedUpItem(const std::string& title)
+{
+    if (!poppedUp_)
+        throw std::out_of_range("no menu is popped up");
+    const auto* menu = dynamic_cast<const HeadlessMenu*>(poppedUp_->menu.get());
+    const auto* item = menu ? menu->findItem(title) : nullptr;
+    if (!item || !item->isEnabled || item->isHidden)
+        throw std::out_of_range("the popped-up menu has no enabled item titled " + title);
+    // The menu closes before the action runs, as the user sees it.
+    const auto kept = std::exchange(poppedUp_, std::nullopt);
+    menu->invokeItem(title);
 }
 
 } // namespace nuvlo::platform::headless

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,30 @@ private:
     std::shared_ptr<SentActions> sentActions_;
 };
 
+// A menu popped up at a point, until the user chooses from it or dismisses it.
+struct PoppedUpMenu {
+    std::shared_ptr<Menu> menu;
+    Point location;
+    std::shared_ptr<View> view;
+};
+
 class HeadlessMenuFactory final : public MenuFactory {
 public:
     std::shared_ptr<Menu> makeMenu(std::string title) override;
     double menuFontSize() const override { return 14; }
     const SentActions& sentActions() const { return *sentActions_; }
 
+    // A menu already up is dismissed first.
+    void popUpMenu(std::shared_ptr<Menu> menu, Point location, std::shared_ptr<View> view) override;
+    const std::optional<PoppedUpMenu>& poppedUpMenu() const { return poppedUp_; }
+    // The user chooses the enabled item titled `title` of the popped-up menu, which then closes.
+    // Throws std::out_of_range when no menu is up or it has no such enabled item.
+    void choosePoppedUpItem(const std::string& title);
+    void dismissPoppedUpMenu() { poppedUp_.reset(); }
+
 private:
     std::shared_ptr<SentActions> sentActions_ = std::make_shared<SentActions>();
+    std::optional<PoppedUpMenu> poppedUp_;
 };
 
 } // namespace nuvlo::platform::headless

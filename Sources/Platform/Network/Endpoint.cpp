@@ -15,7 +15,8 @@ Endpoint Endpoint::parse(const std::string& url, std::string_view scheme)
         throw NetworkError(NetworkFailure::invalidURL, "unsupported URL");
     Endpoint endpoint;
     endpoint.host = parsed->host_address();
-    endpoint.port = parsed->has_port() ? std::string(parsed->port()) : std::string("80");
+    endpoint.secure = equalsIgnoringCase(scheme, "https") || equalsIgnoringCase(scheme, "wss");
+    endpoint.port = parsed->has_port() ? std::string(parsed->port()) : std::string(endpoint.secure ? "443" : "80");
     endpoint.hostHeader = std::string(parsed->encoded_host_and_port());
     endpoint.target = std::string(parsed->encoded_target());
     if (endpoint.target.empty() || endpoint.target.front() != '/')

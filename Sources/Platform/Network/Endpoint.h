@@ -11,6 +11,7 @@ struct Endpoint {
     std::string port;
     std::string hostHeader;  // host and port as written in the URL
     std::string target;      // path and query
+    bool secure = false;     // https or wss: TLS, port 443 unless given
 
     // Throws NetworkError(invalidURL) unless `url` is absolute with the scheme `scheme` and a host.
     static Endpoint parse(const std::string& url, std::string_view scheme);

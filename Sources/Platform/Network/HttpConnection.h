@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include "Platform/Network/Endpoint.h"
 #include "Platform/Network/ExchangeInterrupter.h"
@@ -27,6 +29,12 @@ public:
     using Parser = boost::beast::http::response_parser<boost::beast::http::buffer_body>;
 
     HttpConnection(const boost::asio::any_io_executor& executor, std::string poolKey);
+    ~HttpConnection();
+
+    // Once connected, for https: TLS over the stream, with the host's name sent (SNI, unless it
+    // is an address) and checked against the peer's certificate.
+    boost::asio::awaitable<void> startTls(boost::asio::ssl::context& context, const std::string& host,
+                                          ExchangeInterrupter& interrupter);
 
     // Writes the request line, headers and body of `hop`.
     boost::asio::awaitable<void> writeRequest(const HttpRequest& hop, const Endpoint& endpoint,
@@ -51,7 +59,11 @@ public:
     bool reused = false;
 
 private:
+    using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream&>;
+
     boost::beast::tcp_stream stream_;
+    // Over stream_, for https.
+    std::unique_ptr<TlsStream> tls_;
     boost::beast::flat_buffer buffer_;
     std::optional<Parser> parser_;
     std::vector<char> chunk_;

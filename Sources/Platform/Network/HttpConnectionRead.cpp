@@ -25,7 +25,9 @@ boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uin
     if (headRequest)
         parser_->skip(true);
     while (!parser_->is_header_done()) {
-        auto [ec, n] = co_await http::async_read_some(stream_, buffer_, *parser_, tuple);
+        auto reading = tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
+                            : http::async_read_some(stream_, buffer_, *parser_, tuple);
+        auto [ec, n] = co_await std::move(reading);
         if (ec == http::error::need_buffer)
             ec = {};
         interrupter.check(ec);
@@ -42,7 +44,9 @@ boost::asio::awaitable<void> HttpConnection::readBody(const std::function<void(s
     while (!parser_->is_done()) {
         body.data = chunk_.data();
         body.size = chunk_.size();
-        auto [ec, n] = co_await http::async_read_some(stream_, buffer_, *parser_, tuple);
+        auto reading = tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
+                            : http::async_read_some(stream_, buffer_, *parser_, tuple);
+        auto [ec, n] = co_await std::move(reading);
         if (ec == http::error::need_buffer)
             ec = {};
         interrupter.check(ec);

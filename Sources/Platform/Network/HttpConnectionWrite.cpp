@@ -45,7 +45,9 @@ boost::asio::awaitable<void> HttpConnection::writeRequest(const HttpRequest& hop
     requestKeepsAlive_ = message.keep_alive();
     http::request_serializer<http::string_body> serializer(message);
     while (!serializer.is_done()) {
-        auto [ec, written] = co_await http::async_write_some(stream_, serializer, tuple);
+        auto writing = tls_ ? http::async_write_some(*tls_, serializer, tuple)
+                            : http::async_write_some(stream_, serializer, tuple);
+        auto [ec, written] = co_await std::move(writing);
         interrupter.check(ec);
         // A body still going out is progress; a request written whole leaves the gap counting
         // from the start, so a peer that never answers times out at the request's own bound.

@@ -17,6 +17,7 @@
 #include "Platform/Network/LineSplitter.h"
 #include "Platform/Network/NetworkCall.h"
 #include "Platform/Network/TcpConnect.h"
+#include "Platform/Network/TlsClientContext.h"
 #include "Platform/Network/URLOrigin.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/RunOn.h"
@@ -36,6 +37,7 @@ struct Context {
     int maxRedirects;
     asio::any_io_executor background;
     std::shared_ptr<ConnectionPool> pool;
+    std::shared_ptr<TlsClientContext> tls;
     std::shared_ptr<ExchangeInterrupter> interrupter;
 };
 
@@ -81,7 +83,7 @@ void release(const Context& context, Connection connection)
 
 awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context, bool fresh)
 {
-    auto key = endpoint.host + ":" + endpoint.port;
+    auto key = (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
     Connection connection = fresh ? nullptr : context.pool->take(key);
     if (connection) {
         attach(context, connection);
@@ -90,6 +92,8 @@ awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& co
     connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, std::move(key));
     attach(context, connection);
     co_await connectStream(connection->stream(), endpoint, context.interrupter);
+    if (endpoint.secure)
+        co_await connection->startTls(context.tls->context(), endpoint.host, *context.interrupter);
     co_return connection;
 }
 
@@ -104,7 +108,8 @@ bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& c
 
 awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& context, std::uint64_t bodyLimit)
 {
-    auto endpoint = Endpoint::parse(hop.url, "http");
+    const bool secure = hop.url.size() > 6 && equalsIgnoringCase(std::string_view(hop.url).substr(0, 6), "https:");
+    auto endpoint = Endpoint::parse(hop.url, secure ? "https" : "http");
     const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
     for (bool fresh = false;; fresh = true) {
         auto connection = co_await openConnection(endpoint, context, fresh);
@@ -235,10 +240,11 @@ awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
     co_return result;
 }
 
-Context makeContext(const HttpSession::RequestHook& hook, int maxRedirects, const std::shared_ptr<ConnectionPool>& pool)
+Context makeContext(const HttpSession::RequestHook& hook, int maxRedirects, const std::shared_ptr<ConnectionPool>& pool,
+                    const std::shared_ptr<TlsClientContext>& tls)
 {
     auto& runtime = runtime::Runtime::current();
-    return Context{hook, maxRedirects, runtime.backgroundExecutor(), pool,
+    return Context{hook, maxRedirects, runtime.backgroundExecutor(), pool, tls,
                    std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor())};
 }
 
@@ -249,10 +255,11 @@ std::function<void()> cancelling(const Context& context)
 
 } // namespace
 
-HttpSession::HttpSession(RequestHook hook, int maxRedirects)
+HttpSession::HttpSession(RequestHook hook, int maxRedirects, TlsTrust trust)
     : hook_(std::move(hook))
     , maxRedirects_(maxRedirects)
     , pool_(std::make_shared<ConnectionPool>())
+    , tls_(std::make_shared<TlsClientContext>(std::move(trust)))
 {
 }
 
@@ -260,7 +267,7 @@ HttpSession::~HttpSession() = default;
 
 awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 {
-    auto context = makeContext(hook_, maxRedirects_, pool_);
+    auto context = makeContext(hook_, maxRedirects_, pool_, tls_);
     auto onCancel = cancelling(context);
     co_return co_await detail::runOnNetwork(runtime::Runtime::current().networkExecutor(),
                                             sendOnNetwork(std::move(request), std::move(context)), std::move(onCancel));
@@ -268,7 +275,7 @@ awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 
 awaitable<HttpLineStream> HttpSession::streamLines(HttpRequest request)
 {
-    auto context = makeContext(hook_, maxRedirects_, pool_);
+    auto context = makeContext(hook_, maxRedirects_, pool_, tls_);
     auto onCancel = cancelling(context);
     co_return co_await detail::runOnNetwork(runtime::Runtime::current().networkExecutor(),
                                             streamOnNetwork(std::move(request), std::move(context)),

@@ -1,4 +1,5 @@
-// HTTP/1.1 over plain TCP for the local backend. Calls are awaitables for any executor; the I/O
+// HTTP/1.1 over plain TCP for the local backend, and over TLS for https (the peer's certificate
+// checked for the host against the system's trust store). Calls are awaitables for any executor; the I/O
 // runs on the runtime's network thread. Connections are kept alive and reused, a few per host; a
 // kept connection the peer closed is retried once on a fresh one for idempotent methods only.
 // Redirects are followed here; from the first hop to another origin (scheme, host or port) on,
@@ -12,10 +13,12 @@
 
 #include "Platform/Network/HttpRequest.h"
 #include "Platform/Network/HttpResponse.h"
+#include "Platform/Network/TlsTrust.h"
 
 namespace nuvlo::net {
 
 class ConnectionPool;
+class TlsClientContext;
 
 class HttpSession {
 public:
@@ -24,7 +27,7 @@ public:
     // to the next hop, which starts again from the caller's request.
     using RequestHook = std::function<void(HttpRequest& hop)>;
 
-    explicit HttpSession(RequestHook hook = {}, int maxRedirects = 10);
+    explicit HttpSession(RequestHook hook = {}, int maxRedirects = 10, TlsTrust trust = {});
     ~HttpSession();
 
     // Fails with NetworkError; any HTTP status is a response. 301, 302, 303, 307 and 308 with a
@@ -37,6 +40,7 @@ private:
     RequestHook hook_;
     int maxRedirects_;
     std::shared_ptr<ConnectionPool> pool_;
+    std::shared_ptr<TlsClientContext> tls_;
 };
 
 } // namespace nuvlo::net

@@ -1,6 +1,7 @@
 #include "Platform/Network/NetworkError.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/websocket/error.hpp>
@@ -34,6 +35,7 @@ std::string_view toString(NetworkFailure kind)
     case NetworkFailure::tooManyRedirects: return "tooManyRedirects";
     case NetworkFailure::closedNormally: return "closedNormally";
     case NetworkFailure::closed: return "closed";
+    case NetworkFailure::secureConnectionFailed: return "secureConnectionFailed";
     case NetworkFailure::other: return "other";
     }
     return "other";
@@ -55,7 +57,8 @@ NetworkFailure failureKind(const boost::system::error_code& ec)
         return NetworkFailure::tooLarge;
     if (ec == aerror::eof || ec == aerror::connection_reset || ec == aerror::connection_aborted
         || ec == aerror::broken_pipe || ec == aerror::not_connected || ec == http::error::end_of_stream
-        || ec == http::error::partial_message || ec == websocket::error::closed)
+        || ec == http::error::partial_message || ec == websocket::error::closed
+        || ec == boost::asio::ssl::error::stream_truncated)
         return NetworkFailure::connectionLost;
     if (ec.category() == make_error_code(http::error::bad_version).category()
         || ec == websocket::condition::handshake_failed || ec == websocket::condition::protocol_violation)

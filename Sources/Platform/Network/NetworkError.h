@@ -24,6 +24,7 @@ enum class NetworkFailure {
     tooManyRedirects,
     closedNormally,   // WebSocket closed by a close frame with code 1000 or 1001
     closed,           // WebSocket closed by a close frame with any other code
+    secureConnectionFailed,  // no TLS: an untrusted certificate, one for another host, no handshake
     other,
 };
 

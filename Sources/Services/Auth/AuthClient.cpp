@@ -80,13 +80,17 @@ void throwFailureStatus(const net::HttpResponse& response, MakeError&& makeError
 
 AuthClient::AuthClient() : AuthClient(configuredAuthBaseURL()) {}
 
-AuthClient::AuthClient(std::string baseURL)
+AuthClient::AuthClient(std::string baseURL) : AuthClient(std::move(baseURL), net::TlsTrust{}) {}
+
+AuthClient::AuthClient(std::string baseURL, net::TlsTrust trust)
     : baseURL_(std::move(baseURL)),
-      session_(std::make_unique<net::HttpSession>([base = baseURL_](net::HttpRequest& hop) {
-          // A redirect elsewhere never carries the account's token, even back and forth.
-          if (!net::sameOrigin(std::string_view(hop.url), std::string_view(base)))
-              hop.headers.remove("Authorization");
-      }))
+      session_(std::make_unique<net::HttpSession>(
+          [base = baseURL_](net::HttpRequest& hop) {
+              // A redirect elsewhere never carries the account's token, even back and forth.
+              if (!net::sameOrigin(std::string_view(hop.url), std::string_view(base)))
+                  hop.headers.remove("Authorization");
+          },
+          10, std::move(trust)))
 {
 }
 

@@ -14,6 +14,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/Network/TlsTrust.h"
 #include "Services/Auth/AccountAnswers.h"
 #include "Services/Auth/AccountRequests.h"
 #include "Services/Auth/AuthTokens.h"
@@ -34,6 +35,8 @@ public:
     AuthClient();
     // Scheme and host (and port), no trailing slash.
     explicit AuthClient(std::string baseURL);
+    // `trust` beside the system's authorities: for a test's own stand-in.
+    AuthClient(std::string baseURL, net::TlsTrust trust);
     ~AuthClient();
     AuthClient(const AuthClient&) = delete;
     AuthClient& operator=(const AuthClient&) = delete;

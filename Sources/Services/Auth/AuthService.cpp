@@ -11,6 +11,7 @@
 #include "Services/Auth/AuthClient.h"
 #include "Services/Auth/AuthError.h"
 #include "Services/Auth/LoginKeychainItems.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Services/Settings/AuthSettingsAPI.h"
 
 namespace nuvlo {
@@ -48,14 +49,19 @@ bool isValidAddress(const std::string& text)
 
 AuthService& AuthService::shared()
 {
-    static AuthService service;
-    return service;
+    // Never released: it lives as long as the program, and its creation starts the restore.
+    static AuthService* const service = [] {
+        auto* made = new AuthService();
+        made->startRestore();
+        return made;
+    }();
+    return *service;
 }
 
 AuthService::AuthService() : AuthService(Configuration{}) {}
 
 AuthService::AuthService(Configuration configuration)
-    : configuration_(std::move(configuration)), credentialStore_(makeCredentialStore())
+    : configuration_(std::move(configuration)), keychainItems_(configuration_.log), credentialStore_(makeCredentialStore())
 {
 }
 
@@ -63,9 +69,12 @@ AccountCredentialStore AuthService::makeCredentialStore()
 {
     if (!configuration_.readItem) {
         // The separate items are the login keychain's; the pair itself lives in the vault.
+        const AccountKeychainItems* keychain = &keychainItems_;
         vaultAccountItems_ = std::make_unique<VaultAccountItems>(
             CredentialVault::shared(), LoginKeychainItems::namespaced(AccountCredentialStore::defaultAccountKey),
-            &LoginKeychainItems::read, &LoginKeychainItems::write, &LoginKeychainItems::delete_);
+            [keychain](const std::string& key) { return keychain->getFromKeychain(key); },
+            [keychain](const std::string& key, const std::string& value) { keychain->saveToKeychain(key, value); },
+            [keychain](const std::string& key) { keychain->deleteFromKeychain(key); });
         VaultAccountItems* items = vaultAccountItems_.get();
         configuration_.readItem = [items](const std::string& key) { return items->read(key); };
         configuration_.writeItem = [items](const std::string& key, const std::string& value) { items->write(key, value); };
@@ -99,19 +108,16 @@ runtime::TaskScope& AuthService::tasks()
     return *tasks_;
 }
 
-void AuthService::info(std::string_view message) const
+void AuthService::write(platform::LogLevel level, std::string_view message) const
 {
     const auto log = configuration_.log ? configuration_.log : (platform::hasEnvironment() ? platform::environment().systemLog : nullptr);
     if (log)
-        platform::SystemLogger(log, "com.nuvlo.client", "AuthService").info(message);
+        platform::SystemLogger(log, "com.nuvlo.client", "AuthService").write(level, message);
 }
 
-void AuthService::error(std::string_view message) const
-{
-    const auto log = configuration_.log ? configuration_.log : (platform::hasEnvironment() ? platform::environment().systemLog : nullptr);
-    if (log)
-        platform::SystemLogger(log, "com.nuvlo.client", "AuthService").error(message);
-}
+void AuthService::info(std::string_view message) const { write(platform::LogLevel::info, message); }
+
+void AuthService::error(std::string_view message) const { write(platform::LogLevel::error, message); }
 
 boost::asio::awaitable<AuthUser> AuthService::fetchUser(std::string accessToken)
 {
@@ -165,8 +171,14 @@ AccountCredentialStore::ClearOutcome AuthService::signOutLocally()
     return outcome;
 }
 
+void AuthService::startRestore()
+{
+    tasks().spawn("session restore", restoreSession());
+}
+
 boost::asio::awaitable<void> AuthService::restoreSession()
 {
+    co_await loadAuthSettingsFromBackend();
     const auto stored = credentialStore_.load();
     if (!stored) {
         state_.set(AuthState::unauthenticated());
@@ -356,7 +368,7 @@ boost::asio::awaitable<void> AuthService::syncAuthSettingsToBackend()
         co_return;
     }
     AuthSettingsUpdate update;
-    update.apiKeyPreference = configuration_.apiKeyPreference ? configuration_.apiKeyPreference() : "nuvlo_cloud";
+    update.apiKeyPreference = apiKeyPreferenceValue();
     update.isAuthenticated = state_.get().isAuthenticated();
     if (currentUser_.get())
         update.userEmail = currentUser_.get()->email;
@@ -375,6 +387,29 @@ boost::asio::awaitable<void> AuthService::syncAuthSettingsToBackend()
     } catch (const std::exception& e) {
         error("Failed to sync auth settings to backend: " + describe(e));
     }
+}
+
+APIKeyPreferenceManager* AuthService::preferenceManager() const
+{
+    if (configuration_.preferences)
+        return configuration_.preferences;
+    return configuration_.apiKeyPreference ? nullptr : &APIKeyPreferenceManager::shared();
+}
+
+std::string AuthService::apiKeyPreferenceValue() const
+{
+    if (configuration_.apiKeyPreference)
+        return configuration_.apiKeyPreference();
+    return std::string(rawValue(preferenceManager()->preference.get()));
+}
+
+boost::asio::awaitable<void> AuthService::loadAuthSettingsFromBackend()
+{
+    auto* manager = preferenceManager();
+    if (!manager)
+        co_return;
+    co_await manager->loadPreference();
+    write(platform::LogLevel::debug, "Auth settings loaded via APIKeyPreferenceManager");
 }
 
 } // namespace nuvlo

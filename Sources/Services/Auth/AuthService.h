@@ -15,11 +15,13 @@
 
 #include "Platform/Runtime/Observable.h"
 #include "Services/Auth/AccountCredentialStore.h"
+#include "Services/Auth/AccountKeychainItems.h"
 #include "Services/Auth/AuthState.h"
 #include "Services/Auth/VaultAccountItems.h"
 
 namespace nuvlo::platform {
 class SystemLog;
+enum class LogLevel;
 }
 
 namespace nuvlo::runtime {
@@ -29,6 +31,7 @@ class TaskScope;
 namespace nuvlo {
 
 class APIClient;
+class APIKeyPreferenceManager;
 class AuthClient;
 
 class AuthService {
@@ -42,14 +45,18 @@ public:
         AccountCredentialStore::ReadItem readItem;
         AccountCredentialStore::WriteItem writeItem;
         AccountCredentialStore::DeleteItem deleteItem;
-        // The wire value of the API-key preference the sync sends.
+        // The wire value of the API-key preference the sync sends; the preference manager's when none.
         std::function<std::string()> apiKeyPreference;
+        // The manager the restore loads the preference through and the sync reads it from; the
+        // process's when none (and no value above is given).
+        APIKeyPreferenceManager* preferences = nullptr;
         std::shared_ptr<platform::SystemLog> log;
     };
 
     // How long a started browser sign-in waits for its callback.
     static constexpr auto browserSignInTimeout = std::chrono::seconds(300);
 
+    // Made on first use, which starts the session restore.
     static AuthService& shared();
     AuthService();
     explicit AuthService(Configuration configuration);
@@ -65,6 +72,8 @@ public:
     // Nothing stored: no request and no sync. A refused access token falls back to the refresh
     // token; a failed refresh signs out, unless the stored pair changed meanwhile. Never fails.
     boost::asio::awaitable<void> restoreSession();
+    // The restore in a task of the service's own; nothing awaits it.
+    void startRestore();
     boost::asio::awaitable<void> login(std::string email, std::string password);
     boost::asio::awaitable<void> registerAccount(std::string email, std::string password);
     // Starts a browser sign-in and gives the address to open. Each start ends by its own time-out.
@@ -91,13 +100,20 @@ private:
     void endBrowserSignIn();
     AccountCredentialStore::ClearOutcome signOutLocally();
     boost::asio::awaitable<void> syncAuthSettingsToBackend();
+    boost::asio::awaitable<void> loadAuthSettingsFromBackend();
+    // None when the configuration gives the preference's value itself.
+    APIKeyPreferenceManager* preferenceManager() const;
+    std::string apiKeyPreferenceValue() const;
     AuthClient& authClient();
     APIClient& backend();
     runtime::TaskScope& tasks();
+    void write(platform::LogLevel level, std::string_view message) const;
     void info(std::string_view message) const;
     void error(std::string_view message) const;
 
     Configuration configuration_;
+    // The older separate items, with the session's own texts.
+    AccountKeychainItems keychainItems_;
     std::unique_ptr<VaultAccountItems> vaultAccountItems_;
     AccountCredentialStore credentialStore_;
     runtime::Observable<AuthState> state_;

@@ -23,18 +23,40 @@ void logItemError(const std::string& message)
     platform::SystemLogger(platform::environment().systemLog, "com.nuvlo.client", "MCPTokenStore").error(message);
 }
 
-std::optional<std::string> textOf(const platform::KeychainReadResult& result)
+} // namespace
+
+std::optional<std::string> LoginKeychainItems::textOf(const platform::KeychainReadResult& result)
 {
     if (result.status != status::success || !result.data || !isValidUTF8(*result.data))
         return std::nullopt;
     return result.data;
 }
 
-} // namespace
+platform::KeychainReadResult LoginKeychainItems::readLoginItem(const std::string& key)
+{
+    return installedKeychain().copyData(KeychainStore::login, key);
+}
+
+std::optional<std::string> LoginKeychainItems::protectedItemText(const std::string& key)
+{
+    return textOf(installedKeychain().copyData(KeychainStore::dataProtection, key));
+}
+
+std::int32_t LoginKeychainItems::writeItem(const std::string& key, const std::string& value)
+{
+    auto& keychain = installedKeychain();
+    // In place, so a failed write never leaves the key without its earlier value.
+    auto result = keychain.update(KeychainStore::login, key, value, itemAccessibility);
+    if (result == status::itemNotFound)
+        result = keychain.add(KeychainStore::login, key, value, itemAccessibility);
+    if (result == status::success)
+        keychain.deleteItem(KeychainStore::dataProtection, key);
+    return result;
+}
 
 std::optional<std::string> LoginKeychainItems::read(const std::string& key)
 {
-    const auto result = installedKeychain().copyData(KeychainStore::login, key);
+    const auto result = readLoginItem(key);
     if (result.status == status::itemNotFound)
         return migrateProtectedItem(key);
     auto text = textOf(result);
@@ -45,7 +67,7 @@ std::optional<std::string> LoginKeychainItems::read(const std::string& key)
 
 std::optional<std::string> LoginKeychainItems::migrateProtectedItem(const std::string& key)
 {
-    auto text = textOf(installedKeychain().copyData(KeychainStore::dataProtection, key));
+    auto text = protectedItemText(key);
     if (!text)
         return std::nullopt;
     try {
@@ -58,16 +80,11 @@ std::optional<std::string> LoginKeychainItems::migrateProtectedItem(const std::s
 
 void LoginKeychainItems::write(const std::string& key, const std::string& value)
 {
-    auto& keychain = installedKeychain();
-    // In place, so a failed write never leaves the key without its earlier value.
-    auto result = keychain.update(KeychainStore::login, key, value, itemAccessibility);
-    if (result == status::itemNotFound)
-        result = keychain.add(KeychainStore::login, key, value, itemAccessibility);
+    const auto result = writeItem(key, value);
     if (result != status::success) {
         logItemError("Keychain write failed (status " + std::to_string(result) + ") for key " + key);
         throw MCPTokenStoreError::keychainWriteFailed(result);
     }
-    keychain.deleteItem(KeychainStore::dataProtection, key);
 }
 
 void LoginKeychainItems::delete_(const std::string& key)

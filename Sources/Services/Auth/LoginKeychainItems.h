@@ -3,8 +3,11 @@
 // moves into the login keychain on its first read. Values are never logged; keys are.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "Platform/Keychain.h"
 
 namespace nuvlo {
 
@@ -21,6 +24,15 @@ public:
 
     // The key as stored: in a validation session the session's credential namespace goes first.
     static std::string namespaced(const std::string& key);
+
+    // The steps of the operations without their texts, for an owner that says its own (the
+    // account session): the login keychain's answer to a read; a data-protection item's text;
+    // a write's status (updated in place or added, and then any data-protection copy dropped).
+    static platform::KeychainReadResult readLoginItem(const std::string& key);
+    static std::optional<std::string> protectedItemText(const std::string& key);
+    static std::int32_t writeItem(const std::string& key, const std::string& value);
+    // A successful read's data when it is UTF-8.
+    static std::optional<std::string> textOf(const platform::KeychainReadResult& result);
 
 private:
     static std::optional<std::string> migrateProtectedItem(const std::string& key);

@@ -52,6 +52,9 @@ public:
     // Follows the manager's value; a set shows the caller's choice until the manager's comes back.
     APIKeyPreference apiKeyPreference = APIKeyPreference::useLocalModels;
 
+    // The account session the model mirrors; the pane's requests go to it.
+    AuthService& session() const { return session_; }
+
     // Sent after any field changed; observers read the fields then.
     runtime::EventSubject<>& changed() { return changed_; }
 

@@ -2,8 +2,7 @@
 
 #include <unordered_map>
 
-#include "Platform/Bitmap.h"
-#include "Support/Base64.h"
+#include "Support/IconDataURL.h"
 
 namespace nuvlo {
 
@@ -13,16 +12,6 @@ std::unordered_map<std::string, std::string>& appIconDataUrlCache()
 {
     static std::unordered_map<std::string, std::string> cache;
     return cache;
-}
-
-std::optional<std::string> renderedIconDataURL(const platform::Image& icon)
-{
-    const auto bitmap = platform::Bitmap::decode(icon);
-    const auto scaled = bitmap ? bitmap->scaled(ActivityCaptureAppIcons::iconSide, ActivityCaptureAppIcons::iconSide) : std::nullopt;
-    const auto png = scaled ? scaled->pngImage() : std::nullopt;
-    if (!png)
-        return std::nullopt;
-    return "data:image/png;base64," + base64Encoded(png->data);
 }
 
 } // namespace
@@ -35,7 +24,7 @@ std::optional<std::string> ActivityCaptureAppIcons::dataURL(const std::string& b
     const auto image = icon();
     if (!image)
         return std::nullopt;
-    auto url = renderedIconDataURL(*image);
+    auto url = pngDataURL(*image, iconSide);
     if (url)
         cache.emplace(bundleId, *url);
     return url;

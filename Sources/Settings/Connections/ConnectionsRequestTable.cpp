@@ -11,19 +11,19 @@ namespace nuvlo {
 
 namespace {
 
-using Kind = ConnectionsFieldKind;
-using Callbacks = ConnectionsSettingsRequestCallbacks;
+using RequestFieldKind = ConnectionsFieldKind;
+using RequestCallbacks = ConnectionsSettingsRequestCallbacks;
 
-template <Kind K> using ConnectionsFieldType = std::variant_alternative_t<std::size_t(K), ConnectionsFieldValue>;
+template <RequestFieldKind K> using ConnectionsFieldType = std::variant_alternative_t<std::size_t(K), ConnectionsFieldValue>;
 
 // A row whose fields are `keys` of the kinds `Kinds`, in the order of the callback `Member`.
-template <auto Member, Kind... Kinds>
+template <auto Member, RequestFieldKind... Kinds>
 ConnectionsRequest connectionsRequest(std::string_view type, std::array<std::string_view, sizeof...(Kinds)> keys)
 {
     std::vector<ConnectionsRequestField> fields;
     std::size_t index = 0;
     ((fields.push_back({keys[index++], Kinds})), ...);
-    auto deliver = [](const Callbacks& callbacks, std::vector<ConnectionsFieldValue> values) {
+    auto deliver = [](const RequestCallbacks& callbacks, std::vector<ConnectionsFieldValue> values) {
         const auto& callback = callbacks.*Member;
         if (!callback)
             return;
@@ -34,69 +34,69 @@ ConnectionsRequest connectionsRequest(std::string_view type, std::array<std::str
     return {type, std::move(fields), deliver};
 }
 
-constexpr Kind text = Kind::string;
-constexpr Kind optionalText = Kind::optionalString;
-constexpr Kind integer = Kind::integer;
-constexpr Kind flag = Kind::boolean;
-constexpr Kind texts = Kind::stringList;
+constexpr RequestFieldKind textField = RequestFieldKind::string;
+constexpr RequestFieldKind optionalTextField = RequestFieldKind::optionalString;
+constexpr RequestFieldKind integerField = RequestFieldKind::integer;
+constexpr RequestFieldKind flagField = RequestFieldKind::boolean;
+constexpr RequestFieldKind textListField = RequestFieldKind::stringList;
 
 std::vector<ConnectionsRequest> makeConnectionsRequests()
 {
-    using C = Callbacks;
+    using C = RequestCallbacks;
     return {
-        connectionsRequest<&C::onRequestStartOAuth, text, text, text, optionalText>(
+        connectionsRequest<&C::onRequestStartOAuth, textField, textField, textField, optionalTextField>(
             "requestStartOAuth", {"requestId", "serverUrl", "friendlyName", "description"}),
-        connectionsRequest<&C::onRequestStartSlackOAuth, text, text, text, optionalText>(
+        connectionsRequest<&C::onRequestStartSlackOAuth, textField, textField, textField, optionalTextField>(
             "requestStartSlackOAuth", {"requestId", "serverUrl", "friendlyName", "description"}),
-        connectionsRequest<&C::onRequestStartGitHubDeviceFlow, text, text, text, optionalText>(
+        connectionsRequest<&C::onRequestStartGitHubDeviceFlow, textField, textField, textField, optionalTextField>(
             "requestStartGitHubDeviceFlow", {"requestId", "serverUrl", "friendlyName", "description"}),
-        connectionsRequest<&C::onRequestCancelGitHubDeviceFlow, text>("requestCancelGitHubDeviceFlow", {"requestId"}),
-        connectionsRequest<&C::onRequestCancelPendingOAuthFlow, text>("requestCancelPendingOAuthFlow", {"requestId"}),
-        connectionsRequest<&C::onRequestOpenExternalUrl, text, text>("requestOpenExternalUrl", {"requestId", "url"}),
-        connectionsRequest<&C::onRequestRegisterManualToken, text, text, text, optionalText, text>(
+        connectionsRequest<&C::onRequestCancelGitHubDeviceFlow, textField>("requestCancelGitHubDeviceFlow", {"requestId"}),
+        connectionsRequest<&C::onRequestCancelPendingOAuthFlow, textField>("requestCancelPendingOAuthFlow", {"requestId"}),
+        connectionsRequest<&C::onRequestOpenExternalUrl, textField, textField>("requestOpenExternalUrl", {"requestId", "url"}),
+        connectionsRequest<&C::onRequestRegisterManualToken, textField, textField, textField, optionalTextField, textField>(
             "requestRegisterManualToken", {"requestId", "serverUrl", "friendlyName", "description", "bearerToken"}),
-        connectionsRequest<&C::onRequestDeleteConnection, text, text>("requestDeleteConnection", {"requestId", "connectionId"}),
-        connectionsRequest<&C::onRequestRefreshTools, text, text>("requestRefreshTools", {"requestId", "connectionId"}),
-        connectionsRequest<&C::onRequestUpdateConnectionMetadata, text, text, text, optionalText>(
+        connectionsRequest<&C::onRequestDeleteConnection, textField, textField>("requestDeleteConnection", {"requestId", "connectionId"}),
+        connectionsRequest<&C::onRequestRefreshTools, textField, textField>("requestRefreshTools", {"requestId", "connectionId"}),
+        connectionsRequest<&C::onRequestUpdateConnectionMetadata, textField, textField, textField, optionalTextField>(
             "requestUpdateConnectionMetadata", {"requestId", "connectionId", "friendlyName", "description"}),
-        connectionsRequest<&C::onRequestSetConnectionIcon, text, text, text>("requestSetConnectionIcon",
+        connectionsRequest<&C::onRequestSetConnectionIcon, textField, textField, textField>("requestSetConnectionIcon",
                                                                              {"requestId", "connectionId", "source"}),
-        connectionsRequest<&C::onRequestChooseConnectionIconFile, text, text>("requestChooseConnectionIconFile",
+        connectionsRequest<&C::onRequestChooseConnectionIconFile, textField, textField>("requestChooseConnectionIconFile",
                                                                               {"requestId", "connectionId"}),
-        connectionsRequest<&C::onRequestClearConnectionIcon, text, text>("requestClearConnectionIcon",
+        connectionsRequest<&C::onRequestClearConnectionIcon, textField, textField>("requestClearConnectionIcon",
                                                                          {"requestId", "connectionId"}),
-        connectionsRequest<&C::onRequestCheckConnectionStatus, text, text>("requestCheckConnectionStatus",
+        connectionsRequest<&C::onRequestCheckConnectionStatus, textField, textField>("requestCheckConnectionStatus",
                                                                            {"requestId", "connectionId"}),
-        connectionsRequest<&C::onRequestReconnectConnection, text, text>("requestReconnectConnection",
+        connectionsRequest<&C::onRequestReconnectConnection, textField, textField>("requestReconnectConnection",
                                                                          {"requestId", "connectionId"}),
-        connectionsRequest<&C::onRequestReplaceConnectionToken, text, text, text>(
+        connectionsRequest<&C::onRequestReplaceConnectionToken, textField, textField, textField>(
             "requestReplaceConnectionToken", {"requestId", "connectionId", "bearerToken"}),
-        connectionsRequest<&C::onRequestUpdatePolicy, text, text, text, text>(
+        connectionsRequest<&C::onRequestUpdatePolicy, textField, textField, textField, textField>(
             "requestUpdatePolicy", {"requestId", "connectionId", "toolName", "policy"}),
-        connectionsRequest<&C::onRequestRefreshCallLog, text>("requestRefreshCallLog", {"requestId"}),
-        connectionsRequest<&C::onRequestSetGmailTransport, text, text>("requestSetGmailTransport", {"requestId", "transport"}),
-        connectionsRequest<&C::onRequestCreateProviderProfile, text, text, texts, texts, optionalText, optionalText, texts>(
+        connectionsRequest<&C::onRequestRefreshCallLog, textField>("requestRefreshCallLog", {"requestId"}),
+        connectionsRequest<&C::onRequestSetGmailTransport, textField, textField>("requestSetGmailTransport", {"requestId", "transport"}),
+        connectionsRequest<&C::onRequestCreateProviderProfile, textField, textField, textListField, textListField, optionalTextField, optionalTextField, textListField>(
             "requestCreateProviderProfile", {"requestId", "displayName", "launchArgv", "environmentAllowlist",
                                              "authenticationMethodId", "description", "routingHints"}),
-        connectionsRequest<&C::onRequestUpdateProviderProfile, text, text, integer, text, texts, texts, optionalText,
-                           optionalText, texts>(
+        connectionsRequest<&C::onRequestUpdateProviderProfile, textField, textField, integerField, textField, textListField, textListField, optionalTextField,
+                           optionalTextField, textListField>(
             "requestUpdateProviderProfile", {"requestId", "profileId", "expectedRevision", "displayName", "launchArgv",
                                              "environmentAllowlist", "authenticationMethodId", "description", "routingHints"}),
-        connectionsRequest<&C::onRequestSetProviderProfileEnabled, text, text, integer, flag>(
+        connectionsRequest<&C::onRequestSetProviderProfileEnabled, textField, textField, integerField, flagField>(
             "requestSetProviderProfileEnabled", {"requestId", "profileId", "expectedRevision", "enabled"}),
-        connectionsRequest<&C::onRequestRemoveProviderProfile, text, text, integer>(
+        connectionsRequest<&C::onRequestRemoveProviderProfile, textField, textField, integerField>(
             "requestRemoveProviderProfile", {"requestId", "profileId", "expectedRevision"}),
-        connectionsRequest<&C::onRequestLoadProviderProfileConfiguration, text, text>(
+        connectionsRequest<&C::onRequestLoadProviderProfileConfiguration, textField, textField>(
             "requestLoadProviderProfileConfiguration", {"requestId", "profileId"}),
-        connectionsRequest<&C::onRequestChooseWorkspaceFolder, text, text>("requestChooseWorkspaceFolder",
+        connectionsRequest<&C::onRequestChooseWorkspaceFolder, textField, textField>("requestChooseWorkspaceFolder",
                                                                            {"requestId", "profileId"}),
-        connectionsRequest<&C::onRequestCreateWorkspaceGrant, text, text, text, text, optionalText, texts>(
+        connectionsRequest<&C::onRequestCreateWorkspaceGrant, textField, textField, textField, textField, optionalTextField, textListField>(
             "requestCreateWorkspaceGrant",
             {"requestId", "profileId", "canonicalWorkspaceRoot", "workspaceLabel", "description", "routingHints"}),
-        connectionsRequest<&C::onRequestUpdateWorkspaceGrant, text, text, text, integer, text, optionalText, texts>(
+        connectionsRequest<&C::onRequestUpdateWorkspaceGrant, textField, textField, textField, integerField, textField, optionalTextField, textListField>(
             "requestUpdateWorkspaceGrant",
             {"requestId", "profileId", "grantId", "expectedRevision", "workspaceLabel", "description", "routingHints"}),
-        connectionsRequest<&C::onRequestRevokeWorkspaceGrant, text, text, text, integer>(
+        connectionsRequest<&C::onRequestRevokeWorkspaceGrant, textField, textField, textField, integerField>(
             "requestRevokeWorkspaceGrant", {"requestId", "profileId", "grantId", "expectedRevision"}),
     };
 }
@@ -125,11 +125,11 @@ std::optional<ConnectionsFieldValue> ConnectionsRequestTable::readField(const bo
         return ConnectionsFieldValue(std::move(*read));
     };
     switch (field.kind) {
-    case Kind::string: return asValue(SettingsPaneBridge::stringValue(body, field.key));
-    case Kind::optionalString: return ConnectionsFieldValue(SettingsPaneBridge::stringValue(body, field.key));
-    case Kind::integer: return asValue(SettingsPaneBridge::integerValue(body, field.key));
-    case Kind::boolean: return asValue(SettingsPaneBridge::boolValue(body, field.key));
-    case Kind::stringList: return asValue(json::stringArrayMember(body, field.key));
+    case RequestFieldKind::string: return asValue(SettingsPaneBridge::stringValue(body, field.key));
+    case RequestFieldKind::optionalString: return ConnectionsFieldValue(SettingsPaneBridge::stringValue(body, field.key));
+    case RequestFieldKind::integer: return asValue(SettingsPaneBridge::integerValue(body, field.key));
+    case RequestFieldKind::boolean: return asValue(SettingsPaneBridge::boolValue(body, field.key));
+    case RequestFieldKind::stringList: return asValue(json::stringArrayMember(body, field.key));
     }
     return std::nullopt;
 }

@@ -26,12 +26,6 @@ std::optional<std::string> signInText(const boost::json::object& userInfo, std::
     return std::string(value->get_string());
 }
 
-// What a start answers that the flow needs; the address is checked before the slot is filled.
-struct SignInStart {
-    std::string state;
-    std::string authorizationUrl;
-};
-
 } // namespace
 
 bool ConnectionsSettingsViewModel::openInBrowser(const std::string& url)
@@ -46,66 +40,56 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::startConnectionFlow(s
                                                                              std::optional<std::string> description,
                                                                              std::optional<std::string> reconnectConnectionId)
 {
-    publish([](State& state) {
-        state.isAddingConnection = true;
-        state.errorMessage.reset();
-        state.statusMessage.reset();
-    });
-    std::optional<SignInStart> started;
-    std::exception_ptr failure;
-    try {
-        auto reconnect = reconnectConnectionId;
-        auto name = friendlyName;
-        auto answer = co_await startMCPOAuth(client_, std::move(serverUrl), std::move(name), std::move(description),
-                                             std::move(reconnect));
-        // Only an https address is opened: anything else is no usable answer.
-        if (validateExternalUrl(answer.authorizationUrl))
-            throw APIError::invalidResponse();
-        started = SignInStart{std::move(answer.state), std::move(answer.authorizationUrl)};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        publish([&](State& state) {
-            state.errorMessage = "Could not start " + friendlyName + " sign-in: " + runtime::describeFailure(failure, "Unknown error");
-            state.isAddingConnection = false;
-        });
-        co_return;
-    }
-    const bool isReconnect = reconnectConnectionId.has_value();
-    awaitSignIn(friendlyName, std::move(reconnectConnectionId), std::move(started->state));
-    openInBrowser(started->authorizationUrl);
-    publish([&](State& state) {
-        state.statusMessage = (isReconnect ? "Complete sign-in in your browser to reconnect " : "Complete sign-in in your browser to finish adding ")
-                              + friendlyName + ".";
-        state.isAddingConnection = false;
-    });
+    auto starting = [](APIClient* client, std::string serverUrl, std::string friendlyName, std::optional<std::string> description,
+                       std::optional<std::string> connectionId) -> boost::asio::awaitable<BrowserSignInStart> {
+        auto answer = co_await startMCPOAuth(*client, std::move(serverUrl), std::move(friendlyName), std::move(description),
+                                             std::move(connectionId));
+        co_return BrowserSignInStart{std::move(answer.state), std::move(answer.authorizationUrl)};
+    }(&client_, std::move(serverUrl), friendlyName, std::move(description), reconnectConnectionId);
+    auto signingIn = runBrowserSignIn(std::move(starting), std::move(friendlyName), std::move(reconnectConnectionId), std::nullopt, "sign-in");
+    co_await std::move(signingIn);
 }
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::startSlackConnectionFlow(std::string serverUrl, std::string friendlyName,
                                                                                   std::optional<std::string> description,
                                                                                   std::optional<std::string> reconnectConnectionId)
 {
+    auto starting = [](APIClient* client, std::string serverUrl, std::string friendlyName, std::optional<std::string> description,
+                       std::optional<std::string> connectionId) -> boost::asio::awaitable<BrowserSignInStart> {
+        auto answer = co_await startSlackOAuth(*client, std::move(friendlyName), std::move(serverUrl), std::move(description),
+                                               std::move(connectionId));
+        co_return BrowserSignInStart{std::move(answer.state), std::move(answer.authorizationUrl)};
+    }(&client_, std::move(serverUrl), friendlyName, std::move(description), reconnectConnectionId);
+    auto signingIn = runBrowserSignIn(std::move(starting), std::move(friendlyName), std::move(reconnectConnectionId),
+                                      "Slack returned an invalid authorization URL.", "Slack sign-in");
+    co_await std::move(signingIn);
+}
+
+boost::asio::awaitable<void> ConnectionsSettingsViewModel::runBrowserSignIn(boost::asio::awaitable<BrowserSignInStart> starting,
+                                                                          std::string friendlyName,
+                                                                          std::optional<std::string> reconnectConnectionId,
+                                                                          std::optional<std::string> unusableAddressText,
+                                                                          std::string signInWording)
+{
     publish([](State& state) {
         state.isAddingConnection = true;
         state.errorMessage.reset();
         state.statusMessage.reset();
     });
-    std::optional<SignInStart> started;
+    std::optional<BrowserSignInStart> started;
     std::exception_ptr failure;
     try {
-        auto reconnect = reconnectConnectionId;
-        auto name = friendlyName;
-        auto answer = co_await startSlackOAuth(client_, std::move(name), std::move(serverUrl), std::move(description),
-                                               std::move(reconnect));
-        started = SignInStart{std::move(answer.state), std::move(answer.authorizationUrl)};
+        started = co_await std::move(starting);
+        // Only an https address is opened: anything else is no usable answer.
+        if (validateExternalUrl(started->authorizationUrl) && !unusableAddressText)
+            throw APIError::invalidResponse();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure || validateExternalUrl(started->authorizationUrl)) {
         publish([&](State& state) {
             state.errorMessage = failure ? "Could not start " + friendlyName + " sign-in: " + runtime::describeFailure(failure, "Unknown error")
-                                         : std::string("Slack returned an invalid authorization URL.");
+                                         : *unusableAddressText;
             state.isAddingConnection = false;
         });
         co_return;
@@ -114,9 +98,8 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::startSlackConnectionF
     awaitSignIn(friendlyName, std::move(reconnectConnectionId), std::move(started->state));
     openInBrowser(started->authorizationUrl);
     publish([&](State& state) {
-        state.statusMessage = (isReconnect ? "Complete Slack sign-in in your browser to reconnect "
-                                           : "Complete Slack sign-in in your browser to finish adding ")
-                              + friendlyName + ".";
+        state.statusMessage = "Complete " + signInWording + " in your browser to "
+                              + (isReconnect ? "reconnect " : "finish adding ") + friendlyName + ".";
         state.isAddingConnection = false;
     });
 }

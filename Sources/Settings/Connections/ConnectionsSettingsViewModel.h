@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,6 +104,33 @@ public:
     // Ends a running poll at once; the backend is not told.
     void cancelGitHubDeviceFlow();
 
+    // Registers the server, then keeps the token (cleaned of "Bearer " and white space) under the
+    // new connection's id; a token that cannot be kept removes the registration again.
+    boost::asio::awaitable<void> registerManualTokenConnection(std::string serverUrl, std::string friendlyName,
+                                                               std::optional<std::string> description, std::string bearerToken);
+    boost::asio::awaitable<void> replaceManualToken(MCPConnection connection, std::string bearerToken);
+    // By the connection's own sign-in; a pasted-token connection is told to replace its token.
+    boost::asio::awaitable<void> reconnect(MCPConnection connection);
+    // Also forgets its token and secret values.
+    boost::asio::awaitable<void> deleteConnection(MCPConnection connection);
+    boost::asio::awaitable<void> updateConnectionMetadata(MCPConnection connection, std::string friendlyName,
+                                                          std::optional<std::string> description);
+    boost::asio::awaitable<void> checkConnectionStatus(MCPConnection connection);
+    boost::asio::awaitable<void> updatePolicy(MCPConnection connection, std::string toolName, std::string newPolicy);
+
+    // Local tool servers. A registration's secret values go to the token store under the id the
+    // client gives the new connection, before the backend hears of it, and go again if it fails.
+    boost::asio::awaitable<void> registerLocalServer(LocalServerRegistration registration,
+                                                     std::map<std::string, std::string> secretValues);
+    boost::asio::awaitable<void> saveLocalServerSecrets(MCPConnection connection, std::map<std::string, std::string> secretValues);
+    boost::asio::awaitable<void> startLocalServerCompanion(MCPConnection connection);
+    boost::asio::awaitable<void> stopLocalServerCompanion(MCPConnection connection);
+    boost::asio::awaitable<void> setLocalServerCompanionStartWithNuvlo(MCPConnection connection, bool enabled);
+    boost::asio::awaitable<void> prepareLocalServer(MCPConnection connection);
+    boost::asio::awaitable<void> cancelPrepareLocalServer(MCPConnection connection);
+    // Only a requirement the row's install state offers, with its own command.
+    boost::asio::awaitable<void> installLocalServerRequirement(MCPConnection connection, std::string name, std::string command);
+
     // The connection's own icon: an image address or a PNG data address, which the backend checks.
     boost::asio::awaitable<void> setConnectionIcon(MCPConnection connection, std::string source);
     boost::asio::awaitable<void> clearConnectionIcon(MCPConnection connection);
@@ -121,6 +149,23 @@ private:
     void setAddingConnection(bool adding);
 
     void observeConnectionCompletions();
+    // What either browser start answers that the sign-in needs.
+    struct BrowserSignInStart {
+        std::string state;
+        std::string authorizationUrl;
+    };
+    // The steps both browser starts share. An answer without an https address fails with
+    // `unusableAddressText`, or else as a response that could not be understood.
+    boost::asio::awaitable<void> runBrowserSignIn(boost::asio::awaitable<BrowserSignInStart> starting, std::string friendlyName,
+                                                  std::optional<std::string> reconnectConnectionId,
+                                                  std::optional<std::string> unusableAddressText, std::string signInWording);
+    // A registration whose token could not be kept; a failure is not reported.
+    boost::asio::awaitable<void> removeUnusableConnection(std::string connectionId);
+    // One local-server call: the answered row replaces its namesake, then the success text (built
+    // from that row) or the failure prefix with ": " and the failure's text.
+    using LocalServerSuccess = std::function<void(ConnectionsSettingsViewModel& model, const MCPConnection& answered)>;
+    boost::asio::awaitable<void> runLocalServerCall(boost::asio::awaitable<MCPConnection> call, LocalServerSuccess success,
+                                                    std::string failurePrefix);
     static boost::asio::awaitable<void> pollGitHubDeviceFlowUntilComplete(std::weak_ptr<ConnectionsSettingsViewModel> weak,
                                                                         std::string deviceCode, std::int64_t initialInterval,
                                                                         bool isReconnect);

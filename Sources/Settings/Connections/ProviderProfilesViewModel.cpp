@@ -171,28 +171,21 @@ boost::asio::awaitable<void> ProviderProfilesViewModel::reloadKeepingFailure(std
 boost::asio::awaitable<bool> ProviderProfilesViewModel::performProfileMutation(std::string successMessage,
                                                                               boost::asio::awaitable<ProviderProfileConfiguration> operation)
 {
-    beginMutation();
-    std::exception_ptr failure;
-    try {
-        const auto answer = co_await std::move(operation);
-        replaceProfile(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        auto reloading = reloadKeepingFailure("Provider profile update failed: " + profilesFailureText(failure));
-        co_await std::move(reloading);
-    }
-    publish([&](State& state) {
-        if (!failure)
-            state.statusMessage = std::move(successMessage);
-        state.isMutating = false;
-    });
-    co_return !failure;
+    auto replacing = [](ProviderProfilesViewModel* self, boost::asio::awaitable<ProviderProfileConfiguration> operation)
+        -> boost::asio::awaitable<void> { self->replaceProfile(co_await std::move(operation)); }(this, std::move(operation));
+    auto mutation = performMutation(std::move(successMessage), "Provider profile update failed: ", std::move(replacing), false);
+    co_return co_await std::move(mutation);
 }
 
 boost::asio::awaitable<bool> ProviderProfilesViewModel::performInventoryMutation(std::string successMessage, std::string failurePrefix,
                                                                                 boost::asio::awaitable<void> operation)
+{
+    auto mutation = performMutation(std::move(successMessage), std::move(failurePrefix), std::move(operation), true);
+    co_return co_await std::move(mutation);
+}
+
+boost::asio::awaitable<bool> ProviderProfilesViewModel::performMutation(std::string successMessage, std::string failurePrefix,
+                                                                       boost::asio::awaitable<void> operation, bool reloadsOnSuccess)
 {
     beginMutation();
     std::exception_ptr failure;
@@ -201,8 +194,12 @@ boost::asio::awaitable<bool> ProviderProfilesViewModel::performInventoryMutation
     } catch (...) {
         failure = std::current_exception();
     }
-    auto reloading = failure ? reloadKeepingFailure(failurePrefix + profilesFailureText(failure)) : loadProfiles();
-    co_await std::move(reloading);
+    if (failure) {
+        auto reloading = reloadKeepingFailure(failurePrefix + profilesFailureText(failure));
+        co_await std::move(reloading);
+    } else if (reloadsOnSuccess) {
+        co_await loadProfiles();
+    }
     publish([&](State& state) {
         if (!failure)
             state.statusMessage = std::move(successMessage);

@@ -81,6 +81,10 @@ private:
     // A change of the grants (or a removal): the list reloaded either way.
     boost::asio::awaitable<bool> performInventoryMutation(std::string successMessage, std::string failurePrefix,
                                                           boost::asio::awaitable<void> operation);
+    // Both frames: the busy flag, the texts, and the reload after a failure (and after a success
+    // when `reloadsOnSuccess`), which keeps the failure's text unless it fails itself.
+    boost::asio::awaitable<bool> performMutation(std::string successMessage, std::string failurePrefix,
+                                                 boost::asio::awaitable<void> operation, bool reloadsOnSuccess);
     void beginMutation();
     // Reloads the list; a reload that succeeds keeps `failure` as the error text.
     boost::asio::awaitable<void> reloadKeepingFailure(std::string failure);

@@ -17,7 +17,6 @@ namespace nuvlo {
 namespace {
 
 using IconShell = SettingsShellWindowController;
-constexpr const char* iconRowGone = "That connection no longer exists.";
 
 boost::asio::awaitable<ConnectionIconImageEncoder::Result> encodeConnectionIcon(std::string file)
 {
@@ -47,9 +46,9 @@ void SettingsShellWindowController::performConnectionsSetIcon(const std::string&
         return;
     if (isBlank(source))
         return connectionsWebView->sendIntentResult(requestId, "error", "Enter the address of an image.");
-    auto row = findConnectionsRow(connectionId);
+    auto row = connectionsRowForRequest(*connectionsWebView, requestId, connectionId);
     if (!row)
-        return connectionsWebView->sendIntentResult(requestId, "error", iconRowGone);
+        return;
     // The address goes as entered; the backend judges it.
     startTask("connection icon", [](std::shared_ptr<IconShell> self, std::string requestId, MCPConnection row,
                                     std::string source) -> boost::asio::awaitable<void> {
@@ -64,9 +63,9 @@ void SettingsShellWindowController::performConnectionsClearIcon(const std::strin
 {
     if (!connectionsWebView)
         return;
-    auto row = findConnectionsRow(connectionId);
+    auto row = connectionsRowForRequest(*connectionsWebView, requestId, connectionId);
     if (!row)
-        return connectionsWebView->sendIntentResult(requestId, "error", iconRowGone);
+        return;
     startTask("connection icon removal", [](std::shared_ptr<IconShell> self, std::string requestId,
                                             MCPConnection row) -> boost::asio::awaitable<void> {
         const auto model = self->connectionsViewModel;
@@ -80,9 +79,9 @@ void SettingsShellWindowController::performConnectionsChooseIconFile(const std::
 {
     if (!connectionsWebView)
         return;
-    auto row = findConnectionsRow(connectionId);
+    auto row = connectionsRowForRequest(*connectionsWebView, requestId, connectionId);
     if (!row)
-        return connectionsWebView->sendIntentResult(requestId, "error", iconRowGone);
+        return;
     auto panel = platform::environment().filePanels->makeOpenPanel();
     FilePanelPresentation::applyNuvloThemedAppearance(*panel);
     panel->setAllowsMultipleSelection(false);

@@ -8,6 +8,7 @@
 
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
+#include "Services/Connections/ConnectionTokenConnector.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ExternalURLValidation.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
@@ -35,6 +36,8 @@ void SettingsShellWindowController::wireConnectionsSettingsWebView(const std::sh
     });
     wireConnectionFlowCallbacks(*bridge);
     wireConnectionRowCallbacks(*bridge);
+    wireProviderProfileCallbacks(*bridge);
+    wireConnectionReconnectCallbacks(*bridge);
     wireConnectionIconCallbacks(*bridge);
     wireLocalServerCallbacks(*bridge);
     // A malformed request gets no answer and no log line.
@@ -57,6 +60,18 @@ void SettingsShellWindowController::wireConnectionFlowCallbacks(ReactConnections
     bridge.onRequestStartOAuth = startFlow(ConnectionsFlow::oauth);
     bridge.onRequestStartSlackOAuth = startFlow(ConnectionsFlow::slack);
     bridge.onRequestStartGitHubDeviceFlow = startFlow(ConnectionsFlow::gitHubDevice);
+    bridge.onRequestRegisterManualToken = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText serverUrl,
+                                                    ConnectionsText friendlyName, ConnectionsOptionalText description,
+                                                    ConnectionsText bearerToken) {
+        if (!self.connectionsWebView)
+            return;
+        if (const auto message = validateStartFlowFields(serverUrl, friendlyName))
+            return self.connectionsWebView->sendIntentResult(requestId, "error", *message);
+        // Tested as the view model cleans a pasted token, so "Bearer " alone is no token either.
+        if (ConnectionTokenConnector::cleanedToken(bearerToken).empty())
+            return self.connectionsWebView->sendIntentResult(requestId, "error", "A bearer token is required.");
+        self.performConnectionsRegisterManualToken(requestId, serverUrl, friendlyName, description, bearerToken);
+    });
     bridge.onRequestCancelGitHubDeviceFlow = weakly([](ConnectionsShell& self, ConnectionsText requestId) {
         self.cancelConnectionsFlow(requestId, &ConnectionsSettingsViewModel::cancelGitHubDeviceFlow);
     });
@@ -89,6 +104,25 @@ void SettingsShellWindowController::cancelConnectionsFlow(const std::string& req
 
 void SettingsShellWindowController::wireConnectionRowCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
+    bridge.onRequestDeleteConnection = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId) {
+        self.performConnectionsDeleteConnection(requestId, connectionId);
+    });
+    bridge.onRequestCheckConnectionStatus = weakly([](ConnectionsShell& self, ConnectionsText requestId,
+                                                      ConnectionsText connectionId) {
+        self.performConnectionsCheckConnectionStatus(requestId, connectionId);
+    });
+    bridge.onRequestUpdateConnectionMetadata = weakly([](ConnectionsShell& self, ConnectionsText requestId,
+                                                         ConnectionsText connectionId, ConnectionsText friendlyName,
+                                                         ConnectionsOptionalText description) {
+        self.performConnectionsUpdateConnectionMetadata(requestId, connectionId, friendlyName, description);
+    });
+    bridge.onRequestUpdatePolicy = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId,
+                                             ConnectionsText toolName, ConnectionsText policy) {
+        if (!self.connectionsWebView)
+            return;
+        if (auto row = self.connectionsRowForRequest(*self.connectionsWebView, requestId, connectionId))
+            self.performConnectionsUpdatePolicy(requestId, *row, toolName, policy);
+    });
     bridge.onRequestRefreshTools = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId) {
         self.performConnectionsRefreshTools(requestId, connectionId);
     });
@@ -102,6 +136,75 @@ void SettingsShellWindowController::wireConnectionRowCallbacks(ReactConnectionsS
         if (transport != "direct" && transport != "mcp")
             return self.connectionsWebView->sendIntentResult(requestId, "error", "Unknown Gmail connection mechanism.");
         self.performConnectionsSetGmailTransport(requestId, transport);
+    });
+}
+
+void SettingsShellWindowController::wireProviderProfileCallbacks(ReactConnectionsSettingsWebView& bridge)
+{
+    using TextList = const std::vector<std::string>&;
+    const auto configuration = [](ConnectionsText displayName, TextList launchArgv, TextList allowlist, ConnectionsOptionalText methodId,
+                                  ConnectionsOptionalText description, TextList hints) {
+        return ProviderProfileConfigurationRequest{.displayName = displayName,
+                                                   .launchArgv = launchArgv,
+                                                   .environmentAllowlist = allowlist,
+                                                   .authenticationMethodId = methodId,
+                                                   .description = description,
+                                                   .routingHints = hints};
+    };
+    bridge.onRequestCreateProviderProfile = weakly([configuration](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText displayName,
+                                                                   TextList launchArgv, TextList allowlist, ConnectionsOptionalText methodId,
+                                                                   ConnectionsOptionalText description, TextList hints) {
+        self.performConnectionsCreateProviderProfile(requestId, configuration(displayName, launchArgv, allowlist, methodId, description, hints));
+    });
+    bridge.onRequestUpdateProviderProfile = weakly([configuration](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId,
+                                                                   std::int64_t revision, ConnectionsText displayName, TextList launchArgv,
+                                                                   TextList allowlist, ConnectionsOptionalText methodId,
+                                                                   ConnectionsOptionalText description, TextList hints) {
+        self.performConnectionsUpdateProviderProfile(requestId, profileId, revision,
+                                                     configuration(displayName, launchArgv, allowlist, methodId, description, hints));
+    });
+    bridge.onRequestSetProviderProfileEnabled = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId,
+                                                          std::int64_t revision, bool enabled) {
+        self.performConnectionsSetProviderProfileEnabled(requestId, profileId, revision, enabled);
+    });
+    bridge.onRequestRemoveProviderProfile = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId,
+                                                      std::int64_t revision) {
+        self.performConnectionsRemoveProviderProfile(requestId, profileId, revision);
+    });
+    bridge.onRequestLoadProviderProfileConfiguration = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId) {
+        self.performConnectionsLoadProviderProfileConfiguration(requestId, profileId);
+    });
+    bridge.onRequestChooseWorkspaceFolder = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId) {
+        self.performConnectionsChooseWorkspaceFolder(requestId, profileId);
+    });
+    bridge.onRequestCreateWorkspaceGrant = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId,
+                                                     ConnectionsText root, ConnectionsText label, ConnectionsOptionalText description,
+                                                     TextList hints) {
+        self.performConnectionsCreateWorkspaceGrant(
+            requestId, profileId,
+            WorkspaceGrantCreateRequest{.canonicalWorkspaceRoot = root, .workspaceLabel = label, .description = description, .routingHints = hints});
+    });
+    bridge.onRequestUpdateWorkspaceGrant = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId,
+                                                     ConnectionsText grantId, std::int64_t revision, ConnectionsText label,
+                                                     ConnectionsOptionalText description, TextList hints) {
+        self.performConnectionsUpdateWorkspaceGrant(
+            requestId, profileId, grantId,
+            WorkspaceGrantUpdateRequest{.expectedRevision = revision, .workspaceLabel = label, .description = description, .routingHints = hints});
+    });
+    bridge.onRequestRevokeWorkspaceGrant = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText profileId,
+                                                     ConnectionsText grantId, std::int64_t revision) {
+        self.performConnectionsRevokeWorkspaceGrant(requestId, profileId, grantId, revision);
+    });
+}
+
+void SettingsShellWindowController::wireConnectionReconnectCallbacks(ReactConnectionsSettingsWebView& bridge)
+{
+    bridge.onRequestReconnectConnection = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId) {
+        self.performConnectionsReconnect(requestId, connectionId);
+    });
+    bridge.onRequestReplaceConnectionToken = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId,
+                                                       ConnectionsText bearerToken) {
+        self.performConnectionsReplaceToken(requestId, connectionId, bearerToken);
     });
 }
 

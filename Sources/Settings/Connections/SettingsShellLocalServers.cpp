@@ -63,17 +63,52 @@ std::optional<std::string> SettingsShellWindowController::validateLocalServerReg
 void SettingsShellWindowController::handleLocalServerIntent(const LocalServerIntent& intent)
 {
     using Intent = LocalServerIntent;
+    using Row = MCPConnection;
     std::visit(LocalServerCases{
                    [this](const Intent::Register& request) {
                        if (!connectionsWebView)
                            return;
                        if (const auto message = validateLocalServerRegistration(request.registration, request.secretValues))
                            return connectionsWebView->sendIntentResult(request.requestId, "error", *message);
+                       runLocalServerAction(request.requestId, [request](LocalServerModel& model) {
+                           return model.registerLocalServer(request.registration, request.secretValues);
+                       });
+                   },
+                   [this](const Intent::StartCompanion& request) {
+                       runLocalServerAction(request.requestId, request.connectionId,
+                                            [](LocalServerModel& model, Row row) { return model.startLocalServerCompanion(std::move(row)); });
+                   },
+                   [this](const Intent::StopCompanion& request) {
+                       runLocalServerAction(request.requestId, request.connectionId,
+                                            [](LocalServerModel& model, Row row) { return model.stopLocalServerCompanion(std::move(row)); });
+                   },
+                   [this](const Intent::SetStartWithNuvlo& request) {
+                       runLocalServerAction(request.requestId, request.connectionId, [enabled = request.enabled](LocalServerModel& model, Row row) {
+                           return model.setLocalServerCompanionStartWithNuvlo(std::move(row), enabled);
+                       });
+                   },
+                   [this](const Intent::SaveSecrets& request) {
+                       runLocalServerAction(request.requestId, request.connectionId, [secrets = request.secretValues](LocalServerModel& model, Row row) {
+                           return model.saveLocalServerSecrets(std::move(row), secrets);
+                       });
                    },
                    [this](const Intent::RefreshStatus& request) {
                        runLocalServerAction(request.requestId, request.connectionId, refreshLocalServerStatus);
                    },
-                   [](const auto&) {},
+                   [this](const Intent::Prepare& request) {
+                       runLocalServerAction(request.requestId, request.connectionId,
+                                            [](LocalServerModel& model, Row row) { return model.prepareLocalServer(std::move(row)); });
+                   },
+                   [this](const Intent::CancelPrepare& request) {
+                       runLocalServerAction(request.requestId, request.connectionId,
+                                            [](LocalServerModel& model, Row row) { return model.cancelPrepareLocalServer(std::move(row)); });
+                   },
+                   [this](const Intent::InstallRequirement& request) {
+                       runLocalServerAction(request.requestId, request.connectionId,
+                                            [name = request.name, command = request.command](LocalServerModel& model, Row row) {
+                                                return model.installLocalServerRequirement(std::move(row), name, command);
+                                            });
+                   },
                },
                intent.value);
 }
@@ -83,9 +118,9 @@ void SettingsShellWindowController::runLocalServerAction(const std::string& requ
 {
     if (!connectionsWebView)
         return;
-    auto row = findConnectionsRow(connectionId);
+    auto row = connectionsRowForRequest(*connectionsWebView, requestId, connectionId);
     if (!row)
-        return connectionsWebView->sendIntentResult(requestId, "error", "That connection no longer exists.");
+        return;
     runLocalServerAction(requestId, [action = std::move(action), row = std::move(*row)](LocalServerModel& model) {
         return action(model, row);
     });

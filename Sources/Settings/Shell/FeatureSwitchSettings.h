@@ -33,6 +33,12 @@ protected:
     // `read` answers the stored settings; a failure only sets the status text.
     boost::asio::awaitable<void> loadWith(boost::asio::awaitable<Data> read)
     {
+        auto loading = loadedWith(std::move(read));
+        co_await std::move(loading);
+    }
+    // The same, answering whether the settings were read.
+    boost::asio::awaitable<bool> loadedWith(boost::asio::awaitable<Data> read)
+    {
         std::exception_ptr failure;
         try {
             settings = co_await std::move(read);
@@ -42,6 +48,7 @@ protected:
         }
         if (failure)
             statusMessage = "Error loading " + featureName_ + " settings: " + runtime::describeFailure(failure, "Unknown error");
+        co_return !failure;
     }
 
     // Shows `value` at once; `write` answers the settings as stored, and a refusal puts the old

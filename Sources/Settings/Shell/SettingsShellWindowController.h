@@ -29,8 +29,12 @@
 #include "Models/MemoryDocumentDTO.h"
 #include "Models/MemoryIntelligenceSettingsDTO.h"
 #include "Models/MemoryProposalDTO.h"
+#include "Models/MCPConnection.h"
 #include "Models/ModelServiceInfo.h"
+#include "Models/ProviderProfileSummary.h"
+#include "Models/ProviderProfileWorkspaceGrantSummary.h"
 #include "Models/WritingSample.h"
+#include "Platform/Alert.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -105,6 +109,9 @@ class CustomModelsViewModel;
 struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
 struct ConnectionTestRequest;
+struct ProviderProfileConfigurationRequest;
+struct WorkspaceGrantCreateRequest;
+struct WorkspaceGrantUpdateRequest;
 class BrowserAutomationSettingsViewModel;
 struct BrowserAutomationSettings;
 struct UpdateBrowserAutomationSettingsRequest;
@@ -174,6 +181,37 @@ public:
     void handleAppearanceColorWellChanged(platform::ColorWell& sender);
     void positionColorPanel(platform::Point near);
 
+    // The connections pane's provider-profile, workspace-grant, reconnect and token requests, with
+    // the request's values as the page sent them. Each checks them against the rows the view models
+    // hold (fields, look-ups, revisions) and answers through the pane's bridge: a refused request
+    // with one "error" intent result, a change with a snapshot and then its intent result. Nothing
+    // is answered while the pane has no bridge.
+    static std::optional<std::string> validateProviderProfileFields(const std::string& displayName,
+                                                                    const std::vector<std::string>& launchArgv);
+    static std::optional<std::string> validateWorkspaceGrantFields(const std::string& workspaceLabel);
+    void performConnectionsCreateProviderProfile(const std::string& requestId, ProviderProfileConfigurationRequest configuration);
+    void performConnectionsUpdateProviderProfile(const std::string& requestId, const std::string& profileId,
+                                                 std::int64_t expectedRevision, ProviderProfileConfigurationRequest configuration);
+    void performConnectionsSetProviderProfileEnabled(const std::string& requestId, const std::string& profileId,
+                                                     std::int64_t expectedRevision, bool enabled);
+    // Asks first, on a sheet of the settings window.
+    void performConnectionsRemoveProviderProfile(const std::string& requestId, const std::string& profileId,
+                                                 std::int64_t expectedRevision);
+    void performConnectionsLoadProviderProfileConfiguration(const std::string& requestId, const std::string& profileId);
+    // Only a folder chosen here for that profile can be granted.
+    void performConnectionsChooseWorkspaceFolder(const std::string& requestId, const std::string& profileId);
+    void performConnectionsCreateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+                                                WorkspaceGrantCreateRequest request);
+    // `request` carries the revision the page saw.
+    void performConnectionsUpdateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+                                                const std::string& grantId, WorkspaceGrantUpdateRequest request);
+    // Asks first, on a sheet of the settings window.
+    void performConnectionsRevokeWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+                                                const std::string& grantId, std::int64_t expectedRevision);
+    void performConnectionsReconnect(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsReplaceToken(const std::string& requestId, const std::string& connectionId,
+                                        const std::string& bearerToken);
+
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireProfileSettingsWebView(const std::shared_ptr<ReactProfileSettingsWebView>& bridge);
@@ -205,6 +243,8 @@ public:
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
     void tearDownModelsSettings();
+    // The account pane's model; before the window is built, a test puts one over its own session.
+    void useAccountSettingsViewModel(std::shared_ptr<AccountSettingsViewModel> model) { accountViewModel = std::move(model); }
 
 private:
     SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
@@ -265,6 +305,22 @@ private:
         std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
         std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback);
 
+    // The account pane. Each request is answered with its own id once done; the registration's
+    // checks answer at once.
+    boost::asio::awaitable<void> loadAccountSettingsAndSendInit();
+    void performAccountLogin(const std::string& requestId, const std::string& email, const std::string& password);
+    void performAccountSignup(const std::string& requestId, const std::string& email, const std::string& password,
+                              const std::string& confirmPassword);
+    void performAccountGoogleSignIn(const std::string& requestId);
+    void performAccountSignOut(const std::string& requestId);
+    void performAccountSetApiKeyPreference(const std::string& requestId, const std::string& preference);
+    void performAccountDeleteAccount(const std::string& requestId);
+    // Runs `step` in a task with the pane's bridge of that moment; none, and nothing runs.
+    using AccountRequestStep = std::function<boost::asio::awaitable<void>(
+        std::shared_ptr<ReactAccountSettingsWebView>, std::string requestId)>;
+    void startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step);
+    // A snapshot 150 ms after the model's last change, while the pane is there.
+    void accountModelChanged();
     // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
     // the snapshot, then success; with the pane gone it sends nothing.
     void refreshPermissionsApplicationSnapshot(const std::string& requestId);
@@ -458,6 +514,12 @@ private:
     boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
                                                             BrowserAutomationTest isSuccessful, std::string failureMessage);
 
+    // The proactive-suggestions pane: each intent is one operation of the shared view model.
+    using ProactiveSuggestionsApply = std::function<boost::asio::awaitable<void>(AmbientSuggestionSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadProactiveSuggestionsSettingsAndSendInit();
+    void performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply);
+    boost::asio::awaitable<void> runProactiveSuggestionsUpdate(std::string requestId, ProactiveSuggestionsApply apply);
+
     // The contacts pane.
     boost::asio::awaitable<void> loadMacContactsAndSendInit();
     boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
@@ -529,10 +591,10 @@ private:
     void observeConnectionsChanges();
     void wireConnectionFlowCallbacks(ReactConnectionsSettingsWebView& bridge);
     void wireConnectionRowCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireProviderProfileCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireConnectionReconnectCallbacks(ReactConnectionsSettingsWebView& bridge);
     void wireConnectionIconCallbacks(ReactConnectionsSettingsWebView& bridge);
     void wireLocalServerCallbacks(ReactConnectionsSettingsWebView& bridge);
-    // The first row with the id, among the rows held now; none when the pane no longer lists it.
-    std::optional<MCPConnection> findConnectionsRow(const std::string& connectionId) const;
     // Runs `operation` in a task holding the window, then answers through the bridge set now.
     void startConnectionsOperation(std::string name, const std::string& requestId, ConnectionsOperation operation,
                                    ConnectionsAnswer answer);
@@ -545,6 +607,19 @@ private:
     void performConnectionsStartFlow(ConnectionsFlow flow, const std::string& requestId, const std::string& serverUrl,
                                      const std::string& friendlyName, const std::optional<std::string>& description);
     void performConnectionsRefreshTools(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsCheckConnectionStatus(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsUpdateConnectionMetadata(const std::string& requestId, const std::string& connectionId,
+                                                    const std::string& friendlyName, const std::optional<std::string>& description);
+    void performConnectionsUpdatePolicy(const std::string& requestId, const MCPConnection& connection, const std::string& toolName,
+                                        const std::string& policy);
+    void performConnectionsRegisterManualToken(const std::string& requestId, const std::string& serverUrl,
+                                               const std::string& friendlyName, const std::optional<std::string>& description,
+                                               const std::string& bearerToken);
+    // Asks first, on a sheet of the settings window.
+    void performConnectionsDeleteConnection(const std::string& requestId, const std::string& connectionId);
+    boost::asio::awaitable<void> confirmAndDeleteConnection(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
+                                                            std::string requestId, MCPConnection connection,
+                                                            std::shared_ptr<platform::Alert> alert);
     void performConnectionsSetGmailTransport(const std::string& requestId, const std::string& transport);
     void performConnectionsRefreshCallLog(const std::string& requestId);
     void cancelConnectionsFlow(const std::string& requestId, void (ConnectionsSettingsViewModel::*cancel)());
@@ -575,6 +650,36 @@ private:
     // Stores `settings`, or the cache as it is at this store's turn; the stored settings, or none on failure.
     boost::asio::awaitable<std::optional<DerozuSettingsData>> storeMemoriesSettings(std::optional<DerozuSettingsData> settings);
     boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> loadMemoriesReasoningModelOptions();
+
+    // The connections pane's provider-profile and reconnect requests.
+    // The profile (and grant) of a request, as listed; none after answering the request's error.
+    std::optional<ProviderProfileSummary> connectionsProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                        const std::string& requestId, const std::string& profileId,
+                                                                        std::optional<std::int64_t> expectedRevision) const;
+    // The label check first, then the profile.
+    std::optional<ProviderProfileSummary> connectionsGrantProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                             const std::string& requestId, const std::string& profileId,
+                                                                             const std::string& workspaceLabel) const;
+    std::optional<ProviderProfileWorkspaceGrantSummary> connectionsGrantForRequest(const ReactConnectionsSettingsWebView& bridge,
+                                                                                   const std::string& requestId,
+                                                                                   const ProviderProfileSummary& profile,
+                                                                                   const std::string& grantId,
+                                                                                   std::int64_t expectedRevision) const;
+    std::optional<MCPConnection> connectionsRowForRequest(const ReactConnectionsSettingsWebView& bridge, const std::string& requestId,
+                                                          const std::string& connectionId) const;
+    // Runs `change`, then a snapshot and the result: "success" with the status text when
+    // `successCarriesMessage`, "error" with the error text.
+    boost::asio::awaitable<void> runProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
+                                                          boost::asio::awaitable<bool> change, bool successCarriesMessage);
+    // Asks on a sheet; the change only after the first button.
+    boost::asio::awaitable<void> confirmProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
+                                                              std::shared_ptr<platform::Alert> alert,
+                                                              std::function<boost::asio::awaitable<bool>()> change);
+    void answerChosenWorkspaceFolder(const std::string& requestId, const std::string& profileId, platform::ModalResponse response,
+                                     const std::vector<std::string>& urls);
+    // Runs `action` on the connections view model, then a snapshot and its outcome.
+    boost::asio::awaitable<void> runConnectionsAction(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
+                                                      boost::asio::awaitable<void> action);
 
     APIClient& client_;
     WebViewOptions webViewOptions_;
@@ -675,6 +780,7 @@ private:
     std::shared_ptr<AccountSettingsViewModel> accountViewModel;
     std::int64_t accountLoadGeneration = 0;
     runtime::Subscription accountAuthObserverCancellable;
+    std::optional<runtime::TaskId> accountSnapshotPending;
     std::shared_ptr<ReactTranscriptionSettingsWebView> transcriptionSettingsWebView;
     std::shared_ptr<TranscriptionSettingsViewModel> transcriptionSettingsViewModel;
     std::int64_t transcriptionSettingsLoadGeneration = 0;
@@ -692,6 +798,9 @@ private:
     std::int64_t connectionsLoadGeneration = 0;
     runtime::Subscription connectionsObserverCancellable;
     runtime::Subscription providerProfilesObserverCancellable;
+    // The canonical folders the folder panel gave for each profile in this window: the only ones a
+    // workspace grant may name.
+    std::map<std::string, std::set<std::string>> connectionsChosenWorkspaceRoots;
     std::shared_ptr<ReactHomeSettingsWebView> homeWebView;
     std::shared_ptr<SetupAssistantPendingStateModel> homeSetupAssistantPendingStateModel;
     std::int64_t homeLoadGeneration = 0;

@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/erase.hpp>
 #include <boost/algorithm/string/replace.hpp>
+#include <fmt/format.h>
 
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -57,6 +58,21 @@ boost::json::object AestheticWebPayload::themePayload()
         {"surfaceFinish", user.surfaceFinish},
         {"textScale", user.textScale},
     };
+}
+
+boost::json::object AestheticWebPayload::themePayloadWithProcessingRgb()
+{
+    auto theme = themePayload();
+    theme["processingRgb"] = colorToRgbTriplet(AestheticSystem::user().processingBase);
+    return theme;
+}
+
+std::string AestheticWebPayload::colorToRgbTriplet(const Color& color)
+{
+    const auto components = color.components();
+    if (!components)
+        return "29, 78, 216";
+    return fmt::format("{}, {}, {}", int(components->red * 255), int(components->green * 255), int(components->blue * 255));
 }
 
 boost::json::object AestheticWebPayload::fontPayload()

@@ -14,6 +14,8 @@ namespace nuvlo {
 struct AestheticWebPayload {
     // The 21 theme entries, colours as texts, plus "surfaceFinish" and "textScale" as stored.
     static boost::json::object themePayload();
+    // The theme with "processingRgb": the user's processing colour as colorToRgbTriplet() writes it.
+    static boost::json::object themePayloadWithProcessingRgb();
     // "fontFamily", "fontFamilyMedium" and "fontFamilyBold" from the preferred font.
     static boost::json::object fontPayload();
     // Empty when the theme cannot be written as JSON.
@@ -25,6 +27,9 @@ struct AestheticWebPayload {
     // "rgba(r, g, b, a)" with three decimals of alpha; "rgba(0, 0, 0, 1)" without an sRGB form.
     static std::string colorToCSS(const platform::Color& color);
     static std::string colorToCSS(const platform::Color& color, platform::Appearance appearance);
+
+    // "r, g, b" in sRGB, each component times 255 truncated; "29, 78, 216" without an sRGB form.
+    static std::string colorToRgbTriplet(const platform::Color& color);
 
     // Dark for a colour whose luminance is below one half; light otherwise and without an sRGB form.
     static platform::Appearance semanticAppearance(const platform::Color& color);

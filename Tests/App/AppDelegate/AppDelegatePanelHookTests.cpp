@@ -1,11 +1,20 @@
 // The panel observers the launch registers: the backend's re-posted socket events open, fill and
 // close the small panels.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/AppDelegate/DetectedMeetingJoinLink.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "Platform/Headless/HeadlessWebView.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 
 namespace nuvlo {
@@ -69,20 +78,109 @@ TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExp
 TEST_F(AppDelegatePanelHookTests, SuggestionsAreOfferedAndWithdrawnByTheirOutcome)
 {
     const auto event = [](const std::string& type, const std::string& id, const std::string& outcome) {
-        return boost::json::object{{"event_type", type}, {"suggestion", {{"suggestion_id", id}, {"outcome", outcome}}}};
+        auto suggestion = json::parse(R"({"suggestion_id":"","created_at":"2026-12-19T06:00:00Z","content_fingerprint":"f",)"
+                                      R"("app_name":"Mail","window_title":"Inbox","capability":"agent_task","suggestion_type":"reply",)"
+                                      R"("title":"T","summary":"S","instruction":"I","context_text":"C","confidence":0.5,)"
+                                      R"("outcome":"","auto_execute_eligible":false})")
+                              .as_object();
+        suggestion["suggestion_id"] = id;
+        suggestion["outcome"] = outcome;
+        return boost::json::object{{"event_type", type}, {"suggestion", std::move(suggestion)}};
     };
     post("NuvloAmbientSuggestionWSEvent", {{"event_type", "ambient_suggestion_status_changed"}, {"status", {{"running", true}}}});
     ASSERT_TRUE(delegate->ambientSuggestionsPanelController);
     auto& controller = *delegate->ambientSuggestionsPanelController;
+    EXPECT_FALSE(controller.panel()) << "a status alone opens nothing";
+
+    // Undecodable suggestions are dropped without showing the panel.
+    auto broken = event("ambient_suggestion_created", "s0", "suggested");
+    broken["suggestion"].as_object().erase("window_title");
+    post("NuvloAmbientSuggestionWSEvent", broken);
     EXPECT_FALSE(controller.panel());
+
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_created", "s1", "suggested"));
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_created", "s2", "suggested"));
     EXPECT_EQ(controller.suggestions.size(), 2u);
     EXPECT_TRUE(visible(controller.panel()));
+    auto& page = dynamic_cast<platform::headless::HeadlessWebView&>(*controller.webViewHost()->webView());
+    post("NuvloAmbientSuggestionWSEvent", {{"event_type", "ambient_suggestion_status_changed"}, {"status", {{"running", true}}}});
+    env.settle();
+    const auto pageCalls = page.pendingEvaluations();
+    EXPECT_TRUE(std::any_of(pageCalls.begin(), pageCalls.end(), [](const auto& evaluation) {
+        return evaluation.script == R"(window.nuvloAmbientSuggestions.statusChanged({"running":true}))";
+    }));
+    controller.panel()->orderOut();
     post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s1", "accepted"));
     EXPECT_EQ(controller.suggestions.count("s1"), 0u);
-    post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s2", "suggested"));
-    EXPECT_EQ(controller.suggestions.size(), 1u);
+    EXPECT_FALSE(visible(controller.panel())) << "a withdrawn suggestion does not show a hidden panel";
+    post("NuvloAmbientSuggestionWSEvent", event("ambient_suggestion_updated", "s3", "suggested"));
+    EXPECT_EQ(controller.suggestions.size(), 2u);
+    EXPECT_TRUE(visible(controller.panel()));
+
+    // The status menu's entry brings a miniaturised panel back.
+    controller.panel()->miniaturize();
+    delegate->showAmbientSuggestionsPanel();
+    EXPECT_FALSE(controller.panel()->isMiniaturized());
+}
+
+TEST_F(AppDelegatePanelHookTests, TheMeetingApplicationsEndDrivesTheRecordersAutomaticEnd)
+{
+    auto& coordinator = delegate->statusBarManager->windowCoordinator;
+    // Without a session nothing stops, and the end still makes the one coordinator.
+    post("NuvloMeetingDetectedWSEvent", {{"event_type", "meeting_ended"}, {"bundle_id", "B"}});
+    const auto session = coordinator.meetingSessionCoordinatorStorage();
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("B"));
+
+    const auto recorder = session->ensureSession();
+    recorder->setIsRecording(true);
+    recorder->autoStartedBundleID = "B";
+    const auto ending = [](boost::json::value endsAt) {
+        return boost::json::object{{"event_type", "meeting_ending"}, {"bundle_id", "B"}, {"ends_at", endsAt}, {"seconds_until_end", 30}};
+    };
+    post("NuvloMeetingDetectedWSEvent", ending("1766124000"));
+    EXPECT_FALSE(recorder->autoEndCountdown.get()) << "a text deadline is no deadline";
+    post("NuvloMeetingDetectedWSEvent", ending(1766124000.5));
+    ASSERT_TRUE(recorder->autoEndCountdown.get());
+    EXPECT_EQ(recorder->autoEndCountdown.get()->deadline.time_since_epoch(), std::chrono::milliseconds(1766124000500));
+    post("NuvloMeetingDetectedWSEvent", {{"event_type", "meeting_end_canceled"}, {"bundle_id", ""}});
+    EXPECT_TRUE(recorder->autoEndCountdown.get());
+    post("NuvloMeetingDetectedWSEvent", {{"event_type", "meeting_end_canceled"}, {"bundle_id", "B"}});
+    EXPECT_FALSE(recorder->autoEndCountdown.get());
+
+    // Only the auto-started application's end stops the recording, and not once the user dismissed it.
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("Other"));
+    recorder->isAutoEndDismissed = true;
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("B"));
+    recorder->isAutoEndDismissed = false;
+    recorder->autoStartedBundleID.reset();
+    EXPECT_FALSE(coordinator.finalizeLiveTranscription("B")) << "a recording started by hand";
+    EXPECT_TRUE(recorder->isRecording.get());
+}
+
+TEST(DetectedMeetingJoinLinks, OnlyWebAndCallLinksAreOpened)
+{
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    for (const auto& [url, openable] : {Case{"https://meet.example.com/abc", true}, Case{"HTTP://example.com", true},
+                                        Case{"zoommtg://zoom.us/join?confno=1", true}, Case{"javascript:alert(1)", false},
+                                        Case{"javascript://zoom.us/%0aalert(1)", false}, Case{"file:///x", false},
+                                        Case{"https:///nohost", false}, Case{"not a link", false}}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(DetectedMeetingJoinLink::isOpenable(url), openable);
+    }
+}
+
+TEST_F(AppDelegatePanelHookTests, AJoinLinkIsOpenedOnlyWhenItIsAWebOrCallLink)
+{
+    DetectedMeetingInfo meeting;
+    for (const char* url : {"javascript:alert(1)", "file:///x", "https://meet.example.com/abc", "zoommtg://zoom.us/join"}) {
+        meeting.calendarJoinURL = url;
+        delegate->openDetectedMeetingJoinLink(meeting);
+    }
+    EXPECT_EQ(platform->workspace->openedURLs(), (std::vector<std::string>{"https://meet.example.com/abc", "zoommtg://zoom.us/join"}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/Onboarding/SetupAssistantResumeToastWebView.h"
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
+#include "App/Onboarding/SetupTaskPaneController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessStatusBar.h"
 #include "Platform/Window.h"
@@ -285,6 +286,37 @@ TEST_F(AppDelegateSetupHookTests, TheSetupAssistantGrowsDownwardForItsConversati
     act(window, "setup-assistant.html", "growSetupAssistantForConversation");
     runFor(1s);
     EXPECT_EQ(window->frame(), (platform::Rect{{0, 400}, {1188, 720}}));
+}
+
+TEST_F(AppDelegateSetupHookTests, ATaskOfferedInTheSetupAssistantOpensInItsPaneAndIsFollowedAfterTheWindowCloses)
+{
+    onboardingCompleted(true);
+    platform->windows->setScreens({{1, {{0, 0}, {1920, 1200}}, {{0, 0}, {1920, 1200}}}});
+    launch();
+    delegate->presentSetupAssistantWindowFromDelegate();
+    runFor(100ms);
+    const auto window = delegate->setupAssistantWindow;
+    ASSERT_TRUE(window);
+    std::static_pointer_cast<platform::headless::HeadlessWebView>(window->webViews().at(0))
+        ->postScriptMessage("setupAssistant",
+                            {{"name", "launchAgentTaskOffer"}, {"payload", {{"offer", {{"prompt", "Tidy my desktop"}}}}}, {"requestId", "r1"}},
+                            FileURL::fromPath(resource("SetupAssistantWebAssets/src/entries/setup-assistant.html").string()), true);
+    runFor(100ms);
+    ASSERT_TRUE(delegate->setupTaskPaneController);
+    EXPECT_EQ(delegate->setupTaskPaneController->paneWidth, 520);
+    EXPECT_EQ(window->frame().size.width, 1708);
+    const auto polls = [this] {
+        std::size_t count = 0;
+        for (const auto& request : backend->requests())
+            count += request.method == "GET" && request.path.starts_with("/api/v1/agent-tasks/") ? 1 : 0;
+        return count;
+    };
+    window->close();
+    runFor(1s);
+    EXPECT_FALSE(delegate->setupAssistantWindow);
+    const auto before = polls();
+    runFor(20s);
+    EXPECT_GT(polls(), before) << "the task is followed after the window closed";
 }
 
 TEST_F(AppDelegateSetupHookTests, ARestartOpensANewInstanceAndQuitsWhateverCameOfIt)

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "App/AppDelegate/AppDelegateTest.h"
+#include "App/Onboarding/SetupAssistantPageTest.h"
 #include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/Onboarding/SetupPageHost.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/WebView.h"
 #include "Services/APIClient/Connections/ConnectionAnswers.h"
 #include "Support/Base64.h"
-#include "Support/DispatchedPageEvents.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
 
@@ -24,70 +23,7 @@ using platform::NavigationAction;
 using platform::NavigationPolicy;
 using testing::ScriptedAnswer;
 
-class SetupAssistantWebViewTest : public testing::AppDelegateTest {
-protected:
-    SetupAssistantWebViewTest()
-    {
-        run(client().updatePortAndCheckStatus()).value();
-        std::filesystem::create_directories(page().parent_path());
-        std::ofstream(page()) << "<html></html>";
-        SetupAssistantWebView::Callbacks callbacks;
-        callbacks.onRestartRequested = [this] { requests.push_back("restart"); };
-        callbacks.onCloseRequested = [this] { requests.push_back("close"); };
-        callbacks.onGrowForConversationRequested = [this] { requests.push_back("grow"); };
-        view = SetupAssistantWebView::make(client(), std::move(callbacks), {});
-        webView = platform->webViews->webViews().back();
-        env.runUntilIdle();
-    }
-    ~SetupAssistantWebViewTest() override
-    {
-        view.reset();
-        env.runUntilIdle();
-    }
-
-    std::filesystem::path page() const
-    {
-        return *platform->mainBundle->resourcePath() / "SetupAssistantWebAssets/src/entries/setup-assistant.html";
-    }
-    void post(boost::json::value body, bool mainFrame = true, std::string frame = {})
-    {
-        webView->postScriptMessage("setupAssistant", std::move(body), frame.empty() ? FileURL::fromPath(page().string()) : frame,
-                                   mainFrame);
-        env.settle();
-    }
-    void act(const std::string& name, boost::json::object payload = {}, boost::json::value requestId = "r1")
-    {
-        post({{"name", name}, {"payload", std::move(payload)}, {"requestId", std::move(requestId)}});
-    }
-    // The details of the result events sent so far, completed as they are read.
-    std::vector<boost::json::object> results()
-    {
-        env.runUntilIdle();
-        std::vector<boost::json::object> found;
-        for (auto& detail : testing::takeDispatchedEventDetails(*webView, "setupAssistantActionResult"))
-            found.push_back(std::move(detail.as_object()));
-        return found;
-    }
-    std::vector<std::string> setupLines()
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : entries)
-            if (entry.context == "SetupAssistant")
-                found.push_back(entry.text);
-        entries.clear();
-        return found;
-    }
-    static boost::json::object result(std::string status, std::string message, boost::json::object payload = {})
-    {
-        return {{"requestId", "r1"}, {"status", std::move(status)}, {"message", std::move(message)}, {"resultPayload", std::move(payload)}};
-    }
-
-    std::shared_ptr<SetupAssistantWebView> view;
-    std::shared_ptr<platform::headless::HeadlessWebView> webView;
-    std::vector<std::string> requests;
-    std::vector<DevLogEntry> entries;
-    runtime::Subscription tap = DevLogger::shared().tap([this](const DevLogEntry& entry) { entries.push_back(entry); });
-};
+using SetupAssistantWebViewTest = testing::SetupAssistantPageTest;
 
 TEST_F(SetupAssistantWebViewTest, ThePageStartsWithExactlyItsConfigurationAndLoadsFromItsFolder)
 {
@@ -103,7 +39,7 @@ TEST_F(SetupAssistantWebViewTest, ThePageStartsWithExactlyItsConfigurationAndLoa
     std::ranges::sort(keys);
     EXPECT_EQ(keys, (std::vector<std::string>{"apiBaseUrl", "fonts", "systemShortcutConflicts", "theme"}));
     EXPECT_EQ(configuration.at("apiBaseUrl"), boost::json::value(client().baseURL()));
-    EXPECT_EQ(webView->url(), FileURL::fromPath(page().string()));
+    EXPECT_EQ(webView->url(), FileURL::fromPath(pagePath().string()));
 }
 
 TEST_F(SetupAssistantWebViewTest, ActionsAnswerOnlyWithAStringRequestIdAndOnlyFromTheSetupPagesMainFrame)

@@ -456,7 +456,8 @@ TEST_F(HttpSessionTests, FailuresAreReportedByKind)
         {standIn.url("/drop"), NetworkFailure::connectionLost},
         {standIn.url("/big"), NetworkFailure::tooLarge},
         {standIn.url("/loop"), NetworkFailure::tooManyRedirects},
-        {"https://127.0.0.1:1/secure", NetworkFailure::invalidURL},
+        {"ftp://127.0.0.1:1/file", NetworkFailure::invalidURL},
+        {"https" + standIn.url("/plain").substr(4), NetworkFailure::secureConnectionFailed},
         {standIn.url("/hang"), NetworkFailure::cancelled, true},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include "Services/Auth/AuthClient.h"
 #include "Services/Auth/AuthError.h"
 #include "Support/BackendClientTest.h"
+#include "Support/StandInBackend/StandInTlsFront.h"
+#include "Support/TLS/TestCertificateAuthority.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -160,6 +162,49 @@ TEST_F(AuthClientTest, TheBaseAddressIsASettingOverTheBuildDefault)
     backend->script("GET", "/auth/google/start", {ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/x"})")});
     AuthClient configured;
     EXPECT_EQ(run(configured.startGoogleAuth()).value().authorizationUrl, "https://sign.in/x");
+}
+
+TEST_F(AuthClientTest, HttpsReachesOnlyAServerCertifiedForTheHostByATrustedAuthority)
+{
+    const TestCertificateAuthority authority;
+    const net::TlsTrust trusted{{authority.certificatePEM()}};
+    backend->script("GET", "/auth/google/start", {ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/x"})")});
+    {
+        StandInTlsFront front(*backend, authority.issue("localhost"));
+        AuthClient client(front.url(), trusted);
+        EXPECT_EQ(run(client.startGoogleAuth()).value().authorizationUrl, "https://sign.in/x");
+        ASSERT_EQ(backend->requestCount(), 1u);
+        EXPECT_EQ(backend->requests().at(0).headers.get("Host"), "localhost:" + std::to_string(front.port()));
+        // A server that closes without TLS's closing word has cut the answer short.
+        backend->script("GET", "/auth/me", {ScriptedAnswer::dropped()});
+        try {
+            run(client.get("/auth/me", "t")).value();
+            ADD_FAILURE() << "a dropped answer succeeded";
+        } catch (const net::NetworkError& error) {
+            EXPECT_EQ(error.kind(), net::NetworkFailure::connectionLost) << error.what();
+        }
+    }
+    const auto sent = backend->requestCount();
+    struct Case {
+        std::string name;
+        std::string certifiedHost;
+        net::TlsTrust trust;
+    };
+    const std::vector<Case> refused = {
+        {"a certificate for another host", "accounts.example.com", trusted},
+        {"an authority only the test trusts", "localhost", {}},
+    };
+    for (const auto& [name, certifiedHost, trust] : refused) {
+        StandInTlsFront front(*backend, authority.issue(certifiedHost));
+        AuthClient client(front.url(), trust);
+        try {
+            run(client.get("/auth/me", "secret-token")).value();
+            ADD_FAILURE() << name << ": reached";
+        } catch (const net::NetworkError& error) {
+            EXPECT_EQ(error.kind(), net::NetworkFailure::secureConnectionFailed) << name << ": " << error.what();
+        }
+        EXPECT_EQ(backend->requestCount(), sent) << name << ": nothing sent";
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "Platform/Headless/HeadlessPlatform.h"
 #include "Services/Auth/AuthError.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/Auth/AccountItemsInMemory.h"
 #include "Services/Auth/AuthService.h"
@@ -45,14 +47,6 @@ protected:
         return *service_;
     }
 
-    std::vector<RecordedRequest> accountRequestsTo(const std::string& path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (auto& request : accounts.requests())
-            if (request.path == path)
-                found.push_back(request);
-        return found;
-    }
     bool logged(const std::string& line) const
     {
         const auto lines = logLines();
@@ -84,7 +78,7 @@ TEST_F(AuthServiceTest, SigningInStoresTheTokensAndTellsTheBackend)
     EXPECT_EQ(requestsTo("/settings/auth").at(0).body,
               R"({"api_key_preference":"local","is_authenticated":true,"user_email":"a@example.com"})");
     EXPECT_EQ(requestsTo("/settings/auth/token").at(0).body, R"({"access_token":"acc-secret"})");
-    EXPECT_EQ(accountRequestsTo("/auth/me").at(0).headers.get("Authorization"), "Bearer acc-secret");
+    EXPECT_EQ(accounts.requestsTo("/auth/me").at(0).headers.get("Authorization"), "Bearer acc-secret");
     EXPECT_TRUE(logged("User logged in: a@example.com"));
     expectNoSecretLeft({"acc-secret", "ref-secret", "pass-secret"});
 }
@@ -116,7 +110,7 @@ TEST_F(AuthServiceTest, RestoreFallsBackToTheRefreshTokenOrSignsOut)
         run(session.restoreSession()).value();
         EXPECT_EQ(session.state().get(), AuthState::authenticated(*session.currentUser().get(), {"new-a", "new-r", "bearer", 900}));
         EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"new-a", "new-r"}));
-        const auto refresh = accountRequestsTo("/auth/refresh").at(0);
+        const auto refresh = accounts.requestsTo("/auth/refresh").at(0);
         EXPECT_FALSE(refresh.headers.contains("Authorization"));
         EXPECT_EQ(refresh.body, R"({"refresh_token":"old-r"})");
         EXPECT_TRUE(logged("Session refreshed for: a@example.com"));
@@ -209,7 +203,7 @@ TEST_F(AuthServiceTest, ASignInTheStoreKeepsDeletesTheOlderTokenItemsAndOneItCan
     credentialItems.failWrites = true;
     EXPECT_EQ(failure(run(session.login("a@example.com", "pw"))), "Network error: Failed to save to keychain");
     EXPECT_EQ(session.state().get(), AuthState::unauthenticated());
-    EXPECT_TRUE(accountRequestsTo("/auth/me").empty()) << "no user is fetched for tokens that were not kept";
+    EXPECT_TRUE(accounts.requestsTo("/auth/me").empty()) << "no user is fetched for tokens that were not kept";
     EXPECT_EQ(session.credentialStore().load(), (StoredAccountCredentials{"mine-a", "mine-r"}));
     EXPECT_TRUE(credentialItems.items.contains(olderAccess) && credentialItems.items.contains(olderRefresh));
     EXPECT_EQ(requestsTo("/settings/auth/token").back().method, "DELETE");
@@ -276,8 +270,8 @@ TEST_F(AuthServiceTest, SignOutAndDeletionDuringAPendingSignInStillClearTheBacke
     run(session.logout()).value();
     EXPECT_EQ(requestsTo("/settings/auth").at(0).body, R"({"api_key_preference":"local","is_authenticated":false})");
     EXPECT_EQ(requestsTo("/settings/auth/token").at(0).method, "DELETE");
-    EXPECT_EQ(accountRequestsTo("/auth/logout").at(0).headers.get("Authorization"), "Bearer a");
-    EXPECT_EQ(accountRequestsTo("/auth/logout").at(0).body, "{}");
+    EXPECT_EQ(accounts.requestsTo("/auth/logout").at(0).headers.get("Authorization"), "Bearer a");
+    EXPECT_EQ(accounts.requestsTo("/auth/logout").at(0).body, "{}");
     EXPECT_EQ(session.credentialStore().load(), std::nullopt);
     EXPECT_TRUE(logged("User logged out"));
 
@@ -315,6 +309,42 @@ TEST_F(AuthServiceTest, AFailedSettingsRequestSkipsTheTokenStep)
     const auto lines = logLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("Failed to sync auth settings to backend: ", 0) == 0; }));
+}
+
+TEST_F(AuthServiceTest, AStartedRestoreLoadsThePreferenceFirstAndTheSyncSendsTheManagersValue)
+{
+    platform::headless::HeadlessPlatform headless(
+        platform::headless::HeadlessBundle::forExecutable(home.path() / "NuvloClient.app/Contents/MacOS/NuvloClient"),
+        platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.path().string()}}),
+        std::make_shared<platform::headless::CapturedOutputStream>());
+    platform::installEnvironment(headless.environment());
+    backend->script("GET", "/settings/auth",
+                    {ScriptedAnswer::json(200, R"({"status":"success","settings":{"api_key_preference":"local","is_authenticated":false}})"),
+                     ScriptedAnswer::json(200, R"({"status":"success","settings":{"api_key_preference":"own_keys","is_authenticated":false}})")});
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, signedInUser)});
+    const auto preferences = APIKeyPreferenceManager::make(client());
+    env.settle();
+    ASSERT_EQ(preferences->preference.get(), APIKeyPreference::useLocalModels);
+
+    AuthService::Configuration configuration;
+    configuration.accountServiceURL = accounts.url();
+    configuration.backend = &client();
+    configuration.preferences = preferences.get();
+    configuration.log = log;
+    credentialItems.store(StoredAccountCredentials{"a", "r"});
+    credentialItems.configure(configuration);
+    AuthService session(std::move(configuration));
+    session.startRestore();
+    run([](decltype(this) test) -> boost::asio::awaitable<void> {
+        while (test->requestsTo("/settings/auth/token").empty())
+            co_await runtime::sleepFor(100ms);
+    }(this)).value();
+
+    const auto settings = requestsTo("/settings/auth");
+    ASSERT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings[1].method, "GET") << "the restore's own load";
+    EXPECT_EQ(settings[2].body, R"({"api_key_preference":"own_keys","is_authenticated":true,"user_email":"a@example.com"})");
+    EXPECT_TRUE(logged("Session restored for: a@example.com"));
 }
 
 } // namespace

@@ -36,17 +36,21 @@ protected:
 
     void makeSession(std::optional<StoredAccountCredentials> stored)
     {
-        AuthService::Configuration configuration;
-        configuration.accountServiceURL = accounts.url();
-        configuration.backend = &client();
-        credentialItems.store(stored);
-        credentialItems.configure(configuration);
-        configuration.log = log;
-        session = std::make_unique<AuthService>(std::move(configuration));
+        // The earlier model and session hold the earlier manager.
+        model.reset();
+        session.reset();
         backend->script("GET", "/settings/auth",
                         {ScriptedAnswer::json(200, R"({"status":"success","settings":{"api_key_preference":"own_keys","is_authenticated":false}})")});
         preferences = APIKeyPreferenceManager::make(client());
         env.settle();
+        AuthService::Configuration configuration;
+        configuration.accountServiceURL = accounts.url();
+        configuration.backend = &client();
+        configuration.preferences = preferences.get();
+        credentialItems.store(stored);
+        credentialItems.configure(configuration);
+        configuration.log = log;
+        session = std::make_unique<AuthService>(std::move(configuration));
         model = std::make_shared<AccountSettingsViewModel>(*session, *preferences, accounts.url());
     }
 

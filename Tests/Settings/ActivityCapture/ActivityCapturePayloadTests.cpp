@@ -170,6 +170,8 @@ TEST_F(ActivityCaptureCatalogue, IconsBecomeSmallPNGsMadeOncePerApplication)
 
     // An icon that does not decode gives none, and is tried again next time.
     install("Applications", "Broken.app", "org.example.broken", "Broken");
+    platform->fileInformation->setIcon(folder("Applications") / "Broken.app",
+                                       {platform::Image{platform::ImageFormat::png, "\x89PNG\r\n\x1a\nbroken"}, {32, 32}});
     EXPECT_FALSE(Catalogue::searchResults("broken")[0].iconDataUrl);
     platform->fileInformation->setIcon(folder("Applications") / "Broken.app", {solidIcon(90), {32, 32}});
     EXPECT_TRUE(Catalogue::searchResults("broken")[0].iconDataUrl);

@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view connectionsBridge = "nuvloConnectionsSettingsBridge";
-constexpr std::string_view connectionsPage = "nuvloConnectionsSettings";
+constexpr std::string_view connectionsPaneHandler = "nuvloConnectionsSettingsBridge";
+constexpr std::string_view connectionsPaneObject = "nuvloConnectionsSettings";
 
 class ConnectionsPane : public SettingsShellTest {
 protected:
@@ -40,7 +40,7 @@ protected:
 
     void request(boost::json::object body)
     {
-        post(connectionsBridge, std::move(body));
+        post(connectionsPaneHandler, std::move(body));
         drive();
     }
 
@@ -52,7 +52,7 @@ protected:
         drive();
     }
 
-    std::vector<boost::json::object> events() { return takeEvents(connectionsPage); }
+    std::vector<boost::json::object> events() { return takeEvents(connectionsPaneObject); }
 
     // The events' types, an intent result as "intentResult <status> <message>".
     std::vector<std::string> eventSummary()
@@ -80,8 +80,8 @@ protected:
 TEST_F(ConnectionsPane, TwoOverlappingReadiesAnswerWithOneInit)
 {
     backend->script("GET", "/settings/connections", {connectionList({connectionRow("c1", "Files")}).after(50ms)});
-    ready(connectionsBridge);
-    ready(connectionsBridge);
+    ready(connectionsPaneHandler);
+    ready(connectionsPaneHandler);
     drive();
     env.fastForwardBy(100ms);
     drive();
@@ -100,7 +100,7 @@ TEST_F(ConnectionsPane, AnInitFollowsFailedLoadsWithBothTexts)
 {
     backend->script("GET", "/settings/connections", {ScriptedAnswer::json(500, "{}")});
     backend->script("GET", "/settings/provider-profiles", {ScriptedAnswer::json(500, "{}")});
-    ready(connectionsBridge);
+    ready(connectionsPaneHandler);
     settle();
     const auto sent = events();
     const auto init = std::find_if(sent.begin(), sent.end(), [](const auto& event) { return event.at("type") == "init"; });
@@ -312,6 +312,88 @@ TEST_F(ConnectionsPane, AStatusRefreshReplacesTheRowAndRepeatsTheLastMessage)
     EXPECT_EQ(sent[2].at("status"), "success");
     EXPECT_EQ(sent[4].at("status"), "success") << "a failed refresh is dropped";
     EXPECT_EQ(requestsTo("/settings/connections/local_server/gone/status").size(), 0u);
+}
+
+TEST_F(ConnectionsPane, ARemovalIsAskedFirstAndACancelSendsNothing)
+{
+    backend->script("DELETE", "/settings/connections/c1", {ScriptedAnswer::json(200, "{}")});
+    request({{"type", "requestDeleteConnection"}, {"requestId", "r1"}, {"connectionId", "c1"}});
+    auto sheet = platform->alerts->runningAlert();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->messageText(), "Remove Files?");
+    EXPECT_EQ(sheet->informativeText(), "Nuvlo will no longer be able to use this connection's tools. You can add it again later.");
+    ASSERT_EQ(sheet->buttons().size(), 2u);
+    EXPECT_EQ(sheet->buttons()[0].title, "Remove");
+    EXPECT_EQ(sheet->buttons()[1].title, "Cancel");
+    sheet->pressButton("Cancel");
+    drive();
+    EXPECT_EQ(eventSummary(), std::vector<std::string>{"intentResult canceled"});
+    EXPECT_TRUE(requestsTo("/settings/connections/c1").empty());
+
+    request({{"type", "requestDeleteConnection"}, {"requestId", "r2"}, {"connectionId", "c1"}});
+    platform->alerts->runningAlert()->pressButton("Remove");
+    drive();
+    EXPECT_EQ(eventSummary(), (std::vector<std::string>{"snapshot", "intentResult success"}));
+    ASSERT_EQ(requestsTo("/settings/connections/c1").size(), 1u);
+    EXPECT_EQ(requestsTo("/settings/connections/c1")[0].method, "DELETE");
+}
+
+TEST_F(ConnectionsPane, RowRequestsAreCheckedBeforeTheLookup)
+{
+    request({{"type", "requestUpdateConnectionMetadata"}, {"requestId", "r1"}, {"connectionId", "gone"}, {"friendlyName", "  "}});
+    request({{"type", "requestUpdateConnectionMetadata"}, {"requestId", "r2"}, {"connectionId", "gone"}, {"friendlyName", "New"}});
+    request({{"type", "requestUpdatePolicy"}, {"requestId", "r3"}, {"connectionId", "gone"}, {"toolName", "t"}, {"policy", "allow"}});
+    request({{"type", "requestCheckConnectionStatus"}, {"requestId", "r4"}, {"connectionId", "gone"}});
+    request({{"type", "requestDeleteConnection"}, {"requestId", "r5"}, {"connectionId", "gone"}});
+    request({{"type", "requestStartCompanion"}, {"requestId", "r6"}, {"connectionId", "gone"}});
+    EXPECT_EQ(eventSummary(), (std::vector<std::string>{"intentResult error A name is required.",
+                                                        "intentResult error That connection no longer exists.",
+                                                        "intentResult error That connection no longer exists.",
+                                                        "intentResult error That connection no longer exists.",
+                                                        "intentResult error That connection no longer exists.",
+                                                        "intentResult error That connection no longer exists."}));
+    EXPECT_TRUE(requestsTo("/settings/connections/local_server/gone/companion/start").empty());
+}
+
+TEST_F(ConnectionsPane, APastedTokenIsCheckedAsTheViewModelCleansIt)
+{
+    for (const auto* token : {"  \n", "Bearer "})
+        request({{"type", "requestRegisterManualToken"}, {"requestId", "r"}, {"serverUrl", "https://x.test"}, {"friendlyName", "X"},
+                 {"bearerToken", token}});
+    EXPECT_EQ(eventSummary(), (std::vector<std::string>{"intentResult error A bearer token is required.",
+                                                        "intentResult error A bearer token is required."}));
+    EXPECT_TRUE(requestsTo("/settings/connections/manual_token").empty());
+}
+
+TEST_F(ConnectionsPane, APastedTokenConnectionWithoutDescriptionIsRegisteredWithoutOne)
+{
+    backend->script("POST", "/settings/connections/manual_token", {jsonAnswer(connectionRow("c2", "X"))});
+    backend->script("GET", "/settings/connections/c2/tools", {jsonAnswer(connectionRow("c2", "X", 1))});
+    request({{"type", "requestRegisterManualToken"}, {"requestId", "r1"}, {"serverUrl", "https://x.test"}, {"friendlyName", "X"},
+             {"description", nullptr}, {"bearerToken", " secret-token "}});
+    const auto sent = requestsTo("/settings/connections/manual_token");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::parse(sent[0].body), (boost::json::object{{"server_url", "https://x.test"}, {"friendly_name", "X"}}));
+    const auto answers = eventSummary();
+    ASSERT_FALSE(answers.empty());
+    EXPECT_TRUE(answers.back().starts_with("intentResult success")) << answers.back();
+    for (const auto& event : answers)
+        EXPECT_EQ(event.find("secret-token"), std::string::npos);
+}
+
+TEST_F(ConnectionsPane, ALocalServerIsRegisteredWithItsValuesCheckedAndItsBlankDescriptionLeftOut)
+{
+    backend->script("POST", "/settings/connections/local_server", {jsonAnswer(connectionRow("c9", "Files", 2))});
+    request({{"type", "requestRegisterLocalServer"}, {"requestId", "r1"},
+             {"registration", {{"friendlyName", "Files"}, {"command", "files"}, {"args", boost::json::array{}},
+                               {"env", boost::json::object{}}, {"secretEnv", boost::json::array{"TOKEN"}}, {"description", "  "}}},
+             {"secretValues", {{"TOKEN", "value"}}}});
+    const auto sent = requestsTo("/settings/connections/local_server");
+    ASSERT_EQ(sent.size(), 1u);
+    const auto body = json::parse(sent[0].body).as_object();
+    EXPECT_FALSE(body.contains("description"));
+    EXPECT_EQ(std::string(sent[0].body).find("value\""), std::string::npos) << "secret values never reach the backend";
+    EXPECT_EQ(eventSummary().back(), "intentResult success Added Files with 2 tools.");
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 namespace nuvlo::testing {
 namespace {
 
-constexpr const char* connectionsPath = "/settings/connections";
 constexpr const char* gmailTransportPath = "/settings/connections/gmail_transport";
 
 ScriptedAnswer gmailState(const std::string& effective, bool pinned)
@@ -47,7 +46,7 @@ TEST_F(ConnectionsSettingsViewModelTests, AFreshModelShowsNothingLoadedAndEachCh
 
 TEST_F(ConnectionsSettingsViewModelTests, TheFirstLoadFillsTheParts_AFailingListKeepsItsRowsAndOtherFailuresSayNothing)
 {
-    backend->script("GET", connectionsPath, {connectionList({connectionRow("c1", "Files"), connectionRow("c2", "Mail")}),
+    backend->script("GET", connectionsListPath, {connectionList({connectionRow("c1", "Files"), connectionRow("c2", "Mail")}),
                                              ScriptedAnswer::json(500, "{}")});
     backend->script("GET", "/settings/connections/starter_servers", {ScriptedAnswer::json(500, "{}")});
     backend->script("GET", "/settings/connections/call_log",
@@ -73,7 +72,7 @@ TEST_F(ConnectionsSettingsViewModelTests, TheFirstLoadFillsTheParts_AFailingList
 
 TEST_F(ConnectionsSettingsViewModelTests, ARowReplacesItsNamesakeInPlaceOrGoesLast)
 {
-    backend->script("GET", connectionsPath, {connectionList({connectionRow("c1", "Files"), connectionRow("c2", "Mail")})});
+    backend->script("GET", connectionsListPath, {connectionList({connectionRow("c1", "Files"), connectionRow("c2", "Mail")})});
     auto& model = makeModel();
     model.replaceConnection(json::decode<MCPConnection>(connectionRow("c1", "Renamed")));
     model.replaceConnection(json::decode<MCPConnection>(connectionRow("c3", "New")));
@@ -83,7 +82,7 @@ TEST_F(ConnectionsSettingsViewModelTests, ARowReplacesItsNamesakeInPlaceOrGoesLa
 
 TEST_F(ConnectionsSettingsViewModelTests, ToolRefreshesReportTheCountOrTheFailure)
 {
-    backend->script("GET", connectionsPath, {connectionList({connectionRow("c1", "Files")})});
+    backend->script("GET", connectionsListPath, {connectionList({connectionRow("c1", "Files")})});
     auto& model = makeModel();
     backend->script("GET", "/settings/connections/c1/tools", {jsonAnswer(connectionRow("c1", "Files", 0)), ScriptedAnswer::json(502, "{}")});
     run(model.refreshTools(model.state().connections.front())).value();
@@ -124,7 +123,7 @@ TEST_F(ConnectionsSettingsViewModelTests, GmailMechanismChoices)
             count += request.method == method;
         return count;
     };
-    backend->script("GET", connectionsPath, {connectionList({mailRow("m1", "Mail"), connectionRow("c1", "Files"), mailRow("m2", "Mail 2")})});
+    backend->script("GET", connectionsListPath, {connectionList({mailRow("m1", "Mail"), connectionRow("c1", "Files"), mailRow("m2", "Mail 2")})});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         backend->script("PUT", gmailTransportPath, {gmailState(c.transport, c.pinned)});

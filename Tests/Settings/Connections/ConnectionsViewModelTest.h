@@ -25,6 +25,8 @@
 
 namespace nuvlo::testing {
 
+inline constexpr const char* connectionsListPath = "/settings/connections";
+
 // One connection as the backend answers it; `extra` adds or replaces keys.
 inline boost::json::object connectionRow(const std::string& id, const std::string& name, std::size_t tools = 0,
                                          boost::json::object extra = {})

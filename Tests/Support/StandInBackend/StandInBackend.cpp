@@ -264,6 +264,15 @@ std::vector<RecordedRequest> StandInBackend::requests() const
     return {impl_->requests.begin(), impl_->requests.end()};
 }
 
+std::vector<RecordedRequest> StandInBackend::requestsTo(const std::string& path) const
+{
+    std::vector<RecordedRequest> found;
+    for (auto& request : requests())
+        if (request.path == path)
+            found.push_back(request);
+    return found;
+}
+
 std::size_t StandInBackend::requestCount() const
 {
     std::lock_guard lock(impl_->mutex);

@@ -116,6 +116,8 @@ public:
     // does not grow; requestCount() still counts every request.
     void keepRecentRecords(std::size_t limit);
     std::vector<RecordedRequest> requests() const;
+    // The requests for `path` (without the query), in order.
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     std::size_t requestCount() const;
     std::vector<RecordedSocket> sockets() const;
     std::size_t connectionCount() const;

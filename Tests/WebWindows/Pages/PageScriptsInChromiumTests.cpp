@@ -18,6 +18,7 @@
 #include "Support/StandInBackend/StartupFiles.h"
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+#include "Support/WebView/PageConsoleForwarder.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/PlainTextPasteShortcutMonitor.h"
 
@@ -287,6 +288,29 @@ TEST_F(PageScriptsInChromium, PageEffectsOfTheInjectedScripts)
                           json::object{{"visible", false}, {"blueprintReveal", true}});
     harness.waitUntil([&] { return webView->pendingEvaluations().empty(); }, "the native calls");
     EXPECT_EQ(tab->evaluate("JSON.stringify(window.calls)"), R"([["a\"b",2],{"visible":false,"blueprintReveal":true}])");
+}
+
+TEST_F(PageScriptsInChromium, ThePageConsoleForwarderPostsLevelsAndUncaughtErrorsToItsHandler)
+{
+    std::vector<json::value> lines;
+    platform::WebViewConfiguration configuration;
+    auto& content = *configuration.userContentController;
+    content.addUserScript({PageConsoleForwarder::script("ambientSuggestionsLog"), platform::InjectionTime::atDocumentStart, false});
+    content.addScriptMessageHandler("ambientSuggestionsLog", [&](const platform::ScriptMessage& message) {
+        lines.push_back(message.body);
+    });
+    auto tab = open(std::move(configuration));
+    tab->load(page("Resources/console.html"));
+    tab->evaluate("console.warn('a', 1); console.log({}); setTimeout(function () { throw new Error('boom'); }, 0); true");
+    harness.waitUntil([&] { return lines.size() >= 3; }, "the two lines and the error");
+    EXPECT_EQ(lines[0], (json::object{{"level", "warn"}, {"message", "a 1"}}));
+    EXPECT_EQ(lines[1], (json::object{{"level", "log"}, {"message", "[object Object]"}}));
+    const std::string error(lines[2].at("message").as_string());
+    EXPECT_EQ(lines[2].at("level"), "error");
+    EXPECT_TRUE(error.starts_with("JS Error: Uncaught Error: boom at ") || error.starts_with("JS Error: Error: boom at ") ||
+                error.starts_with("JS Error: boom at "))
+        << error;
+    EXPECT_TRUE(std::regex_search(error, std::regex(R"( at .*:\d+:\d+$)"))) << error;
 }
 
 TEST_F(PageScriptsInChromium, ThePreviewConsoleForwarderReportsEveryKindOfTrouble)

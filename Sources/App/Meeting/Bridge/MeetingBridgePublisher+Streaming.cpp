@@ -1,5 +1,6 @@
 #include "App/Meeting/Bridge/MeetingBridgePublisher.h"
 
+#include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
 namespace nuvlo::meeting {
@@ -18,7 +19,8 @@ void MeetingBridgePublisher::configureStreamingObservation()
 void MeetingBridgePublisher::emitTranscriptPatch()
 {
     synchronizeSelectionGeneration();
-    auto current = buildTranscript();
+    // Lines unchanged since the last sending are not built again.
+    auto current = TranscriptLineDTOBuilder::build(viewModel_->transcriptionLines.get(), lastTranscript_);
     auto patch = TranscriptPatchDTO::make(lastTranscript_, current);
     if (patch.isEmpty())
         return;

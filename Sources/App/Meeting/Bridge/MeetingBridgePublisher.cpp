@@ -79,7 +79,11 @@ void MeetingBridgePublisher::broadcast(const std::string& type, const std::funct
     // A sink that attaches or detaches a page does not change this broadcast.
     const auto sinks = sinks_;
     for (const auto& [token, sink] : sinks) {
-        const auto revision = ++revisions_[token];
+        // A page detached by an earlier sink of this broadcast keeps no revision.
+        const auto found = revisions_.find(token);
+        const auto revision = (found == revisions_.end() ? 0 : found->second) + 1;
+        if (found != revisions_.end())
+            found->second = revision;
         auto event = makeEvent(type, revision);
         configure(event);
         sink(event);

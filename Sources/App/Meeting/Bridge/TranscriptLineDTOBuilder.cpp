@@ -9,13 +9,44 @@
 
 namespace nuvlo::meeting {
 
+namespace {
+
+std::optional<std::string> sourceText(const std::optional<AudioSource>& source)
+{
+    if (!source)
+        return std::nullopt;
+    return *source == AudioSource::microphone ? "Microphone" : "SystemAudio";
+}
+
+} // namespace
+
 std::vector<TranscriptLineDTO> TranscriptLineDTOBuilder::build(const std::vector<TranscriptionLine>& lines)
+{
+    return build(lines, {});
+}
+
+std::vector<TranscriptLineDTO> TranscriptLineDTOBuilder::build(const std::vector<TranscriptionLine>& lines,
+                                                               const std::vector<TranscriptLineDTO>& built)
 {
     std::vector<TranscriptLineDTO> shown;
     shown.reserve(lines.size());
-    for (const auto& source : lines)
-        shown.push_back(line(source));
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (index < built.size() && builds(lines[index], built[index]))
+            shown.push_back(built[index]);
+        else
+            shown.push_back(line(lines[index]));
+    }
     return shown;
+}
+
+bool TranscriptLineDTOBuilder::builds(const TranscriptionLine& line, const TranscriptLineDTO& dto)
+{
+    // A start that is shown makes the same display text again.
+    const auto start = finiteOrAbsent(line.timelineStartSeconds);
+    return line.id == dto.id && line.text == dto.text && line.speakerID == dto.speakerId
+        && line.isInterim == dto.isInterim && start == dto.timelineStartSeconds
+        && finiteOrAbsent(line.timelineEndSeconds) == dto.timelineEndSeconds && (start || line.start == dto.displayStart)
+        && sourceText(line.source) == dto.source && line.lineComplete == dto.lineComplete;
 }
 
 TranscriptLineDTO TranscriptLineDTOBuilder::line(const TranscriptionLine& line)
@@ -29,8 +60,7 @@ TranscriptLineDTO TranscriptLineDTOBuilder::line(const TranscriptionLine& line)
     dto.timelineEndSeconds = finiteOrAbsent(line.timelineEndSeconds);
     // A start that is no number has no time to show, so the backend's start text stands in.
     dto.displayStart = dto.timelineStartSeconds ? std::optional(displayStart(*dto.timelineStartSeconds)) : line.start;
-    if (line.source)
-        dto.source = *line.source == AudioSource::microphone ? "Microphone" : "SystemAudio";
+    dto.source = sourceText(line.source);
     dto.lineComplete = line.lineComplete;
     return dto;
 }

@@ -1,21 +1,23 @@
 #include "App/Meeting/Bridge/TranscriptPatchDTO.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 namespace nuvlo::meeting {
 
 TranscriptPatchDTO TranscriptPatchDTO::make(const std::vector<TranscriptLineDTO>& previous,
                                             const std::vector<TranscriptLineDTO>& current)
 {
-    std::unordered_map<std::string_view, const TranscriptLineDTO*> previousById;
+    boost::unordered_flat_map<std::string_view, const TranscriptLineDTO*> previousById;
     previousById.reserve(previous.size());
     for (const auto& line : previous)
         previousById[line.id] = &line;
 
     TranscriptPatchDTO patch;
     patch.orderedIDs.reserve(current.size());
-    std::unordered_set<std::string_view> currentIds;
+    boost::unordered_flat_set<std::string_view> currentIds;
     currentIds.reserve(current.size());
     for (const auto& line : current) {
         patch.orderedIDs.push_back(line.id);

@@ -133,6 +133,19 @@ TEST_F(MeetingBridgePublishing, ATranscriptChangeSendsItsPatchBeforeTheSessionDe
     drain();
     ASSERT_EQ(page->types(), (std::vector<std::string>{"transcriptDelta"}));
     EXPECT_EQ(page->events[0].transcriptPatch->upserts.size(), 2u);
+
+    // The same lines again: no event, and the next change is still diffed against what was sent.
+    page->clear();
+    auto same = model().transcriptionLines.get();
+    model().transcriptionLines.setAndPublish(same);
+    drain();
+    EXPECT_TRUE(page->events.empty());
+    same.pop_back();
+    model().transcriptionLines.set(same);
+    drain();
+    ASSERT_EQ(page->types(), (std::vector<std::string>{"transcriptDelta"}));
+    EXPECT_EQ(page->events[0].transcriptPatch->removedIDs, (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(page->events[0].transcriptPatch->upserts.empty());
 }
 
 TEST_F(MeetingBridgePublishing, ANewSelectionRaisesTheGenerationBeforeItsFirstEvent)
@@ -152,6 +165,13 @@ TEST_F(MeetingBridgePublishing, ANewSelectionRaisesTheGenerationBeforeItsFirstEv
 
     publisher().advanceSelectionGeneration();
     EXPECT_EQ(publisher().selectionGeneration(), before + 2);
+
+    // A snapshot right after a new selection, before its reconciliation, already carries it.
+    model().selectedMeetingId.set("m2");
+    publisher().sendSnapshot(page->token);
+    EXPECT_EQ(page->events.back().type, "snapshot");
+    EXPECT_EQ(page->events.back().selectionGeneration, before + 3);
+    EXPECT_EQ(page->events.back().ui->selectedMeetingId, "m2");
 }
 
 TEST_F(MeetingBridgePublishing, TheCompanionFlagReconcilesOnlyWhenItChanges)
@@ -177,6 +197,9 @@ TEST_F(MeetingBridgePublishing, ThermalAndDateStyleChangesReconcile)
     drain();
     ASSERT_EQ(page->types(), (std::vector<std::string>{"sessionDelta"}));
     EXPECT_EQ(page->events[0].ui->thermalState, "serious");
+    platform->processInfo->setThermalState(platform::ThermalState::serious);
+    drain();
+    EXPECT_EQ(page->events.size(), 1u) << "the same state again is no change";
 
     model().analysisHistory.set({AnalysisMetadataEntry{"2024-05-01T10:00:00", "a.json", {"summary"}, "model-7b-chat"}});
     drain();
@@ -229,11 +252,26 @@ TEST_F(MeetingBridgePublishing, AValidationErrorReachesEveryPageAtItsOwnRevision
     auto first = attach();
     auto second = attach();
     publisher().sendSnapshot(first->token);
+    const auto secondBefore = second->events.empty() ? 0 : second->events.back().revision;
     publisher().publishValidationError("invalid_meeting_id", "That meeting is gone.");
     EXPECT_EQ(first->arrivals.back(), "event:validationError@1");
     EXPECT_EQ(second->events.back().type, "validationError");
-    EXPECT_GT(second->events.back().revision, 1);
+    EXPECT_EQ(second->events.back().revision, secondBefore + 1);
     EXPECT_EQ(second->events.back().validationErrorMessage, "That meeting is gone.");
+}
+
+TEST_F(MeetingBridgePublishing, ASnapshotForAPageNotAttachedSendsNothingAndKeepsWhatIsPending)
+{
+    auto page = attach();
+    publisher().sendSnapshot(page->token);
+    page->clear();
+    model().meetingName.set("Pending");
+    publisher().sendSnapshot(meeting::MeetingPresentationToken{});
+    publisher().replayRecentFocusRequest(meeting::MeetingPresentationToken{}, env.clock().wallNow());
+    EXPECT_TRUE(page->events.empty());
+    drain();
+    ASSERT_EQ(page->types(), (std::vector<std::string>{"sessionDelta"}));
+    EXPECT_EQ(page->events[0].ui->meetingName, "Pending");
 }
 
 TEST_F(MeetingBridgePublishing, NothingIsSentOnceThePublisherIsGone)

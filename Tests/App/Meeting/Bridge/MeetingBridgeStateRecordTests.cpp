@@ -63,6 +63,29 @@ TEST(MeetingBridgeTranscriptPatches, APatchNamesEveryCurrentIdTheChangedLinesAnd
     EXPECT_EQ(json::encodeJSON(TranscriptPatchDTO{}), R"({"orderedIDs":[],"upserts":[],"removedIDs":[]})");
 }
 
+TEST(MeetingBridgeTranscriptPatches, LinesBuiltAgainstTheLastSendingEqualAFreshBuild)
+{
+    using meeting::TranscriptLineDTOBuilder;
+    meeting::TranscriptionLine line;
+    line.id = "a";
+    line.text = "Hello";
+    line.timelineStartSeconds = 61;
+    line.source = meeting::AudioSource::microphone;
+    const auto built = TranscriptLineDTOBuilder::build({line, line});
+    std::vector<meeting::TranscriptionLine> changes(6, line);
+    changes[0].text = "Hello.";
+    changes[1].timelineStartSeconds = 62;
+    changes[2].source = meeting::AudioSource::systemAudio;
+    changes[3].timelineStartSeconds = std::numeric_limits<double>::quiet_NaN();
+    changes[3].start = "0:07";
+    changes[4].lineComplete = true;
+    changes[5].diff = 0.5;
+    for (const auto& changed : changes) {
+        const std::vector<meeting::TranscriptionLine> current{line, changed, changed};
+        EXPECT_EQ(TranscriptLineDTOBuilder::build(current, built), TranscriptLineDTOBuilder::build(current));
+    }
+}
+
 using MeetingBridgeStateRecord = MeetingBridgeTest;
 
 TEST_F(MeetingBridgeStateRecord, DerivedMembersFollowTheirTables)

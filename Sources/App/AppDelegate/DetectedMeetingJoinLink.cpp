@@ -1,0 +1,24 @@
+#include "App/AppDelegate/DetectedMeetingJoinLink.h"
+
+#include <string>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/url/parse.hpp>
+
+#include "Services/MeetingDetection/EventKitCalendarProvider.h"
+
+namespace nuvlo {
+
+bool DetectedMeetingJoinLink::isOpenable(std::string_view url)
+{
+    const auto parsed = boost::urls::parse_uri(url);
+    if (!parsed)
+        return false;
+    const auto scheme = boost::algorithm::to_lower_copy(std::string(parsed->scheme()));
+    if (scheme == "http" || scheme == "https")
+        return parsed->has_authority() && !parsed->host().empty();
+    // The scheme alone: a web-meeting host under any other scheme ("javascript://<host>/…") is no call link.
+    return EventKitCalendarProvider::isMeetingURL(scheme + ":");
+}
+
+} // namespace nuvlo

@@ -1,0 +1,121 @@
+#include "App/Onboarding/SetupAssistantAccountActions.h"
+
+#include "App/Onboarding/SetupAccountCredentialValidation.h"
+#include "App/Onboarding/SetupAssistantLinkPolicy.h"
+#include "App/Onboarding/SetupAssistantWebView.h"
+#include "App/Onboarding/SetupPageHost.h"
+#include "Platform/JSON/StringMember.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/TaskScope.h"
+#include "Platform/Workspace.h"
+#include "Services/Auth/AuthService.h"
+#include "Support/Logging/DevLogger.h"
+#include "Support/TextChecks.h"
+
+namespace nuvlo {
+
+namespace {
+
+using SetupPage = std::shared_ptr<SetupAssistantWebView>;
+using RequestId = std::optional<std::string>;
+using Payload = std::optional<boost::json::object>;
+
+enum class AccountWay { login, signup };
+
+std::string accountField(const Payload& payload, std::string_view key)
+{
+    return payload ? json::stringMember(*payload, key).value_or("") : "";
+}
+
+boost::asio::awaitable<void> signInFromSetup(SetupPage page, RequestId requestId, AuthService& auth, AccountWay way,
+                                             std::string email, std::string password)
+{
+    try {
+        if (way == AccountWay::login)
+            co_await auth.login(std::move(email), std::move(password));
+        else
+            co_await auth.registerAccount(std::move(email), std::move(password));
+    } catch (const std::exception& error) {
+        page->dispatchActionResult(requestId, "failed", error.what());
+        co_return;
+    }
+    page->dispatchActionResult(requestId, "executed", way == AccountWay::login ? "Signed in." : "Account created.",
+                               SetupAssistantAccountActions::accountStatePayload(auth));
+}
+
+boost::asio::awaitable<void> googleSignInFromSetup(SetupPage page, RequestId requestId, AuthService& auth)
+{
+    std::string failure;
+    try {
+        const auto address = co_await auth.getGoogleAuthURL();
+        // Only a web address goes to the browser, whatever the account service sent.
+        if (const auto allowed = SetupAssistantLinkPolicy::externalURLToOpen(address)) {
+            platform::environment().workspace->openURL(*allowed);
+            page->dispatchActionResult(requestId, "executed",
+                                       "Finish signing in with Google in your browser, then come back here.");
+            co_return;
+        }
+        failure = "the sign-in address is not a web address";
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    DevLogger::shared().error("[SetupAssistantWebView] Failed to start Google sign-in: " + failure, SetupPageHost::logContext);
+    page->dispatchActionResult(requestId, "failed", "I couldn\u2019t start Google sign-in.");
+}
+
+boost::asio::awaitable<void> refreshFromSetup(SetupPage page, RequestId requestId, AuthService& auth)
+{
+    if (!auth.state().get().isAuthenticated()) {
+        page->dispatchActionResult(requestId, "executed", "Not signed in yet.",
+                                   SetupAssistantAccountActions::accountStatePayload(auth));
+        co_return;
+    }
+    try {
+        co_await auth.refreshUserData();
+    } catch (const std::exception& error) {
+        page->dispatchActionResult(requestId, "failed", error.what());
+        co_return;
+    }
+    page->dispatchActionResult(requestId, "executed", "Account refreshed.", SetupAssistantAccountActions::accountStatePayload(auth));
+}
+
+SetupAssistantWebView::PageAction credentialAction(SetupAssistantActionServices services, AccountWay way)
+{
+    return [services, way](SetupAssistantWebView& page, const Payload& payload, const RequestId& requestId) {
+        auto email = std::string(trimmingWhiteSpace(accountField(payload, "email")));
+        auto password = accountField(payload, "password");
+        const auto problem = way == AccountWay::login
+                                 ? SetupAccountCredentialValidation::loginError(email, password)
+                                 : SetupAccountCredentialValidation::signupError(email, password,
+                                                                                 accountField(payload, "confirmPassword"));
+        if (problem) {
+            page.dispatchActionResult(requestId, "failed", *problem);
+            return;
+        }
+        services.tasks->spawn("setup account sign-in", signInFromSetup(page.shared_from_this(), requestId, services.auth(), way,
+                                                                       std::move(email), std::move(password)));
+    };
+}
+
+} // namespace
+
+boost::json::object SetupAssistantAccountActions::accountStatePayload(AuthService& auth)
+{
+    return {{"isAuthenticated", auth.state().get().isAuthenticated()}};
+}
+
+void SetupAssistantAccountActions::install(SetupAssistantWebView& page, const SetupAssistantActionServices& services)
+{
+    page.suppliedActions["setupAccountLogin"] = credentialAction(services, AccountWay::login);
+    page.suppliedActions["setupAccountSignup"] = credentialAction(services, AccountWay::signup);
+    page.suppliedActions["setupAccountGoogleSignIn"] = [services](SetupAssistantWebView& page, const Payload&,
+                                                                  const RequestId& requestId) {
+        services.tasks->spawn("setup Google sign-in", googleSignInFromSetup(page.shared_from_this(), requestId, services.auth()));
+    };
+    page.suppliedActions["setupAccountRefresh"] = [services](SetupAssistantWebView& page, const Payload&,
+                                                             const RequestId& requestId) {
+        services.tasks->spawn("setup account refresh", refreshFromSetup(page.shared_from_this(), requestId, services.auth()));
+    };
+}
+
+} // namespace nuvlo
