@@ -1,5 +1,7 @@
 #include "Platform/Bitmap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -24,24 +26,56 @@ const char* loaderType(ImageFormat format)
     case ImageFormat::gif: return "gif";
     case ImageFormat::webp: return "webp";
     case ImageFormat::bmp: return "bmp";
+    case ImageFormat::heic: return "heif/avif";
     }
     return nullptr;
 }
 
-// The loader closes even when writing failed, so a broken image leaves nothing pending.
-PixbufHandle loadPixbuf(const Image& image)
+struct FittedSize {
+    int width;
+    int height;
+};
+
+// The largest size of that aspect within `side` on its longer side; never larger than it was.
+FittedSize fittedWithin(int width, int height, int side)
+{
+    const int longest = std::max(width, height);
+    if (longest <= side)
+        return {width, height};
+    const auto shorter = [&](int length) { return std::max(1, int(std::lround(double(length) * side / longest))); };
+    return {width >= height ? side : shorter(width), height > width ? side : shorter(height)};
+}
+
+// Asks the loader for the size within the longest side once the image's own size is known.
+void decodeWithinLongestSide(GdkPixbufLoader* loader, int width, int height, gpointer longestSide)
+{
+    const auto size = fittedWithin(width, height, *static_cast<const int*>(longestSide));
+    if (size.width != width || size.height != height)
+        gdk_pixbuf_loader_set_size(loader, size.width, size.height);
+}
+
+// The first frame of an animation, as the loader made it (the orientation option with it). The
+// loader closes even when writing failed, so a broken image leaves nothing pending. With a longest
+// side the image is decoded to fit it.
+PixbufHandle loadFrame(const Image& image, const int* longestSide)
 {
     LoaderHandle loader(gdk_pixbuf_loader_new_with_type(loaderType(image.format), nullptr));
     if (!loader)
         return nullptr;
+    if (longestSide)
+        g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(decodeWithinLongestSide),
+                         const_cast<int*>(longestSide));
     const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(image.data.data()),
                                                  image.data.size(), nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    if (!pixbuf)
-        return nullptr;
-    // An animation's first frame; the loader keeps its own reference.
-    return PixbufHandle(gdk_pixbuf_add_alpha(pixbuf, false, 0, 0, 0));
+    return PixbufHandle(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
+}
+
+// Every bitmap holds RGBA. The copy carries no options.
+PixbufHandle withAlpha(const PixbufHandle& pixbuf)
+{
+    return PixbufHandle(pixbuf ? gdk_pixbuf_add_alpha(pixbuf.get(), false, 0, 0, 0) : nullptr);
 }
 
 std::vector<Pixel> pixelsOf(GdkPixbuf* pixbuf)
@@ -78,7 +112,7 @@ std::optional<Bitmap> Bitmap::make(int width, int height, std::vector<Pixel> pix
 
 std::optional<Bitmap> Bitmap::decode(const Image& image)
 {
-    auto pixbuf = loadPixbuf(image);
+    auto pixbuf = withAlpha(loadFrame(image, nullptr));
     if (!pixbuf)
         return std::nullopt;
     return make(gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()), pixelsOf(pixbuf.get()));
@@ -90,6 +124,19 @@ std::optional<Bitmap> Bitmap::decode(std::string data)
     return image ? decode(*image) : std::nullopt;
 }
 
+std::optional<Bitmap> Bitmap::decodeUpright(const Image& image, int longestSide)
+{
+    if (longestSide < 1)
+        return std::nullopt;
+    auto frame = loadFrame(image, &longestSide);
+    if (!frame)
+        return std::nullopt;
+    auto upright = withAlpha(PixbufHandle(gdk_pixbuf_apply_embedded_orientation(frame.get())));
+    if (!upright)
+        return std::nullopt;
+    return make(gdk_pixbuf_get_width(upright.get()), gdk_pixbuf_get_height(upright.get()), pixelsOf(upright.get()));
+}
+
 std::optional<Bitmap> Bitmap::scaled(int width, int height) const
 {
     if (width < 1 || height < 1)
@@ -99,6 +146,16 @@ std::optional<Bitmap> Bitmap::scaled(int width, int height) const
     if (!result)
         return std::nullopt;
     return make(width, height, pixelsOf(result.get()));
+}
+
+std::optional<Bitmap> Bitmap::scaledWithin(int longestSide) const
+{
+    if (longestSide < 1)
+        return std::nullopt;
+    const auto size = fittedWithin(width_, height_, longestSide);
+    if (size.width == width_ && size.height == height_)
+        return *this;
+    return scaled(size.width, size.height);
 }
 
 std::optional<Image> Bitmap::pngImage() const

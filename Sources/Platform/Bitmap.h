@@ -27,6 +27,10 @@ public:
     // Nothing when the bytes are no image, or a broken one.
     static std::optional<Bitmap> decode(const Image& image);
     static std::optional<Bitmap> decode(std::string data);
+    // Decoded no larger than `longestSide` on its longer side (never enlarged, the aspect kept) and
+    // turned upright by the orientation the image carries. JPEG is decoded at the reduced size
+    // directly. Nothing for a size below 1 or a broken image.
+    static std::optional<Bitmap> decodeUpright(const Image& image, int longestSide);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -35,6 +39,9 @@ public:
 
     // Resampled to `width` × `height` with bilinear filtering; nothing for a size below 1.
     std::optional<Bitmap> scaled(int width, int height) const;
+    // Fitted within `longestSide` on its longer side, the aspect kept; never enlarged. Nothing for a
+    // size below 1.
+    std::optional<Bitmap> scaledWithin(int longestSide) const;
     // A PNG of the pixels; nothing when the encoder fails.
     std::optional<Image> pngImage() const;
 

@@ -30,6 +30,9 @@ public:
     int level() const { return level_; }
     void setTitle(std::string title) { title_ = std::move(title); }
     const std::string& title() const { return title_; }
+    // The text shown under the title.
+    void setMessage(std::string message) { message_ = std::move(message); }
+    const std::string& message() const { return message_; }
     // The default button's text.
     void setPrompt(std::string prompt) { prompt_ = std::move(prompt); }
     const std::string& prompt() const { return prompt_; }
@@ -56,6 +59,7 @@ private:
     std::optional<Appearance> appearance_;
     int level_ = 0;
     std::string title_;
+    std::string message_;
     std::string prompt_;
     std::vector<std::string> allowedContentTypes_;
     std::string nameFieldStringValue_;

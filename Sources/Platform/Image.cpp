@@ -1,5 +1,6 @@
 #include "Platform/Image.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -8,6 +9,16 @@ namespace nuvlo::platform {
 namespace {
 
 bool isWebP(std::string_view data) { return data.size() >= 12 && data.starts_with("RIFF") && data.substr(8, 4) == "WEBP"; }
+
+// An ISO media file whose major brand is one of HEIF's still-image brands.
+bool isHEIC(std::string_view data)
+{
+    static constexpr std::array<std::string_view, 6> brands{"heic", "heix", "heim", "heis", "mif1", "msf1"};
+    if (data.size() < 12 || data.substr(4, 4) != "ftyp")
+        return false;
+    const auto brand = data.substr(8, 4);
+    return std::find(brands.begin(), brands.end(), brand) != brands.end();
+}
 
 } // namespace
 
@@ -25,6 +36,8 @@ std::optional<Image> Image::fromData(std::string data)
     }};
     if (isWebP(data))
         return Image{ImageFormat::webp, std::move(data)};
+    if (isHEIC(data))
+        return Image{ImageFormat::heic, std::move(data)};
     for (const auto& [signature, format] : signatures)
         if (std::string_view(data).starts_with(signature))
             return Image{format, std::move(data)};

@@ -7,7 +7,7 @@
 
 namespace nuvlo::platform {
 
-enum class ImageFormat { png, tiff, jpeg, gif, webp, bmp };
+enum class ImageFormat { png, tiff, jpeg, gif, webp, bmp, heic };
 
 struct Image {
     ImageFormat format = ImageFormat::png;

@@ -131,6 +131,10 @@ public:
     // Only a requirement the row's install state offers, with its own command.
     boost::asio::awaitable<void> installLocalServerRequirement(MCPConnection connection, std::string name, std::string command);
 
+    // The connection's own icon: an image address or a PNG data address, which the backend checks.
+    boost::asio::awaitable<void> setConnectionIcon(MCPConnection connection, std::string source);
+    boost::asio::awaitable<void> clearConnectionIcon(MCPConnection connection);
+
 private:
     ConnectionsSettingsViewModel(APIClient& client, MCPTokenStore& tokens);
 

@@ -26,13 +26,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runConnectionsAction
 {
     const auto viewModel = connectionsViewModel;
     co_await std::move(action);
-    if (connectionsWebView)
-        connectionsWebView->sendSnapshot(*viewModel, *providerProfilesViewModel);
-    const auto& state = viewModel->state();
-    if (state.errorMessage)
-        bridge->sendIntentResult(requestId, "error", state.errorMessage);
-    else
-        bridge->sendIntentResult(requestId, "success", state.statusMessage);
+    answerConnectionsRequest(bridge, requestId, ConnectionsAnswer::statusMessage);
 }
 
 void SettingsShellWindowController::performConnectionsReconnect(const std::string& requestId, const std::string& connectionId)

@@ -24,6 +24,8 @@
 #include "Models/CustomModelsDownloadProgress.h"
 #include "Models/DerozuSettingsData.h"
 #include "Models/DerozuStatsData.h"
+#include "Models/LocalServerRegistration.h"
+#include "Models/MCPConnection.h"
 #include "Models/MemoryDocumentDTO.h"
 #include "Models/MemoryIntelligenceSettingsDTO.h"
 #include "Models/MemoryProposalDTO.h"
@@ -123,6 +125,7 @@ class TranscriptionHistoryViewModel;
 class PermissionsSettingsViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
+struct LocalServerIntent;
 struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,
@@ -591,6 +594,60 @@ private:
     static std::shared_ptr<platform::Alert> makeClearActivityCaptureBacklogConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeClearAllCapturesConfirmationAlert();
     void wireActivityCaptureSettingsIntents(ReactActivityCaptureSettingsWebView& bridge);
+
+    // The connections pane. A request that reaches its view-model operation is answered, once the
+    // operation has ended, by a snapshot and then its result.
+    enum class ConnectionsFlow { oauth, slack, gitHubDevice };
+    // What a "success" answer carries: the status text, nothing, or (the call log) success always.
+    enum class ConnectionsAnswer { statusMessage, noMessage, alwaysSuccess };
+    using ConnectionsOperation = std::function<boost::asio::awaitable<void>(ConnectionsSettingsViewModel&)>;
+    boost::asio::awaitable<void> loadConnectionsSettingsAndSendInit();
+    void observeConnectionsChanges();
+    void wireConnectionFlowCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireConnectionRowCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireProviderProfileCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireConnectionReconnectCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireConnectionIconCallbacks(ReactConnectionsSettingsWebView& bridge);
+    void wireLocalServerCallbacks(ReactConnectionsSettingsWebView& bridge);
+    // Runs `operation` in a task holding the window, then answers through the bridge set now.
+    void startConnectionsOperation(std::string name, const std::string& requestId, ConnectionsOperation operation,
+                                   ConnectionsAnswer answer);
+    boost::asio::awaitable<void> runConnectionsOperation(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
+                                                         std::string requestId, ConnectionsOperation operation,
+                                                         ConnectionsAnswer answer);
+    // The snapshot through the bridge set now, then the result through `bridge`; nothing without `bridge`.
+    void answerConnectionsRequest(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge, const std::string& requestId,
+                                  ConnectionsAnswer answer) const;
+    void performConnectionsStartFlow(ConnectionsFlow flow, const std::string& requestId, const std::string& serverUrl,
+                                     const std::string& friendlyName, const std::optional<std::string>& description);
+    void performConnectionsRefreshTools(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsCheckConnectionStatus(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsUpdateConnectionMetadata(const std::string& requestId, const std::string& connectionId,
+                                                    const std::string& friendlyName, const std::optional<std::string>& description);
+    void performConnectionsUpdatePolicy(const std::string& requestId, const MCPConnection& connection, const std::string& toolName,
+                                        const std::string& policy);
+    void performConnectionsRegisterManualToken(const std::string& requestId, const std::string& serverUrl,
+                                               const std::string& friendlyName, const std::optional<std::string>& description,
+                                               const std::string& bearerToken);
+    // Asks first, on a sheet of the settings window.
+    void performConnectionsDeleteConnection(const std::string& requestId, const std::string& connectionId);
+    boost::asio::awaitable<void> confirmAndDeleteConnection(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
+                                                            std::string requestId, MCPConnection connection,
+                                                            std::shared_ptr<platform::Alert> alert);
+    void performConnectionsSetGmailTransport(const std::string& requestId, const std::string& transport);
+    void performConnectionsRefreshCallLog(const std::string& requestId);
+    void cancelConnectionsFlow(const std::string& requestId, void (ConnectionsSettingsViewModel::*cancel)());
+    void performConnectionsSetIcon(const std::string& requestId, const std::string& connectionId, const std::string& source);
+    void performConnectionsChooseIconFile(const std::string& requestId, const std::string& connectionId);
+    void performConnectionsClearIcon(const std::string& requestId, const std::string& connectionId);
+    boost::asio::awaitable<void> encodeAndSetConnectionIcon(std::string requestId, MCPConnection connection, std::string file);
+    // The local-server requests.
+    using LocalServerAction = std::function<boost::asio::awaitable<void>(ConnectionsSettingsViewModel&, MCPConnection)>;
+    void handleLocalServerIntent(const LocalServerIntent& intent);
+    void runLocalServerAction(const std::string& requestId, const std::string& connectionId, LocalServerAction action);
+    void runLocalServerAction(const std::string& requestId, ConnectionsOperation action);
+    static std::optional<std::string> validateLocalServerRegistration(const LocalServerRegistration& registration,
+                                                                      const std::map<std::string, std::string>& secretValues);
 
     // The memories pane.
     enum class MemoriesPass { collect, summarize, retry };

@@ -81,6 +81,29 @@ TEST(BitmapTests, ScalingAveragesNeighbours)
     EXPECT_FALSE(bitmap->scaled(0, 1));
 }
 
+TEST(BitmapTests, FittingWithinALongestSideKeepsTheAspectAndNeverEnlarges)
+{
+    auto bitmap = Bitmap::make(40, 10, std::vector<Pixel>(400, red));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->scaledWithin(20)->width(), 20);
+    EXPECT_EQ(bitmap->scaledWithin(20)->height(), 5);
+    EXPECT_EQ(bitmap->scaledWithin(100), bitmap);
+    EXPECT_FALSE(bitmap->scaledWithin(0));
+    const auto decoded = Bitmap::decodeUpright(*bitmap->pngImage(), 8);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 8);
+    EXPECT_EQ(decoded->height(), 2);
+}
+
+TEST(BitmapTests, HEICIsKnownByItsBrand)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(Image::fromData("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic"s)->format, ImageFormat::heic);
+    EXPECT_EQ(Image::fromData("\0\0\0\x18" "ftypmif1\0\0\0\0"s)->format, ImageFormat::heic);
+    EXPECT_FALSE(Image::fromData("\0\0\0\x18" "ftypisom\0\0\0\0"s)) << "a video is no image";
+    EXPECT_FALSE(Bitmap::decode("\0\0\0\x18" "ftypheic\0\0\0\0broken"s));
+}
+
 // Bytes that only claim a format are read by that format's decoder alone, and fail cleanly.
 TEST(BitmapTests, BrokenAndUnknownBytesDecodeToNothing)
 {

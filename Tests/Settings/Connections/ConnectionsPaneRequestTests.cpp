@@ -65,6 +65,9 @@ protected:
                                                    R"("registered_at":"r","tools":[]}]})")});
         shell().show();
         drive();
+        // The first loads' changes reach the page as one debounced snapshot.
+        env.fastForwardBy(std::chrono::milliseconds(200));
+        drive();
         events();
     }
 
