@@ -55,7 +55,9 @@ TEST_F(ContactsPane, TheInitCarriesTheStatusWithAMissingDetailAsNull)
 
 TEST_F(ContactsPane, TheBackendDownGivesTheLoadError)
 {
+    // Down: no new connections and none kept from the shell's own loads.
     backend->stopListening();
+    backend->dropConnections();
     ready(contactsBridge);
     drive();
     const auto events = takeEvents(contactsPage);

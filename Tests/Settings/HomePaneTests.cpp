@@ -65,6 +65,7 @@ protected:
     HomePaneBackendDown()
     {
         backend->stopListening();
+        backend->dropConnections();
         shell().show();
     }
 };
