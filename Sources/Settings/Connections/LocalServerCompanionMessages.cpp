@@ -10,7 +10,7 @@ std::optional<std::string> LocalServerCompanionMessages::failure(const MCPConnec
         return std::nullopt;
     const auto& companion = *connection.localServer->companion;
     if (companion.status == "failed") {
-        const auto lastError = trimmingWhiteSpace(companion.lastError.value_or(""));
+        const auto lastError = trimmingWhiteSpace(companion.lastError ? std::string_view(*companion.lastError) : "");
         if (!lastError.empty())
             return std::string(lastError);
         return "The background program for " + connection.friendlyName + " stopped unexpectedly.";

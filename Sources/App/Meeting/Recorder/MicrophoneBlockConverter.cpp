@@ -43,7 +43,8 @@ MicrophoneBlockConverter::Block MicrophoneBlockConverter::blockOf(const std::str
 {
     const std::size_t frames = floats.size() / sizeof(float);
     std::vector<float> samples(frames);
-    std::memcpy(samples.data(), floats.data(), frames * sizeof(float));
+    if (frames > 0)
+        std::memcpy(samples.data(), floats.data(), frames * sizeof(float));
     std::vector<std::int16_t> pcm(frames);
     Block block;
     block.frames = std::uint32_t(frames);
