@@ -74,6 +74,18 @@ void handleMeetingEndEvent(AppDelegate& delegate, const std::string& eventType, 
         recorder->endAutoEndCountdown(bundleID);
 }
 
+// While a launch is pending or a recording runs no prompt is shown; an application's meeting may
+// still become the running recording's automatic-end source.
+bool suppressesDetectedMeeting(StatusBarManager& manager, const DetectedMeetingInfo& meeting)
+{
+    const auto session = manager.windowCoordinator.meetingSessionCoordinator();
+    if (!session->shouldSuppressDetectedMeetingPrompt())
+        return false;
+    if (const auto& recorder = session->viewModel(); recorder && !meeting.calendarEventID)
+        recorder->adoptAutoEndSource(meeting.bundleID);
+    return true;
+}
+
 } // namespace
 
 void AppDelegate::registerMeetingDetectedMiniPanelObserver()
@@ -96,8 +108,8 @@ void AppDelegate::handleMeetingDetectedWSEvent(const std::string& eventType, con
         const auto meeting = DetectedMeetingInfo::fromJSON(json);
         if (!meeting)
             return;
-        // Seam: the meeting session coordinator's prompt suppression (and its automatic-end
-        // adoption) goes here once the coordinator exists; until then every prompt is shown.
+        if (statusBarManager && suppressesDetectedMeeting(*statusBarManager, *meeting))
+            return;
         if (meeting->mode == "auto_start")
             launchDetectedMeeting(*meeting);
         else
@@ -145,12 +157,12 @@ void AppDelegate::launchDetectedMeeting(const DetectedMeetingInfo& meeting)
 {
     if (!statusBarManager)
         return;
-    // Seam: the meeting session coordinator's launch reservation goes here once it exists; until
-    // then every launch goes ahead.
+    auto& windows = statusBarManager->windowCoordinator;
+    if (!windows.meetingSessionCoordinator()->reserveDetectedMeetingLaunch())
+        return;
     tasks_.spawn("detected meeting join", reportPrompt(&api(), meeting.promptKey, true));
     openDetectedMeetingJoinLink(meeting);
-    // Seam: the coordinator's meeting window (armed for the application, or given the calendar
-    // context) opens here once it exists.
+    windows.showLiveTranscriptionWindow(meeting);
     platform::environment().application->activate(true);
 }
 

@@ -1,20 +1,16 @@
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWebView.h"
 
-#include <filesystem>
-
 #include <boost/json/array.hpp>
 
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
-#include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AestheticWebPayload.h"
-#include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
-#include "Support/Windows/WindowDragAreaView.h"
+#include "Support/Windows/MiniPanelWebPage.h"
 
 namespace nuvlo {
 
@@ -59,12 +55,8 @@ std::shared_ptr<MeetingDetectedMiniPanelWebView> MeetingDetectedMiniPanelWebView
 
 std::shared_ptr<MeetingDetectedMiniPanelWebView> MeetingDetectedMiniPanelWebView::make(NuvloWebViewConfigurationFactory::Options options)
 {
-    auto configuration = NuvloWebViewConfigurationFactory::makeConfiguration(options);
-    configuration.userContentController->addUserScript({consoleForwardingScript(), platform::InjectionTime::atDocumentStart, false});
-    auto webView = FirstClickWebView::make({}, std::move(configuration));
-    std::string root = options.trustedAssetRootPath
-                           ? (std::filesystem::path(*options.trustedAssetRootPath) / assetFolderName).string()
-                           : std::string();
+    auto webView = MiniPanelWebPage::makeView(options, consoleForwardingScript());
+    auto root = MiniPanelWebPage::pageRoot(options, assetFolderName);
     std::shared_ptr<MeetingDetectedMiniPanelWebView> host(new MeetingDetectedMiniPanelWebView(std::move(webView), std::move(root)));
     std::weak_ptr<MeetingDetectedMiniPanelWebView> weak = host;
     const auto& view = host->webView();
@@ -77,9 +69,6 @@ std::shared_ptr<MeetingDetectedMiniPanelWebView> MeetingDetectedMiniPanelWebView
         if (auto self = weak.lock())
             self->navigationEnded(result);
     });
-    view->setDrawsBackground(false);
-    view->setUnderPageBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
-    view->setAutoresizing({true, true});
     return host;
 }
 
@@ -93,26 +82,10 @@ const std::shared_ptr<platform::WebView>& MeetingDetectedMiniPanelWebView::webVi
 
 void MeetingDetectedMiniPanelWebView::installDragArea()
 {
-    if (dragArea_)
-        dragArea_->removeFromSuperview();
-    const auto& view = webView();
-    const auto bounds = view->bounds();
-    auto strip = std::make_shared<WindowDragAreaView>(
-        platform::Rect{{0, bounds.size.height - detectedPanelDragHeight}, {bounds.size.width, detectedPanelDragHeight}}, 120, 76);
-    strip->setAutoresizing({true, false});
-    view->addSubview(strip);
-    dragArea_ = std::move(strip);
+    dragArea_ = MiniPanelWebPage::installDragStrip(*webView(), detectedPanelDragHeight, dragArea_);
 }
 
-void MeetingDetectedMiniPanelWebView::loadContent()
-{
-    if (trustedPageRoot_.empty())
-        return;
-    const std::filesystem::path folder(trustedPageRoot_);
-    const auto page = folder / pagePath;
-    if (platform::environment().fileSystem->fileExists(page))
-        webView()->loadFileURL(FileURL::fromPath(page.string()), FileURL::fromPath(folder.string()));
-}
+void MeetingDetectedMiniPanelWebView::loadContent() { MiniPanelWebPage::loadPage(*webView(), trustedPageRoot_, pagePath); }
 
 void MeetingDetectedMiniPanelWebView::sendThemeChanged()
 {

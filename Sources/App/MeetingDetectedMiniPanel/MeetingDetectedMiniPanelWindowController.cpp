@@ -9,7 +9,7 @@
 #include "Platform/Window.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
-#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/MiniPanelWindow.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 
 #include <boost/asio/post.hpp>
@@ -118,21 +118,7 @@ void MeetingDetectedMiniPanelWindowController::pageAction(const std::string& pro
 void MeetingDetectedMiniPanelWindowController::createPanel()
 {
     const platform::Size size{contentSize.width + 2 * chromeInset, contentSize.height + 2 * chromeInset};
-    auto panel = platform::environment().windows->makeWindow(
-        {{0, 0}, size}, {.isPanel = true, .borderless = true, .canBecomeMain = false, .nonactivating = true});
-    panel->setTitle("Meeting/Call Detected");
-    panel->setLevel(platform::WindowLevel::floating);
-    panel->setTraits({.hasShadow = false,
-                      .isOpaque = false,
-                      .movableByBackground = true,
-                      .hidesOnDeactivate = false,
-                      .floatingPanel = true,
-                      .becomesKeyOnlyIfNeeded = true,
-                      .worksWhenModal = true,
-                      .collectionBehavior = {true, true, true, true}});
-    panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
-    if (!BlueprintRevealVisibilityReporter::installedReporter(*panel))
-        BlueprintRevealVisibilityReporter::attach(panel);
+    auto panel = MiniPanelWindow::make(size, "Meeting/Call Detected");
     std::weak_ptr<MeetingDetectedMiniPanelWindowController> weak = weak_from_this();
     panel->setShouldCloseHandler([weak] {
         if (auto self = weak.lock())
@@ -165,21 +151,8 @@ void MeetingDetectedMiniPanelWindowController::createPanel()
 
 void MeetingDetectedMiniPanelWindowController::positionBottomRight()
 {
-    auto& windows = *platform::environment().windows;
-    std::optional<platform::Screen> screen;
-    const auto mouse = windows.mouseLocation();
-    for (const auto& candidate : windows.screens())
-        if (!screen && candidate.frame.contains(mouse))
-            screen = candidate;
-    if (!screen)
-        screen = windows.mainScreen();
-    if (!screen) {
+    if (!MiniPanelWindow::placeBottomRight(*panel_, screenMargin))
         panel_->center();
-        return;
-    }
-    const auto frame = panel_->frame();
-    const auto& visible = screen->visibleFrame;
-    panel_->setFrame({{visible.maxX() - frame.size.width - screenMargin, visible.minY() + screenMargin}, frame.size});
 }
 
 void MeetingDetectedMiniPanelWindowController::resize(double width, double height)

@@ -3,16 +3,14 @@
 #include <fmt/format.h>
 
 #include "App/Transcription/TranscriptionWebView.h"
-#include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AestheticWebPayload.h"
-#include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
-#include "Support/Windows/WindowDragAreaView.h"
+#include "Support/Windows/MiniPanelWebPage.h"
 
 namespace nuvlo {
 
@@ -39,12 +37,8 @@ std::shared_ptr<ScheduledRunMiniPanelWebView> ScheduledRunMiniPanelWebView::make
 
 std::shared_ptr<ScheduledRunMiniPanelWebView> ScheduledRunMiniPanelWebView::make(NuvloWebViewConfigurationFactory::Options options)
 {
-    auto configuration = NuvloWebViewConfigurationFactory::makeConfiguration(options);
-    configuration.userContentController->addUserScript({miniPanelConsoleScript(), platform::InjectionTime::atDocumentStart, false});
-    auto webView = FirstClickWebView::make({}, std::move(configuration));
-    std::string root = options.trustedAssetRootPath
-                           ? (std::filesystem::path(*options.trustedAssetRootPath) / assetFolderName).string()
-                           : std::string();
+    auto webView = MiniPanelWebPage::makeView(options, miniPanelConsoleScript());
+    auto root = MiniPanelWebPage::pageRoot(options, assetFolderName);
     std::shared_ptr<ScheduledRunMiniPanelWebView> host(
         new ScheduledRunMiniPanelWebView(std::move(webView), std::move(options.backendPortProvider), std::move(root)));
     std::weak_ptr<ScheduledRunMiniPanelWebView> weak = host;
@@ -54,9 +48,6 @@ std::shared_ptr<ScheduledRunMiniPanelWebView> ScheduledRunMiniPanelWebView::make
             if (auto self = weak.lock())
                 self->handleScriptMessage(message);
         });
-    view->setDrawsBackground(false);
-    view->setUnderPageBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
-    view->setAutoresizing({true, true});
     return host;
 }
 
@@ -72,26 +63,10 @@ const std::shared_ptr<platform::WebView>& ScheduledRunMiniPanelWebView::webView(
 
 void ScheduledRunMiniPanelWebView::installDragArea()
 {
-    if (dragArea_)
-        dragArea_->removeFromSuperview();
-    const auto& view = webView();
-    const auto bounds = view->bounds();
-    auto strip = std::make_shared<WindowDragAreaView>(
-        platform::Rect{{0, bounds.size.height - miniPanelDragHeight}, {bounds.size.width, miniPanelDragHeight}}, 120, 76);
-    strip->setAutoresizing({true, false});
-    view->addSubview(strip);
-    dragArea_ = std::move(strip);
+    dragArea_ = MiniPanelWebPage::installDragStrip(*webView(), miniPanelDragHeight, dragArea_);
 }
 
-void ScheduledRunMiniPanelWebView::loadContent()
-{
-    if (trustedPageRoot_.empty())
-        return;
-    const std::filesystem::path folder(trustedPageRoot_);
-    const auto page = folder / pagePath;
-    if (platform::environment().fileSystem->fileExists(page))
-        webView()->loadFileURL(FileURL::fromPath(page.string()), FileURL::fromPath(folder.string()));
-}
+void ScheduledRunMiniPanelWebView::loadContent() { MiniPanelWebPage::loadPage(*webView(), trustedPageRoot_, pagePath); }
 
 boost::json::object ScheduledRunMiniPanelWebView::themeRecord() { return AestheticWebPayload::themePayloadWithProcessingRgb(); }
 

@@ -7,7 +7,7 @@
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
-#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+#include "Support/Windows/MiniPanelWindow.h"
 #include "Support/Windows/PanelCommandShortcuts.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
 
@@ -30,21 +30,7 @@ ScheduledRunMiniPanelWindowController::~ScheduledRunMiniPanelWindowController()
 void ScheduledRunMiniPanelWindowController::createPanel()
 {
     const platform::Size size{initialContentSize.width + 2 * chromeInset, initialContentSize.height + 2 * chromeInset};
-    auto panel = platform::environment().windows->makeWindow(
-        {{0, 0}, size}, {.isPanel = true, .borderless = true, .canBecomeMain = false, .nonactivating = true});
-    panel->setTitle("Scheduled Runs");
-    panel->setLevel(platform::WindowLevel::floating);
-    panel->setTraits({.hasShadow = false,
-                      .isOpaque = false,
-                      .movableByBackground = true,
-                      .hidesOnDeactivate = false,
-                      .floatingPanel = true,
-                      .becomesKeyOnlyIfNeeded = true,
-                      .worksWhenModal = true,
-                      .collectionBehavior = {true, true, true, true}});
-    panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
-    if (!BlueprintRevealVisibilityReporter::installedReporter(*panel))
-        BlueprintRevealVisibilityReporter::attach(panel);
+    auto panel = MiniPanelWindow::make(size, "Scheduled Runs");
     std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
     panel->setShouldCloseHandler([weak] {
         if (auto self = weak.lock())
@@ -83,22 +69,7 @@ void ScheduledRunMiniPanelWindowController::createPanel()
     webViewHost_->loadContent();
 }
 
-void ScheduledRunMiniPanelWindowController::positionBottomRight()
-{
-    auto& windows = *platform::environment().windows;
-    std::optional<platform::Screen> screen;
-    const auto mouse = windows.mouseLocation();
-    for (const auto& candidate : windows.screens())
-        if (!screen && candidate.frame.contains(mouse))
-            screen = candidate;
-    if (!screen)
-        screen = windows.mainScreen();
-    if (!screen)
-        return;
-    const auto frame = panel_->frame();
-    const auto& visible = screen->visibleFrame;
-    panel_->setFrame({{visible.maxX() - frame.size.width - 16, visible.minY() + 16}, frame.size});
-}
+void ScheduledRunMiniPanelWindowController::positionBottomRight() { MiniPanelWindow::placeBottomRight(*panel_, 16); }
 
 void ScheduledRunMiniPanelWindowController::orderFrontIfHidden()
 {

@@ -48,14 +48,12 @@ TEST_F(AppDelegatePanelHookTests, AScheduledRunThatStartedShowsItsPanelOnce)
 
 TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExpiresOrARecordingStarts)
 {
-    const auto detected = [](const std::string& key, const std::string& mode) {
-        return boost::json::object{{"event_type", "meeting_detected"}, {"meeting", {{"prompt_key", key}, {"mode", mode}, {"app_name", "Talk"}}}};
+    const auto detected = [](const std::string& key) {
+        return boost::json::object{{"event_type", "meeting_detected"}, {"meeting", {{"prompt_key", key}, {"mode", "prompt"}, {"app_name", "Talk"}}}};
     };
-    post("NuvloMeetingDetectedWSEvent", detected("p0", "auto_start"));
-    EXPECT_FALSE(delegate->meetingDetectedMiniPanelController);
-    post("NuvloMeetingDetectedWSEvent", detected("p1", "prompt"));
-    post("NuvloMeetingDetectedWSEvent", detected("p2", "prompt"));
-    post("NuvloMeetingDetectedWSEvent", detected("p1", "prompt"));
+    post("NuvloMeetingDetectedWSEvent", detected("p1"));
+    post("NuvloMeetingDetectedWSEvent", detected("p2"));
+    post("NuvloMeetingDetectedWSEvent", detected("p1"));
     ASSERT_TRUE(delegate->meetingDetectedMiniPanelController);
     auto& controller = *delegate->meetingDetectedMiniPanelController;
     ASSERT_EQ(controller.meetings.size(), 2u);
@@ -68,7 +66,7 @@ TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExp
     EXPECT_TRUE(controller.meetings.empty());
     EXPECT_FALSE(visible(controller.panel()));
 
-    post("NuvloMeetingDetectedWSEvent", detected("p3", "prompt"));
+    post("NuvloMeetingDetectedWSEvent", detected("p3"));
     EXPECT_TRUE(visible(controller.panel()));
     post("liveTranscriptionRecordingDidStart", {});
     EXPECT_TRUE(controller.meetings.empty());
