@@ -31,11 +31,13 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
     }
     const auto generation = ++startGeneration_;
     startingGeneration_ = generation;
-    auto weak = weak_from_this();
+    // The start runs on this model across its waits: it keeps the model until it has ended, or
+    // a session released meanwhile would be used after it was freed.
+    const auto self = weak_from_this().lock();
     auto run = runStart(generation);
     co_await std::move(run);
-    if (auto self = weak.lock(); self && !self->isRecording.get())
-        self->startEndedWithoutRecording.send();
+    if (!isRecording.get())
+        startEndedWithoutRecording.send();
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t generation)

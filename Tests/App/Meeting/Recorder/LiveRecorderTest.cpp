@@ -46,8 +46,8 @@ LiveRecorderTest::LiveRecorderTest()
         notificationTaps_.push_back(platform->notifications->addObserver(name, [this](const platform::Notification& note) {
             const auto* recording = note.userInfo.if_contains("isRecording");
             notifications_.push_back(note.name + (recording ? (recording->as_bool() ? " true" : " false") : ""));
-            // The sender is the recorder itself.
-            if (recording) {
+            // The sender is the recorder itself (a released one may still be ending its start).
+            if (recording && model_) {
                 EXPECT_EQ(note.sender.lock().get(), static_cast<const void*>(model_.get()));
             }
         }));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ protected:
     void setSystemVersion(int major, int minor);
     // Every file in the folder of the recording's system-audio backups.
     std::vector<std::filesystem::path> systemAudioBackups();
+    // Lets go of the recorder; the next `model()` makes a new one.
+    std::weak_ptr<meeting::LiveTranscriptionViewModel> releaseModel() { return std::exchange(model_, nullptr); }
     // Runs the main executor, virtual time standing, until `done` holds.
     void waitFor(const std::function<bool()>& done);
     std::vector<std::string> warnings() const;

@@ -87,6 +87,20 @@ TEST_F(RecordingLifecycleTests, AStopOrACleanUpWhileTheStartConnectsEndsThatStar
     }
 }
 
+TEST_F(RecordingLifecycleTests, ARecorderLetGoWhileItsStartConnectsLivesUntilThatStartHasEnded)
+{
+    silencePeer();
+    StartedTask<void> start(model().startRecording());
+    waitFor([&] { return peer->connectionCount() == 1u; });
+    // As a session ends: everything cleaned up, then the recorder let go.
+    model().cleanupAllResources();
+    const auto released = releaseModel();
+    EXPECT_FALSE(released.expired()) << "the start still runs on it";
+    env.fastForwardBy(31s);
+    waitFor([&] { return start.done(); });
+    EXPECT_TRUE(released.expired());
+}
+
 TEST_F(RecordingLifecycleTests, ASecondStartWhileTheFirstConnectsDoesNothing)
 {
     LiveTranscriptionPeer::Policy late;
