@@ -235,7 +235,6 @@ TEST_F(MeetingPageTest, EveryRefusalReachesEveryPageWithItsCodeAndMessage)
         {R"({"type":"viewAnalysis","filename":""})", "", ""},
         {R"({"type":"deleteAnalysis","filename":"a.json"})", "", ""},
         {R"({"type":"retryAnalysisModes","filename":"a.json","modes":[]})", "", ""},
-
         {R"({"type":"promoteProposalToTodo","proposalId":""})", "", ""},
         {R"({"type":"openProposalTodo","todoId":""})", "", ""},
         {R"({"type":"exportAnalysis","text":"x"})", "", ""},
