@@ -60,6 +60,8 @@ public:
     void replayRecentFocusRequest(const MeetingPresentationToken& to, runtime::WallTime now);
 
     void publishAnalysisResult(MeetingAnalysisResultDTO result, std::shared_ptr<MeetingActionProposalStore> store);
+    // The result shown last, if any.
+    const std::optional<MeetingAnalysisResultDTO>& lastAnalysisResult() const { return lastAnalysisResult_; }
     void publishValidationError(std::string code, std::string message);
 
     // Selection generation: raised before the first event that shows another selected meeting,

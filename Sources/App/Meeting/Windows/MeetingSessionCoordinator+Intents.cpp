@@ -129,6 +129,22 @@ void MeetingSessionCoordinator::handleWebIntent(MeetingBridgeIntent intent, cons
     case Intent::setAudioSource:
         handleAudioSourceIntent(payload);
         return;
+    case Intent::setPostProcessingModel:
+    case Intent::startPostProcessing:
+        handlePostProcessingIntent(intent, payload);
+        return;
+    case Intent::setAutomation:
+        handleAutomationIntent(payload);
+        return;
+    case Intent::setAnalysisConfiguration:
+        handleAnalysisConfigurationIntent(payload);
+        return;
+    case Intent::startAnalysis:
+    case Intent::viewAnalysis:
+    case Intent::deleteAnalysis:
+    case Intent::retryAnalysisModes:
+        handleAnalysisIntent(intent, payload);
+        return;
     default:
         // The window-level intents are the page host's.
         return;

@@ -110,6 +110,10 @@ private:
     void handleHistoryIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
     void handleMetadataIntent(const boost::json::object& payload);
     void handleAudioSourceIntent(const boost::json::object& payload);
+    void handlePostProcessingIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
+    void handleAutomationIntent(const boost::json::object& payload);
+    void handleAnalysisConfigurationIntent(const boost::json::object& payload);
+    void handleAnalysisIntent(MeetingBridgeIntent intent, const boost::json::object& payload);
     void refuse(const MeetingValidationError& error);
     // Runs `task` on the main thread to its end, neither stored nor awaited.
     void startDetached(boost::asio::awaitable<void> task);

@@ -206,8 +206,35 @@ TEST_F(MeetingPageTest, EveryRefusalReachesEveryPageWithItsCodeAndMessage)
         {R"(FILTERS,"startDate":"2024-02-30"})", "invalid_search_filters", "The meeting search filters were malformed."},
         {R"({"type":"setMeetingSearchFilters","queryMode":"and"})", "invalid_search_filters",
          "The meeting search filters were malformed."},
+        {R"({"type":"setPostProcessingModel","model":"large"})", "invalid_post_processing_model",
+         "That transcript model is not available."},
+        {R"({"type":"startPostProcessing","operation":"both"})", "post_processing_unavailable",
+         "Transcript processing cannot start in the current state."},
+        {R"({"type":"setAutomation","autoRetranscribeOnStop":1})", "invalid_automation",
+         "The automation configuration was malformed."},
+        {R"({"type":"setAutomation","autoAnalyzeModes":["summary","custom"]})", "invalid_automation_mode",
+         "One or more automatic analysis modes are unsupported."},
+        {R"({"type":"setAutomation","autoAnalyzeModes":"summary"})", "invalid_automation_mode",
+         "One or more automatic analysis modes are unsupported."},
+        {R"({"type":"setAutomation","autoAnalyzeModes":[]})", "", ""},
+        {R"({"type":"setAutomation","autoAnalyzeTiming":"during"})", "invalid_analysis_timing",
+         "Automatic analysis timing must be before or after re-transcription."},
+        {R"({"type":"setAnalysisConfiguration","modes":["summary","custom"]})", "", ""},
+        {R"({"type":"setAnalysisConfiguration","modes":["Summary"]})", "invalid_analysis_mode",
+         "One or more analysis modes are unsupported."},
+        {R"({"type":"setAnalysisConfiguration","isExpanded":"yes"})", "invalid_analysis_configuration",
+         "The analysis configuration was malformed."},
+        {R"({"type":"setAnalysisConfiguration","modelId":null})", "invalid_analysis_model",
+         "That analysis model is no longer available."},
+        {R"({"type":"startAnalysis"})", "analysis_unavailable", "Analysis cannot start with the current selection."},
+        {R"({"type":"viewAnalysis","filename":"a.json"})", "analysis_not_found", "That analysis is no longer available."},
+        {R"({"type":"retryAnalysisModes","filename":"a.json","modes":["later"]})", "invalid_retry_modes",
+         "One or more retry modes are unsupported."},
         // Dropped without a word.
         {R"({"type":"copyText"})", "", ""},
+        {R"({"type":"viewAnalysis","filename":""})", "", ""},
+        {R"({"type":"deleteAnalysis","filename":"a.json"})", "", ""},
+        {R"({"type":"retryAnalysisModes","filename":"a.json","modes":[]})", "", ""},
         {R"({"type":"promoteProposalToTodo","proposalId":""})", "", ""},
         {R"({"type":"openProposalTodo","todoId":""})", "", ""},
         {R"({"type":"exportAnalysis","text":"x"})", "", ""},
@@ -240,6 +267,63 @@ TEST_F(MeetingPageTest, EveryRefusalReachesEveryPageWithItsCodeAndMessage)
             EXPECT_EQ(event->at("validationErrorMessage"), message.c_str());
         }
     }
+}
+
+TEST_F(MeetingPageTest, AutomationAndAnalysisSettingsApplyWholeOrNotAtAll)
+{
+    auto page = openPage();
+    ready(page);
+    pageEvents(*page.web);
+    auto& vm = model();
+    intent(page, R"({"type":"setAutomation","autoRetranscribeOnStop":true,"autoAnalyzeTiming":"during"})");
+    EXPECT_FALSE(vm.sessionAutoRetranscribeOnStop.get());
+    intent(page, R"({"type":"setAutomation","autoAnalyzeOnComplete":true,"autoAnalyzeModes":["summary","custom"]})");
+    EXPECT_FALSE(vm.sessionAutoAnalyzeOnComplete.get());
+    EXPECT_EQ(pageRefusals(*page.web), (Events{"invalid_analysis_timing", "invalid_automation_mode"}));
+    intent(page, R"({"type":"setAutomation","autoAnalyzeOnComplete":true,"autoAnalyzeModes":["summary","summary"],
+        "autoAnalyzeCustomInstructions":"","autoAnalyzeTiming":"before"})");
+    EXPECT_TRUE(vm.sessionAutoAnalyzeOnComplete.get());
+    EXPECT_EQ(vm.sessionAutoAnalyzeModes.get(), (std::vector<std::string>{"summary", "summary"}));
+    EXPECT_EQ(vm.sessionAutoAnalyzeTiming.get(), "before");
+    EXPECT_FALSE(vm.sessionAutoRetranscribeOnStop.get());
+
+    ReasoningModelInfoVM offered;
+    offered.id = "local-small";
+    vm.localAnalysisModels.set({offered});
+    intent(page, R"({"type":"setAnalysisConfiguration","modes":["summary","custom","summary"],"modelId":"gone"})");
+    EXPECT_TRUE(vm.selectedAnalysisModes.get().empty());
+    intent(page, R"({"type":"setAnalysisConfiguration","modes":["summary","custom","summary"],"modelId":"local-small",
+        "customInstructions":"Risks only","isExpanded":true})");
+    EXPECT_EQ(vm.selectedAnalysisModes.get(), (std::set<AnalysisMode>{AnalysisMode::summary, AnalysisMode::custom}));
+    EXPECT_EQ(vm.selectedAnalysisModelId.get(), "local-small");
+    EXPECT_EQ(vm.analysisCustomInstructions.get(), "Risks only");
+    EXPECT_TRUE(vm.isAnalysisSectionExpanded.get());
+    // Recording, and then without a transcript.
+    startRecording();
+    intent(page, R"({"type":"startAnalysis"})");
+    EXPECT_EQ(pageRefusals(*page.web), (Events{"invalid_analysis_model", "analysis_unavailable"}));
+
+    vm.availableModels.set({"base", "large"});
+    intent(page, R"({"type":"setPostProcessingModel","model":"large"})");
+    EXPECT_EQ(vm.postProcessingModel.get(), "large");
+    vm.isPostProcessing.set(true);
+    intent(page, R"({"type":"setPostProcessingModel","model":"base"})");
+    EXPECT_EQ(vm.postProcessingModel.get(), "large");
+    EXPECT_EQ(pageRefusals(*page.web), Events{"invalid_post_processing_model"});
+}
+
+TEST_F(MeetingPageTest, ARetryNamesTheResultShownLast)
+{
+    auto page = openPage();
+    ready(page);
+    meeting::MeetingAnalysisResultDTO shown;
+    shown.filename = "b.json";
+    shown.customInstructions = "Risks only";
+    coordinator->bridgePublisher()->publishAnalysisResult(shown, nullptr);
+    pageEvents(*page.web);
+    intent(page, R"({"type":"retryAnalysisModes","filename":"a.json","modes":["summary"]})");
+    intent(page, R"({"type":"retryAnalysisModes","filename":"b.json","modes":["summary","later"]})");
+    EXPECT_EQ(pageRefusals(*page.web), (Events{"stale_analysis", "invalid_retry_modes"}));
 }
 
 TEST_F(MeetingPageTest, RecordingIntentsFollowTheRecordersState)
