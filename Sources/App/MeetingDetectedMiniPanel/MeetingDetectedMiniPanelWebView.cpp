@@ -10,6 +10,7 @@
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
+#include "Support/WebView/PageConsoleForwarder.h"
 #include "Support/Windows/MiniPanelWebPage.h"
 
 namespace nuvlo {
@@ -26,28 +27,6 @@ std::optional<std::string> textOf(const boost::json::object& body, const char* k
 
 } // namespace
 
-const char* MeetingDetectedMiniPanelWebView::consoleForwardingScript()
-{
-    return R"JS((function () {
-  function post(level, text) {
-    try {
-      window.webkit.messageHandlers.meetingDetectedPanelLog.postMessage({ level: level, message: text });
-    } catch (e) {}
-  }
-  ['log', 'error', 'warn'].forEach(function (level) {
-    var original = console[level];
-    console[level] = function () {
-      post(level, Array.prototype.map.call(arguments, function (item) { return String(item); }).join(' '));
-      if (original) { original.apply(console, arguments); }
-    };
-  });
-  window.onerror = function (message, source, line, column) {
-    post('error', 'JS Error: ' + message + ' at ' + source + ':' + line + ':' + column);
-    return false;
-  };
-})();)JS";
-}
-
 std::shared_ptr<MeetingDetectedMiniPanelWebView> MeetingDetectedMiniPanelWebView::make()
 {
     return make(WebViewBackendAccess::defaultOptions());
@@ -55,7 +34,7 @@ std::shared_ptr<MeetingDetectedMiniPanelWebView> MeetingDetectedMiniPanelWebView
 
 std::shared_ptr<MeetingDetectedMiniPanelWebView> MeetingDetectedMiniPanelWebView::make(NuvloWebViewConfigurationFactory::Options options)
 {
-    auto webView = MiniPanelWebPage::makeView(options, consoleForwardingScript());
+    auto webView = MiniPanelWebPage::makeView(options, PageConsoleForwarder::script(logHandlerName));
     auto root = MiniPanelWebPage::pageRoot(options, assetFolderName);
     std::shared_ptr<MeetingDetectedMiniPanelWebView> host(new MeetingDetectedMiniPanelWebView(std::move(webView), std::move(root)));
     std::weak_ptr<MeetingDetectedMiniPanelWebView> weak = host;

@@ -35,8 +35,6 @@ public:
 
     static std::shared_ptr<MeetingDetectedMiniPanelWebView> make(NuvloWebViewConfigurationFactory::Options options);
     static std::shared_ptr<MeetingDetectedMiniPanelWebView> make();
-    // Posts console output and uncaught errors to the log handler as {"level", "message"}.
-    static const char* consoleForwardingScript();
 
     const std::shared_ptr<platform::WebView>& webView() const;
 
