@@ -7,13 +7,16 @@
 
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/FilePanels.h"
 #include "Platform/JSON/EncodingError.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
 #include "Support/UUIDText.h"
 #include "Support/WebView/BundledPageHost.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
+#include "Support/Windows/FilePanelPresentation.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo::meeting {
@@ -147,6 +150,30 @@ void MeetingAssistantWebView::sendCompanionPaths(std::vector<std::string> paths,
     callPage("window.nuvloMeetingAssistant?.onFilesDropped", boost::json::object{{"paths", kept}, {"source", source}});
 }
 
+void MeetingAssistantWebView::presentCompanionFolderPicker()
+{
+    auto panel = platform::environment().filePanels->makeOpenPanel();
+    FilePanelPresentation::applyNuvloThemedAppearance(*panel);
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(true);
+    panel->setPrompt("Use as Context");
+    panel->setMessage("Choose folders or files the Companion may search during this meeting. They are only read, never changed.");
+    std::weak_ptr<MeetingAssistantWebView> weak = weak_from_this();
+    std::weak_ptr<platform::OpenPanel> weakPanel = panel;
+    FilePanelPresentation::beginAboveFloatingWindows(*panel, [weak, weakPanel](platform::ModalResponse response) {
+        auto self = weak.lock();
+        auto shown = weakPanel.lock();
+        if (!self || !shown || response != platform::modalResponseOK)
+            return;
+        std::vector<std::string> paths;
+        for (const auto& url : shown->urls())
+            if (auto path = FileURL::path(url))
+                paths.push_back(std::move(*path));
+        self->sendCompanionPaths(std::move(paths), "picker");
+    });
+}
+
 void MeetingAssistantWebView::callPage(const char* function, boost::json::value event)
 {
     callNuvloEventHandler(webView(), function, std::move(event));
@@ -200,7 +227,7 @@ void MeetingAssistantWebView::handleMessage(const boost::json::value& body)
             updateDragAreaHeight(*height);
         return;
     case MeetingBridgeIntent::pickCompanionFolder:
-        // The folder picker: shown here once the open panel carries its message.
+        presentCompanionFolderPicker();
         return;
     case MeetingBridgeIntent::openExternalUrl:
         if (const auto* url = message.if_contains("url"); url && url->is_string() && isWebOrMailLink(std::string(url->get_string()))

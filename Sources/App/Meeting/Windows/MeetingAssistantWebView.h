@@ -75,6 +75,8 @@ public:
     void publishMeter(const MeetingMeterPayload& payload);
     // Empty paths are left out; nothing is sent when none is left.
     void sendCompanionPaths(std::vector<std::string> paths, const std::string& source);
+    // Files and folders the user lends the companion, sent with the source "picker".
+    void presentCompanionFolderPicker();
     // No message, drop or navigation is acted on after.
     void tearDown();
 

@@ -5,6 +5,7 @@
 #include "App/Meeting/Bridge/MeetingActionProposalDTOBuilder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingAssistantEmbeddedHost.h"
+#include "App/Meeting/Windows/MeetingCompanionWebWindowController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "Platform/Application.h"
 #include "Platform/PlatformEnvironment.h"
@@ -280,10 +281,39 @@ MeetingSessionCoordinator::FocusWindowRaiser& MeetingSessionCoordinator::focusWi
                 return;
             if (target == MeetingFocusTarget::transcript)
                 self->showWebMeeting();
-            else
-                self->ensureSession(); // Companion window: opened here once it lands.
+            else {
+                self->ensureSession();
+                self->companionWindowController().show();
+            }
         };
     return *focusWindowRaiser_;
+}
+
+MeetingCompanionWebWindowController& MeetingSessionCoordinator::companionWindowController()
+{
+    if (companionWindow_)
+        return *companionWindow_;
+    companionWindow_ = MeetingCompanionWebWindowController::make(shared_from_this());
+    const auto weak = weak_from_this();
+    companionWindow_->onReady = [weak] {
+        if (auto self = weak.lock())
+            self->setCompanionWindowOpen(true);
+    };
+    companionWindow_->onClosed = [weak] {
+        if (auto self = weak.lock()) {
+            self->companionWindow_.reset();
+            self->setCompanionWindowOpen(false);
+        }
+    };
+    return *companionWindow_;
+}
+
+void MeetingSessionCoordinator::setCompanionWindowOpen(bool open)
+{
+    isCompanionWindowOpen_ = open;
+    // Only a change reaches the pages.
+    if (bridgePublisher_)
+        bridgePublisher_->setCompanionWindowOpen(open);
 }
 
 } // namespace nuvlo::meeting

@@ -31,6 +31,7 @@ class Window;
 namespace nuvlo::meeting {
 
 class LiveTranscriptionViewModel;
+class MeetingCompanionWebWindowController;
 struct MeetingValidationError;
 
 class MeetingSessionCoordinator : public std::enable_shared_from_this<MeetingSessionCoordinator> {
@@ -92,8 +93,14 @@ public:
 
     // Raises the window that shows the target, then tells every page.
     void deliverFocusRequest(const MeetingFocusRequest& request);
-    // Replaceable; by default shows the meeting for the transcript.
+    // Replaceable; by default shows the meeting for the transcript, the companion window for a
+    // companion item.
     FocusWindowRaiser& focusWindowRaiser();
+
+    // Made on first use and let go when its window closes; every page learns whether it is open.
+    MeetingCompanionWebWindowController& companionWindowController();
+    // Its page has reported ready and its window has not closed since.
+    bool isCompanionWindowOpen() const { return isCompanionWindowOpen_; }
 
     // Every result handed over, in order; the store of the last one.
     const std::vector<MeetingAnalysisResultDTO>& shownResults() const { return shownResults_; }
@@ -119,6 +126,7 @@ private:
     void startDetached(boost::asio::awaitable<void> task);
 
     void followLaunchReservation();
+    void setCompanionWindowOpen(bool open);
     void startSessionInitialization();
     void endSession();
 
@@ -129,6 +137,7 @@ private:
     std::set<MeetingPresentationToken> presentations_;
     std::shared_ptr<MeetingBridgePublisher> bridgePublisher_;
     bool isCompanionWindowOpen_ = false;
+    std::shared_ptr<MeetingCompanionWebWindowController> companionWindow_;
     // Set when the session ends; the loading task looks at it between its steps.
     std::shared_ptr<bool> initializationCancelled_;
     bool detectedMeetingLaunchPending_ = false;
