@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "App/ArtifactPreviews/PreviewConsoleForwarder.h"
+#include "App/Meeting/Windows/MeetingAssistantWebView.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Security/BackendCredentialStore.h"
@@ -288,6 +289,24 @@ TEST_F(PageScriptsInChromium, PageEffectsOfTheInjectedScripts)
                           json::object{{"visible", false}, {"blueprintReveal", true}});
     harness.waitUntil([&] { return webView->pendingEvaluations().empty(); }, "the native calls");
     EXPECT_EQ(tab->evaluate("JSON.stringify(window.calls)"), R"([["a\"b",2],{"visible":false,"blueprintReveal":true}])");
+}
+
+TEST_F(PageScriptsInChromium, TheBoardsMeetingPageIsMarkedEmbeddedAndRevealsNoBlueprint)
+{
+    using meeting::MeetingAssistantWebView;
+    struct Case {
+        bool embedded;
+        json::value mark;
+        bool reveal;
+    };
+    // The configuration asks for the reveal; only the board's copy turns it off.
+    for (const auto& c : std::vector<Case>{{true, "true", false}, {false, "undefined", true}}) {
+        const auto meetingPage = MeetingAssistantWebView::make({MeetingAssistantWebView::meetingEntry, c.embedded}, options());
+        ChromiumPage tab(harness, platform.webViews->webViews().back());
+        tab.load(page("Resources/MeetingAssistantWebAssets/src/entries/meeting-assistant.html"));
+        EXPECT_EQ(tab.evaluate("String(document.documentElement.dataset.meetingAssistantEmbedded)"), c.mark) << c.embedded;
+        EXPECT_EQ(tab.evaluate("window.nuvloBlueprintReveal"), c.reveal) << c.embedded;
+    }
 }
 
 TEST_F(PageScriptsInChromium, ThePageConsoleForwarderPostsLevelsAndUncaughtErrorsToItsHandler)

@@ -16,14 +16,14 @@
 namespace nuvlo::meeting {
 
 std::shared_ptr<MeetingCompanionWebWindowController> MeetingCompanionWebWindowController::make(
-    std::shared_ptr<MeetingSessionCoordinator> coordinator)
+    std::weak_ptr<MeetingSessionCoordinator> coordinator)
 {
     return std::shared_ptr<MeetingCompanionWebWindowController>(
         new MeetingCompanionWebWindowController(std::move(coordinator)));
 }
 
 MeetingCompanionWebWindowController::MeetingCompanionWebWindowController(
-    std::shared_ptr<MeetingSessionCoordinator> coordinator)
+    std::weak_ptr<MeetingSessionCoordinator> coordinator)
     : coordinator_(std::move(coordinator))
 {
 }
@@ -41,11 +41,14 @@ void MeetingCompanionWebWindowController::show()
         raise();
         return;
     }
+    auto coordinator = coordinator_.lock();
+    if (!coordinator)
+        return;
     makeWindow();
     page_ = MeetingAssistantWebView::make({MeetingAssistantWebView::companionEntry, false},
                                           WebViewBackendAccess::defaultOptions());
     page_->installDragArea(dragAreaHeight, dragAreaLeadingWidth, dragAreaTrailingWidth);
-    connectPage();
+    connectPage(std::move(coordinator));
     const auto& view = page_->webView();
     const auto content = window_->contentView();
     view->setFrame(content ? content->bounds() : platform::Rect{{0, 0}, initialContentSize});
@@ -78,7 +81,7 @@ void MeetingCompanionWebWindowController::makeWindow()
     });
 }
 
-void MeetingCompanionWebWindowController::connectPage()
+void MeetingCompanionWebWindowController::connectPage(std::shared_ptr<MeetingSessionCoordinator> coordinator)
 {
     std::weak_ptr<MeetingCompanionWebWindowController> weak = weak_from_this();
     page_->onClose = [weak] {
@@ -94,7 +97,7 @@ void MeetingCompanionWebWindowController::connectPage()
             self->applyCollapse(collapsed);
     };
     // The companion page's pane extent is the standalone window's concern; here it does nothing.
-    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator_, page_, [weak] {
+    attachment_ = std::make_unique<MeetingPageAttachment>(std::move(coordinator), page_, [weak] {
         if (auto self = weak.lock(); self && self->onReady)
             self->onReady();
     });

@@ -1,7 +1,9 @@
 // The "Rirezuduz Ididevodi" window: a narrow floating panel showing the meeting's companion page,
 // attached to the session like every meeting page. Its owner learns from `onReady` each time the
 // page reports ready and from `onClosed`, called last, when the window has closed; a later show()
-// after that is the owner's to make on a new controller. Main thread only.
+// after that is the owner's to make on a new controller. The session is known weakly: the page's
+// attachment holds it while the window shows, and a controller never shown holds nothing. Main
+// thread only.
 #pragma once
 
 #include <functional>
@@ -34,13 +36,14 @@ public:
     static constexpr double dragAreaLeadingWidth = 90;
     static constexpr double dragAreaTrailingWidth = 76;
 
-    static std::shared_ptr<MeetingCompanionWebWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);
+    static std::shared_ptr<MeetingCompanionWebWindowController> make(std::weak_ptr<MeetingSessionCoordinator> coordinator);
     ~MeetingCompanionWebWindowController();
 
     std::function<void()> onReady;
     std::function<void()> onClosed;
 
-    // Makes the window and attaches its page the first time; afterwards only raises it.
+    // Makes the window and attaches its page the first time; afterwards only raises it. Nothing
+    // without the session's owner.
     void show();
 
     // None until shown and after the window has closed.
@@ -49,15 +52,15 @@ public:
     bool isCollapsed() const;
 
 private:
-    explicit MeetingCompanionWebWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator);
+    explicit MeetingCompanionWebWindowController(std::weak_ptr<MeetingSessionCoordinator> coordinator);
 
     void makeWindow();
-    void connectPage();
+    void connectPage(std::shared_ptr<MeetingSessionCoordinator> coordinator);
     void raise();
     void applyCollapse(bool collapsed);
     void windowWillClose();
 
-    std::shared_ptr<MeetingSessionCoordinator> coordinator_;
+    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<MeetingAssistantWebView> page_;
     std::unique_ptr<MeetingPageAttachment> attachment_;

@@ -273,7 +273,7 @@ void MeetingSessionCoordinator::handleCompanionIntent(MeetingBridgeIntent intent
                                           Errors::companionAssistantSessionInvalid.message);
         AssistantSessionWindowController::showFromSetupAssistant(request->instruction, request->contextText,
                                                                  CompanionAssistantSessionRequest::applicationName,
-                                                                 std::nullopt, {}, {});
+                                                                 std::nullopt, {}, {}, stores_.client);
         return;
     }
     case Intent::openAppSettings:

@@ -40,7 +40,8 @@ public:
     using FocusWindowRaiser = std::function<void(MeetingFocusTarget)>;
 
     // The session's view model comes from `makeViewModel`, once per session, and is loaded by
-    // `operations` (none run when they are empty); the proposal stores work through `stores`.
+    // `operations` (none run when they are empty); the proposal stores, and the writing assistant
+    // a companion suggestion opens, work through `stores`.
     static std::shared_ptr<MeetingSessionCoordinator> make(ViewModelFactory makeViewModel,
                                                            MeetingActionProposalStore::Dependencies stores = {},
                                                            MeetingSessionInitializationOperations operations = {});
