@@ -160,17 +160,9 @@ void MeetingAssistantWebView::presentCompanionFolderPicker()
     panel->setPrompt("Use as Context");
     panel->setMessage("Choose folders or files the Companion may search during this meeting. They are only read, never changed.");
     std::weak_ptr<MeetingAssistantWebView> weak = weak_from_this();
-    std::weak_ptr<platform::OpenPanel> weakPanel = panel;
-    FilePanelPresentation::beginAboveFloatingWindows(*panel, [weak, weakPanel](platform::ModalResponse response) {
-        auto self = weak.lock();
-        auto shown = weakPanel.lock();
-        if (!self || !shown || response != platform::modalResponseOK)
-            return;
-        std::vector<std::string> paths;
-        for (const auto& url : shown->urls())
-            if (auto path = FileURL::path(url))
-                paths.push_back(std::move(*path));
-        self->sendCompanionPaths(std::move(paths), "picker");
+    FilePanelPresentation::beginChoosingPaths(panel, [weak](std::vector<std::string> paths) {
+        if (auto self = weak.lock())
+            self->sendCompanionPaths(std::move(paths), "picker");
     });
 }
 
