@@ -6,8 +6,8 @@
 #include <boost/url/parse.hpp>
 
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
-#include "Platform/JSON/Coding.h"
 #include "Platform/FilePanels.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
