@@ -16,19 +16,24 @@
 namespace nuvlo::meeting {
 
 std::shared_ptr<MeetingCompanionWebWindowController> MeetingCompanionWebWindowController::make(
-    std::weak_ptr<MeetingSessionCoordinator> coordinator)
+    std::shared_ptr<MeetingSessionCoordinator> coordinator)
 {
     return std::shared_ptr<MeetingCompanionWebWindowController>(
         new MeetingCompanionWebWindowController(std::move(coordinator)));
 }
 
 MeetingCompanionWebWindowController::MeetingCompanionWebWindowController(
-    std::weak_ptr<MeetingSessionCoordinator> coordinator)
-    : coordinator_(std::move(coordinator))
+    std::shared_ptr<MeetingSessionCoordinator> coordinator)
+    : coordinator_(coordinator)
 {
 }
 
-MeetingCompanionWebWindowController::~MeetingCompanionWebWindowController() = default;
+MeetingCompanionWebWindowController::~MeetingCompanionWebWindowController()
+{
+    windowEvents_ = {};
+    if (window_)
+        window_->close();
+}
 
 bool MeetingCompanionWebWindowController::isCollapsed() const
 {

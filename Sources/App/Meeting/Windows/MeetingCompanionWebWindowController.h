@@ -1,9 +1,8 @@
 // The "Rirezuduz Ididevodi" window: a narrow floating panel showing the meeting's companion page,
 // attached to the session like every meeting page. Its owner learns from `onReady` each time the
 // page reports ready and from `onClosed`, called last, when the window has closed; a later show()
-// after that is the owner's to make on a new controller. The session is known weakly: the page's
-// attachment holds it while the window shows, and a controller never shown holds nothing. Main
-// thread only.
+// after that is the owner's to make on a new controller. It knows the coordinator weakly; a window
+// still open when its controller goes closes with it. Main thread only.
 #pragma once
 
 #include <functional>
@@ -36,7 +35,7 @@ public:
     static constexpr double dragAreaLeadingWidth = 90;
     static constexpr double dragAreaTrailingWidth = 76;
 
-    static std::shared_ptr<MeetingCompanionWebWindowController> make(std::weak_ptr<MeetingSessionCoordinator> coordinator);
+    static std::shared_ptr<MeetingCompanionWebWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);
     ~MeetingCompanionWebWindowController();
 
     std::function<void()> onReady;
@@ -52,7 +51,7 @@ public:
     bool isCollapsed() const;
 
 private:
-    explicit MeetingCompanionWebWindowController(std::weak_ptr<MeetingSessionCoordinator> coordinator);
+    explicit MeetingCompanionWebWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator);
 
     void makeWindow();
     void connectPage(std::shared_ptr<MeetingSessionCoordinator> coordinator);

@@ -293,7 +293,7 @@ MeetingCompanionWebWindowController& MeetingSessionCoordinator::companionWindowC
 {
     if (companionWindow_)
         return *companionWindow_;
-    companionWindow_ = MeetingCompanionWebWindowController::make(weak_from_this());
+    companionWindow_ = MeetingCompanionWebWindowController::make(shared_from_this());
     const auto weak = weak_from_this();
     companionWindow_->onReady = [weak] {
         if (auto self = weak.lock())
