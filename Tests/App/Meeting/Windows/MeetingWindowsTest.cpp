@@ -30,6 +30,9 @@ MeetingWindowsTest::~MeetingWindowsTest()
 {
     if (historyGate)
         historyGate->finish();
+    // An open standalone window holds the coordinator.
+    if (const auto window = coordinator->standaloneWindow())
+        window->close();
     coordinator.reset();
     env.runUntilIdle();
     MeetingPresentationCoordinator::shared().isStandaloneVisible = false;
