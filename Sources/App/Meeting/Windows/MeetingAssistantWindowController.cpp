@@ -24,7 +24,12 @@ namespace nuvlo::meeting {
 
 namespace {
 
-using Layout = LiveTranscriptionLayoutPolicy;
+using StandaloneLayout = LiveTranscriptionLayoutPolicy;
+
+double baseMinimumWidth(bool sidebarCollapsed)
+{
+    return sidebarCollapsed ? StandaloneLayout::minimumWidthSidebarCollapsed : StandaloneLayout::minimumWidthWithSidebar;
+}
 
 // Every assignment tells the board, which embeds or drops its copy of the page.
 void announceStandaloneVisible(bool visible)
@@ -81,7 +86,12 @@ MeetingAssistantWindowController::MeetingAssistantWindowController(std::shared_p
 {
 }
 
-MeetingAssistantWindowController::~MeetingAssistantWindowController() = default;
+MeetingAssistantWindowController::~MeetingAssistantWindowController()
+{
+    windowEvents_ = {};
+    if (panel_)
+        panel_->close();
+}
 
 bool MeetingAssistantWindowController::isCollapsed() const
 {
@@ -96,6 +106,9 @@ void MeetingAssistantWindowController::show()
         panel_->makeKeyAndOrderFront();
         return;
     }
+    const auto coordinator = coordinator_.lock();
+    if (!coordinator)
+        return;
     makePanel();
     applySidebarMinimumSize(sidebarCollapsed());
     page_ = MeetingAssistantWebView::make({MeetingAssistantWebView::meetingEntry, false},
@@ -106,10 +119,10 @@ void MeetingAssistantWindowController::show()
     page_->installDragArea(dragStripHeight, dragStripLeadingWidth, dragStripTrailingWidth);
     connectPage();
     // Attaching makes the session when there is none; the page asks for its snapshot when ready.
-    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator_, page_);
+    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator, page_);
     // This first refresh reaches a page not yet loaded; its ready message gets the data.
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
-    followSidebar();
+    followSidebar(*coordinator);
     panel_->addWebView(view);
     WebKitWindowChromeAppearance::apply(panel_);
     panel_->center();
@@ -164,9 +177,9 @@ void MeetingAssistantWindowController::connectPage()
     };
 }
 
-void MeetingAssistantWindowController::followSidebar()
+void MeetingAssistantWindowController::followSidebar(const MeetingSessionCoordinator& coordinator)
 {
-    const auto& model = coordinator_->viewModel();
+    const auto& model = coordinator.viewModel();
     if (!model)
         return;
     std::weak_ptr<MeetingAssistantWindowController> weak = weak_from_this();
@@ -178,20 +191,21 @@ void MeetingAssistantWindowController::followSidebar()
 
 void MeetingAssistantWindowController::refreshAppearance()
 {
-    if (attachment_ && coordinator_->bridgePublisher())
-        coordinator_->bridgePublisher()->sendSnapshot(attachment_->token());
+    const auto coordinator = coordinator_.lock();
+    if (attachment_ && coordinator && coordinator->bridgePublisher())
+        coordinator->bridgePublisher()->sendSnapshot(attachment_->token());
 }
 
 bool MeetingAssistantWindowController::sidebarCollapsed() const
 {
-    const auto& model = coordinator_->viewModel();
+    const auto coordinator = coordinator_.lock();
+    const auto model = coordinator ? coordinator->viewModel() : nullptr;
     return model && model->isSidebarCollapsed.get();
 }
 
 double MeetingAssistantWindowController::minimumWidth(bool sidebarCollapsed) const
 {
-    return (sidebarCollapsed ? Layout::minimumWidthSidebarCollapsed : Layout::minimumWidthWithSidebar)
-           + std::max(0.0, companionGrowth_);
+    return baseMinimumWidth(sidebarCollapsed) + std::max(0.0, companionGrowth_);
 }
 
 void MeetingAssistantWindowController::applyCollapse(bool collapsed)
@@ -211,9 +225,8 @@ void MeetingAssistantWindowController::applyCompanionPaneExtent(double extent)
         return;
     const double previous = companionGrowth_;
     const bool sidebar = sidebarCollapsed();
-    const double base = sidebar ? Layout::minimumWidthSidebarCollapsed : Layout::minimumWidthWithSidebar;
     const auto frame = panel_->frame();
-    const auto target = companionFrame(frame, usableFrame(*panel_), extent - previous, base);
+    const auto target = companionFrame(frame, usableFrame(*panel_), extent - previous, baseMinimumWidth(sidebar));
     const double targetGrowth = std::max(0.0, previous + target.size.width - frame.size.width);
     if (target == frame) {
         companionGrowth_ = targetGrowth;
@@ -239,7 +252,7 @@ void MeetingAssistantWindowController::applySidebarMinimumSize(bool sidebarColla
         return;
     const double width = minimumWidth(sidebarCollapsed);
     auto limits = panel_->sizeLimits();
-    limits.minSize = {width, Layout::minimumHeight};
+    limits.minSize = {width, StandaloneLayout::minimumHeight};
     limits.contentMinSize = limits.minSize;
     panel_->setSizeLimits(limits);
     const auto frame = panel_->frame();
@@ -251,7 +264,8 @@ platform::Size MeetingAssistantWindowController::windowWillResize(platform::Size
 {
     if (isCollapsed())
         return proposed;
-    const auto size = Layout::constrainedExpandedSize({proposed.width, proposed.height}, sidebarCollapsed(), companionGrowth_);
+    const auto size =
+        StandaloneLayout::constrainedExpandedSize({proposed.width, proposed.height}, sidebarCollapsed(), companionGrowth_);
     return {size.width, size.height};
 }
 

@@ -2,8 +2,9 @@
 // page, attached to the session from show() until it closes. While it is showing the board keeps
 // no copy of the page. It collapses to a strip and back, keeps its minimum width in step with the
 // page's history sidebar, widens itself (animated) for the page's companion pane, holds a user
-// resize at that minimum, and resends a full snapshot when the appearance changes. Made by the
-// coordinator, which drops it once it has closed. Main thread only.
+// resize at that minimum, and resends a full snapshot when the appearance changes. Made and kept
+// by the coordinator, which it knows weakly, and dropped once it has closed; a window still open
+// when its controller goes closes with it. Main thread only.
 #pragma once
 
 #include <functional>
@@ -40,7 +41,7 @@ public:
     static constexpr double collapsedDragStripTrailingWidth = 128;
     static constexpr runtime::Duration companionResizeDuration = std::chrono::milliseconds(400);
 
-    // Holds the coordinator until it is released; nothing is shown yet.
+    // Nothing is shown yet.
     static std::shared_ptr<MeetingAssistantWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);
     ~MeetingAssistantWindowController() override;
 
@@ -64,7 +65,7 @@ private:
 
     void makePanel();
     void connectPage();
-    void followSidebar();
+    void followSidebar(const MeetingSessionCoordinator& coordinator);
     bool sidebarCollapsed() const;
     double minimumWidth(bool sidebarCollapsed) const;
     void applyCollapse(bool collapsed);
@@ -73,7 +74,7 @@ private:
     platform::Size windowWillResize(platform::Size proposed) const;
     void teardown();
 
-    std::shared_ptr<MeetingSessionCoordinator> coordinator_;
+    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
     std::shared_ptr<platform::Window> panel_;
     std::shared_ptr<MeetingAssistantWebView> page_;
     std::unique_ptr<MeetingPageAttachment> attachment_;

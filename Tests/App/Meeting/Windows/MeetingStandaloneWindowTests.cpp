@@ -110,6 +110,16 @@ TEST_F(MeetingStandaloneWindowTest, ShowingMakesOneFloatingPanelThatCountsAsVisi
     EXPECT_EQ(coordinator->presentations().size(), 1u);
 }
 
+TEST_F(MeetingStandaloneWindowTest, ACoordinatorLetGoWithItsWindowOpenIsFreedAndTheWindowClosesWithIt)
+{
+    open();
+    const auto window = coordinator->standaloneWindow();
+    const std::weak_ptr<meeting::MeetingSessionCoordinator> released = coordinator;
+    coordinator.reset();
+    EXPECT_FALSE(released.lock());
+    EXPECT_TRUE(window->isClosed());
+}
+
 TEST_F(MeetingStandaloneWindowTest, TheCompanionPaneWidensTheWindowOverFourTenthsOfASecondWithinTheVisibleFrame)
 {
     struct Case {

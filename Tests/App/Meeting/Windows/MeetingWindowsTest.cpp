@@ -30,8 +30,8 @@ MeetingWindowsTest::~MeetingWindowsTest()
 {
     if (historyGate)
         historyGate->finish();
-    // An open standalone window holds the coordinator.
-    if (const auto window = coordinator->standaloneWindow())
+    // The session ends as the user would end it.
+    if (const auto window = coordinator ? coordinator->standaloneWindow() : nullptr)
         window->close();
     coordinator.reset();
     env.runUntilIdle();
