@@ -23,6 +23,9 @@ using meeting::MeetingAssistantWindowController;
 
 class MeetingStandaloneWindowTest : public MeetingWindowsTest {
 protected:
+    static constexpr runtime::Duration companionAnimation = std::chrono::milliseconds(400);
+    static constexpr runtime::Duration halfTheAnimation = companionAnimation / 2;
+
     MeetingStandaloneWindowTest() { writeMeetingPage(MeetingAssistantWebView::meetingEntry); }
 
     MeetingAssistantWindowController& open()
@@ -56,6 +59,17 @@ protected:
     }
 
     void askForCompanionExtent(double width) { post({{"type", "setCompanionPaneExtent"}, {"width", width}}); }
+    // Left edge at 100, then widened by 320 for the companion pane to its end.
+    MeetingAssistantWindowController& openWidenedForTheCompanion()
+    {
+        auto& window = open();
+        placeAt(100);
+        askForCompanionExtent(320);
+        env.fastForwardBy(companionAnimation);
+        env.runUntilIdle();
+        return window;
+    }
+
     void collapseSidebar(bool collapsed) { post({{"type", "setSidebarCollapsed"}, {"collapsed", collapsed}}); }
 
     // Whether the drag strip takes a point 100 points from its trailing end.
@@ -143,10 +157,10 @@ TEST_F(MeetingStandaloneWindowTest, TheCompanionPaneWidensTheWindowOverFourTenth
         askForCompanionExtent(c.extent);
         EXPECT_TRUE(panel().isAnimatingFrame());
         EXPECT_EQ(minimumWidth(), 826) << "the minimum waits for the animation";
-        env.fastForwardBy(std::chrono::milliseconds(200));
+        env.fastForwardBy(halfTheAnimation);
         EXPECT_GT(panel().frame().size.width, 920);
         EXPECT_LT(panel().frame().size.width, c.frame.size.width);
-        env.fastForwardBy(std::chrono::milliseconds(200));
+        env.fastForwardBy(halfTheAnimation);
         env.runUntilIdle();
         EXPECT_FALSE(panel().isAnimatingFrame());
         EXPECT_EQ(panel().frame(), (platform::Rect{{c.frame.origin.x, y}, c.frame.size}));
@@ -158,20 +172,16 @@ TEST_F(MeetingStandaloneWindowTest, TheCompanionPaneWidensTheWindowOverFourTenth
 
 TEST_F(MeetingStandaloneWindowTest, AClosedCompanionPaneNarrowsTheWindowBackWithTheMinimumAtItsBase)
 {
-    auto& window = open();
-    placeAt(100);
-    askForCompanionExtent(320);
-    env.fastForwardBy(std::chrono::milliseconds(400));
-    env.runUntilIdle();
+    auto& window = openWidenedForTheCompanion();
     ASSERT_EQ(panel().frame().size.width, 1240);
 
     askForCompanionExtent(0);
     EXPECT_EQ(window.companionGrowth(), 0);
     EXPECT_EQ(minimumWidth(), 826);
-    env.fastForwardBy(std::chrono::milliseconds(200));
+    env.fastForwardBy(halfTheAnimation);
     EXPECT_LT(panel().frame().size.width, 1240);
     EXPECT_EQ(minimumWidth(), 826);
-    env.fastForwardBy(std::chrono::milliseconds(200));
+    env.fastForwardBy(halfTheAnimation);
     env.runUntilIdle();
     EXPECT_EQ(panel().frame().size.width, 920);
     EXPECT_EQ(window.companionGrowth(), 0);
@@ -185,11 +195,7 @@ TEST_F(MeetingStandaloneWindowTest, AClosedCompanionPaneNarrowsTheWindowBackWith
 
 TEST_F(MeetingStandaloneWindowTest, TheSidebarMovesTheMinimumAndAUserResizeIsHeldAtIt)
 {
-    auto& window = open();
-    placeAt(100);
-    askForCompanionExtent(320);
-    env.fastForwardBy(std::chrono::milliseconds(400));
-    env.runUntilIdle();
+    auto& window = openWidenedForTheCompanion();
 
     // Collapsed: the minimum drops to 480 + growth; the window keeps its width.
     collapseSidebar(true);
@@ -224,7 +230,7 @@ TEST_F(MeetingStandaloneWindowTest, TheSidebarMovesTheMinimumAndAUserResizeIsHel
     EXPECT_FALSE(window.isCollapsed());
     EXPECT_TRUE(trailingEndDrags(window));
     askForCompanionExtent(0);
-    env.fastForwardBy(std::chrono::milliseconds(400));
+    env.fastForwardBy(companionAnimation);
     env.runUntilIdle();
     EXPECT_EQ(window.companionGrowth(), 0);
 }
