@@ -73,7 +73,6 @@ public:
     // Shows the meeting and records at once for a calendar meeting with no application to arm.
     void showWithCalendarContext(const DetectedMeetingInfo& info);
 
-    // Made on first use; dropped once its window closes, so the next show opens a new one.
     MeetingAnalysisWebWindowController& analysisWindowController();
     // Makes one proposal store for the result's suggested actions, refreshes their linked work in
     // a task of its own and opens or updates the analysis window.
