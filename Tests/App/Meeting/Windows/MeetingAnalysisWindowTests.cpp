@@ -145,6 +145,16 @@ TEST_F(MeetingAnalysisWindowTest, ClosingDetachesAndTheNextShowOpensAFreshWindow
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->at("revision"), 0);
     EXPECT_EQ(pageEvents(*page), AnalysisEvents{});
+
+    // Command-W closes the panel as well.
+    const auto reopened = controller().window();
+    auto& headless = dynamic_cast<platform::headless::HeadlessWindow&>(*reopened);
+    EXPECT_TRUE(headless.performKeyEquivalent({.modifiers = platform::KeyModifiers::command,
+                                               .characters = "w",
+                                               .charactersIgnoringModifiers = "w",
+                                               .windowNumber = reopened->windowNumber()}));
+    EXPECT_TRUE(reopened->isClosed());
+    EXPECT_FALSE(coordinator->viewModel());
 }
 
 TEST_F(MeetingAnalysisWindowTest, ACollapseShrinksToTheCompactSizeAndFreesTheTrailingDragArea)
