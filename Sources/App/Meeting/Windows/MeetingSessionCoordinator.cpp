@@ -191,8 +191,13 @@ void MeetingSessionCoordinator::showWithCalendarContext(const DetectedMeetingInf
 
 MeetingAnalysisWebWindowController& MeetingSessionCoordinator::analysisWindowController()
 {
-    if (!analysisWindow_)
-        analysisWindow_ = std::make_unique<MeetingAnalysisWebWindowController>();
+    if (!analysisWindow_) {
+        analysisWindow_ = std::make_shared<MeetingAnalysisWebWindowController>(shared_from_this());
+        analysisWindow_->onClosed = [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->analysisWindow_.reset();
+        };
+    }
     return *analysisWindow_;
 }
 

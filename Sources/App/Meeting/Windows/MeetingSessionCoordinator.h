@@ -137,7 +137,7 @@ private:
     bool detectedMeetingLaunchPending_ = false;
     runtime::Subscription detectedMeetingRecordingCancellable_;
     runtime::Subscription detectedMeetingStartEnded_;
-    std::unique_ptr<MeetingAnalysisWebWindowController> analysisWindow_;
+    std::shared_ptr<MeetingAnalysisWebWindowController> analysisWindow_;
     std::shared_ptr<MeetingActionProposalStore> proposalStore_;
     std::vector<MeetingAnalysisResultDTO> shownResults_;
     std::shared_ptr<MeetingAssistantWindowController> webWindowController_;
