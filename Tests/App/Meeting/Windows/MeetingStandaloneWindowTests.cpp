@@ -311,8 +311,11 @@ TEST_F(MeetingStandaloneHandoverTest, ARecordingSurvivesTheMeetingMovingOutOfThe
     EXPECT_EQ(coordinator->viewModel(), recorder);
     EXPECT_TRUE(recorder->isRecording.get());
 
-    // Closing it embeds the board's copy again before its own page leaves.
-    panel().performClose();
+    // Closing it (Command-W) embeds the board's copy again before its own page leaves.
+    EXPECT_TRUE(panel().performKeyEquivalent({.modifiers = platform::KeyModifiers::command,
+                                              .characters = "w",
+                                              .charactersIgnoringModifiers = "w",
+                                              .windowNumber = panel().windowNumber()}));
     env.runUntilIdle();
     ASSERT_TRUE(embedded);
     EXPECT_EQ(pagesAfterEmbedding, (std::vector<std::size_t>{1, 2}));
