@@ -111,19 +111,13 @@ void MeetingAssistantWindowController::show()
         return;
     makePanel();
     applySidebarMinimumSize(sidebarCollapsed());
-    page_ = MeetingAssistantWebView::make({MeetingAssistantWebView::meetingEntry, false},
-                                          WebViewBackendAccess::defaultOptions());
-    const auto& view = page_->webView();
-    view->setFrame(panel_->contentView()->bounds());
-    view->setAutoresizing({true, true});
-    page_->installDragArea(dragStripHeight, dragStripLeadingWidth, dragStripTrailingWidth);
-    connectPage();
+    makePage();
     // Attaching makes the session when there is none; the page asks for its snapshot when ready.
     attachment_ = std::make_unique<MeetingPageAttachment>(coordinator, page_);
     // This first refresh reaches a page not yet loaded; its ready message gets the data.
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
     followSidebar(*coordinator);
-    panel_->addWebView(view);
+    panel_->addWebView(page_->webView());
     WebKitWindowChromeAppearance::apply(panel_);
     panel_->center();
     collapseController_ = std::make_unique<WindowCollapseController>(panel_, compactSize, initialContentSize);
@@ -154,6 +148,17 @@ void MeetingAssistantWindowController::makePanel()
         if (auto self = weak.lock())
             self->teardown();
     });
+}
+
+void MeetingAssistantWindowController::makePage()
+{
+    page_ = MeetingAssistantWebView::make({MeetingAssistantWebView::meetingEntry, false},
+                                          WebViewBackendAccess::defaultOptions());
+    const auto& view = page_->webView();
+    view->setFrame(panel_->contentView()->bounds());
+    view->setAutoresizing({true, true});
+    page_->installDragArea(dragStripHeight, dragStripLeadingWidth, dragStripTrailingWidth);
+    connectPage();
 }
 
 void MeetingAssistantWindowController::connectPage()

@@ -64,6 +64,8 @@ private:
     explicit MeetingAssistantWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator);
 
     void makePanel();
+    // The page with its drag strip and window callbacks, not yet attached.
+    void makePage();
     void connectPage();
     void followSidebar(const MeetingSessionCoordinator& coordinator);
     bool sidebarCollapsed() const;

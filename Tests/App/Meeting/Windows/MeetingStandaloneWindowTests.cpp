@@ -108,6 +108,7 @@ TEST_F(MeetingStandaloneWindowTest, ShowingMakesOneFloatingPanelThatCountsAsVisi
     EXPECT_EQ(platform->webViews->webViews().size(), 1u);
 
     // The page's ready message and an appearance change each get a full snapshot.
+    pageEvents(*standalonePage());
     post({{"type", "reactReady"}, {"protocolVersion", 4}});
     EXPECT_TRUE(pageEvent(*standalonePage(), "snapshot"));
     AppearanceRefreshCoordinator::shared().refreshAll();
