@@ -80,7 +80,12 @@ MeetingAnalysisWebWindowController::MeetingAnalysisWebWindowController(std::shar
 {
 }
 
-MeetingAnalysisWebWindowController::~MeetingAnalysisWebWindowController() = default;
+MeetingAnalysisWebWindowController::~MeetingAnalysisWebWindowController()
+{
+    windowEvents_ = {};
+    if (window_)
+        window_->close();
+}
 
 void MeetingAnalysisWebWindowController::show(std::optional<MeetingAnalysisResultDTO> result)
 {
@@ -148,7 +153,7 @@ void MeetingAnalysisWebWindowController::attachPage()
         if (auto self = weak.lock())
             self->applyCollapse(collapsed);
     };
-    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator_, meetingWebView_);
+    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator_.lock(), meetingWebView_);
     // Copy and export are this window's own; the attachment answers the rest.
     meetingWebView_->onIntent = [weak, forward = std::move(meetingWebView_->onIntent)](MeetingBridgeIntent intent,
                                                                                       const boost::json::object& body) {

@@ -68,7 +68,8 @@ private:
     void exportAnalysis(const boost::json::object& payload);
     void windowWillClose();
 
-    std::shared_ptr<MeetingSessionCoordinator> coordinator_;
+    // Weakly: the coordinator keeps this window, so an open window must not keep the coordinator.
+    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<MeetingAssistantWebView> meetingWebView_;
     std::unique_ptr<MeetingPageAttachment> attachment_;

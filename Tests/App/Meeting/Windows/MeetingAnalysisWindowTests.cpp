@@ -157,6 +157,16 @@ TEST_F(MeetingAnalysisWindowTest, ClosingDetachesAndTheNextShowOpensAFreshWindow
     EXPECT_FALSE(coordinator->viewModel());
 }
 
+TEST_F(MeetingAnalysisWindowTest, ACoordinatorLetGoWithItsWindowOpenIsFreedAndTheWindowClosesWithIt)
+{
+    openWindow(weeklySync());
+    const auto window = controller().window();
+    const std::weak_ptr<meeting::MeetingSessionCoordinator> released = coordinator;
+    coordinator.reset();
+    EXPECT_FALSE(released.lock());
+    EXPECT_TRUE(window->isClosed());
+}
+
 TEST_F(MeetingAnalysisWindowTest, ACollapseShrinksToTheCompactSizeAndFreesTheTrailingDragArea)
 {
     const auto page = openWindow(weeklySync());

@@ -42,7 +42,7 @@ MeetingWindowsTest::~MeetingWindowsTest()
 {
     if (historyGate)
         historyGate->finish();
-    // An open meeting window and the coordinator keep each other until it closes.
+    // Windows a test left open close before the session ends, as the user would close them.
     for (const auto& window : platform->windows->windows())
         window->close();
     coordinator.reset();
