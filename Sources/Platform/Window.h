@@ -110,6 +110,9 @@ public:
     virtual void center() = 0;
     virtual SizeLimits sizeLimits() const = 0;
     virtual void setSizeLimits(const SizeLimits& limits) = 0;
+    // Asked while the user drags an edge, with the frame size the drag proposes; the window takes
+    // the size it answers. Without a handler the proposal stands.
+    virtual void setWillResizeHandler(std::function<Size(Size proposed)> handler) = 0;
     virtual int level() const = 0;
     virtual void setLevel(int level) = 0;
     // The screen that holds the largest part of the window; none when it lies on no screen.

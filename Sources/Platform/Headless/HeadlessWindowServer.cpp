@@ -325,6 +325,14 @@ void HeadlessWindow::deminiaturize()
 
 void HeadlessWindow::beginLiveResize() { events_.send(WindowEvent::willStartLiveResize); }
 
+Size HeadlessWindow::userResize(Size proposed)
+{
+    const Size size = willResize_ ? willResize_(proposed) : proposed;
+    const Rect current = frame();
+    setFrame({{current.minX(), current.maxY() - size.height}, size}, false);
+    return size;
+}
+
 void HeadlessWindow::setOccluded(bool occluded)
 {
     occluded_ = occluded;

@@ -38,6 +38,7 @@ public:
     void center() override;
     SizeLimits sizeLimits() const override { return limits_; }
     void setSizeLimits(const SizeLimits& limits) override { limits_ = limits; }
+    void setWillResizeHandler(std::function<Size(Size)> handler) override { willResize_ = std::move(handler); }
     int level() const override { return level_; }
     void setLevel(int level) override { level_ = level; }
     std::optional<Screen> screen() const override;
@@ -103,6 +104,10 @@ public:
 
     // The user takes hold of an edge to resize the window.
     void beginLiveResize();
+    // The user drags the lower-right corner until the frame would be `proposed`: the window takes
+    // what its will-resize handler answers, its top-left corner staying put. Returns that size.
+    // The size limits are the handler's to keep.
+    Size userResize(Size proposed);
     // The system covers the window, or uncovers it.
     void setOccluded(bool occluded);
     bool lastFrameChangeWasAnimated() const { return animated_; }
@@ -132,6 +137,7 @@ private:
     bool closed_ = false;
     bool animated_ = false;
     std::function<bool()> shouldClose_;
+    std::function<Size(Size)> willResize_;
     std::shared_ptr<View> frameView_;
     std::shared_ptr<View> contentView_;
     std::weak_ptr<View> firstResponder_;

@@ -1,7 +1,8 @@
 // The window coordinator's meeting workspace: deferred to the next turn, one session for every
-// caller, and no meeting selected while the session has no view model.
+// caller, and the meeting selected in the session its window makes.
 #include <gtest/gtest.h>
 
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarWindowCoordinator.h"
 #include "Platform/Window.h"
@@ -34,7 +35,9 @@ TEST_F(StatusBarWindowCoordinatorTest, TheMeetingWorkspaceOpensOnTheNextTurnWith
     EXPECT_EQ(coordinator->meetingSessionCoordinator(), session);
     ASSERT_TRUE(session->standaloneWindow());
     EXPECT_TRUE(session->standaloneWindow()->isVisible());
-    EXPECT_FALSE(session->viewModel()) << "without a view model no meeting is selected";
+    // The window's page makes the session, where the later request's meeting is selected.
+    ASSERT_TRUE(session->viewModel());
+    EXPECT_EQ(session->viewModel()->selectedMeetingId.get(), "m2");
 }
 
 TEST_F(StatusBarWindowCoordinatorTest, AWorkspaceAskedForByACoordinatorThatIsGoneDoesNothing)

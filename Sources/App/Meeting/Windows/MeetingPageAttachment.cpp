@@ -8,11 +8,11 @@ namespace nuvlo::meeting {
 MeetingPageAttachment::MeetingPageAttachment(std::shared_ptr<MeetingSessionCoordinator> coordinator,
                                              const std::shared_ptr<MeetingAssistantWebView>& page,
                                              std::function<void()> onReady)
-    : coordinator_(std::move(coordinator))
+    : coordinator_(coordinator)
     , page_(page)
 {
     std::weak_ptr<MeetingAssistantWebView> weakPage = page;
-    token_ = coordinator_->attachWebPresentation(
+    token_ = coordinator->attachWebPresentation(
         [weakPage](const MeetingBridgeEvent& event) {
             if (auto view = weakPage.lock())
                 view->send(event);
@@ -44,7 +44,9 @@ void MeetingPageAttachment::detach()
 {
     if (!std::exchange(attached_, false))
         return;
-    coordinator_->detachPresentation(token_);
+    // A coordinator gone has no session left to leave.
+    if (auto coordinator = coordinator_.lock())
+        coordinator->detachPresentation(token_);
     if (auto page = page_.lock())
         page->tearDown();
 }

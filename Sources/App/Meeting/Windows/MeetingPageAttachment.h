@@ -1,6 +1,7 @@
 // One meeting page attached to the session: its events and levels reach the page while the page
 // is alive, its ready message gets a snapshot for this attachment's token, and every other intent
-// goes to the session. Every host of the meeting page keeps one. Main thread only.
+// goes to the session. Every host of the meeting page keeps one; it knows the session weakly, so
+// a window that holds it never keeps its own coordinator alive. Main thread only.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     void detach();
 
 private:
-    std::shared_ptr<MeetingSessionCoordinator> coordinator_;
+    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
     std::weak_ptr<MeetingAssistantWebView> page_;
     MeetingPresentationToken token_;
     bool attached_ = true;

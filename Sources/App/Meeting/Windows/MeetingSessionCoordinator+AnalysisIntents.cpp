@@ -56,12 +56,12 @@ boost::asio::awaitable<void> openStoredAnalysis(std::shared_ptr<LiveTranscriptio
 }
 
 // A failed deletion is dropped: the list stays as it was.
-boost::asio::awaitable<void> deleteStoredAnalysis(std::shared_ptr<LiveTranscriptionViewModel> model,
+boost::asio::awaitable<void> deleteStoredAnalysis(APIClient& client, std::shared_ptr<LiveTranscriptionViewModel> model,
                                                   std::string meetingId, std::string filename)
 {
     bool deleted = false;
     try {
-        co_await deleteMeetingAnalysis(APIClient::shared(), meetingId, std::move(filename));
+        co_await deleteMeetingAnalysis(client, meetingId, std::move(filename));
         deleted = true;
     } catch (const std::exception&) {
     }
@@ -199,7 +199,9 @@ void MeetingSessionCoordinator::handleAnalysisIntent(MeetingBridgeIntent intent,
         const auto meetingId = model.selectedMeetingId.get() ? model.selectedMeetingId.get() : model.activeAnalysisMeetingId.get();
         if (!meetingId)
             return;
-        return startDetached(deleteStoredAnalysis(viewModel_, *meetingId, *filename));
+        // The session's backend, not necessarily the process's.
+        auto& client = stores_.client ? *stores_.client : APIClient::shared();
+        return startDetached(deleteStoredAnalysis(client, viewModel_, *meetingId, *filename));
     }
     case AnalysisIntent::retryAnalysisModes: {
         const auto filename = nonEmptyFilename(payload);

@@ -5,6 +5,7 @@
 #include "App/Meeting/Bridge/MeetingActionProposalDTOBuilder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingAssistantEmbeddedHost.h"
+#include "App/Meeting/Windows/MeetingAssistantWindowController.h"
 #include "App/Meeting/Windows/MeetingCompanionWebWindowController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "Platform/Application.h"
@@ -14,22 +15,10 @@
 #include "Platform/View.h"
 #include "Platform/Window.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
-#include "Support/Windows/CustomBorderlessWindow.h"
 
 namespace nuvlo::meeting {
 
 namespace {
-
-constexpr platform::Size standaloneMeetingWindowSize{960, 680};
-
-void setMeetingStandaloneVisible(bool visible)
-{
-    auto& presentation = MeetingPresentationCoordinator::shared();
-    if (presentation.isStandaloneVisible == visible)
-        return;
-    presentation.isStandaloneVisible = visible;
-    presentation.notifyObservers();
-}
 
 // The steps strictly one after another; a session ended meanwhile releases the view model's
 // resources at the next check. There is no check before the last step.
@@ -203,8 +192,13 @@ void MeetingSessionCoordinator::showWithCalendarContext(const DetectedMeetingInf
 
 MeetingAnalysisWebWindowController& MeetingSessionCoordinator::analysisWindowController()
 {
-    if (!analysisWindow_)
-        analysisWindow_ = std::make_unique<MeetingAnalysisWebWindowController>();
+    if (!analysisWindow_) {
+        analysisWindow_ = std::make_shared<MeetingAnalysisWebWindowController>(shared_from_this());
+        analysisWindow_->onClosed = [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->analysisWindow_.reset();
+        };
+    }
     return *analysisWindow_;
 }
 
@@ -246,17 +240,19 @@ void MeetingSessionCoordinator::showWebMeeting()
 
 void MeetingSessionCoordinator::showStandaloneWebMeeting()
 {
-    if (!standaloneWindow_ || standaloneWindow_->isClosed()) {
-        standaloneWindow_ = CustomBorderlessWindow::make(*platform::environment().windows, {{0, 0}, standaloneMeetingWindowSize});
-        standaloneWindow_->center();
-        windowEvents_ = standaloneWindow_->observe([](platform::WindowEvent event) {
-            if (event == platform::WindowEvent::willClose)
-                setMeetingStandaloneVisible(false);
-        });
+    if (!webWindowController_) {
+        webWindowController_ = MeetingAssistantWindowController::make(shared_from_this());
+        webWindowController_->onClosed = [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->webWindowController_.reset();
+        };
     }
-    standaloneWindow_->makeKeyAndOrderFront();
-    setMeetingStandaloneVisible(true);
-    platform::environment().application->activate(true);
+    webWindowController_->show();
+}
+
+std::shared_ptr<platform::Window> MeetingSessionCoordinator::standaloneWindow() const
+{
+    return webWindowController_ ? webWindowController_->panel() : nullptr;
 }
 
 void MeetingSessionCoordinator::deliverFocusRequest(const MeetingFocusRequest& request)

@@ -31,6 +31,7 @@ class Window;
 namespace nuvlo::meeting {
 
 class LiveTranscriptionViewModel;
+class MeetingAssistantWindowController;
 class MeetingCompanionWebWindowController;
 struct MeetingValidationError;
 
@@ -84,7 +85,9 @@ public:
     void showWebMeeting();
     // Makes the standalone window (again once closed) and shows it; it counts as visible until it closes.
     void showStandaloneWebMeeting();
-    const std::shared_ptr<platform::Window>& standaloneWindow() const { return standaloneWindow_; }
+    // None while the standalone window is not open.
+    const std::shared_ptr<MeetingAssistantWindowController>& webWindowController() const { return webWindowController_; }
+    std::shared_ptr<platform::Window> standaloneWindow() const;
 
     // What the user did on a page. Nothing happens without a session; a refused intent changes
     // nothing and tells every page why.
@@ -144,12 +147,11 @@ private:
     bool detectedMeetingLaunchPending_ = false;
     runtime::Subscription detectedMeetingRecordingCancellable_;
     runtime::Subscription detectedMeetingStartEnded_;
-    std::unique_ptr<MeetingAnalysisWebWindowController> analysisWindow_;
+    std::shared_ptr<MeetingAnalysisWebWindowController> analysisWindow_;
     std::shared_ptr<MeetingActionProposalStore> proposalStore_;
     std::vector<MeetingAnalysisResultDTO> shownResults_;
-    std::shared_ptr<platform::Window> standaloneWindow_;
+    std::shared_ptr<MeetingAssistantWindowController> webWindowController_;
     std::optional<FocusWindowRaiser> focusWindowRaiser_;
-    runtime::Subscription windowEvents_;
     runtime::TaskScope tasks_{"MeetingSessionCoordinator"};
 };
 

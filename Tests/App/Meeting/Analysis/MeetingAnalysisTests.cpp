@@ -7,6 +7,7 @@
 #include "../History/MeetingHistoryTest.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Models/MeetingAnalysisConfig.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/DecodingError.h"
 #include "Services/EventSocket/WebSocketService.h"
@@ -72,6 +73,12 @@ protected:
         coordinator = meeting::MeetingSessionCoordinator::make([this] { return model().shared_from_this(); },
                                                                {&client(), events.get()});
         coordinator->ensureSession();
+    }
+    // An open analysis window and its coordinator keep each other until it closes.
+    ~MeetingAnalysisTests() override
+    {
+        for (const auto& window : platform->windows->windows())
+            window->close();
     }
 
     std::shared_ptr<WebSocketService> events = std::make_shared<WebSocketService>(client());
@@ -150,7 +157,7 @@ TEST_F(MeetingAnalysisTests, ARunShowsItsProgressAndHandsTheResultWithTheSession
     EXPECT_EQ(shown.participants, (std::vector<std::string>{"Ada", "Bo"}));
     EXPECT_EQ(shown.filename, "a.json");
     EXPECT_EQ(shown.formattedDuration, "0m 45s");
-    EXPECT_EQ(coordinator->analysisWindowController().timesShown(), 1);
+    EXPECT_TRUE(coordinator->analysisWindowController().window());
     waitFor([&] { return !backend->sockets().empty() && backend->sockets().at(0).closeCode; });
     EXPECT_EQ(backend->sockets().at(0).closeCode, 1001);
 }
@@ -217,7 +224,7 @@ TEST_F(MeetingAnalysisTests, AFailedStoredLoadKeepsTheRequestForTheNextOpen)
     EXPECT_EQ(model().analysisResultLoadError.get(), "Couldn’t open this analysis. Please try again.");
     EXPECT_FALSE(model().isLoadingAnalysisResult.get());
     EXPECT_EQ(model().analysisResultRequestedFilename.get(), "a.json");
-    EXPECT_EQ(coordinator->analysisWindowController().timesShown(), 1);
+    EXPECT_TRUE(coordinator->analysisWindowController().window());
     EXPECT_FALSE(coordinator->analysisWindowController().pendingResult());
     EXPECT_EQ(LiveTranscriptionViewModel::analysisViewTargetMeetingId(
                   "a.json", std::nullopt, std::nullopt, std::nullopt, {}, {},

@@ -40,17 +40,7 @@ protected:
         writeMeetingPage(MeetingAssistantWebView::meetingEntry);
         writeMeetingPage(MeetingAssistantWebView::companionEntry);
         // The writing assistant a suggestion opens goes to the stand-in.
-        coordinator = meeting::MeetingSessionCoordinator::make([this] { return model().shared_from_this(); },
-                                                               {&client()});
-    }
-
-    ~MeetingCompanionWindowTest() override
-    {
-        if (auto& assistant = AssistantSessionWindowController::sharedController(); assistant && assistant->window())
-            assistant->window()->close();
-        if (const auto window = companion().window())
-            window->close();
-        env.runUntilIdle();
+        useFixtureProposalStores();
     }
 
     MeetingCompanionWebWindowController& companion() { return coordinator->companionWindowController(); }

@@ -6,6 +6,8 @@
 
 #include "App/Meeting/Windows/MeetingAssistantWebView.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
+#include "Services/EventSocket/WebSocketService.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
@@ -16,20 +18,33 @@ MeetingWindowsTest::MeetingWindowsTest()
     auto& presentation = MeetingPresentationCoordinator::shared();
     presentation.isStandaloneVisible = false;
     presentation.isBoardVisible = false;
-    coordinator = meeting::MeetingSessionCoordinator::make(
-        // The fixture's recorder first, whose notifications it checks; then fresh ones.
-        [this] {
-            made.push_back(made.empty() ? model().shared_from_this()
-                                        : meeting::LiveTranscriptionViewModel::make({&client(), engines, {}}));
-            return made.back();
-        },
-        {}, notedOperations());
+    coordinator = meeting::MeetingSessionCoordinator::make(sessionViewModels(), {}, notedOperations());
+}
+
+meeting::MeetingSessionCoordinator::ViewModelFactory MeetingWindowsTest::sessionViewModels()
+{
+    // The fixture's recorder first, whose notifications it checks; then fresh ones.
+    return [this] {
+        made.push_back(made.empty() ? model().shared_from_this()
+                                    : meeting::LiveTranscriptionViewModel::make({&client(), engines, {}}));
+        return made.back();
+    };
+}
+
+void MeetingWindowsTest::useFixtureProposalStores()
+{
+    proposalEvents = std::make_shared<WebSocketService>(client());
+    coordinator = meeting::MeetingSessionCoordinator::make(sessionViewModels(), {&client(), proposalEvents.get()},
+                                                           notedOperations());
 }
 
 MeetingWindowsTest::~MeetingWindowsTest()
 {
     if (historyGate)
         historyGate->finish();
+    // Windows a test left open close before the session ends, as the user would close them.
+    for (const auto& window : platform->windows->windows())
+        window->close();
     coordinator.reset();
     env.runUntilIdle();
     MeetingPresentationCoordinator::shared().isStandaloneVisible = false;

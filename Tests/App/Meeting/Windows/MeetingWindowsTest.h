@@ -16,6 +16,10 @@
 #include "Platform/Runtime/AsyncStream.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 
+namespace nuvlo {
+class WebSocketService;
+}
+
 namespace nuvlo::testing {
 
 class MeetingWindowsTest : public LiveRecorderTest {
@@ -41,13 +45,19 @@ protected:
     // The first event of `type` among them.
     std::optional<boost::json::object> pageEvent(platform::headless::HeadlessWebView& view, std::string_view type);
 
+    // Remakes the coordinator before any session, its proposal stores working through the
+    // fixture's client and an event socket of their own rather than the process's.
+    void useFixtureProposalStores();
+
     std::shared_ptr<meeting::MeetingSessionCoordinator> coordinator;
+    std::shared_ptr<WebSocketService> proposalEvents;
     std::vector<std::shared_ptr<meeting::LiveTranscriptionViewModel>> made;
     std::vector<std::string> steps;
     bool holdHistory = false;
     std::shared_ptr<runtime::AsyncStream<bool>::Continuation> historyGate;
 
 private:
+    meeting::MeetingSessionCoordinator::ViewModelFactory sessionViewModels();
     meeting::MeetingSessionInitializationOperations notedOperations();
 };
 

@@ -1,0 +1,89 @@
+// The standalone meeting window "Vuvorediz": a floating, transparent panel holding the meeting
+// page, attached to the session from show() until it closes. While it is showing the board keeps
+// no copy of the page. It collapses to a strip and back, keeps its minimum width in step with the
+// page's history sidebar, widens itself (animated) for the page's companion pane, holds a user
+// resize at that minimum, and resends a full snapshot when the appearance changes. Made and kept
+// by the coordinator, which it knows weakly, and dropped once it has closed; a window still open
+// when its controller goes closes with it. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Geometry.h"
+#include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Support/Appearance/AppearanceRefreshable.h"
+
+namespace nuvlo::platform {
+class Window;
+}
+
+namespace nuvlo {
+class WindowCollapseController;
+}
+
+namespace nuvlo::meeting {
+
+class MeetingAssistantWebView;
+class MeetingPageAttachment;
+class MeetingSessionCoordinator;
+
+class MeetingAssistantWindowController final : public AppearanceRefreshable,
+                                               public std::enable_shared_from_this<MeetingAssistantWindowController> {
+public:
+    static constexpr const char* windowTitle = "Vuvorediz";
+    static constexpr platform::Size initialContentSize{920, 640};
+    static constexpr platform::Size compactSize{300, 70};
+    static constexpr double dragStripHeight = 56;
+    static constexpr double dragStripLeadingWidth = 90;
+    static constexpr double dragStripTrailingWidth = 76;
+    static constexpr double collapsedDragStripTrailingWidth = 128;
+    static constexpr runtime::Duration companionResizeDuration = std::chrono::milliseconds(400);
+
+    // Nothing is shown yet.
+    static std::shared_ptr<MeetingAssistantWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);
+    ~MeetingAssistantWindowController() override;
+
+    // Makes the window and attaches its page; once made, only brings it forward.
+    void show();
+    // A full snapshot carries the current theme; nothing while detached.
+    void refreshAppearance() override;
+
+    // Runs last when the window has closed.
+    std::function<void()> onClosed;
+
+    // None until shown, and again once closed.
+    const std::shared_ptr<platform::Window>& panel() const { return panel_; }
+    const std::shared_ptr<MeetingAssistantWebView>& page() const { return page_; }
+    // How much wider than its base minimum the window has been made for the companion pane.
+    double companionGrowth() const { return companionGrowth_; }
+    bool isCollapsed() const;
+
+private:
+    explicit MeetingAssistantWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator);
+
+    void makePanel();
+    // The page with its drag strip and window callbacks, not yet attached.
+    void makePage();
+    void connectPage();
+    void followSidebar(const MeetingSessionCoordinator& coordinator);
+    bool sidebarCollapsed() const;
+    double minimumWidth(bool sidebarCollapsed) const;
+    void applyCollapse(bool collapsed);
+    void applyCompanionPaneExtent(double extent);
+    void applySidebarMinimumSize(bool sidebarCollapsed);
+    platform::Size windowWillResize(platform::Size proposed) const;
+    void teardown();
+
+    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
+    std::shared_ptr<platform::Window> panel_;
+    std::shared_ptr<MeetingAssistantWebView> page_;
+    std::unique_ptr<MeetingPageAttachment> attachment_;
+    std::unique_ptr<WindowCollapseController> collapseController_;
+    runtime::Subscription sidebarStateCancellable_;
+    runtime::Subscription windowEvents_;
+    double companionGrowth_ = 0;
+};
+
+} // namespace nuvlo::meeting
