@@ -13,30 +13,22 @@ double bezierCoordinate(double c1, double c2, double t)
     return 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t;
 }
 
-double easeInProgress(double fraction)
+} // namespace
+
+double animationProgress(const AnimationTiming& timing, double fraction)
 {
-    // x(t) rises monotonically, so bisection finds the t whose x is the time fraction.
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (timing.x1 == timing.y1 && timing.x2 == timing.y2)
+        return fraction;
+    // With both time coordinates within 0…1, time rises monotonically along the curve, so
+    // bisection finds the point whose time is the fraction.
     double low = 0;
     double high = 1;
     for (int step = 0; step < 40; ++step) {
         const double mid = (low + high) / 2;
-        (bezierCoordinate(0.42, 1.0, mid) < fraction ? low : high) = mid;
+        (bezierCoordinate(timing.x1, timing.x2, mid) < fraction ? low : high) = mid;
     }
-    return bezierCoordinate(0.0, 1.0, (low + high) / 2);
-}
-
-} // namespace
-
-double animationProgress(AnimationTiming timing, double fraction)
-{
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    switch (timing) {
-    case AnimationTiming::linear:
-        return fraction;
-    case AnimationTiming::easeIn:
-        return easeInProgress(fraction);
-    }
-    return fraction;
+    return bezierCoordinate(timing.y1, timing.y2, (low + high) / 2);
 }
 
 } // namespace nuvlo::platform

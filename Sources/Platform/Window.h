@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AnimationTiming.h"
 #include "Platform/Appearance.h"
 #include "Platform/Geometry.h"
 #include "Platform/KeyEvents.h"
@@ -172,8 +173,9 @@ public:
     virtual runtime::Duration animationResizeTime(const Rect& frame) const = 0;
     // Moves the frame to `frame` over `duration` on the runtime's clock, frame() following on
     // the way. `completion` runs once on the main thread when the change ends, also when a
-    // later frame change or stopFrameAnimation() cuts it short.
-    virtual void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion) = 0;
+    // later frame change or stopFrameAnimation() cuts it short. `timing` shapes the way.
+    virtual void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion,
+                              AnimationTiming timing = AnimationTiming::linear) = 0;
     // Holds the frame where the running animation has brought it.
     virtual void stopFrameAnimation() = 0;
     virtual bool isAnimatingFrame() const = 0;

@@ -69,7 +69,7 @@ Rect HeadlessWindow::frame() const
 {
     if (!frameTransition_.isRunning())
         return frame_;
-    const double fraction = frameTransition_.fraction();
+    const double fraction = animationProgress(frameTiming_, frameTransition_.fraction());
     const Rect& a = frame_;
     const Rect& b = frameTarget_;
     return {{interpolate(a.minX(), b.minX(), fraction), interpolate(a.minY(), b.minY(), fraction)},
@@ -117,9 +117,11 @@ runtime::Duration HeadlessWindow::animationResizeTime(const Rect& target) const
     return std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(0.2 * distance / 150.0));
 }
 
-void HeadlessWindow::animateFrame(const Rect& target, runtime::Duration duration, std::function<void()> completion)
+void HeadlessWindow::animateFrame(const Rect& target, runtime::Duration duration, std::function<void()> completion,
+                                  AnimationTiming timing)
 {
     endAnimation();
+    frameTiming_ = timing;
     animated_ = true;
     if (duration <= runtime::Duration::zero()) {
         setFrameNow(target);

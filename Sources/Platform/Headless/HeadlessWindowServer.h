@@ -75,7 +75,8 @@ public:
     void performDrag(const MouseEvent& event) override;
 
     runtime::Duration animationResizeTime(const Rect& frame) const override;
-    void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion) override;
+    void animateFrame(const Rect& frame, runtime::Duration duration, std::function<void()> completion,
+                      AnimationTiming timing) override;
     void stopFrameAnimation() override;
     bool isAnimatingFrame() const override { return frameTransition_.isRunning(); }
 
@@ -148,6 +149,7 @@ private:
     std::vector<std::weak_ptr<View>> pointerInside_;
     // While the frame animates it runs from frame_ to frameTarget_.
     HeadlessClockTransition frameTransition_;
+    AnimationTiming frameTiming_ = AnimationTiming::linear;
     Rect frameTarget_;
     HeadlessAlphaFade alpha_;
     std::map<const void*, std::shared_ptr<void>> associated_;

@@ -122,6 +122,13 @@ TEST_F(WindowTests, FrameAndAlphaAnimateOnTheClockAndCompleteOnce)
     EXPECT_EQ(alphaDone, 11);
     EXPECT_EQ(frameDone, 1);
     EXPECT_DOUBLE_EQ(window->alphaValue(), 0.8);
+
+    // A curve that makes most of the change early moves the frame past the middle by half time.
+    window->animateFrame({{200, 0}, {100, 100}}, 200ms, [] {}, AnimationTiming{0.2, 0.8, 0.2, 1.0});
+    env.fastForwardBy(100ms);
+    EXPECT_NEAR(window->frame().minX(), 100 + 100 * 0.946, 0.1);
+    env.fastForwardBy(100ms);
+    EXPECT_EQ(window->frame().minX(), 200);
 }
 
 TEST_F(WindowTests, AnEaseInFadeStartsSlowlyAndArrivesOnTime)

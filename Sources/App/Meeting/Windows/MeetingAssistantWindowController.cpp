@@ -242,13 +242,16 @@ void MeetingAssistantWindowController::applyCompanionPaneExtent(double extent)
     companionGrowth_ = std::min(targetGrowth, previous);
     applySidebarMinimumSize(sidebar);
     std::weak_ptr<MeetingAssistantWindowController> weak = weak_from_this();
-    panel_->animateFrame(target, companionResizeDuration, [weak, targetGrowth] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->companionGrowth_ = targetGrowth;
-        self->applySidebarMinimumSize(self->sidebarCollapsed());
-    });
+    panel_->animateFrame(
+        target, companionResizeDuration,
+        [weak, targetGrowth] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->companionGrowth_ = targetGrowth;
+            self->applySidebarMinimumSize(self->sidebarCollapsed());
+        },
+        companionResizeTiming);
 }
 
 void MeetingAssistantWindowController::applySidebarMinimumSize(bool sidebarCollapsed)

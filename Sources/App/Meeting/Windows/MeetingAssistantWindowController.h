@@ -40,6 +40,7 @@ public:
     static constexpr double dragStripTrailingWidth = 76;
     static constexpr double collapsedDragStripTrailingWidth = 128;
     static constexpr runtime::Duration companionResizeDuration = std::chrono::milliseconds(400);
+    static constexpr platform::AnimationTiming companionResizeTiming{0.2, 0.8, 0.2, 1.0};
 
     // Nothing is shown yet.
     static std::shared_ptr<MeetingAssistantWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);

@@ -159,7 +159,8 @@ TEST_F(MeetingStandaloneWindowTest, TheCompanionPaneWidensTheWindowOverFourTenth
         EXPECT_TRUE(panel().isAnimatingFrame());
         EXPECT_EQ(minimumWidth(), 826) << "the minimum waits for the animation";
         env.fastForwardBy(halfTheAnimation);
-        EXPECT_GT(panel().frame().size.width, 920);
+        // The curve makes most of the change in the first half of the time.
+        EXPECT_GT(panel().frame().size.width, 920 + 0.9 * (c.frame.size.width - 920));
         EXPECT_LT(panel().frame().size.width, c.frame.size.width);
         env.fastForwardBy(halfTheAnimation);
         env.runUntilIdle();
