@@ -11,10 +11,16 @@ using meeting::MeetingSessionCoordinator;
 
 using MeetingSessionCoordinatorTest = MeetingWindowsTest;
 
+// A page that takes its events and levels and shows nothing.
+meeting::MeetingPresentationToken attachQuietPage(MeetingSessionCoordinator& coordinator)
+{
+    return coordinator.attachWebPresentation([](const meeting::MeetingBridgeEvent&) {}, [](const meeting::MeetingMeterPayload&) {});
+}
+
 TEST_F(MeetingSessionCoordinatorTest, TheSessionLastsUntilTheLastPageLeaves)
 {
-    const auto first = coordinator->attachWebPresentation({}, {});
-    const auto second = coordinator->attachWebPresentation({}, {});
+    const auto first = attachQuietPage(*coordinator);
+    const auto second = attachQuietPage(*coordinator);
     env.runUntilIdle();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NE(first, second);
@@ -30,7 +36,7 @@ TEST_F(MeetingSessionCoordinatorTest, TheSessionLastsUntilTheLastPageLeaves)
     EXPECT_TRUE(made[0]->isCleaningUp);
     EXPECT_TRUE(coordinator->presentations().empty());
 
-    coordinator->attachWebPresentation({}, {});
+    attachQuietPage(*coordinator);
     env.runUntilIdle();
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(coordinator->viewModel(), made[1]);
@@ -40,7 +46,7 @@ TEST_F(MeetingSessionCoordinatorTest, TheSessionLastsUntilTheLastPageLeaves)
 TEST_F(MeetingSessionCoordinatorTest, ASessionEndedDuringItsHistoryCleansUpWithoutInitializing)
 {
     holdHistory = true;
-    const auto page = coordinator->attachWebPresentation({}, {});
+    const auto page = attachQuietPage(*coordinator);
     env.runUntilIdle();
     ASSERT_TRUE(historyGate);
     coordinator->detachPresentation(page);
@@ -70,7 +76,7 @@ TEST_F(MeetingSessionCoordinatorTest, ALaunchIsReservedOnceUntilRecordingStarts)
 
 TEST_F(MeetingSessionCoordinatorTest, AStartThatEndsWithoutARecordingReleasesTheReservation)
 {
-    const auto page = coordinator->attachWebPresentation({}, {});
+    const auto page = attachQuietPage(*coordinator);
     ASSERT_TRUE(coordinator->reserveDetectedMeetingLaunch());
     const auto model = coordinator->viewModel();
     model->enableMicrophone.set(false);
