@@ -6,6 +6,12 @@ foreach(config RELWITHDEBINFO DEBUG)
   string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
 endforeach()
 
+# g++ collects its garbage from 128 MB of heap on; a batch needs 1 to 2 GB, so collecting from
+# 1 GB on spends about a tenth less CPU for about a fifth more memory per compile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=1048576)
+endif()
+
 check_linker_flag(CXX -fuse-ld=lld NUVLO_HAS_LLD)
 if(NUVLO_HAS_LLD)
   add_link_options(-fuse-ld=lld)
@@ -37,10 +43,14 @@ function(nuvlo_unity target)
 endfunction()
 
 # Most of a test batch's compile time goes to optimising code that runs once (test bodies,
-# fixtures, the stand-in); -O1 takes about half the time of -O2 and keeps the suite quick. The
-# client keeps -O2. The test support and the test programs share one precompiled header, so
-# both take the same level.
-set(NUVLO_TEST_OPTIMISATION -O1 CACHE STRING "Optimisation of the test support and the test programs")
+# fixtures, the stand-in); -Og takes about a fifth less than -O1 (and -O1 half of -O2) and keeps
+# the suite quick. The client keeps -O2. The test support and the test programs share one
+# precompiled header, so both take the same level.
+# Their line tables cost a tenth of a test batch and serve only a debugger: a failing check names
+# its own file and line. The sanitizer builds keep them (-DNUVLO_TEST_DEBUG_INFO=-g1), so that
+# their reports name the test's lines.
+set(NUVLO_TEST_OPTIMISATION -Og CACHE STRING "Optimisation of the test support and the test programs")
+set(NUVLO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of the test support and the test programs")
 function(nuvlo_test_optimisation target)
-  target_compile_options(${target} PRIVATE ${NUVLO_TEST_OPTIMISATION})
+  target_compile_options(${target} PRIVATE ${NUVLO_TEST_OPTIMISATION} ${NUVLO_TEST_DEBUG_INFO})
 endfunction()
