@@ -22,10 +22,10 @@ endif()
 # Unity builds: most of a file's compile time is spent parsing the same headers, so neighbouring
 # files (the glob keeps a folder's files together) are compiled as one. Touching one file rebuilds
 # its batch only. A file-local name must therefore be distinct within its folder's batch.
-# A test batch spends most of its time in the front end (the same headers and templates in each
-# batch), a library batch in optimising its own code at -O2, so the test programs take larger
-# batches: that halves their batch count for little more per batch.
-set(NUVLO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch (0: one batch per target)")
+# Batches of 32 took about a tenth less CPU than 16 for the library (side by side: the inline
+# functions and templates its files share are optimised once per batch), as for a test program,
+# for about 2 GB per compile and twice the rebuild of one touched file.
+set(NUVLO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch (0: one batch per target)")
 set(NUVLO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test program")
 option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
 function(nuvlo_unity target)
