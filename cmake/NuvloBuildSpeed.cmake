@@ -6,6 +6,12 @@ foreach(config RELWITHDEBINFO DEBUG)
   string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
 endforeach()
 
+# g++ collects its garbage from 128 MB of heap on; a batch needs 1 to 2 GB, so collecting from
+# 1 GB on spends about a tenth less CPU for about a fifth more memory per compile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=1048576)
+endif()
+
 check_linker_flag(CXX -fuse-ld=lld NUVLO_HAS_LLD)
 if(NUVLO_HAS_LLD)
   add_link_options(-fuse-ld=lld)
@@ -16,10 +22,10 @@ endif()
 # Unity builds: most of a file's compile time is spent parsing the same headers, so neighbouring
 # files (the glob keeps a folder's files together) are compiled as one. Touching one file rebuilds
 # its batch only. A file-local name must therefore be distinct within its folder's batch.
-# A test batch spends most of its time in the front end (the same headers and templates in each
-# batch), a library batch in optimising its own code at -O2, so the test programs take larger
-# batches: that halves their batch count for little more per batch.
-set(NUVLO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch (0: one batch per target)")
+# Batches of 32 took about a tenth less CPU than 16 for the library (side by side: the inline
+# functions and templates its files share are optimised once per batch), as for a test program,
+# for about 2 GB per compile and twice the rebuild of one touched file.
+set(NUVLO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch (0: one batch per target)")
 set(NUVLO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test program")
 option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
 function(nuvlo_unity target)
@@ -37,10 +43,14 @@ function(nuvlo_unity target)
 endfunction()
 
 # Most of a test batch's compile time goes to optimising code that runs once (test bodies,
-# fixtures, the stand-in); -O1 takes about half the time of -O2 and keeps the suite quick. The
-# client keeps -O2. The test support and the test programs share one precompiled header, so
-# both take the same level.
-set(NUVLO_TEST_OPTIMISATION -O1 CACHE STRING "Optimisation of the test support and the test programs")
+# fixtures, the stand-in); -Og takes about a fifth less than -O1 (and -O1 half of -O2) and keeps
+# the suite quick. The client keeps -O2. The test support and the test programs share one
+# precompiled header, so both take the same level.
+# Their line tables cost a tenth of a test batch and serve only a debugger: a failing check names
+# its own file and line. The sanitizer builds keep them (-DNUVLO_TEST_DEBUG_INFO=-g1), so that
+# their reports name the test's lines.
+set(NUVLO_TEST_OPTIMISATION -Og CACHE STRING "Optimisation of the test support and the test programs")
+set(NUVLO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of the test support and the test programs")
 function(nuvlo_test_optimisation target)
-  target_compile_options(${target} PRIVATE ${NUVLO_TEST_OPTIMISATION})
+  target_compile_options(${target} PRIVATE ${NUVLO_TEST_OPTIMISATION} ${NUVLO_TEST_DEBUG_INFO})
 endfunction()

@@ -25,7 +25,7 @@ namespace nuvlo {
 
 namespace {
 
-runtime::Duration seconds(double value)
+runtime::Duration widgetDelay(double value)
 {
     return std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(value));
 }
@@ -142,7 +142,7 @@ void TranscriptionWidgetViewModel::after(double delaySeconds, std::string name,
         auto self = weak.lock();
         if (elapsed && self)
             action(*self);
-    }(weak_from_this(), seconds(delaySeconds), std::move(action)));
+    }(weak_from_this(), widgetDelay(delaySeconds), std::move(action)));
 }
 
 void TranscriptionWidgetViewModel::later(std::string name, std::function<void(TranscriptionWidgetViewModel&)> action)
@@ -249,7 +249,7 @@ boost::asio::awaitable<void> TranscriptionWidgetViewModel::withTimeout(double li
     auto outcome = std::make_shared<TimedOutcome>();
     outcome->arrived = made.second;
     const auto operationTask = spawn("timed operation", runTimedOperation(std::move(operation), outcome));
-    const auto timerTask = spawn("time limit", runTimeLimit(seconds(limitSeconds), outcome));
+    const auto timerTask = spawn("time limit", runTimeLimit(widgetDelay(limitSeconds), outcome));
     std::exception_ptr interrupted;
     try {
         auto arrived = co_await stream.next();

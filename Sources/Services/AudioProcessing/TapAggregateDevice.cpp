@@ -14,7 +14,7 @@ using namespace platform::audio;
 
 namespace {
 
-ProcessAudio& port() { return *platform::environment().processAudio; }
+ProcessAudio& tapPort() { return *platform::environment().processAudio; }
 
 } // namespace
 
@@ -61,11 +61,11 @@ void TapAggregateDevice::readTapFormat()
 void TapAggregateDevice::installAndStart(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock block,
                                          const std::string& procFailure, const std::string& startFailure)
 {
-    auto created = port().createIOProcWithBlock(aggregateDeviceID, queue, std::move(block));
+    auto created = tapPort().createIOProcWithBlock(aggregateDeviceID, queue, std::move(block));
     if (created.status != noErr)
         throw TextError(procFailure + std::to_string(created.status));
     deviceProcID = created.procID;
-    const auto status = port().startDevice(aggregateDeviceID, deviceProcID);
+    const auto status = tapPort().startDevice(aggregateDeviceID, deviceProcID);
     if (status != noErr)
         throw TextError(startFailure + std::to_string(status));
 }
@@ -73,12 +73,12 @@ void TapAggregateDevice::installAndStart(const boost::asio::any_io_executor& que
 void TapAggregateDevice::teardown()
 {
     if (aggregateDeviceID != 0) {
-        port().stopDevice(aggregateDeviceID, deviceProcID);
+        tapPort().stopDevice(aggregateDeviceID, deviceProcID);
         if (deviceProcID) {
-            port().destroyIOProc(aggregateDeviceID, *deviceProcID);
+            tapPort().destroyIOProc(aggregateDeviceID, *deviceProcID);
             deviceProcID.reset();
         }
-        port().destroyAggregateDevice(aggregateDeviceID);
+        tapPort().destroyAggregateDevice(aggregateDeviceID);
         aggregateDeviceID = 0;
     }
     destroyTap();
@@ -89,7 +89,7 @@ void TapAggregateDevice::destroyTap()
     if (processTapID == 0)
         return;
     if (systemSupportsProcessTaps())
-        port().destroyProcessTap(processTapID);
+        tapPort().destroyProcessTap(processTapID);
     processTapID = 0;
 }
 
