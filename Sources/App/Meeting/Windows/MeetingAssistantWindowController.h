@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "App/Meeting/Windows/MeetingWindowPage.h"
+#include "Platform/AnimationTiming.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
