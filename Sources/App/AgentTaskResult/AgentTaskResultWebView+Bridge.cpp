@@ -20,7 +20,6 @@
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
-#include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageClipboard.h"
 #include "Support/WebView/TrustedPageFrame.h"
 #include "Support/Windows/FilePanelPresentation.h"
@@ -214,18 +213,10 @@ bool AgentTaskResultWebView::handleFileMessage(std::string_view type, const boos
     } else if (type == "pickFiles") {
         auto panel = FilePanelPresentation::makeAttachmentPicker();
         std::weak_ptr<AgentTaskResultWebView> weak = weak_from_this();
-        std::weak_ptr<platform::OpenPanel> weakPanel = panel;
-        FilePanelPresentation::beginAboveFloatingWindows(*panel, [weak, weakPanel](platform::ModalResponse response) {
+        FilePanelPresentation::beginChoosingPaths(panel, [weak](std::vector<std::string> paths) {
             auto self = weak.lock();
-            auto shown = weakPanel.lock();
-            if (!self || !shown || response != platform::modalResponseOK)
-                return;
-            boost::json::array paths;
-            for (const auto& url : shown->urls())
-                if (const auto path = FileURL::path(url))
-                    paths.emplace_back(*path);
-            if (!paths.empty())
-                self->handFilesToPage(std::move(paths));
+            if (self && !paths.empty())
+                self->handFilesToPage(boost::json::array(paths.begin(), paths.end()));
         });
     } else if (type == "savePastedImages") {
         savePastedImages(body);

@@ -11,7 +11,6 @@
 #include "Platform/JSON/StringMember.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
-#include "Support/WebView/FileURL.h"
 #include "Support/WorkspaceDirectoryCanonicalizer.h"
 #include "Support/Windows/FilePanelPresentation.h"
 
@@ -55,15 +54,6 @@ std::optional<std::vector<std::string>> boardTextList(const boost::json::object&
         texts.emplace_back(item.get_string());
     }
     return texts;
-}
-
-std::vector<std::string> boardPanelPaths(const platform::OpenPanel& panel)
-{
-    std::vector<std::string> paths;
-    for (const auto& url : panel.urls())
-        if (auto path = FileURL::path(url))
-            paths.push_back(std::move(*path));
-    return paths;
 }
 
 } // namespace
@@ -115,13 +105,9 @@ void NuvloBoardFiles::pickFiles(Target target, bool foldersSelectable, const cha
     panel->setCanCreateDirectories(false);
     panel->setTitle(title);
     std::weak_ptr<NuvloBoardWebView> weak = board_.weak_from_this();
-    std::weak_ptr<platform::OpenPanel> weakPanel = panel;
-    FilePanelPresentation::beginAboveFloatingWindows(*panel, [weak, weakPanel, target](platform::ModalResponse response) {
+    FilePanelPresentation::beginChoosingPaths(panel, [weak, target](std::vector<std::string> paths) {
         auto board = weak.lock();
-        auto shown = weakPanel.lock();
-        if (!board || !shown || response != platform::modalResponseOK)
-            return;
-        if (const auto paths = boardPanelPaths(*shown); !paths.empty())
+        if (board && !paths.empty())
             board->files().handFiles(target, paths);
     });
 }

@@ -3,6 +3,7 @@
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/AgentTaskResult/AgentTaskResultTest.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
+#include "Platform/Headless/HeadlessFilePanels.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/WebView.h"
@@ -238,6 +239,38 @@ TEST_F(AgentTaskResultPage, InlinePreviewsServeOnlyFoldersOfFilesThePageWasShown
     EXPECT_TRUE(std::holds_alternative<platform::URLLoadingError>(*load()));
     host->sendRegisterAndSelectAgent("t1", std::nullopt, std::nullopt, {home / "refs/note.txt"});
     EXPECT_EQ(std::get<platform::URLSchemeResponse>(*load()).body, "ref");
+}
+
+// The chosen file URLs reach the page as paths, their folders open to the inline previews; a
+// cancelled panel or one with no file URL tells the page nothing.
+TEST_F(AgentTaskResultPage, PickedFilesReachThePageAsPathsAndOpenTheirFolders)
+{
+    std::filesystem::create_directories(home / "picked");
+    const auto file = home / "picked/plan.md";
+    std::ofstream(file) << "plan";
+    const auto& panels = platform->filePanels->openPanels();
+    const auto pick = [&](std::optional<std::vector<std::string>> urls) {
+        post(*host, {{"type", "pickFiles"}});
+        EXPECT_EQ(panels.back()->title(), "Attach Files or Folders");
+        if (urls)
+            panels.back()->choose(std::move(*urls));
+        else
+            panels.back()->cancel();
+        return takeCalls(view, "window.nuvloAgentTask.onFilesPicked");
+    };
+
+    platform::URLSchemeRequest request;
+    request.url = "nuvlo-inline-preview://preview" + file.string();
+    const auto load = [&] { return view.loadSchemeResource("nuvlo-inline-preview", request); };
+
+    EXPECT_TRUE(pick(std::nullopt).empty());
+    EXPECT_TRUE(pick(std::vector<std::string>{"https://example.com/plan.md"}).empty());
+    EXPECT_TRUE(std::holds_alternative<platform::URLLoadingError>(*load()));
+    const auto picked = pick(std::vector<std::string>{"https://example.com/a", FileURL::fromPath(file.string())});
+    EXPECT_EQ(picked, (std::vector<boost::json::value>{boost::json::array{file.string()}}));
+    const auto served = load();
+    ASSERT_TRUE(served && std::holds_alternative<platform::URLSchemeResponse>(*served));
+    EXPECT_EQ(std::get<platform::URLSchemeResponse>(*served).body, "plan");
 }
 
 // Confirms as the test says, counting what it was asked.

@@ -7,25 +7,17 @@
 #include "App/Meeting/Windows/MeetingAnalysisMarkdownExport.h"
 #include "App/Meeting/Windows/MeetingAssistantWebView.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
-#include "App/Meeting/Windows/MeetingPageAttachment.h"
-#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Platform/Alert.h"
 #include "Platform/ContentTypes.h"
 #include "Platform/FilePanels.h"
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Platform/WebView.h"
 #include "Platform/Window.h"
-#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageClipboard.h"
-#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
-#include "Support/Windows/ClosableBorderlessPanel.h"
 #include "Support/Windows/FilePanelPresentation.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
-#include "Support/Windows/WindowCollapseController.h"
 
 namespace nuvlo::meeting {
 
@@ -76,87 +68,51 @@ std::optional<std::pair<std::string, std::string>> analysisExportChoice(const bo
 } // namespace
 
 MeetingAnalysisWebWindowController::MeetingAnalysisWebWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator)
-    : coordinator_(std::move(coordinator))
+    : host_(std::move(coordinator), layout)
 {
-}
-
-MeetingAnalysisWebWindowController::~MeetingAnalysisWebWindowController()
-{
-    windowEvents_ = {};
-    if (window_)
-        window_->close();
 }
 
 void MeetingAnalysisWebWindowController::show(std::optional<MeetingAnalysisResultDTO> result)
 {
     pendingResult_ = std::move(result);
-    if (!window_) {
+    if (!host_.window()) {
         makeWindow();
         attachPage();
-        meetingWebView_->loadContent();
+        host_.page()->loadContent();
     }
-    raise();
-}
-
-void MeetingAnalysisWebWindowController::raise()
-{
-    if (window_->isMiniaturized())
-        window_->deminiaturize();
-    window_->makeKeyAndOrderFront();
-    window_->orderFront();
+    host_.raise();
 }
 
 void MeetingAnalysisWebWindowController::makeWindow()
 {
-    auto panel = ClosableBorderlessPanel::make(*platform::environment().windows, {{0, 0}, contentSize});
-    panel->setResizable(true);
-    panel->setTitle(windowTitle);
-    panel->setLevel(platform::WindowLevel::floating);
-    auto traits = panel->traits();
-    traits.collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true};
-    traits.hidesOnDeactivate = false;
-    traits.movableByBackground = true;
-    traits.hasShadow = false;
-    traits.isOpaque = false;
-    panel->setTraits(traits);
-    panel->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
-    BlueprintRevealVisibilityReporter::attach(panel);
-    auto limits = panel->sizeLimits();
-    limits.minSize = minimumSize;
-    panel->setSizeLimits(limits);
-    windowEvents_ = panel->observe([weak = weak_from_this()](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
-        if (auto self = weak.lock())
-            self->windowWillClose();
-    });
-    window_ = std::move(panel);
+    host_.makePanel(
+        [](platform::WindowTraits traits) {
+            traits.collectionBehavior = {.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true};
+            traits.hidesOnDeactivate = false;
+            traits.movableByBackground = true;
+            traits.hasShadow = false;
+            traits.isOpaque = false;
+            return traits;
+        },
+        [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->windowWillClose();
+        });
+    host_.window()->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
 }
 
 void MeetingAnalysisWebWindowController::attachPage()
 {
-    meetingWebView_ = MeetingAssistantWebView::make({analysisEntry, false}, WebViewBackendAccess::defaultOptions());
-    const auto& view = meetingWebView_->webView();
-    view->setFrame(window_->contentView()->bounds());
-    view->setAutoresizing({true, true});
-    meetingWebView_->installDragArea(headerHeight, leadingInteractiveWidth, trailingInteractiveWidth);
     std::weak_ptr<Controller> weak = weak_from_this();
-    meetingWebView_->onClose = [weak] {
-        if (auto self = weak.lock(); self && self->window_)
-            self->window_->close();
-    };
-    meetingWebView_->onMinimize = [weak] {
-        if (auto self = weak.lock(); self && self->window_)
-            self->window_->miniaturize();
-    };
-    meetingWebView_->onToggleCollapse = [weak](bool collapsed) {
+    host_.makePage(analysisEntry, [weak](bool collapsed) {
         if (auto self = weak.lock())
-            self->applyCollapse(collapsed);
-    };
-    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator_.lock(), meetingWebView_);
+            self->host_.setCollapsed(collapsed, layout.dragStripHeight, 0);
+    });
+    host_.attach();
     // Copy and export are this window's own; the attachment answers the rest.
-    meetingWebView_->onIntent = [weak, forward = std::move(meetingWebView_->onIntent)](MeetingBridgeIntent intent,
-                                                                                      const boost::json::object& body) {
+    const auto& page = host_.page();
+    page->onIntent = [weak, forward = std::move(page->onIntent)](MeetingBridgeIntent intent,
+                                                                 const boost::json::object& body) {
         if (intent != MeetingBridgeIntent::copyText && intent != MeetingBridgeIntent::exportAnalysis) {
             forward(intent, body);
             return;
@@ -164,18 +120,7 @@ void MeetingAnalysisWebWindowController::attachPage()
         if (auto self = weak.lock())
             self->handle(intent, body);
     };
-    window_->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window_);
-    window_->center();
-    collapseController_ = std::make_unique<WindowCollapseController>(window_, compactSize, contentSize);
-}
-
-void MeetingAnalysisWebWindowController::applyCollapse(bool collapsed)
-{
-    if (meetingWebView_)
-        meetingWebView_->installDragArea(headerHeight, leadingInteractiveWidth, collapsed ? 0 : trailingInteractiveWidth);
-    if (collapseController_ && collapseController_->window())
-        collapseController_->setCollapsed(collapsed);
+    host_.present();
 }
 
 void MeetingAnalysisWebWindowController::handle(MeetingBridgeIntent intent, const boost::json::object& payload)
@@ -214,13 +159,8 @@ void MeetingAnalysisWebWindowController::exportAnalysis(const boost::json::objec
 void MeetingAnalysisWebWindowController::windowWillClose()
 {
     const auto self = shared_from_this();
-    if (attachment_)
-        std::exchange(attachment_, nullptr)->detach();
-    collapseController_.reset();
-    windowEvents_ = {};
     // The page's close request may still be on the stack: the page and the window go on a later turn.
-    boost::asio::post(runtime::Runtime::current().mainExecutor(),
-                      [self, page = std::exchange(meetingWebView_, nullptr), window = std::exchange(window_, nullptr)] {});
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [self, released = host_.close()] {});
     if (onClosed)
         onClosed();
 }

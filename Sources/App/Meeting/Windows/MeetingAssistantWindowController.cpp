@@ -9,15 +9,9 @@
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/WebView.h"
 #include "Platform/Window.h"
-#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
-#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
-#include "Support/Windows/ClosableBorderlessPanel.h"
 #include "Support/Windows/FloatingPanelTraits.h"
-#include "Support/Windows/WebKitWindowChromeAppearance.h"
-#include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo::meeting {
@@ -39,8 +33,9 @@ void announceStandaloneVisible(bool visible)
     presentation.notifyObservers();
 }
 
-// Floating on every Space beside full-screen windows, outside the window cycle, key whenever asked.
-platform::WindowTraits standaloneMeetingTraits()
+// Floating on every Space beside full-screen windows, outside the window cycle, key whenever asked;
+// nothing of the panel's own traits is kept.
+platform::WindowTraits standaloneMeetingTraits(platform::WindowTraits)
 {
     auto traits = floatingPanelTraits();
     traits.becomesKeyOnlyIfNeeded = false;
@@ -82,101 +77,58 @@ std::shared_ptr<MeetingAssistantWindowController> MeetingAssistantWindowControll
 }
 
 MeetingAssistantWindowController::MeetingAssistantWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator)
-    : coordinator_(std::move(coordinator))
+    : host_(std::move(coordinator), layout)
 {
-}
-
-MeetingAssistantWindowController::~MeetingAssistantWindowController()
-{
-    windowEvents_ = {};
-    if (panel_)
-        panel_->close();
-}
-
-bool MeetingAssistantWindowController::isCollapsed() const
-{
-    return collapseController_ && collapseController_->isCollapsed();
 }
 
 void MeetingAssistantWindowController::show()
 {
-    if (panel_) {
-        if (panel_->isMiniaturized())
-            panel_->deminiaturize();
-        panel_->makeKeyAndOrderFront();
+    if (const auto& panel = host_.window()) {
+        if (panel->isMiniaturized())
+            panel->deminiaturize();
+        panel->makeKeyAndOrderFront();
         return;
     }
-    const auto coordinator = coordinator_.lock();
+    const auto coordinator = host_.coordinator();
     if (!coordinator)
         return;
     makePanel();
     applySidebarMinimumSize(sidebarCollapsed());
     makePage();
-    // Attaching makes the session when there is none; the page asks for its snapshot when ready.
-    attachment_ = std::make_unique<MeetingPageAttachment>(coordinator, page_);
+    host_.attach();
     // This first refresh reaches a page not yet loaded; its ready message gets the data.
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
     followSidebar(*coordinator);
-    panel_->addWebView(page_->webView());
-    WebKitWindowChromeAppearance::apply(panel_);
-    panel_->center();
-    collapseController_ = std::make_unique<WindowCollapseController>(panel_, compactSize, initialContentSize);
-    page_->loadContent();
-    panel_->makeKeyAndOrderFront();
+    host_.present();
+    host_.page()->loadContent();
+    host_.window()->makeKeyAndOrderFront();
     // Attached before the board's copy detaches, so the session goes on.
     announceStandaloneVisible(true);
 }
 
 void MeetingAssistantWindowController::makePanel()
 {
-    panel_ = ClosableBorderlessPanel::make(*platform::environment().windows, {{0, 0}, initialContentSize});
-    panel_->setResizable(true);
-    panel_->setTitle(windowTitle);
-    panel_->setLevel(platform::WindowLevel::floating);
-    panel_->setTraits(standaloneMeetingTraits());
-    if (!BlueprintRevealVisibilityReporter::installedReporter(*panel_))
-        BlueprintRevealVisibilityReporter::attach(panel_);
-    panel_->setShouldCloseHandler([] { return true; });
     std::weak_ptr<MeetingAssistantWindowController> weak = weak_from_this();
-    panel_->setWillResizeHandler([weak](platform::Size proposed) {
-        auto self = weak.lock();
-        return self ? self->windowWillResize(proposed) : proposed;
-    });
-    windowEvents_ = panel_->observe([weak](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
+    host_.makePanel(standaloneMeetingTraits, [weak] {
         if (auto self = weak.lock())
             self->teardown();
+    });
+    const auto& panel = host_.window();
+    panel->setShouldCloseHandler([] { return true; });
+    panel->setWillResizeHandler([weak](platform::Size proposed) {
+        auto self = weak.lock();
+        return self ? self->windowWillResize(proposed) : proposed;
     });
 }
 
 void MeetingAssistantWindowController::makePage()
 {
-    page_ = MeetingAssistantWebView::make({MeetingAssistantWebView::meetingEntry, false},
-                                          WebViewBackendAccess::defaultOptions());
-    const auto& view = page_->webView();
-    view->setFrame(panel_->contentView()->bounds());
-    view->setAutoresizing({true, true});
-    page_->installDragArea(dragStripHeight, dragStripLeadingWidth, dragStripTrailingWidth);
-    connectPage();
-}
-
-void MeetingAssistantWindowController::connectPage()
-{
     std::weak_ptr<MeetingAssistantWindowController> weak = weak_from_this();
-    page_->onClose = [weak] {
-        if (auto self = weak.lock(); self && self->panel_)
-            self->panel_->close();
-    };
-    page_->onMinimize = [weak] {
-        if (auto self = weak.lock(); self && self->panel_)
-            self->panel_->miniaturize();
-    };
-    page_->onToggleCollapse = [weak](bool collapsed) {
+    host_.makePage(MeetingAssistantWebView::meetingEntry, [weak](bool collapsed) {
         if (auto self = weak.lock())
             self->applyCollapse(collapsed);
-    };
-    page_->onCompanionPaneExtent = [weak](double extent) {
+    });
+    host_.page()->onCompanionPaneExtent = [weak](double extent) {
         if (auto self = weak.lock())
             self->applyCompanionPaneExtent(extent);
     };
@@ -196,14 +148,15 @@ void MeetingAssistantWindowController::followSidebar(const MeetingSessionCoordin
 
 void MeetingAssistantWindowController::refreshAppearance()
 {
-    const auto coordinator = coordinator_.lock();
-    if (attachment_ && coordinator && coordinator->bridgePublisher())
-        coordinator->bridgePublisher()->sendSnapshot(attachment_->token());
+    const auto coordinator = host_.coordinator();
+    const auto* attachment = host_.attachment();
+    if (attachment && coordinator && coordinator->bridgePublisher())
+        coordinator->bridgePublisher()->sendSnapshot(attachment->token());
 }
 
 bool MeetingAssistantWindowController::sidebarCollapsed() const
 {
-    const auto coordinator = coordinator_.lock();
+    const auto coordinator = host_.coordinator();
     const auto model = coordinator ? coordinator->viewModel() : nullptr;
     return model && model->isSidebarCollapsed.get();
 }
@@ -215,23 +168,22 @@ double MeetingAssistantWindowController::minimumWidth(bool sidebarCollapsed) con
 
 void MeetingAssistantWindowController::applyCollapse(bool collapsed)
 {
-    if (page_) {
-        const auto& strip = page_->dragArea();
-        page_->installDragArea(strip ? strip->frame().size.height : dragStripHeight, dragStripLeadingWidth,
-                               collapsed ? collapsedDragStripTrailingWidth : dragStripTrailingWidth);
-    }
-    if (collapseController_)
-        collapseController_->setCollapsed(collapsed);
+    // The strip keeps the height the page's header gave it.
+    const auto& page = host_.page();
+    const auto strip = page ? page->dragArea() : nullptr;
+    host_.setCollapsed(collapsed, strip ? strip->frame().size.height : layout.dragStripHeight,
+                       collapsedDragStripTrailingWidth);
 }
 
 void MeetingAssistantWindowController::applyCompanionPaneExtent(double extent)
 {
-    if (!panel_ || isCollapsed())
+    const auto& panel = host_.window();
+    if (!panel || isCollapsed())
         return;
     const double previous = companionGrowth_;
     const bool sidebar = sidebarCollapsed();
-    const auto frame = panel_->frame();
-    const auto target = companionFrame(frame, usableFrame(*panel_), extent - previous, baseMinimumWidth(sidebar));
+    const auto frame = panel->frame();
+    const auto target = companionFrame(frame, usableFrame(*panel), extent - previous, baseMinimumWidth(sidebar));
     const double targetGrowth = std::max(0.0, previous + target.size.width - frame.size.width);
     if (target == frame) {
         companionGrowth_ = targetGrowth;
@@ -242,7 +194,7 @@ void MeetingAssistantWindowController::applyCompanionPaneExtent(double extent)
     companionGrowth_ = std::min(targetGrowth, previous);
     applySidebarMinimumSize(sidebar);
     std::weak_ptr<MeetingAssistantWindowController> weak = weak_from_this();
-    panel_->animateFrame(
+    panel->animateFrame(
         target, companionResizeDuration,
         [weak, targetGrowth] {
             auto self = weak.lock();
@@ -256,16 +208,17 @@ void MeetingAssistantWindowController::applyCompanionPaneExtent(double extent)
 
 void MeetingAssistantWindowController::applySidebarMinimumSize(bool sidebarCollapsed)
 {
-    if (!panel_ || isCollapsed())
+    const auto& panel = host_.window();
+    if (!panel || isCollapsed())
         return;
     const double width = minimumWidth(sidebarCollapsed);
-    auto limits = panel_->sizeLimits();
+    auto limits = panel->sizeLimits();
     limits.minSize = {width, StandaloneLayout::minimumHeight};
     limits.contentMinSize = limits.minSize;
-    panel_->setSizeLimits(limits);
-    const auto frame = panel_->frame();
+    panel->setSizeLimits(limits);
+    const auto frame = panel->frame();
     if (!sidebarCollapsed && width > frame.size.width)
-        panel_->setFrame({frame.origin, {width, frame.size.height}});
+        panel->setFrame({frame.origin, {width, frame.size.height}});
 }
 
 platform::Size MeetingAssistantWindowController::windowWillResize(platform::Size proposed) const
@@ -283,14 +236,10 @@ void MeetingAssistantWindowController::teardown()
     const auto self = shared_from_this();
     // The board embeds its copy again before this page leaves, so the session goes on.
     announceStandaloneVisible(false);
-    if (auto attachment = std::exchange(attachment_, nullptr))
-        attachment->detach();
+    host_.close();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
-    page_.reset();
     sidebarStateCancellable_ = {};
-    collapseController_.reset();
     companionGrowth_ = 0;
-    panel_.reset();
     if (const auto closed = std::move(onClosed))
         closed();
 }

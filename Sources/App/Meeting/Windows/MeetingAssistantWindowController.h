@@ -10,41 +10,32 @@
 #include <functional>
 #include <memory>
 
+#include "App/Meeting/Windows/MeetingWindowPage.h"
+#include "Platform/AnimationTiming.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 
-namespace nuvlo::platform {
-class Window;
-}
-
-namespace nuvlo {
-class WindowCollapseController;
-}
-
 namespace nuvlo::meeting {
-
-class MeetingAssistantWebView;
-class MeetingPageAttachment;
-class MeetingSessionCoordinator;
 
 class MeetingAssistantWindowController final : public AppearanceRefreshable,
                                                public std::enable_shared_from_this<MeetingAssistantWindowController> {
 public:
-    static constexpr const char* windowTitle = "Vuvorediz";
-    static constexpr platform::Size initialContentSize{920, 640};
-    static constexpr platform::Size compactSize{300, 70};
-    static constexpr double dragStripHeight = 56;
-    static constexpr double dragStripLeadingWidth = 90;
-    static constexpr double dragStripTrailingWidth = 76;
+    static constexpr MeetingWindowPage::Layout layout{.title = "Vuvorediz",
+                                                      .contentSize = {920, 640},
+                                                      .compactSize = {300, 70},
+                                                      .dragStripHeight = 56,
+                                                      .dragStripLeadingWidth = 90,
+                                                      .dragStripTrailingWidth = 76,
+                                                      // Follows the history sidebar and the companion pane.
+                                                      .minimumSize = std::nullopt};
     static constexpr double collapsedDragStripTrailingWidth = 128;
     static constexpr runtime::Duration companionResizeDuration = std::chrono::milliseconds(400);
     static constexpr platform::AnimationTiming companionResizeTiming{0.2, 0.8, 0.2, 1.0};
 
     // Nothing is shown yet.
     static std::shared_ptr<MeetingAssistantWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);
-    ~MeetingAssistantWindowController() override;
 
     // Makes the window and attaches its page; once made, only brings it forward.
     void show();
@@ -55,11 +46,11 @@ public:
     std::function<void()> onClosed;
 
     // None until shown, and again once closed.
-    const std::shared_ptr<platform::Window>& panel() const { return panel_; }
-    const std::shared_ptr<MeetingAssistantWebView>& page() const { return page_; }
+    const std::shared_ptr<platform::Window>& panel() const { return host_.window(); }
+    const std::shared_ptr<MeetingAssistantWebView>& page() const { return host_.page(); }
     // How much wider than its base minimum the window has been made for the companion pane.
     double companionGrowth() const { return companionGrowth_; }
-    bool isCollapsed() const;
+    bool isCollapsed() const { return host_.isCollapsed(); }
 
 private:
     explicit MeetingAssistantWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator);
@@ -67,7 +58,6 @@ private:
     void makePanel();
     // The page with its drag strip and window callbacks, not yet attached.
     void makePage();
-    void connectPage();
     void followSidebar(const MeetingSessionCoordinator& coordinator);
     bool sidebarCollapsed() const;
     double minimumWidth(bool sidebarCollapsed) const;
@@ -77,13 +67,8 @@ private:
     platform::Size windowWillResize(platform::Size proposed) const;
     void teardown();
 
-    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
-    std::shared_ptr<platform::Window> panel_;
-    std::shared_ptr<MeetingAssistantWebView> page_;
-    std::unique_ptr<MeetingPageAttachment> attachment_;
-    std::unique_ptr<WindowCollapseController> collapseController_;
+    MeetingWindowPage host_;
     runtime::Subscription sidebarStateCancellable_;
-    runtime::Subscription windowEvents_;
     double companionGrowth_ = 0;
 };
 

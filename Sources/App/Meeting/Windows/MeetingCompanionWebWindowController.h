@@ -8,35 +8,21 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Geometry.h"
-#include "Platform/Runtime/Subscription.h"
-
-namespace nuvlo {
-class WindowCollapseController;
-}
-
-namespace nuvlo::platform {
-class Window;
-}
+#include "App/Meeting/Windows/MeetingWindowPage.h"
 
 namespace nuvlo::meeting {
 
-class MeetingAssistantWebView;
-class MeetingPageAttachment;
-class MeetingSessionCoordinator;
-
 class MeetingCompanionWebWindowController : public std::enable_shared_from_this<MeetingCompanionWebWindowController> {
 public:
-    static constexpr const char* windowTitle = "Rirezuduz Ididevodi";
-    static constexpr platform::Size initialContentSize{420, 680};
-    static constexpr platform::Size minimumSize{340, 420};
-    static constexpr platform::Size compactSize{280, 64};
-    static constexpr double dragAreaHeight = 44;
-    static constexpr double dragAreaLeadingWidth = 90;
-    static constexpr double dragAreaTrailingWidth = 76;
+    static constexpr MeetingWindowPage::Layout layout{.title = "Rirezuduz Ididevodi",
+                                                      .contentSize = {420, 680},
+                                                      .compactSize = {280, 64},
+                                                      .dragStripHeight = 44,
+                                                      .dragStripLeadingWidth = 90,
+                                                      .dragStripTrailingWidth = 76,
+                                                      .minimumSize = platform::Size{340, 420}};
 
     static std::shared_ptr<MeetingCompanionWebWindowController> make(std::shared_ptr<MeetingSessionCoordinator> coordinator);
-    ~MeetingCompanionWebWindowController();
 
     std::function<void()> onReady;
     std::function<void()> onClosed;
@@ -46,25 +32,16 @@ public:
     void show();
 
     // None until shown and after the window has closed.
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
-    const std::shared_ptr<MeetingAssistantWebView>& page() const { return page_; }
-    bool isCollapsed() const;
+    const std::shared_ptr<platform::Window>& window() const { return host_.window(); }
+    const std::shared_ptr<MeetingAssistantWebView>& page() const { return host_.page(); }
+    bool isCollapsed() const { return host_.isCollapsed(); }
 
 private:
     explicit MeetingCompanionWebWindowController(std::shared_ptr<MeetingSessionCoordinator> coordinator);
 
-    void makeWindow();
-    void connectPage(std::shared_ptr<MeetingSessionCoordinator> coordinator);
-    void raise();
-    void applyCollapse(bool collapsed);
     void windowWillClose();
 
-    std::weak_ptr<MeetingSessionCoordinator> coordinator_;
-    std::shared_ptr<platform::Window> window_;
-    std::shared_ptr<MeetingAssistantWebView> page_;
-    std::unique_ptr<MeetingPageAttachment> attachment_;
-    std::unique_ptr<WindowCollapseController> collapseController_;
-    runtime::Subscription windowEvents_;
+    MeetingWindowPage host_;
 };
 
 } // namespace nuvlo::meeting
