@@ -1,5 +1,8 @@
 BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
+# A unity batch takes up to about 2 GB while it compiles: no more jobs than the memory holds, so a
+# small machine builds slower rather than running out of memory.
+JOBS ?= $(shell cores=$$(nproc); fit=$$(awk '/^MemTotal:/ { print int($$2 / 2097152) }' /proc/meminfo); \
+	[ "$$fit" -lt 1 ] && fit=1; echo $$(( fit < cores ? fit : cores )))
 # A test spends much of its time waiting on the processes it starts and on their settling, so on a
 # small machine twice as many tests run at once as there are build jobs (on 2 cores: 42 s against
 # 75 s); on a larger one that many at once starves the timing of the tests that start processes.

@@ -107,9 +107,12 @@ void BundledPageHost::receive(const platform::ScriptMessage& message)
     tasks_.spawn("bundled page message",
                  [](std::weak_ptr<BundledPageHost> weak, platform::ScriptMessage message) -> boost::asio::awaitable<void> {
                      auto self = weak.lock();
-                     if (self && self->onMessage_ && self->isFromPage(message))
-                         self->onMessage_(message.body);
-                     co_return;
+                     if (!self || !self->onMessage_ || !self->isFromPage(message))
+                         co_return;
+                     // A message that closes the page detaches the host, which drops its handler:
+                     // the call runs on a copy that outlives it.
+                     const auto handler = self->onMessage_;
+                     handler(message.body);
                  }(weak_from_this(), message));
 }
 
