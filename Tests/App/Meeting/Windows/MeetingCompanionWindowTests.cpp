@@ -29,12 +29,6 @@ using CompanionEvents = std::vector<std::string>;
 
 class MeetingCompanionWindowTest : public MeetingWindowsTest {
 protected:
-    struct StandalonePage {
-        std::shared_ptr<MeetingAssistantWebView> view;
-        std::shared_ptr<platform::headless::HeadlessWebView> web;
-        std::unique_ptr<meeting::MeetingPageAttachment> attachment;
-    };
-
     MeetingCompanionWindowTest()
     {
         writeMeetingPage(MeetingAssistantWebView::meetingEntry);
@@ -51,14 +45,9 @@ protected:
         return std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(companion().page()->webView());
     }
 
-    StandalonePage openStandalone()
+    AttachedPage openStandalone()
     {
-        StandalonePage page;
-        page.view = MeetingAssistantWebView::make({MeetingAssistantWebView::meetingEntry, false}, {});
-        page.web = lastWebView();
-        page.attachment = std::make_unique<meeting::MeetingPageAttachment>(coordinator, page.view);
-        page.view->loadContent();
-        env.runUntilIdle();
+        auto page = openAttachedPage(MeetingAssistantWebView::meetingEntry);
         ready(*page.web);
         pageEvents(*page.web);
         return page;

@@ -23,11 +23,7 @@ using Events = std::vector<std::string>;
 
 class MeetingPageTest : public MeetingWindowsTest {
 protected:
-    struct Page {
-        std::shared_ptr<MeetingAssistantWebView> view;
-        std::shared_ptr<platform::headless::HeadlessWebView> web;
-        std::unique_ptr<MeetingPageAttachment> attachment;
-    };
+    using Page = AttachedPage;
 
     MeetingPageTest()
     {
@@ -35,16 +31,7 @@ protected:
         writeMeetingPage(MeetingAssistantWebView::companionEntry);
     }
 
-    Page openPage(const std::string& entry = MeetingAssistantWebView::meetingEntry)
-    {
-        Page page;
-        page.view = MeetingAssistantWebView::make({entry, false}, {});
-        page.web = lastWebView();
-        page.attachment = std::make_unique<MeetingPageAttachment>(coordinator, page.view);
-        page.view->loadContent();
-        env.runUntilIdle();
-        return page;
-    }
+    Page openPage(const std::string& entry = MeetingAssistantWebView::meetingEntry) { return openAttachedPage(entry); }
 
     void ready(Page& page, boost::json::value version = 4)
     {

@@ -89,6 +89,17 @@ std::shared_ptr<platform::headless::HeadlessWebView> MeetingWindowsTest::lastWeb
     return platform->webViews->webViews().back();
 }
 
+MeetingWindowsTest::AttachedPage MeetingWindowsTest::openAttachedPage(const std::string& entry)
+{
+    AttachedPage page;
+    page.view = meeting::MeetingAssistantWebView::make({entry, false}, {});
+    page.web = lastWebView();
+    page.attachment = std::make_unique<meeting::MeetingPageAttachment>(coordinator, page.view);
+    page.view->loadContent();
+    env.runUntilIdle();
+    return page;
+}
+
 void MeetingWindowsTest::postFromPage(platform::headless::HeadlessWebView& view, boost::json::value body,
                                       const std::string& entry, bool mainFrame)
 {

@@ -11,6 +11,8 @@
 #include <boost/json/object.hpp>
 
 #include "../Recorder/LiveRecorderTest.h"
+#include "App/Meeting/Windows/MeetingAssistantWebView.h"
+#include "App/Meeting/Windows/MeetingPageAttachment.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Runtime/AsyncStream.h"
@@ -24,6 +26,13 @@ namespace nuvlo::testing {
 
 class MeetingWindowsTest : public LiveRecorderTest {
 protected:
+    // A page of the session hosted as a window would host it, loaded.
+    struct AttachedPage {
+        std::shared_ptr<meeting::MeetingAssistantWebView> view;
+        std::shared_ptr<platform::headless::HeadlessWebView> web;
+        std::unique_ptr<meeting::MeetingPageAttachment> attachment;
+    };
+
     MeetingWindowsTest();
     ~MeetingWindowsTest() override;
 
@@ -32,6 +41,7 @@ protected:
     void writeMeetingPage(const std::string& entry) const;
     std::string meetingAssetPath(const std::string& entry) const;
     std::shared_ptr<platform::headless::HeadlessWebView> lastWebView() const;
+    AttachedPage openAttachedPage(const std::string& entry = meeting::MeetingAssistantWebView::meetingEntry);
     // `view`'s page posts `body` on "meetingBridge" from `entry` under the asset folder.
     void postFromPage(platform::headless::HeadlessWebView& view, boost::json::value body,
                       const std::string& entry = "src/entries/meeting-assistant.html", bool mainFrame = true);
