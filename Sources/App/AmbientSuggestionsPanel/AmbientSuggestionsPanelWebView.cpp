@@ -21,6 +21,7 @@
 #include "Support/WebView/PageConsoleForwarder.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
+#include "Support/Windows/MiniPanelWebPage.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo {
@@ -67,9 +68,7 @@ std::shared_ptr<AmbientSuggestionsPanelWebView> AmbientSuggestionsPanelWebView::
     configuration.userContentController->addUserScript(
         {PageConsoleForwarder::script(logHandlerName), platform::InjectionTime::atDocumentStart, false});
     auto webView = FirstClickWebView::make({}, std::move(configuration));
-    std::string root = options.trustedAssetRootPath
-                           ? (std::filesystem::path(*options.trustedAssetRootPath) / assetFolderName).string()
-                           : std::string();
+    auto root = MiniPanelWebPage::pageRoot(options, assetFolderName);
     std::shared_ptr<AmbientSuggestionsPanelWebView> host(
         new AmbientSuggestionsPanelWebView(std::move(webView), std::move(options.backendPortProvider), std::move(root)));
     std::weak_ptr<AmbientSuggestionsPanelWebView> weak = host;
