@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "Models/ProviderProfileSummary.h"
@@ -20,7 +19,7 @@ struct ProviderProfileConfiguration : ProviderProfileSummary {
     static constexpr auto fields()
     {
         using T = ProviderProfileConfiguration;
-        return std::tuple_cat(ProviderProfileSummary::fields(),
+        return json::join(ProviderProfileSummary::fields(),
                               json::fields(json::required("launch_argv", &T::launchArgv),
                                            json::required("environment_allowlist", &T::environmentAllowlist),
                                            json::optional("authentication_method_id", &T::authenticationMethodId)));

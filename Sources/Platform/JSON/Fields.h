@@ -29,9 +29,9 @@
 // that code can still read and write the regular part with decodeFields and encodeFields.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 namespace nuvlo::json {
@@ -85,9 +85,54 @@ constexpr DefaultedField<Record, Member, Default> defaulted(std::string_view key
     return {key, member, std::move(fallback)};
 }
 
-template <class... Field> constexpr std::tuple<Field...> fields(Field... field)
+namespace detail {
+
+template <std::size_t Index, class Field> struct FieldSlot {
+    Field field;
+};
+
+template <std::size_t Index, class Field> constexpr const Field& fieldAt(const FieldSlot<Index, Field>& slot)
 {
-    return {std::move(field)...};
+    return slot.field;
+}
+
+template <class Indices, class... Field> struct FieldSlots;
+
+template <std::size_t... Index, class... Field>
+struct FieldSlots<std::index_sequence<Index...>, Field...> : FieldSlot<Index, Field>... {
+    template <class Visit> constexpr void visit(Visit& visit) const
+    {
+        (visit(static_cast<const FieldSlot<Index, Field>&>(*this).field), ...);
+    }
+};
+
+} // namespace detail
+
+// A record's fields in list order. Not a std::tuple: a record lists up to about a hundred fields, and
+// the tuple's constructors check each element against every other in each file that includes it.
+template <class... Field> struct FieldList : detail::FieldSlots<std::index_sequence_for<Field...>, Field...> {};
+
+template <class... Field> constexpr FieldList<Field...> fields(Field... field)
+{
+    return {{{std::move(field)}...}};
+}
+
+namespace detail {
+
+template <class... Left, class... Right, std::size_t... LeftIndex, std::size_t... RightIndex>
+constexpr FieldList<Left..., Right...> join(const FieldList<Left...>& left, const FieldList<Right...>& right,
+                                            std::index_sequence<LeftIndex...>, std::index_sequence<RightIndex...>)
+{
+    return {{{fieldAt<LeftIndex>(left)}..., {fieldAt<RightIndex>(right)}...}};
+}
+
+} // namespace detail
+
+// The fields of `left`, then those of `right`: a derived record's list after its base's.
+template <class... Left, class... Right>
+constexpr FieldList<Left..., Right...> join(const FieldList<Left...>& left, const FieldList<Right...>& right)
+{
+    return detail::join(left, right, std::index_sequence_for<Left...>(), std::index_sequence_for<Right...>());
 }
 
 template <class T>
@@ -96,7 +141,7 @@ concept FieldListRecord = requires { T::fields(); };
 // Calls `visit(field)` for each field of T's list, in order.
 template <FieldListRecord T, class Visit> constexpr void forEachField(Visit&& visit)
 {
-    std::apply([&](const auto&... field) { (visit(field), ...); }, T::fields());
+    T::fields().visit(visit);
 }
 
 template <FieldListRecord T> constexpr bool equalFields(const T& left, const T& right)

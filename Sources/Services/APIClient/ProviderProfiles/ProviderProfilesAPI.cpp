@@ -1,6 +1,5 @@
 #include "Services/APIClient/ProviderProfiles/ProviderProfilesAPI.h"
 
-#include <tuple>
 
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
@@ -27,7 +26,7 @@ struct ProviderProfileUpdateRequest : ProviderProfileConfigurationRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple_cat(json::fields(json::required("expected_revision", &ProviderProfileUpdateRequest::expectedRevision)),
+        return json::join(json::fields(json::required("expected_revision", &ProviderProfileUpdateRequest::expectedRevision)),
                               ProviderProfileConfigurationRequest::fields());
     }
 };
