@@ -1,4 +1,7 @@
 BUILD_DIR ?= build
+# The suite builds in a tree of its own, with the client library at the tests' optimisation level
+# (a clean build takes about two fifths less); the client of `make run` stays at -O2.
+TEST_BUILD_DIR ?= build-test
 # A unity batch takes up to about 2 GB while it compiles: no more jobs than the memory holds, so a
 # small machine builds slower rather than running out of memory.
 JOBS ?= $(shell cores=$$(nproc); fit=$$(awk '/^MemTotal:/ { print int($$2 / 2097152) }' /proc/meminfo); \
@@ -11,7 +14,7 @@ RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 # Worktrees of one checkout share compiled objects when ccache is present.
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test bench clean asan tsan fuzz
+.PHONY: deps configure configure-test build run test bench clean asan tsan fuzz
 
 deps:
 	@scripts/install-deps
@@ -19,23 +22,29 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
 
+configure-test: deps
+	@cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVLO_LIBRARY_AT_TEST_LEVEL=ON \
+		$(CCACHE) >/dev/null
+
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The client runs against the stand-in backend with HOME inside the build tree,
 # so a demonstration never touches the user's own files.
-run: build
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target NuvloClient nuvlo-standin-backend
 	@mkdir -p "$(RUN_HOME)"
 	HOME="$(RUN_HOME)" $(BUILD_DIR)/NuvloClient.app/Contents/MacOS/NuvloClient
 
-test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(TEST_JOBS)
+test: configure-test
+	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(TEST_JOBS)
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz
+	@rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-asan build-tsan build-fuzz
 
 # Sanitizer builds, each in its own build directory; not part of CI (time). The options reach
 # the child processes the tests start through the environment.

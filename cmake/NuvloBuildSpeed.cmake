@@ -54,3 +54,15 @@ set(NUVLO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of the test suppor
 function(nuvlo_test_optimisation target)
   target_compile_options(${target} PRIVATE ${NUVLO_TEST_OPTIMISATION} ${NUVLO_TEST_DEBUG_INFO})
 endfunction()
+
+# `make test` builds a tree of its own in which the client library takes the tests' level as well:
+# side by side, a library batch at -Og without line tables took about two fifths less CPU than at
+# -O2 -g1, and at -O2 the library was more than half of a clean build's work. The client that
+# `make run` and `make bench` build keeps -O2 -g1, and `make asan` and `make tsan` run the suite
+# against the library at -O2.
+option(NUVLO_LIBRARY_AT_TEST_LEVEL "Build the client library at the tests' optimisation level" OFF)
+function(nuvlo_library_optimisation target)
+  if(NUVLO_LIBRARY_AT_TEST_LEVEL)
+    nuvlo_test_optimisation(${target})
+  endif()
+endfunction()
