@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -15,45 +14,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path)
+std::string nameOf(ProcFileReader& files, const fs::path& task)
 {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string nameOf(const fs::path& task)
-{
-    auto name = readFile(task / "comm");
+    auto name = files.read(task / "comm");
     if (!name.empty() && name.back() == '\n')
         name.pop_back();
     return name;
 }
 
 // The state letter of a task, from its stat line (the name in parentheses may hold spaces).
-char stateOf(const fs::path& task)
+char stateOf(ProcFileReader& files, const fs::path& task)
 {
-    const auto stat = readFile(task / "stat");
+    const auto stat = files.read(task / "stat");
     const auto close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? 'X' : stat[close + 2];
 }
 
-unsigned long long switchesOf(const fs::path& task)
+// How often the task has been switched in: the third field of its scheduler statistics, which
+// the kernel writes far more cheaply than the status file's context-switch counts.
+unsigned long long switchesOf(ProcFileReader& files, const fs::path& task)
 {
-    const auto status = readFile(task / "status");
-    unsigned long long total = 0;
-    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
-        const auto at = status.find(key);
-        if (at != std::string::npos)
-            total += std::stoull(status.substr(at + std::char_traits<char>::length(key)));
-    }
-    return total;
+    std::istringstream fields(files.read(task / "schedstat"));
+    unsigned long long onCpu = 0, waiting = 0, runs = 0;
+    fields >> onCpu >> waiting >> runs;
+    return runs;
 }
 
-std::vector<pid_t> childrenOf(const fs::path& task)
+std::vector<pid_t> childrenOf(ProcFileReader& files, const fs::path& task)
 {
-    std::istringstream list(readFile(task / "children"));
+    std::istringstream list(files.read(task / "children"));
     std::vector<pid_t> children;
     for (pid_t child; list >> child;)
         children.push_back(child);
@@ -81,31 +70,32 @@ ProcessQuiescence::Look ProcessQuiescence::look()
     std::vector<pid_t> children;
     for (const auto& task : tasksOf(::getpid())) {
         const auto tid = pid_t(std::stol(task.filename().string()));
-        for (pid_t child : childrenOf(task))
+        for (pid_t child : childrenOf(files_, task))
             children.push_back(child);
         if (tid == self)
             continue;
-        if (isRunning(stateOf(task))) {
+        if (isRunning(stateOf(files_, task))) {
             result.asleep = false;
-            lastBusy_ = "thread " + std::to_string(tid) + " (" + nameOf(task) + ")";
+            lastBusy_ = "thread " + std::to_string(tid) + " (" + nameOf(files_, task) + ")";
             return result;
         }
-        result.switches[tid] = switchesOf(task);
+        result.switches[tid] = switchesOf(files_, task);
     }
     // Children and their descendants: a start script between two commands is still running.
     while (!children.empty()) {
         const pid_t child = children.back();
         children.pop_back();
         for (const auto& task : tasksOf(child)) {
-            for (pid_t grandchild : childrenOf(task))
+            for (pid_t grandchild : childrenOf(files_, task))
                 children.push_back(grandchild);
-            if (isRunning(stateOf(task))) {
+            if (isRunning(stateOf(files_, task))) {
                 result.asleep = false;
-                lastBusy_ = "child process " + std::to_string(child) + " (" + nameOf(task) + ")";
+                lastBusy_ = "child process " + std::to_string(child) + " (" + nameOf(files_, task) + ")";
                 return result;
             }
         }
     }
+    files_.forgetUnread();
     return result;
 }
 

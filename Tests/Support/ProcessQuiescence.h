@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "Support/ProcFileReader.h"
+
 namespace nuvlo::testing {
 
 class ProcessQuiescence {
@@ -24,6 +26,7 @@ private:
     };
     Look look();
 
+    ProcFileReader files_;
     std::string lastBusy_;
 };
 

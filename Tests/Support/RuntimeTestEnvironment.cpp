@@ -1,11 +1,11 @@
 #include "Support/RuntimeTestEnvironment.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "Support/ProcessQuiescence.h"
 
 namespace nuvlo::testing {
 
@@ -13,6 +13,11 @@ namespace {
 
 // Generous for a loaded machine or a sanitizer build; a process that needs longer is stuck.
 constexpr auto settleBound = std::chrono::seconds(30);
+// The pause between looks starts short, for work about to fall asleep, and doubles up to a
+// millisecond: each look reads /proc for every thread, and looking every few microseconds took
+// the processor from the very processes a test waits on.
+constexpr auto firstLookPause = std::chrono::microseconds(20);
+constexpr auto longestLookPause = std::chrono::microseconds(1000);
 
 } // namespace
 
@@ -49,12 +54,12 @@ bool RuntimeTestEnvironment::settleProcess(bool runsMain)
     if (unsettled_)
         return false;
     auto& context = runtime_->mainContext();
-    ProcessQuiescence quiescence;
     const auto giveUp = std::chrono::steady_clock::now() + settleBound;
+    auto pause = firstLookPause;
     while (true) {
         if (runsMain)
             runUntilIdle();
-        if (quiescence.holds()) {
+        if (quiescence_.holds()) {
             // What another thread posted just before it fell asleep is still to run here.
             if (!runsMain)
                 return true;
@@ -66,10 +71,11 @@ bool RuntimeTestEnvironment::settleProcess(bool runsMain)
         if (std::chrono::steady_clock::now() >= giveUp) {
             unsettled_ = true;
             ADD_FAILURE() << "the process did not settle within " << settleBound.count()
-                          << " s of real time; still running: " << quiescence.lastBusy();
+                          << " s of real time; still running: " << quiescence_.lastBusy();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, longestLookPause);
     }
 }
 

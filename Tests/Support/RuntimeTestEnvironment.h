@@ -16,6 +16,7 @@
 
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/VirtualClock.h"
+#include "Support/ProcessQuiescence.h"
 
 namespace nuvlo::testing {
 
@@ -55,6 +56,9 @@ private:
     std::shared_ptr<runtime::VirtualClock> clock_;
     std::unique_ptr<runtime::Runtime> runtime_;
     std::atomic<bool> unsettled_{false};
+    // Kept between settles for its open /proc files. One thread settles at a time: the main
+    // thread, or the clock hand while the main thread blocks.
+    ProcessQuiescence quiescence_;
 };
 
 // A fixture for tests that only need the runtime.
