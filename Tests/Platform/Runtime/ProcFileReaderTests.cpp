@@ -22,6 +22,12 @@ unsigned long long runsIn(const std::string& schedstat)
     return runs;
 }
 
+char stateIn(const std::string& stat)
+{
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 'X' : stat[close + 2];
+}
+
 TEST(ProcFileReaderTests, AKeptFileShowsEachWakeOfItsThread)
 {
     std::mutex mutex;
@@ -34,7 +40,7 @@ TEST(ProcFileReaderTests, AKeptFileShowsEachWakeOfItsThread)
         tid = ::gettid();
         seen = 0;
         changed.notify_all();
-        while (wakes < 3) {
+        while (wakes <= 3) {
             changed.wait(lock, [&] { return wakes > seen; });
             seen = wakes;
             changed.notify_all();
@@ -45,16 +51,22 @@ TEST(ProcFileReaderTests, AKeptFileShowsEachWakeOfItsThread)
         changed.wait(lock, [&] { return tid != 0; });
     }
     ProcFileReader files;
-    const auto path = "/proc/self/task/" + std::to_string(tid) + "/schedstat";
-    auto before = runsIn(files.read(path));
+    const auto task = "/proc/self/task/" + std::to_string(tid);
     for (int wake = 1; wake <= 3; ++wake) {
+        // Only a thread that has fallen asleep must be switched in again to wake.
+        while (stateIn(files.read(task + "/stat")) != 'S')
+            std::this_thread::yield();
+        const auto before = runsIn(files.read(task + "/schedstat"));
         std::unique_lock lock(mutex);
         wakes = wake;
         changed.notify_all();
         changed.wait(lock, [&] { return seen == wake; });
-        const auto now = runsIn(files.read(path));
-        EXPECT_GT(now, before) << "wake " << wake;
-        before = now;
+        EXPECT_GT(runsIn(files.read(task + "/schedstat")), before) << "wake " << wake;
+    }
+    {
+        std::lock_guard lock(mutex);
+        wakes = 4; // the last, which ends the thread
+        changed.notify_all();
     }
     worker.join();
 }
