@@ -1,5 +1,7 @@
 #include "Support/ProcFileReader.h"
 
+#include <sstream>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,6 +48,41 @@ std::string ProcFileReader::read(const std::filesystem::path& path)
     if (!readAll(fd, text))
         text.clear();
     return text;
+}
+
+std::string ProcFileReader::nameOf(const std::filesystem::path& task)
+{
+    auto name = read(task / "comm");
+    if (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+// The state letter of a task, from its stat line (the name in parentheses may hold spaces).
+char ProcFileReader::stateOf(const std::filesystem::path& task)
+{
+    const auto stat = read(task / "stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 'X' : stat[close + 2];
+}
+
+// How often the task has been switched in: the third field of its scheduler statistics, which
+// the kernel writes far more cheaply than the status file's context-switch counts.
+unsigned long long ProcFileReader::switchesOf(const std::filesystem::path& task)
+{
+    std::istringstream fields(read(task / "schedstat"));
+    unsigned long long onCpu = 0, waiting = 0, runs = 0;
+    fields >> onCpu >> waiting >> runs;
+    return runs;
+}
+
+std::vector<pid_t> ProcFileReader::childrenOf(const std::filesystem::path& task)
+{
+    std::istringstream list(read(task / "children"));
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;)
+        children.push_back(child);
+    return children;
 }
 
 void ProcFileReader::forgetUnread()

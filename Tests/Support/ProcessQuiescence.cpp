@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -13,41 +12,6 @@ namespace nuvlo::testing {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string nameOf(ProcFileReader& files, const fs::path& task)
-{
-    auto name = files.read(task / "comm");
-    if (!name.empty() && name.back() == '\n')
-        name.pop_back();
-    return name;
-}
-
-// The state letter of a task, from its stat line (the name in parentheses may hold spaces).
-char stateOf(ProcFileReader& files, const fs::path& task)
-{
-    const auto stat = files.read(task / "stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 'X' : stat[close + 2];
-}
-
-// How often the task has been switched in: the third field of its scheduler statistics, which
-// the kernel writes far more cheaply than the status file's context-switch counts.
-unsigned long long switchesOf(ProcFileReader& files, const fs::path& task)
-{
-    std::istringstream fields(files.read(task / "schedstat"));
-    unsigned long long onCpu = 0, waiting = 0, runs = 0;
-    fields >> onCpu >> waiting >> runs;
-    return runs;
-}
-
-std::vector<pid_t> childrenOf(ProcFileReader& files, const fs::path& task)
-{
-    std::istringstream list(files.read(task / "children"));
-    std::vector<pid_t> children;
-    for (pid_t child; list >> child;)
-        children.push_back(child);
-    return children;
-}
 
 std::vector<fs::path> tasksOf(pid_t process)
 {
@@ -70,27 +34,27 @@ ProcessQuiescence::Look ProcessQuiescence::look()
     std::vector<pid_t> children;
     for (const auto& task : tasksOf(::getpid())) {
         const auto tid = pid_t(std::stol(task.filename().string()));
-        for (pid_t child : childrenOf(files_, task))
+        for (pid_t child : files_.childrenOf(task))
             children.push_back(child);
         if (tid == self)
             continue;
-        if (isRunning(stateOf(files_, task))) {
+        if (isRunning(files_.stateOf(task))) {
             result.asleep = false;
-            lastBusy_ = "thread " + std::to_string(tid) + " (" + nameOf(files_, task) + ")";
+            lastBusy_ = "thread " + std::to_string(tid) + " (" + files_.nameOf(task) + ")";
             return result;
         }
-        result.switches[tid] = switchesOf(files_, task);
+        result.switches[tid] = files_.switchesOf(task);
     }
     // Children and their descendants: a start script between two commands is still running.
     while (!children.empty()) {
         const pid_t child = children.back();
         children.pop_back();
         for (const auto& task : tasksOf(child)) {
-            for (pid_t grandchild : childrenOf(files_, task))
+            for (pid_t grandchild : files_.childrenOf(task))
                 children.push_back(grandchild);
-            if (isRunning(stateOf(files_, task))) {
+            if (isRunning(files_.stateOf(task))) {
                 result.asleep = false;
-                lastBusy_ = "child process " + std::to_string(child) + " (" + nameOf(files_, task) + ")";
+                lastBusy_ = "child process " + std::to_string(child) + " (" + files_.nameOf(task) + ")";
                 return result;
             }
         }

@@ -1,12 +1,11 @@
 // The settle check's /proc reads: a file kept open must show the task as it is now, not as it was
 // when the file was opened, or a test would move virtual time while a thread still works.
-#include <condition_variable>
-#include <mutex>
-#include <sstream>
+#include <future>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "Support/ProcFileReader.h"
@@ -14,67 +13,30 @@
 namespace nuvlo::testing {
 namespace {
 
-unsigned long long runsIn(const std::string& schedstat)
+TEST(ProcFileReaderTests, AKeptFileShowsItsTaskAsItIsNow)
 {
-    std::istringstream fields(schedstat);
-    unsigned long long onCpu = 0, waiting = 0, runs = 0;
-    fields >> onCpu >> waiting >> runs;
-    return runs;
-}
-
-char stateIn(const std::string& stat)
-{
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 'X' : stat[close + 2];
-}
-
-TEST(ProcFileReaderTests, AKeptFileShowsEachWakeOfItsThread)
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    int wakes = 0;
-    int seen = 0;
-    pid_t tid = 0;
+    std::promise<pid_t> started;
+    std::promise<void> finish;
     std::thread worker([&] {
-        std::unique_lock lock(mutex);
-        tid = ::gettid();
-        seen = 0;
-        changed.notify_all();
-        while (wakes <= 3) {
-            changed.wait(lock, [&] { return wakes > seen; });
-            seen = wakes;
-            changed.notify_all();
-        }
+        started.set_value(::gettid());
+        finish.get_future().wait();
     });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return tid != 0; });
-    }
+    const auto task = "/proc/self/task/" + std::to_string(started.get_future().get());
     ProcFileReader files;
-    const auto task = "/proc/self/task/" + std::to_string(tid);
-    for (int wake = 1; wake <= 3; ++wake) {
-        // Only a thread that has fallen asleep must be switched in again to wake.
-        while (stateIn(files.read(task + "/stat")) != 'S')
-            std::this_thread::yield();
-        const auto before = runsIn(files.read(task + "/schedstat"));
-        std::unique_lock lock(mutex);
-        wakes = wake;
-        changed.notify_all();
-        changed.wait(lock, [&] { return seen == wake; });
-        EXPECT_GT(runsIn(files.read(task + "/schedstat")), before) << "wake " << wake;
+    for (const char* name : {"first-name", "second-name", "third-name"}) {
+        ASSERT_EQ(::pthread_setname_np(worker.native_handle(), name), 0);
+        EXPECT_EQ(files.nameOf(task), name);
     }
-    {
-        std::lock_guard lock(mutex);
-        wakes = 4; // the last, which ends the thread
-        changed.notify_all();
-    }
+    EXPECT_NE(files.stateOf(task), 'X');
+    finish.set_value();
     worker.join();
 }
 
-TEST(ProcFileReaderTests, AFileThatCannotBeOpenedReadsEmpty)
+TEST(ProcFileReaderTests, AFileThatCannotBeOpenedReadsEmptyAndItsTaskAsGone)
 {
     ProcFileReader files;
     EXPECT_EQ(files.read("/proc/self/task/0/stat"), "");
+    EXPECT_EQ(files.stateOf("/proc/self/task/0"), 'X');
     files.forgetUnread();
     EXPECT_NE(files.read("/proc/self/stat"), "");
 }
