@@ -70,8 +70,8 @@ boost::json::value encodeHeld(const std::any& held, const Encoder& out)
     }
     if (const auto* map = std::any_cast<AnyCodable::Map>(&held)) {
         boost::json::object object;
-        for (const auto& [key, member] : *map) {
-            object[key] = detail::at(key, [&] { return encodeHeld(member, out); });
+        for (const auto& entry : *map) {
+            object[entry.first] = detail::at(entry.first, [&] { return encodeHeld(entry.second, out); });
         }
         return object;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <ranges>
 
 #include "Models/CanonicalText.h"
 #include "Platform/JSON/Coding.h"
@@ -176,7 +175,7 @@ std::vector<ModelServiceInfo> ModelCatalogue::installedReasoningModels(std::stri
 {
     std::vector<ModelServiceInfo> models;
     for (const auto& [groupKey, group] : json::decodeJSON<std::map<std::string, ModelType>>(installedBody, kKeys))
-        for (const auto& variant : group.variants | std::views::values)
+        for (const auto& [variantKey, variant] : group.variants)
             if (variant.canReason())
                 models.push_back({variant.modelId, variant.name, variant.name, groupKey, false});
     return models;

@@ -30,7 +30,7 @@ boost::asio::awaitable<std::vector<ReasoningModelInfo>> loadMemoryModelOptions(A
 std::vector<ActivityCaptureModelInfo> modelChoicesLocalFirst(std::vector<ReasoningModelInfo> models)
 {
     ModelCatalogue::sortByDisplayName(models);
-    std::ranges::stable_partition(models, [](const auto& model) { return !model.isApiModel; });
+    std::stable_partition(models.begin(), models.end(), [](const auto& model) { return !model.isApiModel; });
     std::vector<ActivityCaptureModelInfo> choices;
     for (auto& model : models)
         choices.push_back({std::move(model.id), std::move(model.displayName), std::move(model.provider), !model.isApiModel});
