@@ -90,6 +90,13 @@ std::string uppercased(std::string_view text)
     return result;
 }
 
+bool containsASCIILowercased(std::string_view text, std::string_view loweredNeedle)
+{
+    const auto match = [](char letter, char lowered) { return asciiLowercased(letter) == lowered; };
+    return !loweredNeedle.empty() &&
+           std::search(text.begin(), text.end(), loweredNeedle.begin(), loweredNeedle.end(), match) != text.end();
+}
+
 std::string lowercased(std::string_view text)
 {
     // ASCII maps the same in every locale; most texts are ASCII, and ICU's round trip costs.

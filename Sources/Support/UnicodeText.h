@@ -23,6 +23,9 @@ std::string characterPrefix(std::string_view text, std::size_t count);
 
 // "A" to "Z" lowered, every other byte as it is: the full mapping for ASCII text.
 constexpr char asciiLowercased(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+// Whether `text`, its ASCII letters lowered in place, holds `loweredNeedle` (lowercase already);
+// an empty needle is held nowhere.
+bool containsASCIILowercased(std::string_view text, std::string_view loweredNeedle);
 
 // Full Unicode case mapping without a locale ("ß" upper-cases to "SS").
 std::string uppercased(std::string_view text);

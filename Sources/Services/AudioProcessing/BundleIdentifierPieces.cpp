@@ -23,9 +23,7 @@ std::string joinedPieces(const std::vector<std::string>& pieces) { return boost:
 // No letter outside ASCII lowers to h, e, l, p or r: folding ASCII alone is exact here.
 bool containsHelper(const std::string& piece)
 {
-    constexpr std::string_view helper = "helper";
-    const auto match = [](char letter, char lowered) { return asciiLowercased(letter) == lowered; };
-    return std::search(piece.begin(), piece.end(), helper.begin(), helper.end(), match) != piece.end();
+    return containsASCIILowercased(piece, "helper");
 }
 
 } // namespace nuvlo::audio

@@ -94,8 +94,7 @@ bool containsLowercased(std::string_view text, std::string_view needle)
 {
     if (!isASCIIText(text))
         return lowercased(text).find(needle) != std::string::npos;
-    const auto match = [](char letter, char lowered) { return asciiLowercased(letter) == lowered; };
-    return !needle.empty() && std::search(text.begin(), text.end(), needle.begin(), needle.end(), match) != text.end();
+    return containsASCIILowercased(text, needle);
 }
 
 bool matchesNeedle(std::string_view name, std::string_view id, std::string_view needle)
