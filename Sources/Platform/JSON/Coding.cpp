@@ -1,6 +1,7 @@
 #include "Platform/JSON/Coding.h"
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,14 @@ void throwUnknownRawText(std::string_view text)
 void throwIntegerOutOfRange(std::int64_t value)
 {
     throw DecodingError(DecodingError::Kind::dataCorrupted, fmt::format("The number {} is out of range.", value));
+}
+
+float narrowToFloat(double number)
+{
+    if (std::abs(number) > double(std::numeric_limits<float>::max())) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, fmt::format("The number {} does not fit a float.", number));
+    }
+    return static_cast<float>(number);
 }
 
 } // namespace nuvlo::json::detail

@@ -91,6 +91,8 @@ template <class Component, class Body> decltype(auto) at(Component&& component, 
 void requireFinite(double number);
 [[noreturn]] void throwUnknownRawText(std::string_view text);
 [[noreturn]] void throwIntegerOutOfRange(std::int64_t value);
+// The nearest float to `number`; dataCorrupted beyond the largest float, which would become infinity.
+float narrowToFloat(double number);
 
 } // namespace detail
 
@@ -133,6 +135,8 @@ template <class T> T Decoder::decode() const
         return static_cast<T>(value);
     } else if constexpr (std::same_as<T, double>) {
         return number();
+    } else if constexpr (std::same_as<T, float>) {
+        return detail::narrowToFloat(number());
     } else if constexpr (std::same_as<T, std::string>) {
         return std::string(string());
     } else if constexpr (std::same_as<T, Date>) {

@@ -37,7 +37,7 @@ public:
     ObjectDecoder object() const;
     ArrayDecoder array() const;
 
-    // The value decoded as T: bool, integers, double, std::string, Date, boost::json::value,
+    // The value decoded as T: bool, integers, double, float, std::string, Date, boost::json::value,
     // raw-text enumerations, std::vector, maps from std::string, and records with a static decode.
     // Defined in "Platform/JSON/Coding.h".
     template <class T> T decode() const;

@@ -239,6 +239,37 @@ TEST(RecordCoding, IntegersReadEveryExactNumber)
     EXPECT_THROW(decode<bool>(parse("1")), DecodingError);
 }
 
+struct Meter {
+    float level = 0;
+    std::optional<float> peak;
+
+    static constexpr auto fields() { return json::fields(required("level", &Meter::level), optional("peak", &Meter::peak)); }
+};
+
+// A float takes any number its range holds, rounded; beyond the largest float is an error, never infinity.
+TEST(RecordCoding, FloatsReadEveryNumberInTheirRange)
+{
+    const auto largest = std::numeric_limits<float>::max();
+    EXPECT_EQ(decode<float>(parse("0.25")), 0.25f);
+    EXPECT_EQ(decode<float>(parse("3")), 3.0f);
+    EXPECT_EQ(decode<float>(parse("0.1")), 0.1f);
+    EXPECT_EQ(decode<float>(parse("3.4e38")), 3.4e38f);
+    EXPECT_EQ(decode<float>(parse("-3.4028234663852886e38")), -largest);
+    EXPECT_EQ(decode<float>(parse("1e-50")), 0.0f);
+    const Meter meter{.level = largest, .peak = 0.5f};
+    EXPECT_EQ(decodeJSON<Meter>(encodeJSON(meter)).level, largest);
+    for (const char* text : {"3.5e38", "1e39", "-1e39", "1e300"}) {
+        try {
+            decodeJSON<std::vector<Meter>>(std::string(R"([{"level":0},{"level":0,"peak":)") + text + "}]");
+            ADD_FAILURE() << "decoded " << text;
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted) << text;
+            EXPECT_EQ(error.path().toString(), "[1].peak") << text;
+        }
+    }
+    EXPECT_THROW(decode<float>(parse("\"0.5\"")), DecodingError);
+}
+
 TEST(RecordCoding, EncodingFailureNamesTheField)
 {
     struct Scaled {

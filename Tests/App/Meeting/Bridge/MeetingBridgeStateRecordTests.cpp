@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MeetingBridgeTest.h"
+#include "App/Meeting/Bridge/MeetingMeterPayload.h"
 #include "App/Meeting/Bridge/MeetingUIStateDTOBuilder.h"
 #include "App/Meeting/Bridge/TranscriptPatchDTO.h"
 #include "Platform/Headless/HeadlessFileInformation.h"
@@ -128,6 +129,16 @@ TEST_F(MeetingBridgeStateRecord, DerivedMembersFollowTheirTables)
         EXPECT_EQ(shown.state, row.state);
         EXPECT_EQ(shown.message, row.shown) << row.state;
     }
+}
+
+TEST(MeetingBridgeRecords, TheStateAndTheMeterReadBackFromTheirOwnEncoding)
+{
+    meeting::MeetingUIStateDTO ui;
+    ui.microphoneAudioLevel = 0.1f;
+    ui.systemAudioLevel = 3.4e38f;
+    EXPECT_EQ(json::decodeJSON<meeting::MeetingUIStateDTO>(json::encodeJSON(ui)), ui);
+    const meeting::MeetingMeterPayload meter{.microphoneAudioLevel = 0.7f, .systemAudioLevel = 1e-3f};
+    EXPECT_EQ(json::decodeJSON<meeting::MeetingMeterPayload>(json::encodeJSON(meter)), meter);
 }
 
 TEST_F(MeetingBridgeStateRecord, NumbersThatAreNotFiniteAreWrittenAsZeroOrLeftOut)
