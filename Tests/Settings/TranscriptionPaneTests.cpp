@@ -298,6 +298,32 @@ TEST_F(TranscriptionPane, AModelChoiceWritesBothRecordsAndAFailedFirstWriteTouch
     EXPECT_EQ(requestsTo("/settings/models").size(), modelRequests);
 }
 
+// A record of only the five fields the pane keeps, with a key the client does not know, reads and
+// writes back as well as the backend's full record; an empty model loads as empty.
+TEST_F(TranscriptionPane, TheModelSettingsNeedOnlyThePanesFieldsAndGoBackAsReceived)
+{
+    const auto full = transcriptionPaneObject(storedTranscriptionModelSettings);
+    auto slice = full;
+    for (const auto* key : {"use_api_models", "close_assistant_session_on_insert", "assistant_output_paste_mode"})
+        slice.erase(key);
+    slice["added_later"] = boost::json::array{1, "two"};
+    for (auto record : {full, slice}) {
+        SCOPED_TRACE(json::write(record));
+        record["transcription_model"] = "";
+        backend->seedSettings("/settings/models", json::write(record));
+        const auto events = load();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].at("settings").at("selectedModel"), "");
+
+        const auto written = putBodies("/settings/models").size();
+        expectAnswered(request({{"type", "requestUpdateSelectedModel"}, {"requestId", "r1"}, {"modelId", "m2"}}), "success");
+        record["transcription_model"] = "m2";
+        const auto puts = putBodies("/settings/models");
+        ASSERT_EQ(puts.size(), written + 1);
+        EXPECT_EQ(puts.back(), record);
+    }
+}
+
 TEST_F(TranscriptionPane, TheStartUpSwitchEnablesDetectionAndRefreshesTheStatusItem)
 {
     installStatusItem();

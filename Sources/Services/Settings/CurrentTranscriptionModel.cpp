@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -13,8 +15,10 @@ namespace nuvlo {
 
 namespace {
 
-// The model settings as this read needs them: every required field must be there although only
-// the transcription model is used. Keys arrive in snake_case and are converted.
+constexpr const char* transcriptionModelSettingsPath = "/settings/models";
+
+// The model settings as the dictation's read needs them: every required field must be there
+// although only the transcription model is used. Keys arrive in snake_case and are converted.
 struct ModelSettingsPayload {
     std::int64_t persistenceDuration = 0;
     std::optional<bool> keepLoadedWhileWindowOpen{};
@@ -41,47 +45,67 @@ struct ModelSettingsPayload {
     }
 };
 
-struct ModelSettingsResponse {
-    std::string status;
-    ModelSettingsPayload settings;
+// The part of the model settings the transcription pane reads and writes back: keys the backend
+// added later are neither required nor dropped.
+struct TranscriptionSettingsModel {
+    std::int64_t persistenceDuration = 0;
+    std::string visionModel;
+    std::string languageModel;
+    std::string reasoningModel;
+    std::string transcriptionModel;
 
     static constexpr auto fields()
     {
-        return json::fields(json::required("status", &ModelSettingsResponse::status),
-                            json::required("settings", &ModelSettingsResponse::settings));
+        using T = TranscriptionSettingsModel;
+        return json::fields(json::required("persistenceDuration", &T::persistenceDuration),
+                            json::required("visionModel", &T::visionModel),
+                            json::required("languageModel", &T::languageModel),
+                            json::required("reasoningModel", &T::reasoningModel),
+                            json::required("transcriptionModel", &T::transcriptionModel));
     }
 };
 
-// The answer's "settings" object as it came, once the whole answer decoded.
-boost::asio::awaitable<boost::json::object> readModelSettings(APIClient& client)
+struct ReadModelSettings {
+    boost::json::object received;
+    TranscriptionSettingsModel slice;
+};
+
+// The answer's "settings" object as it came, once the answer decoded with the pane's fields.
+boost::asio::awaitable<ReadModelSettings> readModelSettings(APIClient& client)
 {
-    const std::string body = co_await client.get("/settings/models");
-    const auto answer = json::parse(body);
-    json::decode<ModelSettingsResponse>(answer, json::KeyDecodingStrategy::convertFromSnakeCase);
-    co_return answer.as_object().at("settings").as_object();
+    const std::string body = co_await client.get(transcriptionModelSettingsPath);
+    auto answer = json::parse(body);
+    auto slice = json::decode<SettingsResponse<TranscriptionSettingsModel>>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
+                     .settings;
+    co_return ReadModelSettings{std::move(answer.as_object().at("settings").as_object()), std::move(slice)};
 }
 
 } // namespace
 
-boost::asio::awaitable<std::string> getCurrentTranscriptionModel(APIClient& client, bool quiet)
+boost::asio::awaitable<std::string> getCurrentTranscriptionModel(APIClient& client)
 {
     try {
-        const auto answer = co_await client.get("/settings/models");
-        co_return json::decodeJSON<ModelSettingsResponse>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
+        const auto answer = co_await client.get(transcriptionModelSettingsPath);
+        co_return json::decodeJSON<SettingsResponse<ModelSettingsPayload>>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
             .settings.transcriptionModel;
     } catch (const std::exception& error) {
-        if (!quiet)
-            client.logger().error("❌ Failed fetching current transcription model: " + LogRedactor::text(error.what()));
+        client.logger().error("❌ Failed fetching current transcription model: " + LogRedactor::text(error.what()));
         throw;
     }
 }
 
+boost::asio::awaitable<std::string> loadTranscriptionModelSetting(APIClient& client)
+{
+    auto read = co_await readModelSettings(client);
+    co_return std::move(read.slice.transcriptionModel);
+}
+
 boost::asio::awaitable<void> setCurrentTranscriptionModel(APIClient& client, std::string modelId)
 {
-    auto settings = co_await readModelSettings(client);
-    settings["transcription_model"] = modelId;
-    std::string body = json::write(settings);
-    co_await client.put("/settings/models", std::move(body));
+    auto read = co_await readModelSettings(client);
+    read.received["transcription_model"] = modelId;
+    std::string body = json::write(read.received);
+    co_await client.put(transcriptionModelSettingsPath, std::move(body));
 }
 
 } // namespace nuvlo

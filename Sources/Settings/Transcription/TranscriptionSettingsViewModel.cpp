@@ -121,7 +121,7 @@ boost::asio::awaitable<void> TranscriptionSettingsViewModel::loadModels()
     if (!available.empty() && selectedModel.get().empty())
         selectedModel.set(available.front());
     try {
-        auto current = co_await getCurrentTranscriptionModel(api, true);
+        auto current = co_await loadTranscriptionModelSetting(api);
         selectedModel.set(std::move(current));
     } catch (const std::exception&) {
         // The selection stays as the record or the lists left it.
