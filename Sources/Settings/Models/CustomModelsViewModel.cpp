@@ -151,7 +151,8 @@ boost::asio::awaitable<bool> CustomModelsViewModel::downloadModel(std::string mo
         co_await loadModels();
         co_return true;
     }
-    setLastError(answer->error.value_or(answer->message));
+    // An empty error text says nothing: the message may.
+    setLastError(answer->error && !answer->error->empty() ? *answer->error : answer->message);
     co_return false;
 }
 

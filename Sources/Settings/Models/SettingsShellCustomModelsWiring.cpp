@@ -31,6 +31,13 @@ constexpr runtime::Duration customModelsProgressQuiet = 16ms;
 
 std::string customModelsPaneFailure(const std::exception_ptr& failure) { return runtime::describeFailure(failure, "Unknown error"); }
 
+// A failure's text for the page, `fallback` when it has none or only an empty one: a notice is
+// never blank.
+std::string customModelsNotice(const std::optional<std::string>& text, std::string fallback)
+{
+    return text && !text->empty() ? *text : std::move(fallback);
+}
+
 bool isAPIError(const std::exception_ptr& failure)
 {
     try {
@@ -90,7 +97,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadCustomModelsAndS
     if (generation != customModelsLoadGeneration || !customModelsWebView)
         co_return;
     if (const auto& error = viewModel->lastError())
-        customModelsWebView->sendLoadError(error->empty() ? "Failed to load custom models." : *error);
+        customModelsWebView->sendLoadError(customModelsNotice(error, "Failed to load custom models."));
     else
         customModelsWebView->sendInit(*viewModel);
 }
@@ -170,7 +177,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::finishCustomModelsCh
     co_await viewModel->loadModels();
     sendCustomModelsSnapshot();
     if (failure || error)
-        answerCustomModelsRequest(requestId, error.value_or(fallback));
+        answerCustomModelsRequest(requestId, customModelsNotice(error, std::move(fallback)));
     else
         answerCustomModelsRequest(requestId, std::nullopt);
 }
@@ -187,7 +194,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::deleteCustomModelAnd
     const auto& models = viewModel->customModels();
     const bool listed = std::any_of(models.begin(), models.end(), [&](const auto& model) { return model.modelId == modelId; });
     if (error || listed)
-        answerCustomModelsRequest(requestId, error.value_or("Failed to delete the model."));
+        answerCustomModelsRequest(requestId, customModelsNotice(error, "Failed to delete the model."));
     else
         answerCustomModelsRequest(requestId, std::nullopt);
 }
@@ -204,7 +211,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::downloadCustomModelA
     if (downloaded)
         answerCustomModelsRequest(requestId, std::nullopt);
     else
-        answerCustomModelsRequest(requestId, error ? *error : viewModel->lastError().value_or("Download failed."));
+        answerCustomModelsRequest(requestId, customModelsNotice(error, customModelsNotice(viewModel->lastError(), "Download failed.")));
 }
 
 void SettingsShellWindowController::handleCustomModelsTestConnection(const std::string& requestId,

@@ -229,6 +229,22 @@ TEST_F(CustomModelsPane, ADeleteStillListedAfterTheReloadFailed)
     EXPECT_EQ(paneRequests(), (std::vector<std::string>{"DELETE /models/custom/have?delete_files=false&clear_hf_cache=true"}));
 }
 
+TEST_F(CustomModelsPane, ADownloadRefusedWithoutTextAnswersWithTheFallback)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"success":false,"message":""})", "Download failed."},
+        {R"({"success":false,"message":"","error":""})", "Download failed."},
+        {R"({"success":false,"message":"No space left","error":""})", "No space left"},
+        {R"({"success":false,"message":"","error":"Disk full"})", "Disk full"}};
+    for (const auto& [answer, notice] : cases) {
+        SCOPED_TRACE(answer);
+        backend->script("POST", "/models/custom/pull/download", {ScriptedAnswer::json(200, answer)});
+        const auto sent = request({{"type", "requestDownloadModel"}, {"requestId", "d"}, {"modelId", "pull"}, {"filename", "w.gguf"}});
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), customModelsResult("d", notice));
+    }
+}
+
 TEST_F(CustomModelsPane, AConnectionTestNeedsAKeyOnlyWhenOneIsGiven)
 {
     backend->script("POST", "/models/custom/connection-test", {ScriptedAnswer::json(200, R"({"success":true,"message":"Reached"})")});
