@@ -113,6 +113,21 @@ TEST_F(ReasoningDefaultsPane, TheLoadReadsEverythingInOrderAndSendsOneInit)
     EXPECT_EQ(settings.at("keepModelLoadedWhileWindowOpen"), true);
 }
 
+TEST_F(ReasoningDefaultsPane, TheTurnExpansionIsShownAsTheBackendStoresIt)
+{
+    const std::vector<std::pair<std::optional<std::string>, std::string>> cases{
+        {"triple", "triple"}, {"Multiple", "Multiple"}, {"multiple", "multiple"}, {std::nullopt, "single"}};
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored.value_or("(absent)"));
+        auto appearance = json::encode(AppearanceSettings{}).as_object();
+        appearance.erase("agent_task_chain_expansion");
+        if (stored)
+            appearance["agent_task_chain_expansion"] = *stored;
+        backend->seedSettings("/settings/appearance", json::write(appearance));
+        EXPECT_EQ(load().at("settings").at("agentTaskChainExpansion"), boost::json::value(shown));
+    }
+}
+
 TEST_F(ReasoningDefaultsPane, AFailedWritingAssistantReadDoesNotStopTheLaterReads)
 {
     backend->script("GET", "/settings/assistant-session", {ScriptedAnswer::json(500, R"({"detail":"down"})")});

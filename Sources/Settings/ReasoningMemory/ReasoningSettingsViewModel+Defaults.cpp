@@ -5,6 +5,7 @@
 #include "Models/AppearanceSettingsResponse.h"
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
@@ -113,7 +114,11 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadAgentTaskChainExpan
     std::exception_ptr failure;
     try {
         const auto body = co_await client_.get("/settings/appearance");
-        agentTaskChainExpansion = json::decodeJSON<AppearanceSettingsResponse>(body).settings.agentTaskChainExpansion;
+        const auto answer = json::parse(body);
+        auto decoded = json::decode<AppearanceSettingsResponse>(answer).settings.agentTaskChainExpansion;
+        // The record's decoding replaces a choice it does not know; this pane shows what is stored.
+        const auto* stored = answer.as_object().at("settings").as_object().if_contains("agent_task_chain_expansion");
+        agentTaskChainExpansion = stored && stored->is_string() ? std::string(stored->get_string()) : std::move(decoded);
     } catch (...) {
         failure = std::current_exception();
     }
