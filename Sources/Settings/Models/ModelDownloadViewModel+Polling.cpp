@@ -3,6 +3,8 @@
 #include "Settings/Models/ModelDownloadViewModel.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/this_coro.hpp>
 #include <fmt/format.h>
@@ -53,6 +55,19 @@ std::string replaceDots(std::string text)
 {
     std::replace(text.begin(), text.end(), '.', '_');
     return text;
+}
+
+// The family and the variant a download id names when split at every "-": its first two pieces.
+std::pair<std::string, std::string> familyAndVariantOf(const std::string& id)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start <= id.size();) {
+        const auto dash = std::min(id.find('-', start), id.size());
+        if (dash > start)
+            pieces.push_back(id.substr(start, dash - start));
+        start = dash + 1;
+    }
+    return {pieces.empty() ? std::string() : pieces[0], pieces.size() < 2 ? std::string() : pieces[1]};
 }
 
 } // namespace
@@ -166,41 +181,36 @@ boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(cons
 void ModelDownloadViewModel::updateModelProgressEfficient(const std::string& id, double progress)
 {
     DevLogger::shared().info("[TRACE] Enter updateModelProgressEfficient", "MainThreadTrace");
-    std::vector<std::string> pieces;
-    for (std::size_t start = 0; start <= id.size();) {
-        const auto dash = std::min(id.find('-', start), id.size());
-        if (dash > start)
-            pieces.push_back(id.substr(start, dash - start));
-        start = dash + 1;
-    }
-    const auto type = pieces.empty() ? std::string() : pieces[0];
-    const auto variant = pieces.size() < 2 ? std::string() : pieces[1];
-    const auto update = [&](ModelDownloadInfo& entry) {
-        entry.status = ModelDownloadStatus::downloading(progress);
+    if (auto* entry = downloadingEntryFor(id)) {
+        entry->status = ModelDownloadStatus::downloading(progress);
         announce();
-    };
-    bool updated = false;
-    if (const auto group = modelGroups_.find(type); group != modelGroups_.end()) {
-        auto& entries = group->second;
-        const auto keyed = std::find_if(entries.begin(), entries.end(),
-                                        [&](const auto& entry) { return entry.id == id || entry.variantId == variant; });
-        if (keyed != entries.end() && keyed->status.isDownloading()) {
-            update(*keyed);
-            updated = true;
-        }
-    }
-    for (auto group = modelGroups_.begin(); !updated && group != modelGroups_.end(); ++group) {
-        for (auto& entry : group->second) {
-            const bool sameModel = entry.modelType == type
-                && (entry.variantId == variant || replaceDots(entry.variantId) == replaceDots(variant));
-            if ((entry.id == id || sameModel) && entry.status.isDownloading()) {
-                update(entry);
-                updated = true;
-                break;
-            }
-        }
     }
     DevLogger::shared().info("[TRACE] Exit updateModelProgressEfficient", "MainThreadTrace");
+}
+
+ModelDownloadInfo* ModelDownloadViewModel::downloadingEntryFor(const std::string& id)
+{
+    const auto firstDownloading = [this](const auto& qualifies) -> ModelDownloadInfo* {
+        for (auto& [group, entries] : modelGroups_)
+            for (auto& entry : entries)
+                if (qualifies(entry) && entry.status.isDownloading())
+                    return &entry;
+        return nullptr;
+    };
+    // Split at every "-", "llm-qwen3-8b" and "llm-qwen3-4b" look alike: an id that names an entry
+    // whole belongs to that entry alone.
+    if (findEntry(id))
+        return firstDownloading([&](const ModelDownloadInfo& entry) { return entry.id == id; });
+    const auto [type, variant] = familyAndVariantOf(id);
+    if (const auto group = modelGroups_.find(type); group != modelGroups_.end()) {
+        auto& entries = group->second;
+        const auto keyed = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.variantId == variant; });
+        if (keyed != entries.end() && keyed->status.isDownloading())
+            return &*keyed;
+    }
+    return firstDownloading([&](const ModelDownloadInfo& entry) {
+        return entry.modelType == type && (entry.variantId == variant || replaceDots(entry.variantId) == replaceDots(variant));
+    });
 }
 
 boost::asio::awaitable<void> ModelDownloadViewModel::handlePostLoopCleanupUI(const std::string& id)

@@ -114,6 +114,8 @@ private:
     boost::asio::awaitable<bool> handleProgressAnswer(const ModelDownloadInfo& model, const boost::json::object& answer);
     boost::asio::awaitable<void> handleProgressUpdateUI(const std::string& id, double progress);
     void updateModelProgressEfficient(const std::string& id, double progress);
+    // The downloading entry a progress report for `id` is written to, or none.
+    ModelDownloadInfo* downloadingEntryFor(const std::string& id);
     boost::asio::awaitable<void> handlePostLoopCleanupUI(const std::string& id);
     std::optional<ModelDownloadInfo> markModelAsDownloading(const std::string& id, double progress);
 

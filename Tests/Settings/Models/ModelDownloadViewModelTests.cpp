@@ -202,6 +202,28 @@ TEST_F(ModelDownloadViewModelTest, ProgressForAnUnderscoredVariantReachesTheDott
     EXPECT_EQ(entry("base").status, ModelDownloadStatus::downloading(0.4));
 }
 
+// Split at every "-", the two sized variants would both name the variant "qwen3" of their family.
+TEST_F(ModelDownloadViewModelTest, TwoVariantsOfOneFamilyDownloadingAtOnceEachShowTheirOwnProgress)
+{
+    load(R"({"llm":{"variants":{"qwen3":{"name":"Qwen3","size":"1"},"qwen3-4b":{"name":"Qwen3 4B","size":"1"},
+        "qwen3-8b":{"name":"Qwen3 8B","size":"1"}}}})");
+    backend->script("POST", "/models/download", {ScriptedAnswer::json(200, "{}")});
+    backend->script("GET", "/models/predefined/llm/qwen3/download/progress", {ScriptedAnswer::hanging()});
+    backend->script("GET", "/models/predefined/llm/qwen3-4b/download/progress", {ScriptedAnswer::json(200, R"({"progress":0.4})")});
+    backend->script("GET", qwenProgressPath, {ScriptedAnswer::json(200, R"({"progress":0.8})")});
+    const auto status = [&](const std::string& id) {
+        const auto& entries = viewModel->modelGroups().at("llm");
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == id; });
+        return found == entries.end() ? ModelDownloadStatus::downloadable() : found->status;
+    };
+    for (std::size_t index = 0; index < 3; ++index)
+        run(viewModel->downloadModel(entry("llm", index))).value();
+    env.settle();
+    EXPECT_EQ(status("llm-qwen3"), ModelDownloadStatus::downloading(0));
+    EXPECT_EQ(status("llm-qwen3-4b"), ModelDownloadStatus::downloading(0.4));
+    EXPECT_EQ(status("llm-qwen3-8b"), ModelDownloadStatus::downloading(0.8));
+}
+
 TEST_F(ModelDownloadViewModelTest, ALoadRestoresADownloadTheBackendStillRuns)
 {
     backend->script("GET", qwenProgressPath,
