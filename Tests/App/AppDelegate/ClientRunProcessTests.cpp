@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Support/ChildProcessGroup.h"
+#include "Support/ClientRun.h"
 #include "Support/ProcessWaiting.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -25,34 +25,23 @@ namespace fs = std::filesystem;
 TEST(ClientRunProcessTests, CtrlCAsksForHealthThenShutdownAndExitsWithZero)
 {
     testing::TemporaryDirectory home;
-    const auto client = fs::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/MacOS/NuvloClient";
-    const auto output = home / "client.out";
-    const auto log = home / "client.log";
-    const auto pidFile = home / "client.pid";
-    const auto statusFile = home / "client.status";
-    const auto portFile = home / "Library/Application Support/com.nuvlo.client/server_port";
-    const auto backendLog = home / "Library/Application Support/com.nuvlo.client/backend.log";
-    testing::ChildProcessGroup group(
-        {"/bin/bash", "-c", R"("$1" >"$2" 2>"$3" & echo $! >"$4"; wait $!; echo $? >"$5")", "wrapper", client.string(),
-         output.string(), log.string(), pidFile.string(), statusFile.string()},
-        {{"HOME", home.path().string()}, {"NUVLO_STANDIN_REQUEST_LOG", "1"}});
-    ASSERT_TRUE(eventually([&] { return fileContents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
-        << fileContents(log);
+    testing::ClientRun run(home, {{"NUVLO_STANDIN_REQUEST_LOG", "1"}});
+    ASSERT_TRUE(eventually([&] { return run.log().find("✅ NUVLO Backend healthy.") != std::string::npos; })) << run.log();
 
-    const auto pid = pid_t(std::stoi(fileContents(pidFile)));
+    const auto pid = run.pid();
     ASSERT_TRUE(eventually([&] { return testing::waitsInEventLoop(pid); })) << "the main loop did not start";
     ASSERT_EQ(::kill(pid, SIGINT), 0);
-    ASSERT_TRUE(eventually([&] { return !fileContents(statusFile).empty(); })) << fileContents(log);
-    EXPECT_EQ(fileContents(statusFile), "0\n");
+    ASSERT_TRUE(eventually([&] { return !run.status().empty(); })) << run.log();
+    EXPECT_EQ(run.status(), "0\n");
     // The stand-in's last answers: the termination's /health, then its /shutdown.
-    EXPECT_TRUE(eventually([&] { return fileContents(backendLog).ends_with("stopped\n"); })) << fileContents(backendLog);
-    const auto answers = fileContents(backendLog);
+    EXPECT_TRUE(eventually([&] { return fileContents(run.backendLog()).ends_with("stopped\n"); })) << fileContents(run.backendLog());
+    const auto answers = fileContents(run.backendLog());
     const std::string last = "nuvlo-standin-backend: answered GET /health\nnuvlo-standin-backend: answered POST /shutdown\n"
                              "nuvlo-standin-backend: stopped\n";
     ASSERT_GE(answers.size(), last.size()) << answers;
     EXPECT_EQ(answers.substr(answers.size() - last.size()), last) << answers;
-    EXPECT_EQ(fileContents(output).find("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"), 0u);
-    EXPECT_FALSE(fs::exists(portFile));
+    EXPECT_EQ(run.output().find("🎮 Diagnostic local key monitor set up - SHOULD DETECT ALL KEYSTROKES IN APP\n"), 0u);
+    EXPECT_FALSE(fs::exists(run.portFile()));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "Support/ChildProcessGroup.h"
+#include "Support/ClientRun.h"
 #include "Support/ProcessWaiting.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -35,35 +35,26 @@ bool accepts(int port)
 TEST(BackendLaunchProcessTests, ClientStartsTheBackendAndShutsItDownOnSIGTERM)
 {
     testing::TemporaryDirectory home;
-    const auto client = fs::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/MacOS/NuvloClient";
-    const auto log = home / "client.log";
-    const auto pidFile = home / "client.pid";
-    const auto statusFile = home / "client.status";
-    const auto portFile = home / "Library/Application Support/com.nuvlo.client/server_port";
     int port = 0;
     {
-        // The wrapper keeps the client's output and exit status for the test.
-        testing::ChildProcessGroup group({"/bin/bash", "-c", R"("$1" 2>"$2" & echo $! >"$3"; wait $!; echo $? >"$4")",
-                                          "wrapper", client.string(), log.string(), pidFile.string(), statusFile.string()},
-                                         {{"HOME", home.path().string()}});
-        ASSERT_TRUE(eventually([&] { return fileContents(log).find("✅ NUVLO Backend healthy.") != std::string::npos; }))
-            << fileContents(log);
-        port = std::stoi(fileContents(portFile));
+        testing::ClientRun run(home);
+        ASSERT_TRUE(eventually([&] { return run.log().find("✅ NUVLO Backend healthy.") != std::string::npos; })) << run.log();
+        port = std::stoi(fileContents(run.portFile()));
         EXPECT_TRUE(accepts(port));
-        const auto text = fileContents(log);
+        const auto text = run.log();
         for (const auto& line : std::vector<std::string>{"🚀 NUVLO: Entering startBackendProcess function", "👍 NUVLO Backend STDERR: (empty)",
                                        "🏁 NUVLO: Backend script process exited with status: 0",
                                        "Port file found (port " + std::to_string(port) + "), now polling health at localhost:"})
             EXPECT_NE(text.find(line), std::string::npos) << line;
 
-        const auto pid = pid_t(std::stoi(fileContents(pidFile)));
+        const auto pid = run.pid();
         ASSERT_TRUE(eventually([&] { return testing::waitsInEventLoop(pid); })) << "the main loop did not start";
         ASSERT_EQ(::kill(pid, SIGTERM), 0);
-        ASSERT_TRUE(eventually([&] { return !fileContents(statusFile).empty(); })) << fileContents(log);
-        EXPECT_EQ(fileContents(statusFile), "0\n");
-        EXPECT_NE(fileContents(log).find("📤 POST request to /shutdown"), std::string::npos);
+        ASSERT_TRUE(eventually([&] { return !run.status().empty(); })) << run.log();
+        EXPECT_EQ(run.status(), "0\n");
+        EXPECT_NE(run.log().find("📤 POST request to /shutdown"), std::string::npos);
         // The stand-in answered /shutdown and is gone, its port file with it.
-        EXPECT_TRUE(eventually([&] { return !fs::exists(portFile) && !accepts(port); }));
+        EXPECT_TRUE(eventually([&] { return !fs::exists(run.portFile()) && !accepts(port); }));
     }
 }
 
