@@ -4,8 +4,9 @@
 //   nuvlo-standin-backend <application-support folder> [--parent-pid <pid>]
 //
 // It writes its credentials file under $HOME and its port file in the given folder, answers the
-// start-up routes, and ends on /shutdown, SIGTERM or SIGINT, or when the parent process ends
-// (by default the process that started it; the start script names the application instead).
+// start-up routes and a fresh installation's records, and ends on /shutdown, SIGTERM or SIGINT,
+// or when the parent process ends (by default the process that started it; the start script
+// names the application instead).
 // With NUVLO_STANDIN_REQUEST_LOG set it writes a line for each /health and /shutdown it answers.
 #include <cerrno>
 #include <csignal>
@@ -26,8 +27,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Platform/Runtime/Clock.h"
-#include "Support/StandInBackend/DefaultBehaviorSettings.h"
-#include "Support/StandInBackend/DefaultHotkeySettings.h"
+#include "Support/StandInBackend/FirstRun.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StandInBackend/StartupFiles.h"
 
@@ -140,12 +140,7 @@ int main(int argc, char** argv)
                 printLine("nuvlo-standin-backend: answered GET /health");
                 return nuvlo::testing::ScriptedAnswer::json(200, R"({"status":"ok"})");
             });
-        backend.seedSettings("/settings/hotkeys", nuvlo::testing::defaultHotkeySettings());
-        backend.seedSettings("/settings/behavior", nuvlo::testing::defaultBehaviorSettings());
-        backend.seedSettings("/settings/activity-capture",
-                             R"({"enabled":false,"start_at_startup":false,"frequency_minutes":5,"processing_model":"",)"
-                             R"("processing_mode":"realtime","scheduled_processing_time":"02:00","processing_max_records":50,)"
-                             R"("max_file_age_days":30,"max_storage_mb":500,"auto_cleanup_enabled":true,"excluded_bundle_ids":[]})");
+        nuvlo::testing::serveFirstRun(backend);
         nuvlo::testing::writeCredentialsFile(home);
         portFile = nuvlo::testing::writePortFile(arguments.appSupport, backend.port());
         std::printf("nuvlo-standin-backend: listening on 127.0.0.1:%u\n", unsigned(backend.port()));
