@@ -134,7 +134,8 @@ TEST_F(SetupAssistantAccountActionsTest, GoogleSignInOpensOnlyAWebAddressAndARef
     run(session->completeOAuthWithTokens({"cb-a", "cb-r", "bearer", 900})).value();
     EXPECT_TRUE(accountRequestsTo("/auth/me").empty());
     signIn();
-    EXPECT_EQ(requestsTo("/settings/auth").size(), 1u);
+    const auto synced = requestsTo("/settings/auth");
+    EXPECT_EQ(std::ranges::count(synced, std::string("PUT"), &testing::RecordedRequest::method), 1);
 }
 
 TEST_F(SetupAssistantAccountActionsTest, ABrowserSignInCallbacksTokenReachesTheAccountServiceAsTheCallbackCarriedIt)

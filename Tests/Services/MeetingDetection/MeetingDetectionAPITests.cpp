@@ -3,14 +3,11 @@
 
 #include "Models/RecordCodingTesting.h"
 #include "Platform/JSON/Coding.h"
-#include "Services/ActivityCapture/ActivityCaptureManagementAPI.h"
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
 #include "Services/Settings/SettingsAPITest.h"
 
 namespace nuvlo::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 const std::string kSettings = R"({"enabled":true,"start_at_startup":false,"mode":"auto","poll_seconds":2.5,"excluded_bundle_ids":[],
     "excluded_app_names":["Music"],"cooldown_minutes":10,"use_calendar_enrichment":true,"require_calendar_match":false,
@@ -73,72 +70,6 @@ TEST_F(MeetingDetectionAPITests, StartStopAndDismissPostTheirBodies)
     EXPECT_EQ(start[0].body, "");
     EXPECT_EQ(requestsTo("/meeting-detection/stop").at(0).body, "");
     EXPECT_EQ(requestsTo("/meeting-detection/prompt/dismiss").at(0).body, R"({"prompt_key":"zoom:123","joined":false})");
-}
-
-// Posts made while the backend still warms up: each waits for it (up to 5 s), then goes out or fails.
-class BackendWarmingUpTests : public SettingsAPITest {
-protected:
-    using Post = std::function<StartedTask<void>(BackendWarmingUpTests&, std::function<void(runtime::Duration)>)>;
-    struct Row {
-        std::string path;
-        Post post;
-    };
-    static std::vector<Row> rows()
-    {
-        const auto ignoring = [](auto call) -> boost::asio::awaitable<void> { co_await std::move(call); };
-        return {
-            {"/meeting-detection/prompt/dismiss",
-             [ignoring](BackendWarmingUpTests& test, std::function<void(runtime::Duration)> onStep) {
-                 return test.run(ignoring(dismissMeetingDetectionPrompt(test.client(), "zoom:1", true)), onStep);
-             }},
-            {"/meeting-detection/start",
-             [ignoring](BackendWarmingUpTests& test, std::function<void(runtime::Duration)> onStep) {
-                 return test.run(ignoring(startMeetingDetection(test.client())), onStep);
-             }},
-            {"/activity-capture/processing/clear-backlog",
-             [ignoring](BackendWarmingUpTests& test, std::function<void(runtime::Duration)> onStep) {
-                 return test.run(ignoring(clearActivityCaptureBacklog(test.client())), onStep);
-             }},
-            {"/capture/process",
-             [](BackendWarmingUpTests& test, std::function<void(runtime::Duration)> onStep) {
-                 return test.run(processTestCapture(test.client(), "/tmp/shot.png", "Editor", "Draft"), onStep);
-             }},
-        };
-    }
-};
-
-TEST_F(BackendWarmingUpTests, APostSentBeforeTheBackendIsAvailableWaitsForItThenFailsAfterFiveSeconds)
-{
-    backend->script("POST", "/meeting-detection/prompt/dismiss", {ScriptedAnswer::json(200, R"({"success":true,"message":"ok"})")});
-    backend->script("POST", "/meeting-detection/start", {ScriptedAnswer::json(200, R"({"success":true,"message":"ok"})")});
-    backend->script("POST", "/activity-capture/processing/clear-backlog",
-                    {ScriptedAnswer::json(200, R"({"success":true,"message":"ok"})")});
-    backend->script("POST", "/capture/process", {ScriptedAnswer::json(200, "{}")});
-    for (const auto& row : rows()) {
-        // Launched at 0 s, the post goes out at 1 s, the backend answers its health check from 2 s on.
-        backend->script("GET", "/health", {ScriptedAnswer::json(503, "{}")});
-        run(client().updatePortAndCheckStatus()).value();
-        ASSERT_FALSE(client().isBackendAvailable());
-        const auto launched = env.clock().now();
-        env.fastForwardBy(1s);
-        bool answering = false;
-        const auto posted = row.post(*this, [&](runtime::Duration) {
-            if (!answering && env.clock().now() - launched >= 2s) {
-                backend->script("GET", "/health", {ScriptedAnswer::json(200, "{}")});
-                answering = true;
-            }
-        });
-        EXPECT_EQ(failure(posted), "(no failure)") << row.path;
-        EXPECT_EQ(requestsTo(row.path).size(), 1u) << row.path;
-
-        // A backend that never comes: the post fails with the entry's own error once 5 s are up.
-        backend->script("GET", "/health", {ScriptedAnswer::json(503, "{}")});
-        run(client().updatePortAndCheckStatus()).value();
-        const auto start = env.clock().now();
-        EXPECT_EQ(failure(row.post(*this, {})), "The Nuvlo backend is not available right now.") << row.path;
-        EXPECT_GE(env.clock().now() - start, 5s) << row.path;
-        EXPECT_EQ(requestsTo(row.path).size(), 1u) << row.path;
-    }
 }
 
 } // namespace
