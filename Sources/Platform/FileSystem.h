@@ -87,7 +87,8 @@ public:
 enum class WriteMode {
     replace,   // truncate and write in place
     atomic,    // write a new file beside it and rename it over: a complete new file or none
-    exclusive, // a new file of mode 0600; fails when anything, a link included, is at the path
+    ownerOnly, // as atomic, the new file made exclusively with mode 0600: only this user reads it, and
+               // whatever was at the path (a link included) is replaced, never written through
 };
 
 class FileSystem {

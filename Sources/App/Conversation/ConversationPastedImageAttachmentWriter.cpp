@@ -96,7 +96,7 @@ std::vector<std::filesystem::path> ConversationPastedImageAttachmentWriter::writ
         if (!png || png->data.empty())
             throw PasteImageError(PasteImageError::Kind::noWritableRepresentation);
         auto file = folder / (filenamePrefix + "_" + timestamp + "_" + std::to_string(i + 1) + ".png");
-        if (auto saved = files.writeFile(file, png->data, platform::WriteMode::exclusive); !saved)
+        if (auto saved = files.writeFile(file, png->data, platform::WriteMode::ownerOnly); !saved)
             throwPasteFileError(saved.error());
         written.push_back(std::move(file));
     }

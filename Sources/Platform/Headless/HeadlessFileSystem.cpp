@@ -303,13 +303,13 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
         return *fault;
     std::string target = path.string();
     int fd = -1;
-    if (mode == WriteMode::atomic) {
+    const bool renamed = mode != WriteMode::replace;
+    if (renamed) {
+        // mkstemp makes the file exclusively, with mode 0600.
         target += ".XXXXXX";
         fd = ::mkstemp(target.data());
-        if (fd >= 0)
+        if (fd >= 0 && mode == WriteMode::atomic)
             ::fchmod(fd, 0644);
-    } else if (mode == WriteMode::exclusive) {
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } else {
         fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
@@ -319,11 +319,10 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
     auto error = written ? std::optional<FileError>() : lastError("write", path);
     if (::close(fd) != 0 && !error)
         error = lastError("write", path);
-    if (!error && mode == WriteMode::atomic && ::rename(target.c_str(), path.c_str()) != 0)
+    if (!error && renamed && ::rename(target.c_str(), path.c_str()) != 0)
         error = lastError("replace", path);
     if (error) {
-        // Only a file this call made is removed.
-        if (mode != WriteMode::replace)
+        if (renamed)
             ::unlink(target.c_str());
         return *error;
     }

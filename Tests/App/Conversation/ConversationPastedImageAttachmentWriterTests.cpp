@@ -164,11 +164,14 @@ TEST_F(ConversationPastedImageAttachmentWriterTests, PastesGoToAFolderOfTheUsers
         fs::remove_all(own);
     }
 
-    // A file already at a paste's name is never written through, a link least of all.
+    // Whatever is already at a paste's name is replaced, never written through, a link least of all.
     fs::create_directories(own / "conversation-paste");
     fs::permissions(own, fs::perms(0700));
-    fs::create_symlink(elsewhere / "target.png", own / "conversation-paste/board_paste_20240305_141502_087_1.png");
-    EXPECT_THROW(Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt), std::system_error);
+    const auto name = own / "conversation-paste/board_paste_20240305_141502_087_1.png";
+    fs::create_symlink(elsewhere / "target.png", name);
+    EXPECT_EQ(Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt), std::vector<fs::path>{name});
+    EXPECT_TRUE(S_ISREG(linkStatus(name).st_mode));
+    EXPECT_EQ(linkStatus(name).st_mode & 07777, 0600u);
     EXPECT_TRUE(fs::is_empty(elsewhere));
 
     // A temporary folder of the user's alone keeps the plain name.
