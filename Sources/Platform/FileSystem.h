@@ -85,8 +85,10 @@ public:
 };
 
 enum class WriteMode {
-    replace,  // truncate and write in place
-    atomic,   // write a new file beside it and rename it over: a complete new file or none
+    replace,   // truncate and write in place
+    atomic,    // write a new file beside it and rename it over: a complete new file or none
+    ownerOnly, // as atomic, the new file made exclusively with mode 0600: only this user reads it, and
+               // whatever was at the path (a link included) is replaced, never written through
 };
 
 class FileSystem {
@@ -111,6 +113,12 @@ public:
     // Absent when the status cannot be read (no such file, no access).
     virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
     virtual FileOutcome createDirectories(const std::filesystem::path& path) = 0;
+    // A folder of this user's alone in the temporary directory, made with mode 0700 when absent:
+    // `<temporary directory>/<name>`, or `<name>-<user id>` there when others may write to the
+    // temporary directory (a shared /tmp, where another user could make `<name>` first). It is
+    // used only as a real folder, never through a link, owned by this user with no group or other
+    // permission bit; anything else fails with permission_denied.
+    virtual FileResult<std::filesystem::path> privateTemporaryDirectory(std::string_view name) = 0;
     // Removes a file or a folder with its contents; a missing item is not an error.
     virtual FileOutcome removeItem(const std::filesystem::path& path) = 0;
     // Resolves the symbolic links of the existing leading part of an absolute path, then folds

@@ -5,7 +5,9 @@
 
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Settings/Account/ReactAccountSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
+#include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/WebView/FileURL.h"
@@ -62,6 +64,36 @@ TEST_F(SettingsPaneBridgeTest, TheReadyMessageNeedsTheNumberOne)
     EXPECT_EQ(malformed.back(), "reactReady") << "a missing version";
     post(boost::json::object{{"type", "somethingElse"}});
     EXPECT_EQ(malformed.back(), "somethingElse");
+}
+
+TEST_F(SettingsPaneBridgeTest, EachPaneReadsTheReadyVersionByItsOwnRule)
+{
+    struct Pane {
+        std::shared_ptr<SettingsPaneBridge> bridge;
+        bool takesWholePart;
+    };
+    const std::vector<Pane> panes{
+        {SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView), true},
+        {SettingsPaneBridge::make<ReactMeetingAutomationSettingsWebView>(webView), true},
+        {bridge, false},
+    };
+    const std::vector<std::pair<boost::json::value, bool>> fractions{{1.5, true}, {1.9, true}, {1, true}, {2, false},
+                                                                     {0.9, false}, {2.5, false}, {-1.5, false}, {"1.5", false}};
+    for (const auto& pane : panes) {
+        int opened = 0;
+        pane.bridge->onReady = [&opened] { ++opened; };
+        for (const auto& [version, wholePartOne] : fractions) {
+            opened = 0;
+            webView->postScriptMessage(pane.bridge->handlerName(), boost::json::object{{"type", "reactReady"}, {"protocolVersion", version}},
+                                       trustedPage(), true);
+            const bool exactlyOne = version.is_number() && version.to_number<double>() == 1.0;
+            EXPECT_EQ(opened, (pane.takesWholePart ? wholePartOne : exactlyOne) ? 1 : 0)
+                << pane.bridge->handlerName() << " " << json::write(version);
+        }
+        pane.bridge->unregisterHandler();
+    }
+    EXPECT_TRUE(SettingsPaneBridge::isProtocolVersionOne({{"protocolVersion", 1.5}}, SettingsPaneBridge::VersionRule::wholePartOne));
+    EXPECT_FALSE(SettingsPaneBridge::isProtocolVersionOne({{"protocolVersion", 1.5}}));
 }
 
 TEST_F(SettingsPaneBridgeTest, MessagesFromOutsideTheTrustedMainFrameOrWithoutATextTypeAreDropped)

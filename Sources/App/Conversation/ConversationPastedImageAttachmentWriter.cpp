@@ -86,7 +86,7 @@ std::vector<std::filesystem::path> ConversationPastedImageAttachmentWriter::writ
 {
     if (images.empty())
         return {};
-    const auto folder = directory.value_or(defaultDirectory());
+    const auto folder = directory ? *directory : defaultDirectory(files);
     if (auto made = files.createDirectories(folder); !made)
         throwPasteFileError(made.error());
     const auto timestamp = filenameTimestamp(date);
@@ -96,7 +96,7 @@ std::vector<std::filesystem::path> ConversationPastedImageAttachmentWriter::writ
         if (!png || png->data.empty())
             throw PasteImageError(PasteImageError::Kind::noWritableRepresentation);
         auto file = folder / (filenamePrefix + "_" + timestamp + "_" + std::to_string(i + 1) + ".png");
-        if (auto saved = files.writeFile(file, png->data, platform::WriteMode::atomic); !saved)
+        if (auto saved = files.writeFile(file, png->data, platform::WriteMode::ownerOnly); !saved)
             throwPasteFileError(saved.error());
         written.push_back(std::move(file));
     }
@@ -110,13 +110,12 @@ std::string ConversationPastedImageAttachmentWriter::filenameTimestamp(Date date
     return formatter.format(static_cast<UDate>(milliseconds));
 }
 
-std::filesystem::path ConversationPastedImageAttachmentWriter::defaultDirectory()
+std::filesystem::path ConversationPastedImageAttachmentWriter::defaultDirectory(platform::FileSystem& files)
 {
-    std::error_code ignored;
-    auto temporary = std::filesystem::temp_directory_path(ignored);
-    if (temporary.empty())
-        temporary = "/tmp";
-    return temporary / "Nuvlo" / "conversation-paste";
+    auto own = files.privateTemporaryDirectory("Nuvlo");
+    if (!own)
+        throwPasteFileError(own.error());
+    return own.value() / "conversation-paste";
 }
 
 } // namespace nuvlo

@@ -1,6 +1,7 @@
 // Stores images pasted into a page as PNG files, for every window that takes pastes: checks and
-// decodes the page's data URLs, converts each image to PNG and writes one file per image into a
-// folder under the temporary directory. Nothing is written unless every pasted image is valid.
+// decodes the page's data URLs, converts each image to PNG and writes one file per image, new and
+// readable by the user alone, into a folder under the user's own temporary folder. Nothing is
+// written unless every pasted image is valid.
 #pragma once
 
 #include <chrono>
@@ -46,8 +47,10 @@ struct ConversationPastedImageAttachmentWriter {
                                                                 const std::string& filenamePrefix);
     // "yyyyMMdd_HHmmss_SSS" in UTC.
     static std::string filenameTimestamp(Date date);
-    // `<temporary directory>/Nuvlo/conversation-paste`.
-    static std::filesystem::path defaultDirectory();
+    // "conversation-paste" in the user's own temporary folder "Nuvlo" (see
+    // FileSystem::privateTemporaryDirectory), made when absent. Throws std::system_error when that
+    // folder cannot be made or is not the user's alone.
+    static std::filesystem::path defaultDirectory(platform::FileSystem& files);
 };
 
 } // namespace nuvlo

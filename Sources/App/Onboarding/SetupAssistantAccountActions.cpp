@@ -1,7 +1,6 @@
 #include "App/Onboarding/SetupAssistantAccountActions.h"
 
 #include "App/Onboarding/SetupAccountCredentialValidation.h"
-#include "App/Onboarding/SetupAssistantLinkPolicy.h"
 #include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/Onboarding/SetupPageHost.h"
 #include "Platform/JSON/StringMember.h"
@@ -47,15 +46,11 @@ boost::asio::awaitable<void> googleSignInFromSetup(SetupPage page, RequestId req
 {
     std::string failure;
     try {
+        // The service gives only a web address; any other ended the sign-in there.
         const auto address = co_await auth.getGoogleAuthURL();
-        // Only a web address goes to the browser, whatever the account service sent.
-        if (const auto allowed = SetupAssistantLinkPolicy::externalURLToOpen(address)) {
-            platform::environment().workspace->openURL(*allowed);
-            page->dispatchActionResult(requestId, "executed",
-                                       "Finish signing in with Google in your browser, then come back here.");
-            co_return;
-        }
-        failure = "the sign-in address is not a web address";
+        platform::environment().workspace->openURL(address);
+        page->dispatchActionResult(requestId, "executed", "Finish signing in with Google in your browser, then come back here.");
+        co_return;
     } catch (const std::exception& error) {
         failure = error.what();
     }

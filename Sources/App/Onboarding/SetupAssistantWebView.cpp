@@ -246,8 +246,11 @@ boost::asio::awaitable<void> SetupAssistantWebView::pollGitHubDeviceFlow(APIClie
         co_return;
     auto interval = std::max(initialInterval, shortestDevicePoll);
     for (;;) {
-        // A wait cut short still sends the poll.
-        co_await runtime::sleepFor(std::chrono::seconds(interval));
+        // A wait cut short still sends the poll: the cancellation is cleared for it, and remembered
+        // so that a "pending" answer ends the loop.
+        const bool waited = co_await runtime::sleepFor(std::chrono::seconds(interval));
+        if (!waited)
+            co_await boost::asio::this_coro::reset_cancellation_state();
         GitHubDeviceFlowPollResponse answer;
         try {
             auto code = deviceCode;
@@ -260,7 +263,7 @@ boost::asio::awaitable<void> SetupAssistantWebView::pollGitHubDeviceFlow(APIClie
         if (answer.status == "pending") {
             if (answer.interval)
                 interval = std::max(*answer.interval, shortestDevicePoll);
-            if ((co_await boost::asio::this_coro::cancellation_state).cancelled() != boost::asio::cancellation_type::none)
+            if (!waited || (co_await boost::asio::this_coro::cancellation_state).cancelled() != boost::asio::cancellation_type::none)
                 co_return;
             continue;
         }

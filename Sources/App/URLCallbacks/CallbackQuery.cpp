@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include <boost/url/encoding_opts.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
@@ -31,7 +32,8 @@ std::optional<CallbackQuery> CallbackQuery::of(std::string_view url)
     if (!view || !view->has_query())
         return std::nullopt;
     CallbackQuery query;
-    for (const auto& param : view->params()) {
+    // Percent-decoding only: a '+' stays a '+' (the default would read it as a blank).
+    for (const auto& param : view->params(boost::urls::encoding_opts(false))) {
         query.items_.push_back({param.key, param.has_value ? std::optional<std::string>(param.value) : std::nullopt});
     }
     if (query.items_.empty())

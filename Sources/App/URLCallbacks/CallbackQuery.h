@@ -1,5 +1,6 @@
 // The query of a callback URL, read by the rules every callback shares: a later item of a name
 // replaces an earlier one, an item written without "=" has no value, one ending in "=" the empty text.
+// Names and values are percent-decoded only: a '+' is a '+', never a blank.
 #pragma once
 
 #include <cstdint>

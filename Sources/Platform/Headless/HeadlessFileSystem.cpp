@@ -303,10 +303,12 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
         return *fault;
     std::string target = path.string();
     int fd = -1;
-    if (mode == WriteMode::atomic) {
+    const bool renamed = mode != WriteMode::replace;
+    if (renamed) {
+        // mkstemp makes the file exclusively, with mode 0600.
         target += ".XXXXXX";
         fd = ::mkstemp(target.data());
-        if (fd >= 0)
+        if (fd >= 0 && mode == WriteMode::atomic)
             ::fchmod(fd, 0644);
     } else {
         fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -317,10 +319,10 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
     auto error = written ? std::optional<FileError>() : lastError("write", path);
     if (::close(fd) != 0 && !error)
         error = lastError("write", path);
-    if (!error && mode == WriteMode::atomic && ::rename(target.c_str(), path.c_str()) != 0)
+    if (!error && renamed && ::rename(target.c_str(), path.c_str()) != 0)
         error = lastError("replace", path);
     if (error) {
-        if (mode == WriteMode::atomic)
+        if (renamed)
             ::unlink(target.c_str());
         return *error;
     }
@@ -369,6 +371,31 @@ FileOutcome HeadlessFileSystem::createDirectories(const fs::path& path)
     if (code)
         return makeError(code, "create the folder", path);
     return Done{};
+}
+
+FileResult<fs::path> HeadlessFileSystem::privateTemporaryDirectory(std::string_view name)
+{
+    std::error_code ignored;
+    auto temporary = fs::temp_directory_path(ignored);
+    if (temporary.empty())
+        temporary = "/tmp";
+    struct stat parent {};
+    const bool shared = ::stat(temporary.c_str(), &parent) != 0 || (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const auto folder = temporary / (shared ? fmt::format("{}-{}", name, ::geteuid()) : std::string(name));
+    if (auto fault = faults_->find(folder, FileOperation::write))
+        return *fault;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return lastError("create the folder", folder);
+    // Checked on the opened folder itself: a link in its place fails to open.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return makeError(std::make_error_code(std::errc::permission_denied), "use the private folder", folder);
+    struct stat info {};
+    const bool own = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    ::close(fd);
+    if (!own)
+        return makeError(std::make_error_code(std::errc::permission_denied), "use the private folder", folder);
+    return folder;
 }
 
 FileOutcome HeadlessFileSystem::removeItem(const fs::path& path)

@@ -13,7 +13,8 @@ namespace nuvlo::platform::headless {
 
 enum class FileOperation {
     read,   // readFile, readFileWithStatus, readRegularFile, contentsOfDirectory
-    write,  // writeFile, openForAppending and appends, random-access creation and writes, createDirectories, removeItem
+    write,  // writeFile, openForAppending and appends, random-access creation and writes, createDirectories,
+            // privateTemporaryDirectory, removeItem
     status, // status (and so fileExists)
     access, // canReadAndEnter, isReadableFile
 };
@@ -31,6 +32,7 @@ public:
     FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;
     FileOutcome createDirectories(const std::filesystem::path& path) override;
+    FileResult<std::filesystem::path> privateTemporaryDirectory(std::string_view name) override;
     FileOutcome removeItem(const std::filesystem::path& path) override;
     std::filesystem::path resolvingSymbolicLinks(const std::filesystem::path& path) override;
     bool canReadAndEnter(const std::filesystem::path& folder) override;

@@ -161,7 +161,7 @@ boost::asio::awaitable<bool> cancelActivityCaptureProcessing(APIClient& client)
 
 boost::asio::awaitable<ClearBacklogResponse> clearActivityCaptureBacklog(APIClient& client)
 {
-    requireAvailableBackend(client);
+    // The post waits for the backend while it warms up.
     const auto answer = co_await client.post("/activity-capture/processing/clear-backlog", "", 120, false);
     co_return json::decodeJSON<ClearBacklogResponse>(answer);
 }
@@ -169,7 +169,7 @@ boost::asio::awaitable<ClearBacklogResponse> clearActivityCaptureBacklog(APIClie
 boost::asio::awaitable<void> processTestCapture(APIClient& client, std::string imagePath, std::string appName,
                                                 std::string windowTitle)
 {
-    requireAvailableBackend(client);
+    // The post waits for the backend while it warms up.
     const TestCaptureRequest request{std::move(imagePath), std::move(appName), std::move(windowTitle)};
     auto body = json::encodeJSON(request);
     co_await client.post("/capture/process", std::move(body), 120, false);

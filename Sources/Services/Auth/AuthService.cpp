@@ -39,10 +39,13 @@ boost::asio::awaitable<void> browserSignInDeadline(std::weak_ptr<bool> alive, st
         expire(flow);
 }
 
+// Both the account pane and the setup page hand this address to the browser: a web address with
+// a host only, never another application's scheme, a share or a local file.
 bool isValidAddress(const std::string& text)
 {
     const auto parsed = boost::urls::parse_absolute_uri(text);
-    return parsed && parsed->has_authority() && !parsed->encoded_host().empty();
+    return parsed && parsed->scheme_id() == boost::urls::scheme::https && parsed->has_authority()
+        && !parsed->encoded_host().empty() && !parsed->has_userinfo();
 }
 
 } // namespace

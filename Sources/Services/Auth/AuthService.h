@@ -76,7 +76,8 @@ public:
     void startRestore();
     boost::asio::awaitable<void> login(std::string email, std::string password);
     boost::asio::awaitable<void> registerAccount(std::string email, std::string password);
-    // Starts a browser sign-in and gives the address to open. Each start ends by its own time-out.
+    // Starts a browser sign-in and gives the address to open, always an "https" address with a host:
+    // any other address ends the sign-in at once and fails. Each start ends by its own time-out.
     boost::asio::awaitable<std::string> getGoogleAuthURL();
     // The browser sign-in's tokens. Only the first callback of a pending sign-in this process
     // started counts; the tokens are stored only once "/auth/me" accepts them.

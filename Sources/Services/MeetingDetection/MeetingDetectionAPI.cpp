@@ -16,7 +16,8 @@ constexpr const char* kMeetingDetectionSettingsPath = "/settings/meeting-detecti
 boost::asio::awaitable<MeetingDetectionOperationResponse> postMeetingDetectionOperation(APIClient& client,
                                                                                        std::string path, std::string body)
 {
-    requireAvailableBackend(client);
+    // No check up front: the post itself waits for the backend while it warms up, so a report
+    // made just after launch still arrives.
     const auto answer = co_await client.post(std::move(path), std::move(body), 120, false);
     co_return json::decodeJSON<MeetingDetectionOperationResponse>(answer);
 }

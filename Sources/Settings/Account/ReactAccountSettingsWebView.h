@@ -37,7 +37,7 @@ public:
 private:
     friend class SettingsPaneBridge;
     explicit ReactAccountSettingsWebView(std::shared_ptr<platform::WebView> webView)
-        : SettingsPaneBridge(std::move(webView), std::string(handler))
+        : SettingsPaneBridge(std::move(webView), std::string(handler), VersionRule::wholePartOne)
     {
     }
 

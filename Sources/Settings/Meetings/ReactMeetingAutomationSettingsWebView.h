@@ -51,7 +51,7 @@ public:
 private:
     friend class SettingsPaneBridge;
     explicit ReactMeetingAutomationSettingsWebView(std::shared_ptr<platform::WebView> webView)
-        : SettingsPaneBridge(std::move(webView), std::string(handler))
+        : SettingsPaneBridge(std::move(webView), std::string(handler), VersionRule::wholePartOne)
     {
     }
 

@@ -21,11 +21,13 @@ std::string pageFunctionFor(std::string_view handlerName)
 
 } // namespace
 
-SettingsPaneBridge::SettingsPaneBridge(std::shared_ptr<platform::WebView> webView, std::string handlerName)
+SettingsPaneBridge::SettingsPaneBridge(std::shared_ptr<platform::WebView> webView, std::string handlerName,
+                                       VersionRule readyVersion)
     : webView_(std::move(webView))
     , handlerName_(std::move(handlerName))
     , pageFunction_(pageFunctionFor(handlerName_))
     , trustedRoot_(TrustedPageFrame::defaultRoot())
+    , readyVersion_(readyVersion)
 {
 }
 
@@ -64,7 +66,7 @@ void SettingsPaneBridge::handleMessage(const std::string& type, const Body& body
         handleIntent(type, body);
         return;
     }
-    if (isProtocolVersionOne(body))
+    if (isProtocolVersionOne(body, readyVersion_))
         fire(onReady);
     else
         malformed(type);
@@ -116,10 +118,12 @@ void SettingsPaneBridge::sendLoadError(const std::string& message) const
     sendEvent({{"type", "loadError"}, {"message", message}});
 }
 
-bool SettingsPaneBridge::isProtocolVersionOne(const Body& body)
+bool SettingsPaneBridge::isProtocolVersionOne(const Body& body, VersionRule rule)
 {
     const auto version = numberValue(body, "protocolVersion");
-    return version && *version == 1.0;
+    if (!version)
+        return false;
+    return (rule == VersionRule::wholePartOne ? std::trunc(*version) : *version) == 1.0;
 }
 
 std::optional<std::string> SettingsPaneBridge::stringValue(const Body& body, std::string_view key)

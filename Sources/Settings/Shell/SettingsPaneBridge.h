@@ -70,8 +70,10 @@ public:
     // One event to the pane's page object.
     void sendEvent(Body event) const;
 
-    // "protocolVersion" holds a JSON number equal to 1.
-    static bool isProtocolVersionOne(const Body& body);
+    // How a pane reads the ready message's "protocolVersion": a JSON number equal to 1, or one
+    // whose value with the fraction dropped is 1 (1.5 passes, 2 and 0.9 do not).
+    enum class VersionRule { exactlyOne, wholePartOne };
+    static bool isProtocolVersionOne(const Body& body, VersionRule rule = VersionRule::exactlyOne);
     static std::optional<std::string> stringValue(const Body& body, std::string_view key);
     static const Body* objectValue(const Body& body, std::string_view key);
     static std::optional<bool> boolValue(const Body& body, std::string_view key);
@@ -81,7 +83,8 @@ public:
     static std::optional<std::int64_t> integerValue(const Body& body, std::string_view key);
 
 protected:
-    SettingsPaneBridge(std::shared_ptr<platform::WebView> webView, std::string handlerName);
+    SettingsPaneBridge(std::shared_ptr<platform::WebView> webView, std::string handlerName,
+                       VersionRule readyVersion = VersionRule::exactlyOne);
 
     // A message that passed the common checks, by its "type". The default reads "reactReady" and
     // hands every other type to handleIntent().
@@ -129,6 +132,7 @@ private:
     std::string handlerName_;
     std::string pageFunction_;
     std::optional<std::string> trustedRoot_;
+    VersionRule readyVersion_;
 };
 
 } // namespace nuvlo

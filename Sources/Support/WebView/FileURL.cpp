@@ -34,16 +34,16 @@ std::optional<std::string> FileURL::path(std::string_view text)
 
 std::optional<std::string> FileURL::unambiguousPath(std::string_view text)
 {
-    auto url = normalizedFileURL(text);
-    if (!url || url->path().empty())
+    // The segments as written: normalising first would have resolved the very dot segments looked for.
+    const auto written = boost::urls::parse_uri(text);
+    if (!written)
         return std::nullopt;
-    for (const auto& segment : url->segments()) {
-        const std::string decoded(segment);
-        if (decoded == "." || decoded == ".." || decoded.find('/') != std::string::npos ||
-            decoded.find('\0') != std::string::npos)
+    for (const auto& segment : written->segments()) {
+        if (segment == "." || segment == ".." || segment.find('/') != std::string::npos ||
+            segment.find('\0') != std::string::npos)
             return std::nullopt;
     }
-    return std::string(url->path());
+    return path(text);
 }
 
 std::string FileURL::fromPath(std::string_view path)

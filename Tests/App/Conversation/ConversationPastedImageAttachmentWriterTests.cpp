@@ -1,5 +1,11 @@
 // Pasted images from pages stored as PNG files: which data URLs are refused before anything is
 // written, where the files go and how they are named.
+#include <cstdlib>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "App/Conversation/ConversationPastedImageAttachmentWriter.h"
@@ -82,13 +88,99 @@ TEST_F(ConversationPastedImageAttachmentWriterTests, EachImageBecomesAPNGNamedBy
     }
     EXPECT_TRUE(Writer::writePastedImageDataURLs({}, "x", files, kPasteDate, disk / "never").empty());
     EXPECT_FALSE(fs::exists(disk / "never"));
-    EXPECT_EQ(Writer::defaultDirectory().filename(), "conversation-paste");
-    EXPECT_EQ(Writer::defaultDirectory().parent_path().filename(), "Nuvlo");
 
     files.injectFault(folder, platform::headless::FileOperation::write);
     EXPECT_THROW(Writer::writePastedImageDataURLs({"data:image/png;base64," + base64Encoded(kPastedPNG)}, "task_paste",
                                                   files, kPasteDate, folder),
                  std::system_error);
+}
+
+// The system's temporary folder is `folder` while it lives.
+class TemporaryFolderOverride {
+public:
+    explicit TemporaryFolderOverride(const fs::path& folder)
+    {
+        if (const char* before = std::getenv("TMPDIR"))
+            before_ = before;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderOverride()
+    {
+        if (before_)
+            ::setenv("TMPDIR", before_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> before_;
+};
+
+struct stat linkStatus(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+TEST_F(ConversationPastedImageAttachmentWriterTests, PastesGoToAFolderOfTheUsersAloneNeverToOneAnotherMadeFirst)
+{
+    const std::vector<std::string> paste{"data:image/png;base64," + base64Encoded(kPastedPNG)};
+    const auto shared = disk / "shared-tmp";
+    const auto elsewhere = disk / "elsewhere";
+    fs::create_directories(elsewhere);
+    const auto own = shared / ("Nuvlo-" + std::to_string(::geteuid()));
+    TemporaryFolderOverride temporary(shared);
+    struct Case {
+        std::string what;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> premade{
+        {"another owner's", [](const fs::path& p) { fs::create_directory(p); ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }},
+        {"open to all", [](const fs::path& p) { fs::create_directory(p); fs::permissions(p, fs::perms(0777)); }},
+        {"a link", [&elsewhere](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); }},
+    };
+    for (const auto& c : premade) {
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms(01777));
+        c.make(shared / "Nuvlo");
+        const auto written = Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt);
+        ASSERT_EQ(written.size(), 1u) << c.what;
+        EXPECT_EQ(written[0].parent_path(), own / "conversation-paste") << c.what;
+        EXPECT_EQ(linkStatus(own).st_mode & 07777, 0700u) << c.what;
+        EXPECT_EQ(linkStatus(own).st_uid, ::geteuid()) << c.what;
+        EXPECT_EQ(linkStatus(written[0]).st_mode & 07777, 0600u) << c.what;
+        EXPECT_TRUE(fs::is_empty(shared / "Nuvlo")) << c.what << ": nothing written there";
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
+
+        // The user's own name made first by someone else, or opened up: nothing is written at all.
+        fs::remove_all(own);
+        c.make(own);
+        EXPECT_THROW(Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt), std::system_error)
+            << c.what;
+        EXPECT_TRUE(fs::is_empty(own)) << c.what;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
+        fs::remove_all(own);
+    }
+
+    // Whatever is already at a paste's name is replaced, never written through, a link least of all.
+    fs::create_directories(own / "conversation-paste");
+    fs::permissions(own, fs::perms(0700));
+    const auto name = own / "conversation-paste/board_paste_20240305_141502_087_1.png";
+    fs::create_symlink(elsewhere / "target.png", name);
+    EXPECT_EQ(Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt), std::vector<fs::path>{name});
+    EXPECT_TRUE(S_ISREG(linkStatus(name).st_mode));
+    EXPECT_EQ(linkStatus(name).st_mode & 07777, 0600u);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    // A temporary folder of the user's alone keeps the plain name.
+    const auto mine = disk / "my-tmp";
+    fs::create_directory(mine);
+    fs::permissions(mine, fs::perms(0700));
+    TemporaryFolderOverride personal(mine);
+    EXPECT_EQ(Writer::defaultDirectory(files), mine / "Nuvlo" / "conversation-paste");
+    EXPECT_EQ(linkStatus(mine / "Nuvlo").st_mode & 07777, 0700u);
 }
 
 } // namespace

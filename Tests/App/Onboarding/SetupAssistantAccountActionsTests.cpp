@@ -4,6 +4,7 @@
 
 #include "App/Onboarding/SetupAccountCredentialValidation.h"
 #include "App/Onboarding/SetupAssistantActionsTest.h"
+#include "App/URLCallbacks/URLDispatcher.h"
 #include "Platform/JSON/JSONParser.h"
 
 namespace nuvlo {
@@ -104,25 +105,58 @@ TEST_F(SetupAssistantAccountActionsTest, ARefreshAsksTheServiceOnlyWhenSignedIn)
     EXPECT_EQ(accountRequestsTo("/auth/me").size(), before + 1);
 }
 
-TEST_F(SetupAssistantAccountActionsTest, GoogleSignInOpensOnlyAWebAddress)
+TEST_F(SetupAssistantAccountActionsTest, GoogleSignInOpensOnlyAWebAddressAndARefusedOneEndsTheSignIn)
 {
-    accounts.script("GET", "/auth/google/start",
-                    {ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/start?state=s"})"),
-                     ScriptedAnswer::json(200, R"({"authorization_url":"file://host/etc/passwd"})"),
-                     ScriptedAnswer::json(200, R"({"authorization_url":"x-app://open/now"})"), ScriptedAnswer::json(500, "{}")});
+    const std::vector<std::string> refused{"x-app://a",   "smb://host/share", "javascript:alert(1)", "file:///etc/passwd",
+                                           "mailto:a@b.c", "http://sign.in/start", "https://user@sign.in/start"};
+    std::vector<ScriptedAnswer> answers{ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/start?state=s"})")};
+    for (const auto& address : refused)
+        answers.push_back(ScriptedAnswer::json(200, boost::json::serialize(boost::json::object{{"authorization_url", address}})));
+    answers.push_back(ScriptedAnswer::json(500, "{}"));
+    accounts.script("GET", "/auth/google/start", answers);
     act("setupAccountGoogleSignIn");
     EXPECT_EQ(onlyResult(), result("executed", "Finish signing in with Google in your browser, then come back here."));
     EXPECT_EQ(platform->workspace->openedURLs(), std::vector<std::string>{"https://sign.in/start?state=s"});
     entries.clear();
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (std::size_t attempt = 0; attempt <= refused.size(); ++attempt) {
         act("setupAccountGoogleSignIn");
         EXPECT_EQ(onlyResult(), result("failed", "I couldn\u2019t start Google sign-in.")) << attempt;
+        EXPECT_FALSE(session->browserSignInPending()) << attempt;
     }
     EXPECT_EQ(platform->workspace->openedURLs().size(), 1u);
     const auto lines = setupLines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), refused.size() + 1);
     for (const auto& line : lines)
         EXPECT_TRUE(line.starts_with("[ERROR] [SetupAssistantWebView] Failed to start Google sign-in: ")) << line;
+
+    // Nothing waits for a callback any longer: it is dropped, and the next sign-in's sync goes out.
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, setupSignedInUser)});
+    run(session->completeOAuthWithTokens({"cb-a", "cb-r", "bearer", 900})).value();
+    EXPECT_TRUE(accountRequestsTo("/auth/me").empty());
+    signIn();
+    const auto synced = requestsTo("/settings/auth");
+    EXPECT_EQ(std::ranges::count(synced, std::string("PUT"), &testing::RecordedRequest::method), 1);
+}
+
+TEST_F(SetupAssistantAccountActionsTest, ABrowserSignInCallbacksTokenReachesTheAccountServiceAsTheCallbackCarriedIt)
+{
+    accounts.script("GET", "/auth/google/start", {ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/start"})")});
+    accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, setupSignedInUser)});
+    URLDispatcher dispatcher(platform->notifications);
+    std::vector<AuthTokens> handedOver;
+    dispatcher.handOverSignIn = [this, &handedOver](AuthTokens tokens) {
+        handedOver.push_back(tokens);
+        return session->completeOAuthWithTokens(std::move(tokens));
+    };
+    act("setupAccountGoogleSignIn");
+    dispatcher.dispatch("nuvlo://auth/callback?access_token=ab+cd/ef%2B&refresh_token=r+1&expires_in=+60");
+    env.settle();
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(handedOver[0], (AuthTokens{"ab+cd/ef+", "r+1", "bearer", 60}));
+    const auto asked = accountRequestsTo("/auth/me");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].headers.get("Authorization"), "Bearer ab+cd/ef+");
+    EXPECT_TRUE(session->state().get().isAuthenticated());
 }
 
 } // namespace

@@ -160,6 +160,23 @@ TEST_F(SetupAssistantWebViewTest, TheDeviceFlowPollFollowsTheIntervalsAndRefresh
         EXPECT_EQ(entry.text.find("secret-device-code"), std::string::npos) << entry.text;
 }
 
+TEST_F(SetupAssistantWebViewTest, ADeviceFlowWaitCutShortSendsOneMorePollAndEndsOnPending)
+{
+    backend->script("POST", "/settings/connections/github/poll_device_flow", {ScriptedAnswer::json(200, R"({"status":"pending"})")});
+    entries.clear();
+    testing::StartedTask<void> poll(SetupAssistantWebView::pollGitHubDeviceFlow(client(), "dc", 5));
+    env.fastForwardBy(2s);
+    poll.cancel();
+    env.settle();
+    env.fastForwardBy(1s);
+    ASSERT_TRUE(poll.done());
+    poll.value();
+    EXPECT_EQ(requestsTo("/settings/connections/github/poll_device_flow").size(), 1u);
+    env.fastForwardBy(30s);
+    EXPECT_EQ(requestsTo("/settings/connections/github/poll_device_flow").size(), 1u);
+    EXPECT_TRUE(setupLines().empty());
+}
+
 TEST_F(SetupAssistantWebViewTest, AFailedPollEndsTheFlowWithOneErrorLine)
 {
     backend->script("POST", "/settings/connections/github/poll_device_flow",

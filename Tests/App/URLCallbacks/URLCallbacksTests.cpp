@@ -175,6 +175,8 @@ TEST_F(URLCallbacksTest, ASignInCallbackReadsItsTokensByTheQueryRules)
         {"access_token=a&refresh_token=r&expires_in=-5", AuthTokens{"a", "r", "bearer", -5}},
         {"access_token=a&refresh_token=r&expires_in=9223372036854775808", AuthTokens{"a", "r", "bearer", 900}},
         {"access_token=a&refresh_token=r&expires_in=+-5", AuthTokens{"a", "r", "bearer", 900}},
+        {"access_token=a&refresh_token=r&expires_in=+60", AuthTokens{"a", "r", "bearer", 60}},
+        {"access_token=ab+cd/ef%2B&refresh_token=r+%20", AuthTokens{"ab+cd/ef+", "r+ ", "bearer", 900}},
         {"access_token=&refresh_token=r", AuthTokens{"", "r", "bearer", 900}},
         {"access_token=a", std::nullopt},
         {"access_token=a&refresh_token=r&access_token", std::nullopt},
@@ -203,6 +205,30 @@ TEST_F(URLCallbacksTest, AToolConnectionCompletionPassesItsValuedItemsOn)
                                  {{"status", "ok"}},
                                  {{"status", "error"}, {"message", "denied+quietly"}, {"server", "b"}}}));
     EXPECT_TRUE(signIns.empty());
+}
+
+TEST_F(URLCallbacksTest, EveryCallbackReadsAPlusAsAPlus)
+{
+    dispatcher.open({"nuvlo://mcp/connection_complete?status=ok+now&state=s+1&a+b=c%2Bd"});
+    EXPECT_EQ(completions(), (std::vector<boost::json::object>{{{"status", "ok+now"}, {"state", "s+1"}, {"a+b", "c+d"}}}));
+    struct Case {
+        std::string query;
+        std::vector<std::pair<std::string, std::string>> completed;
+        boost::json::object posted;
+    };
+    const std::vector<Case> cases = {
+        {"code=c+1&state=s+1", {{"s+1", "c+1"}}, {{"status", "ok"}, {"connector_id", "slack"}, {"state", "s+1"}}},
+        {"error=access+denied&state=s+2", {}, {{"status", "error"}, {"message", "access+denied"}, {"connector_id", "slack"}, {"state", "s+2"}}},
+        {"error=e&error_description=no+way", {}, {{"status", "error"}, {"message", "no+way"}, {"connector_id", "slack"}}},
+    };
+    for (const auto& [query, completed, expected] : cases) {
+        posted->clear();
+        slackCalls.clear();
+        dispatcher.dispatch("nuvlo://mcp/slack_oauth_callback?" + query);
+        env.runUntilIdle();
+        EXPECT_EQ(slackCalls, completed) << query;
+        EXPECT_EQ(completions(), std::vector<boost::json::object>{expected}) << query;
+    }
 }
 
 TEST_F(URLCallbacksTest, AChatWorkspaceCallbackAlwaysEndsInOneNotification)

@@ -39,6 +39,16 @@ Start discard(Call call)
 
 constexpr const char* kNotAvailable = "The Nuvlo backend is not available right now.";
 
+// Posts that go through the verbs' wait, named by the path they send to: a report made right after
+// launch still arrives once the backend answers.
+const std::vector<RuledOperation> warmingUpPosts = {
+    {"/meeting-detection/prompt/dismiss", discard([](APIClient& c) { return dismissMeetingDetectionPrompt(c, "k", true); })},
+    {"/meeting-detection/start", discard([](APIClient& c) { return startMeetingDetection(c); })},
+    {"/meeting-detection/stop", discard([](APIClient& c) { return stopMeetingDetection(c); })},
+    {"/activity-capture/processing/clear-backlog", discard([](APIClient& c) { return clearActivityCaptureBacklog(c); })},
+    {"/capture/process", [](APIClient& c) { return processTestCapture(c, "/tmp/shot.png", "Editor", "Draft"); }},
+};
+
 using ResourceOperationRulesTests = SettingsAPITest;
 
 TEST_F(ResourceOperationRulesTests, OperationsThatTestAvailabilityFailAtOnceAndSendNothing)
@@ -57,9 +67,6 @@ TEST_F(ResourceOperationRulesTests, OperationsThatTestAvailabilityFailAtOnceAndS
         {"detection read", discard([](APIClient& c) { return getMeetingDetectionSettings(c); })},
         {"detection write", discard([](APIClient& c) { return updateMeetingDetectionSettings(c, {}); })},
         {"detection status", discard([](APIClient& c) { return getMeetingDetectionStatus(c); })},
-        {"detection dismiss", discard([](APIClient& c) { return dismissMeetingDetectionPrompt(c, "k", true); })},
-        {"detection start", discard([](APIClient& c) { return startMeetingDetection(c); })},
-        {"detection stop", discard([](APIClient& c) { return stopMeetingDetection(c); })},
         {"capture status", discard([](APIClient& c) { return fetchActivityCaptureStatus(c); })},
         {"capture stats", discard([](APIClient& c) { return fetchCaptureStats(c); })},
         {"cleanup read", discard([](APIClient& c) { return fetchCleanupSettings(c); })},
@@ -86,7 +93,7 @@ TEST_F(ResourceOperationRulesTests, OperationsThatTestAvailabilityFailAtOnceAndS
 
 TEST_F(ResourceOperationRulesTests, OperationsOnTheVerbsWaitFiveSecondsForTheBackend)
 {
-    const std::vector<RuledOperation> operations = {
+    std::vector<RuledOperation> operations = {
         {"list", discard([](APIClient& c) { return listMeetings(c, 50, 0); })},
         {"search", discard([](APIClient& c) { return searchMeetings(c, "q", {}, 50, 0); })},
         {"meeting", discard([](APIClient& c) { return getMeeting(c, "m1"); })},
@@ -97,6 +104,7 @@ TEST_F(ResourceOperationRulesTests, OperationsOnTheVerbsWaitFiveSecondsForTheBac
         {"launch worker", discard([](APIClient& c) { return launchTodoWorker(c, "td1", 1); })},
         {"to-do", discard([](APIClient& c) { return getTodoItemDetail(c, "td1"); })},
     };
+    operations.insert(operations.end(), warmingUpPosts.begin(), warmingUpPosts.end());
     backend->script("GET", "/health", {ScriptedAnswer::json(503, "{}")});
     for (const auto& operation : operations) {
         const auto begin = env.clock().now();
@@ -105,6 +113,29 @@ TEST_F(ResourceOperationRulesTests, OperationsOnTheVerbsWaitFiveSecondsForTheBac
         EXPECT_LT(env.clock().now() - begin, 6s) << operation.name;
     }
     EXPECT_EQ(backend->requestCount(), requestsTo("/health").size()) << "nothing but health probes";
+}
+
+TEST_F(ResourceOperationRulesTests, APostMadeWhileTheBackendWarmsUpReachesItOnceItAnswers)
+{
+    for (const auto& post : warmingUpPosts) {
+        backend->script("POST", post.name, {ScriptedAnswer::json(200, R"({"success":true,"message":"ok"})")});
+        // Launched at 0 s, the post goes out at 1 s, the backend answers its health check from 2 s on.
+        backend->script("GET", "/health", {ScriptedAnswer::json(503, "{}")});
+        run(client().updatePortAndCheckStatus()).value();
+        ASSERT_FALSE(client().isBackendAvailable());
+        const auto launched = env.clock().now();
+        env.fastForwardBy(1s);
+        bool answering = false;
+        const auto posted = run(post.start(client()), [&](runtime::Duration) {
+            if (!answering && env.clock().now() - launched >= 2s) {
+                backend->script("GET", "/health", {ScriptedAnswer::json(200, "{}")});
+                answering = true;
+            }
+        });
+        EXPECT_EQ(failure(posted), "(no failure)") << post.name;
+        EXPECT_EQ(requestsTo(post.name).size(), 1u) << post.name;
+        EXPECT_GE(env.clock().now() - launched, 2s) << post.name;
+    }
 }
 
 // An identifier from a page or the backend is one path segment: it cannot reach another

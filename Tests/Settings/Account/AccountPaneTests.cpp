@@ -234,6 +234,17 @@ TEST_F(AccountPane, TheBrowserSignInOpensTheAddressOrReportsOnlyTheFixedText)
     EXPECT_EQ(outline(ask(request)),
               std::vector<std::string>{"intentResult success Complete sign-in in your browser, then return here."});
     EXPECT_EQ(platform->workspace->openedURLs(), std::vector<std::string>{"https://sign.in/start"});
+
+    // Only a web address reaches the browser, and a refused one leaves no sign-in waiting.
+    std::vector<ScriptedAnswer> refused;
+    for (const auto* address : {"x-app://a", "smb://host/share", "javascript:alert(1)", "file:///etc/passwd"})
+        refused.push_back(ScriptedAnswer::json(200, boost::json::serialize(boost::json::object{{"authorization_url", address}})));
+    accounts.script("GET", "/auth/google/start", refused);
+    for (std::size_t attempt = 0; attempt < refused.size(); ++attempt) {
+        EXPECT_EQ(outline(ask(request)), std::vector<std::string>{"intentResult error Failed to start Google sign-in."}) << attempt;
+        EXPECT_FALSE(session->browserSignInPending()) << attempt;
+    }
+    EXPECT_EQ(platform->workspace->openedURLs().size(), 1u);
 }
 
 TEST_F(AccountPane, SignOutSaysSoWhenTheVaultKeptTheAccount)

@@ -145,6 +145,9 @@ TEST_F(CredentialBridgeTest, OnlyTheTrustedMainFrameGetsTheTokenAndOnlyForATrust
         {"file://" + kRoot + "/../Secrets/index.html", true, "a path out with \"..\""},
         {"file://" + kRoot + "/Pages/%2e%2e/%2E%2E/../x.html", true, "encoded dot segments"},
         {"file://" + kRoot + "/Pages/a%2F..%2F..%2F..%2Fx.html", true, "an encoded slash"},
+        {"file://localhost" + kRoot + "/Pages/../index.html", true, "a \"..\" that stays inside"},
+        {"file://" + kRoot + "/./index.html", true, "a \".\" segment"},
+        {"file://" + kRoot + "/Pages/%2E%2e/index.html", true, "an encoded \"..\" that stays inside"},
         {"file://" + kRoot + "Evil/index.html", true, "a sibling folder sharing the prefix"},
         {"file://evil.example" + kRoot + "/index.html", true, "a file URL with a host"},
         {"http://localhost" + kRoot + "/index.html", true, "an http page"},
@@ -152,7 +155,7 @@ TEST_F(CredentialBridgeTest, OnlyTheTrustedMainFrameGetsTheTokenAndOnlyForATrust
     };
     for (const auto& c : untrusted)
         EXPECT_EQ(ask(*webView, c.frameURL, c.isMainFrame).error, "untrusted_frame") << c.what;
-    EXPECT_TRUE(ask(*webView, "file://localhost" + kRoot + "/Pages/../index.html").value);
+    EXPECT_TRUE(ask(*webView, "file://localhost" + kRoot + "/Pages/index.html").value);
 
     auto untrustedPort = webViewFor(options(false));
     EXPECT_EQ(ask(*untrustedPort, "file://" + kRoot + "/index.html").error, "credentials_unavailable");
