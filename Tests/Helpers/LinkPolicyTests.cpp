@@ -1,0 +1,70 @@
+// Which addresses each link rule lets the system open.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Support/LinkPolicy.h"
+#include "Support/PlatformTestEnvironment.h"
+
+namespace nuvlo {
+namespace {
+
+using Rule = LinkPolicy::Rule;
+
+struct LinkCase {
+    std::string address;
+    // Allowed by secureWeb, secureWebOrLoopback, web, webOrMail, webAsWritten.
+    std::vector<bool> allowed;
+};
+
+TEST(LinkPolicy, EachRuleAllowsItsSchemesAndHostsAlone)
+{
+    const std::vector<Rule> rules{Rule::secureWeb, Rule::secureWebOrLoopback, Rule::web, Rule::webOrMail,
+                                  Rule::webAsWritten};
+    const std::vector<LinkCase> cases{
+        {"https://sign.in/start?state=s#top", {true, true, true, true, true}},
+        {"HTTPS://sign.in/start", {true, true, true, true, false}},
+        {"http://example.com/a", {false, false, true, true, true}},
+        {"HTTP://example.com/a", {false, false, true, true, false}},
+        {"http://127.0.0.1:8765/auth", {false, true, true, true, true}},
+        {"http://LocalHost:8765/auth", {false, true, true, true, true}},
+        {"http://[::1]:8765/auth", {false, true, true, true, true}},
+        {"http://127.0.0.2/auth", {false, false, true, true, true}},
+        {"http://localhost.example.com/", {false, false, true, true, true}},
+        {"http://user@localhost:8765/", {false, false, false, true, true}},
+        {"https://user:pw@sign.in/start", {false, false, false, true, true}},
+        {"https://sign.in@evil.example/", {false, false, false, true, true}},
+        {"https:///no-host", {false, false, false, true, true}},
+        {"https:sign.in/start", {false, false, false, true, true}},
+        {"mailto:someone@example.com", {false, false, false, true, false}},
+        {"MailTo:someone@example.com", {false, false, false, true, false}},
+        {"x-app://a", {false, false, false, false, false}},
+        {"smb://host/share", {false, false, false, false, false}},
+        {"javascript:alert(1)", {false, false, false, false, false}},
+        {"file:///etc/passwd", {false, false, false, false, false}},
+        {"ftp://example.com/file", {false, false, false, false, false}},
+        {"nuvlo://auth/callback", {false, false, false, false, false}},
+        {"sign.in/start", {false, false, false, false, false}},
+        {"https://sign.in/a b", {false, false, false, false, false}},
+        {"", {false, false, false, false, false}},
+    };
+    for (const auto& c : cases)
+        for (std::size_t rule = 0; rule < rules.size(); ++rule)
+            EXPECT_EQ(LinkPolicy::allows(rules[rule], c.address), c.allowed[rule]) << c.address << " rule " << rule;
+}
+
+class LinkPolicyOpening : public testing::PlatformTest {};
+
+TEST_F(LinkPolicyOpening, OpensOnlyWhatTheRuleAllowsAndSaysWhetherTheWorkspaceTookIt)
+{
+    auto& workspace = *platform.workspace;
+    EXPECT_FALSE(LinkPolicy::open(Rule::secureWeb, "http://example.com/"));
+    EXPECT_TRUE(LinkPolicy::open(Rule::secureWeb, "https://example.com/"));
+    EXPECT_EQ(workspace.openedURLs(), std::vector<std::string>{"https://example.com/"});
+    workspace.setOpenPolicy([](const std::string&) { return false; });
+    EXPECT_FALSE(LinkPolicy::open(Rule::secureWeb, "https://example.com/"));
+}
+
+} // namespace
+} // namespace nuvlo
