@@ -6,6 +6,7 @@
 #include <boost/url/parse.hpp>
 
 #include "Services/MeetingDetection/EventKitCalendarProvider.h"
+#include "Support/LinkPolicy.h"
 
 namespace nuvlo {
 
@@ -16,7 +17,7 @@ bool DetectedMeetingJoinLink::isOpenable(std::string_view url)
         return false;
     const auto scheme = boost::algorithm::to_lower_copy(std::string(parsed->scheme()));
     if (scheme == "http" || scheme == "https")
-        return parsed->has_authority() && !parsed->host().empty();
+        return LinkPolicy::allows(LinkPolicy::Rule::web, url);
     // The scheme alone: a web-meeting host under any other scheme ("javascript://<host>/…") is no call link.
     return EventKitCalendarProvider::isMeetingURL(scheme + ":");
 }

@@ -1,7 +1,5 @@
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 
-#include <boost/url/parse.hpp>
-
 #include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
@@ -17,6 +15,7 @@
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Appearance/AssistantSessionThemeSnapshot.h"
+#include "Support/LinkPolicy.h"
 #include "Support/MarkdownUtils.h"
 
 namespace nuvlo {
@@ -279,9 +278,7 @@ void AssistantSessionBridgeController::copyRichTextToClipboard()
 
 void AssistantSessionBridgeController::openWebLink(const std::string& text)
 {
-    const auto url = boost::urls::parse_uri(text);
-    if (url && (url->scheme() == "https" || url->scheme() == "http"))
-        platform::environment().workspace->openURL(text);
+    LinkPolicy::open(LinkPolicy::Rule::webAsWritten, text);
 }
 
 void AssistantSessionBridgeController::copyMarkdownToClipboard()

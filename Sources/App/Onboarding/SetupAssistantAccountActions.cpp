@@ -4,10 +4,9 @@
 #include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/Onboarding/SetupPageHost.h"
 #include "Platform/JSON/StringMember.h"
-#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/TaskScope.h"
-#include "Platform/Workspace.h"
 #include "Services/Auth/AuthService.h"
+#include "Support/LinkPolicy.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 
@@ -48,7 +47,7 @@ boost::asio::awaitable<void> googleSignInFromSetup(SetupPage page, RequestId req
     try {
         // The service gives only a web address; any other ended the sign-in there.
         const auto address = co_await auth.getGoogleAuthURL();
-        platform::environment().workspace->openURL(address);
+        LinkPolicy::open(LinkPolicy::Rule::secureWeb, address);
         page->dispatchActionResult(requestId, "executed", "Finish signing in with Google in your browser, then come back here.");
         co_return;
     } catch (const std::exception& error) {

@@ -1,6 +1,5 @@
 #include "App/Onboarding/SetupAssistantConnectionActions.h"
 
-#include "App/Onboarding/SetupAssistantLinkPolicy.h"
 #include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/Onboarding/SetupPageHost.h"
 #include "Platform/JSON/StringMember.h"
@@ -9,6 +8,7 @@
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIError.h"
 #include "Services/APIClient/Connections/ConnectionSignInAPI.h"
+#include "Support/LinkPolicy.h"
 #include "Support/Logging/DevLogger.h"
 
 namespace nuvlo {
@@ -24,13 +24,13 @@ struct ConnectionStart {
     std::optional<std::string> connectorId;
 };
 
-// True when the address was a web address and went to the browser.
+// True when the address was a sign-in page the browser may open, and went to it.
 bool openInBrowser(const std::string& address)
 {
-    const auto allowed = SetupAssistantLinkPolicy::externalURLToOpen(address);
-    if (allowed)
-        platform::environment().workspace->openURL(*allowed);
-    return allowed.has_value();
+    if (!LinkPolicy::allows(LinkPolicy::Rule::secureWeb, address))
+        return false;
+    platform::environment().workspace->openURL(address);
+    return true;
 }
 
 // Answered once the browser has the page; the caller then polls.

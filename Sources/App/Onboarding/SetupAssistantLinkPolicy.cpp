@@ -1,12 +1,12 @@
 #include "App/Onboarding/SetupAssistantLinkPolicy.h"
 
-#include "App/OpenPolicy/BridgeOpenPolicy.h"
+#include "Support/LinkPolicy.h"
 
 namespace nuvlo {
 
 std::optional<std::string> SetupAssistantLinkPolicy::externalURLToOpen(const std::optional<std::string>& url)
 {
-    if (!url || BridgeOpenPolicy::externalURLAction(*url) != BridgeOpenPolicy::ExternalURLAction::openExternally)
+    if (!url || !LinkPolicy::allows(LinkPolicy::Rule::webOrMail, *url))
         return std::nullopt;
     return url;
 }

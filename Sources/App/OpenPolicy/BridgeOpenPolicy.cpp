@@ -11,6 +11,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
+#include "Support/LinkPolicy.h"
 
 namespace nuvlo {
 
@@ -106,10 +107,9 @@ BridgeOpenPolicy::LocalFileAction BridgeOpenPolicy::localFileAction(const std::s
 
 BridgeOpenPolicy::ExternalURLAction BridgeOpenPolicy::externalURLAction(const std::string& url)
 {
-    const auto scheme = schemeOf(url);
-    if (scheme == "http" || scheme == "https" || scheme == "mailto")
+    if (LinkPolicy::allows(LinkPolicy::Rule::webOrMail, url))
         return ExternalURLAction::openExternally;
-    if (scheme == "file")
+    if (schemeOf(url) == "file")
         return ExternalURLAction::localFile;
     return ExternalURLAction::refuse;
 }

@@ -1,12 +1,11 @@
 #include "Services/Auth/AuthClient.h"
 
-#include <boost/url/parse.hpp>
-
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/NetworkError.h"
 #include "Platform/Network/URLOrigin.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Auth/AuthError.h"
+#include "Support/LinkPolicy.h"
 #include "Support/RunProfileValues.h"
 
 namespace nuvlo {
@@ -25,18 +24,10 @@ std::string configuredAuthBaseURL()
     return std::string(AuthClient::defaultBaseURL);
 }
 
-bool isLoopbackAuthHost(std::string_view host)
-{
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
-
 // Tokens travel only encrypted, or to this machine.
 void requireUsableURL(const std::string& url)
 {
-    const auto parsed = boost::urls::parse_absolute_uri(url);
-    const bool usable = parsed && parsed->has_authority() && !parsed->encoded_host().empty()
-        && (parsed->scheme() == "https" || (parsed->scheme() == "http" && isLoopbackAuthHost(parsed->encoded_host())));
-    if (!usable)
+    if (!LinkPolicy::allows(LinkPolicy::Rule::secureWebOrLoopback, url))
         throw AuthError::networkError("Invalid URL");
 }
 

@@ -1,7 +1,5 @@
 #include "Services/Auth/AuthService.h"
 
-#include <boost/url/parse.hpp>
-
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/TaskScope.h"
@@ -13,6 +11,7 @@
 #include "Services/Auth/LoginKeychainItems.h"
 #include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Services/Settings/AuthSettingsAPI.h"
+#include "Support/LinkPolicy.h"
 
 namespace nuvlo {
 
@@ -37,15 +36,6 @@ boost::asio::awaitable<void> browserSignInDeadline(std::weak_ptr<bool> alive, st
     co_await runtime::sleepFor(AuthService::browserSignInTimeout);
     if (alive.lock())
         expire(flow);
-}
-
-// Both the account pane and the setup page hand this address to the browser: a web address with
-// a host only, never another application's scheme, a share or a local file.
-bool isValidAddress(const std::string& text)
-{
-    const auto parsed = boost::urls::parse_absolute_uri(text);
-    return parsed && parsed->scheme_id() == boost::urls::scheme::https && parsed->has_authority()
-        && !parsed->encoded_host().empty() && !parsed->has_userinfo();
 }
 
 } // namespace
@@ -276,7 +266,8 @@ boost::asio::awaitable<std::string> AuthService::getGoogleAuthURL()
             pendingFlow_.reset();
         throw;
     }
-    if (!isValidAddress(start->authorizationUrl)) {
+    // Both the account pane and the setup page hand this address to the browser.
+    if (!LinkPolicy::allows(LinkPolicy::Rule::secureWeb, start->authorizationUrl)) {
         if (pendingFlow_ == flow)
             pendingFlow_.reset();
         throw AuthError::networkError("Invalid authorization URL");

@@ -1,9 +1,9 @@
 #include "Services/EventSocket/ConnectionSecretRequest.h"
 
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/url/parse.hpp>
 
 #include "Services/EventSocket/SocketMessage.h"
+#include "Support/LinkPolicy.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -22,11 +22,9 @@ std::optional<std::string> trimmedNonEmpty(const boost::json::object& message, s
 // The host of an https address without user information; none for any other text.
 std::optional<std::string> httpsHost(const std::string& address)
 {
-    const auto url = boost::urls::parse_uri(address);
-    if (!url || !boost::algorithm::iequals(url->scheme(), "https") || !url->has_authority() || url->host().empty()
-        || url->has_userinfo())
+    if (!LinkPolicy::allows(LinkPolicy::Rule::secureWeb, address))
         return std::nullopt;
-    return url->host();
+    return boost::urls::parse_uri(address)->host();
 }
 
 std::vector<std::string> stringElements(const boost::json::object& message, std::string_view key)

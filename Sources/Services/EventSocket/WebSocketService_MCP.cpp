@@ -1,14 +1,12 @@
 #include "Services/EventSocket/WebSocketService_MCP.h"
 
-#include <boost/algorithm/string/predicate.hpp>
-#include <boost/url/parse.hpp>
-
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
 #include "Services/Auth/MCPTokenStore.h"
 #include "Services/EventSocket/SocketMessage.h"
 #include "Services/EventSocket/WebSocketService.h"
+#include "Support/LinkPolicy.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 #include "Support/UnicodeText.h"
@@ -116,9 +114,7 @@ std::optional<std::string> WebSocketService_MCP::externalURLToOpen(const boost::
     auto text = SocketMessage::string(message, "url");
     if (!text || characterCount(*text) > maxExternalURLCharacters || containsWhiteSpace(*text))
         return std::nullopt;
-    const auto url = boost::urls::parse_uri(*text);
-    if (!url || !boost::algorithm::iequals(url->scheme(), "https") || !url->has_authority() || url->host().empty()
-        || url->has_userinfo())
+    if (!LinkPolicy::allows(LinkPolicy::Rule::secureWeb, *text))
         return std::nullopt;
     return text;
 }

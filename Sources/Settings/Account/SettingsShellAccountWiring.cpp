@@ -2,14 +2,13 @@
 // snapshot 150 ms after the model's last change, and the page's account requests, each answered
 // with its own id. No native dialog: every outcome reaches the user through the page.
 #include "Models/CanonicalText.h"
-#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
-#include "Platform/Workspace.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/Auth/CredentialVaultError.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
+#include "Support/LinkPolicy.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo {
@@ -61,7 +60,7 @@ boost::asio::awaitable<void> startBrowserSignInAndAnswer(AccountBridge bridge, s
     }
     if (!address)
         co_return bridge->sendIntentResult(requestId, "error", "Failed to start Google sign-in.");
-    platform::environment().workspace->openURL(*address);
+    LinkPolicy::open(LinkPolicy::Rule::secureWeb, *address);
     // The snapshots of the model's change tell the page when the sign-in completes.
     bridge->sendIntentResult(requestId, "success", "Complete sign-in in your browser, then return here.");
 }

@@ -1,14 +1,12 @@
 #include "Settings/Connections/ExternalURLValidation.h"
 
-#include <boost/algorithm/string/predicate.hpp>
-#include <boost/url/parse.hpp>
+#include "Support/LinkPolicy.h"
 
 namespace nuvlo {
 
 std::optional<std::string> validateExternalUrl(std::string_view url)
 {
-    const auto parsed = boost::urls::parse_uri(url);
-    if (parsed && boost::algorithm::iequals(parsed->scheme(), "https"))
+    if (LinkPolicy::allows(LinkPolicy::Rule::secureWeb, url))
         return std::nullopt;
     return "Only https:// URLs can be opened.";
 }

@@ -7,7 +7,7 @@
 
 namespace nuvlo {
 
-// None when `url` is an address whose scheme is "https" in any case; otherwise the text the user sees.
+// None when `url` is an "https" address with a host (any letter case); otherwise the text the user sees.
 std::optional<std::string> validateExternalUrl(std::string_view url);
 
 } // namespace nuvlo

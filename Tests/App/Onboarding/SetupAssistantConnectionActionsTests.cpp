@@ -56,7 +56,9 @@ TEST_F(SetupAssistantConnectionActionsTest, SlackAndOtherServersOpenTheirAuthori
 {
     backend->script("POST", "/settings/connections/slack/start_oauth",
                     {ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"https://slack.com/oauth?state=s","requested_scopes":[]})"),
-                     ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"x-app://steal","requested_scopes":[]})")});
+                     ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"x-app://steal","requested_scopes":[]})"),
+                     ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"http://slack.com/oauth","requested_scopes":[]})"),
+                     ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"mailto:a@slack.com","requested_scopes":[]})")});
     backend->script("POST", "/settings/connections/start_oauth",
                     {ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"https://tools.example/authorize"})"),
                      ScriptedAnswer::json(200, R"({"state":"s","authorization_url":"not a url"})"),
@@ -65,8 +67,11 @@ TEST_F(SetupAssistantConnectionActionsTest, SlackAndOtherServersOpenTheirAuthori
     start("slack");
     EXPECT_EQ(onlyResult(), result("executed", "I opened the Slack authorization in your browser.",
                                    {{"connectorId", "slack"}, {"serverUrl", "https://tools.example/mcp"}}));
-    start("slack");
-    EXPECT_EQ(onlyResult(), result("failed", "Slack returned an invalid authorization URL."));
+    // A sign-in page is https alone: plain http or mail is no sign-in.
+    for (int refused = 0; refused < 3; ++refused) {
+        start("slack");
+        EXPECT_EQ(onlyResult(), result("failed", "Slack returned an invalid authorization URL.")) << refused;
+    }
 
     start("GitHub");
     EXPECT_EQ(onlyResult(), result("executed", "I opened that connection's authorization in your browser.",

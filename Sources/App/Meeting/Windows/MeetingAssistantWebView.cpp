@@ -2,15 +2,13 @@
 
 #include <cmath>
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/url/parse.hpp>
-
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "Platform/FilePanels.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
+#include "Support/LinkPolicy.h"
 #include "Support/UUIDText.h"
 #include "Support/WebView/BundledPageHost.h"
 #include "Support/WebView/FileURL.h"
@@ -38,15 +36,6 @@ std::optional<double> meetingNumber(const boost::json::object& body, std::string
     if (!value || !value->is_number())
         return std::nullopt;
     return value->to_number<double>();
-}
-
-bool isWebOrMailLink(const std::string& url)
-{
-    const auto parsed = boost::urls::parse_uri(url);
-    if (!parsed)
-        return false;
-    const auto scheme = boost::algorithm::to_lower_copy(std::string(parsed->scheme()));
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 template <class Value> boost::json::value meetingPageValue(const Value& value)
@@ -222,7 +211,7 @@ void MeetingAssistantWebView::handleMessage(const boost::json::value& body)
         presentCompanionFolderPicker();
         return;
     case MeetingBridgeIntent::openExternalUrl:
-        if (const auto* url = message.if_contains("url"); url && url->is_string() && isWebOrMailLink(std::string(url->get_string()))
+        if (const auto* url = message.if_contains("url"); url && url->is_string() && LinkPolicy::allows(LinkPolicy::Rule::webOrMail, url->get_string())
                                                           && openExternalLink)
             openExternalLink(std::string(url->get_string()));
         return;
