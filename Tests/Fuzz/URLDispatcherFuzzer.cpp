@@ -7,6 +7,7 @@
 #include "App/URLCallbacks/GetURLEventHandler.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/NotificationCenter.h"
+#include "Support/LinkPolicy.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/LogRedactor.h"
 
@@ -16,6 +17,19 @@ namespace {
 
 // Shorter queries may occur in fixed log text by chance.
 constexpr std::size_t checkedQueryLength = 8;
+
+// The link rules only narrow one another: what a stricter rule lets open, a looser one does too.
+void checkLinkRules(const std::string& url)
+{
+    using Rule = LinkPolicy::Rule;
+    const auto allows = [&url](Rule rule) { return LinkPolicy::allows(rule, url); };
+    const bool secure = allows(Rule::secureWeb);
+    if ((secure && !allows(Rule::secureWebOrLoopback)) || (allows(Rule::secureWebOrLoopback) && !allows(Rule::web))
+        || (allows(Rule::web) && !allows(Rule::webOrMail)) || (allows(Rule::webAsWritten) && !allows(Rule::webOrMail)))
+        std::abort();
+    if (secure && !boost::urls::parse_uri(url)->has_authority())
+        std::abort();
+}
 
 } // namespace
 
@@ -34,6 +48,7 @@ URLDispatcherFuzzer::URLDispatcherFuzzer()
 void URLDispatcherFuzzer::open(const std::vector<std::string>& urls)
 {
     for (const auto& url : urls) {
+        checkLinkRules(url);
         const auto parsed = boost::urls::parse_uri_reference(url);
         if (!parsed || URLDispatcher::route(url) == URLDispatcher::Route::ignored)
             continue;

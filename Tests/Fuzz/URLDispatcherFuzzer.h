@@ -1,7 +1,8 @@
 // The application's own URLs, which any program or web page can open: the get-URL event's direct
 // object (the input as a text, or parsed as any JSON value when the first byte is odd) through
 // the event handler and the dispatcher to its routes and their query items. A routed URL's query
-// carries tokens: it never reaches a log line.
+// carries tokens: it never reaches a log line. Each URL is also judged by every link rule, which
+// only narrow one another.
 #pragma once
 
 #include <string>
