@@ -16,6 +16,7 @@
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
+#include "Support/LinkPolicy.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 
@@ -63,7 +64,7 @@ std::string ProblemReportService::issueURLToOpen(const std::optional<ProblemRepo
     auto fallback = boost::urls::parse_uri(fallbackIssueURL);
     if (!proposed || !fallback)
         return fallbackIssueURL;
-    const bool sameTracker = lowercased(proposed->scheme()) == "https" &&
+    const bool sameTracker = LinkPolicy::allows(LinkPolicy::Rule::secureWeb, result->issueUrl) &&
                              lowercased(proposed->encoded_host()) == lowercased(fallback->encoded_host()) &&
                              proposed->encoded_path() == fallback->encoded_path();
     return sameTracker ? result->issueUrl : fallbackIssueURL;

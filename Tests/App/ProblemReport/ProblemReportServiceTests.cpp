@@ -28,6 +28,7 @@ TEST(ProblemReportServiceTest, OpensOnlyTheTrackersOwnNewIssuePage)
         {proposing("HTTPS://github.com/halvorne/nuvlo/issues/new"), "HTTPS://github.com/halvorne/nuvlo/issues/new"},
         {proposing("https://evil.example/halvorne/nuvlo/issues/new"), fallback},
         {proposing("http://github.com/halvorne/nuvlo/issues/new"), fallback},
+        {proposing("https://someone@github.com/halvorne/nuvlo/issues/new"), fallback},
         {proposing("https://github.com/halvorne/nuvlo/issues"), fallback},
         {proposing("https://github.com/Halvorne/Nuvlo/issues/new"), fallback},
         {proposing("not a url"), fallback},

@@ -211,8 +211,8 @@ void MeetingAssistantWebView::handleMessage(const boost::json::value& body)
         presentCompanionFolderPicker();
         return;
     case MeetingBridgeIntent::openExternalUrl:
-        if (const auto* url = message.if_contains("url"); url && url->is_string() && LinkPolicy::allows(LinkPolicy::Rule::webOrMail, url->get_string())
-                                                          && openExternalLink)
+        if (const auto* url = message.if_contains("url");
+            url && url->is_string() && LinkPolicy::allows(LinkPolicy::Rule::webOrMail, url->get_string()) && openExternalLink)
             openExternalLink(std::string(url->get_string()));
         return;
     case MeetingBridgeIntent::setCompanionPaneExtent:
