@@ -2,7 +2,9 @@
 // snapshot 150 ms after the model's last change, and the page's account requests, each answered
 // with its own id. No native dialog: every outcome reaches the user through the page.
 #include "Models/CanonicalText.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Platform/Workspace.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/Auth/CredentialVaultError.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
