@@ -201,7 +201,10 @@ ModelDownloadInfo* ModelDownloadViewModel::downloadingEntryFor(const std::string
     // whole belongs to that entry alone.
     if (findEntry(id))
         return firstDownloading([&](const ModelDownloadInfo& entry) { return entry.id == id; });
-    const auto [type, variant] = familyAndVariantOf(id);
+    // Plain names, not a structured binding: clang 14 (the fuzz build) lets no lambda capture one.
+    const auto split = familyAndVariantOf(id);
+    const auto& type = split.first;
+    const auto& variant = split.second;
     if (const auto group = modelGroups_.find(type); group != modelGroups_.end()) {
         auto& entries = group->second;
         const auto keyed = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.variantId == variant; });
