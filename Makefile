@@ -40,8 +40,10 @@ test: configure-test
 	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(TEST_JOBS)
 
+# Every benchmark is built and run once briefly, so a broken one is seen; timed runs stay by hand.
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	@scripts/run-benchmarks $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-asan build-tsan build-fuzz

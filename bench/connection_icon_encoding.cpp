@@ -1,10 +1,12 @@
 // dataURL(forImageAt:) of a 4032 × 3024 JPEG photograph beside the image library alone on the same
-// bytes (decode, one scale to 128 pixels, one PNG save): the encoder may cost at most 15 % more.
+// bytes doing what the encoder asks of it (decode straight to 128 pixels, as RGBA, one PNG save):
+// the encoder may cost at most 15 % more.
 // Each checks that it made an icon and fails otherwise.
 #include <benchmark/benchmark.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -17,6 +19,7 @@ using namespace nuvlo;
 
 constexpr int photoWidth = 4032;
 constexpr int photoHeight = 3024;
+constexpr int iconSide = 128;
 
 // Gradients with texture, saved at a camera's quality, so it decodes like a photograph.
 struct PhotoFixture {
@@ -53,18 +56,28 @@ PhotoFixture& photo()
     return fixture;
 }
 
+// The loader asked for the icon's size once the photograph's own is known, as the encoder asks.
+void decodeAtIconSize(GdkPixbufLoader* loader, int width, int height, gpointer)
+{
+    const int longest = std::max(width, height);
+    if (longest > iconSide)
+        gdk_pixbuf_loader_set_size(loader, width * iconSide / longest, height * iconSide / longest);
+}
+
 void LibraryAlone(benchmark::State& state)
 {
     const auto& bytes = photo().bytes;
     for (auto _ : state) {
         GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("jpeg", nullptr);
+        g_signal_connect(loader, "size-prepared", G_CALLBACK(decodeAtIconSize), nullptr);
         gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
         gdk_pixbuf_loader_close(loader, nullptr);
         GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
-        GdkPixbuf* icon = decoded ? gdk_pixbuf_scale_simple(decoded, 128, 96, GDK_INTERP_BILINEAR) : nullptr;
+        GdkPixbuf* icon = decoded ? gdk_pixbuf_add_alpha(decoded, false, 0, 0, 0) : nullptr;
         gchar* png = nullptr;
         gsize size = 0;
-        if (!icon || !gdk_pixbuf_save_to_buffer(icon, &png, &size, "png", nullptr, nullptr) || size == 0)
+        if (!icon || gdk_pixbuf_get_width(icon) != iconSide
+            || !gdk_pixbuf_save_to_buffer(icon, &png, &size, "png", nullptr, nullptr) || size == 0)
             state.SkipWithError("the library made no icon");
         g_free(png);
         if (icon)

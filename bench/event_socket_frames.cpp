@@ -18,11 +18,10 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
-#include "Platform/Headless/HeadlessAlert.h"
-#include "Platform/Headless/HeadlessFileSystem.h"
-#include "Platform/Headless/HeadlessSystemLog.h"
+#include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/WebSocketTask.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/EventSocket/WebSocketService.h"
@@ -164,20 +163,32 @@ void floorThroughWebSocketTask(benchmark::State& state)
 }
 BENCHMARK(floorThroughWebSocketTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The service reaches the file system, the log and the alerts through the platform environment, so
+// one is installed as the application's launch does.
+std::unique_ptr<platform::headless::HeadlessPlatform> installedPlatform(const std::filesystem::path& home)
+{
+    auto headless = std::make_unique<platform::headless::HeadlessPlatform>(
+        platform::headless::HeadlessBundle::forExecutable(std::filesystem::path(NUVLO_BUILD_DIR)
+                                                          / "NuvloClient.app/Contents/MacOS/NuvloClient"),
+        platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.string()}}),
+        std::make_shared<platform::headless::CapturedOutputStream>());
+    platform::installEnvironment(headless->environment());
+    return headless;
+}
+
 void typedEventsThroughWebSocketService(benchmark::State& state)
 {
     runtime::Runtime runtime(std::make_shared<runtime::SystemClock>());
     runtime.install();
     nuvlo::testing::TemporaryDirectory home;
-    auto fileSystem = std::make_shared<platform::headless::HeadlessFileSystem>();
-    auto log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
+    auto headless = installedPlatform(home.path());
     auto credentials = std::make_shared<BackendCredentialStore>(
-        fileSystem, BackendCredentialStore::credentialsFile(home.path()), std::uint32_t(::getuid()),
-        std::make_shared<RefusedFileLog>(platform::SystemLogger(log, "com.nuvlo.client", "BackendCredentialStore")));
+        headless->fileSystem, BackendCredentialStore::credentialsFile(home.path()), std::uint32_t(::getuid()),
+        std::make_shared<RefusedFileLog>(platform::SystemLogger(headless->systemLog, "com.nuvlo.client", "BackendCredentialStore")));
     {
         APIClient client(nuvlo::testing::clientConfiguration(
                              home.path(), {"NuvloClient", "--backend-url", "http://127.0.0.1:" + std::to_string(server().port())},
-                             fileSystem, credentials, log, std::make_shared<platform::headless::HeadlessAlertFactory>()),
+                             headless->fileSystem, credentials, headless->systemLog, headless->alerts),
                          false);
         for (auto _ : state) {
             auto service = std::make_shared<WebSocketService>(client);
@@ -190,6 +201,10 @@ void typedEventsThroughWebSocketService(benchmark::State& state)
             runMain(runtime, [&] { return delivered == framesPerConnection; });
         }
     }
+    // Work the platform posted runs before the platform goes.
+    runMain(runtime, [] { return true; });
+    platform::resetEnvironment();
+    headless.reset();
     state.SetItemsProcessed(state.iterations() * framesPerConnection);
     runtime.shutdownWorkers();
     runtime.uninstall();

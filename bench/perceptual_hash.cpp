@@ -1,7 +1,9 @@
-// differenceHash(imagePath:) of a 2880 × 1800 PNG beside the same decoder reading that file alone:
-// the hash reads 72 pixels, so it should cost no more than the decode. Each checks that it did the
+// differenceHash(imagePath:) of a 2880 × 1800 PNG beside the image library alone reading and
+// decoding that file and reading the same 72 pixels: the hash should cost no more than the decode. Each checks that it did the
 // work and fails otherwise.
 #include <benchmark/benchmark.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <fstream>
 #include <memory>
@@ -45,15 +47,28 @@ ScreenshotFixture& screenshot()
     return fixture;
 }
 
+// The file read and decoded to RGBA by the image library alone, and the hash's 72 pixels read.
 void DecodeAlone(benchmark::State& state)
 {
     const auto& path = screenshot().path;
     for (auto _ : state) {
-        auto bytes = platform::environment().fileSystem->readFile(path);
-        const auto bitmap = platform::Bitmap::decode(std::move(bytes.value()));
-        if (!bitmap || bitmap->width() != screenWidth)
+        const auto bytes = platform::environment().fileSystem->readFile(path);
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.value().data()), bytes.value().size(), nullptr);
+        gdk_pixbuf_loader_close(loader, nullptr);
+        GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (!decoded || !gdk_pixbuf_get_has_alpha(decoded) || gdk_pixbuf_get_width(decoded) != screenWidth)
             state.SkipWithError("the screenshot did not decode");
-        benchmark::DoNotOptimize(bitmap);
+        else {
+            const guchar* pixels = gdk_pixbuf_read_pixels(decoded);
+            const int stride = gdk_pixbuf_get_rowstride(decoded);
+            unsigned sum = 0;
+            for (int row = 0; row < 8; ++row)
+                for (int column = 0; column < 9; ++column)
+                    sum += pixels[std::ptrdiff_t(row * (screenHeight - 1) / 7) * stride + column * (screenWidth - 1) / 8 * 4];
+            benchmark::DoNotOptimize(sum);
+        }
+        g_object_unref(loader);
     }
 }
 BENCHMARK(DecodeAlone)->Unit(benchmark::kMillisecond);

@@ -72,10 +72,12 @@ PixbufHandle loadFrame(const Image& image, const int* longestSide)
     return PixbufHandle(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
 }
 
-// Every bitmap holds RGBA. The copy carries no options.
-PixbufHandle withAlpha(const PixbufHandle& pixbuf)
+// Every bitmap holds RGBA; one that has it already is not copied (its pixels are copied next).
+PixbufHandle withAlpha(PixbufHandle pixbuf)
 {
-    return PixbufHandle(pixbuf ? gdk_pixbuf_add_alpha(pixbuf.get(), false, 0, 0, 0) : nullptr);
+    if (!pixbuf || gdk_pixbuf_get_has_alpha(pixbuf.get()))
+        return pixbuf;
+    return PixbufHandle(gdk_pixbuf_add_alpha(pixbuf.get(), false, 0, 0, 0));
 }
 
 std::vector<Pixel> pixelsOf(GdkPixbuf* pixbuf)

@@ -1,5 +1,6 @@
 #include "Platform/JSON/JSONWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -56,15 +57,45 @@ std::ptrdiff_t skipPlainWords(const char* data, std::ptrdiff_t index, std::ptrdi
     return index;
 }
 
+// The text written so far, in a string grown ahead of the writing so that each piece is a bounds
+// check and a copy: the string's own push_back and append cost more than the copying itself.
+class WrittenText {
+public:
+    WrittenText() { text_.resize(1024); }
+
+    void put(char byte) { *room(1) = byte; ++used_; }
+    void put(const char* data, std::size_t size)
+    {
+        std::memcpy(room(size), data, size);
+        used_ += size;
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+    // At least `size` bytes to write into; `advance` then counts what was written.
+    char* room(std::size_t size)
+    {
+        if (text_.size() - used_ < size)
+            text_.resize(std::max(text_.size() * 2, used_ + size));
+        return text_.data() + used_;
+    }
+    void advance(std::size_t size) { used_ += size; }
+    std::string take()
+    {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::size_t used_ = 0;
+};
+
 class Writer {
 public:
-    Writer() { out_.reserve(1024); }
-
     void value(const boost::json::value& value)
     {
         switch (value.kind()) {
-        case boost::json::kind::null: out_.append("null"); break;
-        case boost::json::kind::bool_: out_.append(value.get_bool() ? "true" : "false"); break;
+        case boost::json::kind::null: out_.put("null"); break;
+        case boost::json::kind::bool_: out_.put(value.get_bool() ? std::string_view("true") : std::string_view("false")); break;
         case boost::json::kind::int64: number(value.get_int64()); break;
         case boost::json::kind::uint64: number(value.get_uint64()); break;
         case boost::json::kind::double_: finiteNumber(value.get_double()); break;
@@ -74,15 +105,15 @@ public:
         }
     }
 
-    std::string take() { return std::move(out_); }
+    std::string take() { return out_.take(); }
 
 private:
     // Shortest text that reads back as the same number; integral doubles get no fraction.
     template <class Number> void number(Number number)
     {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-        out_.append(buffer, result.ptr);
+        constexpr std::size_t longest = 32;
+        char* start = out_.room(longest);
+        out_.advance(std::size_t(std::to_chars(start, start + longest, number).ptr - start));
     }
 
     void finiteNumber(double number)
@@ -94,7 +125,7 @@ private:
     // Escapes what JSON requires and writes each ill-formed UTF-8 sequence as U+FFFD, in one pass.
     void string(std::string_view text)
     {
-        out_.push_back('"');
+        out_.put('"');
         const char* data = text.data();
         const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(text.size());
         std::ptrdiff_t plainStart = 0;
@@ -118,17 +149,17 @@ private:
                 if (codePoint >= 0) {
                     continue;
                 }
-                out_.append(data + plainStart, start - plainStart);
-                out_.append(kReplacementCharacter);
+                out_.put(data + plainStart, start - plainStart);
+                out_.put(kReplacementCharacter);
                 plainStart = index;
                 continue;
             }
-            out_.append(data + plainStart, index - plainStart);
+            out_.put(data + plainStart, index - plainStart);
             escaped(byte, escape);
             plainStart = ++index;
         }
-        out_.append(data + plainStart, size - plainStart);
-        out_.push_back('"');
+        out_.put(data + plainStart, size - plainStart);
+        out_.put('"');
     }
 
     void escaped(unsigned char byte, char escape)
@@ -136,42 +167,42 @@ private:
         static constexpr char hex[] = "0123456789abcdef";
         if (escape == 'u') {
             const char sequence[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
-            out_.append(sequence, sizeof sequence);
+            out_.put(sequence, sizeof sequence);
         } else {
             const char sequence[] = {'\\', escape};
-            out_.append(sequence, sizeof sequence);
+            out_.put(sequence, sizeof sequence);
         }
     }
 
     void array(const boost::json::array& elements)
     {
-        out_.push_back('[');
+        out_.put('[');
         for (std::size_t index = 0; index < elements.size(); ++index) {
             if (index > 0) {
-                out_.push_back(',');
+                out_.put(',');
             }
             detail::at(index, [&] { value(elements[index]); });
         }
-        out_.push_back(']');
+        out_.put(']');
     }
 
     void object(const boost::json::object& members)
     {
-        out_.push_back('{');
+        out_.put('{');
         bool first = true;
         for (const auto& member : members) {
             if (!first) {
-                out_.push_back(',');
+                out_.put(',');
             }
             first = false;
             string(member.key());
-            out_.push_back(':');
+            out_.put(':');
             detail::at(member.key(), [&] { value(member.value()); });
         }
-        out_.push_back('}');
+        out_.put('}');
     }
 
-    std::string out_;
+    WrittenText out_;
 };
 
 } // namespace

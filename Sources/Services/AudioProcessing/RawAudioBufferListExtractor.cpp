@@ -34,28 +34,29 @@ struct AudioBufferCandidate {
     AudioSampleStats stats;
 };
 
-// One sample as a float; 0 for widths and kinds that cannot be read.
-float sampleAt(const std::byte* data, std::size_t index, std::uint32_t width, std::uint32_t flags)
+// Calls `body` with the reader of one sample as a float (0 for widths and kinds that cannot be
+// read), chosen once per buffer rather than per sample.
+template <class Body> void withSampleReader(std::uint32_t width, std::uint32_t flags, Body&& body)
 {
-    const std::byte* at = data + index * width;
-    if ((flags & kAudioFormatFlagIsFloat) && width == 4) {
-        float value;
-        std::memcpy(&value, at, 4);
-        return value;
-    }
-    if (flags & kAudioFormatFlagIsSignedInteger) {
-        if (width == 4) {
+    if ((flags & kAudioFormatFlagIsFloat) && width == 4)
+        return body([](const std::byte* at) {
+            float value;
+            std::memcpy(&value, at, 4);
+            return value;
+        });
+    if ((flags & kAudioFormatFlagIsSignedInteger) && width == 4)
+        return body([](const std::byte* at) {
             std::int32_t value;
             std::memcpy(&value, at, 4);
             return float(double(value) * std::ldexp(1.0, -31));
-        }
-        if (width == 2) {
+        });
+    if ((flags & kAudioFormatFlagIsSignedInteger) && width == 2)
+        return body([](const std::byte* at) {
             std::int16_t value;
             std::memcpy(&value, at, 2);
             return float(value) / 32767.0f;
-        }
-    }
-    return 0;
+        });
+    body([](const std::byte*) { return 0.0f; });
 }
 
 AudioSampleStats statsOf(const std::byte* data, std::uint32_t byteCount, std::uint32_t width, std::uint32_t flags)
@@ -64,16 +65,18 @@ AudioSampleStats statsOf(const std::byte* data, std::uint32_t byteCount, std::ui
     if (width == 0)
         return stats;
     const std::size_t samples = byteCount / width;
-    for (std::size_t i = 0; i < samples; ++i) {
-        const double sample = sampleAt(data, i, width, flags);
-        if (!std::isfinite(sample))
-            continue;
-        stats.sampleCount += 1;
-        stats.sumSquares += sample * sample;
-        stats.peak = std::max(stats.peak, std::abs(sample));
-        if (std::abs(sample) > 0.00001)
-            stats.nonZeroCount += 1;
-    }
+    withSampleReader(width, flags, [&](auto read) {
+        for (std::size_t i = 0; i < samples; ++i) {
+            const double sample = read(data + i * width);
+            if (!std::isfinite(sample))
+                continue;
+            stats.sampleCount += 1;
+            stats.sumSquares += sample * sample;
+            stats.peak = std::max(stats.peak, std::abs(sample));
+            if (std::abs(sample) > 0.00001)
+                stats.nonZeroCount += 1;
+        }
+    });
     return stats;
 }
 
@@ -161,12 +164,14 @@ std::optional<RawAudioBufferListExtractionResult> RawAudioBufferListExtractor::e
         return std::nullopt;
     buffer->setFrameLength(selected->frameCount);
     const auto source = selected->sourceChannelCount;
-    for (std::uint32_t c = 0; c < channels; ++c) {
-        float* out = buffer->channel(c);
-        const std::uint32_t from = std::min(source - 1, c);
-        for (std::uint32_t j = 0; j < selected->frameCount; ++j)
-            out[j] = sampleAt(selected->data, from + std::size_t(source) * j, width, description.mFormatFlags);
-    }
+    withSampleReader(width, description.mFormatFlags, [&](auto read) {
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            float* out = buffer->channel(c);
+            const std::uint32_t from = std::min(source - 1, c);
+            for (std::uint32_t j = 0; j < selected->frameCount; ++j)
+                out[j] = read(selected->data + (from + std::size_t(source) * j) * width);
+        }
+    });
     RawAudioBufferListExtractionDiagnostics diagnostics;
     diagnostics.rms = total.rms();
     diagnostics.nonZeroPercent = total.sampleCount == 0 ? 0 : double(total.nonZeroCount) / double(total.sampleCount) * 100;

@@ -19,13 +19,62 @@ void MeetingBridgePublisher::configureStreamingObservation()
 void MeetingBridgePublisher::emitTranscriptPatch()
 {
     synchronizeSelectionGeneration();
-    // Lines unchanged since the last sending are not built again.
-    auto current = TranscriptLineDTOBuilder::build(viewModel_->transcriptionLines.get(), lastTranscript_);
-    auto patch = TranscriptPatchDTO::make(lastTranscript_, current);
-    if (patch.isEmpty())
+    const auto& lines = viewModel_->transcriptionLines.get();
+    auto patch = patchSentLinesInPlace(lines);
+    if (!patch) {
+        // Lines unchanged since the last sending are not built again.
+        auto current = TranscriptLineDTOBuilder::build(lines, lastTranscript_);
+        patch = TranscriptPatchDTO::make(lastTranscript_, current, lastTranscriptIndex_);
+        if (!patch->isEmpty())
+            lastTranscript_ = std::move(current);
+    }
+    if (patch->isEmpty())
         return;
-    lastTranscript_ = std::move(current);
-    broadcast("transcriptDelta", [&](MeetingBridgeEvent& event) { event.transcriptPatch = patch; });
+    broadcast("transcriptDelta", [&](MeetingBridgeEvent& event) { event.transcriptPatch = *patch; });
+}
+
+std::optional<TranscriptPatchDTO> MeetingBridgePublisher::patchSentLinesInPlace(const std::vector<TranscriptionLine>& lines)
+{
+    // Only while every sent line keeps its place and is the one line of its id (the index holds
+    // as many ids as there are lines): lines changed or added at the end, as a meeting grows.
+    auto& sent = lastTranscript_;
+    const auto sentCount = sent.size();
+    if (lastTranscriptIndex_.size() != sentCount || lines.size() < sentCount)
+        return std::nullopt;
+    for (std::size_t position = 0; position < sentCount; ++position)
+        if (lines[position].id != sent[position].id)
+            return std::nullopt;
+    // Added lines are compared with the sent ones before any of those is replaced.
+    std::vector<TranscriptLineDTO> added;
+    std::vector<TranscriptLineDTO> addedUpserts;
+    for (std::size_t position = sentCount; position < lines.size(); ++position) {
+        auto dto = TranscriptLineDTOBuilder::line(lines[position]);
+        const auto found = lastTranscriptIndex_.find(dto.id);
+        if (found == lastTranscriptIndex_.end() || !(sent[found->second] == dto))
+            addedUpserts.push_back(dto);
+        added.push_back(std::move(dto));
+    }
+    TranscriptPatchDTO patch;
+    for (std::size_t position = 0; position < sentCount; ++position) {
+        if (TranscriptLineDTOBuilder::builds(lines[position], sent[position]))
+            continue;
+        auto dto = TranscriptLineDTOBuilder::line(lines[position]);
+        if (!(dto == sent[position]))
+            patch.upserts.push_back(dto);
+        sent[position] = std::move(dto);
+    }
+    if (added.empty() && patch.upserts.empty())
+        return patch;
+    patch.upserts.insert(patch.upserts.end(), std::make_move_iterator(addedUpserts.begin()),
+                         std::make_move_iterator(addedUpserts.end()));
+    for (auto& dto : added) {
+        lastTranscriptIndex_.insert_or_assign(dto.id, sent.size());
+        sent.push_back(std::move(dto));
+    }
+    patch.orderedIDs.reserve(sent.size());
+    for (const auto& line : sent)
+        patch.orderedIDs.push_back(line.id);
+    return patch;
 }
 
 } // namespace nuvlo::meeting

@@ -108,6 +108,7 @@ void MeetingBridgePublisher::sendSnapshot(const MeetingPresentationToken& to)
         return;
     lastUI_ = buildUIState();
     lastTranscript_ = buildTranscript();
+    lastTranscriptIndex_ = TranscriptPatchDTO::indexOf(lastTranscript_);
     lastHistory_ = buildHistory();
     lastAnalysisHistory_ = buildAnalysisHistory();
     lastProposals_ = buildProposals();

@@ -17,6 +17,7 @@
 
 #include "App/Meeting/Bridge/MeetingBridgeEvent.h"
 #include "App/Meeting/Bridge/MeetingFocusRequest.h"
+#include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Bridge/MeetingMeterPayload.h"
 #include "App/Meeting/Bridge/MeetingPresentationToken.h"
 #include "Models/MeetingActionProposal.h"
@@ -89,6 +90,9 @@ public:
 
 private:
     using Weak = std::weak_ptr<MeetingBridgePublisher>;
+    // The patch of `lines` against the sent ones, made by updating those in place, when the sent
+    // lines keep their places; nothing when they do not.
+    std::optional<TranscriptPatchDTO> patchSentLinesInPlace(const std::vector<TranscriptionLine>& lines);
     struct RecentFocusRequest {
         MeetingFocusRequestDTO request;
         runtime::WallTime issuedAt;
@@ -137,6 +141,8 @@ private:
     std::optional<RecentFocusRequest> lastFocusRequest_;
     std::optional<MeetingUIStateDTO> lastUI_;
     std::vector<TranscriptLineDTO> lastTranscript_;
+    // The ids of `lastTranscript_`, kept with it.
+    TranscriptPatchDTO::IdIndex lastTranscriptIndex_;
     std::vector<MeetingListItemDTO> lastHistory_;
     std::vector<AnalysisMetadataEntryDTO> lastAnalysisHistory_;
     std::optional<MeetingAnalysisResultDTO> lastAnalysisResult_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -11,7 +12,7 @@ namespace nuvlo::meeting {
 
 namespace {
 
-std::optional<std::string> sourceText(const std::optional<AudioSource>& source)
+std::optional<std::string_view> sourceText(const std::optional<AudioSource>& source)
 {
     if (!source)
         return std::nullopt;
@@ -46,7 +47,7 @@ bool TranscriptLineDTOBuilder::builds(const TranscriptionLine& line, const Trans
     return line.id == dto.id && line.text == dto.text && line.speakerID == dto.speakerId
         && line.isInterim == dto.isInterim && start == dto.timelineStartSeconds
         && finiteOrAbsent(line.timelineEndSeconds) == dto.timelineEndSeconds && (start || line.start == dto.displayStart)
-        && sourceText(line.source) == dto.source && line.lineComplete == dto.lineComplete;
+        && dto.source == sourceText(line.source) && line.lineComplete == dto.lineComplete;
 }
 
 TranscriptLineDTO TranscriptLineDTOBuilder::line(const TranscriptionLine& line)
@@ -60,7 +61,8 @@ TranscriptLineDTO TranscriptLineDTOBuilder::line(const TranscriptionLine& line)
     dto.timelineEndSeconds = finiteOrAbsent(line.timelineEndSeconds);
     // A start that is no number has no time to show, so the backend's start text stands in.
     dto.displayStart = dto.timelineStartSeconds ? std::optional(displayStart(*dto.timelineStartSeconds)) : line.start;
-    dto.source = sourceText(line.source);
+    if (const auto source = sourceText(line.source))
+        dto.source = std::string(*source);
     dto.lineComplete = line.lineComplete;
     return dto;
 }

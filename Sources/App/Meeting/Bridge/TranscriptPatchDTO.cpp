@@ -1,40 +1,48 @@
 #include "App/Meeting/Bridge/TranscriptPatchDTO.h"
 
-#include <string_view>
-
-#include <boost/unordered/unordered_flat_map.hpp>
-#include <boost/unordered/unordered_flat_set.hpp>
-
 namespace nuvlo::meeting {
+
+TranscriptPatchDTO::IdIndex TranscriptPatchDTO::indexOf(const std::vector<TranscriptLineDTO>& lines)
+{
+    IdIndex index;
+    index.reserve(lines.size());
+    for (std::size_t position = 0; position < lines.size(); ++position)
+        index.insert_or_assign(lines[position].id, position);
+    return index;
+}
 
 TranscriptPatchDTO TranscriptPatchDTO::make(const std::vector<TranscriptLineDTO>& previous,
                                             const std::vector<TranscriptLineDTO>& current)
 {
-    boost::unordered_flat_map<std::string_view, const TranscriptLineDTO*> previousById;
-    previousById.reserve(previous.size());
-    for (const auto& line : previous)
-        previousById[line.id] = &line;
+    auto index = indexOf(previous);
+    return make(previous, current, index);
+}
 
+TranscriptPatchDTO TranscriptPatchDTO::make(const std::vector<TranscriptLineDTO>& previous,
+                                            const std::vector<TranscriptLineDTO>& current, IdIndex& index)
+{
     TranscriptPatchDTO patch;
     patch.orderedIDs.reserve(current.size());
-    boost::unordered_flat_set<std::string_view> currentIds;
-    currentIds.reserve(current.size());
-    for (const auto& line : current) {
+    IdIndex currentIndex;
+    currentIndex.reserve(current.size());
+    for (std::size_t position = 0; position < current.size(); ++position) {
+        const auto& line = current[position];
         patch.orderedIDs.push_back(line.id);
-        currentIds.insert(line.id);
-        const auto found = previousById.find(line.id);
-        if (found == previousById.end() || !(*found->second == line))
+        currentIndex.insert_or_assign(line.id, position);
+        const auto found = index.find(line.id);
+        if (found == index.end() || !(previous[found->second] == line))
             patch.upserts.push_back(line);
     }
     for (const auto& line : previous)
-        if (!currentIds.count(line.id))
+        if (!currentIndex.contains(line.id))
             patch.removedIDs.push_back(line.id);
 
     bool sameOrder = previous.size() == current.size();
-    for (std::size_t index = 0; sameOrder && index < previous.size(); ++index)
-        sameOrder = previous[index].id == current[index].id;
+    for (std::size_t position = 0; sameOrder && position < previous.size(); ++position)
+        sameOrder = previous[position].id == current[position].id;
     if (sameOrder && patch.upserts.empty() && patch.removedIDs.empty())
         return {};
+    index = std::move(currentIndex);
     return patch;
 }
 

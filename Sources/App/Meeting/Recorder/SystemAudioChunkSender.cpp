@@ -55,13 +55,15 @@ void SystemAudioChunkSender::whenIdle(std::function<void()> handler)
 
 void SystemAudioChunkSender::process(const std::string& floatAudio, double endElapsed)
 {
-    const auto pcm = int16Samples(floatAudio);
-    for (std::size_t offset = 0; offset < pcm.size(); offset += chunkBytes) {
+    // Each chunk is converted straight from its floats; a chunk not sent is not converted.
+    const std::string_view floats(floatAudio.data(), floatAudio.size() / 4 * 4);
+    const std::size_t pcmBytes = floats.size() / 2;
+    for (std::size_t offset = 0; offset < pcmBytes; offset += chunkBytes) {
         const auto gate = this->gate();
         if (!gate.isRecording || gate.isCapturePaused)
             continue;
-        const double start = std::max(0.0, endElapsed - double(pcm.size() - offset) / OutboundAudioRetention::bytesPerSecond);
-        auto chunk = std::make_shared<const std::string>(pcm.substr(offset, chunkBytes));
+        const double start = std::max(0.0, endElapsed - double(pcmBytes - offset) / OutboundAudioRetention::bytesPerSecond);
+        auto chunk = std::make_shared<const std::string>(int16Samples(floats.substr(offset * 2, chunkBytes * 2)));
         const auto maySend = [this] {
             std::lock_guard lock(stateLock_);
             return gate_.isRecording && !gate_.isReconnectInFlight && !gate_.isCapturePaused && gate_.isStreamTimingReady
@@ -133,7 +135,7 @@ bool SystemAudioChunkSender::claimReport(std::optional<double>& last)
     return true;
 }
 
-std::string SystemAudioChunkSender::int16Samples(const std::string& float32)
+std::string SystemAudioChunkSender::int16Samples(std::string_view float32)
 {
     const std::size_t count = float32.size() / 4;
     std::string result(count * 2, '\0');

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/SystemAudioChunkTransport.h"
@@ -66,7 +67,7 @@ public:
     OutboundAudioRetention& retention() { return retention_; }
 
     // Little-endian float32 in, little-endian int16 out: non-finite is 0, the scale symmetric.
-    static std::string int16Samples(const std::string& float32);
+    static std::string int16Samples(std::string_view float32);
 
 private:
     struct Strand;

@@ -54,11 +54,24 @@ TEST(MeetingBridgeTranscriptPatches, APatchNamesEveryCurrentIdTheChangedLinesAnd
              Case{"a replacement", {a, b, c}, {a, patchLine("d"), c}, {"a", "d", "c"}, {"d"}, {"b"}},
              Case{"a doubled id compares with its later line", {patchLine("a", "old"), patchLine("a", "new")},
                   {patchLine("a", "new")}, {"a"}, {}, {}},
+             Case{"a doubled id kept in place", {patchLine("a", "old"), patchLine("a", "new")},
+                  {patchLine("a", "old"), patchLine("a", "new")}, {"a", "a"}, {"a"}, {}},
+             Case{"a line added", {a, b}, {a, b, c}, {"a", "b", "c"}, {"c"}, {}},
+             Case{"a line added and the one before final", {a, b}, {a, patchLine("b", "final"), c}, {"a", "b", "c"},
+                  {"b", "c"}, {}},
+             Case{"an added line of an id already there", {a, b}, {a, b, a}, {"a", "b", "a"}, {}, {}},
+             Case{"an added line of an id already there, changed", {a, b}, {a, b, patchLine("a", "again")},
+                  {"a", "b", "a"}, {"a"}, {}},
+             Case{"two added lines of one new id", {a}, {a, b, patchLine("b", "again")}, {"a", "b", "b"}, {"b", "b"}, {}},
          }) {
         const auto patch = TranscriptPatchDTO::make(c_.previous, c_.current);
         EXPECT_EQ(patch.orderedIDs, c_.ordered) << c_.name;
         EXPECT_EQ(ids(patch.upserts), c_.upserted) << c_.name;
         EXPECT_EQ(patch.removedIDs, c_.removed) << c_.name;
+        // Kept with the previous lines, the index gives the same patch and becomes the current lines' own.
+        auto index = TranscriptPatchDTO::indexOf(c_.previous);
+        EXPECT_EQ(TranscriptPatchDTO::make(c_.previous, c_.current, index), patch) << c_.name;
+        EXPECT_EQ(index, TranscriptPatchDTO::indexOf(c_.current)) << c_.name;
     }
     // The three keys are always written.
     EXPECT_EQ(json::encodeJSON(TranscriptPatchDTO{}), R"({"orderedIDs":[],"upserts":[],"removedIDs":[]})");
