@@ -370,7 +370,7 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     // Web views count from the top; the page keeps 8 points from the trailing and bottom edges.
     EXPECT_EQ(meetings->clippingContainer()->frame(), (platform::Rect{{4, 48}, {1108, 664}}));
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "embedded"}}}));
-    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isBoardVisible);
+    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isBoardVisible());
     // Opening the meeting window of its own sends the board to a separate window.
     meetings->coordinator()->showStandaloneWebMeeting();
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "separate_window"}}}));
@@ -379,7 +379,18 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     meetings->coordinator()->standaloneWindow()->close();
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "embedded"}}}));
     todos->tearDown();
-    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isBoardVisible);
+    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isBoardVisible());
+}
+
+TEST_F(NuvloBoardAreas, EveryMeetingsSurfaceChangeTellsTheMeetingObserversAlsoWhenTheFlagStaysTheSame)
+{
+    auto& presentation = MeetingPresentationCoordinator::shared();
+    std::vector<bool> heard;
+    presentation.observers["test"] = [&] { heard.push_back(presentation.isBoardVisible()); };
+    post({{"type", "deactivateBoardMeetingsSurface"}});
+    post({{"type", "deactivateBoardMeetingsSurface"}});
+    EXPECT_EQ(heard, (std::vector<bool>{false, false}));
+    presentation.observers.erase("test");
 }
 
 } // namespace
