@@ -12,6 +12,7 @@
 #include "App/Board/NuvloBoardTest.h"
 #include "App/Board/NuvloBoardVoiceCapture.h"
 #include "App/Board/NuvloBoardWebView.h"
+#include "App/Conversation/ConversationPastedImageAttachmentWriter.h"
 #include "App/Meeting/Windows/MeetingAssistantEmbeddedHost.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
@@ -290,7 +291,9 @@ TEST_F(NuvloBoardAreas, PastedImagesBecomeFilesOrSayWhyNot)
     const auto picked = takeEvents(*host, "onConversationFilesPicked");
     ASSERT_EQ(picked.size(), 1u);
     const std::string written(picked[0].at("paths").as_array()[0].as_string());
-    EXPECT_TRUE(fs::path(written).filename().string().starts_with("conversation_paste_"));
+    // Named from the runtime's clock, to the millisecond.
+    EXPECT_EQ(fs::path(written).filename(),
+              "conversation_paste_" + ConversationPastedImageAttachmentWriter::filenameTimestamp(env.clock().wallNow()) + "_1.png");
 
     post({{"type", "savePastedImages"}, {"target", "conversation"}, {"dataUrls", {png()}}});
     EXPECT_EQ(logLinesContaining("[NuvloBoardWebView] Ignored pasted images without a valid target"), 1u);
