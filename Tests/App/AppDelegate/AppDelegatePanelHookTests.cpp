@@ -14,6 +14,7 @@
 #include "App/StatusBar/StatusBarManager.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Platform/Headless/HeadlessWebView.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 
@@ -44,6 +45,29 @@ TEST_F(AppDelegatePanelHookTests, AScheduledRunThatStartedShowsItsPanelOnce)
     panel->orderOut();
     post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
     EXPECT_TRUE(visible(panel));
+}
+
+TEST_F(AppDelegatePanelHookTests, BothCornerPanelsDragByTheirTopAndLeaveTheCardsControlsToThePage)
+{
+    post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    post("NuvloMeetingDetectedWSEvent",
+         {{"event_type", "meeting_detected"}, {"meeting", {{"prompt_key", "p1"}, {"mode", "prompt"}, {"app_name", "Talk"}}}});
+    ASSERT_TRUE(delegate->scheduledRunMiniPanelController && delegate->meetingDetectedMiniPanelController);
+    // The detected-meeting panel also after the page has it resized.
+    delegate->meetingDetectedMiniPanelController->resize(320, 180);
+    for (const auto& panel : {delegate->scheduledRunMiniPanelController->panel(), delegate->meetingDetectedMiniPanelController->panel()}) {
+        SCOPED_TRACE(panel->title());
+        const auto window = std::dynamic_pointer_cast<platform::headless::HeadlessWindow>(panel);
+        ASSERT_TRUE(window);
+        const auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(window->webViews().front());
+        // Window coordinates grow upwards.
+        const auto height = window->frame().size.height;
+        window->click({window->frame().size.width / 2, height - 10});
+        EXPECT_EQ(window->dragCount(), 1u);
+        window->click({200, 10});
+        EXPECT_EQ(window->dragCount(), 1u);
+        EXPECT_EQ(page->pageMouseDowns().size(), 1u);
+    }
 }
 
 TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExpiresOrARecordingStarts)
