@@ -385,6 +385,40 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     EXPECT_FALSE(MeetingPresentationCoordinator::shared().isBoardVisible());
 }
 
+TEST_F(NuvloBoardAreas, FilesDroppedOnAnEmbeddedTabReachThatTabsPageAndNoComposer)
+{
+    using platform::headless::DragPhase;
+    const auto window = platform->windows->makeWindow({{0, 0}, {1120, 720}}, {});
+    host->webView()->setFrame({{0, 0}, {1120, 720}});
+    window->addWebView(host->webView());
+    std::ofstream(home / "a.txt") << "a";
+    const platform::DraggingInfo files{{FileURL::fromPath((home / "a.txt").string())}, {600, 300}};
+    const struct {
+        const char* tab;
+        std::function<std::shared_ptr<platform::View>()> embeddedPage;
+    } tabs[] = {
+        {"AgentTasks", [&] { return host->surfaces().agentTaskResultEmbeddedHost()->webView()->webView(); }},
+        {"Meetings", [&] { return host->surfaces().meetingAssistantEmbeddedHost()->webView(); }},
+    };
+    for (const auto& [tab, embeddedPage] : tabs) {
+        SCOPED_TRACE(tab);
+        post({{"type", "setBoardFileDropTarget"}, {"target", "todoReference"}});
+        post({{"type", std::string("activateBoard") + tab + "Surface"}});
+        const auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(embeddedPage());
+        ASSERT_TRUE(page);
+        auto& board = pageOf(*host);
+        board.drag(DragPhase::entered, files);
+        board.drag(DragPhase::updated, files);
+        board.drag(DragPhase::prepare, files);
+        board.drag(DragPhase::perform, files);
+        EXPECT_EQ(page->pageDrags().events(),
+                  (std::vector<DragPhase>{DragPhase::entered, DragPhase::updated, DragPhase::prepare, DragPhase::perform}));
+        EXPECT_TRUE(board.pageDrags().events().empty());
+        EXPECT_TRUE(takeEvents(*host, "onTodoReferenceFilesPicked").empty());
+        post({{"type", std::string("deactivateBoard") + tab + "Surface"}});
+    }
+}
+
 TEST_F(NuvloBoardAreas, EveryMeetingsSurfaceChangeTellsTheMeetingObserversAlsoWhenTheFlagStaysTheSame)
 {
     auto& presentation = MeetingPresentationCoordinator::shared();
