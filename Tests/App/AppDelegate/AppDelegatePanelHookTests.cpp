@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/AppDelegate/DetectedMeetingJoinLink.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
@@ -17,6 +19,8 @@
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
+#include "Support/WebView/FileURL.h"
+#include "Support/WebView/TrustedPageFrame.h"
 
 namespace nuvlo {
 namespace {
@@ -68,6 +72,34 @@ TEST_F(AppDelegatePanelHookTests, BothCornerPanelsDragByTheirTopAndLeaveTheCards
         EXPECT_EQ(window->dragCount(), 1u);
         EXPECT_EQ(page->pageMouseDowns().size(), 1u);
     }
+}
+
+TEST_F(AppDelegatePanelHookTests, ARunsRowShowsItsTaskThenActivatesTheApplication)
+{
+    using Request = AgentTaskResultPresentationRouter::Request;
+    std::vector<Request> shown;
+    AgentTaskResultPresentationRouter::installPresenter([&](const Request& request) { shown.push_back(request); });
+    struct PresenterRemoval {
+        ~PresenterRemoval() { AgentTaskResultPresentationRouter::installPresenter({}); }
+    } removal;
+    post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    const auto page =
+        std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(delegate->scheduledRunMiniPanelController->webViewHost()->webView());
+    const auto root = *TrustedPageFrame::defaultRoot() + "/" + ScheduledRunMiniPanelWebView::assetFolderName;
+    const auto clickRow = [&](const char* agentTaskId) {
+        page->postScriptMessage(ScheduledRunMiniPanelWebView::handlerName,
+                                boost::json::object{{"type", "openAgentTaskInResultWidget"}, {"agentTaskId", agentTaskId}, {"runId", "r1"}},
+                                FileURL::fromPath(root + "/" + ScheduledRunMiniPanelWebView::pagePath), true);
+        env.runUntilIdle();
+    };
+    platform->application->resignActive();
+    clickRow("");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(platform->application->isActive());
+    clickRow("t1");
+    // Without a capture panel open there is nothing to anchor on.
+    EXPECT_EQ(shown, (std::vector<Request>{{"t1", std::nullopt}}));
+    EXPECT_TRUE(platform->application->isActive());
 }
 
 TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExpiresOrARecordingStarts)
