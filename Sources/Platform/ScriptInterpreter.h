@@ -1,5 +1,6 @@
 // The system's in-process script interpreter: runs a script's text and answers with the result's
-// text, the error dictionary the script failed with, or neither.
+// text, the error dictionary the script failed with, or neither; or that no script could be made
+// of the text, so nothing ran.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,8 @@ struct ScriptResult {
     std::optional<boost::json::object> error{};
     // The result's Boolean value, when it has one.
     std::optional<bool> boolean{};
+    // No script could be made of the source; then there is nothing else.
+    bool notBuilt = false;
     bool operator==(const ScriptResult&) const = default;
 };
 

@@ -42,13 +42,17 @@ void View::setFrame(const Rect& frame)
         return;
     for (const auto& subview : subviews_) {
         const auto follows = subview->autoresizing_;
-        if (!follows.width && !follows.height)
+        // In a flipped view the top edge is the origin's: nothing moves.
+        const bool moves = follows.pinnedToTop && !flipped_;
+        if (!follows.width && !follows.height && !moves)
             continue;
         Rect resized = subview->frame_;
         if (follows.width)
             resized.size.width = std::max(0.0, resized.size.width + dw);
         if (follows.height)
             resized.size.height = std::max(0.0, resized.size.height + dh);
+        if (moves)
+            resized.origin.y += dh;
         subview->setFrame(resized);
     }
     layout();
@@ -85,9 +89,20 @@ std::shared_ptr<Window> View::window() const
     return view->owningWindow_.lock();
 }
 
+Point View::fromSuperview(Point point) const
+{
+    Point local{point.x - frame_.origin.x, point.y - frame_.origin.y};
+    // The frame is in the superview's terms; the view's own y runs the other way when one of the
+    // two is flipped. The window's own coordinates are not.
+    const auto parent = superview_.lock();
+    if (flipped_ != (parent && parent->flipped_))
+        local.y = frame_.size.height - local.y;
+    return local;
+}
+
 std::shared_ptr<View> View::hitTest(Point point)
 {
-    const Point local{point.x - frame_.origin.x, point.y - frame_.origin.y};
+    const Point local = fromSuperview(point);
     if (!isHit(local))
         return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
@@ -98,10 +113,11 @@ std::shared_ptr<View> View::hitTest(Point point)
 
 Point View::convertFromWindow(Point point) const
 {
-    for (const View* view = this; view; view = view->superview().get()) {
-        point.x -= view->frame_.origin.x;
-        point.y -= view->frame_.origin.y;
-    }
+    std::vector<const View*> fromRoot;
+    for (const View* view = this; view; view = view->superview().get())
+        fromRoot.push_back(view);
+    for (auto it = fromRoot.rbegin(); it != fromRoot.rend(); ++it)
+        point = (*it)->fromSuperview(point);
     return point;
 }
 

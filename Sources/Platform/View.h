@@ -57,10 +57,12 @@ struct TrackingArea {
     bool operator==(const TrackingArea&) const = default;
 };
 
-// Which dimensions follow the superview's when it is resized.
+// Which dimensions follow the superview's when it is resized, and whether the view keeps its
+// distance to the superview's top edge (by default to its origin's edge).
 struct Autoresizing {
     bool width = false;
     bool height = false;
+    bool pinnedToTop = false;
     bool operator==(const Autoresizing&) const = default;
 };
 
@@ -131,6 +133,9 @@ public:
     Point convertFromWindow(Point point) const;
 
 private:
+    // `point` in the superview's coordinates, converted into this view's.
+    Point fromSuperview(Point point) const;
+
     Rect frame_;
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;

@@ -156,6 +156,8 @@ public:
     virtual void setDragInterceptor(std::shared_ptr<DragDestination> interceptor) = 0;
     // The page's own handling of drags, for an interceptor to pass events on to.
     virtual DragDestination& pageDragHandling() = 0;
+    // Where the system hands drags over the view: the interceptor when one is set, else the page.
+    virtual DragDestination& dragHandling() = 0;
 
     // "drawsBackground": false lets the window show through where the page paints nothing.
     virtual void setDrawsBackground(bool draws) = 0;

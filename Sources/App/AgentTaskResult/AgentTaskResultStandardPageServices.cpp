@@ -1,10 +1,9 @@
 #include "App/AgentTaskResult/AgentTaskResultStandardPageServices.h"
 
-#include <chrono>
-
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
 #include "App/Conversation/ConversationPastedImageAttachmentWriter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Services/Security/TaskAutoApproveConfirmationBroker.h"
 
@@ -87,7 +86,8 @@ AgentTaskResultPageServices standardAgentTaskResultPageServices()
     };
     services.writePastedImages = [](const std::vector<std::string>& dataURLs, const std::string& filenamePrefix) {
         return ConversationPastedImageAttachmentWriter::writePastedImageDataURLs(
-            dataURLs, filenamePrefix, *platform::environment().fileSystem, std::chrono::system_clock::now(), std::nullopt);
+            dataURLs, filenamePrefix, *platform::environment().fileSystem, runtime::Runtime::current().clock().wallNow(),
+            std::nullopt);
     };
     services.submitToken = [](const std::string& requestId, const std::string& friendlyName,
                               const std::optional<std::string>& description, const std::string& token,

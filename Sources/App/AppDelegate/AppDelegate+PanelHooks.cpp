@@ -3,11 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
+#include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWebView.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "Platform/Application.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
@@ -38,12 +41,28 @@ runtime::Subscription observeEvents(std::string name, std::weak_ptr<AppDelegate>
         });
 }
 
+// A run's row: its task where tasks are shown now, anchored on the capture panel while one is open.
+void showScheduledRunTask(const std::string& agentTaskId)
+{
+    if (agentTaskId.empty())
+        return;
+    std::optional<platform::Rect> anchor;
+    if (const auto capture = AgentTaskCaptureInputWindowController::activeController().lock(); capture && capture->panel())
+        anchor = capture->panel()->frame();
+    AgentTaskResultPresentationRouter::showExistingAgentTask(agentTaskId, anchor);
+    platform::environment().application->activate(true);
+}
+
 void handleScheduledRunEvent(AppDelegate& delegate, const std::string& eventType, const boost::json::object&)
 {
     if (eventType != "scheduled_agent_task_run_started")
         return;
-    if (!delegate.scheduledRunMiniPanelController)
+    if (!delegate.scheduledRunMiniPanelController) {
         delegate.scheduledRunMiniPanelController = std::make_shared<ScheduledRunMiniPanelWindowController>();
+        delegate.scheduledRunMiniPanelController->onOpenAgentTask = [](const std::string& agentTaskId, const std::string&) {
+            showScheduledRunTask(agentTaskId);
+        };
+    }
     delegate.scheduledRunMiniPanelController->orderFrontIfHidden();
 }
 

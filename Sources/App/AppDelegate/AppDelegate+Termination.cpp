@@ -80,8 +80,13 @@ void AppDelegate::applicationWillTerminate()
         scheduledRunMiniPanelController->hide();
     scheduledRunMiniPanelController.reset();
     scheduledRunMiniPanelObserverToken.cancel();
-    if (meetingDetectedMiniPanelController && isVisible(meetingDetectedMiniPanelController->panel()))
-        meetingDetectedMiniPanelController->hide(false);
+    if (meetingDetectedMiniPanelController && isVisible(meetingDetectedMiniPanelController->panel())) {
+        fadingMeetingDetectedMiniPanelController = meetingDetectedMiniPanelController;
+        meetingDetectedMiniPanelController->hide(false, [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->fadingMeetingDetectedMiniPanelController.reset();
+        });
+    }
     meetingDetectedMiniPanelController.reset();
     meetingDetectedObserverToken.cancel();
     recordingDidStartObserverToken.cancel();

@@ -117,6 +117,9 @@ public:
     void showAmbientSuggestionsPanel();
     runtime::Subscription ambientSuggestionsObserverToken;
     std::shared_ptr<MeetingDetectedMiniPanelWindowController> meetingDetectedMiniPanelController;
+    // Dropped at termination, the detected-meeting panel's controller lives on here until its fade
+    // has run: its destructor would order the panel out at once.
+    std::shared_ptr<MeetingDetectedMiniPanelWindowController> fadingMeetingDetectedMiniPanelController;
     runtime::Subscription meetingDetectedObserverToken;
     runtime::Subscription recordingDidStartObserverToken;
     // The normal profile only.

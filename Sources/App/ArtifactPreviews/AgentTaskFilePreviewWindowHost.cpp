@@ -95,7 +95,7 @@ void AgentTaskFilePreviewWindowHost::show()
 void AgentTaskFilePreviewWindowHost::refreshAppearance()
 {
     if (initDelivery_.hasReceivedReadyAck())
-        call("window.nuvloAgentTask.onThemeChanged", {AestheticWebPayload::themePayload(), AestheticWebPayload::fontPayload()});
+        call("window.nuvloAgentTask.onThemeChanged", {AestheticWebPayload::previewThemePayload(), AestheticWebPayload::fontPayload()});
 }
 
 void AgentTaskFilePreviewWindowHost::handleNavigation(const platform::NavigationResult& result)
@@ -108,7 +108,7 @@ boost::json::object AgentTaskFilePreviewWindowHost::initPayload() const
 {
     boost::json::object payload{{"path", initialPath_},
                                 {"port", port_ ? port_().number : 0},
-                                {"theme", AestheticWebPayload::themePayload()},
+                                {"theme", AestheticWebPayload::previewThemePayload()},
                                 {"fonts", AestheticWebPayload::fontPayload()}};
     if (agentTaskId_ && !agentTaskId_->empty())
         payload["agentTaskId"] = *agentTaskId_;

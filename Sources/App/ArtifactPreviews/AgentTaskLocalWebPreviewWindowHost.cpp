@@ -125,7 +125,7 @@ void AgentTaskLocalWebPreviewWindowHost::refreshAppearance()
 {
     if (initDelivery_.hasReceivedReadyAck())
         callJS("window.nuvloLocalWebPreview.onThemeChanged",
-               {AestheticWebPayload::themePayload(), AestheticWebPayload::fontPayload()});
+               {AestheticWebPayload::previewThemePayload(), AestheticWebPayload::fontPayload()});
 }
 
 platform::NavigationPolicy AgentTaskLocalWebPreviewWindowHost::decidePolicy(const platform::NavigationAction& action) const
@@ -242,7 +242,7 @@ boost::json::object AgentTaskLocalWebPreviewWindowHost::initPayload() const
                                 {"targetUrl", target_.targetUrl},
                                 {"artifactId", target_.artifactId},
                                 {"agentTaskId", target_.agentTaskId},
-                                {"theme", AestheticWebPayload::themePayload()},
+                                {"theme", AestheticWebPayload::previewThemePayload()},
                                 {"fonts", AestheticWebPayload::fontPayload()}};
     const std::pair<const char*, const std::optional<std::string>*> optionals[] = {
         {"rootTaskId", &target_.rootTaskId},

@@ -192,17 +192,15 @@ void NuvloBoardSurfaces::deliverPendingHomeAgentTaskIfPossible()
 void NuvloBoardSurfaces::activateMeetingsSurface()
 {
     auto& coordinator = MeetingPresentationCoordinator::shared();
-    if (!std::exchange(isMeetingsSurfaceActive_, true)) {
-        coordinator.isBoardVisible = true;
-        coordinator.notifyObservers();
-    }
+    isMeetingsSurfaceActive_ = true;
+    coordinator.setBoardVisible(true);
     coordinator.observers[meetingsPresentationObserverID_] = weakly(&NuvloBoardSurfaces::reconcileMeetingsEmbedding);
     reconcileMeetingsEmbedding();
 }
 
 void NuvloBoardSurfaces::reconcileMeetingsEmbedding()
 {
-    if (MeetingPresentationCoordinator::shared().isStandaloneVisible) {
+    if (MeetingPresentationCoordinator::shared().isStandaloneVisible()) {
         dropMeetingHost();
         emitAvailability("onBoardMeetingsAvailabilityChanged", "separate_window");
         return;
@@ -223,10 +221,8 @@ void NuvloBoardSurfaces::deactivateMeetingsSurface()
 {
     auto& coordinator = MeetingPresentationCoordinator::shared();
     coordinator.observers.erase(meetingsPresentationObserverID_);
-    if (std::exchange(isMeetingsSurfaceActive_, false)) {
-        coordinator.isBoardVisible = false;
-        coordinator.notifyObservers();
-    }
+    isMeetingsSurfaceActive_ = false;
+    coordinator.setBoardVisible(false);
     dropMeetingHost();
 }
 
@@ -267,7 +263,9 @@ void NuvloBoardSurfaces::tearDown()
 {
     deactivateAgentTasksSurface();
     deactivateConversationSurface();
-    deactivateMeetingsSurface();
+    // A board that never showed the meetings leaves another board's flag alone.
+    if (isMeetingsSurfaceActive_)
+        deactivateMeetingsSurface();
 }
 
 std::shared_ptr<platform::View> NuvloBoardSurfaces::embeddedDragDestination(const platform::DraggingInfo& info) const

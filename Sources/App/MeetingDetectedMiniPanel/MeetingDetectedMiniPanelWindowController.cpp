@@ -68,7 +68,7 @@ std::optional<DetectedMeetingInfo> MeetingDetectedMiniPanelWindowController::rem
     return removed;
 }
 
-void MeetingDetectedMiniPanelWindowController::hide(bool immediate)
+void MeetingDetectedMiniPanelWindowController::hide(bool immediate, std::function<void()> faded)
 {
     meetings.clear();
     if (!panel_)
@@ -81,12 +81,15 @@ void MeetingDetectedMiniPanelWindowController::hide(bool immediate)
     }
     std::weak_ptr<MeetingDetectedMiniPanelWindowController> weak = weak_from_this();
     std::weak_ptr<platform::Window> weakPanel = panel_;
-    panel_->animateAlpha(0, detectedPanelFade, [weak, weakPanel] {
+    panel_->animateAlpha(0, detectedPanelFade, [weak, weakPanel, faded = std::move(faded)] {
         if (auto panel = weakPanel.lock())
             panel->orderOut();
-        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak] {
+        // Outside the panel's own animation: `faded` may let this controller go.
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, faded] {
             if (auto self = weak.lock())
                 self->hasResizedSinceShown_ = false;
+            if (faded)
+                faded();
         });
     });
 }

@@ -40,8 +40,9 @@ public:
     void present(const DetectedMeetingInfo& meeting);
     // The removed card; the panel hides at once when it was the last.
     std::optional<DetectedMeetingInfo> removeCard(const std::string& promptKey);
-    // Drops every card; the panel fades out unless `immediate`.
-    void hide(bool immediate);
+    // Drops every card; the panel fades out unless `immediate`. `faded` runs on the main thread
+    // once a fade has ended.
+    void hide(bool immediate, std::function<void()> faded = {});
     void refreshAppearance() override;
     // The page's size: w + 8 by h + 8 within the screen's visible height less 32, the right and
     // bottom edges kept.

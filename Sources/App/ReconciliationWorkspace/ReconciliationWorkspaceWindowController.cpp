@@ -115,7 +115,8 @@ void ReconciliationWorkspaceWindowController::finish()
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     if (auto shortcuts = std::exchange(keyboardShortcuts_, nullptr))
         shortcuts->cleanup();
-    page_->detach();
+    // Only the window keeps the page's view after: nothing is sent to it any more.
+    std::exchange(page_, nullptr)->detach();
     windowEvents_ = {};
     if (window_ && !window_->isClosed())
         window_->close();

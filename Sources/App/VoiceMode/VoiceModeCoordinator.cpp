@@ -120,6 +120,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
 boost::asio::awaitable<void> VoiceModeCoordinator::openAfterStatus(VoiceModeSession::Kind kind)
 {
     auto self = shared_from_this();
+    // From the first step on, so that an enrollment refuses mute already during its status read.
+    activeKind_ = kind;
     std::optional<VoiceModeStatus> status;
     std::exception_ptr failure;
     try {

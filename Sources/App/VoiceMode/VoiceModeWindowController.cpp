@@ -135,7 +135,11 @@ void VoiceModeWindowController::build()
         voicePanelDragLeading, voicePanelDragTrailing);
     dragArea->setAutoresizing({true, false});
     view->addSubview(std::move(dragArea));
-    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_);
+    // Command-W only puts the panel away: the next show() brings back the same page, still subscribed.
+    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_, [weak] {
+        if (auto self = weak.lock(); self && self->window_)
+            self->window_->orderOut();
+    });
     collapseController_ = std::make_shared<WindowCollapseController>(window_, voicePanelCompactSize, voicePanelSize);
 }
 

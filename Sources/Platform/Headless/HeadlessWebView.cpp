@@ -73,7 +73,7 @@ void HeadlessWebView::setDragInterceptor(std::shared_ptr<DragDestination> interc
     dragInterceptor_ = std::move(interceptor);
 }
 
-DragDestination& HeadlessWebView::dragDestination()
+DragDestination& HeadlessWebView::dragHandling()
 {
     return dragInterceptor_ ? *dragInterceptor_ : static_cast<DragDestination&>(pageDrags_);
 }
@@ -81,7 +81,7 @@ DragDestination& HeadlessWebView::dragDestination()
 HeadlessWebView::DragAnswer HeadlessWebView::drag(DragPhase phase, const DraggingInfo& info)
 {
     auto interceptor = dragInterceptor_;  // kept alive for the call
-    auto& destination = dragDestination();
+    auto& destination = dragHandling();
     switch (phase) {
     case DragPhase::entered:
         return {destination.draggingEntered(info), false};

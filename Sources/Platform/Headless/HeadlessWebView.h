@@ -66,6 +66,7 @@ public:
     void mouseDown(const MouseEvent& event) override;
     void setDragInterceptor(std::shared_ptr<DragDestination> interceptor) override;
     DragDestination& pageDragHandling() override { return pageDrags_; }
+    DragDestination& dragHandling() override;
     void setDrawsBackground(bool draws) override { drawsBackground_ = draws; }
     bool drawsBackground() const override { return drawsBackground_; }
     void setUnderPageBackgroundColor(std::optional<Color> color) override { underPageColor_ = std::move(color); }
@@ -152,7 +153,6 @@ private:
     // Tells the start handler from a later turn of the main thread.
     void startNavigation();
 
-    DragDestination& dragDestination();
 
     WebViewConfiguration configuration_;
     bool acceptsFirstMouse_ = false;

@@ -30,15 +30,18 @@ std::optional<std::int32_t> detectedProcessID(const boost::json::object& meeting
     return std::nullopt;
 }
 
+// A list with any item other than a string is of another type, so it counts as missing.
 std::vector<std::string> detectedAttendees(const boost::json::object& meeting)
 {
     std::vector<std::string> attendees;
     const auto* value = meeting.if_contains("calendar_attendees");
     if (!value || !value->is_array())
         return attendees;
-    for (const auto& item : value->get_array())
-        if (item.is_string())
-            attendees.emplace_back(item.get_string());
+    for (const auto& item : value->get_array()) {
+        if (!item.is_string())
+            return {};
+        attendees.emplace_back(item.get_string());
+    }
     return attendees;
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* granted = "granted";
 constexpr const char* denied = "denied";
 constexpr const char* notDetermined = "not_determined";
+constexpr const char* unknown = "unknown";
 // The Apple-event error of an event the user did not permit.
 constexpr std::int64_t appleEventNotPermitted = -1743;
 
@@ -29,7 +30,7 @@ std::string microphoneStatus()
     case MicrophoneAuthorization::authorized:
         return granted;
     }
-    return "unknown";
+    return unknown;
 }
 
 std::string inputMonitoringStatus()
@@ -45,6 +46,8 @@ std::string inputMonitoringStatus()
 std::string appleEventsStatus()
 {
     const auto result = platform::environment().scriptInterpreter->run("tell application \"System Events\" to return true");
+    if (result.notBuilt)
+        return unknown;
     if (result.error) {
         const auto* number = result.error->if_contains("NSAppleScriptErrorNumber");
         return number && number->is_int64() && number->as_int64() == appleEventNotPermitted ? denied : notDetermined;

@@ -67,6 +67,18 @@ boost::json::object AestheticWebPayload::themePayloadWithProcessingRgb()
     return theme;
 }
 
+boost::json::object AestheticWebPayload::previewThemePayload()
+{
+    static constexpr const char* keys[] = {"backgroundPrimary", "primary",        "secondary",        "textPrimary",
+                                           "recordingBase",     "recordingAccent", "processingBase",   "processingAccent",
+                                           "surfaceFinish",     "textScale"};
+    const auto theme = themePayload();
+    boost::json::object preview;
+    for (const auto* key : keys)
+        preview[key] = theme.at(key);
+    return preview;
+}
+
 std::string AestheticWebPayload::colorToRgbTriplet(const Color& color)
 {
     const auto components = color.components();

@@ -16,6 +16,9 @@ struct AestheticWebPayload {
     static boost::json::object themePayload();
     // The theme with "processingRgb": the user's processing colour as colorToRgbTriplet() writes it.
     static boost::json::object themePayloadWithProcessingRgb();
+    // The preview windows' own ten entries: the user's four colours, the recording and processing
+    // pairs, "surfaceFinish" and "textScale".
+    static boost::json::object previewThemePayload();
     // "fontFamily", "fontFamilyMedium" and "fontFamilyBold" from the preferred font.
     static boost::json::object fontPayload();
     // Empty when the theme cannot be written as JSON.

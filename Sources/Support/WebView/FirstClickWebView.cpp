@@ -93,9 +93,12 @@ private:
 
     std::shared_ptr<platform::View> forget() { return std::exchange(forwardedDragView_, {}).lock(); }
 
-    // A view that takes no drags answers none to each.
+    // An embedded web view takes the drag as the system would hand it to it; a view that takes no
+    // drags answers none to each.
     static DragDestination& destination(platform::View& view)
     {
+        if (auto* embeddedPage = dynamic_cast<platform::WebView*>(&view))
+            return embeddedPage->dragHandling();
         static DragDestination none;
         auto* receiver = dynamic_cast<DragDestination*>(&view);
         return receiver ? *receiver : none;

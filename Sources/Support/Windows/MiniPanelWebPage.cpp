@@ -45,12 +45,7 @@ std::shared_ptr<platform::View> installDragStrip(platform::WebView& view, double
 {
     if (previous)
         previous->removeFromSuperview();
-    const auto bounds = view.bounds();
-    auto strip = std::make_shared<WindowDragAreaView>(
-        platform::Rect{{0, bounds.size.height - height}, {bounds.size.width, height}}, 120, 76);
-    strip->setAutoresizing({true, false});
-    view.addSubview(strip);
-    return strip;
+    return WindowDragAreaView::installAlongTop(view, height, 120, 76);
 }
 
 } // namespace nuvlo::MiniPanelWebPage

@@ -22,7 +22,7 @@ std::shared_ptr<WindowDragAreaView> WindowDragAreaView::installAlongTop(platform
     const double y = view.isFlipped() ? 0 : bounds.size.height - height;
     auto strip = std::make_shared<WindowDragAreaView>(platform::Rect{{0, y}, {bounds.size.width, height}},
                                                       leadingInteractiveWidth, trailingInteractiveWidth);
-    strip->setAutoresizing({true, false});
+    strip->setAutoresizing({.width = true, .pinnedToTop = true});
     view.addSubview(strip);
     return strip;
 }

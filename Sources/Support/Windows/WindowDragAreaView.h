@@ -17,7 +17,8 @@ public:
     using Range = std::pair<double, double>;
 
     WindowDragAreaView(const platform::Rect& frame, double leadingInteractiveWidth, double trailingInteractiveWidth);
-    // A strip `height` high along the top edge of `view`, following its width, added on top of it.
+    // A strip `height` high along the top edge of `view` as the user sees it, whatever the view's
+    // flip and size now, following its later resizes; added on top of it.
     static std::shared_ptr<WindowDragAreaView> installAlongTop(platform::View& view, double height,
                                                                double leadingInteractiveWidth,
                                                                double trailingInteractiveWidth);

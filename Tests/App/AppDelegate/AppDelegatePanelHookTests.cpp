@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/AppDelegate/DetectedMeetingJoinLink.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Platform/Headless/HeadlessWebView.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
+#include "Support/WebView/FileURL.h"
+#include "Support/WebView/TrustedPageFrame.h"
 
 namespace nuvlo {
 namespace {
@@ -44,6 +49,57 @@ TEST_F(AppDelegatePanelHookTests, AScheduledRunThatStartedShowsItsPanelOnce)
     panel->orderOut();
     post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
     EXPECT_TRUE(visible(panel));
+}
+
+TEST_F(AppDelegatePanelHookTests, BothCornerPanelsDragByTheirTopAndLeaveTheCardsControlsToThePage)
+{
+    post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    post("NuvloMeetingDetectedWSEvent",
+         {{"event_type", "meeting_detected"}, {"meeting", {{"prompt_key", "p1"}, {"mode", "prompt"}, {"app_name", "Talk"}}}});
+    ASSERT_TRUE(delegate->scheduledRunMiniPanelController && delegate->meetingDetectedMiniPanelController);
+    // The detected-meeting panel also after the page has it resized.
+    delegate->meetingDetectedMiniPanelController->resize(320, 180);
+    for (const auto& panel : {delegate->scheduledRunMiniPanelController->panel(), delegate->meetingDetectedMiniPanelController->panel()}) {
+        SCOPED_TRACE(panel->title());
+        const auto window = std::dynamic_pointer_cast<platform::headless::HeadlessWindow>(panel);
+        ASSERT_TRUE(window);
+        const auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(window->webViews().front());
+        // Window coordinates grow upwards.
+        const auto height = window->frame().size.height;
+        window->click({window->frame().size.width / 2, height - 10});
+        EXPECT_EQ(window->dragCount(), 1u);
+        window->click({200, 10});
+        EXPECT_EQ(window->dragCount(), 1u);
+        EXPECT_EQ(page->pageMouseDowns().size(), 1u);
+    }
+}
+
+TEST_F(AppDelegatePanelHookTests, ARunsRowShowsItsTaskThenActivatesTheApplication)
+{
+    using Request = AgentTaskResultPresentationRouter::Request;
+    std::vector<Request> shown;
+    AgentTaskResultPresentationRouter::installPresenter([&](const Request& request) { shown.push_back(request); });
+    struct PresenterRemoval {
+        ~PresenterRemoval() { AgentTaskResultPresentationRouter::installPresenter({}); }
+    } removal;
+    post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    const auto page =
+        std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(delegate->scheduledRunMiniPanelController->webViewHost()->webView());
+    const auto root = *TrustedPageFrame::defaultRoot() + "/" + ScheduledRunMiniPanelWebView::assetFolderName;
+    const auto clickRow = [&](const char* agentTaskId) {
+        page->postScriptMessage(ScheduledRunMiniPanelWebView::handlerName,
+                                boost::json::object{{"type", "openAgentTaskInResultWidget"}, {"agentTaskId", agentTaskId}, {"runId", "r1"}},
+                                FileURL::fromPath(root + "/" + ScheduledRunMiniPanelWebView::pagePath), true);
+        env.runUntilIdle();
+    };
+    platform->application->resignActive();
+    clickRow("");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(platform->application->isActive());
+    clickRow("t1");
+    // Without a capture panel open there is nothing to anchor on.
+    EXPECT_EQ(shown, (std::vector<Request>{{"t1", std::nullopt}}));
+    EXPECT_TRUE(platform->application->isActive());
 }
 
 TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExpiresOrARecordingStarts)

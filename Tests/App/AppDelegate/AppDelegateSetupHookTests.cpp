@@ -14,6 +14,7 @@
 #include "App/Onboarding/SetupTaskPaneController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessStatusBar.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/Window.h"
 #include "Support/WebView/FileURL.h"
 
@@ -212,6 +213,31 @@ TEST_F(AppDelegateSetupHookTests, AnOpenSetupWindowIsBroughtForwardAndAClosedOne
     delegate->presentSetupAssistantWindowFromDelegate();
     ASSERT_TRUE(delegate->setupAssistantWindow);
     EXPECT_NE(delegate->setupAssistantWindow, first);
+}
+
+TEST_F(AppDelegateSetupHookTests, TheSetupWindowDragsByItsTopAlsoAfterAResize)
+{
+    onboardingCompleted(true);
+    launch();
+    delegate->presentSetupAssistantWindowFromDelegate();
+    runFor(100ms);
+    const auto window = std::dynamic_pointer_cast<platform::headless::HeadlessWindow>(delegate->setupAssistantWindow);
+    ASSERT_TRUE(window);
+    const auto page = std::static_pointer_cast<platform::headless::HeadlessWebView>(window->webViews().front());
+    // Window coordinates grow upwards; the strip is 48 points high.
+    const auto clickBelowTop = [&](double depth) {
+        const auto size = window->frame().size;
+        window->click({size.width / 2, size.height - depth});
+    };
+    clickBelowTop(10);
+    EXPECT_EQ(window->dragCount(), 1u);
+    clickBelowTop(60);
+    EXPECT_EQ(window->dragCount(), 1u);
+    EXPECT_EQ(page->pageMouseDowns().size(), 1u);
+    window->beginLiveResize();
+    window->userResize({1000, 700});
+    clickBelowTop(10);
+    EXPECT_EQ(window->dragCount(), 2u);
 }
 
 TEST_F(AppDelegateSetupHookTests, AReturningUsersPermissionsWindowClosesOnContinueOnceEverythingIsGranted)

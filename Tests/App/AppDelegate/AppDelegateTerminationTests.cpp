@@ -80,7 +80,6 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     EXPECT_FALSE(delegate->scheduledRunMiniPanelController);
     EXPECT_FALSE(scheduledPanel->isVisible());
     EXPECT_FALSE(delegate->meetingDetectedMiniPanelController);
-    EXPECT_FALSE(meetingPanel->isVisible());
     EXPECT_FALSE(delegate->scheduledRunMiniPanelObserverToken.isActive());
     EXPECT_FALSE(delegate->meetingDetectedObserverToken.isActive());
     EXPECT_FALSE(delegate->recordingDidStartObserverToken.isActive());
@@ -92,6 +91,40 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     EXPECT_FALSE(delegate->localKeyMonitor.isActive());
     EXPECT_FALSE(delegate->plainTextPasteShortcutMonitor);
     EXPECT_FALSE(delegate->textSizeShortcutMonitor);
+    // The detected-meeting panel goes once it has faded out.
+    env.fastForwardBy(180ms);
+    EXPECT_FALSE(meetingPanel->isVisible());
+}
+
+TEST_F(AppDelegateTerminationTests, TheDetectedMeetingPanelFadesOutOverItsWholeTimeOnQuit)
+{
+    launch();
+    runFor(1s);
+    delegate->meetingDetectedMiniPanelController = std::make_shared<MeetingDetectedMiniPanelWindowController>();
+    DetectedMeetingInfo card;
+    card.promptKey = "p1";
+    card.appName = "Talk";
+    delegate->meetingDetectedMiniPanelController->present(card);
+    env.fastForwardBy(180ms);
+    const std::weak_ptr<MeetingDetectedMiniPanelWindowController> controller = delegate->meetingDetectedMiniPanelController;
+    const auto panel = controller.lock()->panel();
+    // The backend answers the shutdown's health check after a tenth of a second.
+    auto health = ScriptedAnswer::json(200, R"({"status":"ok"})");
+    health.delay = 100ms;
+    backend->script("GET", "/health", {health});
+
+    const auto quitAt = env.clock().now();
+    terminate();
+    EXPECT_FALSE(delegate->meetingDetectedMiniPanelController);
+    ASSERT_LT(env.clock().now() - quitAt, 179ms);
+    EXPECT_TRUE(panel->isVisible());
+    env.fastForwardBy(std::chrono::duration_cast<runtime::Duration>(quitAt + 179ms - env.clock().now()));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->alphaValue(), 0);
+    EXPECT_LT(panel->alphaValue(), 1);
+    env.fastForwardBy(1ms);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(controller.expired());
 }
 
 TEST_F(AppDelegateTerminationTests, AHealthAnswerThatIsNoJSONObjectSendsNoShutdown)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 
 #include <boost/json/parse.hpp>
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
 #include "Platform/Window.h"
+#include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/PageCalls.h"
 #include "Support/WebView/FileURL.h"
@@ -345,6 +347,42 @@ TEST_F(FilePreviewWindowTest, TheInitIsOfferedFortyTimesUntilThePageAsks)
     env.fastForwardBy(std::chrono::seconds(30));
     for (const auto& call : takeCalls(*host))
         EXPECT_FALSE(call.starts_with("window.nuvloAgentTask.onFilePreviewInit(")) << call;
+}
+
+TEST_F(FilePreviewWindowTest, ThePageIsGivenTheTenThemeEntriesOfItsOwn)
+{
+    const std::set<std::string> expected{"backgroundPrimary", "primary",         "secondary",      "textPrimary",
+                                         "recordingBase",     "recordingAccent", "processingBase", "processingAccent",
+                                         "surfaceFinish",     "textScale"};
+    const auto keysOf = [](const boost::json::value& theme) {
+        std::set<std::string> keys;
+        for (const auto& entry : theme.as_object())
+            keys.emplace(entry.key());
+        return keys;
+    };
+    // Each call's first argument, parsed.
+    const auto host = controller.open(disk.write("a.md", "a").string(), std::nullopt, std::nullopt);
+    const auto firstArguments = [&](const std::string& function) {
+        std::vector<boost::json::value> firsts;
+        for (const auto& call : takeCalls(*host))
+            if (call.starts_with(function + "("))
+                firsts.push_back(boost::json::parse("[" + call.substr(function.size() + 1, call.rfind(')') - function.size() - 1) + "]")
+                                     .as_array()
+                                     .front());
+        return firsts;
+    };
+    view(*host)->reportNavigation({});
+    const auto inits = firstArguments("window.nuvloAgentTask.onFilePreviewInit");
+    ASSERT_FALSE(inits.empty());
+    EXPECT_EQ(keysOf(inits.front().at("theme")), expected);
+
+    post(*host, {{"type", "previewFile"}, {"requestId", "r"}, {"path", (disk / "a.md").string()}});
+    takeCalls(*host);
+    AppearanceRefreshCoordinator::shared().refreshAll();
+    env.settle();
+    const auto themes = firstArguments("window.nuvloAgentTask.onThemeChanged");
+    ASSERT_EQ(themes.size(), 1u);
+    EXPECT_EQ(keysOf(themes.front()), expected);
 }
 
 TEST_F(FilePreviewWindowTest, APDFFillsTheWindowBelowThePageHeader)

@@ -12,6 +12,7 @@
 #include "App/Board/NuvloBoardTest.h"
 #include "App/Board/NuvloBoardVoiceCapture.h"
 #include "App/Board/NuvloBoardWebView.h"
+#include "App/Conversation/ConversationPastedImageAttachmentWriter.h"
 #include "App/Meeting/Windows/MeetingAssistantEmbeddedHost.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
@@ -290,7 +291,9 @@ TEST_F(NuvloBoardAreas, PastedImagesBecomeFilesOrSayWhyNot)
     const auto picked = takeEvents(*host, "onConversationFilesPicked");
     ASSERT_EQ(picked.size(), 1u);
     const std::string written(picked[0].at("paths").as_array()[0].as_string());
-    EXPECT_TRUE(fs::path(written).filename().string().starts_with("conversation_paste_"));
+    // Named from the runtime's clock, to the millisecond.
+    EXPECT_EQ(fs::path(written).filename(),
+              "conversation_paste_" + ConversationPastedImageAttachmentWriter::filenameTimestamp(env.clock().wallNow()) + "_1.png");
 
     post({{"type", "savePastedImages"}, {"target", "conversation"}, {"dataUrls", {png()}}});
     EXPECT_EQ(logLinesContaining("[NuvloBoardWebView] Ignored pasted images without a valid target"), 1u);
@@ -370,7 +373,7 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     // Web views count from the top; the page keeps 8 points from the trailing and bottom edges.
     EXPECT_EQ(meetings->clippingContainer()->frame(), (platform::Rect{{4, 48}, {1108, 664}}));
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "embedded"}}}));
-    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isBoardVisible);
+    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isBoardVisible());
     // Opening the meeting window of its own sends the board to a separate window.
     meetings->coordinator()->showStandaloneWebMeeting();
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "separate_window"}}}));
@@ -379,7 +382,52 @@ TEST_F(NuvloBoardAreas, ADetachedTabWindowPlacesItsMeetingsHostAtItsOwnInsets)
     meetings->coordinator()->standaloneWindow()->close();
     EXPECT_EQ(takeEvents(*todos, "onBoardMeetingsAvailabilityChanged"), (Events{{{"availability", "embedded"}}}));
     todos->tearDown();
-    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isBoardVisible);
+    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isBoardVisible());
+}
+
+TEST_F(NuvloBoardAreas, FilesDroppedOnAnEmbeddedTabReachThatTabsPageAndNoComposer)
+{
+    using platform::headless::DragPhase;
+    const auto window = platform->windows->makeWindow({{0, 0}, {1120, 720}}, {});
+    host->webView()->setFrame({{0, 0}, {1120, 720}});
+    window->addWebView(host->webView());
+    std::ofstream(home / "a.txt") << "a";
+    const platform::DraggingInfo files{{FileURL::fromPath((home / "a.txt").string())}, {600, 300}};
+    const struct {
+        const char* tab;
+        std::function<std::shared_ptr<platform::View>()> embeddedPage;
+    } tabs[] = {
+        {"AgentTasks", [&] { return host->surfaces().agentTaskResultEmbeddedHost()->webView()->webView(); }},
+        {"Meetings", [&] { return host->surfaces().meetingAssistantEmbeddedHost()->webView(); }},
+    };
+    for (const auto& [tab, embeddedPage] : tabs) {
+        SCOPED_TRACE(tab);
+        post({{"type", "setBoardFileDropTarget"}, {"target", "todoReference"}});
+        post({{"type", std::string("activateBoard") + tab + "Surface"}});
+        const auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(embeddedPage());
+        ASSERT_TRUE(page);
+        auto& board = pageOf(*host);
+        board.drag(DragPhase::entered, files);
+        board.drag(DragPhase::updated, files);
+        board.drag(DragPhase::prepare, files);
+        board.drag(DragPhase::perform, files);
+        EXPECT_EQ(page->pageDrags().events(),
+                  (std::vector<DragPhase>{DragPhase::entered, DragPhase::updated, DragPhase::prepare, DragPhase::perform}));
+        EXPECT_TRUE(board.pageDrags().events().empty());
+        EXPECT_TRUE(takeEvents(*host, "onTodoReferenceFilesPicked").empty());
+        post({{"type", std::string("deactivateBoard") + tab + "Surface"}});
+    }
+}
+
+TEST_F(NuvloBoardAreas, EveryMeetingsSurfaceChangeTellsTheMeetingObserversAlsoWhenTheFlagStaysTheSame)
+{
+    auto& presentation = MeetingPresentationCoordinator::shared();
+    std::vector<bool> heard;
+    presentation.observers["test"] = [&] { heard.push_back(presentation.isBoardVisible()); };
+    post({{"type", "deactivateBoardMeetingsSurface"}});
+    post({{"type", "deactivateBoardMeetingsSurface"}});
+    EXPECT_EQ(heard, (std::vector<bool>{false, false}));
+    presentation.observers.erase("test");
 }
 
 } // namespace

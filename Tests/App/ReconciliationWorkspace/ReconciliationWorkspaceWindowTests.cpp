@@ -93,6 +93,12 @@ TEST_F(ReconciliationWorkspaceWindowTest, ThePagesCloseThenTheWindowsEndTheWorks
     controller->window()->close();
     env.runUntilIdle();
     EXPECT_EQ(completions, 1);
+
+    // The ended workspace's page is gone: a theme change evaluates nothing.
+    const auto before = lastWebView()->pendingEvaluations().size();
+    controller->refreshAppearance();
+    env.runUntilIdle();
+    EXPECT_EQ(lastWebView()->pendingEvaluations().size(), before);
 }
 
 TEST_F(ReconciliationWorkspaceWindowTest, ThePageMinimisesCollapsesAndExpandsTheWindow)

@@ -325,6 +325,30 @@ TEST_F(VoiceModeCoordinatorTest, AStopDuringTheEnrollmentsStatusReadOpensNothing
     EXPECT_TRUE(backend->sockets().empty());
 }
 
+TEST_F(VoiceModeCoordinatorTest, MuteIsRefusedFromTheEnrollmentsFirstStepButNotInTheConversationAfter)
+{
+    auto slow = ScriptedAnswer::json(200, statusJSON());
+    slow.delay = 3s;
+    backend->script("GET", "/voice-mode/status", {slow});
+    StartedTask<void> enrollment(coordinator->startEnrollment());
+    env.runUntilIdle();
+    ASSERT_EQ(phaseNow(), VoiceModePhase::of(Kind::enrolling));
+    coordinator->setMuted(true);
+    EXPECT_FALSE(coordinator->isMuted.get());
+    env.fastForwardBy(3s);
+    waitFor([&] { return enrollment.done(); });
+    perform(coordinator->stop());
+
+    // A conversation started next takes its mute while it reads the status.
+    backend->script("GET", "/voice-mode/status", {slow});
+    StartedTask<void> conversation(coordinator->start());
+    env.runUntilIdle();
+    coordinator->setMuted(true);
+    EXPECT_TRUE(coordinator->isMuted.get());
+    env.fastForwardBy(3s);
+    waitFor([&] { return conversation.done(); });
+}
+
 TEST_F(VoiceModeCoordinatorTest, TheLaunchResumesOnlyWhatWasSwitchedOn)
 {
     perform(coordinator->resumeIfEnabledAtLaunch());

@@ -168,5 +168,29 @@ TEST_F(VoiceModePanelTest, DismissClosesAndAMissingPageNeverStaysOpen)
     EXPECT_FALSE(controller->window());
 }
 
+TEST_F(VoiceModePanelTest, CommandWHidesThePanelAndShowBringsTheSamePageBackStillSubscribed)
+{
+    showReady();
+    takeCalls();
+    const auto window = controller->window();
+    const auto view = webView();
+    platform->keyEvents->deliverKeyEvent({.keyCode = 13,
+                                          .modifiers = platform::KeyModifiers::command,
+                                          .characters = "w",
+                                          .charactersIgnoringModifiers = "w",
+                                          .windowNumber = window->windowNumber()});
+    env.runUntilIdle();
+    EXPECT_FALSE(window->isVisible());
+
+    controller->show();
+    EXPECT_EQ(controller->window(), window);
+    EXPECT_TRUE(window->isVisible() && window->isKeyWindow());
+    EXPECT_EQ(platform->webViews->webViews().size(), 1u);
+    // Without a new "rendererReady" the page still hears the meter.
+    coordinator->inputLevelSubject.send(0.5f);
+    EXPECT_EQ(takeCalls(), (std::vector<std::pair<std::string, std::string>>{{"window.nuvloVoiceModePanel.onMeter", "0.5"}}));
+    EXPECT_EQ(webView(), view);
+}
+
 } // namespace
 } // namespace nuvlo

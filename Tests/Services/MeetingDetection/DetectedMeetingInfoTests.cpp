@@ -85,6 +85,8 @@ TEST(DetectedMeetingInfoTest, MissingOrMistypedValuesTakeTheirDefaults)
              EXPECT_TRUE(info.calendarAttendees.empty());
              EXPECT_FALSE(info.calendarHasCallInfo);
          }},
+        {R"({"app_name":"Talk","calendar_attendees":["Ann",3]})",
+         [](const auto& info) { EXPECT_TRUE(info.calendarAttendees.empty()); }},
         {R"({"app_name":"Talk","calendar_title":"","window_title":"Standup"})",
          [](const auto& info) { EXPECT_EQ(info.displayTitle(), "Standup"); }},
         {R"({"app_name":"Talk"})", [](const auto& info) { EXPECT_EQ(info.displayTitle(), "Talk"); }},

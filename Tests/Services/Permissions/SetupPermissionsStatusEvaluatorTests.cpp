@@ -61,6 +61,8 @@ TEST_F(SetupPermissionsStatusEvaluatorTests, EachAnswerBecomesItsTextAndOnlyAllF
          &SetupPermissionsStatusSnapshot::appleEvents, "not_determined"},
         {"apple events answered no Boolean", [&] { appleEventsAnswer({.text = std::string("true")}); },
          &SetupPermissionsStatusSnapshot::appleEvents, "not_determined"},
+        {"apple events script that cannot be built", [&] { appleEventsAnswer({.notBuilt = true}); },
+         &SetupPermissionsStatusSnapshot::appleEvents, "unknown"},
     };
     for (const auto& c : cases) {
         grantAll();

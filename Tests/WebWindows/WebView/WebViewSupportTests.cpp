@@ -117,6 +117,28 @@ TEST_F(WebViewSupportTest, TheDragAreaLeavesItsInteractivePartsToThePage)
     EXPECT_EQ(headless.dragCount(), 4u);
 }
 
+TEST_F(WebViewSupportTest, ADragStripLiesAlongTheTopTheUserSeesWhateverTheViewsFlipAndSizeAtCreation)
+{
+    const struct {
+        bool flipped;
+        platform::Size atCreation;
+        double stripY;
+    } cases[] = {
+        {true, {}, 0},
+        {true, {200, 100}, 0},
+        {false, {}, 300 - 44},
+        {false, {200, 100}, 300 - 44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flipped) + " " + std::to_string(c.atCreation.width));
+        auto view = std::make_shared<platform::View>(platform::Rect{{}, c.atCreation});
+        view->setFlipped(c.flipped);
+        const auto strip = WindowDragAreaView::installAlongTop(*view, 44, 10, 10);
+        view->setFrame({{}, {400, 300}});
+        EXPECT_EQ(strip->frame(), (platform::Rect{{0, c.stripY}, {400, 44}}));
+    }
+}
+
 TEST_F(WebViewSupportTest, FileInputsOpenASheetOrAPanelAboveTheFloatingWindows)
 {
     std::vector<std::optional<std::vector<std::string>>> answers;

@@ -25,14 +25,6 @@ double baseMinimumWidth(bool sidebarCollapsed)
     return sidebarCollapsed ? StandaloneLayout::minimumWidthSidebarCollapsed : StandaloneLayout::minimumWidthWithSidebar;
 }
 
-// Every assignment tells the board, which embeds or drops its copy of the page.
-void announceStandaloneVisible(bool visible)
-{
-    auto& presentation = MeetingPresentationCoordinator::shared();
-    presentation.isStandaloneVisible = visible;
-    presentation.notifyObservers();
-}
-
 // Floating on every Space beside full-screen windows, outside the window cycle, key whenever asked;
 // nothing of the panel's own traits is kept.
 platform::WindowTraits standaloneMeetingTraits(platform::WindowTraits)
@@ -103,7 +95,7 @@ void MeetingAssistantWindowController::show()
     host_.page()->loadContent();
     host_.window()->makeKeyAndOrderFront();
     // Attached before the board's copy detaches, so the session goes on.
-    announceStandaloneVisible(true);
+    MeetingPresentationCoordinator::shared().setStandaloneVisible(true);
 }
 
 void MeetingAssistantWindowController::makePanel()
@@ -235,7 +227,7 @@ void MeetingAssistantWindowController::teardown()
     // The coordinator lets go of this controller in onClosed.
     const auto self = shared_from_this();
     // The board embeds its copy again before this page leaves, so the session goes on.
-    announceStandaloneVisible(false);
+    MeetingPresentationCoordinator::shared().setStandaloneVisible(false);
     host_.close();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     sidebarStateCancellable_ = {};

@@ -8,6 +8,18 @@ MeetingPresentationCoordinator& MeetingPresentationCoordinator::shared()
     return *coordinator;
 }
 
+void MeetingPresentationCoordinator::setStandaloneVisible(bool visible)
+{
+    standaloneVisible_ = visible;
+    notifyObservers();
+}
+
+void MeetingPresentationCoordinator::setBoardVisible(bool visible)
+{
+    boardVisible_ = visible;
+    notifyObservers();
+}
+
 void MeetingPresentationCoordinator::notifyObservers() const
 {
     // An observer may change the map while it runs.

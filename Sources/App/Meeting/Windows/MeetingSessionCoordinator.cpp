@@ -224,7 +224,7 @@ void MeetingSessionCoordinator::showAnalysisResult(MeetingAnalysisResultDTO resu
 void MeetingSessionCoordinator::showWebMeeting()
 {
     const auto& presentation = MeetingPresentationCoordinator::shared();
-    if (presentation.isStandaloneVisible || !presentation.isBoardVisible) {
+    if (presentation.isStandaloneVisible() || !presentation.isBoardVisible()) {
         showStandaloneWebMeeting();
         return;
     }

@@ -97,7 +97,7 @@ TEST_F(MeetingSessionCoordinatorTest, ADetectedApplicationIsArmedFromMacOS14)
     coordinator->showAndStart(detected(R"({"app_name":"Talk","calendar_title":"","calendar_attendees":["Ann","Bo"]})"));
     const auto model = coordinator->viewModel();
     ASSERT_TRUE(model);
-    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isStandaloneVisible);
+    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isStandaloneVisible());
     EXPECT_EQ(model->statusMessage.get(), "Preparing to record detected meeting…");
     EXPECT_FALSE(model->autoStartedBundleID);
     EXPECT_EQ(model->meetingParticipants.get(), "Ann, Bo");
@@ -134,7 +134,7 @@ TEST_F(MeetingSessionCoordinatorTest, FocusRequestsRaiseTheirWindow)
 {
     std::vector<meeting::MeetingFocusTarget> raised;
     coordinator->deliverFocusRequest({meeting::MeetingFocusTarget::transcript, "line-1", 1.0, 2.0});
-    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isStandaloneVisible);
+    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isStandaloneVisible());
     coordinator->focusWindowRaiser() = [&](meeting::MeetingFocusTarget target) { raised.push_back(target); };
     coordinator->deliverFocusRequest({meeting::MeetingFocusTarget::companion, "item", {}, {}});
     EXPECT_EQ(raised, std::vector<meeting::MeetingFocusTarget>{meeting::MeetingFocusTarget::companion});

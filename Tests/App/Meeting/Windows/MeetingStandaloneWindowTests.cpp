@@ -94,7 +94,7 @@ TEST_F(MeetingStandaloneWindowTest, ShowingMakesOneFloatingPanelThatCountsAsVisi
               (platform::WindowCollectionBehavior{.canJoinAllSpaces = true, .ignoresCycle = true, .fullScreenAuxiliary = true}));
     EXPECT_EQ(shown.sizeLimits().minSize, (platform::Size{826, 606}));
     EXPECT_TRUE(shown.isKeyWindow());
-    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isStandaloneVisible);
+    EXPECT_TRUE(MeetingPresentationCoordinator::shared().isStandaloneVisible());
     EXPECT_EQ(coordinator->presentations().size(), 1u);
     ASSERT_EQ(shown.webViews().size(), 1u);
     EXPECT_EQ(shown.webViews().front(), window.page()->webView());
@@ -117,7 +117,7 @@ TEST_F(MeetingStandaloneWindowTest, ShowingMakesOneFloatingPanelThatCountsAsVisi
     // The page closes its window: the last page leaves, and the next show builds anew.
     post({{"type", "closeWindow"}});
     EXPECT_TRUE(shown.isClosed());
-    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isStandaloneVisible);
+    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isStandaloneVisible());
     EXPECT_FALSE(coordinator->webWindowController());
     EXPECT_FALSE(coordinator->viewModel());
     open();
@@ -247,7 +247,7 @@ protected:
     {
         auto& presentation = MeetingPresentationCoordinator::shared();
         presentation.observers.erase(observerID);
-        presentation.isBoardVisible = false;
+        presentation.setBoardVisible(false);
         if (embedded)
             embedded->tearDown();
     }
@@ -260,14 +260,13 @@ protected:
         boardView->setFrame({{0, 0}, {1000, 700}});
         boardWindow->contentView()->addSubview(boardView);
         auto& presentation = MeetingPresentationCoordinator::shared();
-        presentation.isBoardVisible = true;
         presentation.observers[observerID] = [this] { reconcile(); };
-        presentation.notifyObservers();
+        presentation.setBoardVisible(true);
     }
 
     void reconcile()
     {
-        if (MeetingPresentationCoordinator::shared().isStandaloneVisible) {
+        if (MeetingPresentationCoordinator::shared().isStandaloneVisible()) {
             if (auto host = std::exchange(embedded, nullptr))
                 host->tearDown();
             return;
@@ -324,7 +323,7 @@ TEST_F(MeetingStandaloneHandoverTest, ARecordingSurvivesTheMeetingMovingOutOfThe
     EXPECT_EQ(coordinator->presentations().size(), 1u);
     EXPECT_EQ(coordinator->viewModel(), recorder);
     EXPECT_TRUE(recorder->isRecording.get());
-    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isStandaloneVisible);
+    EXPECT_FALSE(MeetingPresentationCoordinator::shared().isStandaloneVisible());
     recorder->stopRecording(false);
     env.runUntilIdle();
 }

@@ -16,8 +16,8 @@ MeetingWindowsTest::MeetingWindowsTest()
 {
     platform->mainBundle->setResourcePath(home.path() / "Resources");
     auto& presentation = MeetingPresentationCoordinator::shared();
-    presentation.isStandaloneVisible = false;
-    presentation.isBoardVisible = false;
+    presentation.setStandaloneVisible(false);
+    presentation.setBoardVisible(false);
     coordinator = meeting::MeetingSessionCoordinator::make(sessionViewModels(), {}, notedOperations());
 }
 
@@ -47,7 +47,7 @@ MeetingWindowsTest::~MeetingWindowsTest()
         window->close();
     coordinator.reset();
     env.runUntilIdle();
-    MeetingPresentationCoordinator::shared().isStandaloneVisible = false;
+    MeetingPresentationCoordinator::shared().setStandaloneVisible(false);
 }
 
 meeting::MeetingSessionInitializationOperations MeetingWindowsTest::notedOperations()
