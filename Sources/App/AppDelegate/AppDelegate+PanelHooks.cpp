@@ -91,7 +91,7 @@ void AppDelegate::registerScheduledRunMiniPanelObserver()
 AmbientSuggestionsPanelWindowController& AppDelegate::ambientSuggestionsPanel()
 {
     if (!ambientSuggestionsPanelController)
-        ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>();
+        ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>(&api());
     return *ambientSuggestionsPanelController;
 }
 
