@@ -264,14 +264,13 @@ boost::asio::awaitable<net::HttpLineStream> APIClient::streamLines(APIRequest re
 boost::asio::awaitable<APIResponse> APIClient::sendConfirmingRisk(APIRequest request,
                                                                   ExecutionApprovalRiskConfirmation::Confirm confirm)
 {
-    co_return co_await ExecutionApprovalRiskConfirmation::send(
-        std::move(request),
-        [this, gone = gone_](APIRequest exchange) {
-            stopIfGone(gone);
-            return send(std::move(exchange));
-        },
-        std::move(confirm),
-        config_.alerts);
+    // Named: g++ 12 destroys a capturing temporary of a co_await expression twice.
+    std::function<boost::asio::awaitable<APIResponse>(APIRequest)> sending = [this, gone = gone_](APIRequest exchange) {
+        stopIfGone(gone);
+        return send(std::move(exchange));
+    };
+    auto confirming = ExecutionApprovalRiskConfirmation::send(std::move(request), sending, std::move(confirm), config_.alerts);
+    co_return co_await std::move(confirming);
 }
 
 boost::asio::awaitable<APIResponse> APIClient::sendWordingFailures(APIRequest request)
