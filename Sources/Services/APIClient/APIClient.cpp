@@ -151,7 +151,17 @@ APIClient::Configuration APIClient::processConfiguration()
 
 bool APIClient::isBackendShuttingDown() { return shuttingDown.load(); }
 
-void APIClient::setBackendShuttingDown() { shuttingDown.store(true); }
+void APIClient::setBackendShuttingDown()
+{
+    static std::mutex mutex;
+    static runtime::Subscription endOfMark;
+    std::lock_guard lock(mutex);
+    if (shuttingDown.exchange(true) || !runtime::Runtime::isInstalled())
+        return;
+    auto atEnd = runtime::Runtime::current().atEnd([] { shuttingDown.store(false); });
+    if (atEnd)
+        endOfMark = std::move(*atEnd);
+}
 
 std::optional<std::string> APIClient::backendURLOverride(const std::vector<std::string>& arguments)
 {

@@ -80,7 +80,8 @@ public:
     std::optional<std::filesystem::path> supportFolder() const;
     std::vector<std::filesystem::path> portFileLocations() const;
 
-    // Set once the application begins to shut the backend down; never reset.
+    // Set once the application begins to shut the backend down; reset only as the runtime it was
+    // set in ends, so a later runtime (a test's) starts unmarked.
     static bool isBackendShuttingDown();
     static void setBackendShuttingDown();
 
