@@ -265,5 +265,16 @@ TEST_F(APIClientTests, DroppingTheClientCancelsItsRequestsInFlight)
     }
 }
 
+// The mark is the running program's: a later runtime (the next test's) starts unmarked.
+TEST_F(APIClientTests, TheShuttingDownMarkEndsWithTheRuntimeItWasSetIn)
+{
+    {
+        testing::RuntimeTestEnvironment ended;
+        APIClient::setBackendShuttingDown();
+        EXPECT_TRUE(APIClient::isBackendShuttingDown());
+    }
+    EXPECT_FALSE(APIClient::isBackendShuttingDown());
+}
+
 } // namespace
 } // namespace nuvlo
