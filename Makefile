@@ -14,7 +14,7 @@ RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 # Worktrees of one checkout share compiled objects when ccache is present.
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure configure-test build run test bench clean asan tsan fuzz
+.PHONY: deps configure configure-test build run test test-together bench clean asan tsan fuzz
 
 deps:
 	@scripts/install-deps
@@ -39,6 +39,12 @@ run: configure
 test: configure-test
 	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(TEST_JOBS)
+
+# Every test program once as one process, its tests shuffled (SEED, random when unset, is printed),
+# so a test that leaves state for the next shows. Not within `make test`'s time.
+test-together: configure-test
+	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+	@scripts/run-tests-together $(TEST_BUILD_DIR) $(TEST_JOBS) $(SEED)
 
 # Every benchmark is built and run once briefly, so a broken one is seen; timed runs stay by hand.
 bench: configure

@@ -211,7 +211,7 @@ TEST_F(HomePane, WithoutTheApplicationTheOpensFailAndTheReportSucceeds)
 
 TEST_F(HomePane, TheInstalledApplicationReportsByMailEvenWithoutABundle)
 {
-    ServiceWiring::install();
+    ServiceWiring::install(client());
     backend->script("POST", "/diagnostics/problem-report", {ScriptedAnswer::json(500, "{}")});
     const auto events = send({{"type", "reportProblem"}, {"requestId", "r"}});
     ServiceWiring::remove();

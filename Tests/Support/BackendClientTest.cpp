@@ -51,7 +51,7 @@ BackendClientTest::~BackendClientTest()
 APIClient& BackendClientTest::client()
 {
     if (!client_)
-        client_ = std::make_unique<APIClient>(configuration(), false);
+        client_ = std::make_unique<APIClient>(configuration(clientArguments), false);
     return *client_;
 }
 

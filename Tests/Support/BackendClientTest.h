@@ -42,8 +42,9 @@ protected:
     BackendClientTest();
     ~BackendClientTest() override;
 
-    // Made on first use from `configuration()`, without the initial health check.
+    // Made on first use from `configuration(clientArguments)`, without the initial health check.
     APIClient& client();
+    std::vector<std::string> clientArguments{"NuvloClient"};
     // The configuration `client()` uses: the test's home, file system, log and alerts, and
     // `unusedPort` as the default port, so no test reaches whatever listens on port 8000.
     APIClient::Configuration configuration(std::vector<std::string> arguments = {"NuvloClient"});

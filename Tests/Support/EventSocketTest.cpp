@@ -5,6 +5,7 @@
 #include "App/Wiring/ServiceWiring.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Support/TestBundle.h"
 
 namespace nuvlo::testing {
 
@@ -13,8 +14,7 @@ namespace {
 std::unique_ptr<platform::headless::HeadlessPlatform> makePlatform(const std::filesystem::path& home)
 {
     return std::make_unique<platform::headless::HeadlessPlatform>(
-        platform::headless::HeadlessBundle::forExecutable(std::filesystem::path(NUVLO_BUILD_DIR)
-                                                          / "NuvloClient.app/Contents/MacOS/NuvloClient"),
+        testBundle(home),
         platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.string()}}),
         std::make_shared<platform::headless::CapturedOutputStream>());
 }
@@ -26,7 +26,7 @@ EventSocketTest::EventSocketTest()
 {
     platform::installEnvironment(platform->environment());
     // The application's own windows, as its launch installs them; a test may install others.
-    ServiceWiring::install();
+    ServiceWiring::install(client());
     logTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) {
         std::lock_guard lock(logMutex_);
         log_.push_back(entry);

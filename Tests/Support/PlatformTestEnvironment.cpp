@@ -1,21 +1,12 @@
 #include "Support/PlatformTestEnvironment.h"
 
+#include "Support/TestBundle.h"
+
 namespace nuvlo::testing {
-
-namespace {
-
-// The bundle of the build tree, so resources and the start script are the ones `make run` uses.
-std::shared_ptr<platform::headless::HeadlessBundle> buildTreeBundle()
-{
-    return platform::headless::HeadlessBundle::forExecutable(std::filesystem::path(NUVLO_BUILD_DIR) /
-                                                            "NuvloClient.app/Contents/MacOS/NuvloClient");
-}
-
-} // namespace
 
 PlatformTestEnvironment::PlatformTestEnvironment(std::shared_ptr<platform::OutputStream> logEcho)
     : platform_(std::make_unique<platform::headless::HeadlessPlatform>(
-          buildTreeBundle(),
+          testBundle(bundleFolder_.path()),
           platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home_.path().string()}}),
           std::move(logEcho)))
 {

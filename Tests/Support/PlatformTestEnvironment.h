@@ -22,6 +22,7 @@ public:
 
 private:
     TemporaryDirectory home_;
+    TemporaryDirectory bundleFolder_;
     std::unique_ptr<platform::headless::HeadlessPlatform> platform_;
 };
 

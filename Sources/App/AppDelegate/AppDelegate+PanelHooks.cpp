@@ -110,7 +110,7 @@ void AppDelegate::registerScheduledRunMiniPanelObserver()
 AmbientSuggestionsPanelWindowController& AppDelegate::ambientSuggestionsPanel()
 {
     if (!ambientSuggestionsPanelController)
-        ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>();
+        ambientSuggestionsPanelController = std::make_shared<AmbientSuggestionsPanelWindowController>(&api());
     return *ambientSuggestionsPanelController;
 }
 

@@ -94,7 +94,7 @@ void AppDelegate::applicationWillTerminate()
     // backend after its shutdown.
     tasks_.close();
     if (backendLaunch_)
-        backendLaunch_->shutDownBackend();
+        backendLaunch_->shutDownBackend(BackendLaunch::terminationBound());
     if (statusBarManager)
         statusBarManager->disableStatusItem();
     escapeKeyMonitor.cancel();
@@ -147,7 +147,7 @@ void AppDelegate::createApplicationMenu()
                                                             item("Bring All to Front", "arrangeInFront:")})));
     if (RunProfileValues::current().isValidation) {
         ValidationFixtureTargets targets;
-        targets.showSettings = [] { SettingsShellWindowController::shared().show(); };
+        targets.showSettings = [access = settingsWindowAccess()] { access().show(); };
         targets.openNuvloBoard = [weak = weak_from_this()] {
             if (const auto self = weak.lock(); self && self->statusBarManager)
                 self->statusBarManager->windowCoordinator.openNuvloBoard();
@@ -167,7 +167,7 @@ void AppDelegate::quitNuvlo()
         platform::environment().application->terminate();
 }
 
-void AppDelegate::openSettings() { SettingsShellWindowController::shared().show(); }
+void AppDelegate::openSettings() { settingsWindow().show(); }
 
 void AppDelegate::setupLocalKeyMonitor()
 {

@@ -21,6 +21,7 @@
 #include "Platform/SoftwareUpdateController.h"
 #include "Platform/SystemLog.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Hotkeys/HotkeyService.h"
@@ -77,11 +78,34 @@ void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls) { UR
 
 APIClient& AppDelegate::api() const { return services_.api ? *services_.api : APIClient::shared(); }
 
+SettingsShellWindowController& AppDelegate::settingsWindow()
+{
+    if (!services_.api)
+        return SettingsShellWindowController::shared();
+    if (!settingsWindow_)
+        settingsWindow_ = SettingsShellWindowController::make(
+            *services_.api, services_.webSocket ? services_.webSocket : WebSocketService::shared().shared_from_this(),
+            [client = services_.api] {
+                auto options = WebViewBackendAccess::defaultOptions();
+                options.backendPortProvider = [client] { return WebViewBackendAccess::portOf(*client); };
+                return options;
+            });
+    return *settingsWindow_;
+}
+
+std::function<SettingsShellWindowController&()> AppDelegate::settingsWindowAccess()
+{
+    return [weak = weak_from_this()]() -> SettingsShellWindowController& {
+        const auto self = weak.lock();
+        return self ? self->settingsWindow() : SettingsShellWindowController::shared();
+    };
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     systemLogger().notice("🚀 NUVLO APP HAS LAUNCHED - applicationDidFinishLaunching anfang");
     // The services reach the windows only through what is installed here.
-    ServiceWiring::install();
+    ServiceWiring::install(api(), settingsWindowAccess());
     // Every request carries the host token through the client's own request hook, which is in
     // place before anything below can send one.
     backendLaunch_ = services_.backendLaunch ? services_.backendLaunch : BackendLaunch::forProcess();
@@ -93,8 +117,8 @@ void AppDelegate::applicationDidFinishLaunching()
         setupLocalKeyMonitor();
         plainTextPasteShortcutMonitor = std::make_shared<PlainTextPasteShortcutMonitor>();
         plainTextPasteShortcutMonitor->start();
-        textSizeShortcutMonitor = TextSizeShortcutMonitor::make(TextSizeShortcutMonitor::Functions::over(
-            api(), []() -> SettingsShellWindowController& { return SettingsShellWindowController::shared(); }));
+        textSizeShortcutMonitor =
+            TextSizeShortcutMonitor::make(TextSizeShortcutMonitor::Functions::over(api(), settingsWindowAccess()));
         textSizeShortcutMonitor->start();
     }
     startBackendTask();
@@ -185,6 +209,7 @@ void AppDelegate::initializeCoreServices(APIClient& api)
 {
     hotkeyService = services_.hotkeys ? services_.hotkeys : &HotkeyService::shared();
     statusBarManager = StatusBarManager::make(platform::environment().statusBar, &api, hotkeyService);
+    statusBarManager->settingsWindow = settingsWindowAccess();
     (services_.downloads ? *services_.downloads : GlobalModelDownloadMonitor::shared()).start(api);
     tasks_.spawn("status item readiness", statusItemReadinessTask(weak_from_this()));
     const auto behavior = api.settingsCaches().cachedBehaviorSettings.get();

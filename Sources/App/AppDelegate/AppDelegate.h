@@ -40,6 +40,7 @@ class ModelDownloadWindowController;
 class OnboardingEvaluator;
 class PlainTextPasteShortcutMonitor;
 class ScheduledRunMiniPanelWindowController;
+class SettingsShellWindowController;
 class SetupAssistantResumeToastWindowController;
 class SetupAssistantWebView;
 struct SetupAssistantPendingStateModel;
@@ -202,6 +203,10 @@ private:
     void startFeatureAutostarts(APIClient& api);
 
     APIClient& api() const;
+    // The settings window over the delegate's client: the process's one when the delegate was
+    // given none, else one of its own, made on first use.
+    SettingsShellWindowController& settingsWindow();
+    std::function<SettingsShellWindowController&()> settingsWindowAccess();
     void afterPermissionCheck(std::string name, PermissionStep step);
     // Stores `window` in `field` until it closes, runs `cleanup` as it is about to close, and shows it.
     void keepSetupWindow(std::shared_ptr<platform::Window> AppDelegate::*field, std::shared_ptr<platform::Window> window,
@@ -225,6 +230,7 @@ private:
     // The launch's reads of these failed and left the built-in defaults in their caches: those writes.
     std::optional<CacheWrite> generalSettingsDefaultsWrite_;
     std::optional<CacheWrite> appearanceDefaultsWrite_;
+    std::shared_ptr<SettingsShellWindowController> settingsWindow_;
     runtime::TaskScope tasks_{"AppDelegate"};
 };
 

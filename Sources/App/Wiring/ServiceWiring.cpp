@@ -2,13 +2,12 @@
 
 #include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/ReconciliationWorkspace/ReconciliationWorkspaceWindowController.h"
-#include "Services/APIClient/APIClient.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Support/Installed.h"
 
 namespace nuvlo {
 
-void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
+void ServiceWiring::install(APIClient& client, ApplicationWindows::SettingsWindow settingsWindow)
 {
     const auto windows = std::make_shared<ApplicationWindows>(std::move(settingsWindow));
     Installed<HotkeyWindows>::install(windows);
@@ -18,8 +17,8 @@ void ServiceWiring::install(ApplicationWindows::SettingsWindow settingsWindow)
     Installed<ActivityCaptureStatusItem>::install(windows);
     Installed<HomeSettingsApplication>::install(windows);
     Installed<AmbientSuggestionStatusItem>::install(windows);
-    ProfileEditorWindows::install(APIClient::shared());
-    ReconciliationWorkspaceWindowController::installInLauncher(APIClient::shared());
+    ProfileEditorWindows::install(client);
+    ReconciliationWorkspaceWindowController::installInLauncher(client);
 }
 
 void ServiceWiring::remove()

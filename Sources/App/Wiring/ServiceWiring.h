@@ -7,10 +7,12 @@
 
 namespace nuvlo {
 
+class APIClient;
+
 struct ServiceWiring {
-    // Installs the application's windows; native commands open `settingsWindow`, the shared
-    // settings window when none is given.
-    static void install(ApplicationWindows::SettingsWindow settingsWindow = {});
+    // Installs the application's windows, which reach the backend through `client`; native
+    // commands open `settingsWindow`, the shared settings window when none is given.
+    static void install(APIClient& client, ApplicationWindows::SettingsWindow settingsWindow = {});
     // Takes them out again: the services behave as with no window.
     static void remove();
 };

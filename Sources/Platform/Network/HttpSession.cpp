@@ -19,6 +19,7 @@
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Network/TlsClientContext.h"
 #include "Platform/Network/URLOrigin.h"
+#include "Platform/Runtime/EndingList.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/RunOn.h"
 
@@ -35,10 +36,13 @@ namespace {
 struct Context {
     HttpSession::RequestHook hook;
     int maxRedirects;
+    runtime::Runtime* runtime;
     asio::any_io_executor background;
     std::shared_ptr<ConnectionPool> pool;
     std::shared_ptr<TlsClientContext> tls;
     std::shared_ptr<ExchangeInterrupter> interrupter;
+    // While the exchange lasts: the end of its runtime or of its session cancels it.
+    std::shared_ptr<std::vector<runtime::Subscription>> cancelledAtEnd;
 };
 
 struct FinalHead {
@@ -78,13 +82,13 @@ void release(const Context& context, Connection connection)
 {
     context.interrupter->stop();
     context.interrupter->attach({});
-    context.pool->give(std::move(connection));
+    context.pool->give(*context.runtime, std::move(connection));
 }
 
 awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context, bool fresh)
 {
     auto key = (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
-    Connection connection = fresh ? nullptr : context.pool->take(key);
+    Connection connection = fresh ? nullptr : context.pool->take(*context.runtime, key);
     if (connection) {
         attach(context, connection);
         co_return connection;
@@ -240,17 +244,52 @@ awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
     co_return result;
 }
 
-Context makeContext(const HttpSession::RequestHook& hook, int maxRedirects, const std::shared_ptr<ConnectionPool>& pool,
-                    const std::shared_ptr<TlsClientContext>& tls)
+std::function<void()> cancelling(const std::shared_ptr<ExchangeInterrupter>& interrupter)
 {
-    auto& runtime = runtime::Runtime::current();
-    return Context{hook, maxRedirects, runtime.backgroundExecutor(), pool, tls,
-                   std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor())};
+    return [interrupter] { interrupter->interrupt(NetworkFailure::cancelled); };
 }
 
-std::function<void()> cancelling(const Context& context)
+// An exchange that its runtime or session outlives is cancelled on the network thread; one that has
+// ended meanwhile is left alone.
+std::function<void()> cancellingLater(const std::shared_ptr<ExchangeInterrupter>& interrupter,
+                                      asio::any_io_executor network)
 {
-    return [interrupter = context.interrupter] { interrupter->interrupt(NetworkFailure::cancelled); };
+    return [weak = std::weak_ptr<ExchangeInterrupter>(interrupter), network] {
+        asio::post(network, [weak] {
+            if (auto interrupter = weak.lock())
+                interrupter->interrupt(NetworkFailure::cancelled);
+        });
+    };
+}
+
+// Null when the runtime or the session has already ended.
+std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int maxRedirects,
+                                   const std::shared_ptr<ConnectionPool>& pool,
+                                   const std::shared_ptr<TlsClientContext>& tls, runtime::EndingList& session)
+{
+    auto& runtime = runtime::Runtime::current();
+    auto interrupter = std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor());
+    auto atEnd = std::make_shared<std::vector<runtime::Subscription>>();
+    auto ofRuntime = runtime.atEnd(cancellingLater(interrupter, runtime.networkExecutor()));
+    auto ofSession = session.add(cancellingLater(interrupter, runtime.networkExecutor()));
+    if (!ofRuntime || !ofSession)
+        return std::nullopt;
+    atEnd->push_back(std::move(*ofRuntime));
+    atEnd->push_back(std::move(*ofSession));
+    return Context{hook, maxRedirects, &runtime, runtime.backgroundExecutor(), pool, tls, std::move(interrupter),
+                   std::move(atEnd)};
+}
+
+template <class Result>
+awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request,
+                             awaitable<Result> (*onNetwork)(HttpRequest, Context))
+{
+    if (!context)
+        throw makeNetworkError(NetworkFailure::cancelled);
+    auto onCancel = cancelling(context->interrupter);
+    auto network = context->runtime->networkExecutor();
+    co_return co_await detail::runOnNetwork(network, onNetwork(std::move(request), std::move(*context)),
+                                            std::move(onCancel));
 }
 
 } // namespace
@@ -260,26 +299,22 @@ HttpSession::HttpSession(RequestHook hook, int maxRedirects, TlsTrust trust)
     , maxRedirects_(maxRedirects)
     , pool_(std::make_shared<ConnectionPool>())
     , tls_(std::make_shared<TlsClientContext>(std::move(trust)))
+    , inFlight_(std::make_unique<runtime::EndingList>())
 {
 }
 
 HttpSession::~HttpSession() = default;
 
+// The context is taken here rather than when the awaitable first runs, so that the exchange keeps
+// what it needs however long the session lasts.
 awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 {
-    auto context = makeContext(hook_, maxRedirects_, pool_, tls_);
-    auto onCancel = cancelling(context);
-    co_return co_await detail::runOnNetwork(runtime::Runtime::current().networkExecutor(),
-                                            sendOnNetwork(std::move(request), std::move(context)), std::move(onCancel));
+    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, tls_, *inFlight_), std::move(request), sendOnNetwork);
 }
 
 awaitable<HttpLineStream> HttpSession::streamLines(HttpRequest request)
 {
-    auto context = makeContext(hook_, maxRedirects_, pool_, tls_);
-    auto onCancel = cancelling(context);
-    co_return co_await detail::runOnNetwork(runtime::Runtime::current().networkExecutor(),
-                                            streamOnNetwork(std::move(request), std::move(context)),
-                                            std::move(onCancel));
+    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, tls_, *inFlight_), std::move(request), streamOnNetwork);
 }
 
 } // namespace nuvlo::net

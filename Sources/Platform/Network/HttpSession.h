@@ -4,6 +4,7 @@
 // kept connection the peer closed is retried once on a fresh one for idempotent methods only.
 // Redirects are followed here; from the first hop to another origin (scheme, host or port) on,
 // the caller's "Authorization", "Cookie" and "Proxy-Authorization" are no longer sent.
+// An exchange still in flight when its session or its runtime ends fails as cancelled.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,10 @@
 #include "Platform/Network/HttpRequest.h"
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/Network/TlsTrust.h"
+
+namespace nuvlo::runtime {
+class EndingList;
+}
 
 namespace nuvlo::net {
 
@@ -41,6 +46,8 @@ private:
     int maxRedirects_;
     std::shared_ptr<ConnectionPool> pool_;
     std::shared_ptr<TlsClientContext> tls_;
+    // Its exchanges in flight, cancelled as the session goes.
+    std::unique_ptr<runtime::EndingList> inFlight_;
 };
 
 } // namespace nuvlo::net

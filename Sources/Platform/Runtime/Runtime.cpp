@@ -11,6 +11,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "Platform/Runtime/EndingList.h"
+
 namespace nuvlo::runtime {
 
 namespace {
@@ -27,6 +29,7 @@ struct Runtime::Impl {
     std::thread::id mainThread = std::this_thread::get_id();
     std::mutex reporterMutex;
     FailureReporter reporter;
+    EndingList ending;
 
     Impl(std::shared_ptr<Clock> c, unsigned threads)
         : clock(std::move(c))
@@ -105,12 +108,18 @@ void Runtime::reportFailure(std::string_view task, std::string_view what)
                  what.data());
 }
 
+std::optional<Subscription> Runtime::atEnd(std::function<void()> release) { return impl_->ending.add(std::move(release)); }
+
 void Runtime::shutdownWorkers()
 {
     if (impl_->networkThread.joinable()) {
         impl_->networkWork.reset();
         impl_->network.stop();
         impl_->networkThread.join();
+        // The network thread is gone: this thread stands in for it while what was in flight ends.
+        impl_->ending.end();
+        impl_->network.restart();
+        impl_->network.poll();
     }
     impl_->pool.stop();
     impl_->pool.join();

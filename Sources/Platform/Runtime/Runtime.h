@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include <boost/asio/any_io_executor.hpp>
 
 #include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/Subscription.h"
 
 namespace boost::asio {
 class io_context;
@@ -48,7 +50,14 @@ public:
     void setFailureReporter(FailureReporter reporter);
     void reportFailure(std::string_view task, std::string_view what);
 
-    // Stops the network thread and the pool; the main context stays for the caller to drain.
+    // What holds I/O of this runtime beyond one handler (a kept connection, an exchange in flight)
+    // registers its release here. As the workers stop, the releases run on the stopping thread
+    // and so do the network handlers they make ready, so nothing of this runtime outlives it
+    // half-way. None once the workers have stopped: the caller releases at once.
+    std::optional<Subscription> atEnd(std::function<void()> release);
+
+    // Stops the network thread, runs the releases, then stops the pool; the main context stays
+    // for the caller to drain (what the releases ended resumes there).
     void shutdownWorkers();
 
 private:

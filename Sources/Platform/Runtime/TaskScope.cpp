@@ -32,6 +32,12 @@ struct TaskScope::State {
 
     std::string owner;
     boost::asio::any_io_executor executor;
+    // A scope on the current runtime's main executor moves to the next runtime once its own ended:
+    // a process-wide owner made in one runtime then holds nothing of it.
+    bool followsRuntime = false;
+    bool runtimeEnded = false;
+    Subscription atRuntimeEnd;
+    std::weak_ptr<State> weakSelf;
     SequenceCheck sequence;
     std::map<TaskId, std::unique_ptr<Entry>> tasks;
     TaskId nextId = 1;
@@ -59,6 +65,30 @@ struct TaskScope::State {
             std::rethrow_exception(failure);
     }
 
+    void runOn(Runtime& runtime)
+    {
+        executor = runtime.mainExecutor();
+        runtimeEnded = false;
+        auto atEnd = runtime.atEnd([weak = weakSelf] {
+            if (auto state = weak.lock())
+                state->runtimeEnded = true;
+        });
+        atRuntimeEnd = atEnd ? std::move(*atEnd) : Subscription();
+    }
+
+    // The tasks of an ended runtime went with it, and never finish here.
+    bool moveToCurrentRuntime()
+    {
+        if (!followsRuntime || !runtimeEnded)
+            return true;
+        if (!Runtime::isInstalled())
+            return false;
+        tasks.clear();
+        joiners.clear();
+        runOn(Runtime::current());
+        return true;
+    }
+
     void finished(TaskId id, std::string& label)
     {
         sequence.verify("TaskScope");
@@ -81,11 +111,14 @@ struct TaskScope::State {
 TaskScope::TaskScope(std::string owner)
     : TaskScope(std::move(owner), Runtime::current().mainExecutor())
 {
+    state_->followsRuntime = true;
+    state_->runOn(Runtime::current());
 }
 
 TaskScope::TaskScope(std::string owner, boost::asio::any_io_executor executor)
     : state_(std::make_shared<State>())
 {
+    state_->weakSelf = state_;
     state_->owner = std::move(owner);
     state_->executor = std::move(executor);
     state_->sequence.verify("TaskScope"); // the making thread's
@@ -98,7 +131,7 @@ TaskScope::~TaskScope() { close(); }
 TaskId TaskScope::spawn(std::string name, boost::asio::awaitable<void> task)
 {
     state_->sequence.verify("TaskScope");
-    if (state_->closed)
+    if (state_->closed || !state_->moveToCurrentRuntime())
         return 0;
     TaskId id = state_->nextId++;
     auto& entry = *state_->tasks.emplace(id, std::make_unique<State::Entry>()).first->second;

@@ -65,6 +65,13 @@ std::string withoutSurroundingSlashes(const std::string& text)
     return boost::algorithm::trim_copy_if(text, boost::algorithm::is_any_of("/"));
 }
 
+// After a suspension: the client may have gone meanwhile.
+void stopIfGone(const std::shared_ptr<std::atomic<bool>>& gone)
+{
+    if (gone->load())
+        throw net::makeNetworkError(net::NetworkFailure::cancelled);
+}
+
 } // namespace
 
 APIRequest APIRequest::json(std::string method, std::string path, std::string body, runtime::Duration timeout)
@@ -116,7 +123,7 @@ APIClient::APIClient(Configuration configuration, bool performsInitialHealthChec
                               boost::asio::detached);
 }
 
-APIClient::~APIClient() = default;
+APIClient::~APIClient() { gone_->store(true); }
 
 APIClient& APIClient::shared()
 {
@@ -144,7 +151,17 @@ APIClient::Configuration APIClient::processConfiguration()
 
 bool APIClient::isBackendShuttingDown() { return shuttingDown.load(); }
 
-void APIClient::setBackendShuttingDown() { shuttingDown.store(true); }
+void APIClient::setBackendShuttingDown()
+{
+    static std::mutex mutex;
+    static runtime::Subscription endOfMark;
+    std::lock_guard lock(mutex);
+    if (shuttingDown.exchange(true) || !runtime::Runtime::isInstalled())
+        return;
+    auto atEnd = runtime::Runtime::current().atEnd([] { shuttingDown.store(false); });
+    if (atEnd)
+        endOfMark = std::move(*atEnd);
+}
 
 std::optional<std::string> APIClient::backendURLOverride(const std::vector<std::string>& arguments)
 {
@@ -211,8 +228,11 @@ boost::asio::awaitable<net::HttpResponse> APIClient::exchange(net::HttpRequest r
 
 boost::asio::awaitable<APIResponse> APIClient::send(APIRequest request)
 {
-    if (request.waitsForBackend)
+    const auto gone = gone_;
+    if (request.waitsForBackend) {
         co_await waitForAvailability();
+        stopIfGone(gone);
+    }
     auto hop = makeRequest(request.method, requestURL(request.path), request.timeout);
     hop.exchangeTimeout = request.exchangeTimeout;
     hop.headers = request.headers;
@@ -223,6 +243,7 @@ boost::asio::awaitable<APIResponse> APIClient::send(APIRequest request)
     if (request.body)
         hop.body = std::move(*request.body);
     auto answer = co_await exchange(std::move(hop));
+    stopIfGone(gone);
     APIResponse response{answer.status, std::move(answer.headers), std::move(answer.body)};
     if (request.log != APIExchangeLog::none)
         logAnswer(request, response);
@@ -231,8 +252,11 @@ boost::asio::awaitable<APIResponse> APIClient::send(APIRequest request)
 
 boost::asio::awaitable<net::HttpLineStream> APIClient::streamLines(APIRequest request)
 {
-    if (request.waitsForBackend)
+    const auto gone = gone_;
+    if (request.waitsForBackend) {
         co_await waitForAvailability();
+        stopIfGone(gone);
+    }
     auto hop = makeRequest(request.method, requestURL(request.path), request.timeout);
     hop.exchangeTimeout = request.exchangeTimeout;
     hop.headers = std::move(request.headers);
@@ -250,9 +274,13 @@ boost::asio::awaitable<net::HttpLineStream> APIClient::streamLines(APIRequest re
 boost::asio::awaitable<APIResponse> APIClient::sendConfirmingRisk(APIRequest request,
                                                                   ExecutionApprovalRiskConfirmation::Confirm confirm)
 {
-    co_return co_await ExecutionApprovalRiskConfirmation::send(
-        std::move(request), [this](APIRequest exchange) { return send(std::move(exchange)); }, std::move(confirm),
-        config_.alerts);
+    // Named: g++ 12 destroys a capturing temporary of a co_await expression twice.
+    std::function<boost::asio::awaitable<APIResponse>(APIRequest)> sending = [this, gone = gone_](APIRequest exchange) {
+        stopIfGone(gone);
+        return send(std::move(exchange));
+    };
+    auto confirming = ExecutionApprovalRiskConfirmation::send(std::move(request), sending, std::move(confirm), config_.alerts);
+    co_return co_await std::move(confirming);
 }
 
 boost::asio::awaitable<APIResponse> APIClient::sendWordingFailures(APIRequest request)
@@ -293,15 +321,20 @@ boost::asio::awaitable<void> APIClient::updatePortAndCheckStatus()
         if (const auto port = readPortFromFile())
             state_->setPort({*port, true});
     }
+    const auto gone = gone_;
+    std::optional<bool> available;
     try {
         const auto answer = co_await exchange(makeRequest("GET", baseURL() + "/health", 5s));
-        available_ = isSuccess(answer.status);
+        available = isSuccess(answer.status);
     } catch (const net::NetworkError& error) {
         if (error.kind() == net::NetworkFailure::refused || error.kind() == net::NetworkFailure::unreachable)
-            available_ = false;
+            available = false;
     } catch (const std::exception&) {
         // Anything else leaves the last finding as it was.
     }
+    stopIfGone(gone);
+    if (available)
+        available_ = *available;
 }
 
 boost::asio::awaitable<bool> APIClient::probeHealth(runtime::Duration timeout)
@@ -353,6 +386,7 @@ boost::asio::awaitable<void> APIClient::waitForAvailability()
 {
     if (isBackendAvailable())
         co_return;
+    const auto gone = gone_;
     auto& clock = runtime::Runtime::current().clock();
     const auto deadline = clock.now() + 5s;
     auto pause = 100ms;
@@ -361,6 +395,7 @@ boost::asio::awaitable<void> APIClient::waitForAvailability()
         if (isBackendAvailable())
             co_return;
         co_await runtime::sleepFor(pause); // a cancelled pause counts as done
+        stopIfGone(gone);
         pause = std::min(pause + 100ms, std::chrono::milliseconds(500));
     }
     if (!isBackendAvailable())
@@ -477,7 +512,9 @@ boost::asio::awaitable<OperationResponse> APIClient::postEncoded(std::string pat
 {
     auto request = body ? APIRequest::json("POST", std::move(path), std::move(*body), 60s) : bareRequest("POST", std::move(path), 60s);
     request.log = request.body ? APIExchangeLog::requestAndAnswer : APIExchangeLog::answer;
+    const auto gone = gone_;
     const auto answer = co_await send(std::move(request));
+    stopIfGone(gone);
     if (answer.status >= 400)
         throw APIError::serverFailure(answer.status, answer.body);
     OperationResponse result{"post", "success", std::nullopt};

@@ -65,6 +65,7 @@ public:
     };
 
     APIClient(Configuration configuration, bool performsInitialHealthCheck);
+    // Its requests still in flight fail as cancelled.
     ~APIClient();
     APIClient(const APIClient&) = delete;
     APIClient& operator=(const APIClient&) = delete;
@@ -79,7 +80,8 @@ public:
     std::optional<std::filesystem::path> supportFolder() const;
     std::vector<std::filesystem::path> portFileLocations() const;
 
-    // Set once the application begins to shut the backend down; never reset.
+    // Set once the application begins to shut the backend down; reset only as the runtime it was
+    // set in ends, so a later runtime (a test's) starts unmarked.
     static bool isBackendShuttingDown();
     static void setBackendShuttingDown();
 
@@ -198,6 +200,9 @@ private:
     RefusedFileLog refusedFiles_;
     std::unique_ptr<net::HttpSession> session_;
     std::unique_ptr<SettingsCaches> settingsCaches_;
+    // Set as the client goes; a request of it that resumes afterwards ends as cancelled there
+    // instead of reaching the client (its exchanges in flight are cancelled with the session).
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 template <class Response>

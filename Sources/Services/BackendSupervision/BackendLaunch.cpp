@@ -164,6 +164,16 @@ boost::asio::awaitable<void> BackendLaunch::runDevelopmentRestart(std::weak_ptr<
     log.notice(succeeded ? "✅ NUVLO: Development backend restart succeeded" : "❌ NUVLO: Development backend restart failed");
 }
 
+runtime::Duration BackendLaunch::terminationBound()
+{
+    const auto value = platform::environment().processInfo->environmentValue("NUVLO_TEST_TERMINATION_BOUND_SECONDS");
+    int seconds = 0;
+    if (value && !value->empty() && value->size() <= 3
+        && std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        seconds = std::stoi(*value);
+    return std::chrono::seconds(seconds >= 1 && seconds <= 600 ? seconds : 2);
+}
+
 void BackendLaunch::shutDownBackend(runtime::Duration bound)
 {
     struct Exchange {

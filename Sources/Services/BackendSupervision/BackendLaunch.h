@@ -71,6 +71,10 @@ public:
     // exchange, which runs off the calling thread; at the bound the exchange is cancelled and
     // its end awaited, so the client it uses may go once this returns.
     void shutDownBackend(runtime::Duration bound = std::chrono::seconds(2));
+    // The application's bound for that: 2 s, or the whole seconds (1 to 600) of
+    // "NUVLO_TEST_TERMINATION_BOUND_SECONDS", which only tests that run the client as a process
+    // set, so that a loaded machine does not end the exchange they look at.
+    static runtime::Duration terminationBound();
 
 private:
     static boost::asio::awaitable<void> backendTask(std::weak_ptr<BackendLaunch> weak);

@@ -4,6 +4,7 @@
 
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/APIClient.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
 #include "Services/EventSocket/WebSocketService.h"
@@ -67,11 +68,15 @@ void HotkeyService::setUp(std::shared_ptr<WebSocketService> agentTaskSocket)
     if (!agentTaskSocket)
         return;
     startTask("agent-task microphone", [agentTaskSocket](std::shared_ptr<HotkeyService>) -> boost::asio::awaitable<void> {
-        if (!agentTaskAudioService())
-            agentTaskAudioService() = AudioCaptureService::make(
-                agentTaskSocket, audio::ValidationSyntheticAudioCaptureSource::configuredForCurrentRuntime(
-                                     *platform::environment().fileSystem));
-        co_return;
+        if (agentTaskAudioService())
+            co_return;
+        agentTaskAudioService() = AudioCaptureService::make(
+            agentTaskSocket, audio::ValidationSyntheticAudioCaptureSource::configuredForCurrentRuntime(
+                                 *platform::environment().fileSystem));
+        // Made on this runtime's executors, it goes as the runtime ends; a later one makes its own.
+        static auto* const endOfService = new runtime::Subscription();
+        auto atEnd = runtime::Runtime::current().atEnd([] { agentTaskAudioService().reset(); });
+        *endOfService = atEnd ? std::move(*atEnd) : runtime::Subscription();
     });
 }
 

@@ -24,8 +24,12 @@ AppearanceRefreshCoordinator& AppearanceRefreshCoordinator::shared()
 void AppearanceRefreshCoordinator::followInstalledPlatform()
 {
     const auto installed = platform::environment().notifications;
-    if (installed != observed_.lock())
-        observe(installed);
+    if (installed == observed_.lock())
+        return;
+    // A host's page lives on the platform and runtime it opened in: those of another one are never
+    // refreshed again, even while something still holds them.
+    hosts_.clear();
+    observe(installed);
 }
 
 void AppearanceRefreshCoordinator::observe(const std::shared_ptr<platform::NotificationCenter>& notifications)

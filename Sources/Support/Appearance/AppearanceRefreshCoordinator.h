@@ -21,7 +21,8 @@ public:
     explicit AppearanceRefreshCoordinator(std::shared_ptr<platform::NotificationCenter> notifications);
 
     // The process's coordinator, made on first use and never destroyed. It observes the installed
-    // platform's notification centre, and moves to a new one when another platform is installed.
+    // platform's notification centre, and moves to a new one, forgetting its hosts, when another
+    // platform is installed.
     static AppearanceRefreshCoordinator& shared();
 
     // Keeps one entry per host and refreshes the host at once.

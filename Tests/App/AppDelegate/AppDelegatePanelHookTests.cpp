@@ -238,5 +238,41 @@ TEST_F(AppDelegatePanelHookTests, AJoinLinkIsOpenedOnlyWhenItIsAWebOrCallLink)
     EXPECT_EQ(platform->workspace->openedURLs(), (std::vector<std::string>{"https://meet.example.com/abc", "zoommtg://zoom.us/join"}));
 }
 
+// A delegate given a client of its own: its panels and windows ask that client's backend, never
+// the process's client, which the port file here points at another stand-in.
+class AppDelegateOwnClientTests : public testing::AppDelegateTest {
+protected:
+    AppDelegateOwnClientTests()
+        : AppDelegateTest("Nuvlo Client", {}, true)
+    {
+        writePortFile(elsewhere.port());
+    }
+
+    testing::StandInBackend elsewhere;
+};
+
+TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnClient)
+{
+    launch();
+    runFor(std::chrono::seconds(4));
+    const auto launchRequests = backend->requestCount();
+    delegate->openSettings();
+    platform->notifications->post("NuvloAmbientSuggestionWSEvent",
+                                  {{"event_type", "ambient_suggestion_status_changed"}, {"status", {{"running", true}}}});
+    delegate->showAmbientSuggestionsPanel();
+    platform->notifications->post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    runFor(std::chrono::seconds(4));
+
+    EXPECT_GT(launchRequests, 0u);
+    EXPECT_GT(backend->requestCount(), launchRequests) << "the settings window reads its settings";
+    // Two process-wide services are still reached, and so the process's client is made: its own
+    // first probe, and the account state the settings window shows. Nothing else goes elsewhere.
+    std::string strays;
+    for (const auto& request : elsewhere.requests())
+        if (request.path != "/health" && request.path != "/settings/auth")
+            strays += request.method + " " + request.path + "\n";
+    EXPECT_EQ(strays, "");
+}
+
 } // namespace
 } // namespace nuvlo

@@ -30,11 +30,14 @@ std::unique_ptr<platform::headless::HeadlessPlatform> makePlatform(const std::fi
 
 } // namespace
 
-AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfileValues profile)
+AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfileValues profile,
+                                 bool backendURLOption)
     : platform(makePlatform(home.path(), bundleName))
     , previousProfile_(RunProfileValues::current())
 {
     RunProfileValues::setCurrent(std::move(profile));
+    if (backendURLOption)
+        clientArguments = {"NuvloClient", "--backend-url", backend->url()};
     platform::installEnvironment(platform->environment());
     AestheticSystem::restoreInitialValues();
     DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);

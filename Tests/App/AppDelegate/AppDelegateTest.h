@@ -21,7 +21,10 @@ namespace nuvlo::testing {
 class AppDelegateTest : public BackendClientTest {
 protected:
     // The bundle's "CFBundleName", when it has one; the run profile the delegate is made in.
-    explicit AppDelegateTest(std::optional<std::string> bundleName = "Nuvlo Client", RunProfileValues profile = {});
+    // With `backendURLOption` the delegate's client names the stand-in by "--backend-url" rather
+    // than through the port file.
+    explicit AppDelegateTest(std::optional<std::string> bundleName = "Nuvlo Client", RunProfileValues profile = {},
+                             bool backendURLOption = false);
     ~AppDelegateTest() override;
 
     // The launch as the platform runs it; its one blocking read may take the virtual 5 s.

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 TEST(ClientRunProcessTests, CtrlCAsksForHealthThenShutdownAndExitsWithZero)
 {
     testing::TemporaryDirectory home;
-    testing::ClientRun run(home, {{"NUVLO_STANDIN_REQUEST_LOG", "1"}});
+    // The termination's bound is the test's: on a loaded machine 2 s may pass before /shutdown.
+    testing::ClientRun run(home, {{"NUVLO_STANDIN_REQUEST_LOG", "1"}, {"NUVLO_TEST_TERMINATION_BOUND_SECONDS", "60"}});
     ASSERT_TRUE(eventually([&] { return run.log().find("✅ NUVLO Backend healthy.") != std::string::npos; })) << run.log();
 
     const auto pid = run.pid();

@@ -71,11 +71,15 @@ TEST_F(SystemServicesTests, ActivationIsAnnouncedAfterTheRequest)
     EXPECT_FALSE(workspace.activateApplication(10));
 }
 
-TEST_F(SystemServicesTests, MainBundleOfTheBuildTree)
+// The test's own bundle, with the build tree's resources in it, so what a test writes there is its own.
+TEST_F(SystemServicesTests, MainBundleOfTheTestWithTheBuildTreesResources)
 {
     const auto& bundle = *environment().mainBundle;
     EXPECT_EQ(bundle.bundleIdentifier(), "com.nuvlo.client");
-    EXPECT_EQ(bundle.resourcePath(), std::filesystem::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/Resources");
+    const auto built = std::filesystem::path(NUVLO_BUILD_DIR) / "NuvloClient.app/Contents/Resources";
+    ASSERT_TRUE(bundle.resourcePath());
+    EXPECT_NE(*bundle.resourcePath(), built);
+    EXPECT_TRUE(std::filesystem::equivalent(*bundle.resourcePath() / "backend/start_backend.sh", built / "backend/start_backend.sh"));
     EXPECT_EQ(bundle.infoString("CFBundleName"), "Nuvlo");
     EXPECT_TRUE(bundle.version().has_value());
     platform.mainBundle->setInfoValue("CFBundleName", 42);

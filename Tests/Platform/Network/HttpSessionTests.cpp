@@ -161,6 +161,51 @@ TEST_F(HttpSessionTests, ConnectionsAreKeptAliveAndReused)
     EXPECT_EQ(standIn.connectionCount(), 1u);
 }
 
+// A session or a runtime that ends under an exchange cancels it: the awaiter sees the
+// cancellation, and the stand-in sees the connection go.
+TEST_F(HttpSessionTests, AnExchangeInFlightIsCancelledWhenItsSessionOrItsRuntimeEnds)
+{
+    for (const bool runtimeEnds : {false, true}) {
+        StandInBackend backend;
+        backend.script("GET", "/hang", {ScriptedAnswer::hanging()});
+        auto dropped = std::make_unique<HttpSession>();
+        HttpRequest request;
+        request.url = backend.url("/hang");
+        StartedTask<HttpResponse> task(dropped->send(request));
+        ASSERT_TRUE(env.runUntil([&backend] { return backend.requestCount() == 1; }));
+
+        if (runtimeEnds)
+            env.runtime().shutdownWorkers();
+        else
+            dropped.reset();
+        env.runUntilIdle();
+        if (!runtimeEnds)
+            finish(task);
+
+        ASSERT_TRUE(task.done()) << (runtimeEnds ? "runtime" : "session");
+        EXPECT_EQ(failureOf(task), NetworkFailure::cancelled) << (runtimeEnds ? "runtime" : "session");
+        EXPECT_TRUE(env.runUntil([&backend] { return backend.droppedByClient() == 1; }));
+    }
+}
+
+// A session that outlives a runtime keeps none of its connections: they go as it ends, and the next
+// runtime connects afresh.
+TEST_F(HttpSessionTests, AKeptConnectionOfAnEndedRuntimeIsClosedWithItAndNeverReused)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    {
+        testing::RuntimeTestEnvironment ended;
+        StartedTask<HttpResponse> task(session.send(get("/health")));
+        ASSERT_TRUE(ended.runUntil([&task] { return task.done(); }));
+        EXPECT_EQ(task.value().status, 200);
+    }
+
+    auto task = start(get("/health"));
+    finish(task);
+    EXPECT_EQ(task.value().status, 200);
+    EXPECT_EQ(standIn.connectionCount(), 2u);
+}
+
 // The peer closes a kept connection as the request arrives: only a request that may be sent twice
 // goes again, once, on a fresh connection.
 TEST_F(HttpSessionTests, KeptConnectionClosedByThePeerIsRetriedOnceForIdempotentMethodsOnly)

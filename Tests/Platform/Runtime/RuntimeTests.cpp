@@ -1,3 +1,4 @@
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -210,6 +211,26 @@ TEST_F(RuntimeTests, JoinCompletesWhenTheLastTaskFinishes)
     EXPECT_FALSE(*joined);
     env.fastForwardBy(1s);
     EXPECT_TRUE(*joined);
+}
+
+// A process-wide owner's scope made in a runtime that ended (an earlier test's) runs its next
+// tasks on the current runtime; one still waiting when its runtime ended is not counted any more.
+TEST_F(RuntimeTests, AScopeWhoseRuntimeEndedRunsItsNextTasksOnTheCurrentOne)
+{
+    std::optional<TaskScope> scope;
+    {
+        testing::RuntimeTestEnvironment ended;
+        scope.emplace("process-wide");
+        scope->spawn("left waiting", sleepOnce(std::make_shared<std::optional<bool>>(), 60s));
+        ended.settle();
+        EXPECT_EQ(scope->runningCount(), 1u);
+    }
+    auto slept = std::make_shared<std::optional<bool>>();
+    EXPECT_NE(scope->spawn("next", sleepOnce(slept, 1s)), 0u);
+    EXPECT_EQ(scope->runningCount(), 1u);
+    env.fastForwardBy(1s);
+    EXPECT_EQ(*slept, std::optional<bool>(true));
+    EXPECT_EQ(scope->runningCount(), 0u);
 }
 
 boost::asio::awaitable<void> consume(AsyncStream<int> stream, std::shared_ptr<std::vector<int>> got)

@@ -11,12 +11,14 @@
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Platform/Network/HttpRequest.h"
+#include "Platform/Network/NetworkError.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Security/BackendAuthorization.h"
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/BackendClientTest.h"
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/SpecialFiles.h"
+#include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StartedTask.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -234,6 +236,44 @@ TEST_F(APIClientTests, StoppedBackendIsWaitedForAboutFiveSecondsThenNotAvailable
     EXPECT_GE(*finished - start, 5s);
     EXPECT_LT(*finished - start, 6s);
     EXPECT_FALSE(client.isBackendAvailable());
+}
+
+// A client dropped under a request, whether its exchange is in flight or it still waits for the
+// backend, ends that request as cancelled; nothing resumes into the client that went.
+TEST_F(APIClientTests, DroppingTheClientCancelsItsRequestsInFlight)
+{
+    for (const bool waitsForBackend : {false, true}) {
+        testing::StandInBackend backend;
+        backend.script("GET", "/api/v1/hang", {testing::ScriptedAnswer::hanging()});
+        write(".nuvlo/.server_port", std::to_string(waitsForBackend ? closedPort() : backend.port()));
+        auto client = std::make_unique<APIClient>(configuration(), false);
+        APIRequest request;
+        request.path = "/api/v1/hang";
+        request.waitsForBackend = waitsForBackend;
+        testing::StartedTask<APIResponse> task(client->send(request));
+        drive([&] { return waitsForBackend ? env.clock().pendingWaits() > 0 : backend.requestCount() == 1; });
+
+        client.reset();
+        drive([&] { return task.done(); });
+
+        const auto label = waitsForBackend ? "waiting for the backend" : "in flight";
+        ASSERT_TRUE(task.done()) << label;
+        const auto error = task.failureAs<net::NetworkError>();
+        ASSERT_TRUE(error) << label;
+        EXPECT_EQ(error->kind(), net::NetworkFailure::cancelled) << label;
+        EXPECT_EQ(backend.requestCount(), waitsForBackend ? 0u : 1u) << label;
+    }
+}
+
+// The mark is the running program's: a later runtime (the next test's) starts unmarked.
+TEST_F(APIClientTests, TheShuttingDownMarkEndsWithTheRuntimeItWasSetIn)
+{
+    {
+        testing::RuntimeTestEnvironment ended;
+        APIClient::setBackendShuttingDown();
+        EXPECT_TRUE(APIClient::isBackendShuttingDown());
+    }
+    EXPECT_FALSE(APIClient::isBackendShuttingDown());
 }
 
 } // namespace

@@ -27,7 +27,7 @@ protected:
         client().settingsCaches().cachedAppearanceSettings.replace(AppearanceSettings{});
         settings = SettingsShellWindowController::make(client(), service().shared_from_this(),
                                                        [] { return NuvloWebViewConfigurationFactory::Options{}; });
-        ServiceWiring::install([this]() -> SettingsShellWindowController& { return *settings; });
+        ServiceWiring::install(client(), [this]() -> SettingsShellWindowController& { return *settings; });
     }
 
     ~WebSocketServiceNativeCommand() override

@@ -93,7 +93,7 @@ protected:
     {
         delegate->statusBarManager = std::make_shared<StatusBarManager>(nullptr, &client());
         platform->application->setDelegate(delegate);
-        ServiceWiring::install();
+        ServiceWiring::install(client());
     }
 
     std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();

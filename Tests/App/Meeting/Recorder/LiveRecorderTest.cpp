@@ -6,6 +6,7 @@
 
 #include "Platform/PlatformEnvironment.h"
 #include "Support/StartedTask.h"
+#include "Support/TestBundle.h"
 
 namespace nuvlo::testing {
 
@@ -25,8 +26,7 @@ const std::string LiveRecorderTest::settingsJSON =
 
 LiveRecorderTest::LiveRecorderTest()
     : platform(std::make_unique<platform::headless::HeadlessPlatform>(
-          platform::headless::HeadlessBundle::forExecutable(std::filesystem::path(NUVLO_BUILD_DIR)
-                                                            / "NuvloClient.app/Contents/MacOS/NuvloClient"),
+          testBundle(home.path()),
           platform::headless::HeadlessProcessInfo::forTesting({"NuvloClient"}, {{"HOME", home.path().string()}}),
           std::make_shared<platform::headless::CapturedOutputStream>()))
     , peer(std::make_unique<LiveTranscriptionPeer>(*backend))
