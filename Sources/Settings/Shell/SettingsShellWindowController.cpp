@@ -28,7 +28,7 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/DateTime/ReactDateTimeSettingsWebView.h"
+#include "Settings/DateTime/DateTimeSettingsPane.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
@@ -138,6 +138,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
     , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
+    panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
 }
 
 SettingsShellWindowController::~SettingsShellWindowController() = default;
@@ -193,7 +194,6 @@ void SettingsShellWindowController::createPaneBridges()
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
     profileWebView = SettingsPaneBridge::make<ReactProfileSettingsWebView>(webView);
     macContactsSettingsWebView = SettingsPaneBridge::make<ReactMacContactsSettingsWebView>(webView);
-    dateTimeWebView = SettingsPaneBridge::make<ReactDateTimeSettingsWebView>(webView);
     appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
     memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
     writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
@@ -245,7 +245,6 @@ void SettingsShellWindowController::wirePanes()
     wireHotkeyWebView(hotkeyWebView);
     wireProfileSettingsWebView(profileWebView);
     wireMacContactsSettingsWebView(macContactsSettingsWebView);
-    wireDateTimeSettingsWebView(dateTimeWebView);
     wireAppearanceThemesWebView(appearanceThemesWebView);
     wireMemoryIntelligenceSettingsWebView(memoryWebView);
     wireWritingExamplesSettingsWebView(writingExamplesWebView);
@@ -269,6 +268,8 @@ void SettingsShellWindowController::wirePanes()
     wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     wireHomeSettingsWebView(homeWebView);
+    for (const auto& pane : panes_)
+        pane->attach(appearanceWebView_->webView());
 }
 
 void SettingsShellWindowController::makeWindow()
@@ -309,6 +310,8 @@ void SettingsShellWindowController::refreshAppearance()
 {
     if (appearanceWebView_)
         appearanceWebView_->sendThemeChanged();
+    for (const auto& pane : panes_)
+        pane->refreshAppearance();
 }
 
 void SettingsShellWindowController::sendPendingSettingsShellNavigation()
@@ -346,7 +349,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(hotkeyWebView);
     removeHandler(profileWebView);
     removeHandler(macContactsSettingsWebView);
-    removeHandler(dateTimeWebView);
     removeHandler(appearanceThemesWebView);
     removeHandler(memoryWebView);
     removeHandler(writingExamplesWebView);
@@ -378,6 +380,8 @@ void SettingsShellWindowController::removePaneHandlers()
     providerProfilesObserverCancellable.cancel();
     removeHandler(homeWebView);
     removeHandler(shellBridge);
+    for (const auto& pane : panes_)
+        pane->detach();
 }
 
 void SettingsShellWindowController::releasePaneBridges()
@@ -386,7 +390,6 @@ void SettingsShellWindowController::releasePaneBridges()
     hotkeyWebView.reset();
     profileWebView.reset();
     macContactsSettingsWebView.reset();
-    dateTimeWebView.reset();
     appearanceThemesWebView.reset();
     memoryWebView.reset();
     writingExamplesWebView.reset();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
 #include "Settings/Profile/ReactProfileFieldsPayload.h"
 #include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
+#include "Settings/Shell/SettingsPane.h"
+#include "Settings/Shell/SettingsPaneHost.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
 
@@ -76,7 +79,6 @@ class SettingsShellBridge;
 class ReactProfileSettingsWebView;
 class ReactMacContactsSettingsWebView;
 struct ReactMacContactsSettingsUpdateRequest;
-class ReactDateTimeSettingsWebView;
 class ReactAppearanceThemesWebView;
 class ReactMemoryIntelligenceSettingsWebView;
 class ReactWritingExamplesSettingsWebView;
@@ -129,6 +131,7 @@ struct LocalServerIntent;
 struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,
+                                            public SettingsPaneHost,
                                             public std::enable_shared_from_this<SettingsShellWindowController> {
 public:
     using Navigation = std::map<std::string, std::string>;
@@ -169,7 +172,21 @@ public:
     AppearanceSettings draftSettings;
     const std::shared_ptr<ReactAppearanceSettingsWebView>& appearanceWebView() const { return appearanceWebView_; }
 
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    const std::shared_ptr<platform::Window>& window() const override { return window_; }
+    APIClient& client() const override { return client_; }
+    // Runs `work` as a task that keeps the controller alive until it ends.
+    void startTask(std::string name, boost::asio::awaitable<void> work) override;
+
+    // The pane of that class.
+    template <class Pane>
+    Pane& pane() const
+    {
+        for (const auto& pane : panes_) {
+            if (auto* found = dynamic_cast<Pane*>(pane.get()))
+                return *found;
+        }
+        throw std::logic_error("no such settings pane");
+    }
     bool isSettingsPageReady() const { return isSettingsPageReady_; }
     // The skills pane's own reasoning settings.
     const std::shared_ptr<ReasoningSettingsViewModel>& skillsSettings() const { return skillsViewModel; }
@@ -216,7 +233,6 @@ public:
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireProfileSettingsWebView(const std::shared_ptr<ReactProfileSettingsWebView>& bridge);
     void wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>& bridge);
-    void wireDateTimeSettingsWebView(const std::shared_ptr<ReactDateTimeSettingsWebView>& bridge);
     void wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge);
     void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
     void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
@@ -269,9 +285,6 @@ private:
                 action(*self, std::forward<decltype(args)>(args)...);
         };
     }
-    // Runs `work` as a task that keeps the controller alive until it ends.
-    void startTask(std::string name, boost::asio::awaitable<void> work);
-
     // The appearance pane.
     void appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host);
     void previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload);
@@ -343,10 +356,6 @@ private:
                                         std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
     boost::asio::awaitable<void> answerMeetingAutomationUpdate(
         std::string requestId, std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
-
-    // The date and time pane.
-    boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();
-    boost::asio::awaitable<void> putDateDisplayStyle(std::string requestId, std::string style);
 
     // The profile pane.
     boost::asio::awaitable<void> loadProfileSettingsAndSendInit();
@@ -726,10 +735,9 @@ private:
     bool enableMonitoringAtStartup = false;
 
     // The panes, in the order of the page.
+    std::vector<std::shared_ptr<SettingsPane>> panes_;
     std::shared_ptr<ReactProfileSettingsWebView> profileWebView;
     std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;
-    std::shared_ptr<ReactDateTimeSettingsWebView> dateTimeWebView;
-    std::int64_t dateTimeLoadGeneration = 0;
     std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
     std::int64_t appearanceThemesLoadGeneration = 0;
     std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;

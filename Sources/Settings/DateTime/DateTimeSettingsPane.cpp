@@ -1,27 +1,40 @@
-// The settings window's side of the date and time pane.
+#include "Settings/DateTime/DateTimeSettingsPane.h"
+
 #include "Models/GeneralSettingsUpdate.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Settings/GeneralSettingsAPI.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/DateTime/ReactDateTimeSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/DateDisplayPreferenceStore.h"
 
 namespace nuvlo {
 
-void SettingsShellWindowController::wireDateTimeSettingsWebView(const std::shared_ptr<ReactDateTimeSettingsWebView>& bridge)
+DateTimeSettingsPane::DateTimeSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void DateTimeSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    dateTimeWebView = SettingsPaneBridge::make<ReactDateTimeSettingsWebView>(webView);
+    const auto& bridge = dateTimeWebView;
+    bridge->onReady = weakly([](DateTimeSettingsPane& self) {
         self.startTask("date and time load", self.loadDateTimeSettingsAndSendInit());
     });
     bridge->onUpdateDateDisplayStyle = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& style) {
+        [](DateTimeSettingsPane& self, const std::string& requestId, const std::string& style) {
             self.startTask("date and time save", self.putDateDisplayStyle(requestId, style));
         });
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadDateTimeSettingsAndSendInit()
+void DateTimeSettingsPane::detach()
+{
+    detachBridge(dateTimeWebView);
+}
+
+boost::asio::awaitable<void> DateTimeSettingsPane::loadDateTimeSettingsAndSendInit()
 {
     const auto generation = ++dateTimeLoadGeneration;
     const auto settings = co_await getGeneralSettings(client_);
@@ -33,7 +46,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadDateTimeSettings
         dateTimeWebView->sendLoadError("Failed to load Date & Time settings.");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::putDateDisplayStyle(std::string requestId, std::string style)
+boost::asio::awaitable<void> DateTimeSettingsPane::putDateDisplayStyle(std::string requestId, std::string style)
 {
     const auto bridge = dateTimeWebView;
     if (!bridge)
