@@ -43,7 +43,7 @@
 #include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
 #include "Settings/ProactiveSuggestions/ReactProactiveSuggestionsSettingsWebView.h"
-#include "Settings/Profile/ReactProfileSettingsWebView.h"
+#include "Settings/Profile/ProfileSettingsPane.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactReasoningDefaultsSettingsWebView.h"
@@ -138,6 +138,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
     , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
+    panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
 }
 
@@ -192,7 +193,6 @@ void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
-    profileWebView = SettingsPaneBridge::make<ReactProfileSettingsWebView>(webView);
     macContactsSettingsWebView = SettingsPaneBridge::make<ReactMacContactsSettingsWebView>(webView);
     appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
     memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
@@ -243,7 +243,6 @@ void SettingsShellWindowController::installShellCallbacks()
 void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
-    wireProfileSettingsWebView(profileWebView);
     wireMacContactsSettingsWebView(macContactsSettingsWebView);
     wireAppearanceThemesWebView(appearanceThemesWebView);
     wireMemoryIntelligenceSettingsWebView(memoryWebView);
@@ -347,7 +346,6 @@ void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
     removeHandler(hotkeyWebView);
-    removeHandler(profileWebView);
     removeHandler(macContactsSettingsWebView);
     removeHandler(appearanceThemesWebView);
     removeHandler(memoryWebView);
@@ -388,7 +386,6 @@ void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
     hotkeyWebView.reset();
-    profileWebView.reset();
     macContactsSettingsWebView.reset();
     appearanceThemesWebView.reset();
     memoryWebView.reset();

@@ -50,7 +50,6 @@
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
 #include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
-#include "Settings/Profile/ReactProfileFieldsPayload.h"
 #include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
 #include "Settings/Shell/SettingsPane.h"
 #include "Settings/Shell/SettingsPaneHost.h"
@@ -76,7 +75,6 @@ struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
-class ReactProfileSettingsWebView;
 class ReactMacContactsSettingsWebView;
 struct ReactMacContactsSettingsUpdateRequest;
 class ReactAppearanceThemesWebView;
@@ -231,7 +229,6 @@ public:
 
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
-    void wireProfileSettingsWebView(const std::shared_ptr<ReactProfileSettingsWebView>& bridge);
     void wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>& bridge);
     void wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge);
     void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
@@ -357,11 +354,6 @@ private:
     boost::asio::awaitable<void> answerMeetingAutomationUpdate(
         std::string requestId, std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
 
-    // The profile pane.
-    boost::asio::awaitable<void> loadProfileSettingsAndSendInit();
-    boost::asio::awaitable<void> saveProfileFields(std::string requestId, ReactProfileFieldsPayload fields);
-    boost::asio::awaitable<void> presentClearProfileConfirmation(std::string requestId);
-    static std::shared_ptr<platform::Alert> makeClearProfileConfirmationAlert();
 
     // The hot-key pane.
     HotkeyService& hotkeyService() const;
@@ -736,7 +728,6 @@ private:
 
     // The panes, in the order of the page.
     std::vector<std::shared_ptr<SettingsPane>> panes_;
-    std::shared_ptr<ReactProfileSettingsWebView> profileWebView;
     std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;
     std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
     std::int64_t appearanceThemesLoadGeneration = 0;

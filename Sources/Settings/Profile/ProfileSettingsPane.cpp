@@ -1,29 +1,41 @@
-// The settings window's side of the profile pane: load, save, and the confirmed deletion of all
-// personalisation data.
+#include "Settings/Profile/ProfileSettingsPane.h"
+
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Personalization/PersonalizationAPI.h"
 #include "Settings/Profile/ReactProfileSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
-void SettingsShellWindowController::wireProfileSettingsWebView(const std::shared_ptr<ReactProfileSettingsWebView>& bridge)
+ProfileSettingsPane::ProfileSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void ProfileSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    profileWebView = SettingsPaneBridge::make<ReactProfileSettingsWebView>(webView);
+    const auto& bridge = profileWebView;
+    bridge->onReady = weakly([](ProfileSettingsPane& self) {
         self.startTask("profile load", self.loadProfileSettingsAndSendInit());
     });
-    bridge->onSaveProfile = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onSaveProfile = weakly([](ProfileSettingsPane& self, const std::string& requestId,
                                       const ReactProfileFieldsPayload& fields) {
         self.startTask("profile save", self.saveProfileFields(requestId, fields));
     });
-    bridge->onRequestClearProfile = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestClearProfile = weakly([](ProfileSettingsPane& self, const std::string& requestId) {
         self.startTask("profile deletion", self.presentClearProfileConfirmation(requestId));
     });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadProfileSettingsAndSendInit()
+void ProfileSettingsPane::detach()
+{
+    detachBridge(profileWebView);
+}
+
+boost::asio::awaitable<void> ProfileSettingsPane::loadProfileSettingsAndSendInit()
 {
     if (!profileWebView)
         co_return;
@@ -41,7 +53,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadProfileSettingsA
         profileWebView->sendLoadError("Failed to load Profile settings.");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::saveProfileFields(std::string requestId,
+boost::asio::awaitable<void> ProfileSettingsPane::saveProfileFields(std::string requestId,
                                                                              ReactProfileFieldsPayload fields)
 {
     const auto bridge = profileWebView;
@@ -61,7 +73,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::saveProfileFields(st
     bridge->sendSnapshot(*saved);
 }
 
-std::shared_ptr<platform::Alert> SettingsShellWindowController::makeClearProfileConfirmationAlert()
+std::shared_ptr<platform::Alert> ProfileSettingsPane::makeClearProfileConfirmationAlert()
 {
     auto alert = platform::environment().alerts->makeAlert();
     alert->setMessageText("Delete All Personalization Data?");
@@ -73,7 +85,7 @@ std::shared_ptr<platform::Alert> SettingsShellWindowController::makeClearProfile
     return alert;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::presentClearProfileConfirmation(std::string requestId)
+boost::asio::awaitable<void> ProfileSettingsPane::presentClearProfileConfirmation(std::string requestId)
 {
     const auto bridge = profileWebView;
     if (!bridge)
