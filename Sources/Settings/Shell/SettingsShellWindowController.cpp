@@ -1,3 +1,4 @@
+#include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
 #include <limits>
@@ -22,7 +23,6 @@
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Services/Auth/MCPTokenStore.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
@@ -139,6 +139,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
 }
 
@@ -193,7 +194,6 @@ void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
-    macContactsSettingsWebView = SettingsPaneBridge::make<ReactMacContactsSettingsWebView>(webView);
     appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
     memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
     writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
@@ -243,7 +243,6 @@ void SettingsShellWindowController::installShellCallbacks()
 void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
-    wireMacContactsSettingsWebView(macContactsSettingsWebView);
     wireAppearanceThemesWebView(appearanceThemesWebView);
     wireMemoryIntelligenceSettingsWebView(memoryWebView);
     wireWritingExamplesSettingsWebView(writingExamplesWebView);
@@ -346,7 +345,6 @@ void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
     removeHandler(hotkeyWebView);
-    removeHandler(macContactsSettingsWebView);
     removeHandler(appearanceThemesWebView);
     removeHandler(memoryWebView);
     removeHandler(writingExamplesWebView);
@@ -386,7 +384,6 @@ void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
     hotkeyWebView.reset();
-    macContactsSettingsWebView.reset();
     appearanceThemesWebView.reset();
     memoryWebView.reset();
     writingExamplesWebView.reset();

@@ -75,8 +75,6 @@ struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
-class ReactMacContactsSettingsWebView;
-struct ReactMacContactsSettingsUpdateRequest;
 class ReactAppearanceThemesWebView;
 class ReactMemoryIntelligenceSettingsWebView;
 class ReactWritingExamplesSettingsWebView;
@@ -229,7 +227,6 @@ public:
 
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
-    void wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>& bridge);
     void wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge);
     void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
     void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
@@ -535,9 +532,6 @@ private:
     void performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply);
     boost::asio::awaitable<void> runProactiveSuggestionsUpdate(std::string requestId, ProactiveSuggestionsApply apply);
 
-    // The contacts pane.
-    boost::asio::awaitable<void> loadMacContactsAndSendInit();
-    boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
 
     // The home pane.
     boost::asio::awaitable<void> loadHomeSettingsAndSendInit();
@@ -728,7 +722,6 @@ private:
 
     // The panes, in the order of the page.
     std::vector<std::shared_ptr<SettingsPane>> panes_;
-    std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;
     std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
     std::int64_t appearanceThemesLoadGeneration = 0;
     std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;

@@ -1,11 +1,11 @@
-// The settings window's wiring of the contacts pane: the backend's access state, and the switch,
-// which asks the backend for the access before it allows the contacts.
+#include "Settings/ActivityCapture/ContactsSettingsPane.h"
+
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/APIRecords.h"
 #include "Services/Settings/BehaviorSettingsAPI.h"
 #include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -29,9 +29,16 @@ boost::asio::awaitable<MacContactsStatusResponse> requestMacContactsAccess(APICl
 
 } // namespace
 
-void SettingsShellWindowController::wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>& bridge)
+ContactsSettingsPane::ContactsSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    using Self = SettingsShellWindowController;
+}
+
+void ContactsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    macContactsSettingsWebView = SettingsPaneBridge::make<ReactMacContactsSettingsWebView>(webView);
+    const auto& bridge = macContactsSettingsWebView;
+    using Self = ContactsSettingsPane;
     bridge->onReady = weakly([](Self& self) { self.startTask("contacts load", self.loadMacContactsAndSendInit()); });
     bridge->onUpdateEnabled = weakly([](Self& self, const ReactMacContactsSettingsUpdateRequest& request) {
         self.startTask("contacts update", self.updateMacContactsEnabled(request));
@@ -39,7 +46,12 @@ void SettingsShellWindowController::wireMacContactsSettingsWebView(const std::sh
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadMacContactsAndSendInit()
+void ContactsSettingsPane::detach()
+{
+    detachBridge(macContactsSettingsWebView);
+}
+
+boost::asio::awaitable<void> ContactsSettingsPane::loadMacContactsAndSendInit()
 {
     if (!macContactsSettingsWebView)
         co_return;
@@ -56,7 +68,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMacContactsAndSe
         macContactsSettingsWebView->sendLoadError(contactsLoadFailed);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request)
+boost::asio::awaitable<void> ContactsSettingsPane::updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request)
 {
     const auto bridge = macContactsSettingsWebView;
     if (!bridge)
