@@ -51,7 +51,7 @@
 #include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellBridge.h"
-#include "Settings/Themes/ReactAppearanceThemesWebView.h"
+#include "Settings/Themes/ThemesSettingsPane.h"
 #include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
 #include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
 #include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
@@ -141,6 +141,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
 }
 
 SettingsShellWindowController::~SettingsShellWindowController() = default;
@@ -194,7 +195,6 @@ void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
-    appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
     memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
     writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
@@ -243,7 +243,6 @@ void SettingsShellWindowController::installShellCallbacks()
 void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
-    wireAppearanceThemesWebView(appearanceThemesWebView);
     wireMemoryIntelligenceSettingsWebView(memoryWebView);
     wireWritingExamplesSettingsWebView(writingExamplesWebView);
     wireModelsSettingsWebView(modelsWebView);
@@ -345,7 +344,6 @@ void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
     removeHandler(hotkeyWebView);
-    removeHandler(appearanceThemesWebView);
     removeHandler(memoryWebView);
     removeHandler(writingExamplesWebView);
     removeHandler(modelsWebView);
@@ -384,7 +382,6 @@ void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
     hotkeyWebView.reset();
-    appearanceThemesWebView.reset();
     memoryWebView.reset();
     writingExamplesWebView.reset();
     modelsWebView.reset();

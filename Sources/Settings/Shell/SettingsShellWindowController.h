@@ -20,7 +20,6 @@
 
 #include "Models/ActivityCaptureModelInfo.h"
 #include "Models/AppearanceSettings.h"
-#include "Models/CustomAppearanceTheme.h"
 #include "Models/CommunicationStyleProfile.h"
 #include "Models/CustomModelsDownloadProgress.h"
 #include "Models/DerozuSettingsData.h"
@@ -50,7 +49,6 @@
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
 #include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
-#include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
 #include "Settings/Shell/SettingsPane.h"
 #include "Settings/Shell/SettingsPaneHost.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
@@ -75,7 +73,6 @@ struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
-class ReactAppearanceThemesWebView;
 class ReactMemoryIntelligenceSettingsWebView;
 class ReactWritingExamplesSettingsWebView;
 class ReactModelsSettingsWebView;
@@ -227,7 +224,6 @@ public:
 
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
-    void wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge);
     void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
     void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
@@ -382,11 +378,6 @@ private:
     boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
     boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
 
-    // The themes pane.
-    boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
-    boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
-    boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
-    boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
 
     // The transcription pane.
     using TranscriptionSettingsApply = std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)>;
@@ -722,8 +713,6 @@ private:
 
     // The panes, in the order of the page.
     std::vector<std::shared_ptr<SettingsPane>> panes_;
-    std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
-    std::int64_t appearanceThemesLoadGeneration = 0;
     std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;
     std::optional<MemoryIntelligenceSettingsDTO> memorySettingsCache;
     std::vector<MemoryProposalDTO> memoryProposalsCache;

@@ -1,12 +1,12 @@
-// The settings window's side of the themes section: list, create and delete under
-// "/settings/appearance/themes".
+#include "Settings/Themes/ThemesSettingsPane.h"
+
 #include <optional>
 
 #include "Models/CustomAppearanceThemesResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Themes/ReactAppearanceThemesWebView.h"
 
 namespace nuvlo {
@@ -41,17 +41,24 @@ std::string saveFailureMessage(const std::exception_ptr& failure)
 
 } // namespace
 
-void SettingsShellWindowController::wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge)
+ThemesSettingsPane::ThemesSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void ThemesSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
+    const auto& bridge = appearanceThemesWebView;
+    bridge->onReady = weakly([](ThemesSettingsPane& self) {
         self.startTask("themes load", self.loadAppearanceThemesAndSendInit());
     });
-    bridge->onSaveTheme = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onSaveTheme = weakly([](ThemesSettingsPane& self, const std::string& requestId,
                                     const ReactAppearanceThemeSavePayload& payload) {
         self.startTask("theme save", self.createAppearanceTheme(requestId, payload));
     });
     bridge->onDeleteTheme = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& themeId) {
+        [](ThemesSettingsPane& self, const std::string& requestId, const std::string& themeId) {
             self.startTask("theme delete", self.deleteAppearanceTheme(requestId, themeId));
         });
     bridge->onRejectedIntent = [weak = std::weak_ptr(bridge)](const std::string& requestId) {
@@ -61,7 +68,12 @@ void SettingsShellWindowController::wireAppearanceThemesWebView(const std::share
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadAppearanceThemesAndSendInit()
+void ThemesSettingsPane::detach()
+{
+    detachBridge(appearanceThemesWebView);
+}
+
+boost::asio::awaitable<void> ThemesSettingsPane::loadAppearanceThemesAndSendInit()
 {
     const auto generation = ++appearanceThemesLoadGeneration;
     std::optional<std::vector<CustomAppearanceTheme>> themes;
@@ -78,14 +90,14 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadAppearanceThemes
         appearanceThemesWebView->sendLoadError("Failed to load saved themes.");
 }
 
-boost::asio::awaitable<std::vector<CustomAppearanceTheme>> SettingsShellWindowController::fetchAppearanceThemes()
+boost::asio::awaitable<std::vector<CustomAppearanceTheme>> ThemesSettingsPane::fetchAppearanceThemes()
 {
     auto response = co_await client_.get<CustomAppearanceThemesResponse>(
         std::string(themesPath), json::KeyDecodingStrategy::useDefaultKeys, false);
     co_return std::move(response.themes);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::createAppearanceTheme(std::string requestId,
+boost::asio::awaitable<void> ThemesSettingsPane::createAppearanceTheme(std::string requestId,
                                                                                  ReactAppearanceThemeSavePayload payload)
 {
     const auto bridge = appearanceThemesWebView;
@@ -109,7 +121,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::createAppearanceThem
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::deleteAppearanceTheme(std::string requestId, std::string themeId)
+boost::asio::awaitable<void> ThemesSettingsPane::deleteAppearanceTheme(std::string requestId, std::string themeId)
 {
     const auto bridge = appearanceThemesWebView;
     if (!bridge)
