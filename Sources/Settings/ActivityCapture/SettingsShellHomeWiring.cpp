@@ -22,6 +22,7 @@
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
+#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Installed.h"
@@ -156,7 +157,7 @@ boost::asio::awaitable<HomeSettingsFields> SettingsShellWindowController::buildH
     HomeSettingsFields fields;
     fields.permissionsGrantedCount = grantedPermissionCount(SetupPermissionsStatusEvaluator::currentStatus());
     const auto pending = homeSetupAssistantPendingStateModel;
-    const auto reasoning = reasoningDefaultsViewModel;
+    const auto reasoning = pane<ReasoningDefaultsSettingsPane>().viewModel();
     auto* api = &client_;
     // The seven reads are in flight together; none of them fails.
     using namespace boost::asio::experimental::awaitable_operators;
@@ -287,7 +288,7 @@ bool SettingsShellWindowController::isListedHomeReasoningModel(const std::string
     const auto listed = [&modelId](const std::vector<ReasoningModelInfo>& models) {
         return std::any_of(models.begin(), models.end(), [&modelId](const auto& model) { return model.id == modelId; });
     };
-    const auto& model = *reasoningDefaultsViewModel;
+    const auto& model = *pane<ReasoningDefaultsSettingsPane>().viewModel();
     return listed(model.localModels) || (model.useApiModels && (listed(model.apiModels) || listed(model.customModels)));
 }
 
@@ -300,7 +301,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performHomeSelectedM
         homeWebView->sendIntentResult(requestId, "error", std::string("That reasoning model is no longer available."));
         co_return;
     }
-    const auto model = reasoningDefaultsViewModel;
+    const auto model = pane<ReasoningDefaultsSettingsPane>().viewModel();
     auto updating = model->updateSelectedModel(modelId);
     co_await std::move(updating);
     auto answering = answerHomeUpdate(std::move(requestId), model->selectedModelId == modelId,

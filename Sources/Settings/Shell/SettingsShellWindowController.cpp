@@ -1,4 +1,5 @@
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
+#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
 #include <limits>
@@ -46,7 +47,6 @@
 #include "Settings/Profile/ProfileSettingsPane.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactReasoningDefaultsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
@@ -124,7 +124,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>(client))
     , customModelsViewModel(CustomModelsViewModel::make(client))
     , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
-    , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>(client))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
@@ -142,6 +141,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
 }
 
 SettingsShellWindowController::~SettingsShellWindowController() = default;
@@ -203,7 +203,6 @@ void SettingsShellWindowController::createPaneBridges()
     reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     browserAutomationWebView = SettingsPaneBridge::make<ReactBrowserAutomationSettingsWebView>(webView);
-    reasoningDefaultsWebView = SettingsPaneBridge::make<ReactReasoningDefaultsSettingsWebView>(webView);
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
     memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
     proactiveSuggestionsWebView = SettingsPaneBridge::make<ReactProactiveSuggestionsSettingsWebView>(webView);
@@ -251,7 +250,6 @@ void SettingsShellWindowController::wirePanes()
     wireReasoningApiModelsSettingsWebView(reasoningApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
     wireBrowserAutomationSettingsWebView(browserAutomationWebView);
-    wireReasoningDefaultsSettingsWebView(reasoningDefaultsWebView);
     wireSkillsSettingsWebView(skillsWebView);
     wireMemoriesSettingsWebView(memoriesWebView);
     wireProactiveSuggestionsSettingsWebView(proactiveSuggestionsWebView);
@@ -354,7 +352,6 @@ void SettingsShellWindowController::removePaneHandlers()
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
     removeHandler(browserAutomationWebView);
-    removeHandler(reasoningDefaultsWebView);
     removeHandler(skillsWebView);
     removeHandler(memoriesWebView);
     removeHandler(proactiveSuggestionsWebView);
@@ -391,7 +388,6 @@ void SettingsShellWindowController::releasePaneBridges()
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
     browserAutomationWebView.reset();
-    reasoningDefaultsWebView.reset();
     skillsWebView.reset();
     isOpeningSkillsReconciliationWorkspace = false;
     memoriesWebView.reset();

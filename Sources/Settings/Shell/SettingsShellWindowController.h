@@ -81,7 +81,6 @@ class ReactCloudTranscriptionWebView;
 class ReactReasoningAPIModelsWebView;
 class ReactCustomModelsWebView;
 class ReactBrowserAutomationSettingsWebView;
-class ReactReasoningDefaultsSettingsWebView;
 class ReactSkillsSettingsWebView;
 class ReactMemoriesSettingsWebView;
 class ReactProactiveSuggestionsSettingsWebView;
@@ -232,7 +231,6 @@ public:
     void wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>& bridge);
-    void wireReasoningDefaultsSettingsWebView(const std::shared_ptr<ReactReasoningDefaultsSettingsWebView>& bridge);
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
     void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
     void wireProactiveSuggestionsSettingsWebView(const std::shared_ptr<ReactProactiveSuggestionsSettingsWebView>& bridge);
@@ -458,20 +456,6 @@ private:
     void answerPickedCustomModelFile(const std::string& requestId, const std::string& path);
     void subscribeToCustomModelsDownloadProgress();
     void emitCustomModelsDownloadProgress();
-
-    // The reasoning-defaults pane.
-    using ReasoningDefaultsApply = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
-    using ReasoningDefaultsTest = std::function<bool(const ReasoningSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadReasoningDefaultsSettingsAndSendInit();
-    bool isReasoningDefaultsModelAvailable(const std::string& modelId) const;
-    void rejectReasoningDefaultsRequest(const std::string& requestId, const std::string& message);
-    // Runs `update` with `value`; success when `field` then holds it.
-    template <class Value, class Stored>
-    void startReasoningDefaultsUpdate(const std::string& requestId,
-                                      boost::asio::awaitable<void> (ReasoningSettingsViewModel::*update)(Value),
-                                      Stored ReasoningSettingsViewModel::*field, Value value, const char* failureMessage);
-    boost::asio::awaitable<void> performReasoningDefaultsUpdate(std::string requestId, ReasoningDefaultsApply apply,
-                                                                ReasoningDefaultsTest isSuccessful, std::string failureMessage);
 
     // The writing-examples pane.
     using WritingExamples = std::pair<std::vector<WritingSample>, std::optional<CommunicationStyleProfile>>;
@@ -747,9 +731,6 @@ private:
     std::shared_ptr<ReactBrowserAutomationSettingsWebView> browserAutomationWebView;
     std::shared_ptr<BrowserAutomationSettingsViewModel> browserAutomationViewModel;
     std::int64_t browserAutomationLoadGeneration = 0;
-    std::shared_ptr<ReactReasoningDefaultsSettingsWebView> reasoningDefaultsWebView;
-    std::shared_ptr<ReasoningSettingsViewModel> reasoningDefaultsViewModel;
-    std::int64_t reasoningDefaultsLoadGeneration = 0;
     std::shared_ptr<ReactSkillsSettingsWebView> skillsWebView;
     std::shared_ptr<ReasoningSettingsViewModel> skillsViewModel;
     std::int64_t skillsLoadGeneration = 0;

@@ -1,11 +1,10 @@
-// The settings window's side of the reasoning-defaults pane: values out of range or no longer
-// offered are refused before the view model is asked; an update that did not stick is answered
-// with the re-read values and an error.
+#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
+
 #include <algorithm>
 
 #include "Settings/ReasoningMemory/ReactReasoningDefaultsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -25,7 +24,7 @@ constexpr const char* thresholdRefusal = "Push-to-talk thresholds must be betwee
 } // namespace
 
 template <class Value, class Stored>
-void SettingsShellWindowController::startReasoningDefaultsUpdate(const std::string& requestId,
+void ReasoningDefaultsSettingsPane::startReasoningDefaultsUpdate(const std::string& requestId,
                                                                  boost::asio::awaitable<void> (ReasoningSettingsViewModel::*update)(Value),
                                                                  Stored ReasoningSettingsViewModel::*field, Value value,
                                                                  const char* failureMessage)
@@ -38,10 +37,17 @@ void SettingsShellWindowController::startReasoningDefaultsUpdate(const std::stri
               performReasoningDefaultsUpdate(requestId, std::move(apply), std::move(isSuccessful), failureMessage));
 }
 
-void SettingsShellWindowController::wireReasoningDefaultsSettingsWebView(
-    const std::shared_ptr<ReactReasoningDefaultsSettingsWebView>& bridge)
+ReasoningDefaultsSettingsPane::ReasoningDefaultsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter, SerialQueue& settingsSaves)
+    : SettingsPaneOf(host)
+    , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client_, std::move(modelSettingsWriter), settingsSaves))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void ReasoningDefaultsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    reasoningDefaultsWebView = SettingsPaneBridge::make<ReactReasoningDefaultsSettingsWebView>(webView);
+    const auto& bridge = reasoningDefaultsWebView;
+    using Self = ReasoningDefaultsSettingsPane;
     using Id = const std::string&;
     bridge->onReady = weakly([](Self& self) {
         self.startTask("reasoning defaults load", self.loadReasoningDefaultsSettingsAndSendInit());
@@ -129,7 +135,12 @@ void SettingsShellWindowController::wireReasoningDefaultsSettingsWebView(
     });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadReasoningDefaultsSettingsAndSendInit()
+void ReasoningDefaultsSettingsPane::detach()
+{
+    detachBridge(reasoningDefaultsWebView);
+}
+
+boost::asio::awaitable<void> ReasoningDefaultsSettingsPane::loadReasoningDefaultsSettingsAndSendInit()
 {
     const auto generation = ++reasoningDefaultsLoadGeneration;
     const auto viewModel = reasoningDefaultsViewModel;
@@ -143,7 +154,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadReasoningDefault
         reasoningDefaultsWebView->sendInit(*viewModel);
 }
 
-bool SettingsShellWindowController::isReasoningDefaultsModelAvailable(const std::string& modelId) const
+bool ReasoningDefaultsSettingsPane::isReasoningDefaultsModelAvailable(const std::string& modelId) const
 {
     const auto& viewModel = *reasoningDefaultsViewModel;
     const auto listed = [&](const std::vector<ReasoningModelInfo>& models) {
@@ -154,7 +165,7 @@ bool SettingsShellWindowController::isReasoningDefaultsModelAvailable(const std:
     return viewModel.useApiModels && (listed(viewModel.apiModels) || listed(viewModel.customModels));
 }
 
-void SettingsShellWindowController::rejectReasoningDefaultsRequest(const std::string& requestId, const std::string& message)
+void ReasoningDefaultsSettingsPane::rejectReasoningDefaultsRequest(const std::string& requestId, const std::string& message)
 {
     if (!reasoningDefaultsWebView)
         return;
@@ -162,7 +173,7 @@ void SettingsShellWindowController::rejectReasoningDefaultsRequest(const std::st
     reasoningDefaultsWebView->sendIntentResult(requestId, "error", message);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performReasoningDefaultsUpdate(std::string requestId,
+boost::asio::awaitable<void> ReasoningDefaultsSettingsPane::performReasoningDefaultsUpdate(std::string requestId,
                                                                                            ReasoningDefaultsApply apply,
                                                                                            ReasoningDefaultsTest isSuccessful,
                                                                                            std::string failureMessage)
