@@ -1,4 +1,5 @@
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
+#include "Settings/ActivityCapture/HomeSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
@@ -23,7 +24,6 @@
 #include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Services/Auth/MCPTokenStore.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
@@ -41,7 +41,6 @@
 #include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Models/ReactReasoningAPIModelsWebView.h"
-#include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
 #include "Settings/ProactiveSuggestions/ReactProactiveSuggestionsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
@@ -135,13 +134,15 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
-    , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
+                                                        activityCaptureViewModel, meetingDetectionViewModel,
+                                                        proactiveSuggestionsViewModel));
 }
 
 SettingsShellWindowController::~SettingsShellWindowController() = default;
@@ -215,7 +216,6 @@ void SettingsShellWindowController::createPaneBridges()
     permissionsApplicationWebView = SettingsPaneBridge::make<ReactPermissionsApplicationWebView>(webView);
     permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
-    homeWebView = SettingsPaneBridge::make<ReactHomeSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
 
@@ -262,7 +262,6 @@ void SettingsShellWindowController::wirePanes()
     wirePermissionsApplicationWebView(permissionsApplicationWebView);
     wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
-    wireHomeSettingsWebView(homeWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
 }
@@ -369,7 +368,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
     providerProfilesObserverCancellable.cancel();
-    removeHandler(homeWebView);
     removeHandler(shellBridge);
     for (const auto& pane : panes_)
         pane->detach();
@@ -402,7 +400,6 @@ void SettingsShellWindowController::releasePaneBridges()
     permissionsApplicationWebView.reset();
     permissionsCommandSecurityWebView.reset();
     connectionsWebView.reset();
-    homeWebView.reset();
     shellBridge.reset();
 }
 

@@ -44,8 +44,6 @@
 #include "Settings/Permissions/PermissionsCommandSecurityPatch.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
-#include "Settings/ActivityCapture/HomeSettingsFields.h"
-#include "Settings/ActivityCapture/ReactHomeQuickToggleField.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
 #include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
@@ -93,7 +91,6 @@ class ReactTranscriptionHistoryWebView;
 class ReactPermissionsApplicationWebView;
 class ReactPermissionsCommandSecurityWebView;
 class ReactConnectionsSettingsWebView;
-class ReactHomeSettingsWebView;
 
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
@@ -120,7 +117,6 @@ class PermissionsSettingsViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
 struct LocalServerIntent;
-struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,
                                             public SettingsPaneHost,
@@ -243,7 +239,6 @@ public:
     void wirePermissionsApplicationWebView(const std::shared_ptr<ReactPermissionsApplicationWebView>& bridge);
     void wirePermissionsCommandSecurityWebView(const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
-    void wireHomeSettingsWebView(const std::shared_ptr<ReactHomeSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
     void tearDownModelsSettings();
@@ -508,21 +503,6 @@ private:
     boost::asio::awaitable<void> runProactiveSuggestionsUpdate(std::string requestId, ProactiveSuggestionsApply apply);
 
 
-    // The home pane.
-    boost::asio::awaitable<void> loadHomeSettingsAndSendInit();
-    boost::asio::awaitable<HomeSettingsFields> buildHomeSettingsFields();
-    // Builds the fields under a new generation; none when a newer build started or the bridge is gone.
-    boost::asio::awaitable<std::optional<HomeSettingsFields>> buildCurrentHomeSettingsFields();
-    boost::asio::awaitable<void> performHomeToggleUpdate(std::string requestId, ReactHomeQuickToggleField field, bool value);
-    boost::asio::awaitable<bool> applyHomeToggle(ReactHomeQuickToggleField field, bool value);
-    boost::asio::awaitable<bool> putHomeBehaviorFlag(std::string key, bool value);
-    boost::asio::awaitable<void> performHomeSelectedModelUpdate(std::string requestId, std::string modelId);
-    boost::asio::awaitable<void> performHomeSelectedTranscriptionModelUpdate(std::string requestId, std::string modelId);
-    boost::asio::awaitable<void> performHomeReportProblem(std::string requestId);
-    bool isListedHomeReasoningModel(const std::string& modelId) const;
-    // A snapshot under the generation rule, then "success" or "error" with `failure`.
-    boost::asio::awaitable<void> answerHomeUpdate(std::string requestId, bool succeeded, std::string failure);
-
     // The skills pane.
     using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
     boost::asio::awaitable<void> loadSkillsSettingsAndSendInit();
@@ -777,9 +757,6 @@ private:
     // The canonical folders the folder panel gave for each profile in this window: the only ones a
     // workspace grant may name.
     std::map<std::string, std::set<std::string>> connectionsChosenWorkspaceRoots;
-    std::shared_ptr<ReactHomeSettingsWebView> homeWebView;
-    std::shared_ptr<SetupAssistantPendingStateModel> homeSetupAssistantPendingStateModel;
-    std::int64_t homeLoadGeneration = 0;
 };
 
 } // namespace nuvlo

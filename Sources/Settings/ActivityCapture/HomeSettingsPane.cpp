@@ -1,6 +1,5 @@
-// The settings window's wiring of the home pane: one page over settings that other owners keep.
-// Every update rebuilds the whole picture from the owners; of overlapping updates only the newest
-// reaches the page.
+#include "Settings/ActivityCapture/HomeSettingsPane.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -22,9 +21,8 @@
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
-#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/Installed.h"
 
 namespace nuvlo {
@@ -100,9 +98,21 @@ boost::asio::awaitable<bool> applyHomeViewModelSwitch(std::shared_ptr<Model> mod
 
 } // namespace
 
-void SettingsShellWindowController::wireHomeSettingsWebView(const std::shared_ptr<ReactHomeSettingsWebView>& bridge)
+HomeSettingsPane::HomeSettingsPane(SettingsPaneHost& host, std::shared_ptr<ReasoningSettingsViewModel> reasoningDefaults, std::shared_ptr<ActivityCaptureSettingsViewModel> activityCapture, std::shared_ptr<MeetingDetectionSettingsViewModel> meetingDetection, std::shared_ptr<AmbientSuggestionSettingsViewModel> proactiveSuggestions)
+    : SettingsPaneOf(host)
+    , reasoningDefaultsViewModel(std::move(reasoningDefaults))
+    , activityCaptureViewModel(std::move(activityCapture))
+    , meetingDetectionViewModel(std::move(meetingDetection))
+    , proactiveSuggestionsViewModel(std::move(proactiveSuggestions))
+    , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
-    using Self = SettingsShellWindowController;
+}
+
+void HomeSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    homeWebView = SettingsPaneBridge::make<ReactHomeSettingsWebView>(webView);
+    const auto& bridge = homeWebView;
+    using Self = HomeSettingsPane;
     bridge->onReady = weakly([](Self& self) { self.startTask("home load", self.loadHomeSettingsAndSendInit()); });
     bridge->onUpdateToggle = weakly([](Self& self, const std::string& requestId, Toggle field, bool value) {
         self.startTask("home toggle", self.performHomeToggleUpdate(requestId, field, value));
@@ -136,14 +146,19 @@ void SettingsShellWindowController::wireHomeSettingsWebView(const std::shared_pt
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadHomeSettingsAndSendInit()
+void HomeSettingsPane::detach()
+{
+    detachBridge(homeWebView);
+}
+
+boost::asio::awaitable<void> HomeSettingsPane::loadHomeSettingsAndSendInit()
 {
     const auto fields = co_await buildCurrentHomeSettingsFields();
     if (fields)
         homeWebView->sendInit({{"fields", HomeSettingsPayloadBuilder::makeFieldsPayload(*fields)}});
 }
 
-boost::asio::awaitable<std::optional<HomeSettingsFields>> SettingsShellWindowController::buildCurrentHomeSettingsFields()
+boost::asio::awaitable<std::optional<HomeSettingsFields>> HomeSettingsPane::buildCurrentHomeSettingsFields()
 {
     const auto generation = ++homeLoadGeneration;
     auto fields = co_await buildHomeSettingsFields();
@@ -152,12 +167,12 @@ boost::asio::awaitable<std::optional<HomeSettingsFields>> SettingsShellWindowCon
     co_return fields;
 }
 
-boost::asio::awaitable<HomeSettingsFields> SettingsShellWindowController::buildHomeSettingsFields()
+boost::asio::awaitable<HomeSettingsFields> HomeSettingsPane::buildHomeSettingsFields()
 {
     HomeSettingsFields fields;
     fields.permissionsGrantedCount = grantedPermissionCount(SetupPermissionsStatusEvaluator::currentStatus());
     const auto pending = homeSetupAssistantPendingStateModel;
-    const auto reasoning = pane<ReasoningDefaultsSettingsPane>().viewModel();
+    const auto reasoning = reasoningDefaultsViewModel;
     auto* api = &client_;
     // The seven reads are in flight together; none of them fails.
     using namespace boost::asio::experimental::awaitable_operators;
@@ -207,7 +222,7 @@ boost::asio::awaitable<HomeSettingsFields> SettingsShellWindowController::buildH
     co_return fields;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::answerHomeUpdate(std::string requestId, bool succeeded,
+boost::asio::awaitable<void> HomeSettingsPane::answerHomeUpdate(std::string requestId, bool succeeded,
                                                                             std::string failure)
 {
     const auto fields = co_await buildCurrentHomeSettingsFields();
@@ -220,7 +235,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::answerHomeUpdate(std
         homeWebView->sendIntentResult(requestId, "error", failure);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performHomeToggleUpdate(std::string requestId, Toggle field,
+boost::asio::awaitable<void> HomeSettingsPane::performHomeToggleUpdate(std::string requestId, Toggle field,
                                                                                    bool value)
 {
     const bool applied = co_await applyHomeToggle(field, value);
@@ -228,7 +243,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performHomeToggleUpd
     co_await std::move(answering);
 }
 
-boost::asio::awaitable<bool> SettingsShellWindowController::applyHomeToggle(Toggle field, bool value)
+boost::asio::awaitable<bool> HomeSettingsPane::applyHomeToggle(Toggle field, bool value)
 {
     auto* api = &client_;
     switch (field) {
@@ -275,7 +290,7 @@ boost::asio::awaitable<bool> SettingsShellWindowController::applyHomeToggle(Togg
     co_return false;
 }
 
-boost::asio::awaitable<bool> SettingsShellWindowController::putHomeBehaviorFlag(std::string key, bool value)
+boost::asio::awaitable<bool> HomeSettingsPane::putHomeBehaviorFlag(std::string key, bool value)
 {
     auto* api = &client_;
     auto storing = homeRead([api, key, value] { return updateBehaviorFlag(*api, key, value); });
@@ -283,16 +298,16 @@ boost::asio::awaitable<bool> SettingsShellWindowController::putHomeBehaviorFlag(
     co_return stored.has_value();
 }
 
-bool SettingsShellWindowController::isListedHomeReasoningModel(const std::string& modelId) const
+bool HomeSettingsPane::isListedHomeReasoningModel(const std::string& modelId) const
 {
     const auto listed = [&modelId](const std::vector<ReasoningModelInfo>& models) {
         return std::any_of(models.begin(), models.end(), [&modelId](const auto& model) { return model.id == modelId; });
     };
-    const auto& model = *pane<ReasoningDefaultsSettingsPane>().viewModel();
+    const auto& model = *reasoningDefaultsViewModel;
     return listed(model.localModels) || (model.useApiModels && (listed(model.apiModels) || listed(model.customModels)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performHomeSelectedModelUpdate(std::string requestId,
+boost::asio::awaitable<void> HomeSettingsPane::performHomeSelectedModelUpdate(std::string requestId,
                                                                                           std::string modelId)
 {
     if (!homeWebView)
@@ -301,7 +316,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performHomeSelectedM
         homeWebView->sendIntentResult(requestId, "error", std::string("That reasoning model is no longer available."));
         co_return;
     }
-    const auto model = pane<ReasoningDefaultsSettingsPane>().viewModel();
+    const auto model = reasoningDefaultsViewModel;
     auto updating = model->updateSelectedModel(modelId);
     co_await std::move(updating);
     auto answering = answerHomeUpdate(std::move(requestId), model->selectedModelId == modelId,
@@ -309,7 +324,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performHomeSelectedM
     co_await std::move(answering);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performHomeSelectedTranscriptionModelUpdate(std::string requestId,
+boost::asio::awaitable<void> HomeSettingsPane::performHomeSelectedTranscriptionModelUpdate(std::string requestId,
                                                                                                        std::string modelId)
 {
     if (!homeWebView)
@@ -341,7 +356,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performHomeSelectedT
     co_await std::move(answering);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performHomeReportProblem(std::string requestId)
+boost::asio::awaitable<void> HomeSettingsPane::performHomeReportProblem(std::string requestId)
 {
     const auto application = Installed<HomeSettingsApplication>::get();
     co_await application->reportProblem(client_);
