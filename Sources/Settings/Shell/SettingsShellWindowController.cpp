@@ -1,5 +1,6 @@
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
+#include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
@@ -41,8 +42,6 @@
 #include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Models/ReactReasoningAPIModelsWebView.h"
-#include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
-#include "Settings/ProactiveSuggestions/ReactProactiveSuggestionsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
@@ -124,7 +123,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , customModelsViewModel(CustomModelsViewModel::make(client))
     , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
-    , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>(client))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>(client))
     , transcriptionAutomationViewModel(TranscriptionSettingsViewModel::make(client))
@@ -140,9 +138,10 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         activityCaptureViewModel, meetingDetectionViewModel,
-                                                        proactiveSuggestionsViewModel));
+                                                        pane<ProactiveSuggestionsSettingsPane>().viewModel()));
 }
 
 SettingsShellWindowController::~SettingsShellWindowController() = default;
@@ -206,7 +205,6 @@ void SettingsShellWindowController::createPaneBridges()
     browserAutomationWebView = SettingsPaneBridge::make<ReactBrowserAutomationSettingsWebView>(webView);
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
     memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
-    proactiveSuggestionsWebView = SettingsPaneBridge::make<ReactProactiveSuggestionsSettingsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     meetingDetectionWebView = SettingsPaneBridge::make<ReactMeetingDetectionSettingsWebView>(webView);
     meetingAutomationWebView = SettingsPaneBridge::make<ReactMeetingAutomationSettingsWebView>(webView);
@@ -252,7 +250,6 @@ void SettingsShellWindowController::wirePanes()
     wireBrowserAutomationSettingsWebView(browserAutomationWebView);
     wireSkillsSettingsWebView(skillsWebView);
     wireMemoriesSettingsWebView(memoriesWebView);
-    wireProactiveSuggestionsSettingsWebView(proactiveSuggestionsWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireMeetingDetectionSettingsWebView(meetingDetectionWebView);
     wireMeetingAutomationSettingsWebView(meetingAutomationWebView);
@@ -353,7 +350,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(browserAutomationWebView);
     removeHandler(skillsWebView);
     removeHandler(memoriesWebView);
-    removeHandler(proactiveSuggestionsWebView);
     activityCaptureViewModel->onViewDisappear();
     removeHandler(activityCaptureWebView);
     removeHandler(meetingDetectionWebView);
@@ -390,7 +386,6 @@ void SettingsShellWindowController::releasePaneBridges()
     isOpeningSkillsReconciliationWorkspace = false;
     memoriesWebView.reset();
     memoriesSettingsCache.reset();
-    proactiveSuggestionsWebView.reset();
     activityCaptureWebView.reset();
     meetingDetectionWebView.reset();
     meetingAutomationWebView.reset();

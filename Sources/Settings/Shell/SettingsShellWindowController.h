@@ -81,7 +81,6 @@ class ReactCustomModelsWebView;
 class ReactBrowserAutomationSettingsWebView;
 class ReactSkillsSettingsWebView;
 class ReactMemoriesSettingsWebView;
-class ReactProactiveSuggestionsSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactMeetingDetectionSettingsWebView;
 class ReactMeetingAutomationSettingsWebView;
@@ -107,7 +106,6 @@ class BrowserAutomationSettingsViewModel;
 struct BrowserAutomationSettings;
 struct UpdateBrowserAutomationSettingsRequest;
 class ReasoningSettingsViewModel;
-class AmbientSuggestionSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
 class MeetingDetectionSettingsViewModel;
 class TranscriptionSettingsViewModel;
@@ -229,7 +227,6 @@ public:
     void wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>& bridge);
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
     void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
-    void wireProactiveSuggestionsSettingsWebView(const std::shared_ptr<ReactProactiveSuggestionsSettingsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireMeetingDetectionSettingsWebView(const std::shared_ptr<ReactMeetingDetectionSettingsWebView>& bridge);
     void wireMeetingAutomationSettingsWebView(const std::shared_ptr<ReactMeetingAutomationSettingsWebView>& bridge);
@@ -496,12 +493,6 @@ private:
     boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
                                                             BrowserAutomationTest isSuccessful, std::string failureMessage);
 
-    // The proactive-suggestions pane: each intent is one operation of the shared view model.
-    using ProactiveSuggestionsApply = std::function<boost::asio::awaitable<void>(AmbientSuggestionSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadProactiveSuggestionsSettingsAndSendInit();
-    void performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply);
-    boost::asio::awaitable<void> runProactiveSuggestionsUpdate(std::string requestId, ProactiveSuggestionsApply apply);
-
 
     // The skills pane.
     using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
@@ -720,9 +711,6 @@ private:
     std::vector<ActivityCaptureModelInfo> availableMemoriesModelsCache;
     std::int64_t memoriesLoadGeneration = 0;
     SerialQueue memoriesSettingsWrites;
-    std::shared_ptr<ReactProactiveSuggestionsSettingsWebView> proactiveSuggestionsWebView;
-    std::shared_ptr<AmbientSuggestionSettingsViewModel> proactiveSuggestionsViewModel;
-    std::int64_t proactiveSuggestionsLoadGeneration = 0;
     std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
     std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
     std::int64_t activityCaptureLoadGeneration = 0;

@@ -1,10 +1,9 @@
-// The settings window's wiring of the proactive-suggestions pane: the ready message loads the
-// shared view model and answers with its state; each request runs one model operation and is
-// answered with the state, then the outcome the model's status text gives.
+#include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
+
 #include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPayloadBuilder.h"
 #include "Settings/ProactiveSuggestions/ReactProactiveSuggestionsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -19,10 +18,17 @@ bool suggestionsStatusFailed(const std::optional<std::string>& status)
 
 } // namespace
 
-void SettingsShellWindowController::wireProactiveSuggestionsSettingsWebView(
-    const std::shared_ptr<ReactProactiveSuggestionsSettingsWebView>& bridge)
+ProactiveSuggestionsSettingsPane::ProactiveSuggestionsSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>(client_))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void ProactiveSuggestionsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    proactiveSuggestionsWebView = SettingsPaneBridge::make<ReactProactiveSuggestionsSettingsWebView>(webView);
+    const auto& bridge = proactiveSuggestionsWebView;
+    using Self = ProactiveSuggestionsSettingsPane;
     bridge->onReady = weakly([](Self& self) {
         self.startTask("proactive suggestions load", self.loadProactiveSuggestionsSettingsAndSendInit());
     });
@@ -67,7 +73,12 @@ void SettingsShellWindowController::wireProactiveSuggestionsSettingsWebView(
         });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadProactiveSuggestionsSettingsAndSendInit()
+void ProactiveSuggestionsSettingsPane::detach()
+{
+    detachBridge(proactiveSuggestionsWebView);
+}
+
+boost::asio::awaitable<void> ProactiveSuggestionsSettingsPane::loadProactiveSuggestionsSettingsAndSendInit()
 {
     const auto generation = ++proactiveSuggestionsLoadGeneration;
     const auto model = proactiveSuggestionsViewModel;
@@ -82,12 +93,12 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadProactiveSuggest
         proactiveSuggestionsWebView->sendInit(ProactiveSuggestionsSettingsPayloadBuilder::statePayload(*model));
 }
 
-void SettingsShellWindowController::performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply)
+void ProactiveSuggestionsSettingsPane::performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply)
 {
     startTask("proactive suggestions update", runProactiveSuggestionsUpdate(requestId, std::move(apply)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runProactiveSuggestionsUpdate(std::string requestId,
+boost::asio::awaitable<void> ProactiveSuggestionsSettingsPane::runProactiveSuggestionsUpdate(std::string requestId,
                                                                                         ProactiveSuggestionsApply apply)
 {
     const auto model = proactiveSuggestionsViewModel;
