@@ -1,3 +1,4 @@
+#include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
@@ -22,9 +23,7 @@
 #include "Settings/Permissions/ReactPermissionsApplicationWebView.h"
 #include "Settings/Permissions/ReactPermissionsCommandSecurityWebView.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
-#include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Services/Auth/MCPTokenStore.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
@@ -121,7 +120,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
     , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>(client))
     , customModelsViewModel(CustomModelsViewModel::make(client))
-    , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>(client))
@@ -137,6 +135,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
@@ -202,7 +201,6 @@ void SettingsShellWindowController::createPaneBridges()
     cloudTranscriptionWebView = SettingsPaneBridge::make<ReactCloudTranscriptionWebView>(webView);
     reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
-    browserAutomationWebView = SettingsPaneBridge::make<ReactBrowserAutomationSettingsWebView>(webView);
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
     memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
@@ -247,7 +245,6 @@ void SettingsShellWindowController::wirePanes()
     wireCloudTranscriptionSettingsWebView(cloudTranscriptionWebView);
     wireReasoningApiModelsSettingsWebView(reasoningApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
-    wireBrowserAutomationSettingsWebView(browserAutomationWebView);
     wireSkillsSettingsWebView(skillsWebView);
     wireMemoriesSettingsWebView(memoriesWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
@@ -347,7 +344,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(reasoningApiModelsWebView);
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
-    removeHandler(browserAutomationWebView);
     removeHandler(skillsWebView);
     removeHandler(memoriesWebView);
     activityCaptureViewModel->onViewDisappear();
@@ -381,7 +377,6 @@ void SettingsShellWindowController::releasePaneBridges()
     reasoningApiModelsWebView.reset();
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
-    browserAutomationWebView.reset();
     skillsWebView.reset();
     isOpeningSkillsReconciliationWorkspace = false;
     memoriesWebView.reset();

@@ -78,7 +78,6 @@ class ReactTranscriptionAPIModelsWebView;
 class ReactCloudTranscriptionWebView;
 class ReactReasoningAPIModelsWebView;
 class ReactCustomModelsWebView;
-class ReactBrowserAutomationSettingsWebView;
 class ReactSkillsSettingsWebView;
 class ReactMemoriesSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
@@ -102,9 +101,6 @@ struct ConnectionTestRequest;
 struct ProviderProfileConfigurationRequest;
 struct WorkspaceGrantCreateRequest;
 struct WorkspaceGrantUpdateRequest;
-class BrowserAutomationSettingsViewModel;
-struct BrowserAutomationSettings;
-struct UpdateBrowserAutomationSettingsRequest;
 class ReasoningSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
 class MeetingDetectionSettingsViewModel;
@@ -224,7 +220,6 @@ public:
     void wireCloudTranscriptionSettingsWebView(const std::shared_ptr<ReactCloudTranscriptionWebView>& bridge);
     void wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
-    void wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>& bridge);
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
     void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
@@ -476,23 +471,6 @@ private:
     static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
     static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
 
-    // The browser-automation pane.
-    using BrowserAutomationApply = std::function<boost::asio::awaitable<void>(BrowserAutomationSettingsViewModel&)>;
-    using BrowserAutomationTest = std::function<bool(const BrowserAutomationSettings&)>;
-    boost::asio::awaitable<void> loadBrowserAutomationSettingsAndSendInit();
-    // A settings update, judged by `isSuccessful` on the answered record.
-    void performBrowserAutomationUpdate(const std::string& requestId, UpdateBrowserAutomationSettingsRequest request,
-                                        BrowserAutomationTest isSuccessful, std::string failureMessage);
-    // An action, judged by the view model's error text alone.
-    void performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply);
-    // The intent that sets one field of the request, judged by the same field of the answered record.
-    template <class Value>
-    static auto browserSettingIntent(std::optional<Value> UpdateBrowserAutomationSettingsRequest::*requestField,
-                                     Value BrowserAutomationSettings::*recordField, const char* failureMessage);
-    // Without a test the intent is an action.
-    boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
-                                                            BrowserAutomationTest isSuccessful, std::string failureMessage);
-
 
     // The skills pane.
     using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
@@ -699,9 +677,6 @@ private:
     std::int64_t customModelsLoadGeneration = 0;
     runtime::Subscription customModelsDownloadCancellable;
     std::map<std::string, CustomModelsDownloadProgress> customModelsDownloadProgressSnapshot;
-    std::shared_ptr<ReactBrowserAutomationSettingsWebView> browserAutomationWebView;
-    std::shared_ptr<BrowserAutomationSettingsViewModel> browserAutomationViewModel;
-    std::int64_t browserAutomationLoadGeneration = 0;
     std::shared_ptr<ReactSkillsSettingsWebView> skillsWebView;
     std::shared_ptr<ReasoningSettingsViewModel> skillsViewModel;
     std::int64_t skillsLoadGeneration = 0;

@@ -1,9 +1,9 @@
-// The settings window's wiring of the browser-automation pane: each intent changes one setting
-// (or runs one action), the record is read again, and the page gets the state, then the answer.
+#include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
+
 #include "Models/UpdateBrowserAutomationSettingsRequest.h"
 #include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -14,10 +14,10 @@ using BrowserRequest = UpdateBrowserAutomationSettingsRequest;
 } // namespace
 
 template <class Value>
-auto SettingsShellWindowController::browserSettingIntent(std::optional<Value> BrowserRequest::*requestField,
+auto BrowserAutomationSettingsPane::browserSettingIntent(std::optional<Value> BrowserRequest::*requestField,
                                                          Value BrowserAutomationSettings::*recordField, const char* failureMessage)
 {
-    return [=](SettingsShellWindowController& self, const std::string& requestId, Value value) {
+    return [=](BrowserAutomationSettingsPane& self, const std::string& requestId, Value value) {
         BrowserRequest request;
         request.*requestField = value;
         self.performBrowserAutomationUpdate(
@@ -27,10 +27,17 @@ auto SettingsShellWindowController::browserSettingIntent(std::optional<Value> Br
     };
 }
 
-void SettingsShellWindowController::wireBrowserAutomationSettingsWebView(
-    const std::shared_ptr<ReactBrowserAutomationSettingsWebView>& bridge)
+BrowserAutomationSettingsPane::BrowserAutomationSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client_))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void BrowserAutomationSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    browserAutomationWebView = SettingsPaneBridge::make<ReactBrowserAutomationSettingsWebView>(webView);
+    const auto& bridge = browserAutomationWebView;
+    using Self = BrowserAutomationSettingsPane;
     using Settings = BrowserAutomationSettings;
     bridge->onReady = weakly([](Self& self) {
         self.startTask("browser automation load", self.loadBrowserAutomationSettingsAndSendInit());
@@ -60,7 +67,12 @@ void SettingsShellWindowController::wireBrowserAutomationSettingsWebView(
     });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadBrowserAutomationSettingsAndSendInit()
+void BrowserAutomationSettingsPane::detach()
+{
+    detachBridge(browserAutomationWebView);
+}
+
+boost::asio::awaitable<void> BrowserAutomationSettingsPane::loadBrowserAutomationSettingsAndSendInit()
 {
     const auto generation = ++browserAutomationLoadGeneration;
     const auto model = browserAutomationViewModel;
@@ -73,7 +85,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadBrowserAutomatio
         browserAutomationWebView->sendLoadError(model->errorMessage.value_or("Failed to load browser automation settings."));
 }
 
-void SettingsShellWindowController::performBrowserAutomationUpdate(const std::string& requestId,
+void BrowserAutomationSettingsPane::performBrowserAutomationUpdate(const std::string& requestId,
                                                                    UpdateBrowserAutomationSettingsRequest request,
                                                                    BrowserAutomationTest isSuccessful, std::string failureMessage)
 {
@@ -82,12 +94,12 @@ void SettingsShellWindowController::performBrowserAutomationUpdate(const std::st
               runBrowserAutomationIntent(requestId, std::move(apply), std::move(isSuccessful), std::move(failureMessage)));
 }
 
-void SettingsShellWindowController::performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply)
+void BrowserAutomationSettingsPane::performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply)
 {
     startTask("browser automation action", runBrowserAutomationIntent(requestId, std::move(apply), {}, {}));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runBrowserAutomationIntent(std::string requestId,
+boost::asio::awaitable<void> BrowserAutomationSettingsPane::runBrowserAutomationIntent(std::string requestId,
                                                                                      BrowserAutomationApply apply,
                                                                                      BrowserAutomationTest isSuccessful,
                                                                                      std::string failureMessage)
