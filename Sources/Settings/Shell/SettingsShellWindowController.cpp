@@ -1,6 +1,7 @@
 #include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
+#include "Settings/Meetings/MeetingsSettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
@@ -32,9 +33,6 @@
 #include "Settings/DateTime/DateTimeSettingsPane.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
-#include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
-#include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
-#include "Settings/Meetings/ReactMeetingDetectionSettingsWebView.h"
 #include "Settings/Models/APIModelsViewModel.h"
 #include "Settings/Models/CustomModelsViewModel.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
@@ -122,8 +120,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , customModelsViewModel(CustomModelsViewModel::make(client))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
-    , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>(client))
-    , transcriptionAutomationViewModel(TranscriptionSettingsViewModel::make(client))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
     , transcriptionSettingsViewModel(TranscriptionSettingsViewModel::make(client))
     , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
@@ -138,8 +134,9 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
-                                                        activityCaptureViewModel, meetingDetectionViewModel,
+                                                        activityCaptureViewModel, pane<MeetingsSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
 }
 
@@ -204,8 +201,6 @@ void SettingsShellWindowController::createPaneBridges()
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
     memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
-    meetingDetectionWebView = SettingsPaneBridge::make<ReactMeetingDetectionSettingsWebView>(webView);
-    meetingAutomationWebView = SettingsPaneBridge::make<ReactMeetingAutomationSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     transcriptionSettingsWebView = SettingsPaneBridge::make<ReactTranscriptionSettingsWebView>(webView);
     transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
@@ -248,8 +243,6 @@ void SettingsShellWindowController::wirePanes()
     wireSkillsSettingsWebView(skillsWebView);
     wireMemoriesSettingsWebView(memoriesWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
-    wireMeetingDetectionSettingsWebView(meetingDetectionWebView);
-    wireMeetingAutomationSettingsWebView(meetingAutomationWebView);
     wireAccountSettingsWebView(accountWebView);
     wireTranscriptionSettingsWebView(transcriptionSettingsWebView);
     wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
@@ -348,8 +341,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(memoriesWebView);
     activityCaptureViewModel->onViewDisappear();
     removeHandler(activityCaptureWebView);
-    removeHandler(meetingDetectionWebView);
-    removeHandler(meetingAutomationWebView);
     removeHandler(accountWebView);
     accountAuthObserverCancellable.cancel();
     removeHandler(transcriptionSettingsWebView);
@@ -382,8 +373,6 @@ void SettingsShellWindowController::releasePaneBridges()
     memoriesWebView.reset();
     memoriesSettingsCache.reset();
     activityCaptureWebView.reset();
-    meetingDetectionWebView.reset();
-    meetingAutomationWebView.reset();
     accountWebView.reset();
     transcriptionSettingsWebView.reset();
     transcriptionHistoryWebView.reset();

@@ -81,8 +81,6 @@ class ReactCustomModelsWebView;
 class ReactSkillsSettingsWebView;
 class ReactMemoriesSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
-class ReactMeetingDetectionSettingsWebView;
-class ReactMeetingAutomationSettingsWebView;
 class ReactAccountSettingsWebView;
 class ReactTranscriptionSettingsWebView;
 class ReactTranscriptionHistoryWebView;
@@ -103,7 +101,6 @@ struct WorkspaceGrantCreateRequest;
 struct WorkspaceGrantUpdateRequest;
 class ReasoningSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
-class MeetingDetectionSettingsViewModel;
 class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
 class TranscriptionHistoryViewModel;
@@ -223,8 +220,6 @@ public:
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
     void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
-    void wireMeetingDetectionSettingsWebView(const std::shared_ptr<ReactMeetingDetectionSettingsWebView>& bridge);
-    void wireMeetingAutomationSettingsWebView(const std::shared_ptr<ReactMeetingAutomationSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
     void wireTranscriptionSettingsWebView(const std::shared_ptr<ReactTranscriptionSettingsWebView>& bridge);
     void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
@@ -317,20 +312,6 @@ private:
                                                          const std::string& kind);
     // A refresh in a main-thread task of its own.
     void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
-
-    // The meeting-detection pane: an update runs `step` on the model and is judged by its status text.
-    boost::asio::awaitable<void> loadMeetingDetectionSettingsAndSendInit();
-    void performMeetingDetectionUpdate(const std::string& requestId,
-                                       std::function<boost::asio::awaitable<void>(MeetingDetectionSettingsViewModel&)> step);
-    boost::asio::awaitable<void> answerMeetingDetectionUpdate(
-        std::string requestId, std::function<boost::asio::awaitable<void>(MeetingDetectionSettingsViewModel&)> step);
-
-    // The meeting-automation pane: an update's `step` answers whether the backend stored it.
-    boost::asio::awaitable<void> loadMeetingAutomationSettingsAndSendInit();
-    void performMeetingAutomationUpdate(const std::string& requestId,
-                                        std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
-    boost::asio::awaitable<void> answerMeetingAutomationUpdate(
-        std::string requestId, std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
 
 
     // The hot-key pane.
@@ -689,12 +670,6 @@ private:
     std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
     std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
     std::int64_t activityCaptureLoadGeneration = 0;
-    std::shared_ptr<ReactMeetingDetectionSettingsWebView> meetingDetectionWebView;
-    std::shared_ptr<MeetingDetectionSettingsViewModel> meetingDetectionViewModel;
-    std::int64_t meetingDetectionLoadGeneration = 0;
-    std::shared_ptr<ReactMeetingAutomationSettingsWebView> meetingAutomationWebView;
-    std::shared_ptr<TranscriptionSettingsViewModel> transcriptionAutomationViewModel;
-    std::int64_t meetingAutomationLoadGeneration = 0;
     std::shared_ptr<ReactAccountSettingsWebView> accountWebView;
     std::shared_ptr<AccountSettingsViewModel> accountViewModel;
     std::int64_t accountLoadGeneration = 0;

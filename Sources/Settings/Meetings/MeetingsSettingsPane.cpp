@@ -1,10 +1,10 @@
-// The settings window's side of the meeting-detection and meeting-automation panes: the ready
-// handshake with its load generation, and every update answered with a snapshot and its result.
+#include "Settings/Meetings/MeetingsSettingsPane.h"
+
 #include "Settings/Meetings/MeetingDetectionSettingsPayloadBuilder.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
 #include "Settings/Meetings/ReactMeetingDetectionSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Transcription/TranscriptionSettingsViewModel.h"
 
 namespace nuvlo {
@@ -36,24 +36,44 @@ boost::json::object automationSettingsPayload(const AutomationModel& model)
 
 } // namespace
 
-void SettingsShellWindowController::wireMeetingDetectionSettingsWebView(
-    const std::shared_ptr<ReactMeetingDetectionSettingsWebView>& bridge)
+MeetingsSettingsPane::MeetingsSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>(client_))
+    , transcriptionAutomationViewModel(TranscriptionSettingsViewModel::make(client_))
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void MeetingsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    meetingDetectionWebView = SettingsPaneBridge::make<ReactMeetingDetectionSettingsWebView>(webView);
+    meetingAutomationWebView = SettingsPaneBridge::make<ReactMeetingAutomationSettingsWebView>(webView);
+    wireMeetingDetectionSettingsWebView(meetingDetectionWebView);
+    wireMeetingAutomationSettingsWebView(meetingAutomationWebView);
+}
+
+void MeetingsSettingsPane::detach()
+{
+    detachBridge(meetingDetectionWebView);
+    detachBridge(meetingAutomationWebView);
+}
+
+void MeetingsSettingsPane::wireMeetingDetectionSettingsWebView(const std::shared_ptr<ReactMeetingDetectionSettingsWebView>& bridge)
+{
+    bridge->onReady = weakly([](MeetingsSettingsPane& self) {
         self.startTask("meeting detection load", self.loadMeetingDetectionSettingsAndSendInit());
     });
     const auto switchStep = [this](auto operation) {
-        return weakly([operation](SettingsShellWindowController& self, const std::string& requestId, bool value) {
+        return weakly([operation](MeetingsSettingsPane& self, const std::string& requestId, bool value) {
             self.performMeetingDetectionUpdate(requestId, [operation, value](DetectionModel& m) { return (m.*operation)(value); });
         });
     };
     const auto numberStep = [this](auto operation) {
-        return weakly([operation](SettingsShellWindowController& self, const std::string& requestId, double value) {
+        return weakly([operation](MeetingsSettingsPane& self, const std::string& requestId, double value) {
             self.performMeetingDetectionUpdate(requestId, [operation, value](DetectionModel& m) { return (m.*operation)(value); });
         });
     };
     const auto textStep = [this](auto operation) {
-        return weakly([operation](SettingsShellWindowController& self, const std::string& requestId, const std::string& value) {
+        return weakly([operation](MeetingsSettingsPane& self, const std::string& requestId, const std::string& value) {
             self.performMeetingDetectionUpdate(requestId, [operation, value](DetectionModel& m) { return (m.*operation)(value); });
         });
     };
@@ -66,16 +86,16 @@ void SettingsShellWindowController::wireMeetingDetectionSettingsWebView(
     bridge->onRequestUpdateAutoEnd = switchStep(&DetectionModel::updateAutoEnd);
     bridge->onRequestUpdateInactivityTimeoutMinutes = numberStep(&DetectionModel::updateInactivityTimeout);
     bridge->onRequestUpdateExcludedAppNames = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::vector<std::string>& names) {
+        [](MeetingsSettingsPane& self, const std::string& requestId, const std::vector<std::string>& names) {
             self.performMeetingDetectionUpdate(requestId, [names](DetectionModel& m) { return m.updateExcludedAppNames(names); });
         });
     bridge->onRequestAddExcludedBundleId = textStep(&DetectionModel::addExcludedBundleId);
     bridge->onRequestRemoveExcludedBundleId = textStep(&DetectionModel::removeExcludedBundleId);
-    bridge->onRequestAvailableApps = weakly([](SettingsShellWindowController& self) {
+    bridge->onRequestAvailableApps = weakly([](MeetingsSettingsPane& self) {
         if (self.meetingDetectionWebView)
             self.meetingDetectionWebView->sendAvailableApps(MeetingDetectionSettingsPayloadBuilder::makeAvailableAppsPayload());
     });
-    bridge->onRequestSearchApps = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestSearchApps = weakly([](MeetingsSettingsPane& self, const std::string& requestId,
                                             const std::string& query) {
         if (self.meetingDetectionWebView)
             self.meetingDetectionWebView->sendAppSearchResults(
@@ -83,7 +103,7 @@ void SettingsShellWindowController::wireMeetingDetectionSettingsWebView(
     });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadMeetingDetectionSettingsAndSendInit()
+boost::asio::awaitable<void> MeetingsSettingsPane::loadMeetingDetectionSettingsAndSendInit()
 {
     const auto generation = ++meetingDetectionLoadGeneration;
     const auto model = meetingDetectionViewModel;
@@ -101,12 +121,12 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMeetingDetection
     meetingDetectionWebView->sendInit(std::move(payload));
 }
 
-void SettingsShellWindowController::performMeetingDetectionUpdate(const std::string& requestId, DetectionStep step)
+void MeetingsSettingsPane::performMeetingDetectionUpdate(const std::string& requestId, DetectionStep step)
 {
     startTask("meeting detection update", answerMeetingDetectionUpdate(requestId, std::move(step)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::answerMeetingDetectionUpdate(std::string requestId,
+boost::asio::awaitable<void> MeetingsSettingsPane::answerMeetingDetectionUpdate(std::string requestId,
                                                                                          DetectionStep step)
 {
     const auto bridge = meetingDetectionWebView;
@@ -121,33 +141,33 @@ boost::asio::awaitable<void> SettingsShellWindowController::answerMeetingDetecti
     bridge->sendIntentResult(requestId, failed ? "error" : "success", model->statusMessage);
 }
 
-void SettingsShellWindowController::wireMeetingAutomationSettingsWebView(
+void MeetingsSettingsPane::wireMeetingAutomationSettingsWebView(
     const std::shared_ptr<ReactMeetingAutomationSettingsWebView>& bridge)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+    bridge->onReady = weakly([](MeetingsSettingsPane& self) {
         self.startTask("meeting automation load", self.loadMeetingAutomationSettingsAndSendInit());
     });
     const auto switchStep = [this](auto operation) {
-        return weakly([operation](SettingsShellWindowController& self, const std::string& requestId, bool value) {
+        return weakly([operation](MeetingsSettingsPane& self, const std::string& requestId, bool value) {
             self.performMeetingAutomationUpdate(requestId, [operation, value](AutomationModel& m) { return (m.*operation)(value); });
         });
     };
     const auto textStep = [this](auto operation) {
-        return weakly([operation](SettingsShellWindowController& self, const std::string& requestId, const std::string& text) {
+        return weakly([operation](MeetingsSettingsPane& self, const std::string& requestId, const std::string& text) {
             self.performMeetingAutomationUpdate(requestId, [operation, text](AutomationModel& m) { return (m.*operation)(text); });
         });
     };
     bridge->onRequestUpdateAutoRetranscribeOnStop = switchStep(&AutomationModel::updateAutoRetranscribeOnStop);
     bridge->onRequestUpdateAutoRetranscribeDuringRecording = switchStep(&AutomationModel::updateAutoRetranscribeDuringRecording);
     bridge->onRequestUpdateRetranscribeWindowMinutes = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, double minutes) {
+        [](MeetingsSettingsPane& self, const std::string& requestId, double minutes) {
             const auto whole = static_cast<std::int64_t>(minutes);
             self.performMeetingAutomationUpdate(requestId,
                                                 [whole](AutomationModel& m) { return m.updateRetranscribeWindowMinutes(whole); });
         });
     bridge->onRequestUpdateAutoAnalyzeOnComplete = switchStep(&AutomationModel::updateAutoAnalyzeOnComplete);
     bridge->onRequestUpdateAutoAnalyzeMode = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& mode, bool isOn) {
+        [](MeetingsSettingsPane& self, const std::string& requestId, const std::string& mode, bool isOn) {
             self.performMeetingAutomationUpdate(requestId,
                                                 [mode, isOn](AutomationModel& m) { return m.updateAutoAnalyzeMode(mode, isOn); });
         });
@@ -157,7 +177,7 @@ void SettingsShellWindowController::wireMeetingAutomationSettingsWebView(
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadMeetingAutomationSettingsAndSendInit()
+boost::asio::awaitable<void> MeetingsSettingsPane::loadMeetingAutomationSettingsAndSendInit()
 {
     const auto generation = ++meetingAutomationLoadGeneration;
     const auto model = transcriptionAutomationViewModel;
@@ -171,12 +191,12 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMeetingAutomatio
         meetingAutomationWebView->sendLoadError("Failed to load Meeting Automation settings.");
 }
 
-void SettingsShellWindowController::performMeetingAutomationUpdate(const std::string& requestId, AutomationStep step)
+void MeetingsSettingsPane::performMeetingAutomationUpdate(const std::string& requestId, AutomationStep step)
 {
     startTask("meeting automation update", answerMeetingAutomationUpdate(requestId, std::move(step)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::answerMeetingAutomationUpdate(std::string requestId,
+boost::asio::awaitable<void> MeetingsSettingsPane::answerMeetingAutomationUpdate(std::string requestId,
                                                                                           AutomationStep step)
 {
     const auto bridge = meetingAutomationWebView;
