@@ -50,9 +50,9 @@
 #include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
 #include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
 #include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
-#include "Settings/Transcription/ReactTranscriptionSettingsWebView.h"
 #include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
 #include "Settings/Transcription/TranscriptionHistoryViewModel.h"
+#include "Settings/Transcription/TranscriptionSettingsPane.h"
 #include "Settings/Transcription/TranscriptionSettingsViewModel.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
@@ -121,7 +121,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
-    , transcriptionSettingsViewModel(TranscriptionSettingsViewModel::make(client))
     , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
     , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
@@ -135,6 +134,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         activityCaptureViewModel, pane<MeetingsSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
@@ -202,7 +202,6 @@ void SettingsShellWindowController::createPaneBridges()
     memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
-    transcriptionSettingsWebView = SettingsPaneBridge::make<ReactTranscriptionSettingsWebView>(webView);
     transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
     permissionsApplicationWebView = SettingsPaneBridge::make<ReactPermissionsApplicationWebView>(webView);
     permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
@@ -244,7 +243,6 @@ void SettingsShellWindowController::wirePanes()
     wireMemoriesSettingsWebView(memoriesWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireAccountSettingsWebView(accountWebView);
-    wireTranscriptionSettingsWebView(transcriptionSettingsWebView);
     wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
     wirePermissionsApplicationWebView(permissionsApplicationWebView);
     wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
@@ -343,7 +341,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(activityCaptureWebView);
     removeHandler(accountWebView);
     accountAuthObserverCancellable.cancel();
-    removeHandler(transcriptionSettingsWebView);
     removeHandler(transcriptionHistoryWebView);
     transcriptionHistoryObserverCancellable.cancel();
     removeHandler(permissionsApplicationWebView);
@@ -374,7 +371,6 @@ void SettingsShellWindowController::releasePaneBridges()
     memoriesSettingsCache.reset();
     activityCaptureWebView.reset();
     accountWebView.reset();
-    transcriptionSettingsWebView.reset();
     transcriptionHistoryWebView.reset();
     permissionsApplicationWebView.reset();
     permissionsCommandSecurityWebView.reset();

@@ -82,7 +82,6 @@ class ReactSkillsSettingsWebView;
 class ReactMemoriesSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactAccountSettingsWebView;
-class ReactTranscriptionSettingsWebView;
 class ReactTranscriptionHistoryWebView;
 class ReactPermissionsApplicationWebView;
 class ReactPermissionsCommandSecurityWebView;
@@ -221,7 +220,6 @@ public:
     void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
-    void wireTranscriptionSettingsWebView(const std::shared_ptr<ReactTranscriptionSettingsWebView>& bridge);
     void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
     void wirePermissionsApplicationWebView(const std::shared_ptr<ReactPermissionsApplicationWebView>& bridge);
     void wirePermissionsCommandSecurityWebView(const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge);
@@ -344,12 +342,6 @@ private:
     boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
     boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
 
-
-    // The transcription pane.
-    using TranscriptionSettingsApply = std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadTranscriptionSettingsAndSendInit();
-    void startTranscriptionSettingsUpdate(const std::string& requestId, TranscriptionSettingsApply apply);
-    boost::asio::awaitable<void> performTranscriptionSettingsUpdate(std::string requestId, TranscriptionSettingsApply apply);
 
     // The cloud-transcription pane.
     boost::asio::awaitable<void> loadCloudTranscriptionAndSendState();
@@ -675,9 +667,6 @@ private:
     std::int64_t accountLoadGeneration = 0;
     runtime::Subscription accountAuthObserverCancellable;
     std::optional<runtime::TaskId> accountSnapshotPending;
-    std::shared_ptr<ReactTranscriptionSettingsWebView> transcriptionSettingsWebView;
-    std::shared_ptr<TranscriptionSettingsViewModel> transcriptionSettingsViewModel;
-    std::int64_t transcriptionSettingsLoadGeneration = 0;
     std::shared_ptr<ReactTranscriptionHistoryWebView> transcriptionHistoryWebView;
     std::shared_ptr<TranscriptionHistoryViewModel> transcriptionHistoryViewModel;
     std::int64_t transcriptionHistoryLoadGeneration = 0;

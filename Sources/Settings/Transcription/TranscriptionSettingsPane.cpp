@@ -1,9 +1,9 @@
-// The settings window's side of the transcription pane: one load answering with the newest state,
-// and every request turned into one view-model update, a fresh snapshot and its result.
+#include "Settings/Transcription/TranscriptionSettingsPane.h"
+
 #include <algorithm>
 
 #include "Models/TranscriptionModelUnloadDelay.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Transcription/ReactTranscriptionSettingsWebView.h"
 #include "Settings/Transcription/TranscriptionSettingsViewModel.h"
 
@@ -24,25 +24,32 @@ boost::asio::awaitable<bool> unsupportedUnloadDelay(TranscriptionSettingsViewMod
 
 } // namespace
 
-void SettingsShellWindowController::wireTranscriptionSettingsWebView(
-    const std::shared_ptr<ReactTranscriptionSettingsWebView>& bridge)
+TranscriptionSettingsPane::TranscriptionSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , transcriptionSettingsViewModel(TranscriptionSettingsViewModel::make(client_))
 {
+}
+
+void TranscriptionSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    transcriptionSettingsWebView = SettingsPaneBridge::make<ReactTranscriptionSettingsWebView>(webView);
+    const auto& bridge = transcriptionSettingsWebView;
     using Model = TranscriptionSettingsViewModel;
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+    bridge->onReady = weakly([](TranscriptionSettingsPane& self) {
         self.startTask("transcription settings load", self.loadTranscriptionSettingsAndSendInit());
     });
-    bridge->onRequestUpdateSelectedModel = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestUpdateSelectedModel = weakly([](TranscriptionSettingsPane& self, const std::string& requestId,
                                                      const std::string& modelId) {
         self.startTranscriptionSettingsUpdate(requestId, transcriptionSettingsStep(&Model::updateSelectedModel, modelId));
     });
     bridge->onRequestUpdateUnloadDelay =
-        weakly([](SettingsShellWindowController& self, const std::string& requestId, std::int64_t seconds) {
+        weakly([](TranscriptionSettingsPane& self, const std::string& requestId, std::int64_t seconds) {
             const auto delay = transcriptionModelUnloadDelay(seconds);
             self.startTranscriptionSettingsUpdate(
                 requestId, delay ? transcriptionSettingsStep(&Model::updateUnloadDelay, *delay) : unsupportedUnloadDelay);
         });
     const auto flag = [this](auto update) {
-        return weakly([update](SettingsShellWindowController& self, const std::string& requestId, bool enabled) {
+        return weakly([update](TranscriptionSettingsPane& self, const std::string& requestId, bool enabled) {
             self.startTranscriptionSettingsUpdate(requestId, transcriptionSettingsStep(update, enabled));
         });
     };
@@ -51,20 +58,25 @@ void SettingsShellWindowController::wireTranscriptionSettingsWebView(
     bridge->onRequestUpdateMeetingDetectionStartup = flag(&Model::updateMeetingDetectionStartup);
     bridge->onRequestUpdatePushToTalk = flag(&Model::updatePushToTalk);
     bridge->onRequestUpdatePushToTalkThreshold =
-        weakly([](SettingsShellWindowController& self, const std::string& requestId, std::int64_t thresholdMs) {
+        weakly([](TranscriptionSettingsPane& self, const std::string& requestId, std::int64_t thresholdMs) {
             const std::int64_t bounded = std::clamp<std::int64_t>(thresholdMs, 500, 5000);
             self.startTranscriptionSettingsUpdate(requestId,
                                                   transcriptionSettingsStep(&Model::updatePushToTalkThreshold, bounded));
         });
     bridge->onRequestUpdateTextReplacements =
-        weakly([](SettingsShellWindowController& self, const std::string& requestId,
+        weakly([](TranscriptionSettingsPane& self, const std::string& requestId,
                   const std::vector<TranscriptionTextReplacementRule>& rules) {
             self.startTranscriptionSettingsUpdate(requestId, transcriptionSettingsStep(&Model::updateTextReplacements, rules));
         });
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionSettingsAndSendInit()
+void TranscriptionSettingsPane::detach()
+{
+    detachBridge(transcriptionSettingsWebView);
+}
+
+boost::asio::awaitable<void> TranscriptionSettingsPane::loadTranscriptionSettingsAndSendInit()
 {
     const auto generation = ++transcriptionSettingsLoadGeneration;
     const auto model = transcriptionSettingsViewModel;
@@ -78,13 +90,13 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionSet
         transcriptionSettingsWebView->sendLoadError("Failed to load Transcription settings.");
 }
 
-void SettingsShellWindowController::startTranscriptionSettingsUpdate(const std::string& requestId,
+void TranscriptionSettingsPane::startTranscriptionSettingsUpdate(const std::string& requestId,
                                                                      TranscriptionSettingsApply apply)
 {
     startTask("transcription settings update", performTranscriptionSettingsUpdate(requestId, std::move(apply)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performTranscriptionSettingsUpdate(std::string requestId,
+boost::asio::awaitable<void> TranscriptionSettingsPane::performTranscriptionSettingsUpdate(std::string requestId,
                                                                                              TranscriptionSettingsApply apply)
 {
     const auto bridge = transcriptionSettingsWebView;
