@@ -47,7 +47,7 @@
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
-#include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
+#include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
 #include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
 #include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
 #include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
@@ -130,6 +130,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
@@ -195,7 +196,6 @@ void SettingsShellWindowController::createPaneBridges()
     writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
-    cloudTranscriptionWebView = SettingsPaneBridge::make<ReactCloudTranscriptionWebView>(webView);
     reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
@@ -236,7 +236,6 @@ void SettingsShellWindowController::wirePanes()
     wireWritingExamplesSettingsWebView(writingExamplesWebView);
     wireModelsSettingsWebView(modelsWebView);
     wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
-    wireCloudTranscriptionSettingsWebView(cloudTranscriptionWebView);
     wireReasoningApiModelsSettingsWebView(reasoningApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
     wireSkillsSettingsWebView(skillsWebView);
@@ -331,7 +330,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(modelsWebView);
     tearDownModelsSettings();
     removeHandler(transcriptionApiModelsWebView);
-    removeHandler(cloudTranscriptionWebView);
     removeHandler(reasoningApiModelsWebView);
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
@@ -361,7 +359,6 @@ void SettingsShellWindowController::releasePaneBridges()
     writingExamplesWebView.reset();
     modelsWebView.reset();
     transcriptionApiModelsWebView.reset();
-    cloudTranscriptionWebView.reset();
     reasoningApiModelsWebView.reset();
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();

@@ -75,7 +75,6 @@ class ReactMemoryIntelligenceSettingsWebView;
 class ReactWritingExamplesSettingsWebView;
 class ReactModelsSettingsWebView;
 class ReactTranscriptionAPIModelsWebView;
-class ReactCloudTranscriptionWebView;
 class ReactReasoningAPIModelsWebView;
 class ReactCustomModelsWebView;
 class ReactSkillsSettingsWebView;
@@ -213,7 +212,6 @@ public:
     void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
-    void wireCloudTranscriptionSettingsWebView(const std::shared_ptr<ReactCloudTranscriptionWebView>& bridge);
     void wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
@@ -342,12 +340,6 @@ private:
     boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
     boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
 
-
-    // The cloud-transcription pane.
-    boost::asio::awaitable<void> loadCloudTranscriptionAndSendState();
-    boost::asio::awaitable<void> runCloudTranscriptionIntent(std::string requestId, std::string method, std::string path,
-                                                             std::optional<boost::json::object> body);
-    boost::asio::awaitable<void> runCloudTranscriptionCheck(std::string requestId, std::string provider);
 
     // The transcription history pane.
     enum class TranscriptionHistoryRowAction { play, retranscribe, remove };
@@ -639,9 +631,6 @@ private:
     std::shared_ptr<ReactTranscriptionAPIModelsWebView> transcriptionApiModelsWebView;
     std::shared_ptr<TranscriptionAPIModelsViewModel> transcriptionApiModelsViewModel;
     std::int64_t transcriptionApiModelsLoadGeneration = 0;
-    std::shared_ptr<ReactCloudTranscriptionWebView> cloudTranscriptionWebView;
-    // The pane's changes and provider checks reach the backend one at a time, in the order asked.
-    SerialQueue cloudTranscriptionRequests;
     std::shared_ptr<ReactReasoningAPIModelsWebView> reasoningApiModelsWebView;
     std::shared_ptr<APIModelsViewModel> reasoningApiModelsViewModel;
     std::int64_t reasoningApiModelsLoadGeneration = 0;

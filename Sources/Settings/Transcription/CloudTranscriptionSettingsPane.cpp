@@ -1,38 +1,49 @@
-// The settings window's side of the cloud-transcription pane: the backend's state relayed to the
-// page, and every change or provider check sent in its turn, one at a time.
+#include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
+
 #include "Services/Transcription/CloudTranscriptionAPI.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
 
 namespace nuvlo {
 
-void SettingsShellWindowController::wireCloudTranscriptionSettingsWebView(
-    const std::shared_ptr<ReactCloudTranscriptionWebView>& bridge)
+CloudTranscriptionSettingsPane::CloudTranscriptionSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void CloudTranscriptionSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    cloudTranscriptionWebView = SettingsPaneBridge::make<ReactCloudTranscriptionWebView>(webView);
+    const auto& bridge = cloudTranscriptionWebView;
+    bridge->onReady = weakly([](CloudTranscriptionSettingsPane& self) {
         self.startTask("cloud transcription load", self.loadCloudTranscriptionAndSendState());
     });
     bridge->onRequestUpdateSettings = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const boost::json::object& patch) {
+        [](CloudTranscriptionSettingsPane& self, const std::string& requestId, const boost::json::object& patch) {
             self.startTask("cloud transcription update", self.runCloudTranscriptionIntent(requestId, "PUT", "/settings", patch));
         });
-    bridge->onRequestSaveKey = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestSaveKey = weakly([](CloudTranscriptionSettingsPane& self, const std::string& requestId,
                                          const std::string& provider, const std::string& key) {
         self.startTask("cloud transcription key",
                        self.runCloudTranscriptionIntent(requestId, "PUT", "/keys/" + provider, boost::json::object{{"api_key", key}}));
     });
     bridge->onRequestRemoveKey =
-        weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& provider) {
+        weakly([](CloudTranscriptionSettingsPane& self, const std::string& requestId, const std::string& provider) {
             self.startTask("cloud transcription key removal",
                            self.runCloudTranscriptionIntent(requestId, "DELETE", "/keys/" + provider, std::nullopt));
         });
     bridge->onRequestCheck =
-        weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& provider) {
+        weakly([](CloudTranscriptionSettingsPane& self, const std::string& requestId, const std::string& provider) {
             self.startTask("cloud transcription check", self.runCloudTranscriptionCheck(requestId, provider));
         });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadCloudTranscriptionAndSendState()
+void CloudTranscriptionSettingsPane::detach()
+{
+    detachBridge(cloudTranscriptionWebView);
+}
+
+boost::asio::awaitable<void> CloudTranscriptionSettingsPane::loadCloudTranscriptionAndSendState()
 {
     auto request = sendCloudTranscriptionRequest(client_, "GET", "", std::nullopt);
     const auto outcome = co_await std::move(request);
@@ -44,7 +55,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadCloudTranscripti
         cloudTranscriptionWebView->sendLoadError(outcome.message());
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runCloudTranscriptionIntent(std::string requestId, std::string method,
+boost::asio::awaitable<void> CloudTranscriptionSettingsPane::runCloudTranscriptionIntent(std::string requestId, std::string method,
                                                                                       std::string path,
                                                                                       std::optional<boost::json::object> body)
 {
@@ -62,7 +73,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runCloudTranscriptio
     }
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runCloudTranscriptionCheck(std::string requestId, std::string provider)
+boost::asio::awaitable<void> CloudTranscriptionSettingsPane::runCloudTranscriptionCheck(std::string requestId, std::string provider)
 {
     auto turn = co_await cloudTranscriptionRequests.wait();
     auto request = sendCloudTranscriptionRequest(client_, "POST", "/check", boost::json::object{{"provider", provider}});
