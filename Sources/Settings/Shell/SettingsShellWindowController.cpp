@@ -2,6 +2,7 @@
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
 #include "Settings/Meetings/MeetingsSettingsPane.h"
+#include "Settings/Models/ReasoningApiModelsSettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
@@ -33,12 +34,10 @@
 #include "Settings/DateTime/DateTimeSettingsPane.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
-#include "Settings/Models/APIModelsViewModel.h"
 #include "Settings/Models/CustomModelsViewModel.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
 #include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
-#include "Settings/Models/ReactReasoningAPIModelsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
@@ -116,7 +115,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
     , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
-    , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>(client))
     , customModelsViewModel(CustomModelsViewModel::make(client))
     , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
@@ -131,6 +129,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
     panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
@@ -196,7 +195,6 @@ void SettingsShellWindowController::createPaneBridges()
     writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
-    reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
     memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
@@ -236,7 +234,6 @@ void SettingsShellWindowController::wirePanes()
     wireWritingExamplesSettingsWebView(writingExamplesWebView);
     wireModelsSettingsWebView(modelsWebView);
     wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
-    wireReasoningApiModelsSettingsWebView(reasoningApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
     wireSkillsSettingsWebView(skillsWebView);
     wireMemoriesSettingsWebView(memoriesWebView);
@@ -330,7 +327,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(modelsWebView);
     tearDownModelsSettings();
     removeHandler(transcriptionApiModelsWebView);
-    removeHandler(reasoningApiModelsWebView);
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
     removeHandler(skillsWebView);
@@ -359,7 +355,6 @@ void SettingsShellWindowController::releasePaneBridges()
     writingExamplesWebView.reset();
     modelsWebView.reset();
     transcriptionApiModelsWebView.reset();
-    reasoningApiModelsWebView.reset();
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
     skillsWebView.reset();

@@ -75,7 +75,6 @@ class ReactMemoryIntelligenceSettingsWebView;
 class ReactWritingExamplesSettingsWebView;
 class ReactModelsSettingsWebView;
 class ReactTranscriptionAPIModelsWebView;
-class ReactReasoningAPIModelsWebView;
 class ReactCustomModelsWebView;
 class ReactSkillsSettingsWebView;
 class ReactMemoriesSettingsWebView;
@@ -89,7 +88,6 @@ class ReactConnectionsSettingsWebView;
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
 class TranscriptionAPIModelsViewModel;
-class APIModelsViewModel;
 class CustomModelsViewModel;
 struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
@@ -212,7 +210,6 @@ public:
     void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
-    void wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
     void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
@@ -362,25 +359,6 @@ private:
     boost::asio::awaitable<void> saveTranscriptionApiModelsKey(std::string requestId, std::string key);
     // A snapshot, then "success" or "error" with the view model's error or `defaultError`.
     void answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded, const char* defaultError);
-
-    // The reasoning API-models pane.
-    using ReasoningApiModelsChange = std::function<void(APIModelsViewModel&)>;
-    using ReasoningApiModelsUpdate = std::function<boost::asio::awaitable<void>(APIModelsViewModel&)>;
-    using ReasoningApiModelsCheck = std::function<bool(APIModelsViewModel&)>;
-    boost::asio::awaitable<void> loadReasoningApiModelsAndSendInit();
-    boost::asio::awaitable<void> reloadReasoningApiModelsAndSendSnapshot();
-    // The optimistic `change`, the `update`, a reload and snapshot, then the answer: the update's
-    // error, or `check` on the reloaded state with the view model's error or `fallback`.
-    boost::asio::awaitable<void> runReasoningApiModelsToggle(std::string requestId, ReasoningApiModelsChange change,
-                                                             ReasoningApiModelsUpdate update, ReasoningApiModelsCheck check,
-                                                             std::string fallback);
-    void handleReasoningApiModelsToggleKeySource(const std::string& requestId, const std::string& provider, bool useOwnKey);
-    void handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider, const std::string& key);
-    boost::asio::awaitable<void> saveReasoningApiModelsKey(std::string requestId, std::string provider, std::string key);
-    boost::asio::awaitable<void> removeReasoningApiModelsKey(std::string requestId, std::string provider);
-    // "error" with `error`, else "success" with `message` when there is one.
-    void answerReasoningApiModelsRequest(const std::string& requestId, const std::optional<std::string>& error,
-                                         const std::optional<std::string>& message = std::nullopt) const;
 
     // The custom-models pane.
     boost::asio::awaitable<void> loadCustomModelsAndSendInit();
@@ -631,9 +609,6 @@ private:
     std::shared_ptr<ReactTranscriptionAPIModelsWebView> transcriptionApiModelsWebView;
     std::shared_ptr<TranscriptionAPIModelsViewModel> transcriptionApiModelsViewModel;
     std::int64_t transcriptionApiModelsLoadGeneration = 0;
-    std::shared_ptr<ReactReasoningAPIModelsWebView> reasoningApiModelsWebView;
-    std::shared_ptr<APIModelsViewModel> reasoningApiModelsViewModel;
-    std::int64_t reasoningApiModelsLoadGeneration = 0;
     std::shared_ptr<ReactCustomModelsWebView> customModelsWebView;
     std::shared_ptr<CustomModelsViewModel> customModelsViewModel;
     std::int64_t customModelsLoadGeneration = 0;

@@ -1,12 +1,10 @@
-// The settings window's side of the reasoning API-models pane: each switch is changed in the
-// view model at once, sent, reloaded, shown in one snapshot and answered by what the backend then
-// holds; a key is saved through the manager or removed by its key names. Only a listed provider's
-// key is removed.
+#include "Settings/Models/ReasoningApiModelsSettingsPane.h"
+
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/Settings/APIModelSettingsAPI.h"
 #include "Settings/Models/APIModelsViewModel.h"
 #include "Settings/Models/ReactReasoningAPIModelsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -24,9 +22,17 @@ std::vector<std::string> apiKeyNames(const std::string& provider)
 
 } // namespace
 
-void SettingsShellWindowController::wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge)
+ReasoningApiModelsSettingsPane::ReasoningApiModelsSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>(client_))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void ReasoningApiModelsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
+    const auto& bridge = reasoningApiModelsWebView;
+    using Self = ReasoningApiModelsSettingsPane;
     using Model = APIModelsViewModel;
     bridge->onReady = weakly([](Self& self) { self.startTask("reasoning API models load", self.loadReasoningApiModelsAndSendInit()); });
     bridge->onRequestToggleMaster = weakly([](Self& self, const std::string& requestId, bool enabled) {
@@ -82,7 +88,12 @@ void SettingsShellWindowController::wireReasoningApiModelsSettingsWebView(const 
     });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadReasoningApiModelsAndSendInit()
+void ReasoningApiModelsSettingsPane::detach()
+{
+    detachBridge(reasoningApiModelsWebView);
+}
+
+boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::loadReasoningApiModelsAndSendInit()
 {
     const auto generation = ++reasoningApiModelsLoadGeneration;
     const auto viewModel = reasoningApiModelsViewModel;
@@ -96,7 +107,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadReasoningApiMode
         reasoningApiModelsWebView->sendInit(*viewModel);
 }
 
-void SettingsShellWindowController::answerReasoningApiModelsRequest(const std::string& requestId,
+void ReasoningApiModelsSettingsPane::answerReasoningApiModelsRequest(const std::string& requestId,
                                                                     const std::optional<std::string>& error,
                                                                     const std::optional<std::string>& message) const
 {
@@ -108,7 +119,7 @@ void SettingsShellWindowController::answerReasoningApiModelsRequest(const std::s
         reasoningApiModelsWebView->sendIntentResult(requestId, "success", message);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::reloadReasoningApiModelsAndSendSnapshot()
+boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::reloadReasoningApiModelsAndSendSnapshot()
 {
     const auto viewModel = reasoningApiModelsViewModel;
     co_await viewModel->loadApiModels();
@@ -116,7 +127,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::reloadReasoningApiMo
         reasoningApiModelsWebView->sendSnapshot(*viewModel);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runReasoningApiModelsToggle(std::string requestId, ReasoningApiModelsChange change,
+boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::runReasoningApiModelsToggle(std::string requestId, ReasoningApiModelsChange change,
                                                                                        ReasoningApiModelsUpdate update,
                                                                                        ReasoningApiModelsCheck check, std::string fallback)
 {
@@ -135,7 +146,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runReasoningApiModel
         answerReasoningApiModelsRequest(requestId, std::nullopt);
 }
 
-void SettingsShellWindowController::handleReasoningApiModelsToggleKeySource(const std::string& requestId, const std::string& provider,
+void ReasoningApiModelsSettingsPane::handleReasoningApiModelsToggleKeySource(const std::string& requestId, const std::string& provider,
                                                                             bool useOwnKey)
 {
     // An own key is chosen only by saving one.
@@ -157,7 +168,7 @@ void SettingsShellWindowController::handleReasoningApiModelsToggleKeySource(cons
                   "Failed to update the API key source."));
 }
 
-void SettingsShellWindowController::handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider,
+void ReasoningApiModelsSettingsPane::handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider,
                                                                        const std::string& key)
 {
     // Not trimmed: a key of blanks is the backend's to judge.
@@ -166,7 +177,7 @@ void SettingsShellWindowController::handleReasoningApiModelsSaveApiKey(const std
     startTask("reasoning API models save key", saveReasoningApiModelsKey(requestId, provider, key));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::saveReasoningApiModelsKey(std::string requestId, std::string provider,
+boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::saveReasoningApiModelsKey(std::string requestId, std::string provider,
                                                                                      std::string key)
 {
     const auto viewModel = reasoningApiModelsViewModel;
@@ -191,7 +202,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::saveReasoningApiMode
     answerReasoningApiModelsRequest(requestId, std::nullopt, result.message);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::removeReasoningApiModelsKey(std::string requestId, std::string provider)
+boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::removeReasoningApiModelsKey(std::string requestId, std::string provider)
 {
     const auto viewModel = reasoningApiModelsViewModel;
     viewModel->state().error.reset();
