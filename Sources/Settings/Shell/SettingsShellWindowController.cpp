@@ -3,6 +3,7 @@
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
 #include "Settings/Meetings/MeetingsSettingsPane.h"
 #include "Settings/Models/ReasoningApiModelsSettingsPane.h"
+#include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
@@ -22,7 +23,6 @@
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Permissions/PermissionsSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
-#include "Settings/Permissions/ReactPermissionsApplicationWebView.h"
 #include "Settings/Permissions/ReactPermissionsCommandSecurityWebView.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
@@ -135,6 +135,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         activityCaptureViewModel, pane<MeetingsSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
@@ -201,7 +202,6 @@ void SettingsShellWindowController::createPaneBridges()
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
-    permissionsApplicationWebView = SettingsPaneBridge::make<ReactPermissionsApplicationWebView>(webView);
     permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
@@ -240,7 +240,6 @@ void SettingsShellWindowController::wirePanes()
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireAccountSettingsWebView(accountWebView);
     wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
-    wirePermissionsApplicationWebView(permissionsApplicationWebView);
     wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
@@ -337,7 +336,6 @@ void SettingsShellWindowController::removePaneHandlers()
     accountAuthObserverCancellable.cancel();
     removeHandler(transcriptionHistoryWebView);
     transcriptionHistoryObserverCancellable.cancel();
-    removeHandler(permissionsApplicationWebView);
     removeHandler(permissionsCommandSecurityWebView);
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
@@ -364,7 +362,6 @@ void SettingsShellWindowController::releasePaneBridges()
     activityCaptureWebView.reset();
     accountWebView.reset();
     transcriptionHistoryWebView.reset();
-    permissionsApplicationWebView.reset();
     permissionsCommandSecurityWebView.reset();
     connectionsWebView.reset();
     shellBridge.reset();

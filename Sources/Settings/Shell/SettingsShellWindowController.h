@@ -81,7 +81,6 @@ class ReactMemoriesSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactAccountSettingsWebView;
 class ReactTranscriptionHistoryWebView;
-class ReactPermissionsApplicationWebView;
 class ReactPermissionsCommandSecurityWebView;
 class ReactConnectionsSettingsWebView;
 
@@ -216,7 +215,6 @@ public:
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
     void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
-    void wirePermissionsApplicationWebView(const std::shared_ptr<ReactPermissionsApplicationWebView>& bridge);
     void wirePermissionsCommandSecurityWebView(const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
@@ -297,15 +295,6 @@ private:
     void startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step);
     // A snapshot 150 ms after the model's last change, while the pane is there.
     void accountModelChanged();
-    // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
-    // the snapshot, then success; with the pane gone it sends nothing.
-    void refreshPermissionsApplicationSnapshot(const std::string& requestId);
-    void performPermissionsApplicationRequest(const std::string& requestId, const std::string& kind);
-    void performPermissionsApplicationOpenSystemSettings(const std::optional<std::string>& requestId,
-                                                         const std::string& kind);
-    // A refresh in a main-thread task of its own.
-    void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
-
 
     // The hot-key pane.
     HotkeyService& hotkeyService() const;
@@ -635,7 +624,6 @@ private:
     std::shared_ptr<TranscriptionHistoryViewModel> transcriptionHistoryViewModel;
     std::int64_t transcriptionHistoryLoadGeneration = 0;
     runtime::Subscription transcriptionHistoryObserverCancellable;
-    std::shared_ptr<ReactPermissionsApplicationWebView> permissionsApplicationWebView;
     std::shared_ptr<ReactPermissionsCommandSecurityWebView> permissionsCommandSecurityWebView;
     std::shared_ptr<PermissionsSettingsViewModel> permissionsSettingsViewModel;
     std::int64_t permissionsCommandSecurityLoadGeneration = 0;

@@ -1,6 +1,5 @@
-// The settings window's side of the application-permissions pane. The pane keeps no state: every
-// init, snapshot and request evaluates the permissions again, and a snapshot follows a request at
-// once, without waiting for the user's decision (the microphone's answer excepted).
+#include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
+
 #include <boost/asio/post.hpp>
 
 #include "Platform/Accessibility.h"
@@ -12,7 +11,7 @@
 #include "Platform/Workspace.h"
 #include "Services/Permissions/SetupPermissionsStatusEvaluator.h"
 #include "Settings/Permissions/ReactPermissionsApplicationWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/SystemSettingsPrivacyPane.h"
 
 namespace nuvlo {
@@ -23,31 +22,42 @@ constexpr auto unrecognizedKindText = "Unrecognized permission kind.";
 
 } // namespace
 
-void SettingsShellWindowController::wirePermissionsApplicationWebView(
-    const std::shared_ptr<ReactPermissionsApplicationWebView>& bridge)
+PermissionsApplicationSettingsPane::PermissionsApplicationSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
-        self.startTask("permissions pane init", [](SettingsShellWindowController& controller) -> boost::asio::awaitable<void> {
+}
+
+void PermissionsApplicationSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    permissionsApplicationWebView = SettingsPaneBridge::make<ReactPermissionsApplicationWebView>(webView);
+    const auto& bridge = permissionsApplicationWebView;
+    bridge->onReady = weakly([](PermissionsApplicationSettingsPane& self) {
+        self.startTask("permissions pane init", [](PermissionsApplicationSettingsPane& controller) -> boost::asio::awaitable<void> {
             if (const auto pane = controller.permissionsApplicationWebView)
                 pane->sendInit(SetupPermissionsStatusEvaluator::currentStatus());
             co_return;
         }(self));
     });
-    bridge->onRequestPermissionStatus = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestPermissionStatus = weakly([](PermissionsApplicationSettingsPane& self, const std::string& requestId) {
         self.refreshPermissionsApplicationSnapshotLater(requestId);
     });
     bridge->onRequestPermission = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& kind) {
+        [](PermissionsApplicationSettingsPane& self, const std::string& requestId, const std::string& kind) {
             self.performPermissionsApplicationRequest(requestId, kind);
         });
     bridge->onOpenSystemSettings = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& kind) {
+        [](PermissionsApplicationSettingsPane& self, const std::string& requestId, const std::string& kind) {
             self.performPermissionsApplicationOpenSystemSettings(requestId, kind);
         });
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-void SettingsShellWindowController::refreshPermissionsApplicationSnapshot(const std::string& requestId)
+void PermissionsApplicationSettingsPane::detach()
+{
+    detachBridge(permissionsApplicationWebView);
+}
+
+void PermissionsApplicationSettingsPane::refreshPermissionsApplicationSnapshot(const std::string& requestId)
 {
     const auto pane = permissionsApplicationWebView;
     if (!pane)
@@ -56,17 +66,17 @@ void SettingsShellWindowController::refreshPermissionsApplicationSnapshot(const 
     pane->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::refreshPermissionsApplicationSnapshotLater(const std::string& requestId)
+void PermissionsApplicationSettingsPane::refreshPermissionsApplicationSnapshotLater(const std::string& requestId)
 {
     startTask("permissions pane snapshot",
-              [](std::weak_ptr<SettingsShellWindowController> weak, std::string id) -> boost::asio::awaitable<void> {
+              [](std::weak_ptr<PermissionsApplicationSettingsPane> weak, std::string id) -> boost::asio::awaitable<void> {
                   if (const auto self = weak.lock())
                       self->refreshPermissionsApplicationSnapshot(id);
                   co_return;
               }(weak_from_this(), requestId));
 }
 
-void SettingsShellWindowController::performPermissionsApplicationRequest(const std::string& requestId,
+void PermissionsApplicationSettingsPane::performPermissionsApplicationRequest(const std::string& requestId,
                                                                          const std::string& kind)
 {
     const auto& environment = platform::environment();
@@ -97,7 +107,7 @@ void SettingsShellWindowController::performPermissionsApplicationRequest(const s
     refreshPermissionsApplicationSnapshotLater(requestId);
 }
 
-void SettingsShellWindowController::performPermissionsApplicationOpenSystemSettings(
+void PermissionsApplicationSettingsPane::performPermissionsApplicationOpenSystemSettings(
     const std::optional<std::string>& requestId, const std::string& kind)
 {
     const auto pane = SystemSettingsPrivacyPane::forPermissionKind(kind);
