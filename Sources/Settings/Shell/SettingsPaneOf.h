@@ -41,6 +41,9 @@ protected:
         bridge.reset();
     }
 
+    // The settings window, for the pane's sheets; none before the first build.
+    const std::shared_ptr<platform::Window>& window() const { return host_.window(); }
+
     void startTask(std::string name, boost::asio::awaitable<void> work) { host_.startTask(std::move(name), std::move(work)); }
 
     SettingsPaneHost& host_;

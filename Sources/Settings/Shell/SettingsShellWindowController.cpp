@@ -4,6 +4,7 @@
 #include "Settings/Meetings/MeetingsSettingsPane.h"
 #include "Settings/Models/ReasoningApiModelsSettingsPane.h"
 #include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
+#include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
@@ -21,9 +22,7 @@
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
-#include "Settings/Permissions/PermissionsSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
-#include "Settings/Permissions/ReactPermissionsCommandSecurityWebView.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
@@ -120,7 +119,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
     , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
-    , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
@@ -136,6 +134,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
+    panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         activityCaptureViewModel, pane<MeetingsSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
@@ -202,7 +201,6 @@ void SettingsShellWindowController::createPaneBridges()
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
-    permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
@@ -240,7 +238,6 @@ void SettingsShellWindowController::wirePanes()
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireAccountSettingsWebView(accountWebView);
     wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
-    wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
@@ -336,7 +333,6 @@ void SettingsShellWindowController::removePaneHandlers()
     accountAuthObserverCancellable.cancel();
     removeHandler(transcriptionHistoryWebView);
     transcriptionHistoryObserverCancellable.cancel();
-    removeHandler(permissionsCommandSecurityWebView);
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
     providerProfilesObserverCancellable.cancel();
@@ -362,7 +358,6 @@ void SettingsShellWindowController::releasePaneBridges()
     activityCaptureWebView.reset();
     accountWebView.reset();
     transcriptionHistoryWebView.reset();
-    permissionsCommandSecurityWebView.reset();
     connectionsWebView.reset();
     shellBridge.reset();
 }

@@ -41,7 +41,6 @@
 #include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Models/ModelDownloadInfo.h"
-#include "Settings/Permissions/PermissionsCommandSecurityPatch.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
@@ -81,7 +80,6 @@ class ReactMemoriesSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactAccountSettingsWebView;
 class ReactTranscriptionHistoryWebView;
-class ReactPermissionsCommandSecurityWebView;
 class ReactConnectionsSettingsWebView;
 
 class ModelDownloadViewModel;
@@ -99,7 +97,6 @@ class ActivityCaptureSettingsViewModel;
 class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
 class TranscriptionHistoryViewModel;
-class PermissionsSettingsViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
 struct LocalServerIntent;
@@ -215,7 +212,6 @@ public:
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
     void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
-    void wirePermissionsCommandSecurityWebView(const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
@@ -256,28 +252,6 @@ private:
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
-
-    // The command-security pane. Every change that reaches the backend ends with a full reload,
-    // then a snapshot and the request's result.
-    boost::asio::awaitable<void> loadPermissionsCommandSecurityAndSendInit();
-    boost::asio::awaitable<void> applyPermissionsCommandSecurityPatch(std::string requestId,
-                                                                      PermissionsCommandSecurityPatch patch);
-    void performPermissionsCommandSecurityAddPattern(const std::string& requestId, const std::string& pattern,
-                                                     const std::string& patternType, const std::string& description);
-    void performPermissionsCommandSecurityUpdatePattern(const std::string& requestId, const std::string& id,
-                                                        const std::string& pattern, const std::string& patternType,
-                                                        const std::string& description);
-    void performPermissionsCommandSecurityDeletePattern(const std::string& requestId, const std::string& id);
-    // An addition without `id`, an edit with one: checked at once, then sent in a task.
-    void performPermissionsCommandSecurityPatternChange(const std::string& requestId, const std::optional<std::string>& id,
-                                                        const std::string& pattern, const std::string& patternType,
-                                                        const std::string& description);
-    boost::asio::awaitable<void> confirmAndRemoveWhitelistPattern(std::string requestId, std::string id);
-    // Raises the generation, runs `change` on the model, judges it with `succeeded` before the
-    // reload, then sends the snapshot and the result (`fallback` when the model gave no text).
-    boost::asio::awaitable<void> finishPermissionsCommandSecurityChange(
-        std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
-        std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback);
 
     // The account pane. Each request is answered with its own id once done; the registration's
     // checks answer at once.
@@ -624,9 +598,6 @@ private:
     std::shared_ptr<TranscriptionHistoryViewModel> transcriptionHistoryViewModel;
     std::int64_t transcriptionHistoryLoadGeneration = 0;
     runtime::Subscription transcriptionHistoryObserverCancellable;
-    std::shared_ptr<ReactPermissionsCommandSecurityWebView> permissionsCommandSecurityWebView;
-    std::shared_ptr<PermissionsSettingsViewModel> permissionsSettingsViewModel;
-    std::int64_t permissionsCommandSecurityLoadGeneration = 0;
     std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
     std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
     std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;

@@ -1,13 +1,12 @@
-// The settings window's side of the command-security pane: checks before anything reaches the
-// backend, the change through the model, a check that the backend really holds it, a full
-// reload, then a snapshot and the request's result. A removal is confirmed in a sheet first.
+#include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
+
 #include "Models/UpdateApprovalSettingsRequest.h"
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Settings/Permissions/PermissionsCommandSecurityChecks.h"
 #include "Settings/Permissions/PermissionsSettingsViewModel.h"
 #include "Settings/Permissions/ReactPermissionsCommandSecurityWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -53,34 +52,46 @@ std::shared_ptr<platform::Alert> removalConfirmation()
 
 } // namespace
 
-void SettingsShellWindowController::wirePermissionsCommandSecurityWebView(
-    const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge)
+PermissionsCommandSecuritySettingsPane::PermissionsCommandSecuritySettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client_))
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void PermissionsCommandSecuritySettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
+    const auto& bridge = permissionsCommandSecurityWebView;
+    bridge->onReady = weakly([](PermissionsCommandSecuritySettingsPane& self) {
         self.startTask("command security load", self.loadPermissionsCommandSecurityAndSendInit());
     });
     bridge->onRequestUpdateApprovalSetting = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const PermissionsCommandSecurityPatch& patch) {
+        [](PermissionsCommandSecuritySettingsPane& self, const std::string& requestId, const PermissionsCommandSecurityPatch& patch) {
             self.startTask("command security policy", self.applyPermissionsCommandSecurityPatch(requestId, patch));
         });
-    bridge->onRequestAddWhitelistPattern = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestAddWhitelistPattern = weakly([](PermissionsCommandSecuritySettingsPane& self, const std::string& requestId,
                                                      const std::string& pattern, const std::string& patternType,
                                                      const std::string& description) {
         self.performPermissionsCommandSecurityAddPattern(requestId, pattern, patternType, description);
     });
     bridge->onRequestUpdateWhitelistPattern = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& id,
+        [](PermissionsCommandSecuritySettingsPane& self, const std::string& requestId, const std::string& id,
            const std::string& pattern, const std::string& patternType, const std::string& description) {
             self.performPermissionsCommandSecurityUpdatePattern(requestId, id, pattern, patternType, description);
         });
     bridge->onRequestDeleteWhitelistPattern = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& id) {
+        [](PermissionsCommandSecuritySettingsPane& self, const std::string& requestId, const std::string& id) {
             self.performPermissionsCommandSecurityDeletePattern(requestId, id);
         });
     bridge->onMalformedIntent = [](const std::string&) {};
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadPermissionsCommandSecurityAndSendInit()
+void PermissionsCommandSecuritySettingsPane::detach()
+{
+    detachBridge(permissionsCommandSecurityWebView);
+}
+
+boost::asio::awaitable<void> PermissionsCommandSecuritySettingsPane::loadPermissionsCommandSecurityAndSendInit()
 {
     if (!permissionsCommandSecurityWebView)
         co_return;
@@ -96,7 +107,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadPermissionsComma
         bridge->sendInit(*model);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::applyPermissionsCommandSecurityPatch(
+boost::asio::awaitable<void> PermissionsCommandSecuritySettingsPane::applyPermissionsCommandSecurityPatch(
     std::string requestId, PermissionsCommandSecurityPatch patch)
 {
     const auto bridge = permissionsCommandSecurityWebView;
@@ -120,7 +131,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::applyPermissionsComm
                                                     std::move(fallback));
 }
 
-void SettingsShellWindowController::performPermissionsCommandSecurityAddPattern(const std::string& requestId,
+void PermissionsCommandSecuritySettingsPane::performPermissionsCommandSecurityAddPattern(const std::string& requestId,
                                                                                 const std::string& pattern,
                                                                                 const std::string& patternType,
                                                                                 const std::string& description)
@@ -128,14 +139,14 @@ void SettingsShellWindowController::performPermissionsCommandSecurityAddPattern(
     performPermissionsCommandSecurityPatternChange(requestId, std::nullopt, pattern, patternType, description);
 }
 
-void SettingsShellWindowController::performPermissionsCommandSecurityUpdatePattern(
+void PermissionsCommandSecuritySettingsPane::performPermissionsCommandSecurityUpdatePattern(
     const std::string& requestId, const std::string& id, const std::string& pattern, const std::string& patternType,
     const std::string& description)
 {
     performPermissionsCommandSecurityPatternChange(requestId, id, pattern, patternType, description);
 }
 
-void SettingsShellWindowController::performPermissionsCommandSecurityPatternChange(
+void PermissionsCommandSecuritySettingsPane::performPermissionsCommandSecurityPatternChange(
     const std::string& requestId, const std::optional<std::string>& id, const std::string& pattern,
     const std::string& patternType, const std::string& description)
 {
@@ -157,21 +168,21 @@ void SettingsShellWindowController::performPermissionsCommandSecurityPatternChan
                                                         : "Failed to add the whitelist pattern."));
 }
 
-void SettingsShellWindowController::performPermissionsCommandSecurityDeletePattern(const std::string& requestId,
+void PermissionsCommandSecuritySettingsPane::performPermissionsCommandSecurityDeletePattern(const std::string& requestId,
                                                                                    const std::string& id)
 {
     const auto bridge = permissionsCommandSecurityWebView;
     if (!bridge)
         return;
-    if (!window_)
+    if (!window())
         return bridge->sendIntentResult(requestId, "error", "The Settings window is unavailable.");
     startTask("command security removal", confirmAndRemoveWhitelistPattern(requestId, id));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::confirmAndRemoveWhitelistPattern(std::string requestId,
+boost::asio::awaitable<void> PermissionsCommandSecuritySettingsPane::confirmAndRemoveWhitelistPattern(std::string requestId,
                                                                                              std::string id)
 {
-    const auto answer = co_await removalConfirmation()->beginSheetModal(window_);
+    const auto answer = co_await removalConfirmation()->beginSheetModal(window());
     if (answer != platform::firstButtonResponse) {
         if (const auto bridge = permissionsCommandSecurityWebView)
             bridge->sendIntentResult(requestId, "canceled");
@@ -187,7 +198,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::confirmAndRemoveWhit
                                                     std::move(fallback));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::finishPermissionsCommandSecurityChange(
+boost::asio::awaitable<void> PermissionsCommandSecuritySettingsPane::finishPermissionsCommandSecurityChange(
     std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
     std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback)
 {
