@@ -7,6 +7,7 @@
 #include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
+#include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
 #include <limits>
@@ -41,7 +42,6 @@
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
@@ -126,6 +126,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<WritingExamplesSettingsPane>(*this));
     panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
@@ -192,7 +193,6 @@ void SettingsShellWindowController::createPaneBridges()
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
     memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
-    writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
@@ -229,7 +229,6 @@ void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
     wireMemoryIntelligenceSettingsWebView(memoryWebView);
-    wireWritingExamplesSettingsWebView(writingExamplesWebView);
     wireModelsSettingsWebView(modelsWebView);
     wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
@@ -319,7 +318,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(appearanceWebView_);
     removeHandler(hotkeyWebView);
     removeHandler(memoryWebView);
-    removeHandler(writingExamplesWebView);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
     removeHandler(transcriptionApiModelsWebView);
@@ -346,7 +344,6 @@ void SettingsShellWindowController::releasePaneBridges()
     appearanceWebView_.reset();
     hotkeyWebView.reset();
     memoryWebView.reset();
-    writingExamplesWebView.reset();
     modelsWebView.reset();
     transcriptionApiModelsWebView.reset();
     customModelsWebView.reset();

@@ -20,7 +20,6 @@
 
 #include "Models/ActivityCaptureModelInfo.h"
 #include "Models/AppearanceSettings.h"
-#include "Models/CommunicationStyleProfile.h"
 #include "Models/CustomModelsDownloadProgress.h"
 #include "Models/DerozuSettingsData.h"
 #include "Models/DerozuStatsData.h"
@@ -33,7 +32,6 @@
 #include "Models/ModelServiceInfo.h"
 #include "Models/ProviderProfileSummary.h"
 #include "Models/ProviderProfileWorkspaceGrantSummary.h"
-#include "Models/WritingSample.h"
 #include "Platform/Alert.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
@@ -45,7 +43,6 @@
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
 #include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
-#include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
 #include "Settings/Shell/SettingsPane.h"
 #include "Settings/Shell/SettingsPaneHost.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
@@ -71,7 +68,6 @@ class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactMemoryIntelligenceSettingsWebView;
-class ReactWritingExamplesSettingsWebView;
 class ReactModelsSettingsWebView;
 class ReactTranscriptionAPIModelsWebView;
 class ReactCustomModelsWebView;
@@ -203,7 +199,6 @@ public:
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
-    void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
@@ -349,33 +344,6 @@ private:
     void answerPickedCustomModelFile(const std::string& requestId, const std::string& path);
     void subscribeToCustomModelsDownloadProgress();
     void emitCustomModelsDownloadProgress();
-
-    // The writing-examples pane.
-    using WritingExamples = std::pair<std::vector<WritingSample>, std::optional<CommunicationStyleProfile>>;
-    boost::asio::awaitable<void> loadWritingExamplesAndSendInit();
-    boost::asio::awaitable<void> handleWritingExamplesFilterChange(ReactWritingExamplesFilter filter);
-    boost::asio::awaitable<void> presentDeleteSampleConfirmation(std::string requestId, std::string id);
-    boost::asio::awaitable<void> presentDeleteAllSamplesConfirmation(std::string requestId, ReactWritingExamplesFilter filter);
-    boost::asio::awaitable<void> addWritingExample(std::string requestId, std::string content, std::string contextType,
-                                                   std::optional<std::string> recipient);
-    boost::asio::awaitable<void> updateWritingExample(std::string requestId, std::string id, std::string content,
-                                                      std::string contextType, std::string recipient);
-    boost::asio::awaitable<void> analyzeWritingStyle(std::string requestId, ReactWritingExamplesFilter filter);
-    // The first 100 samples of the filter and, for one context, its style (none when that read fails).
-    boost::asio::awaitable<WritingExamples> fetchWritingExamplesSamplesAndStyle(ReactWritingExamplesFilter filter);
-    boost::asio::awaitable<std::optional<WritingExamples>> tryFetchWritingExamples(ReactWritingExamplesFilter filter);
-    void storeWritingExamples(WritingExamples examples);
-    // Re-reads the current filter after an add or an edit and answers the request.
-    boost::asio::awaitable<void> refreshWritingExamplesAfterMutation(std::shared_ptr<ReactWritingExamplesSettingsWebView> bridge,
-                                                                     std::string requestId);
-    // The current filter with the caches.
-    void sendWritingExamplesState(const ReactWritingExamplesSettingsWebView& bridge, bool asInit, bool isLoadingSamples) const;
-    // True when the second button confirmed; otherwise the request is answered "canceled".
-    static boost::asio::awaitable<bool> confirmWritingExamplesDeletion(const ReactWritingExamplesSettingsWebView& bridge,
-                                                                       const std::string& requestId,
-                                                                       std::shared_ptr<platform::Alert> alert);
-    static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
-    static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
 
 
     // The skills pane.
@@ -557,11 +525,6 @@ private:
     std::vector<MemoryProposalDTO> memoryProposalsCache;
     std::vector<MemoryDocumentDTO> memoryDocumentsCache;
     std::vector<ReasoningModelInfo> availableMemoryModelsCache;
-    std::shared_ptr<ReactWritingExamplesSettingsWebView> writingExamplesWebView;
-    ReactWritingExamplesFilter writingExamplesCurrentFilter = ReactWritingExamplesFilter::all;
-    std::int64_t writingExamplesFilterGeneration = 0;
-    std::vector<WritingSample> writingExamplesSamplesCache;
-    std::optional<CommunicationStyleProfile> writingExamplesStyleCache;
     std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
     // The one writer of the model settings, shared by every pane that changes them.
     std::shared_ptr<ModelSettingsWriter> modelSettingsWriter;

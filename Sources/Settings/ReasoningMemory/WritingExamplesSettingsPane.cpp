@@ -1,6 +1,5 @@
-// The settings window's side of the writing-examples pane: it keeps the filter, the samples and
-// the style profile it showed last. Loads and filter changes that were overtaken leave the caches
-// and the page alone; every request id is answered.
+#include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
+
 #include <utility>
 
 #include "Platform/Alert.h"
@@ -9,7 +8,7 @@
 #include "Platform/Runtime/ValueOrNone.h"
 #include "Services/Personalization/PersonalizationAPI.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -20,10 +19,16 @@ constexpr const char* chooseWritingContext = "Choose a writing context.";
 
 } // namespace
 
-void SettingsShellWindowController::wireWritingExamplesSettingsWebView(
-    const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge)
+WritingExamplesSettingsPane::WritingExamplesSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    using Self = SettingsShellWindowController;
+}
+
+void WritingExamplesSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
+    const auto& bridge = writingExamplesWebView;
+    using Self = WritingExamplesSettingsPane;
     using Id = const std::string&;
     using Filter = ReactWritingExamplesFilter;
     bridge->onReady = weakly([](Self& self) {
@@ -55,7 +60,12 @@ void SettingsShellWindowController::wireWritingExamplesSettingsWebView(
     };
 }
 
-void SettingsShellWindowController::sendWritingExamplesState(const ReactWritingExamplesSettingsWebView& bridge, bool asInit,
+void WritingExamplesSettingsPane::detach()
+{
+    detachBridge(writingExamplesWebView);
+}
+
+void WritingExamplesSettingsPane::sendWritingExamplesState(const ReactWritingExamplesSettingsWebView& bridge, bool asInit,
                                                              bool isLoadingSamples) const
 {
     auto payload = ReactWritingExamplesSettingsWebView::statePayload(writingExamplesCurrentFilter, writingExamplesSamplesCache,
@@ -66,8 +76,8 @@ void SettingsShellWindowController::sendWritingExamplesState(const ReactWritingE
         bridge.sendSnapshot(std::move(payload));
 }
 
-boost::asio::awaitable<SettingsShellWindowController::WritingExamples>
-SettingsShellWindowController::fetchWritingExamplesSamplesAndStyle(ReactWritingExamplesFilter filter)
+boost::asio::awaitable<WritingExamplesSettingsPane::WritingExamples>
+WritingExamplesSettingsPane::fetchWritingExamplesSamplesAndStyle(ReactWritingExamplesFilter filter)
 {
     const auto contextType = writingExamplesFilterAPIValue(filter);
     auto list = co_await listWritingSamples(client_, contextType, 100, 0);
@@ -79,20 +89,20 @@ SettingsShellWindowController::fetchWritingExamplesSamplesAndStyle(ReactWritingE
     co_return WritingExamples{std::move(list.samples), std::move(profile)};
 }
 
-boost::asio::awaitable<std::optional<SettingsShellWindowController::WritingExamples>>
-SettingsShellWindowController::tryFetchWritingExamples(ReactWritingExamplesFilter filter)
+boost::asio::awaitable<std::optional<WritingExamplesSettingsPane::WritingExamples>>
+WritingExamplesSettingsPane::tryFetchWritingExamples(ReactWritingExamplesFilter filter)
 {
     auto fetch = fetchWritingExamplesSamplesAndStyle(filter);
     co_return co_await runtime::valueOrNone(std::move(fetch));
 }
 
-void SettingsShellWindowController::storeWritingExamples(WritingExamples examples)
+void WritingExamplesSettingsPane::storeWritingExamples(WritingExamples examples)
 {
     writingExamplesSamplesCache = std::move(examples.first);
     writingExamplesStyleCache = std::move(examples.second);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadWritingExamplesAndSendInit()
+boost::asio::awaitable<void> WritingExamplesSettingsPane::loadWritingExamplesAndSendInit()
 {
     const auto bridge = writingExamplesWebView;
     if (!bridge)
@@ -110,7 +120,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadWritingExamplesA
     sendWritingExamplesState(*bridge, true, false);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::handleWritingExamplesFilterChange(ReactWritingExamplesFilter filter)
+boost::asio::awaitable<void> WritingExamplesSettingsPane::handleWritingExamplesFilterChange(ReactWritingExamplesFilter filter)
 {
     const auto bridge = writingExamplesWebView;
     if (!bridge)
@@ -129,7 +139,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::handleWritingExample
     sendWritingExamplesState(*bridge, false, false);
 }
 
-std::shared_ptr<platform::Alert> SettingsShellWindowController::makeDeleteSampleConfirmationAlert()
+std::shared_ptr<platform::Alert> WritingExamplesSettingsPane::makeDeleteSampleConfirmationAlert()
 {
     auto alert = platform::environment().alerts->makeAlert();
     alert->setMessageText("Delete Writing Sample");
@@ -140,7 +150,7 @@ std::shared_ptr<platform::Alert> SettingsShellWindowController::makeDeleteSample
     return alert;
 }
 
-std::shared_ptr<platform::Alert> SettingsShellWindowController::makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter)
+std::shared_ptr<platform::Alert> WritingExamplesSettingsPane::makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter)
 {
     auto alert = platform::environment().alerts->makeAlert();
     alert->setMessageText("Delete All Writing Samples");
@@ -155,7 +165,7 @@ std::shared_ptr<platform::Alert> SettingsShellWindowController::makeDeleteAllSam
     return alert;
 }
 
-boost::asio::awaitable<bool> SettingsShellWindowController::confirmWritingExamplesDeletion(
+boost::asio::awaitable<bool> WritingExamplesSettingsPane::confirmWritingExamplesDeletion(
     const ReactWritingExamplesSettingsWebView& bridge, const std::string& requestId, std::shared_ptr<platform::Alert> alert)
 {
     const auto answer = co_await alert->runModal();
@@ -165,7 +175,7 @@ boost::asio::awaitable<bool> SettingsShellWindowController::confirmWritingExampl
     co_return false;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::presentDeleteSampleConfirmation(std::string requestId, std::string id)
+boost::asio::awaitable<void> WritingExamplesSettingsPane::presentDeleteSampleConfirmation(std::string requestId, std::string id)
 {
     const auto bridge = writingExamplesWebView;
     if (!bridge)
@@ -183,7 +193,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::presentDeleteSampleC
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::presentDeleteAllSamplesConfirmation(std::string requestId,
+boost::asio::awaitable<void> WritingExamplesSettingsPane::presentDeleteAllSamplesConfirmation(std::string requestId,
                                                                                                ReactWritingExamplesFilter filter)
 {
     const auto bridge = writingExamplesWebView;
@@ -207,7 +217,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::presentDeleteAllSamp
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::addWritingExample(std::string requestId, std::string content,
+boost::asio::awaitable<void> WritingExamplesSettingsPane::addWritingExample(std::string requestId, std::string content,
                                                                              std::string contextType,
                                                                              std::optional<std::string> recipient)
 {
@@ -228,7 +238,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::addWritingExample(st
     co_await refreshWritingExamplesAfterMutation(bridge, requestId);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::updateWritingExample(std::string requestId, std::string id,
+boost::asio::awaitable<void> WritingExamplesSettingsPane::updateWritingExample(std::string requestId, std::string id,
                                                                                 std::string content, std::string contextType,
                                                                                 std::string recipient)
 {
@@ -249,7 +259,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::updateWritingExample
     co_await refreshWritingExamplesAfterMutation(bridge, requestId);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::refreshWritingExamplesAfterMutation(
+boost::asio::awaitable<void> WritingExamplesSettingsPane::refreshWritingExamplesAfterMutation(
     std::shared_ptr<ReactWritingExamplesSettingsWebView> bridge, std::string requestId)
 {
     const auto filter = writingExamplesCurrentFilter;
@@ -266,7 +276,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::refreshWritingExampl
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::analyzeWritingStyle(std::string requestId,
+boost::asio::awaitable<void> WritingExamplesSettingsPane::analyzeWritingStyle(std::string requestId,
                                                                                ReactWritingExamplesFilter filter)
 {
     const auto bridge = writingExamplesWebView;
