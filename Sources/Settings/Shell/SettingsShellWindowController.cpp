@@ -6,6 +6,7 @@
 #include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
 #include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
+#include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
@@ -40,7 +41,6 @@
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellBridge.h"
@@ -126,6 +126,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MemoryIntelligenceSettingsPane>(*this));
     panes_.push_back(std::make_shared<WritingExamplesSettingsPane>(*this));
     panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
@@ -192,7 +193,6 @@ void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
-    memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
@@ -228,7 +228,6 @@ void SettingsShellWindowController::installShellCallbacks()
 void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
-    wireMemoryIntelligenceSettingsWebView(memoryWebView);
     wireModelsSettingsWebView(modelsWebView);
     wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
@@ -317,7 +316,6 @@ void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
     removeHandler(hotkeyWebView);
-    removeHandler(memoryWebView);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
     removeHandler(transcriptionApiModelsWebView);
@@ -343,7 +341,6 @@ void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
     hotkeyWebView.reset();
-    memoryWebView.reset();
     modelsWebView.reset();
     transcriptionApiModelsWebView.reset();
     customModelsWebView.reset();

@@ -25,9 +25,6 @@
 #include "Models/DerozuStatsData.h"
 #include "Models/LocalServerRegistration.h"
 #include "Models/MCPConnection.h"
-#include "Models/MemoryDocumentDTO.h"
-#include "Models/MemoryIntelligenceSettingsDTO.h"
-#include "Models/MemoryProposalDTO.h"
 #include "Models/MCPConnection.h"
 #include "Models/ModelServiceInfo.h"
 #include "Models/ProviderProfileSummary.h"
@@ -42,7 +39,6 @@
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
-#include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/Shell/SettingsPane.h"
 #include "Settings/Shell/SettingsPaneHost.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
@@ -67,7 +63,6 @@ struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
-class ReactMemoryIntelligenceSettingsWebView;
 class ReactModelsSettingsWebView;
 class ReactTranscriptionAPIModelsWebView;
 class ReactCustomModelsWebView;
@@ -198,7 +193,6 @@ public:
 
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
-    void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
@@ -358,21 +352,6 @@ private:
     boost::asio::awaitable<void> openSkillsReconciliationWorkspace();
     void sendSkillsSnapshot() const;
 
-    // The memory-intelligence pane.
-    boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();
-    boost::asio::awaitable<void> putMemorySetting(std::string requestId, ReactMemorySettingPatch patch);
-    boost::asio::awaitable<void> runMemoryIntelligenceNow(std::string requestId);
-    boost::asio::awaitable<void> declineMemoryProposal(std::string requestId, std::string id);
-    // Lists the documents and proposals again and sends a snapshot with `settings`; false when a list failed.
-    boost::asio::awaitable<bool> reloadMemoryListsAndSendSnapshot(std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> bridge,
-                                                                  MemoryIntelligenceSettingsDTO settings);
-    void sendMemoryIntelligenceState(const ReactMemoryIntelligenceSettingsWebView& bridge, bool asInit,
-                                     const MemoryIntelligenceSettingsDTO& settings) const;
-    void openMemoryEditor(const ProfileEditorRequest& request);
-    // The cached settings; without them the request is refused.
-    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsForRequest(const ReactMemoryIntelligenceSettingsWebView& bridge,
-                                                                          const std::string& requestId) const;
-
     // The activity-capture pane.
     static std::shared_ptr<ActivityCaptureSettingsViewModel> makeActivityCaptureViewModel(
         APIClient& client, const std::shared_ptr<WebSocketService>& eventSocket);
@@ -520,11 +499,6 @@ private:
 
     // The panes, in the order of the page.
     std::vector<std::shared_ptr<SettingsPane>> panes_;
-    std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;
-    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsCache;
-    std::vector<MemoryProposalDTO> memoryProposalsCache;
-    std::vector<MemoryDocumentDTO> memoryDocumentsCache;
-    std::vector<ReasoningModelInfo> availableMemoryModelsCache;
     std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
     // The one writer of the model settings, shared by every pane that changes them.
     std::shared_ptr<ModelSettingsWriter> modelSettingsWriter;

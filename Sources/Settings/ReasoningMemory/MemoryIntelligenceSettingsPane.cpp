@@ -1,7 +1,5 @@
-// The settings window's side of the memory-intelligence pane: it keeps the settings, proposals,
-// documents and offered models it loaded, changes one setting at a time, runs memory
-// intelligence, declines proposals and opens the editor. It has no load generation: overlapping
-// operations each answer with what they got.
+#include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -12,7 +10,7 @@
 #include "Settings/ReasoningMemory/MemoryModelOptions.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -34,10 +32,16 @@ std::string memoryRunSummary(const MemoryRunNowDTO& run)
 
 } // namespace
 
-void SettingsShellWindowController::wireMemoryIntelligenceSettingsWebView(
-    const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge)
+MemoryIntelligenceSettingsPane::MemoryIntelligenceSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    using Self = SettingsShellWindowController;
+}
+
+void MemoryIntelligenceSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
+    const auto& bridge = memoryWebView;
+    using Self = MemoryIntelligenceSettingsPane;
     bridge->onReady = weakly([](Self& self) {
         self.startTask("memory intelligence load", self.loadMemoryIntelligenceAndSendInit());
     });
@@ -67,7 +71,12 @@ void SettingsShellWindowController::wireMemoryIntelligenceSettingsWebView(
     });
 }
 
-void SettingsShellWindowController::sendMemoryIntelligenceState(const ReactMemoryIntelligenceSettingsWebView& bridge,
+void MemoryIntelligenceSettingsPane::detach()
+{
+    detachBridge(memoryWebView);
+}
+
+void MemoryIntelligenceSettingsPane::sendMemoryIntelligenceState(const ReactMemoryIntelligenceSettingsWebView& bridge,
                                                                 bool asInit, const MemoryIntelligenceSettingsDTO& settings) const
 {
     auto payload = ReactMemoryIntelligenceSettingsWebView::statePayload(settings, memoryProposalsCache,
@@ -78,7 +87,7 @@ void SettingsShellWindowController::sendMemoryIntelligenceState(const ReactMemor
         bridge.sendSnapshot(std::move(payload));
 }
 
-std::optional<MemoryIntelligenceSettingsDTO> SettingsShellWindowController::memorySettingsForRequest(
+std::optional<MemoryIntelligenceSettingsDTO> MemoryIntelligenceSettingsPane::memorySettingsForRequest(
     const ReactMemoryIntelligenceSettingsWebView& bridge, const std::string& requestId) const
 {
     if (!memorySettingsCache)
@@ -86,7 +95,7 @@ std::optional<MemoryIntelligenceSettingsDTO> SettingsShellWindowController::memo
     return memorySettingsCache;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadMemoryIntelligenceAndSendInit()
+boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::loadMemoryIntelligenceAndSendInit()
 {
     const auto bridge = memoryWebView;
     if (!bridge)
@@ -116,7 +125,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMemoryIntelligen
     sendMemoryIntelligenceState(*bridge, true, *settings);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::putMemorySetting(std::string requestId, ReactMemorySettingPatch patch)
+boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::putMemorySetting(std::string requestId, ReactMemorySettingPatch patch)
 {
     const auto bridge = memoryWebView;
     if (!bridge || !memorySettingsForRequest(*bridge, requestId))
@@ -139,7 +148,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::putMemorySetting(std
     sendMemoryIntelligenceState(*bridge, false, *updated);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runMemoryIntelligenceNow(std::string requestId)
+boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::runMemoryIntelligenceNow(std::string requestId)
 {
     const auto bridge = memoryWebView;
     const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
@@ -159,7 +168,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runMemoryIntelligenc
     bridge->sendIntentResult(requestId, run->errors.empty() ? "success" : "error", memoryRunSummary(*run));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::declineMemoryProposal(std::string requestId, std::string id)
+boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::declineMemoryProposal(std::string requestId, std::string id)
 {
     const auto bridge = memoryWebView;
     const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
@@ -178,7 +187,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::declineMemoryProposa
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<bool> SettingsShellWindowController::reloadMemoryListsAndSendSnapshot(
+boost::asio::awaitable<bool> MemoryIntelligenceSettingsPane::reloadMemoryListsAndSendSnapshot(
     std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> bridge, MemoryIntelligenceSettingsDTO settings)
 {
     std::vector<MemoryDocumentDTO> documents;
@@ -195,13 +204,13 @@ boost::asio::awaitable<bool> SettingsShellWindowController::reloadMemoryListsAnd
     co_return true;
 }
 
-void SettingsShellWindowController::openMemoryEditor(const ProfileEditorRequest& request)
+void MemoryIntelligenceSettingsPane::openMemoryEditor(const ProfileEditorRequest& request)
 {
-    ProfileEditorLauncher::shared().open(request, weakly([](SettingsShellWindowController& self, bool changed) {
+    ProfileEditorLauncher::shared().open(request, weakly([](MemoryIntelligenceSettingsPane& self, bool changed) {
         const auto bridge = self.memoryWebView;
         if (!changed || !bridge || !self.memorySettingsCache)
             return;
-        self.startTask("memory lists reload", [](std::shared_ptr<SettingsShellWindowController> owner,
+        self.startTask("memory lists reload", [](std::shared_ptr<MemoryIntelligenceSettingsPane> owner,
                                                  std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> pane,
                                                  MemoryIntelligenceSettingsDTO settings) -> boost::asio::awaitable<void> {
             [[maybe_unused]] const bool reloaded = co_await owner->reloadMemoryListsAndSendSnapshot(pane, settings);
