@@ -6,6 +6,7 @@
 #include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
 #include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
 #include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
+#include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
 #include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
@@ -40,7 +41,6 @@
 #include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
-#include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellBridge.h"
@@ -132,6 +132,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
@@ -197,7 +198,6 @@ void SettingsShellWindowController::createPaneBridges()
     transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
-    memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
@@ -232,7 +232,6 @@ void SettingsShellWindowController::wirePanes()
     wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
     wireSkillsSettingsWebView(skillsWebView);
-    wireMemoriesSettingsWebView(memoriesWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireAccountSettingsWebView(accountWebView);
     wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
@@ -322,7 +321,6 @@ void SettingsShellWindowController::removePaneHandlers()
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
     removeHandler(skillsWebView);
-    removeHandler(memoriesWebView);
     activityCaptureViewModel->onViewDisappear();
     removeHandler(activityCaptureWebView);
     removeHandler(accountWebView);
@@ -347,8 +345,6 @@ void SettingsShellWindowController::releasePaneBridges()
     customModelsDownloadProgressSnapshot.clear();
     skillsWebView.reset();
     isOpeningSkillsReconciliationWorkspace = false;
-    memoriesWebView.reset();
-    memoriesSettingsCache.reset();
     activityCaptureWebView.reset();
     accountWebView.reset();
     transcriptionHistoryWebView.reset();

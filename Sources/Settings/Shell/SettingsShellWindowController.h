@@ -21,8 +21,6 @@
 #include "Models/ActivityCaptureModelInfo.h"
 #include "Models/AppearanceSettings.h"
 #include "Models/CustomModelsDownloadProgress.h"
-#include "Models/DerozuSettingsData.h"
-#include "Models/DerozuStatsData.h"
 #include "Models/LocalServerRegistration.h"
 #include "Models/MCPConnection.h"
 #include "Models/MCPConnection.h"
@@ -67,7 +65,6 @@ class ReactModelsSettingsWebView;
 class ReactTranscriptionAPIModelsWebView;
 class ReactCustomModelsWebView;
 class ReactSkillsSettingsWebView;
-class ReactMemoriesSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactAccountSettingsWebView;
 class ReactTranscriptionHistoryWebView;
@@ -197,7 +194,6 @@ public:
     void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
-    void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
     void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
@@ -421,22 +417,6 @@ private:
     static std::optional<std::string> validateLocalServerRegistration(const LocalServerRegistration& registration,
                                                                       const std::map<std::string, std::string>& secretValues);
 
-    // The memories pane.
-    enum class MemoriesPass { collect, summarize, retry };
-    boost::asio::awaitable<void> loadMemoriesAndSendInit();
-    boost::asio::awaitable<void> updateMemoriesSettings(std::string requestId, DerozuSettingsData fields);
-    boost::asio::awaitable<void> runMemoriesPass(std::string requestId, MemoriesPass pass);
-    boost::asio::awaitable<void> cancelMemoriesSummarize(std::string requestId);
-    boost::asio::awaitable<void> refreshMemoriesStats(std::string requestId);
-    boost::asio::awaitable<void> sendMemoriesProgress(std::string requestId);
-    boost::asio::awaitable<std::optional<DerozuStatsData>> fetchMemoriesStats();
-    // The bridge when the settings are loaded; otherwise the request is refused (or, without a bridge, dropped).
-    std::shared_ptr<ReactMemoriesSettingsWebView> memoriesBridgeWithSettings(const std::string& requestId);
-    bool isValidMemoriesModel(const std::string& modelId) const;
-    // Stores `settings`, or the cache as it is at this store's turn; the stored settings, or none on failure.
-    boost::asio::awaitable<std::optional<DerozuSettingsData>> storeMemoriesSettings(std::optional<DerozuSettingsData> settings);
-    boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> loadMemoriesReasoningModelOptions();
-
     // The connections pane's provider-profile and reconnect requests.
     // The profile (and grant) of a request, as listed; none after answering the request's error.
     std::optional<ProviderProfileSummary> connectionsProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
@@ -518,11 +498,6 @@ private:
     std::shared_ptr<ReasoningSettingsViewModel> skillsViewModel;
     std::int64_t skillsLoadGeneration = 0;
     bool isOpeningSkillsReconciliationWorkspace = false;
-    std::shared_ptr<ReactMemoriesSettingsWebView> memoriesWebView;
-    std::optional<DerozuSettingsData> memoriesSettingsCache;
-    std::vector<ActivityCaptureModelInfo> availableMemoriesModelsCache;
-    std::int64_t memoriesLoadGeneration = 0;
-    SerialQueue memoriesSettingsWrites;
     std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
     std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
     std::int64_t activityCaptureLoadGeneration = 0;

@@ -1,6 +1,5 @@
-// The settings window's side of the memories pane: it keeps the memory settings and the offered
-// models it loaded, stores the page's settings, starts and stops the passes and reports counts
-// and progress. Stores of the settings take turns, each built on what the one before stored.
+#include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
+
 #include <algorithm>
 
 #include "Platform/Runtime/ValueOrNone.h"
@@ -8,7 +7,7 @@
 #include "Services/MemoryCards/MemoryCardsAPI.h"
 #include "Settings/ReasoningMemory/MemoryModelOptions.h"
 #include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -23,9 +22,16 @@ struct MemoriesPassTexts {
 
 } // namespace
 
-void SettingsShellWindowController::wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge)
+MemoriesSettingsPane::MemoriesSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    using Self = SettingsShellWindowController;
+}
+
+void MemoriesSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
+    const auto& bridge = memoriesWebView;
+    using Self = MemoriesSettingsPane;
     using Id = const std::string&;
     bridge->onReady = weakly([](Self& self) { self.startTask("memories load", self.loadMemoriesAndSendInit()); });
     bridge->onRequestUpdateSettings = weakly([](Self& self, Id requestId, const DerozuSettingsData& fields) {
@@ -51,7 +57,13 @@ void SettingsShellWindowController::wireMemoriesSettingsWebView(const std::share
     });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadMemoriesAndSendInit()
+void MemoriesSettingsPane::detach()
+{
+    detachBridge(memoriesWebView);
+    memoriesSettingsCache.reset();
+}
+
+boost::asio::awaitable<void> MemoriesSettingsPane::loadMemoriesAndSendInit()
 {
     const auto generation = ++memoriesLoadGeneration;
     const auto bridge = memoriesWebView;
@@ -75,13 +87,13 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadMemoriesAndSendI
     bridge->sendInit(*settings, stats, progress, availableMemoriesModelsCache);
 }
 
-boost::asio::awaitable<std::optional<DerozuStatsData>> SettingsShellWindowController::fetchMemoriesStats()
+boost::asio::awaitable<std::optional<DerozuStatsData>> MemoriesSettingsPane::fetchMemoriesStats()
 {
     auto read = getDerozuStats(client_);
     co_return co_await runtime::valueOrNone(std::move(read));
 }
 
-std::shared_ptr<ReactMemoriesSettingsWebView> SettingsShellWindowController::memoriesBridgeWithSettings(const std::string& requestId)
+std::shared_ptr<ReactMemoriesSettingsWebView> MemoriesSettingsPane::memoriesBridgeWithSettings(const std::string& requestId)
 {
     const auto bridge = memoriesWebView;
     if (!bridge)
@@ -95,13 +107,13 @@ std::shared_ptr<ReactMemoriesSettingsWebView> SettingsShellWindowController::mem
     return bridge;
 }
 
-bool SettingsShellWindowController::isValidMemoriesModel(const std::string& modelId) const
+bool MemoriesSettingsPane::isValidMemoriesModel(const std::string& modelId) const
 {
     return modelId.empty() ||
            std::ranges::any_of(availableMemoriesModelsCache, [&](const auto& model) { return model.id == modelId; });
 }
 
-boost::asio::awaitable<std::optional<DerozuSettingsData>> SettingsShellWindowController::storeMemoriesSettings(
+boost::asio::awaitable<std::optional<DerozuSettingsData>> MemoriesSettingsPane::storeMemoriesSettings(
     std::optional<DerozuSettingsData> settings)
 {
     // The summary pass stores the cache as it is at its turn, so it never writes back what an update just replaced.
@@ -117,7 +129,7 @@ boost::asio::awaitable<std::optional<DerozuSettingsData>> SettingsShellWindowCon
     co_return stored;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::updateMemoriesSettings(std::string requestId, DerozuSettingsData fields)
+boost::asio::awaitable<void> MemoriesSettingsPane::updateMemoriesSettings(std::string requestId, DerozuSettingsData fields)
 {
     const auto bridge = memoriesBridgeWithSettings(requestId);
     if (!bridge)
@@ -137,7 +149,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::updateMemoriesSettin
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runMemoriesPass(std::string requestId, MemoriesPass pass)
+boost::asio::awaitable<void> MemoriesSettingsPane::runMemoriesPass(std::string requestId, MemoriesPass pass)
 {
     const auto bridge = memoriesBridgeWithSettings(requestId);
     if (!bridge)
@@ -170,7 +182,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runMemoriesPass(std:
     bridge->sendIntentResult(requestId, "success", message->value_or(texts.defaultMessage));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::cancelMemoriesSummarize(std::string requestId)
+boost::asio::awaitable<void> MemoriesSettingsPane::cancelMemoriesSummarize(std::string requestId)
 {
     const auto bridge = memoriesWebView;
     if (!bridge)
@@ -183,7 +195,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::cancelMemoriesSummar
         bridge->sendIntentResult(requestId, "success", message->value_or("Stopping summaries after items in progress."));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::refreshMemoriesStats(std::string requestId)
+boost::asio::awaitable<void> MemoriesSettingsPane::refreshMemoriesStats(std::string requestId)
 {
     const auto bridge = memoriesBridgeWithSettings(requestId);
     if (!bridge)
@@ -198,7 +210,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::refreshMemoriesStats
     bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::sendMemoriesProgress(std::string requestId)
+boost::asio::awaitable<void> MemoriesSettingsPane::sendMemoriesProgress(std::string requestId)
 {
     const auto bridge = memoriesWebView;
     if (!bridge)
@@ -208,7 +220,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::sendMemoriesProgress
         bridge->sendProgress(requestId, *progress);
 }
 
-boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> SettingsShellWindowController::loadMemoriesReasoningModelOptions()
+boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> MemoriesSettingsPane::loadMemoriesReasoningModelOptions()
 {
     auto models = co_await loadMemoryModelOptions(client_);
     co_return modelChoicesLocalFirst(std::move(models));
