@@ -9,6 +9,7 @@
 #include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
 #include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
+#include "Settings/ReasoningMemory/SkillsSettingsPane.h"
 #include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
@@ -41,7 +42,6 @@
 #include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
-#include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
@@ -115,7 +115,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
     , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
     , customModelsViewModel(CustomModelsViewModel::make(client))
-    , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
     , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
@@ -132,6 +131,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
@@ -197,7 +197,6 @@ void SettingsShellWindowController::createPaneBridges()
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
-    skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
@@ -231,7 +230,6 @@ void SettingsShellWindowController::wirePanes()
     wireModelsSettingsWebView(modelsWebView);
     wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
-    wireSkillsSettingsWebView(skillsWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireAccountSettingsWebView(accountWebView);
     wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
@@ -320,7 +318,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(transcriptionApiModelsWebView);
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
-    removeHandler(skillsWebView);
     activityCaptureViewModel->onViewDisappear();
     removeHandler(activityCaptureWebView);
     removeHandler(accountWebView);
@@ -343,8 +340,6 @@ void SettingsShellWindowController::releasePaneBridges()
     transcriptionApiModelsWebView.reset();
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
-    skillsWebView.reset();
-    isOpeningSkillsReconciliationWorkspace = false;
     activityCaptureWebView.reset();
     accountWebView.reset();
     transcriptionHistoryWebView.reset();

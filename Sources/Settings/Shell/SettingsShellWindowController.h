@@ -64,7 +64,6 @@ class SettingsShellBridge;
 class ReactModelsSettingsWebView;
 class ReactTranscriptionAPIModelsWebView;
 class ReactCustomModelsWebView;
-class ReactSkillsSettingsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactAccountSettingsWebView;
 class ReactTranscriptionHistoryWebView;
@@ -147,8 +146,6 @@ public:
         throw std::logic_error("no such settings pane");
     }
     bool isSettingsPageReady() const { return isSettingsPageReady_; }
-    // The skills pane's own reasoning settings.
-    const std::shared_ptr<ReasoningSettingsViewModel>& skillsSettings() const { return skillsViewModel; }
     std::int64_t revision() const { return revision_; }
 
     // The colour panel of the appearance pane.
@@ -193,7 +190,6 @@ public:
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
-    void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
     void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
@@ -335,18 +331,6 @@ private:
     void subscribeToCustomModelsDownloadProgress();
     void emitCustomModelsDownloadProgress();
 
-
-    // The skills pane.
-    using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadSkillsSettingsAndSendInit();
-    void startSkillsAction(const std::string& requestId, SkillsAction action);
-    boost::asio::awaitable<void> performSkillsAction(std::string requestId, SkillsAction action);
-    // A refused intent: the state, then the error; nothing else changes.
-    void rejectSkillsRequest(const std::string& requestId, const std::string& message) const;
-    boost::asio::awaitable<void> confirmAndDeleteSkill(std::string requestId, std::string slug);
-    void openSkillsEditor(const ProfileEditorRequest& request);
-    boost::asio::awaitable<void> openSkillsReconciliationWorkspace();
-    void sendSkillsSnapshot() const;
 
     // The activity-capture pane.
     static std::shared_ptr<ActivityCaptureSettingsViewModel> makeActivityCaptureViewModel(
@@ -494,10 +478,6 @@ private:
     std::int64_t customModelsLoadGeneration = 0;
     runtime::Subscription customModelsDownloadCancellable;
     std::map<std::string, CustomModelsDownloadProgress> customModelsDownloadProgressSnapshot;
-    std::shared_ptr<ReactSkillsSettingsWebView> skillsWebView;
-    std::shared_ptr<ReasoningSettingsViewModel> skillsViewModel;
-    std::int64_t skillsLoadGeneration = 0;
-    bool isOpeningSkillsReconciliationWorkspace = false;
     std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
     std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
     std::int64_t activityCaptureLoadGeneration = 0;

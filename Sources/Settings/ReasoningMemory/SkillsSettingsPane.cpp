@@ -1,6 +1,5 @@
-// The settings window's wiring of the skills pane: each intent is checked, run on the skills view
-// model and answered by the model's status text; opening a skill, a candidate or the
-// reconciliation workspace is refused silently while a reconciliation session is open.
+#include "Settings/ReasoningMemory/SkillsSettingsPane.h"
+
 #include <algorithm>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -11,7 +10,7 @@
 #include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/ReasoningMemory/ReconciliationWorkspaceLauncher.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
@@ -39,9 +38,17 @@ std::shared_ptr<platform::Alert> makeDeleteSkillAlert(const std::string& title)
 
 } // namespace
 
-void SettingsShellWindowController::wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge)
+SkillsSettingsPane::SkillsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter, SerialQueue& settingsSaves)
+    : SettingsPaneOf(host)
+    , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client_, std::move(modelSettingsWriter), settingsSaves))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void SkillsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
+    const auto& bridge = skillsWebView;
+    using Self = SkillsSettingsPane;
     using Model = ReasoningSettingsViewModel;
     bridge->onReady = weakly([](Self& self) { self.startTask("skills load", self.loadSkillsSettingsAndSendInit()); });
     bridge->onRequestUpdateSkillAfterTaskEnabled = weakly([](Self& self, const std::string& requestId, bool enabled) {
@@ -106,7 +113,13 @@ void SettingsShellWindowController::wireSkillsSettingsWebView(const std::shared_
     bridge->onFocusReconciliationWorkspace = [] { ReconciliationWorkspaceLauncher::shared().bringToFront(); };
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadSkillsSettingsAndSendInit()
+void SkillsSettingsPane::detach()
+{
+    detachBridge(skillsWebView);
+    isOpeningSkillsReconciliationWorkspace = false;
+}
+
+boost::asio::awaitable<void> SkillsSettingsPane::loadSkillsSettingsAndSendInit()
 {
     using namespace boost::asio::experimental::awaitable_operators;
     const auto generation = ++skillsLoadGeneration;
@@ -118,12 +131,12 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadSkillsSettingsAn
         skillsWebView->sendInit(ReactSkillsSettingsWebView::statePayload(*model));
 }
 
-void SettingsShellWindowController::startSkillsAction(const std::string& requestId, SkillsAction action)
+void SkillsSettingsPane::startSkillsAction(const std::string& requestId, SkillsAction action)
 {
     startTask("skills action", performSkillsAction(requestId, std::move(action)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performSkillsAction(std::string requestId, SkillsAction action)
+boost::asio::awaitable<void> SkillsSettingsPane::performSkillsAction(std::string requestId, SkillsAction action)
 {
     ++skillsLoadGeneration;
     const auto model = skillsViewModel;
@@ -137,7 +150,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performSkillsAction(
         skillsWebView->sendIntentResult(requestId, failed ? "error" : "success", message);
 }
 
-void SettingsShellWindowController::rejectSkillsRequest(const std::string& requestId, const std::string& message) const
+void SkillsSettingsPane::rejectSkillsRequest(const std::string& requestId, const std::string& message) const
 {
     if (!skillsWebView)
         return;
@@ -145,7 +158,7 @@ void SettingsShellWindowController::rejectSkillsRequest(const std::string& reque
     skillsWebView->sendIntentResult(requestId, "error", message);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::confirmAndDeleteSkill(std::string requestId, std::string slug)
+boost::asio::awaitable<void> SkillsSettingsPane::confirmAndDeleteSkill(std::string requestId, std::string slug)
 {
     const auto model = skillsViewModel;
     if (model->reconciliationActive) {
@@ -165,15 +178,15 @@ boost::asio::awaitable<void> SettingsShellWindowController::confirmAndDeleteSkil
         skillsWebView->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::openSkillsEditor(const ProfileEditorRequest& request)
+void SkillsSettingsPane::openSkillsEditor(const ProfileEditorRequest& request)
 {
     if (skillsViewModel->reconciliationActive)
         return;
-    ProfileEditorLauncher::shared().open(request, weakly([](SettingsShellWindowController& self, bool changed) {
+    ProfileEditorLauncher::shared().open(request, weakly([](SkillsSettingsPane& self, bool changed) {
         if (!changed)
             return;
         self.startTask("skills reload after editing", [](std::shared_ptr<ReasoningSettingsViewModel> model,
-                                                         std::weak_ptr<SettingsShellWindowController> weak)
+                                                         std::weak_ptr<SkillsSettingsPane> weak)
                                                           -> boost::asio::awaitable<void> {
             co_await model->loadSkillsState();
             if (const auto self = weak.lock())
@@ -182,16 +195,16 @@ void SettingsShellWindowController::openSkillsEditor(const ProfileEditorRequest&
     }));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::openSkillsReconciliationWorkspace()
+boost::asio::awaitable<void> SkillsSettingsPane::openSkillsReconciliationWorkspace()
 {
     const auto model = skillsViewModel;
-    auto opening = model->openReconciliationWorkspace(weakly([](SettingsShellWindowController& self) { self.sendSkillsSnapshot(); }));
+    auto opening = model->openReconciliationWorkspace(weakly([](SkillsSettingsPane& self) { self.sendSkillsSnapshot(); }));
     co_await std::move(opening);
     isOpeningSkillsReconciliationWorkspace = false;
     sendSkillsSnapshot();
 }
 
-void SettingsShellWindowController::sendSkillsSnapshot() const
+void SkillsSettingsPane::sendSkillsSnapshot() const
 {
     if (skillsWebView)
         skillsWebView->sendSnapshot(ReactSkillsSettingsWebView::statePayload(*skillsViewModel));
