@@ -46,10 +46,7 @@
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
 #include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
-#include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
-#include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
-#include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
-#include "Settings/Transcription/TranscriptionHistoryViewModel.h"
+#include "Settings/Transcription/TranscriptionHistoryAndModelsSettingsPane.h"
 #include "Settings/Transcription/TranscriptionSettingsPane.h"
 #include "Settings/Transcription/TranscriptionSettingsViewModel.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -113,11 +110,9 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
-    , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
     , customModelsViewModel(CustomModelsViewModel::make(client))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , accountViewModel(std::make_shared<AccountSettingsViewModel>())
-    , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
@@ -136,6 +131,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
     panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
@@ -195,11 +191,9 @@ void SettingsShellWindowController::createPaneBridges()
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
-    transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
-    transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
@@ -228,11 +222,9 @@ void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
     wireModelsSettingsWebView(modelsWebView);
-    wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireAccountSettingsWebView(accountWebView);
-    wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
@@ -315,15 +307,12 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(hotkeyWebView);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
-    removeHandler(transcriptionApiModelsWebView);
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
     activityCaptureViewModel->onViewDisappear();
     removeHandler(activityCaptureWebView);
     removeHandler(accountWebView);
     accountAuthObserverCancellable.cancel();
-    removeHandler(transcriptionHistoryWebView);
-    transcriptionHistoryObserverCancellable.cancel();
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
     providerProfilesObserverCancellable.cancel();
@@ -337,12 +326,10 @@ void SettingsShellWindowController::releasePaneBridges()
     appearanceWebView_.reset();
     hotkeyWebView.reset();
     modelsWebView.reset();
-    transcriptionApiModelsWebView.reset();
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
     activityCaptureWebView.reset();
     accountWebView.reset();
-    transcriptionHistoryWebView.reset();
     connectionsWebView.reset();
     shellBridge.reset();
 }

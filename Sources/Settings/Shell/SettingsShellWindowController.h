@@ -62,16 +62,13 @@ class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactModelsSettingsWebView;
-class ReactTranscriptionAPIModelsWebView;
 class ReactCustomModelsWebView;
 class ReactActivityCaptureSettingsWebView;
 class ReactAccountSettingsWebView;
-class ReactTranscriptionHistoryWebView;
 class ReactConnectionsSettingsWebView;
 
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
-class TranscriptionAPIModelsViewModel;
 class CustomModelsViewModel;
 struct CustomModelCreateRequest;
 struct CustomModelUpdateRequest;
@@ -83,7 +80,6 @@ class ReasoningSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
 class TranscriptionSettingsViewModel;
 struct AccountSettingsViewModel;
-class TranscriptionHistoryViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
 struct LocalServerIntent;
@@ -188,11 +184,9 @@ public:
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
-    void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
-    void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
@@ -281,28 +275,6 @@ private:
     boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
     boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
 
-
-    // The transcription history pane.
-    enum class TranscriptionHistoryRowAction { play, retranscribe, remove };
-    boost::asio::awaitable<void> loadTranscriptionHistoryAndSendInit();
-    boost::asio::awaitable<void> performTranscriptionHistoryTimeFrameChange(std::string requestId, std::string timeFrameId);
-    void performTranscriptionHistorySearch(const std::string& requestId, const std::string& text);
-    void stopTranscriptionHistoryAudio(const std::string& requestId);
-    // The action on the first row with that id; `modelId` only for a re-transcription.
-    boost::asio::awaitable<void> performTranscriptionHistoryRowAction(std::string requestId, std::string transcriptionId,
-                                                                      TranscriptionHistoryRowAction action,
-                                                                      std::optional<std::string> modelId);
-    void observeTranscriptionHistoryChanges();
-
-    // The transcription API-models pane.
-    boost::asio::awaitable<void> loadTranscriptionApiModelsAndSendInit();
-    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleMaster(std::string requestId, bool enabled);
-    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleProvider(std::string requestId, bool enabled);
-    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleModel(std::string requestId, std::string modelId, bool enabled);
-    void handleTranscriptionApiModelsSaveApiKey(const std::string& requestId, const std::string& key);
-    boost::asio::awaitable<void> saveTranscriptionApiModelsKey(std::string requestId, std::string key);
-    // A snapshot, then "success" or "error" with the view model's error or `defaultError`.
-    void answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded, const char* defaultError);
 
     // The custom-models pane.
     boost::asio::awaitable<void> loadCustomModelsAndSendInit();
@@ -470,9 +442,6 @@ private:
     std::int64_t modelsLoadGeneration = 0;
     runtime::Subscription modelsChangeCancellable;
     std::map<std::string, runtime::TaskId> modelsLogStreamTasks;
-    std::shared_ptr<ReactTranscriptionAPIModelsWebView> transcriptionApiModelsWebView;
-    std::shared_ptr<TranscriptionAPIModelsViewModel> transcriptionApiModelsViewModel;
-    std::int64_t transcriptionApiModelsLoadGeneration = 0;
     std::shared_ptr<ReactCustomModelsWebView> customModelsWebView;
     std::shared_ptr<CustomModelsViewModel> customModelsViewModel;
     std::int64_t customModelsLoadGeneration = 0;
@@ -486,10 +455,6 @@ private:
     std::int64_t accountLoadGeneration = 0;
     runtime::Subscription accountAuthObserverCancellable;
     std::optional<runtime::TaskId> accountSnapshotPending;
-    std::shared_ptr<ReactTranscriptionHistoryWebView> transcriptionHistoryWebView;
-    std::shared_ptr<TranscriptionHistoryViewModel> transcriptionHistoryViewModel;
-    std::int64_t transcriptionHistoryLoadGeneration = 0;
-    runtime::Subscription transcriptionHistoryObserverCancellable;
     std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
     std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
     std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;

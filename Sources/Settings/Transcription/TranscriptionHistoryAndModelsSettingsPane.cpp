@@ -1,10 +1,8 @@
-// The settings window's side of the transcription panes, one wiring function per pane: the
-// dictation history (list, search, playback, deletion, re-transcription, debounced snapshots) and
-// the cloud transcription models (switches and the provider key). Every request that reaches its
-// operation is answered with a snapshot, then one intent result.
+#include "Settings/Transcription/TranscriptionHistoryAndModelsSettingsPane.h"
+
 #include <algorithm>
 
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
 #include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
 #include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
@@ -21,62 +19,83 @@ constexpr const char* transcriptionApiProvider = "openai";
 
 } // namespace
 
-void SettingsShellWindowController::wireTranscriptionApiModelsSettingsWebView(
-    const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge)
+TranscriptionHistoryAndModelsSettingsPane::TranscriptionHistoryAndModelsSettingsPane(SettingsPaneHost& host, std::shared_ptr<WebSocketService> eventSocket)
+    : SettingsPaneOf(host)
+    , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client_))
+    , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client_, std::move(eventSocket)))
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void TranscriptionHistoryAndModelsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
+    transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
+    wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
+    wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
+}
+
+void TranscriptionHistoryAndModelsSettingsPane::detach()
+{
+    detachBridge(transcriptionApiModelsWebView);
+    detachBridge(transcriptionHistoryWebView);
+    transcriptionHistoryObserverCancellable.cancel();
+}
+
+void TranscriptionHistoryAndModelsSettingsPane::wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge)
+{
+    bridge->onReady = weakly([](TranscriptionHistoryAndModelsSettingsPane& self) {
         self.startTask("transcription API models load", self.loadTranscriptionApiModelsAndSendInit());
     });
-    bridge->onRequestToggleMaster = weakly([](SettingsShellWindowController& self, const std::string& requestId, bool enabled) {
+    bridge->onRequestToggleMaster = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId, bool enabled) {
         self.startTask("transcription API master switch", self.handleTranscriptionApiModelsToggleMaster(requestId, enabled));
     });
-    bridge->onRequestToggleProvider = weakly([](SettingsShellWindowController& self, const std::string& requestId, bool enabled) {
+    bridge->onRequestToggleProvider = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId, bool enabled) {
         self.startTask("transcription API provider switch", self.handleTranscriptionApiModelsToggleProvider(requestId, enabled));
     });
-    bridge->onRequestToggleModel = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestToggleModel = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId,
                                              const std::string& modelId, bool enabled) {
         self.startTask("transcription API model switch", self.handleTranscriptionApiModelsToggleModel(requestId, modelId, enabled));
     });
-    bridge->onRequestSaveApiKey = weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& key) {
+    bridge->onRequestSaveApiKey = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId, const std::string& key) {
         self.handleTranscriptionApiModelsSaveApiKey(requestId, key);
     });
 }
 
-void SettingsShellWindowController::wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge)
+void TranscriptionHistoryAndModelsSettingsPane::wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge)
 {
     using Action = TranscriptionHistoryRowAction;
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+    bridge->onReady = weakly([](TranscriptionHistoryAndModelsSettingsPane& self) {
         self.startTask("transcription history load", self.loadTranscriptionHistoryAndSendInit());
     });
-    bridge->onRequestSetTimeFrame = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestSetTimeFrame = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId,
                                               const std::string& timeFrameId) {
         self.startTask("transcription history time frame", self.performTranscriptionHistoryTimeFrameChange(requestId, timeFrameId));
     });
-    bridge->onRequestSetSearchText = weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& text) {
+    bridge->onRequestSetSearchText = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId, const std::string& text) {
         self.performTranscriptionHistorySearch(requestId, text);
     });
-    bridge->onRequestPlayAudio = weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& id) {
+    bridge->onRequestPlayAudio = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId, const std::string& id) {
         self.startTask("transcription history play", self.performTranscriptionHistoryRowAction(requestId, id, Action::play, std::nullopt));
     });
-    bridge->onRequestStopAudio = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestStopAudio = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId) {
         self.stopTranscriptionHistoryAudio(requestId);
     });
-    bridge->onRequestSeekAudio = weakly([](SettingsShellWindowController& self, const std::string& id, double seconds) {
+    bridge->onRequestSeekAudio = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& id, double seconds) {
         auto& viewModel = *self.transcriptionHistoryViewModel;
         if (viewModel.state().currentlyPlayingID == id)
             viewModel.seekAudio(seconds);
     });
-    bridge->onRequestRetranscribe = weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& id,
+    bridge->onRequestRetranscribe = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId, const std::string& id,
                                               const std::optional<std::string>& modelId) {
         self.startTask("transcription history retranscribe",
                        self.performTranscriptionHistoryRowAction(requestId, id, Action::retranscribe, modelId));
     });
-    bridge->onRequestDeleteTranscription = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestDeleteTranscription = weakly([](TranscriptionHistoryAndModelsSettingsPane& self, const std::string& requestId,
                                                      const std::string& id) {
         self.startTask("transcription history delete", self.performTranscriptionHistoryRowAction(requestId, id, Action::remove, std::nullopt));
     });
     bridge->onMalformedIntent = [](const std::string&) {};
-    transcriptionHistoryViewModel->onPlaybackProgress = weakly([](SettingsShellWindowController& self,
+    transcriptionHistoryViewModel->onPlaybackProgress = weakly([](TranscriptionHistoryAndModelsSettingsPane& self,
                                                                    const TranscriptionHistoryViewModel::PlaybackProgress& progress) {
         if (self.transcriptionHistoryWebView)
             self.transcriptionHistoryWebView->sendPlaybackProgress(progress);
@@ -84,10 +103,10 @@ void SettingsShellWindowController::wireTranscriptionHistoryWebView(const std::s
     observeTranscriptionHistoryChanges();
 }
 
-void SettingsShellWindowController::observeTranscriptionHistoryChanges()
+void TranscriptionHistoryAndModelsSettingsPane::observeTranscriptionHistoryChanges()
 {
     auto debounce = std::make_shared<PageChangeDebounce>(transcriptionHistorySnapshotDebounce,
-                                                         weakly([](SettingsShellWindowController& self) {
+                                                         weakly([](TranscriptionHistoryAndModelsSettingsPane& self) {
                                                              if (self.transcriptionHistoryWebView)
                                                                  self.transcriptionHistoryWebView->sendSnapshot(
                                                                      *self.transcriptionHistoryViewModel);
@@ -96,7 +115,7 @@ void SettingsShellWindowController::observeTranscriptionHistoryChanges()
         transcriptionHistoryViewModel->objectWillChange.subscribe([debounce] { debounce->signal(); });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionHistoryAndSendInit()
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::loadTranscriptionHistoryAndSendInit()
 {
     const auto generation = ++transcriptionHistoryLoadGeneration;
     const auto viewModel = transcriptionHistoryViewModel;
@@ -107,7 +126,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionHis
         transcriptionHistoryWebView->sendInit(*viewModel);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performTranscriptionHistoryTimeFrameChange(std::string requestId,
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::performTranscriptionHistoryTimeFrameChange(std::string requestId,
                                                                                                       std::string timeFrameId)
 {
     const auto bridge = transcriptionHistoryWebView;
@@ -127,7 +146,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performTranscription
     bridge->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::performTranscriptionHistorySearch(const std::string& requestId, const std::string& text)
+void TranscriptionHistoryAndModelsSettingsPane::performTranscriptionHistorySearch(const std::string& requestId, const std::string& text)
 {
     if (!transcriptionHistoryWebView)
         return;
@@ -137,7 +156,7 @@ void SettingsShellWindowController::performTranscriptionHistorySearch(const std:
     transcriptionHistoryWebView->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::stopTranscriptionHistoryAudio(const std::string& requestId)
+void TranscriptionHistoryAndModelsSettingsPane::stopTranscriptionHistoryAudio(const std::string& requestId)
 {
     if (!transcriptionHistoryWebView)
         return;
@@ -146,7 +165,7 @@ void SettingsShellWindowController::stopTranscriptionHistoryAudio(const std::str
     transcriptionHistoryWebView->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::performTranscriptionHistoryRowAction(
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::performTranscriptionHistoryRowAction(
     std::string requestId, std::string transcriptionId, TranscriptionHistoryRowAction action, std::optional<std::string> modelId)
 {
     const auto bridge = transcriptionHistoryWebView;
@@ -171,7 +190,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::performTranscription
         bridge->sendIntentResult(requestId, "error", viewModel->state().error.value_or("The action failed."));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionApiModelsAndSendInit()
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::loadTranscriptionApiModelsAndSendInit()
 {
     const auto generation = ++transcriptionApiModelsLoadGeneration;
     const auto viewModel = transcriptionApiModelsViewModel;
@@ -184,7 +203,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadTranscriptionApi
         transcriptionApiModelsWebView->sendInit(*viewModel);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::handleTranscriptionApiModelsToggleMaster(std::string requestId, bool enabled)
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::handleTranscriptionApiModelsToggleMaster(std::string requestId, bool enabled)
 {
     const auto viewModel = transcriptionApiModelsViewModel;
     co_await viewModel->toggleMaster(enabled);
@@ -192,7 +211,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::handleTranscriptionA
                                         "Failed to update API transcription models.");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::handleTranscriptionApiModelsToggleProvider(std::string requestId, bool enabled)
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::handleTranscriptionApiModelsToggleProvider(std::string requestId, bool enabled)
 {
     const auto viewModel = transcriptionApiModelsViewModel;
     viewModel->setOpenaiTranscriptionEnabled(enabled);
@@ -202,7 +221,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::handleTranscriptionA
                                         "Failed to update the OpenAI transcription provider.");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::handleTranscriptionApiModelsToggleModel(std::string requestId,
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::handleTranscriptionApiModelsToggleModel(std::string requestId,
                                                                                                    std::string modelId, bool enabled)
 {
     const auto viewModel = transcriptionApiModelsViewModel;
@@ -213,7 +232,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::handleTranscriptionA
     answerTranscriptionApiModelsRequest(requestId, listed == enabled, "Failed to update the model.");
 }
 
-void SettingsShellWindowController::answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded,
+void TranscriptionHistoryAndModelsSettingsPane::answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded,
                                                                         const char* defaultError)
 {
     const auto& bridge = transcriptionApiModelsWebView;
@@ -227,7 +246,7 @@ void SettingsShellWindowController::answerTranscriptionApiModelsRequest(const st
         bridge->sendIntentResult(requestId, "error", transcriptionApiModelsViewModel->state().error.value_or(defaultError));
 }
 
-void SettingsShellWindowController::handleTranscriptionApiModelsSaveApiKey(const std::string& requestId, const std::string& key)
+void TranscriptionHistoryAndModelsSettingsPane::handleTranscriptionApiModelsSaveApiKey(const std::string& requestId, const std::string& key)
 {
     if (key.empty()) {
         if (transcriptionApiModelsWebView)
@@ -237,7 +256,7 @@ void SettingsShellWindowController::handleTranscriptionApiModelsSaveApiKey(const
     startTask("transcription API key save", saveTranscriptionApiModelsKey(requestId, key));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::saveTranscriptionApiModelsKey(std::string requestId, std::string key)
+boost::asio::awaitable<void> TranscriptionHistoryAndModelsSettingsPane::saveTranscriptionApiModelsKey(std::string requestId, std::string key)
 {
     const auto viewModel = transcriptionApiModelsViewModel;
     const std::string provider = transcriptionApiProvider;
