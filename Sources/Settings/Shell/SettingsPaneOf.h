@@ -19,6 +19,7 @@ protected:
     explicit SettingsPaneOf(SettingsPaneHost& host)
         : host_(host)
         , client_(host.client())
+        , tasks_(host.tasks())
     {
     }
 
@@ -48,6 +49,7 @@ protected:
 
     SettingsPaneHost& host_;
     APIClient& client_;
+    runtime::TaskScope& tasks_;
 };
 
 } // namespace nuvlo

@@ -1,3 +1,4 @@
+#include "Settings/Account/AccountSettingsPane.h"
 #include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
@@ -25,8 +26,6 @@
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
-#include "Settings/Account/AccountSettingsViewModel.h"
-#include "Settings/Account/ReactAccountSettingsWebView.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
@@ -112,7 +111,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
     , customModelsViewModel(CustomModelsViewModel::make(client))
     , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
-    , accountViewModel(std::make_shared<AccountSettingsViewModel>())
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
@@ -130,6 +128,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<AccountSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
@@ -193,7 +192,6 @@ void SettingsShellWindowController::createPaneBridges()
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
-    accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
@@ -224,7 +222,6 @@ void SettingsShellWindowController::wirePanes()
     wireModelsSettingsWebView(modelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
     wireActivityCaptureSettingsWebView(activityCaptureWebView);
-    wireAccountSettingsWebView(accountWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
@@ -311,8 +308,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(customModelsWebView);
     activityCaptureViewModel->onViewDisappear();
     removeHandler(activityCaptureWebView);
-    removeHandler(accountWebView);
-    accountAuthObserverCancellable.cancel();
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
     providerProfilesObserverCancellable.cancel();
@@ -329,7 +324,6 @@ void SettingsShellWindowController::releasePaneBridges()
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
     activityCaptureWebView.reset();
-    accountWebView.reset();
     connectionsWebView.reset();
     shellBridge.reset();
 }

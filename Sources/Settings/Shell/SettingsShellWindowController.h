@@ -64,7 +64,6 @@ class SettingsShellBridge;
 class ReactModelsSettingsWebView;
 class ReactCustomModelsWebView;
 class ReactActivityCaptureSettingsWebView;
-class ReactAccountSettingsWebView;
 class ReactConnectionsSettingsWebView;
 
 class ModelDownloadViewModel;
@@ -79,7 +78,6 @@ struct WorkspaceGrantUpdateRequest;
 class ReasoningSettingsViewModel;
 class ActivityCaptureSettingsViewModel;
 class TranscriptionSettingsViewModel;
-struct AccountSettingsViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
 struct LocalServerIntent;
@@ -130,6 +128,7 @@ public:
     APIClient& client() const override { return client_; }
     // Runs `work` as a task that keeps the controller alive until it ends.
     void startTask(std::string name, boost::asio::awaitable<void> work) override;
+    runtime::TaskScope& tasks() override { return tasks_; }
 
     // The pane of that class.
     template <class Pane>
@@ -186,13 +185,10 @@ public:
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
-    void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
     void tearDownModelsSettings();
-    // The account pane's model; before the window is built, a test puts one over its own session.
-    void useAccountSettingsViewModel(std::shared_ptr<AccountSettingsViewModel> model) { accountViewModel = std::move(model); }
 
 private:
     SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
@@ -227,23 +223,6 @@ private:
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
-
-    // The account pane. Each request is answered with its own id once done; the registration's
-    // checks answer at once.
-    boost::asio::awaitable<void> loadAccountSettingsAndSendInit();
-    void performAccountLogin(const std::string& requestId, const std::string& email, const std::string& password);
-    void performAccountSignup(const std::string& requestId, const std::string& email, const std::string& password,
-                              const std::string& confirmPassword);
-    void performAccountGoogleSignIn(const std::string& requestId);
-    void performAccountSignOut(const std::string& requestId);
-    void performAccountSetApiKeyPreference(const std::string& requestId, const std::string& preference);
-    void performAccountDeleteAccount(const std::string& requestId);
-    // Runs `step` in a task with the pane's bridge of that moment; none, and nothing runs.
-    using AccountRequestStep = std::function<boost::asio::awaitable<void>(
-        std::shared_ptr<ReactAccountSettingsWebView>, std::string requestId)>;
-    void startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step);
-    // A snapshot 150 ms after the model's last change, while the pane is there.
-    void accountModelChanged();
 
     // The hot-key pane.
     HotkeyService& hotkeyService() const;
@@ -450,11 +429,6 @@ private:
     std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
     std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
     std::int64_t activityCaptureLoadGeneration = 0;
-    std::shared_ptr<ReactAccountSettingsWebView> accountWebView;
-    std::shared_ptr<AccountSettingsViewModel> accountViewModel;
-    std::int64_t accountLoadGeneration = 0;
-    runtime::Subscription accountAuthObserverCancellable;
-    std::optional<runtime::TaskId> accountSnapshotPending;
     std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
     std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
     std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;

@@ -1,6 +1,5 @@
-// The settings window's side of the account pane: the initial state once the page is ready, a
-// snapshot 150 ms after the model's last change, and the page's account requests, each answered
-// with its own id. No native dialog: every outcome reaches the user through the page.
+#include "Settings/Account/AccountSettingsPane.h"
+
 #include "Models/CanonicalText.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
@@ -9,7 +8,7 @@
 #include "Services/Auth/CredentialVaultError.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo {
@@ -94,8 +93,8 @@ boost::asio::awaitable<void> setPreferenceAndAnswer(AccountBridge bridge, std::s
     bridge->sendSnapshot(*model);
 }
 
-boost::asio::awaitable<void> snapshotWhenQuiet(std::weak_ptr<SettingsShellWindowController> weak,
-                                               std::function<void(SettingsShellWindowController&)> send)
+boost::asio::awaitable<void> snapshotWhenQuiet(std::weak_ptr<AccountSettingsPane> weak,
+                                               std::function<void(AccountSettingsPane&)> send)
 {
     if (!co_await runtime::sleepFor(accountSnapshotDebounce))
         co_return;
@@ -105,50 +104,64 @@ boost::asio::awaitable<void> snapshotWhenQuiet(std::weak_ptr<SettingsShellWindow
 
 } // namespace
 
-void SettingsShellWindowController::wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge)
+AccountSettingsPane::AccountSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , accountViewModel(std::make_shared<AccountSettingsViewModel>())
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void AccountSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
+    const auto& bridge = accountWebView;
+    bridge->onReady = weakly([](AccountSettingsPane& self) {
         self.startTask("account load", self.loadAccountSettingsAndSendInit());
     });
-    bridge->onRequestLogin = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestLogin = weakly([](AccountSettingsPane& self, const std::string& requestId,
                                        const std::string& email, const std::string& password) {
         self.performAccountLogin(requestId, email, password);
     });
-    bridge->onRequestSignup = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onRequestSignup = weakly([](AccountSettingsPane& self, const std::string& requestId,
                                         const std::string& email, const std::string& password,
                                         const std::string& confirmPassword) {
         self.performAccountSignup(requestId, email, password, confirmPassword);
     });
-    bridge->onRequestGoogleSignIn = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestGoogleSignIn = weakly([](AccountSettingsPane& self, const std::string& requestId) {
         self.performAccountGoogleSignIn(requestId);
     });
-    bridge->onRequestSignOut = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestSignOut = weakly([](AccountSettingsPane& self, const std::string& requestId) {
         self.performAccountSignOut(requestId);
     });
     bridge->onRequestSetApiKeyPreference = weakly(
-        [](SettingsShellWindowController& self, const std::string& requestId, const std::string& preference) {
+        [](AccountSettingsPane& self, const std::string& requestId, const std::string& preference) {
             self.performAccountSetApiKeyPreference(requestId, preference);
         });
-    bridge->onRequestDeleteAccount = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestDeleteAccount = weakly([](AccountSettingsPane& self, const std::string& requestId) {
         self.performAccountDeleteAccount(requestId);
     });
     bridge->onMalformedIntent = [](const std::string&) {};
     accountAuthObserverCancellable =
-        accountViewModel->changed().subscribe(weakly([](SettingsShellWindowController& self) { self.accountModelChanged(); }));
+        accountViewModel->changed().subscribe(weakly([](AccountSettingsPane& self) { self.accountModelChanged(); }));
 }
 
-void SettingsShellWindowController::accountModelChanged()
+void AccountSettingsPane::detach()
+{
+    detachBridge(accountWebView);
+    accountAuthObserverCancellable.cancel();
+}
+
+void AccountSettingsPane::accountModelChanged()
 {
     if (accountSnapshotPending)
         tasks_.cancel(*accountSnapshotPending);
-    accountSnapshotPending = tasks_.spawn("account snapshot", snapshotWhenQuiet(weak_from_this(), [](SettingsShellWindowController& self) {
+    accountSnapshotPending = tasks_.spawn("account snapshot", snapshotWhenQuiet(weak_from_this(), [](AccountSettingsPane& self) {
         self.accountSnapshotPending.reset();
         if (self.accountWebView)
             self.accountWebView->sendSnapshot(*self.accountViewModel);
     }));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadAccountSettingsAndSendInit()
+boost::asio::awaitable<void> AccountSettingsPane::loadAccountSettingsAndSendInit()
 {
     const auto generation = ++accountLoadGeneration;
     const auto model = accountViewModel;
@@ -161,9 +174,9 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadAccountSettingsA
         accountWebView->sendInit(*model);
 }
 
-void SettingsShellWindowController::startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step)
+void AccountSettingsPane::startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step)
 {
-    startTask(std::move(name), [](std::weak_ptr<SettingsShellWindowController> weak, std::string requestId,
+    startTask(std::move(name), [](std::weak_ptr<AccountSettingsPane> weak, std::string requestId,
                                   AccountRequestStep step) -> boost::asio::awaitable<void> {
         const auto self = weak.lock();
         // The bridge of the moment the task starts: a window closed meanwhile gets no answer.
@@ -175,7 +188,7 @@ void SettingsShellWindowController::startAccountRequest(std::string name, const 
     }(weak_from_this(), requestId, std::move(step)));
 }
 
-void SettingsShellWindowController::performAccountLogin(const std::string& requestId, const std::string& email,
+void AccountSettingsPane::performAccountLogin(const std::string& requestId, const std::string& email,
                                                         const std::string& password)
 {
     startAccountRequest("account sign-in", requestId, [model = accountViewModel, email, password](AccountBridge bridge, std::string id) {
@@ -183,7 +196,7 @@ void SettingsShellWindowController::performAccountLogin(const std::string& reque
     });
 }
 
-void SettingsShellWindowController::performAccountSignup(const std::string& requestId, const std::string& email,
+void AccountSettingsPane::performAccountSignup(const std::string& requestId, const std::string& email,
                                                          const std::string& password, const std::string& confirmPassword)
 {
     const auto bridge = accountWebView;
@@ -197,21 +210,21 @@ void SettingsShellWindowController::performAccountSignup(const std::string& requ
     startTask("account registration", answerAccountRequest(bridge, requestId, model, model->session().registerAccount(email, password)));
 }
 
-void SettingsShellWindowController::performAccountGoogleSignIn(const std::string& requestId)
+void AccountSettingsPane::performAccountGoogleSignIn(const std::string& requestId)
 {
     startAccountRequest("account browser sign-in", requestId, [model = accountViewModel](AccountBridge bridge, std::string id) {
         return startBrowserSignInAndAnswer(std::move(bridge), std::move(id), model);
     });
 }
 
-void SettingsShellWindowController::performAccountSignOut(const std::string& requestId)
+void AccountSettingsPane::performAccountSignOut(const std::string& requestId)
 {
     startAccountRequest("account sign-out", requestId, [model = accountViewModel](AccountBridge bridge, std::string id) {
         return signOutAndAnswer(std::move(bridge), std::move(id), model);
     });
 }
 
-void SettingsShellWindowController::performAccountSetApiKeyPreference(const std::string& requestId,
+void AccountSettingsPane::performAccountSetApiKeyPreference(const std::string& requestId,
                                                                       const std::string& preference)
 {
     startAccountRequest("account key preference", requestId, [model = accountViewModel, preference](AccountBridge bridge, std::string id) {
@@ -219,7 +232,7 @@ void SettingsShellWindowController::performAccountSetApiKeyPreference(const std:
     });
 }
 
-void SettingsShellWindowController::performAccountDeleteAccount(const std::string& requestId)
+void AccountSettingsPane::performAccountDeleteAccount(const std::string& requestId)
 {
     startAccountRequest("account deletion", requestId, [model = accountViewModel](AccountBridge bridge, std::string id) {
         return answerAccountRequest(std::move(bridge), std::move(id), model, model->deleteAccount());
