@@ -1,4 +1,7 @@
+#include "Settings/Shell/SettingsShellWindowController.h"
+
 #include "Settings/Account/AccountSettingsPane.h"
+#include "Settings/ActivityCapture/ActivityCaptureSettingsPane.h"
 #include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
@@ -12,7 +15,6 @@
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/SkillsSettingsPane.h"
 #include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
 
 #include <limits>
 
@@ -26,8 +28,6 @@
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
-#include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
-#include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Services/Auth/MCPTokenStore.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
@@ -110,7 +110,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
     , customModelsViewModel(CustomModelsViewModel::make(client))
-    , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
@@ -127,6 +126,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ActivityCaptureSettingsPane>(*this, eventSocket));
     panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
     panes_.push_back(std::make_shared<AccountSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
@@ -134,7 +134,8 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
     panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
-                                                        activityCaptureViewModel, pane<MeetingsSettingsPane>().detectionViewModel(),
+                                                        pane<ActivityCaptureSettingsPane>().viewModel(),
+                                                        pane<MeetingsSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
 }
 
@@ -191,7 +192,6 @@ void SettingsShellWindowController::createPaneBridges()
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
-    activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
@@ -221,7 +221,6 @@ void SettingsShellWindowController::wirePanes()
     wireHotkeyWebView(hotkeyWebView);
     wireModelsSettingsWebView(modelsWebView);
     wireCustomModelsSettingsWebView(customModelsWebView);
-    wireActivityCaptureSettingsWebView(activityCaptureWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
@@ -306,8 +305,6 @@ void SettingsShellWindowController::removePaneHandlers()
     tearDownModelsSettings();
     customModelsDownloadCancellable.cancel();
     removeHandler(customModelsWebView);
-    activityCaptureViewModel->onViewDisappear();
-    removeHandler(activityCaptureWebView);
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
     providerProfilesObserverCancellable.cancel();
@@ -323,7 +320,6 @@ void SettingsShellWindowController::releasePaneBridges()
     modelsWebView.reset();
     customModelsWebView.reset();
     customModelsDownloadProgressSnapshot.clear();
-    activityCaptureWebView.reset();
     connectionsWebView.reset();
     shellBridge.reset();
 }

@@ -63,7 +63,6 @@ class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactModelsSettingsWebView;
 class ReactCustomModelsWebView;
-class ReactActivityCaptureSettingsWebView;
 class ReactConnectionsSettingsWebView;
 
 class ModelDownloadViewModel;
@@ -76,7 +75,6 @@ struct ProviderProfileConfigurationRequest;
 struct WorkspaceGrantCreateRequest;
 struct WorkspaceGrantUpdateRequest;
 class ReasoningSettingsViewModel;
-class ActivityCaptureSettingsViewModel;
 class TranscriptionSettingsViewModel;
 class ConnectionsSettingsViewModel;
 class ProviderProfilesViewModel;
@@ -184,7 +182,6 @@ public:
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
-    void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
@@ -282,21 +279,6 @@ private:
     void subscribeToCustomModelsDownloadProgress();
     void emitCustomModelsDownloadProgress();
 
-
-    // The activity-capture pane.
-    static std::shared_ptr<ActivityCaptureSettingsViewModel> makeActivityCaptureViewModel(
-        APIClient& client, const std::shared_ptr<WebSocketService>& eventSocket);
-    boost::asio::awaitable<void> loadActivityCaptureSettingsAndSendInit();
-    using ActivityCaptureApply = std::function<boost::asio::awaitable<void>(ActivityCaptureSettingsViewModel&)>;
-    // Runs `apply` in a task, then answers with a snapshot, the status, the progress and the intent's result.
-    void performActivityCaptureUpdate(const std::string& requestId, ActivityCaptureApply apply);
-    boost::asio::awaitable<void> runActivityCaptureUpdate(std::string requestId, ActivityCaptureApply apply);
-    // Asks first; "canceled" unless the user confirms, then `apply` goes the update path.
-    boost::asio::awaitable<void> presentActivityCaptureConfirmation(std::string requestId, std::shared_ptr<platform::Alert> alert,
-                                                                    ActivityCaptureApply apply);
-    static std::shared_ptr<platform::Alert> makeClearActivityCaptureBacklogConfirmationAlert();
-    static std::shared_ptr<platform::Alert> makeClearAllCapturesConfirmationAlert();
-    void wireActivityCaptureSettingsIntents(ReactActivityCaptureSettingsWebView& bridge);
 
     // The connections pane. A request that reaches its view-model operation is answered, once the
     // operation has ended, by a snapshot and then its result.
@@ -426,9 +408,6 @@ private:
     std::int64_t customModelsLoadGeneration = 0;
     runtime::Subscription customModelsDownloadCancellable;
     std::map<std::string, CustomModelsDownloadProgress> customModelsDownloadProgressSnapshot;
-    std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
-    std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
-    std::int64_t activityCaptureLoadGeneration = 0;
     std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
     std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
     std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;

@@ -1,5 +1,5 @@
-// The settings window's wiring of the activity-capture pane: its load, intents and the two
-// confirmations.
+#include "Settings/ActivityCapture/ActivityCaptureSettingsPane.h"
+
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
@@ -8,7 +8,7 @@
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/TimeOfDay.h"
 
 namespace nuvlo {
@@ -35,7 +35,7 @@ std::optional<runtime::WallTime> activityCaptureTimeToday(std::int64_t hour, std
 
 } // namespace
 
-std::shared_ptr<ActivityCaptureSettingsViewModel> SettingsShellWindowController::makeActivityCaptureViewModel(
+std::shared_ptr<ActivityCaptureSettingsViewModel> ActivityCaptureSettingsPane::makeActivityCaptureViewModel(
     APIClient& client, const std::shared_ptr<WebSocketService>& eventSocket)
 {
     std::weak_ptr<WebSocketService> socket = eventSocket;
@@ -50,35 +50,43 @@ std::shared_ptr<ActivityCaptureSettingsViewModel> SettingsShellWindowController:
     return ActivityModel::make(client, std::move(services));
 }
 
-void SettingsShellWindowController::wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge)
+ActivityCaptureSettingsPane::ActivityCaptureSettingsPane(SettingsPaneHost& host, const std::shared_ptr<WebSocketService>& eventSocket)
+    : SettingsPaneOf(host)
+    , activityCaptureViewModel(makeActivityCaptureViewModel(client_, eventSocket))
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void ActivityCaptureSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
+    const auto& bridge = activityCaptureWebView;
+    bridge->onReady = weakly([](ActivityCaptureSettingsPane& self) {
         self.startTask("activity capture load", self.loadActivityCaptureSettingsAndSendInit());
     });
-    bridge->onRequestAvailableApps = weakly([](SettingsShellWindowController& self) {
+    bridge->onRequestAvailableApps = weakly([](ActivityCaptureSettingsPane& self) {
         if (self.activityCaptureWebView)
             self.activityCaptureWebView->sendAvailableApps();
     });
-    bridge->onRequestSearchApps = weakly([](SettingsShellWindowController& self, const std::string& requestId, const std::string& query) {
+    bridge->onRequestSearchApps = weakly([](ActivityCaptureSettingsPane& self, const std::string& requestId, const std::string& query) {
         if (self.activityCaptureWebView)
             self.activityCaptureWebView->sendAppSearchResults(
                 requestId, ActivityCaptureAppCatalogue::payload(ActivityCaptureAppCatalogue::searchResults(query)));
     });
-    bridge->onRequestStatus = weakly([](SettingsShellWindowController& self) {
+    bridge->onRequestStatus = weakly([](ActivityCaptureSettingsPane& self) {
         if (self.activityCaptureWebView)
             self.activityCaptureWebView->sendStatus(*self.activityCaptureViewModel);
     });
     bridge->onRequestProcessingProgress =
-        weakly([](SettingsShellWindowController& self, const std::optional<std::string>& requestId) {
+        weakly([](ActivityCaptureSettingsPane& self, const std::optional<std::string>& requestId) {
             if (self.activityCaptureWebView)
                 self.activityCaptureWebView->sendProgress(*self.activityCaptureViewModel, requestId);
         });
-    bridge->onRequestClearBacklog = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestClearBacklog = weakly([](ActivityCaptureSettingsPane& self, const std::string& requestId) {
         self.startTask("activity capture confirmation",
                        self.presentActivityCaptureConfirmation(requestId, makeClearActivityCaptureBacklogConfirmationAlert(),
                                                                [](ActivityModel& model) { return model.clearBacklog(); }));
     });
-    bridge->onRequestClearAllCaptures = weakly([](SettingsShellWindowController& self, const std::string& requestId) {
+    bridge->onRequestClearAllCaptures = weakly([](ActivityCaptureSettingsPane& self, const std::string& requestId) {
         self.startTask("activity capture confirmation",
                        self.presentActivityCaptureConfirmation(requestId, makeClearAllCapturesConfirmationAlert(),
                                                                [](ActivityModel& model) { return model.clearAllCaptures(); }));
@@ -86,11 +94,17 @@ void SettingsShellWindowController::wireActivityCaptureSettingsWebView(const std
     wireActivityCaptureSettingsIntents(*bridge);
 }
 
-void SettingsShellWindowController::wireActivityCaptureSettingsIntents(ReactActivityCaptureSettingsWebView& bridge)
+void ActivityCaptureSettingsPane::detach()
+{
+    activityCaptureViewModel->onViewDisappear();
+    detachBridge(activityCaptureWebView);
+}
+
+void ActivityCaptureSettingsPane::wireActivityCaptureSettingsIntents(ReactActivityCaptureSettingsWebView& bridge)
 {
     // Each intent goes the update path with the view-model operation it names.
     auto update = [this](auto operation) {
-        return weakly([operation](SettingsShellWindowController& self, const std::string& requestId, auto... values) {
+        return weakly([operation](ActivityCaptureSettingsPane& self, const std::string& requestId, auto... values) {
             self.performActivityCaptureUpdate(requestId, [operation, values...](ActivityModel& model) {
                 return operation(model, values...);
             });
@@ -127,7 +141,7 @@ void SettingsShellWindowController::wireActivityCaptureSettingsIntents(ReactActi
     bridge.onRequestCancelProcessing = update([](ActivityModel& m) { return m.cancelProcessingBacklog(); });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadActivityCaptureSettingsAndSendInit()
+boost::asio::awaitable<void> ActivityCaptureSettingsPane::loadActivityCaptureSettingsAndSendInit()
 {
     const auto generation = ++activityCaptureLoadGeneration;
     const auto model = activityCaptureViewModel;
@@ -137,12 +151,12 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadActivityCaptureS
         activityCaptureWebView->sendInit(*model);
 }
 
-void SettingsShellWindowController::performActivityCaptureUpdate(const std::string& requestId, ActivityCaptureApply apply)
+void ActivityCaptureSettingsPane::performActivityCaptureUpdate(const std::string& requestId, ActivityCaptureApply apply)
 {
     startTask("activity capture update", runActivityCaptureUpdate(requestId, std::move(apply)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runActivityCaptureUpdate(std::string requestId, ActivityCaptureApply apply)
+boost::asio::awaitable<void> ActivityCaptureSettingsPane::runActivityCaptureUpdate(std::string requestId, ActivityCaptureApply apply)
 {
     if (!activityCaptureWebView)
         co_return;
@@ -161,7 +175,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runActivityCaptureUp
     bridge->sendIntentResult(requestId, failed ? "error" : "success", model->statusMessage);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::presentActivityCaptureConfirmation(
+boost::asio::awaitable<void> ActivityCaptureSettingsPane::presentActivityCaptureConfirmation(
     std::string requestId, std::shared_ptr<platform::Alert> alert, ActivityCaptureApply apply)
 {
     if (!activityCaptureWebView)
@@ -177,7 +191,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::presentActivityCaptu
     co_await runActivityCaptureUpdate(std::move(requestId), std::move(apply));
 }
 
-std::shared_ptr<platform::Alert> SettingsShellWindowController::makeClearActivityCaptureBacklogConfirmationAlert()
+std::shared_ptr<platform::Alert> ActivityCaptureSettingsPane::makeClearActivityCaptureBacklogConfirmationAlert()
 {
     auto alert = platform::environment().alerts->makeAlert();
     alert->setMessageText("Clear Backlog");
@@ -188,7 +202,7 @@ std::shared_ptr<platform::Alert> SettingsShellWindowController::makeClearActivit
     return alert;
 }
 
-std::shared_ptr<platform::Alert> SettingsShellWindowController::makeClearAllCapturesConfirmationAlert()
+std::shared_ptr<platform::Alert> ActivityCaptureSettingsPane::makeClearAllCapturesConfirmationAlert()
 {
     auto alert = platform::environment().alerts->makeAlert();
     alert->setMessageText("Clear All Captures");
