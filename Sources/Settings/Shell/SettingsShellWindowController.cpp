@@ -1,3 +1,4 @@
+#include "Settings/Models/CustomModelsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
 #include "Settings/Account/AccountSettingsPane.h"
@@ -36,9 +37,7 @@
 #include "Settings/DateTime/DateTimeSettingsPane.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
-#include "Settings/Models/CustomModelsViewModel.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
-#include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
@@ -109,7 +108,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
-    , customModelsViewModel(CustomModelsViewModel::make(client))
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
@@ -121,6 +119,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<WritingExamplesSettingsPane>(*this));
     panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<CustomModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
     panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
@@ -191,7 +190,6 @@ void SettingsShellWindowController::createPaneBridges()
     const auto& webView = appearanceWebView_->webView();
     hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
-    customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
@@ -220,7 +218,6 @@ void SettingsShellWindowController::wirePanes()
 {
     wireHotkeyWebView(hotkeyWebView);
     wireModelsSettingsWebView(modelsWebView);
-    wireCustomModelsSettingsWebView(customModelsWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
@@ -303,8 +300,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(hotkeyWebView);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
-    customModelsDownloadCancellable.cancel();
-    removeHandler(customModelsWebView);
     removeHandler(connectionsWebView);
     connectionsObserverCancellable.cancel();
     providerProfilesObserverCancellable.cancel();
@@ -318,8 +313,6 @@ void SettingsShellWindowController::releasePaneBridges()
     appearanceWebView_.reset();
     hotkeyWebView.reset();
     modelsWebView.reset();
-    customModelsWebView.reset();
-    customModelsDownloadProgressSnapshot.clear();
     connectionsWebView.reset();
     shellBridge.reset();
 }

@@ -20,7 +20,6 @@
 
 #include "Models/ActivityCaptureModelInfo.h"
 #include "Models/AppearanceSettings.h"
-#include "Models/CustomModelsDownloadProgress.h"
 #include "Models/LocalServerRegistration.h"
 #include "Models/MCPConnection.h"
 #include "Models/MCPConnection.h"
@@ -62,15 +61,10 @@ class ReactAppearanceSettingsWebView;
 class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactModelsSettingsWebView;
-class ReactCustomModelsWebView;
 class ReactConnectionsSettingsWebView;
 
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
-class CustomModelsViewModel;
-struct CustomModelCreateRequest;
-struct CustomModelUpdateRequest;
-struct ConnectionTestRequest;
 struct ProviderProfileConfigurationRequest;
 struct WorkspaceGrantCreateRequest;
 struct WorkspaceGrantUpdateRequest;
@@ -181,7 +175,6 @@ public:
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
     void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
-    void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
@@ -251,33 +244,6 @@ private:
     boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
     boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
 
-
-    // The custom-models pane.
-    boost::asio::awaitable<void> loadCustomModelsAndSendInit();
-    void sendCustomModelsSnapshot() const;
-    // "error" with `error`, else "success".
-    void answerCustomModelsRequest(const std::string& requestId, const std::optional<std::string>& error) const;
-    void handleCustomModelsCreate(const std::string& requestId, const boost::json::object& payload);
-    boost::asio::awaitable<void> createCustomModelAndAnswer(std::string requestId, CustomModelCreateRequest request);
-    void handleCustomModelsUpdate(const std::string& requestId, const std::string& modelId, const boost::json::object& payload);
-    boost::asio::awaitable<void> updateCustomModelAndAnswer(std::string requestId, std::string modelId,
-                                                            CustomModelUpdateRequest request);
-    // After a create or update: the reloads, the snapshot and the answer.
-    boost::asio::awaitable<void> finishCustomModelsChange(std::string requestId, std::exception_ptr failure,
-                                                          std::string failureLine, std::string fallback);
-    boost::asio::awaitable<void> deleteCustomModelAndAnswer(std::string requestId, std::string modelId, bool deleteFiles,
-                                                            bool clearHFCache);
-    boost::asio::awaitable<void> downloadCustomModelAndAnswer(std::string requestId, std::string modelId, std::string filename);
-    void handleCustomModelsTestConnection(const std::string& requestId, const boost::json::object& payload);
-    boost::asio::awaitable<void> testCustomModelConnectionAndAnswer(std::string requestId, ConnectionTestRequest request);
-    boost::asio::awaitable<void> probeCustomModelsRepositoryAndAnswer(std::string requestId, std::string url);
-    boost::asio::awaitable<void> fetchCustomModelsMetadataAndAnswer(std::string requestId, std::string repoId,
-                                                                    std::string filename);
-    boost::asio::awaitable<void> fetchCustomModelsLocalMetadataAndAnswer(std::string requestId, std::string filePath);
-    void handleCustomModelsPickLocalFile(const std::string& requestId);
-    void answerPickedCustomModelFile(const std::string& requestId, const std::string& path);
-    void subscribeToCustomModelsDownloadProgress();
-    void emitCustomModelsDownloadProgress();
 
 
     // The connections pane. A request that reaches its view-model operation is answered, once the
@@ -403,11 +369,6 @@ private:
     std::int64_t modelsLoadGeneration = 0;
     runtime::Subscription modelsChangeCancellable;
     std::map<std::string, runtime::TaskId> modelsLogStreamTasks;
-    std::shared_ptr<ReactCustomModelsWebView> customModelsWebView;
-    std::shared_ptr<CustomModelsViewModel> customModelsViewModel;
-    std::int64_t customModelsLoadGeneration = 0;
-    runtime::Subscription customModelsDownloadCancellable;
-    std::map<std::string, CustomModelsDownloadProgress> customModelsDownloadProgressSnapshot;
     std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
     std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
     std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;

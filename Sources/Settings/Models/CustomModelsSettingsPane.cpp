@@ -1,7 +1,5 @@
-// The settings window's side of the custom-models pane: the page's requests run against the view
-// model (create, update and the endpoint test go to the backend from here), each answered once
-// after a reload and a snapshot, the file panel for a local model file, and the download progress
-// pushed to the page per model and only when it moved.
+#include "Settings/Models/CustomModelsSettingsPane.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -16,7 +14,7 @@
 #include "Settings/Models/CustomModelsPayloadBuilder.h"
 #include "Settings/Models/CustomModelsViewModel.h"
 #include "Settings/Models/ReactCustomModelsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageChangeDebounce.h"
 #include "Support/Windows/FilePanelPresentation.h"
@@ -51,9 +49,17 @@ bool isAPIError(const std::exception_ptr& failure)
 
 } // namespace
 
-void SettingsShellWindowController::wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge)
+CustomModelsSettingsPane::CustomModelsSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , customModelsViewModel(CustomModelsViewModel::make(client_))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void CustomModelsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
+    const auto& bridge = customModelsWebView;
+    using Self = CustomModelsSettingsPane;
     using Body = SettingsPaneBridge::Body;
     bridge->onReady = weakly([](Self& self) { self.startTask("custom models load", self.loadCustomModelsAndSendInit()); });
     bridge->onRequestCreateModel = weakly([](Self& self, const std::string& requestId, const Body& payload) {
@@ -88,7 +94,14 @@ void SettingsShellWindowController::wireCustomModelsSettingsWebView(const std::s
     subscribeToCustomModelsDownloadProgress();
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadCustomModelsAndSendInit()
+void CustomModelsSettingsPane::detach()
+{
+    customModelsDownloadCancellable.cancel();
+    detachBridge(customModelsWebView);
+    customModelsDownloadProgressSnapshot.clear();
+}
+
+boost::asio::awaitable<void> CustomModelsSettingsPane::loadCustomModelsAndSendInit()
 {
     const auto generation = ++customModelsLoadGeneration;
     const auto viewModel = customModelsViewModel;
@@ -102,13 +115,13 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadCustomModelsAndS
         customModelsWebView->sendInit(*viewModel);
 }
 
-void SettingsShellWindowController::sendCustomModelsSnapshot() const
+void CustomModelsSettingsPane::sendCustomModelsSnapshot() const
 {
     if (customModelsWebView)
         customModelsWebView->sendSnapshot(*customModelsViewModel);
 }
 
-void SettingsShellWindowController::answerCustomModelsRequest(const std::string& requestId,
+void CustomModelsSettingsPane::answerCustomModelsRequest(const std::string& requestId,
                                                               const std::optional<std::string>& error) const
 {
     if (!customModelsWebView)
@@ -119,7 +132,7 @@ void SettingsShellWindowController::answerCustomModelsRequest(const std::string&
         customModelsWebView->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::handleCustomModelsCreate(const std::string& requestId, const SettingsPaneBridge::Body& payload)
+void CustomModelsSettingsPane::handleCustomModelsCreate(const std::string& requestId, const SettingsPaneBridge::Body& payload)
 {
     auto request = CustomModelsIntentReader::createRequest(payload);
     if (!request)
@@ -127,7 +140,7 @@ void SettingsShellWindowController::handleCustomModelsCreate(const std::string& 
     startTask("custom models create", createCustomModelAndAnswer(requestId, std::move(*request)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::createCustomModelAndAnswer(std::string requestId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::createCustomModelAndAnswer(std::string requestId,
                                                                                       CustomModelCreateRequest request)
 {
     customModelsViewModel->setLastError(std::nullopt);
@@ -141,7 +154,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::createCustomModelAnd
     co_await finishCustomModelsChange(std::move(requestId), failure, line, "Failed to create the model.");
 }
 
-void SettingsShellWindowController::handleCustomModelsUpdate(const std::string& requestId, const std::string& modelId,
+void CustomModelsSettingsPane::handleCustomModelsUpdate(const std::string& requestId, const std::string& modelId,
                                                              const SettingsPaneBridge::Body& payload)
 {
     auto request = CustomModelsIntentReader::updateRequest(modelId, payload);
@@ -150,7 +163,7 @@ void SettingsShellWindowController::handleCustomModelsUpdate(const std::string& 
     startTask("custom models update", updateCustomModelAndAnswer(requestId, modelId, std::move(*request)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::updateCustomModelAndAnswer(std::string requestId, std::string modelId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::updateCustomModelAndAnswer(std::string requestId, std::string modelId,
                                                                                       CustomModelUpdateRequest request)
 {
     customModelsViewModel->setLastError(std::nullopt);
@@ -163,7 +176,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::updateCustomModelAnd
     co_await finishCustomModelsChange(std::move(requestId), failure, "Failed to update custom model: ", "Failed to update the model.");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::finishCustomModelsChange(std::string requestId, std::exception_ptr failure,
+boost::asio::awaitable<void> CustomModelsSettingsPane::finishCustomModelsChange(std::string requestId, std::exception_ptr failure,
                                                                                     std::string failureLine, std::string fallback)
 {
     const auto viewModel = customModelsViewModel;
@@ -182,7 +195,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::finishCustomModelsCh
         answerCustomModelsRequest(requestId, std::nullopt);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::deleteCustomModelAndAnswer(std::string requestId, std::string modelId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::deleteCustomModelAndAnswer(std::string requestId, std::string modelId,
                                                                                       bool deleteFiles, bool clearHFCache)
 {
     const auto viewModel = customModelsViewModel;
@@ -199,7 +212,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::deleteCustomModelAnd
         answerCustomModelsRequest(requestId, std::nullopt);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::downloadCustomModelAndAnswer(std::string requestId, std::string modelId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::downloadCustomModelAndAnswer(std::string requestId, std::string modelId,
                                                                                         std::string filename)
 {
     const auto viewModel = customModelsViewModel;
@@ -214,7 +227,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::downloadCustomModelA
         answerCustomModelsRequest(requestId, customModelsNotice(error, customModelsNotice(viewModel->lastError(), "Download failed.")));
 }
 
-void SettingsShellWindowController::handleCustomModelsTestConnection(const std::string& requestId,
+void CustomModelsSettingsPane::handleCustomModelsTestConnection(const std::string& requestId,
                                                                      const SettingsPaneBridge::Body& payload)
 {
     auto request = CustomModelsIntentReader::connectionTestRequest(payload);
@@ -226,7 +239,7 @@ void SettingsShellWindowController::handleCustomModelsTestConnection(const std::
     startTask("custom models connection test", testCustomModelConnectionAndAnswer(requestId, std::move(*request)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::testCustomModelConnectionAndAnswer(std::string requestId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::testCustomModelConnectionAndAnswer(std::string requestId,
                                                                                               ConnectionTestRequest request)
 {
     std::optional<ConnectionTestResponse> answer;
@@ -244,7 +257,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::testCustomModelConne
         customModelsWebView->sendConnectionTestResult(requestId, false, customModelsPaneFailure(failure));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::probeCustomModelsRepositoryAndAnswer(std::string requestId, std::string url)
+boost::asio::awaitable<void> CustomModelsSettingsPane::probeCustomModelsRepositoryAndAnswer(std::string requestId, std::string url)
 {
     const auto viewModel = customModelsViewModel;
     HFProbeResponse answer;
@@ -257,7 +270,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::probeCustomModelsRep
         customModelsWebView->sendHFProbeResult(requestId, answer);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::fetchCustomModelsMetadataAndAnswer(std::string requestId, std::string repoId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::fetchCustomModelsMetadataAndAnswer(std::string requestId, std::string repoId,
                                                                                               std::string filename)
 {
     const auto viewModel = customModelsViewModel;
@@ -266,7 +279,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::fetchCustomModelsMet
         customModelsWebView->sendGGUFMetadataResult(requestId, answer);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::fetchCustomModelsLocalMetadataAndAnswer(std::string requestId,
+boost::asio::awaitable<void> CustomModelsSettingsPane::fetchCustomModelsLocalMetadataAndAnswer(std::string requestId,
                                                                                                    std::string filePath)
 {
     const auto viewModel = customModelsViewModel;
@@ -275,9 +288,9 @@ boost::asio::awaitable<void> SettingsShellWindowController::fetchCustomModelsLoc
         customModelsWebView->sendGGUFMetadataResult(requestId, answer);
 }
 
-void SettingsShellWindowController::handleCustomModelsPickLocalFile(const std::string& requestId)
+void CustomModelsSettingsPane::handleCustomModelsPickLocalFile(const std::string& requestId)
 {
-    if (!window_) {
+    if (!window()) {
         if (customModelsWebView)
             customModelsWebView->sendLocalFilePickError(requestId, "Settings window is not available.");
         return;
@@ -290,7 +303,7 @@ void SettingsShellWindowController::handleCustomModelsPickLocalFile(const std::s
     panel->setCanChooseFiles(true);
     panel->setAllowedContentTypes({platform::ContentTypes::forFilenameExtension("gguf").value_or("public.data")});
     std::weak_ptr<platform::OpenPanel> weakPanel = panel;
-    panel->beginSheetModal(*window_, weakly([weakPanel, requestId](SettingsShellWindowController& self, platform::ModalResponse response) {
+    panel->beginSheetModal(*window(), weakly([weakPanel, requestId](CustomModelsSettingsPane& self, platform::ModalResponse response) {
         const auto shown = weakPanel.lock();
         if (!shown || response != platform::modalResponseOK || shown->urls().empty())
             return;
@@ -299,7 +312,7 @@ void SettingsShellWindowController::handleCustomModelsPickLocalFile(const std::s
     }));
 }
 
-void SettingsShellWindowController::answerPickedCustomModelFile(const std::string& requestId, const std::string& path)
+void CustomModelsSettingsPane::answerPickedCustomModelFile(const std::string& requestId, const std::string& path)
 {
     if (!customModelsWebView)
         return;
@@ -316,7 +329,7 @@ void SettingsShellWindowController::answerPickedCustomModelFile(const std::strin
         customModelsWebView->sendLocalFilePicked(requestId, path);
 }
 
-void SettingsShellWindowController::subscribeToCustomModelsDownloadProgress()
+void CustomModelsSettingsPane::subscribeToCustomModelsDownloadProgress()
 {
     auto debounce = std::make_shared<PageChangeDebounce>(customModelsProgressQuiet, [weak = weak_from_this()] {
         if (const auto self = weak.lock())
@@ -325,7 +338,7 @@ void SettingsShellWindowController::subscribeToCustomModelsDownloadProgress()
     customModelsDownloadCancellable = customModelsViewModel->subscribe([debounce] { debounce->signal(); });
 }
 
-void SettingsShellWindowController::emitCustomModelsDownloadProgress()
+void CustomModelsSettingsPane::emitCustomModelsDownloadProgress()
 {
     auto [snapshot, changes] = CustomModelsPayloadBuilder::changedDownloadProgress(
         customModelsDownloadProgressSnapshot, customModelsViewModel->downloadProgressMap(), customModelsViewModel->downloadStatus());
