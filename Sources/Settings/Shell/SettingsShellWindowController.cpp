@@ -1,3 +1,4 @@
+#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/Models/CustomModelsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
@@ -35,8 +36,6 @@
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
 #include "Settings/DateTime/DateTimeSettingsPane.h"
-#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
-#include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
@@ -65,7 +64,6 @@ constexpr platform::Size compactSize{300, 64};
 constexpr double dragAreaHeight = 48;
 constexpr double dragAreaLeadingInteractiveWidth = 84;
 constexpr std::string_view navigateFunction = "window.nuvloSettingsShell && window.nuvloSettingsShell.navigate";
-constexpr std::string_view hotkeyStateChanged = "HotkeyStateChanged";
 
 boost::asio::awaitable<void> keepingAlive(std::shared_ptr<void>, boost::asio::awaitable<void> work)
 {
@@ -111,6 +109,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
     , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
+    panes_.push_back(std::make_shared<HotkeySettingsPane>(*this));
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
     panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
@@ -178,17 +177,12 @@ void SettingsShellWindowController::buildWindow()
         weakly([](SettingsShellWindowController& self, const platform::Notification&) {
             self.handleAppearanceSettingsCacheUpdated();
         }));
-    hotkeyStateObserver_ = notifications.addObserver(
-        std::string(hotkeyStateChanged), weakly([](SettingsShellWindowController& self, const platform::Notification&) {
-            self.handleHotkeyStateChanged();
-        }));
     makeWindow();
 }
 
 void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
-    hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
@@ -216,7 +210,6 @@ void SettingsShellWindowController::installShellCallbacks()
 
 void SettingsShellWindowController::wirePanes()
 {
-    wireHotkeyWebView(hotkeyWebView);
     wireModelsSettingsWebView(modelsWebView);
     wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
@@ -283,11 +276,9 @@ void SettingsShellWindowController::windowWillClose()
         keyboardShortcuts->cleanup();
     keyboardShortcuts.reset();
     collapseController.reset();
-    hotkeyRecording().cancelCapture();
     dismissAppearanceColorPicker();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     cacheUpdatedObserver_.cancel();
-    hotkeyStateObserver_.cancel();
     removePaneHandlers();
     releasePaneBridges();
     pendingSettingsShellNavigation.reset();
@@ -297,7 +288,6 @@ void SettingsShellWindowController::windowWillClose()
 void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
-    removeHandler(hotkeyWebView);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
     removeHandler(connectionsWebView);
@@ -311,7 +301,6 @@ void SettingsShellWindowController::removePaneHandlers()
 void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
-    hotkeyWebView.reset();
     modelsWebView.reset();
     connectionsWebView.reset();
     shellBridge.reset();

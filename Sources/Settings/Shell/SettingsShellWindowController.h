@@ -30,7 +30,6 @@
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
-#include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Models/ModelDownloadInfo.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
@@ -54,11 +53,7 @@ class WebSocketService;
 class WindowCollapseController;
 class WindowKeyboardShortcuts;
 
-class HotkeyRecordingCapture;
-class HotkeyService;
-struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
-class HotkeySettingsWebView;
 class SettingsShellBridge;
 class ReactModelsSettingsWebView;
 class ReactConnectionsSettingsWebView;
@@ -100,11 +95,6 @@ public:
 
     void refreshAppearance() override;
     void handleAppearanceSettingsCacheUpdated();
-    void handleHotkeyStateChanged();
-    // The hot-key pane reloads this service after a save and records shortcuts with this
-    // capture; the process's own when unset.
-    std::shared_ptr<HotkeyService> hotkeyServiceOverride;
-    HotkeyRecordingCapture* hotkeyRecordingOverride = nullptr;
 
     // The fonts the appearance pane offers; a draft with another font is refused.
     static const std::vector<std::string>& availableFonts();
@@ -173,7 +163,6 @@ public:
                                         const std::string& bearerToken);
 
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
-    void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
     void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
 
@@ -213,18 +202,6 @@ private:
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
-
-    // The hot-key pane.
-    HotkeyService& hotkeyService() const;
-    HotkeyRecordingCapture& hotkeyRecording() const;
-    boost::asio::awaitable<void> loadHotkeySettingsAndSendInit();
-    boost::asio::awaitable<void> reloadHotkeySettingsAndSendSnapshot();
-    void startHotkeyCapture(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& id);
-    void saveHotkeyBinding(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& requestId,
-                           const std::string& id, const HotkeySettingsBindingPayload& payload);
-    boost::asio::awaitable<void> saveHotkeyBindingInTurn(std::string requestId, std::string id, HotkeyBinding binding);
-    boost::asio::awaitable<void> putHotkeyBindings(std::string requestId, std::map<std::string, HotkeyBinding> bindings);
-    boost::asio::awaitable<void> putEnableMonitoringAtStartup(std::string requestId, bool enabled);
 
     // The models pane.
     boost::asio::awaitable<void> loadModelsAndSendInit();
@@ -335,16 +312,12 @@ private:
     runtime::TaskScope tasks_{"SettingsShellWindowController"};
     // Appearance saves reach the backend one at a time, in the order they were asked for.
     SerialQueue appearanceSaves_;
-    // So do hot-key saves, each built on the table the one before it stored.
-    SerialQueue hotkeySaves_;
     std::shared_ptr<platform::Window> window_;
     runtime::Subscription windowEvents_;
     runtime::Subscription cacheUpdatedObserver_;
-    runtime::Subscription hotkeyStateObserver_;
 
     // The shell's own state.
     std::shared_ptr<ReactAppearanceSettingsWebView> appearanceWebView_;
-    std::shared_ptr<HotkeySettingsWebView> hotkeyWebView;
     std::shared_ptr<SettingsShellBridge> shellBridge;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts;
     std::unique_ptr<WindowCollapseController> collapseController;
@@ -355,10 +328,6 @@ private:
     std::shared_ptr<platform::ColorWell> appearanceColorWell;
     std::optional<ReactAppearanceColorPickerField> appearanceColorPickerField;
     bool isSettingsPageReady_ = false;
-    // The hot-key table last loaded or saved (ids that are no rows included), and the behaviour
-    // setting beside it.
-    std::map<std::string, HotkeyBinding> hotkeyBindings;
-    bool enableMonitoringAtStartup = false;
 
     // The panes, in the order of the page.
     std::vector<std::shared_ptr<SettingsPane>> panes_;

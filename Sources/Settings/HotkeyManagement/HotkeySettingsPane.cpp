@@ -1,28 +1,29 @@
-// The settings window's side of the hot-key pane: the rows and the monitoring setting loaded from
-// the backend, shortcut recording, saves of the whole table (one at a time, each on the table the
-// one before stored) and the monitoring switch. A change of the hot keys made anywhere refreshes
-// an open pane, in turn with the saves.
+#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+
 #include <algorithm>
 
 #include "Models/BehaviorSettingsUpdateResponse.h"
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONWriter.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PlatformEnvironment.h"
+#include "Platform/WebView.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Hotkeys/HotkeyRowCatalog.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Hotkeys/ServerHotkeySettings.h"
 #include "Services/Settings/SettingsCaches.h"
-#include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Settings/HotkeyManagement/HotkeyBindingParser.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 
 namespace nuvlo {
 
 namespace {
 
+constexpr std::string_view hotkeyStateChanged = "HotkeyStateChanged";
 constexpr std::string_view hotkeysPath = "/settings/hotkeys";
 constexpr std::string_view behaviorPath = "/settings/behavior";
 
@@ -55,46 +56,64 @@ boost::asio::awaitable<std::optional<bool>> fetchMonitoringAtStartup(APIClient& 
 
 } // namespace
 
-void SettingsShellWindowController::wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge)
+HotkeySettingsPane::HotkeySettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
 {
-    bridge->onReady = weakly([](SettingsShellWindowController& self) {
+}
+
+void HotkeySettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
+    const auto& bridge = hotkeyWebView;
+    // A change of the hot keys made anywhere refreshes the open pane.
+    hotkeyStateObserver_ = platform::environment().notifications->addObserver(
+        std::string(hotkeyStateChanged),
+        weakly([](HotkeySettingsPane& self, const platform::Notification&) { self.handleHotkeyStateChanged(); }));
+    bridge->onReady = weakly([](HotkeySettingsPane& self) {
         self.startTask("hot-key load", self.loadHotkeySettingsAndSendInit());
     });
     std::weak_ptr<HotkeySettingsWebView> installedOn = bridge;
-    bridge->onStartCapture = weakly([installedOn](SettingsShellWindowController& self, const std::string& id) {
+    bridge->onStartCapture = weakly([installedOn](HotkeySettingsPane& self, const std::string& id) {
         if (auto bridge = installedOn.lock())
             self.startHotkeyCapture(bridge, id);
     });
-    bridge->onCancelCapture = weakly([](SettingsShellWindowController& self, const std::string&) {
+    bridge->onCancelCapture = weakly([](HotkeySettingsPane& self, const std::string&) {
         self.hotkeyRecording().cancelCapture();
     });
-    bridge->onSaveBinding = weakly([installedOn](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onSaveBinding = weakly([installedOn](HotkeySettingsPane& self, const std::string& requestId,
                                                  const std::string& id, const HotkeySettingsBindingPayload& payload) {
         if (auto bridge = installedOn.lock())
             self.saveHotkeyBinding(bridge, requestId, id, payload);
     });
-    bridge->onToggleEnableMonitoring = weakly([](SettingsShellWindowController& self, const std::string& requestId,
+    bridge->onToggleEnableMonitoring = weakly([](HotkeySettingsPane& self, const std::string& requestId,
                                                  bool enabled) {
         self.startTask("monitoring switch", self.putEnableMonitoringAtStartup(requestId, enabled));
     });
 }
 
-void SettingsShellWindowController::handleHotkeyStateChanged()
+void HotkeySettingsPane::detach()
+{
+    hotkeyRecording().cancelCapture();
+    hotkeyStateObserver_.cancel();
+    detachBridge(hotkeyWebView);
+}
+
+void HotkeySettingsPane::handleHotkeyStateChanged()
 {
     startTask("hot-key refresh", reloadHotkeySettingsAndSendSnapshot());
 }
 
-HotkeyService& SettingsShellWindowController::hotkeyService() const
+HotkeyService& HotkeySettingsPane::hotkeyService() const
 {
     return hotkeyServiceOverride ? *hotkeyServiceOverride : HotkeyService::shared();
 }
 
-HotkeyRecordingCapture& SettingsShellWindowController::hotkeyRecording() const
+HotkeyRecordingCapture& HotkeySettingsPane::hotkeyRecording() const
 {
     return hotkeyRecordingOverride ? *hotkeyRecordingOverride : HotkeyRecordingCapture::shared();
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadHotkeySettingsAndSendInit()
+boost::asio::awaitable<void> HotkeySettingsPane::loadHotkeySettingsAndSendInit()
 {
     auto table = co_await fetchHotkeyTable(client_);
     std::optional<bool> monitoring;
@@ -114,7 +133,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadHotkeySettingsAn
         hotkeyWebView->sendInit(HotkeyRowCatalog::rows(), hotkeyBindings, enableMonitoringAtStartup);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::reloadHotkeySettingsAndSendSnapshot()
+boost::asio::awaitable<void> HotkeySettingsPane::reloadHotkeySettingsAndSendSnapshot()
 {
     // After the saves already asked for: read earlier, the table could miss the row one of them
     // is writing, and the next save would be built on that.
@@ -131,28 +150,28 @@ boost::asio::awaitable<void> SettingsShellWindowController::reloadHotkeySettings
         hotkeyWebView->sendSnapshot(HotkeyRowCatalog::rows(), hotkeyBindings, enableMonitoringAtStartup);
 }
 
-void SettingsShellWindowController::startHotkeyCapture(const std::shared_ptr<HotkeySettingsWebView>& bridge,
+void HotkeySettingsPane::startHotkeyCapture(const std::shared_ptr<HotkeySettingsWebView>& bridge,
                                                        const std::string& id)
 {
-    if (!appearanceWebView_)
+    if (!hotkeyWebView)
         return;
     if (!isCatalogueRow(id) || hotkeyBindings.empty()) {
         bridge->sendCaptureCanceled(id);
         return;
     }
     hotkeyRecording().startCapture(
-        appearanceWebView_->webView().get(),
-        weakly([id](SettingsShellWindowController& self, const std::string& displayString) {
+        hotkeyWebView->webView().get(),
+        weakly([id](HotkeySettingsPane& self, const std::string& displayString) {
             if (self.hotkeyWebView)
                 self.hotkeyWebView->sendCaptured(id, HotkeyBindingParser::parse(displayString, true));
         }),
-        weakly([id](SettingsShellWindowController& self) {
+        weakly([id](HotkeySettingsPane& self) {
             if (self.hotkeyWebView)
                 self.hotkeyWebView->sendCaptureCanceled(id);
         }));
 }
 
-void SettingsShellWindowController::saveHotkeyBinding(const std::shared_ptr<HotkeySettingsWebView>& bridge,
+void HotkeySettingsPane::saveHotkeyBinding(const std::shared_ptr<HotkeySettingsWebView>& bridge,
                                                       const std::string& requestId, const std::string& id,
                                                       const HotkeySettingsBindingPayload& payload)
 {
@@ -168,7 +187,7 @@ void SettingsShellWindowController::saveHotkeyBinding(const std::shared_ptr<Hotk
     startTask("hot-key save", saveHotkeyBindingInTurn(requestId, id, payload.binding(stored->second.hotkeyDescription)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::saveHotkeyBindingInTurn(std::string requestId, std::string id,
+boost::asio::awaitable<void> HotkeySettingsPane::saveHotkeyBindingInTurn(std::string requestId, std::string id,
                                                                                    HotkeyBinding binding)
 {
     // A save still under way goes first; this one then writes the table it stored, so a row saved
@@ -179,7 +198,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::saveHotkeyBindingInT
     co_await putHotkeyBindings(std::move(requestId), std::move(bindings));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::putHotkeyBindings(std::string requestId,
+boost::asio::awaitable<void> HotkeySettingsPane::putHotkeyBindings(std::string requestId,
                                                                              std::map<std::string, HotkeyBinding> bindings)
 {
     bool saved = false;
@@ -201,7 +220,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::putHotkeyBindings(st
         hotkeyWebView->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::putEnableMonitoringAtStartup(std::string requestId, bool enabled)
+boost::asio::awaitable<void> HotkeySettingsPane::putEnableMonitoringAtStartup(std::string requestId, bool enabled)
 {
     std::optional<BehaviorSettings> updated;
     try {
