@@ -1,22 +1,4 @@
-#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
-#include "Settings/Models/CustomModelsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
-
-#include "Settings/Account/AccountSettingsPane.h"
-#include "Settings/ActivityCapture/ActivityCaptureSettingsPane.h"
-#include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
-#include "Settings/ActivityCapture/ContactsSettingsPane.h"
-#include "Settings/ActivityCapture/HomeSettingsPane.h"
-#include "Settings/Meetings/MeetingsSettingsPane.h"
-#include "Settings/Models/ReasoningApiModelsSettingsPane.h"
-#include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
-#include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
-#include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
-#include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
-#include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
-#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
-#include "Settings/ReasoningMemory/SkillsSettingsPane.h"
-#include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 
 #include <limits>
 
@@ -30,16 +12,30 @@
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
+#include "Settings/Account/AccountSettingsPane.h"
+#include "Settings/ActivityCapture/ActivityCaptureSettingsPane.h"
+#include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
+#include "Settings/ActivityCapture/ContactsSettingsPane.h"
+#include "Settings/ActivityCapture/HomeSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
-#include "Services/Auth/MCPTokenStore.h"
-#include "Settings/Connections/ConnectionsSettingsViewModel.h"
-#include "Settings/Connections/ProviderProfilesViewModel.h"
-#include "Settings/Connections/ReactConnectionsSettingsWebView.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Settings/DateTime/DateTimeSettingsPane.h"
+#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/Meetings/MeetingsSettingsPane.h"
+#include "Settings/Models/CustomModelsSettingsPane.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
+#include "Settings/Models/ReasoningApiModelsSettingsPane.h"
+#include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
+#include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
+#include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
 #include "Settings/Profile/ProfileSettingsPane.h"
+#include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
+#include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
+#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
+#include "Settings/ReasoningMemory/SkillsSettingsPane.h"
+#include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
 #include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
@@ -106,8 +102,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
-    , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
-    , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
 {
     panes_.push_back(std::make_shared<HotkeySettingsPane>(*this));
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
@@ -131,6 +125,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
     panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
+    panes_.push_back(std::make_shared<ConnectionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         pane<ActivityCaptureSettingsPane>().viewModel(),
                                                         pane<MeetingsSettingsPane>().detectionViewModel(),
@@ -184,7 +179,6 @@ void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
-    connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
 
@@ -211,7 +205,6 @@ void SettingsShellWindowController::installShellCallbacks()
 void SettingsShellWindowController::wirePanes()
 {
     wireModelsSettingsWebView(modelsWebView);
-    wireConnectionsSettingsWebView(connectionsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
 }
@@ -290,9 +283,6 @@ void SettingsShellWindowController::removePaneHandlers()
     removeHandler(appearanceWebView_);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
-    removeHandler(connectionsWebView);
-    connectionsObserverCancellable.cancel();
-    providerProfilesObserverCancellable.cancel();
     removeHandler(shellBridge);
     for (const auto& pane : panes_)
         pane->detach();
@@ -302,7 +292,6 @@ void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
     modelsWebView.reset();
-    connectionsWebView.reset();
     shellBridge.reset();
 }
 

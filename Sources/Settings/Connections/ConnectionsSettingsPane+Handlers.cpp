@@ -9,18 +9,18 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
 
-void SettingsShellWindowController::startConnectionsOperation(std::string name, const std::string& requestId,
+void ConnectionsSettingsPane::startConnectionsOperation(std::string name, const std::string& requestId,
                                                               ConnectionsOperation operation, ConnectionsAnswer answer)
 {
     startTask(std::move(name), runConnectionsOperation(connectionsWebView, requestId, std::move(operation), answer));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runConnectionsOperation(
+boost::asio::awaitable<void> ConnectionsSettingsPane::runConnectionsOperation(
     std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId, ConnectionsOperation operation,
     ConnectionsAnswer answer)
 {
@@ -30,7 +30,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runConnectionsOperat
     answerConnectionsRequest(bridge, requestId, answer);
 }
 
-void SettingsShellWindowController::answerConnectionsRequest(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge,
+void ConnectionsSettingsPane::answerConnectionsRequest(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge,
                                                              const std::string& requestId, ConnectionsAnswer answer) const
 {
     if (!bridge)
@@ -45,7 +45,7 @@ void SettingsShellWindowController::answerConnectionsRequest(const std::shared_p
                              answer == ConnectionsAnswer::statusMessage ? state.statusMessage : std::nullopt);
 }
 
-void SettingsShellWindowController::performConnectionsStartFlow(ConnectionsFlow flow, const std::string& requestId,
+void ConnectionsSettingsPane::performConnectionsStartFlow(ConnectionsFlow flow, const std::string& requestId,
                                                                 const std::string& serverUrl, const std::string& friendlyName,
                                                                 const std::optional<std::string>& description)
 {
@@ -61,7 +61,7 @@ void SettingsShellWindowController::performConnectionsStartFlow(ConnectionsFlow 
         ConnectionsAnswer::statusMessage);
 }
 
-void SettingsShellWindowController::performConnectionsRefreshTools(const std::string& requestId, const std::string& connectionId)
+void ConnectionsSettingsPane::performConnectionsRefreshTools(const std::string& requestId, const std::string& connectionId)
 {
     if (!connectionsWebView)
         return;
@@ -74,7 +74,7 @@ void SettingsShellWindowController::performConnectionsRefreshTools(const std::st
         ConnectionsAnswer::statusMessage);
 }
 
-void SettingsShellWindowController::performConnectionsSetGmailTransport(const std::string& requestId, const std::string& transport)
+void ConnectionsSettingsPane::performConnectionsSetGmailTransport(const std::string& requestId, const std::string& transport)
 {
     startConnectionsOperation(
         "connections Gmail mechanism", requestId,
@@ -82,7 +82,7 @@ void SettingsShellWindowController::performConnectionsSetGmailTransport(const st
         ConnectionsAnswer::statusMessage);
 }
 
-void SettingsShellWindowController::performConnectionsRefreshCallLog(const std::string& requestId)
+void ConnectionsSettingsPane::performConnectionsRefreshCallLog(const std::string& requestId)
 {
     // A call log that cannot be loaded is not reported.
     startConnectionsOperation(
@@ -90,11 +90,11 @@ void SettingsShellWindowController::performConnectionsRefreshCallLog(const std::
         ConnectionsAnswer::alwaysSuccess);
 }
 
-void SettingsShellWindowController::performConnectionsDeleteConnection(const std::string& requestId, const std::string& connectionId)
+void ConnectionsSettingsPane::performConnectionsDeleteConnection(const std::string& requestId, const std::string& connectionId)
 {
     if (!connectionsWebView)
         return;
-    if (!window_)
+    if (!window())
         return connectionsWebView->sendIntentResult(requestId, "error", "The Settings window is unavailable.");
     auto row = connectionsRowForRequest(*connectionsWebView, requestId, connectionId);
     if (!row)
@@ -109,10 +109,10 @@ void SettingsShellWindowController::performConnectionsDeleteConnection(const std
     tasks_.spawn("connections removal", confirmAndDeleteConnection(connectionsWebView, requestId, std::move(*row), std::move(alert)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::confirmAndDeleteConnection(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
+boost::asio::awaitable<void> ConnectionsSettingsPane::confirmAndDeleteConnection(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
     std::string requestId, MCPConnection connection, std::shared_ptr<platform::Alert> alert)
 {
-    auto sheet = alert->beginSheetModal(window_);
+    auto sheet = alert->beginSheetModal(window());
     const auto response = co_await std::move(sheet);
     if (response != platform::firstButtonResponse) {
         bridge->sendIntentResult(requestId, "canceled");
@@ -124,7 +124,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::confirmAndDeleteConn
     answerConnectionsRequest(bridge, requestId, ConnectionsAnswer::noMessage);
 }
 
-void SettingsShellWindowController::performConnectionsUpdateConnectionMetadata(const std::string& requestId, const std::string& connectionId,
+void ConnectionsSettingsPane::performConnectionsUpdateConnectionMetadata(const std::string& requestId, const std::string& connectionId,
     const std::string& friendlyName, const std::optional<std::string>& description)
 {
     if (!connectionsWebView)
@@ -141,7 +141,7 @@ void SettingsShellWindowController::performConnectionsUpdateConnectionMetadata(c
         }, ConnectionsAnswer::statusMessage);
 }
 
-void SettingsShellWindowController::performConnectionsCheckConnectionStatus(const std::string& requestId, const std::string& connectionId)
+void ConnectionsSettingsPane::performConnectionsCheckConnectionStatus(const std::string& requestId, const std::string& connectionId)
 {
     if (!connectionsWebView)
         return;
@@ -153,7 +153,7 @@ void SettingsShellWindowController::performConnectionsCheckConnectionStatus(cons
         ConnectionsAnswer::statusMessage);
 }
 
-void SettingsShellWindowController::performConnectionsUpdatePolicy(const std::string& requestId, const MCPConnection& connection,
+void ConnectionsSettingsPane::performConnectionsUpdatePolicy(const std::string& requestId, const MCPConnection& connection,
                                                                    const std::string& toolName, const std::string& policy)
 {
     startConnectionsOperation("connections tool policy", requestId,
@@ -161,7 +161,7 @@ void SettingsShellWindowController::performConnectionsUpdatePolicy(const std::st
         ConnectionsAnswer::noMessage);
 }
 
-void SettingsShellWindowController::performConnectionsRegisterManualToken(const std::string& requestId, const std::string& serverUrl,
+void ConnectionsSettingsPane::performConnectionsRegisterManualToken(const std::string& requestId, const std::string& serverUrl,
     const std::string& friendlyName, const std::optional<std::string>& description, const std::string& bearerToken)
 {
     startConnectionsOperation("connections pasted token", requestId,

@@ -1,6 +1,5 @@
-// The settings window's wiring of the connections pane: every request of the page to its check
-// and handler, the load that answers the ready message, and the view models' changes as debounced
-// snapshots. A check that refuses a request answers at once, before any task starts.
+#include "Settings/Connections/ConnectionsSettingsPane.h"
+
 #include <algorithm>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -14,14 +13,15 @@
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
 #include "Settings/Connections/StartFlowValidation.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Services/Auth/MCPTokenStore.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/WebView/PageChangeDebounce.h"
 
 namespace nuvlo {
 
 namespace {
 
-using ConnectionsShell = SettingsShellWindowController;
+using ConnectionsShell = ConnectionsSettingsPane;
 using ConnectionsText = const std::string&;
 using ConnectionsOptionalText = const std::optional<std::string>&;
 
@@ -29,8 +29,17 @@ constexpr runtime::Duration connectionsSnapshotDebounce = std::chrono::milliseco
 
 } // namespace
 
-void SettingsShellWindowController::wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge)
+ConnectionsSettingsPane::ConnectionsSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , connectionsViewModel(ConnectionsSettingsViewModel::make(client_, MCPTokenStore::shared()))
+    , providerProfilesViewModel(ProviderProfilesViewModel::make(client_))
 {
+}
+
+void ConnectionsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
+    const auto& bridge = connectionsWebView;
     bridge->onReady = weakly([](ConnectionsShell& self) {
         self.startTask("connections load", self.loadConnectionsSettingsAndSendInit());
     });
@@ -45,7 +54,14 @@ void SettingsShellWindowController::wireConnectionsSettingsWebView(const std::sh
     observeConnectionsChanges();
 }
 
-void SettingsShellWindowController::wireConnectionFlowCallbacks(ReactConnectionsSettingsWebView& bridge)
+void ConnectionsSettingsPane::detach()
+{
+    detachBridge(connectionsWebView);
+    connectionsObserverCancellable.cancel();
+    providerProfilesObserverCancellable.cancel();
+}
+
+void ConnectionsSettingsPane::wireConnectionFlowCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
     const auto startFlow = [this](ConnectionsFlow flow) {
         return weakly([flow](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText serverUrl,
@@ -92,7 +108,7 @@ void SettingsShellWindowController::wireConnectionFlowCallbacks(ReactConnections
     });
 }
 
-void SettingsShellWindowController::cancelConnectionsFlow(const std::string& requestId,
+void ConnectionsSettingsPane::cancelConnectionsFlow(const std::string& requestId,
                                                           void (ConnectionsSettingsViewModel::*cancel)())
 {
     if (!connectionsWebView)
@@ -102,7 +118,7 @@ void SettingsShellWindowController::cancelConnectionsFlow(const std::string& req
     connectionsWebView->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::wireConnectionRowCallbacks(ReactConnectionsSettingsWebView& bridge)
+void ConnectionsSettingsPane::wireConnectionRowCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
     bridge.onRequestDeleteConnection = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId) {
         self.performConnectionsDeleteConnection(requestId, connectionId);
@@ -139,7 +155,7 @@ void SettingsShellWindowController::wireConnectionRowCallbacks(ReactConnectionsS
     });
 }
 
-void SettingsShellWindowController::wireProviderProfileCallbacks(ReactConnectionsSettingsWebView& bridge)
+void ConnectionsSettingsPane::wireProviderProfileCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
     using TextList = const std::vector<std::string>&;
     const auto configuration = [](ConnectionsText displayName, TextList launchArgv, TextList allowlist, ConnectionsOptionalText methodId,
@@ -197,7 +213,7 @@ void SettingsShellWindowController::wireProviderProfileCallbacks(ReactConnection
     });
 }
 
-void SettingsShellWindowController::wireConnectionReconnectCallbacks(ReactConnectionsSettingsWebView& bridge)
+void ConnectionsSettingsPane::wireConnectionReconnectCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
     bridge.onRequestReconnectConnection = weakly([](ConnectionsShell& self, ConnectionsText requestId, ConnectionsText connectionId) {
         self.performConnectionsReconnect(requestId, connectionId);
@@ -208,7 +224,7 @@ void SettingsShellWindowController::wireConnectionReconnectCallbacks(ReactConnec
     });
 }
 
-void SettingsShellWindowController::observeConnectionsChanges()
+void ConnectionsSettingsPane::observeConnectionsChanges()
 {
     // Either view model's change sends the state of both.
     const auto send = weakly([](ConnectionsShell& self) {
@@ -221,7 +237,7 @@ void SettingsShellWindowController::observeConnectionsChanges()
     providerProfilesObserverCancellable = providerProfilesViewModel->objectWillChange.subscribe([profiles] { profiles->signal(); });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadConnectionsSettingsAndSendInit()
+boost::asio::awaitable<void> ConnectionsSettingsPane::loadConnectionsSettingsAndSendInit()
 {
     using namespace boost::asio::experimental::awaitable_operators;
     const auto generation = ++connectionsLoadGeneration;

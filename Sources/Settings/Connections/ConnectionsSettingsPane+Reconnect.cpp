@@ -6,11 +6,11 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 
 namespace nuvlo {
 
-std::optional<MCPConnection> SettingsShellWindowController::connectionsRowForRequest(const ReactConnectionsSettingsWebView& bridge,
+std::optional<MCPConnection> ConnectionsSettingsPane::connectionsRowForRequest(const ReactConnectionsSettingsWebView& bridge,
                                                                                    const std::string& requestId,
                                                                                    const std::string& connectionId) const
 {
@@ -21,7 +21,7 @@ std::optional<MCPConnection> SettingsShellWindowController::connectionsRowForReq
     return std::nullopt;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runConnectionsAction(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
+boost::asio::awaitable<void> ConnectionsSettingsPane::runConnectionsAction(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
                                                                                 std::string requestId, boost::asio::awaitable<void> action)
 {
     const auto viewModel = connectionsViewModel;
@@ -29,7 +29,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::runConnectionsAction
     answerConnectionsRequest(bridge, requestId, ConnectionsAnswer::statusMessage);
 }
 
-void SettingsShellWindowController::performConnectionsReconnect(const std::string& requestId, const std::string& connectionId)
+void ConnectionsSettingsPane::performConnectionsReconnect(const std::string& requestId, const std::string& connectionId)
 {
     const auto bridge = connectionsWebView;
     if (!bridge)
@@ -40,7 +40,7 @@ void SettingsShellWindowController::performConnectionsReconnect(const std::strin
     startTask("connection reconnect", runConnectionsAction(bridge, requestId, connectionsViewModel->reconnect(std::move(*row))));
 }
 
-void SettingsShellWindowController::performConnectionsReplaceToken(const std::string& requestId, const std::string& connectionId,
+void ConnectionsSettingsPane::performConnectionsReplaceToken(const std::string& requestId, const std::string& connectionId,
                                                                   const std::string& bearerToken)
 {
     const auto bridge = connectionsWebView;

@@ -9,7 +9,7 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Support/TextChecks.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/Windows/FilePanelPresentation.h"
@@ -36,7 +36,7 @@ std::shared_ptr<platform::Alert> providerProfileAlert(std::string message, std::
 bool refusesProviderProfileFields(const ReactConnectionsSettingsWebView& bridge, const std::string& requestId,
                                   const ProviderProfileConfigurationRequest& configuration)
 {
-    const auto refusal = SettingsShellWindowController::validateProviderProfileFields(configuration.displayName, configuration.launchArgv);
+    const auto refusal = ConnectionsSettingsPane::validateProviderProfileFields(configuration.displayName, configuration.launchArgv);
     if (refusal)
         bridge.sendIntentResult(requestId, "error", *refusal);
     return refusal.has_value();
@@ -44,7 +44,7 @@ bool refusesProviderProfileFields(const ReactConnectionsSettingsWebView& bridge,
 
 } // namespace
 
-std::optional<std::string> SettingsShellWindowController::validateProviderProfileFields(const std::string& displayName,
+std::optional<std::string> ConnectionsSettingsPane::validateProviderProfileFields(const std::string& displayName,
                                                                                        const std::vector<std::string>& launchArgv)
 {
     if (isBlank(displayName))
@@ -54,14 +54,14 @@ std::optional<std::string> SettingsShellWindowController::validateProviderProfil
     return std::nullopt;
 }
 
-std::optional<std::string> SettingsShellWindowController::validateWorkspaceGrantFields(const std::string& workspaceLabel)
+std::optional<std::string> ConnectionsSettingsPane::validateWorkspaceGrantFields(const std::string& workspaceLabel)
 {
     if (isBlank(workspaceLabel))
         return "A workspace label is required.";
     return std::nullopt;
 }
 
-std::optional<ProviderProfileSummary> SettingsShellWindowController::connectionsProfileForRequest(
+std::optional<ProviderProfileSummary> ConnectionsSettingsPane::connectionsProfileForRequest(
     const ReactConnectionsSettingsWebView& bridge, const std::string& requestId, const std::string& profileId,
     std::optional<std::int64_t> expectedRevision) const
 {
@@ -78,7 +78,7 @@ std::optional<ProviderProfileSummary> SettingsShellWindowController::connections
     return std::nullopt;
 }
 
-std::optional<ProviderProfileSummary> SettingsShellWindowController::connectionsGrantProfileForRequest(
+std::optional<ProviderProfileSummary> ConnectionsSettingsPane::connectionsGrantProfileForRequest(
     const ReactConnectionsSettingsWebView& bridge, const std::string& requestId, const std::string& profileId,
     const std::string& workspaceLabel) const
 {
@@ -89,7 +89,7 @@ std::optional<ProviderProfileSummary> SettingsShellWindowController::connections
     return connectionsProfileForRequest(bridge, requestId, profileId, std::nullopt);
 }
 
-std::optional<ProviderProfileWorkspaceGrantSummary> SettingsShellWindowController::connectionsGrantForRequest(
+std::optional<ProviderProfileWorkspaceGrantSummary> ConnectionsSettingsPane::connectionsGrantForRequest(
     const ReactConnectionsSettingsWebView& bridge, const std::string& requestId, const ProviderProfileSummary& profile,
     const std::string& grantId, std::int64_t expectedRevision) const
 {
@@ -106,7 +106,7 @@ std::optional<ProviderProfileWorkspaceGrantSummary> SettingsShellWindowControlle
     return std::nullopt;
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::runProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
+boost::asio::awaitable<void> ConnectionsSettingsPane::runProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
                                                                                     std::string requestId,
                                                                                     boost::asio::awaitable<bool> change,
                                                                                     bool successCarriesMessage)
@@ -122,11 +122,11 @@ boost::asio::awaitable<void> SettingsShellWindowController::runProviderProfileCh
         bridge->sendIntentResult(requestId, "error", state.errorMessage);
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::confirmProviderProfileChange(
+boost::asio::awaitable<void> ConnectionsSettingsPane::confirmProviderProfileChange(
     std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId, std::shared_ptr<platform::Alert> alert,
     std::function<boost::asio::awaitable<bool>()> change)
 {
-    const auto answer = co_await alert->beginSheetModal(window_);
+    const auto answer = co_await alert->beginSheetModal(window());
     if (answer != platform::firstButtonResponse) {
         bridge->sendIntentResult(requestId, "canceled");
         co_return;
@@ -135,7 +135,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::confirmProviderProfi
     co_await std::move(running);
 }
 
-void SettingsShellWindowController::performConnectionsCreateProviderProfile(const std::string& requestId,
+void ConnectionsSettingsPane::performConnectionsCreateProviderProfile(const std::string& requestId,
                                                                            ProviderProfileConfigurationRequest configuration)
 {
     const auto bridge = connectionsWebView;
@@ -145,7 +145,7 @@ void SettingsShellWindowController::performConnectionsCreateProviderProfile(cons
               runProviderProfileChange(bridge, requestId, providerProfilesViewModel->createProfile(std::move(configuration)), true));
 }
 
-void SettingsShellWindowController::performConnectionsUpdateProviderProfile(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::performConnectionsUpdateProviderProfile(const std::string& requestId, const std::string& profileId,
                                                                            std::int64_t expectedRevision,
                                                                            ProviderProfileConfigurationRequest configuration)
 {
@@ -159,7 +159,7 @@ void SettingsShellWindowController::performConnectionsUpdateProviderProfile(cons
               runProviderProfileChange(bridge, requestId, providerProfilesViewModel->updateProfile(*profile, std::move(configuration)), true));
 }
 
-void SettingsShellWindowController::performConnectionsSetProviderProfileEnabled(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::performConnectionsSetProviderProfileEnabled(const std::string& requestId, const std::string& profileId,
                                                                                std::int64_t expectedRevision, bool enabled)
 {
     const auto bridge = connectionsWebView;
@@ -172,13 +172,13 @@ void SettingsShellWindowController::performConnectionsSetProviderProfileEnabled(
               runProviderProfileChange(bridge, requestId, providerProfilesViewModel->setProfileEnabled(*profile, enabled), true));
 }
 
-void SettingsShellWindowController::performConnectionsRemoveProviderProfile(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::performConnectionsRemoveProviderProfile(const std::string& requestId, const std::string& profileId,
                                                                            std::int64_t expectedRevision)
 {
     const auto bridge = connectionsWebView;
     if (!bridge)
         return;
-    if (!window_) {
+    if (!window()) {
         bridge->sendIntentResult(requestId, "error", "The Settings window is unavailable.");
         return;
     }
@@ -195,13 +195,13 @@ void SettingsShellWindowController::performConnectionsRemoveProviderProfile(cons
               }));
 }
 
-void SettingsShellWindowController::performConnectionsRevokeWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::performConnectionsRevokeWorkspaceGrant(const std::string& requestId, const std::string& profileId,
                                                                           const std::string& grantId, std::int64_t expectedRevision)
 {
     const auto bridge = connectionsWebView;
     if (!bridge)
         return;
-    if (!window_) {
+    if (!window()) {
         bridge->sendIntentResult(requestId, "error", "The Settings window is unavailable.");
         return;
     }
@@ -221,7 +221,7 @@ void SettingsShellWindowController::performConnectionsRevokeWorkspaceGrant(const
               }));
 }
 
-void SettingsShellWindowController::performConnectionsLoadProviderProfileConfiguration(const std::string& requestId,
+void ConnectionsSettingsPane::performConnectionsLoadProviderProfileConfiguration(const std::string& requestId,
                                                                                       const std::string& profileId)
 {
     const auto bridge = connectionsWebView;
@@ -243,7 +243,7 @@ void SettingsShellWindowController::performConnectionsLoadProviderProfileConfigu
               }(bridge, providerProfilesViewModel, requestId, *profile));
 }
 
-void SettingsShellWindowController::performConnectionsChooseWorkspaceFolder(const std::string& requestId, const std::string& profileId)
+void ConnectionsSettingsPane::performConnectionsChooseWorkspaceFolder(const std::string& requestId, const std::string& profileId)
 {
     if (!connectionsWebView)
         return;
@@ -256,13 +256,13 @@ void SettingsShellWindowController::performConnectionsChooseWorkspaceFolder(cons
     panel->setTitle("Choose Workspace Folder");
     std::weak_ptr<platform::OpenPanel> weakPanel = panel;
     FilePanelPresentation::beginAboveFloatingWindows(
-        *panel, weakly([weakPanel, requestId, profileId](SettingsShellWindowController& self, platform::ModalResponse response) {
+        *panel, weakly([weakPanel, requestId, profileId](ConnectionsSettingsPane& self, platform::ModalResponse response) {
             const auto shown = weakPanel.lock();
             self.answerChosenWorkspaceFolder(requestId, profileId, response, shown ? shown->urls() : std::vector<std::string>{});
         }));
 }
 
-void SettingsShellWindowController::answerChosenWorkspaceFolder(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::answerChosenWorkspaceFolder(const std::string& requestId, const std::string& profileId,
                                                                platform::ModalResponse response, const std::vector<std::string>& urls)
 {
     const auto bridge = connectionsWebView;
@@ -288,7 +288,7 @@ void SettingsShellWindowController::answerChosenWorkspaceFolder(const std::strin
     bridge->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::performConnectionsCreateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::performConnectionsCreateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
                                                                           WorkspaceGrantCreateRequest request)
 {
     const auto bridge = connectionsWebView;
@@ -310,7 +310,7 @@ void SettingsShellWindowController::performConnectionsCreateWorkspaceGrant(const
               runProviderProfileChange(bridge, requestId, providerProfilesViewModel->createWorkspaceGrant(*profile, std::move(request)), true));
 }
 
-void SettingsShellWindowController::performConnectionsUpdateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
+void ConnectionsSettingsPane::performConnectionsUpdateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
                                                                           const std::string& grantId, WorkspaceGrantUpdateRequest request)
 {
     const auto bridge = connectionsWebView;

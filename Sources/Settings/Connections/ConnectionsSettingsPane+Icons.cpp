@@ -7,7 +7,7 @@
 #include "Settings/Connections/ConnectionIconImageEncoder.h"
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Support/TextChecks.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/Windows/FilePanelPresentation.h"
@@ -16,7 +16,7 @@ namespace nuvlo {
 
 namespace {
 
-using IconShell = SettingsShellWindowController;
+using IconShell = ConnectionsSettingsPane;
 
 boost::asio::awaitable<ConnectionIconImageEncoder::Result> encodeConnectionIcon(std::string file)
 {
@@ -25,7 +25,7 @@ boost::asio::awaitable<ConnectionIconImageEncoder::Result> encodeConnectionIcon(
 
 } // namespace
 
-void SettingsShellWindowController::wireConnectionIconCallbacks(ReactConnectionsSettingsWebView& bridge)
+void ConnectionsSettingsPane::wireConnectionIconCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
     using Text = const std::string&;
     bridge.onRequestSetConnectionIcon = weakly([](IconShell& self, Text requestId, Text connectionId, Text source) {
@@ -39,7 +39,7 @@ void SettingsShellWindowController::wireConnectionIconCallbacks(ReactConnections
     });
 }
 
-void SettingsShellWindowController::performConnectionsSetIcon(const std::string& requestId, const std::string& connectionId,
+void ConnectionsSettingsPane::performConnectionsSetIcon(const std::string& requestId, const std::string& connectionId,
                                                               const std::string& source)
 {
     if (!connectionsWebView)
@@ -59,7 +59,7 @@ void SettingsShellWindowController::performConnectionsSetIcon(const std::string&
     }(shared_from_this(), requestId, std::move(*row), source));
 }
 
-void SettingsShellWindowController::performConnectionsClearIcon(const std::string& requestId, const std::string& connectionId)
+void ConnectionsSettingsPane::performConnectionsClearIcon(const std::string& requestId, const std::string& connectionId)
 {
     if (!connectionsWebView)
         return;
@@ -75,7 +75,7 @@ void SettingsShellWindowController::performConnectionsClearIcon(const std::strin
     }(shared_from_this(), requestId, std::move(*row)));
 }
 
-void SettingsShellWindowController::performConnectionsChooseIconFile(const std::string& requestId, const std::string& connectionId)
+void ConnectionsSettingsPane::performConnectionsChooseIconFile(const std::string& requestId, const std::string& connectionId)
 {
     if (!connectionsWebView)
         return;
@@ -107,7 +107,7 @@ void SettingsShellWindowController::performConnectionsChooseIconFile(const std::
         }));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::encodeAndSetConnectionIcon(std::string requestId, MCPConnection connection,
+boost::asio::awaitable<void> ConnectionsSettingsPane::encodeAndSetConnectionIcon(std::string requestId, MCPConnection connection,
                                                                                       std::string file)
 {
     auto encoding = encodeConnectionIcon(std::move(file));

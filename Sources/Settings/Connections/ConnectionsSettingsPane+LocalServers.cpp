@@ -8,14 +8,14 @@
 #include "Settings/Connections/LocalServerIntent.h"
 #include "Settings/Connections/LocalServerSecretKey.h"
 #include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
 
 namespace {
 
-using LocalServerShell = SettingsShellWindowController;
+using LocalServerShell = ConnectionsSettingsPane;
 using LocalServerModel = ConnectionsSettingsViewModel;
 
 template <class... Visitors> struct LocalServerCases : Visitors... {
@@ -36,14 +36,14 @@ boost::asio::awaitable<void> refreshLocalServerStatus(LocalServerModel& model, M
 
 } // namespace
 
-void SettingsShellWindowController::wireLocalServerCallbacks(ReactConnectionsSettingsWebView& bridge)
+void ConnectionsSettingsPane::wireLocalServerCallbacks(ReactConnectionsSettingsWebView& bridge)
 {
     bridge.onLocalServerIntent = weakly([](LocalServerShell& self, const LocalServerIntent& intent) {
         self.handleLocalServerIntent(intent);
     });
 }
 
-std::optional<std::string> SettingsShellWindowController::validateLocalServerRegistration(
+std::optional<std::string> ConnectionsSettingsPane::validateLocalServerRegistration(
     const LocalServerRegistration& registration, const std::map<std::string, std::string>& secretValues)
 {
     if (isBlank(registration.friendlyName))
@@ -60,7 +60,7 @@ std::optional<std::string> SettingsShellWindowController::validateLocalServerReg
     return std::nullopt;
 }
 
-void SettingsShellWindowController::handleLocalServerIntent(const LocalServerIntent& intent)
+void ConnectionsSettingsPane::handleLocalServerIntent(const LocalServerIntent& intent)
 {
     using Intent = LocalServerIntent;
     using Row = MCPConnection;
@@ -113,7 +113,7 @@ void SettingsShellWindowController::handleLocalServerIntent(const LocalServerInt
                intent.value);
 }
 
-void SettingsShellWindowController::runLocalServerAction(const std::string& requestId, const std::string& connectionId,
+void ConnectionsSettingsPane::runLocalServerAction(const std::string& requestId, const std::string& connectionId,
                                                          LocalServerAction action)
 {
     if (!connectionsWebView)
@@ -126,7 +126,7 @@ void SettingsShellWindowController::runLocalServerAction(const std::string& requ
     });
 }
 
-void SettingsShellWindowController::runLocalServerAction(const std::string& requestId, ConnectionsOperation action)
+void ConnectionsSettingsPane::runLocalServerAction(const std::string& requestId, ConnectionsOperation action)
 {
     if (connectionsWebView)
         startConnectionsOperation("local server", requestId, std::move(action), ConnectionsAnswer::statusMessage);
