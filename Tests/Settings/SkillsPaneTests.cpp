@@ -8,6 +8,7 @@
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/ReasoningMemory/ReconciliationWorkspaceLauncher.h"
+#include "Settings/ReasoningMemory/SkillsSettingsPane.h"
 #include "SettingsShellTest.h"
 
 namespace nuvlo::testing {
@@ -86,7 +87,7 @@ protected:
     {
         backend->script("GET", "/memory/reconciliation/session/status", {ScriptedAnswer::json(200, reconciliationStatus(active))});
     }
-    ReasoningSettingsViewModel& model() { return *shell().skillsSettings(); }
+    ReasoningSettingsViewModel& model() { return *shell().pane<SkillsSettingsPane>().skillsSettings(); }
     boost::json::object load()
     {
         ready(skillsBridge);

@@ -12,52 +12,35 @@
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
-#include "Settings/Account/AccountSettingsViewModel.h"
-#include "Settings/Permissions/PermissionsSettingsViewModel.h"
-#include "Settings/Account/ReactAccountSettingsWebView.h"
-#include "Settings/Permissions/ReactPermissionsApplicationWebView.h"
-#include "Settings/Permissions/ReactPermissionsCommandSecurityWebView.h"
-#include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
-#include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
-#include "Settings/ActivityCapture/ReactActivityCaptureSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactBrowserAutomationSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
-#include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
+#include "Settings/Account/AccountSettingsPane.h"
+#include "Settings/ActivityCapture/ActivityCaptureSettingsPane.h"
+#include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
+#include "Settings/ActivityCapture/ContactsSettingsPane.h"
+#include "Settings/ActivityCapture/HomeSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
-#include "Services/Auth/MCPTokenStore.h"
-#include "Settings/Connections/ConnectionsSettingsViewModel.h"
-#include "Settings/Connections/ProviderProfilesViewModel.h"
-#include "Settings/Connections/ReactConnectionsSettingsWebView.h"
-#include "Settings/DateTime/ReactDateTimeSettingsWebView.h"
-#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
-#include "Settings/HotkeyManagement/HotkeySettingsWebView.h"
-#include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
-#include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
-#include "Settings/Meetings/ReactMeetingDetectionSettingsWebView.h"
-#include "Settings/Models/APIModelsViewModel.h"
-#include "Settings/Models/CustomModelsViewModel.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
+#include "Settings/DateTime/DateTimeSettingsPane.h"
+#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/Meetings/MeetingsSettingsPane.h"
+#include "Settings/Models/CustomModelsSettingsPane.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
-#include "Settings/Models/ReactCustomModelsWebView.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
-#include "Settings/Models/ReactReasoningAPIModelsWebView.h"
-#include "Settings/Onboarding/SetupAssistantPendingStateModel.h"
-#include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
-#include "Settings/ProactiveSuggestions/ReactProactiveSuggestionsSettingsWebView.h"
-#include "Settings/Profile/ReactProfileSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactMemoriesSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactReasoningDefaultsSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactSkillsSettingsWebView.h"
-#include "Settings/ReasoningMemory/ReactWritingExamplesSettingsWebView.h"
+#include "Settings/Models/ReasoningApiModelsSettingsPane.h"
+#include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
+#include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
+#include "Settings/ProactiveSuggestions/ProactiveSuggestionsSettingsPane.h"
+#include "Settings/Profile/ProfileSettingsPane.h"
+#include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
+#include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
+#include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
+#include "Settings/ReasoningMemory/SkillsSettingsPane.h"
+#include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 #include "Settings/Shell/SettingsShellBridge.h"
-#include "Settings/Themes/ReactAppearanceThemesWebView.h"
-#include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
-#include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
-#include "Settings/Transcription/ReactTranscriptionHistoryWebView.h"
-#include "Settings/Transcription/ReactTranscriptionSettingsWebView.h"
-#include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
-#include "Settings/Transcription/TranscriptionHistoryViewModel.h"
+#include "Settings/Themes/ThemesSettingsPane.h"
+#include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
+#include "Settings/Transcription/TranscriptionHistoryAndModelsSettingsPane.h"
+#include "Settings/Transcription/TranscriptionSettingsPane.h"
 #include "Settings/Transcription/TranscriptionSettingsViewModel.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
@@ -77,7 +60,6 @@ constexpr platform::Size compactSize{300, 64};
 constexpr double dragAreaHeight = 48;
 constexpr double dragAreaLeadingInteractiveWidth = 84;
 constexpr std::string_view navigateFunction = "window.nuvloSettingsShell && window.nuvloSettingsShell.navigate";
-constexpr std::string_view hotkeyStateChanged = "HotkeyStateChanged";
 
 boost::asio::awaitable<void> keepingAlive(std::shared_ptr<void>, boost::asio::awaitable<void> work)
 {
@@ -120,24 +102,34 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
     , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
-    , transcriptionApiModelsViewModel(std::make_shared<TranscriptionAPIModelsViewModel>(client))
-    , reasoningApiModelsViewModel(std::make_shared<APIModelsViewModel>(client))
-    , customModelsViewModel(CustomModelsViewModel::make(client))
-    , browserAutomationViewModel(std::make_shared<BrowserAutomationSettingsViewModel>(client))
-    , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
-    , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client, modelSettingsWriter, appearanceSaves_))
-    , proactiveSuggestionsViewModel(std::make_shared<AmbientSuggestionSettingsViewModel>(client))
-    , activityCaptureViewModel(makeActivityCaptureViewModel(client, eventSocket))
-    , meetingDetectionViewModel(std::make_shared<MeetingDetectionSettingsViewModel>(client))
-    , transcriptionAutomationViewModel(TranscriptionSettingsViewModel::make(client))
-    , accountViewModel(std::make_shared<AccountSettingsViewModel>())
-    , transcriptionSettingsViewModel(TranscriptionSettingsViewModel::make(client))
-    , transcriptionHistoryViewModel(TranscriptionHistoryViewModel::make(client, std::move(eventSocket)))
-    , permissionsSettingsViewModel(std::make_shared<PermissionsSettingsViewModel>(client))
-    , connectionsViewModel(ConnectionsSettingsViewModel::make(client, MCPTokenStore::shared()))
-    , providerProfilesViewModel(ProviderProfilesViewModel::make(client))
-    , homeSetupAssistantPendingStateModel(std::make_shared<SetupAssistantPendingStateModel>())
 {
+    panes_.push_back(std::make_shared<HotkeySettingsPane>(*this));
+    panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<DateTimeSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MemoryIntelligenceSettingsPane>(*this));
+    panes_.push_back(std::make_shared<WritingExamplesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<CustomModelsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ActivityCaptureSettingsPane>(*this, eventSocket));
+    panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<AccountSettingsPane>(*this));
+    panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
+    panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
+    panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
+    panes_.push_back(std::make_shared<ConnectionsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
+                                                        pane<ActivityCaptureSettingsPane>().viewModel(),
+                                                        pane<MeetingsSettingsPane>().detectionViewModel(),
+                                                        pane<ProactiveSuggestionsSettingsPane>().viewModel()));
 }
 
 SettingsShellWindowController::~SettingsShellWindowController() = default;
@@ -180,43 +172,13 @@ void SettingsShellWindowController::buildWindow()
         weakly([](SettingsShellWindowController& self, const platform::Notification&) {
             self.handleAppearanceSettingsCacheUpdated();
         }));
-    hotkeyStateObserver_ = notifications.addObserver(
-        std::string(hotkeyStateChanged), weakly([](SettingsShellWindowController& self, const platform::Notification&) {
-            self.handleHotkeyStateChanged();
-        }));
     makeWindow();
 }
 
 void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
-    hotkeyWebView = SettingsPaneBridge::make<HotkeySettingsWebView>(webView);
-    profileWebView = SettingsPaneBridge::make<ReactProfileSettingsWebView>(webView);
-    macContactsSettingsWebView = SettingsPaneBridge::make<ReactMacContactsSettingsWebView>(webView);
-    dateTimeWebView = SettingsPaneBridge::make<ReactDateTimeSettingsWebView>(webView);
-    appearanceThemesWebView = SettingsPaneBridge::make<ReactAppearanceThemesWebView>(webView);
-    memoryWebView = SettingsPaneBridge::make<ReactMemoryIntelligenceSettingsWebView>(webView);
-    writingExamplesWebView = SettingsPaneBridge::make<ReactWritingExamplesSettingsWebView>(webView);
     modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
-    transcriptionApiModelsWebView = SettingsPaneBridge::make<ReactTranscriptionAPIModelsWebView>(webView);
-    cloudTranscriptionWebView = SettingsPaneBridge::make<ReactCloudTranscriptionWebView>(webView);
-    reasoningApiModelsWebView = SettingsPaneBridge::make<ReactReasoningAPIModelsWebView>(webView);
-    customModelsWebView = SettingsPaneBridge::make<ReactCustomModelsWebView>(webView);
-    browserAutomationWebView = SettingsPaneBridge::make<ReactBrowserAutomationSettingsWebView>(webView);
-    reasoningDefaultsWebView = SettingsPaneBridge::make<ReactReasoningDefaultsSettingsWebView>(webView);
-    skillsWebView = SettingsPaneBridge::make<ReactSkillsSettingsWebView>(webView);
-    memoriesWebView = SettingsPaneBridge::make<ReactMemoriesSettingsWebView>(webView);
-    proactiveSuggestionsWebView = SettingsPaneBridge::make<ReactProactiveSuggestionsSettingsWebView>(webView);
-    activityCaptureWebView = SettingsPaneBridge::make<ReactActivityCaptureSettingsWebView>(webView);
-    meetingDetectionWebView = SettingsPaneBridge::make<ReactMeetingDetectionSettingsWebView>(webView);
-    meetingAutomationWebView = SettingsPaneBridge::make<ReactMeetingAutomationSettingsWebView>(webView);
-    accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
-    transcriptionSettingsWebView = SettingsPaneBridge::make<ReactTranscriptionSettingsWebView>(webView);
-    transcriptionHistoryWebView = SettingsPaneBridge::make<ReactTranscriptionHistoryWebView>(webView);
-    permissionsApplicationWebView = SettingsPaneBridge::make<ReactPermissionsApplicationWebView>(webView);
-    permissionsCommandSecurityWebView = SettingsPaneBridge::make<ReactPermissionsCommandSecurityWebView>(webView);
-    connectionsWebView = SettingsPaneBridge::make<ReactConnectionsSettingsWebView>(webView);
-    homeWebView = SettingsPaneBridge::make<ReactHomeSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
 
@@ -242,33 +204,9 @@ void SettingsShellWindowController::installShellCallbacks()
 
 void SettingsShellWindowController::wirePanes()
 {
-    wireHotkeyWebView(hotkeyWebView);
-    wireProfileSettingsWebView(profileWebView);
-    wireMacContactsSettingsWebView(macContactsSettingsWebView);
-    wireDateTimeSettingsWebView(dateTimeWebView);
-    wireAppearanceThemesWebView(appearanceThemesWebView);
-    wireMemoryIntelligenceSettingsWebView(memoryWebView);
-    wireWritingExamplesSettingsWebView(writingExamplesWebView);
     wireModelsSettingsWebView(modelsWebView);
-    wireTranscriptionApiModelsSettingsWebView(transcriptionApiModelsWebView);
-    wireCloudTranscriptionSettingsWebView(cloudTranscriptionWebView);
-    wireReasoningApiModelsSettingsWebView(reasoningApiModelsWebView);
-    wireCustomModelsSettingsWebView(customModelsWebView);
-    wireBrowserAutomationSettingsWebView(browserAutomationWebView);
-    wireReasoningDefaultsSettingsWebView(reasoningDefaultsWebView);
-    wireSkillsSettingsWebView(skillsWebView);
-    wireMemoriesSettingsWebView(memoriesWebView);
-    wireProactiveSuggestionsSettingsWebView(proactiveSuggestionsWebView);
-    wireActivityCaptureSettingsWebView(activityCaptureWebView);
-    wireMeetingDetectionSettingsWebView(meetingDetectionWebView);
-    wireMeetingAutomationSettingsWebView(meetingAutomationWebView);
-    wireAccountSettingsWebView(accountWebView);
-    wireTranscriptionSettingsWebView(transcriptionSettingsWebView);
-    wireTranscriptionHistoryWebView(transcriptionHistoryWebView);
-    wirePermissionsApplicationWebView(permissionsApplicationWebView);
-    wirePermissionsCommandSecurityWebView(permissionsCommandSecurityWebView);
-    wireConnectionsSettingsWebView(connectionsWebView);
-    wireHomeSettingsWebView(homeWebView);
+    for (const auto& pane : panes_)
+        pane->attach(appearanceWebView_->webView());
 }
 
 void SettingsShellWindowController::makeWindow()
@@ -309,6 +247,8 @@ void SettingsShellWindowController::refreshAppearance()
 {
     if (appearanceWebView_)
         appearanceWebView_->sendThemeChanged();
+    for (const auto& pane : panes_)
+        pane->refreshAppearance();
 }
 
 void SettingsShellWindowController::sendPendingSettingsShellNavigation()
@@ -329,11 +269,9 @@ void SettingsShellWindowController::windowWillClose()
         keyboardShortcuts->cleanup();
     keyboardShortcuts.reset();
     collapseController.reset();
-    hotkeyRecording().cancelCapture();
     dismissAppearanceColorPicker();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     cacheUpdatedObserver_.cancel();
-    hotkeyStateObserver_.cancel();
     removePaneHandlers();
     releasePaneBridges();
     pendingSettingsShellNavigation.reset();
@@ -343,76 +281,17 @@ void SettingsShellWindowController::windowWillClose()
 void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
-    removeHandler(hotkeyWebView);
-    removeHandler(profileWebView);
-    removeHandler(macContactsSettingsWebView);
-    removeHandler(dateTimeWebView);
-    removeHandler(appearanceThemesWebView);
-    removeHandler(memoryWebView);
-    removeHandler(writingExamplesWebView);
     removeHandler(modelsWebView);
     tearDownModelsSettings();
-    removeHandler(transcriptionApiModelsWebView);
-    removeHandler(cloudTranscriptionWebView);
-    removeHandler(reasoningApiModelsWebView);
-    customModelsDownloadCancellable.cancel();
-    removeHandler(customModelsWebView);
-    removeHandler(browserAutomationWebView);
-    removeHandler(reasoningDefaultsWebView);
-    removeHandler(skillsWebView);
-    removeHandler(memoriesWebView);
-    removeHandler(proactiveSuggestionsWebView);
-    activityCaptureViewModel->onViewDisappear();
-    removeHandler(activityCaptureWebView);
-    removeHandler(meetingDetectionWebView);
-    removeHandler(meetingAutomationWebView);
-    removeHandler(accountWebView);
-    accountAuthObserverCancellable.cancel();
-    removeHandler(transcriptionSettingsWebView);
-    removeHandler(transcriptionHistoryWebView);
-    transcriptionHistoryObserverCancellable.cancel();
-    removeHandler(permissionsApplicationWebView);
-    removeHandler(permissionsCommandSecurityWebView);
-    removeHandler(connectionsWebView);
-    connectionsObserverCancellable.cancel();
-    providerProfilesObserverCancellable.cancel();
-    removeHandler(homeWebView);
     removeHandler(shellBridge);
+    for (const auto& pane : panes_)
+        pane->detach();
 }
 
 void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
-    hotkeyWebView.reset();
-    profileWebView.reset();
-    macContactsSettingsWebView.reset();
-    dateTimeWebView.reset();
-    appearanceThemesWebView.reset();
-    memoryWebView.reset();
-    writingExamplesWebView.reset();
     modelsWebView.reset();
-    transcriptionApiModelsWebView.reset();
-    cloudTranscriptionWebView.reset();
-    reasoningApiModelsWebView.reset();
-    customModelsWebView.reset();
-    customModelsDownloadProgressSnapshot.clear();
-    browserAutomationWebView.reset();
-    reasoningDefaultsWebView.reset();
-    skillsWebView.reset();
-    isOpeningSkillsReconciliationWorkspace = false;
-    memoriesWebView.reset();
-    memoriesSettingsCache.reset();
-    proactiveSuggestionsWebView.reset();
-    activityCaptureWebView.reset();
-    meetingDetectionWebView.reset();
-    meetingAutomationWebView.reset();
-    accountWebView.reset();
-    transcriptionSettingsWebView.reset();
-    transcriptionHistoryWebView.reset();
-    permissionsApplicationWebView.reset();
-    permissionsCommandSecurityWebView.reset();
-    connectionsWebView.reset();
-    homeWebView.reset();
     shellBridge.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,38 +20,18 @@
 
 #include "Models/ActivityCaptureModelInfo.h"
 #include "Models/AppearanceSettings.h"
-#include "Models/CustomAppearanceTheme.h"
-#include "Models/CommunicationStyleProfile.h"
-#include "Models/CustomModelsDownloadProgress.h"
-#include "Models/DerozuSettingsData.h"
-#include "Models/DerozuStatsData.h"
-#include "Models/LocalServerRegistration.h"
-#include "Models/MCPConnection.h"
-#include "Models/MemoryDocumentDTO.h"
-#include "Models/MemoryIntelligenceSettingsDTO.h"
-#include "Models/MemoryProposalDTO.h"
-#include "Models/MCPConnection.h"
 #include "Models/ModelServiceInfo.h"
-#include "Models/ProviderProfileSummary.h"
-#include "Models/ProviderProfileWorkspaceGrantSummary.h"
-#include "Models/WritingSample.h"
 #include "Platform/Alert.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
-#include "Services/Hotkeys/HotkeyBinding.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Models/ModelDownloadInfo.h"
-#include "Settings/Permissions/PermissionsCommandSecurityPatch.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
-#include "Settings/ActivityCapture/HomeSettingsFields.h"
-#include "Settings/ActivityCapture/ReactHomeQuickToggleField.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
-#include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
-#include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
-#include "Settings/Profile/ReactProfileFieldsPayload.h"
-#include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
+#include "Settings/Shell/SettingsPane.h"
+#include "Settings/Shell/SettingsPaneHost.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
 
@@ -67,68 +48,17 @@ class WebSocketService;
 class WindowCollapseController;
 class WindowKeyboardShortcuts;
 
-class HotkeyRecordingCapture;
-class HotkeyService;
-struct HotkeySettingsBindingPayload;
 class ReactAppearanceSettingsWebView;
-class HotkeySettingsWebView;
 class SettingsShellBridge;
-class ReactProfileSettingsWebView;
-class ReactMacContactsSettingsWebView;
-struct ReactMacContactsSettingsUpdateRequest;
-class ReactDateTimeSettingsWebView;
-class ReactAppearanceThemesWebView;
-class ReactMemoryIntelligenceSettingsWebView;
-class ReactWritingExamplesSettingsWebView;
 class ReactModelsSettingsWebView;
-class ReactTranscriptionAPIModelsWebView;
-class ReactCloudTranscriptionWebView;
-class ReactReasoningAPIModelsWebView;
-class ReactCustomModelsWebView;
-class ReactBrowserAutomationSettingsWebView;
-class ReactReasoningDefaultsSettingsWebView;
-class ReactSkillsSettingsWebView;
-class ReactMemoriesSettingsWebView;
-class ReactProactiveSuggestionsSettingsWebView;
-class ReactActivityCaptureSettingsWebView;
-class ReactMeetingDetectionSettingsWebView;
-class ReactMeetingAutomationSettingsWebView;
-class ReactAccountSettingsWebView;
-class ReactTranscriptionSettingsWebView;
-class ReactTranscriptionHistoryWebView;
-class ReactPermissionsApplicationWebView;
-class ReactPermissionsCommandSecurityWebView;
-class ReactConnectionsSettingsWebView;
-class ReactHomeSettingsWebView;
 
 class ModelDownloadViewModel;
 class ModelSettingsWriter;
-class TranscriptionAPIModelsViewModel;
-class APIModelsViewModel;
-class CustomModelsViewModel;
-struct CustomModelCreateRequest;
-struct CustomModelUpdateRequest;
-struct ConnectionTestRequest;
-struct ProviderProfileConfigurationRequest;
-struct WorkspaceGrantCreateRequest;
-struct WorkspaceGrantUpdateRequest;
-class BrowserAutomationSettingsViewModel;
-struct BrowserAutomationSettings;
-struct UpdateBrowserAutomationSettingsRequest;
 class ReasoningSettingsViewModel;
-class AmbientSuggestionSettingsViewModel;
-class ActivityCaptureSettingsViewModel;
-class MeetingDetectionSettingsViewModel;
 class TranscriptionSettingsViewModel;
-struct AccountSettingsViewModel;
-class TranscriptionHistoryViewModel;
-class PermissionsSettingsViewModel;
-class ConnectionsSettingsViewModel;
-class ProviderProfilesViewModel;
-struct LocalServerIntent;
-struct SetupAssistantPendingStateModel;
 
 class SettingsShellWindowController final : public AppearanceRefreshable,
+                                            public SettingsPaneHost,
                                             public std::enable_shared_from_this<SettingsShellWindowController> {
 public:
     using Navigation = std::map<std::string, std::string>;
@@ -153,11 +83,6 @@ public:
 
     void refreshAppearance() override;
     void handleAppearanceSettingsCacheUpdated();
-    void handleHotkeyStateChanged();
-    // The hot-key pane reloads this service after a save and records shortcuts with this
-    // capture; the process's own when unset.
-    std::shared_ptr<HotkeyService> hotkeyServiceOverride;
-    HotkeyRecordingCapture* hotkeyRecordingOverride = nullptr;
 
     // The fonts the appearance pane offers; a draft with another font is refused.
     static const std::vector<std::string>& availableFonts();
@@ -169,10 +94,23 @@ public:
     AppearanceSettings draftSettings;
     const std::shared_ptr<ReactAppearanceSettingsWebView>& appearanceWebView() const { return appearanceWebView_; }
 
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    const std::shared_ptr<platform::Window>& window() const override { return window_; }
+    APIClient& client() const override { return client_; }
+    // Runs `work` as a task that keeps the controller alive until it ends.
+    void startTask(std::string name, boost::asio::awaitable<void> work) override;
+    runtime::TaskScope& tasks() override { return tasks_; }
+
+    // The pane of that class.
+    template <class Pane>
+    Pane& pane() const
+    {
+        for (const auto& pane : panes_) {
+            if (auto* found = dynamic_cast<Pane*>(pane.get()))
+                return *found;
+        }
+        throw std::logic_error("no such settings pane");
+    }
     bool isSettingsPageReady() const { return isSettingsPageReady_; }
-    // The skills pane's own reasoning settings.
-    const std::shared_ptr<ReasoningSettingsViewModel>& skillsSettings() const { return skillsViewModel; }
     std::int64_t revision() const { return revision_; }
 
     // The colour panel of the appearance pane.
@@ -181,70 +119,11 @@ public:
     void handleAppearanceColorWellChanged(platform::ColorWell& sender);
     void positionColorPanel(platform::Point near);
 
-    // The connections pane's provider-profile, workspace-grant, reconnect and token requests, with
-    // the request's values as the page sent them. Each checks them against the rows the view models
-    // hold (fields, look-ups, revisions) and answers through the pane's bridge: a refused request
-    // with one "error" intent result, a change with a snapshot and then its intent result. Nothing
-    // is answered while the pane has no bridge.
-    static std::optional<std::string> validateProviderProfileFields(const std::string& displayName,
-                                                                    const std::vector<std::string>& launchArgv);
-    static std::optional<std::string> validateWorkspaceGrantFields(const std::string& workspaceLabel);
-    void performConnectionsCreateProviderProfile(const std::string& requestId, ProviderProfileConfigurationRequest configuration);
-    void performConnectionsUpdateProviderProfile(const std::string& requestId, const std::string& profileId,
-                                                 std::int64_t expectedRevision, ProviderProfileConfigurationRequest configuration);
-    void performConnectionsSetProviderProfileEnabled(const std::string& requestId, const std::string& profileId,
-                                                     std::int64_t expectedRevision, bool enabled);
-    // Asks first, on a sheet of the settings window.
-    void performConnectionsRemoveProviderProfile(const std::string& requestId, const std::string& profileId,
-                                                 std::int64_t expectedRevision);
-    void performConnectionsLoadProviderProfileConfiguration(const std::string& requestId, const std::string& profileId);
-    // Only a folder chosen here for that profile can be granted.
-    void performConnectionsChooseWorkspaceFolder(const std::string& requestId, const std::string& profileId);
-    void performConnectionsCreateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
-                                                WorkspaceGrantCreateRequest request);
-    // `request` carries the revision the page saw.
-    void performConnectionsUpdateWorkspaceGrant(const std::string& requestId, const std::string& profileId,
-                                                const std::string& grantId, WorkspaceGrantUpdateRequest request);
-    // Asks first, on a sheet of the settings window.
-    void performConnectionsRevokeWorkspaceGrant(const std::string& requestId, const std::string& profileId,
-                                                const std::string& grantId, std::int64_t expectedRevision);
-    void performConnectionsReconnect(const std::string& requestId, const std::string& connectionId);
-    void performConnectionsReplaceToken(const std::string& requestId, const std::string& connectionId,
-                                        const std::string& bearerToken);
-
     // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
-    void wireHotkeyWebView(const std::shared_ptr<HotkeySettingsWebView>& bridge);
-    void wireProfileSettingsWebView(const std::shared_ptr<ReactProfileSettingsWebView>& bridge);
-    void wireMacContactsSettingsWebView(const std::shared_ptr<ReactMacContactsSettingsWebView>& bridge);
-    void wireDateTimeSettingsWebView(const std::shared_ptr<ReactDateTimeSettingsWebView>& bridge);
-    void wireAppearanceThemesWebView(const std::shared_ptr<ReactAppearanceThemesWebView>& bridge);
-    void wireMemoryIntelligenceSettingsWebView(const std::shared_ptr<ReactMemoryIntelligenceSettingsWebView>& bridge);
-    void wireWritingExamplesSettingsWebView(const std::shared_ptr<ReactWritingExamplesSettingsWebView>& bridge);
     void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
-    void wireTranscriptionApiModelsSettingsWebView(const std::shared_ptr<ReactTranscriptionAPIModelsWebView>& bridge);
-    void wireCloudTranscriptionSettingsWebView(const std::shared_ptr<ReactCloudTranscriptionWebView>& bridge);
-    void wireReasoningApiModelsSettingsWebView(const std::shared_ptr<ReactReasoningAPIModelsWebView>& bridge);
-    void wireCustomModelsSettingsWebView(const std::shared_ptr<ReactCustomModelsWebView>& bridge);
-    void wireBrowserAutomationSettingsWebView(const std::shared_ptr<ReactBrowserAutomationSettingsWebView>& bridge);
-    void wireReasoningDefaultsSettingsWebView(const std::shared_ptr<ReactReasoningDefaultsSettingsWebView>& bridge);
-    void wireSkillsSettingsWebView(const std::shared_ptr<ReactSkillsSettingsWebView>& bridge);
-    void wireMemoriesSettingsWebView(const std::shared_ptr<ReactMemoriesSettingsWebView>& bridge);
-    void wireProactiveSuggestionsSettingsWebView(const std::shared_ptr<ReactProactiveSuggestionsSettingsWebView>& bridge);
-    void wireActivityCaptureSettingsWebView(const std::shared_ptr<ReactActivityCaptureSettingsWebView>& bridge);
-    void wireMeetingDetectionSettingsWebView(const std::shared_ptr<ReactMeetingDetectionSettingsWebView>& bridge);
-    void wireMeetingAutomationSettingsWebView(const std::shared_ptr<ReactMeetingAutomationSettingsWebView>& bridge);
-    void wireAccountSettingsWebView(const std::shared_ptr<ReactAccountSettingsWebView>& bridge);
-    void wireTranscriptionSettingsWebView(const std::shared_ptr<ReactTranscriptionSettingsWebView>& bridge);
-    void wireTranscriptionHistoryWebView(const std::shared_ptr<ReactTranscriptionHistoryWebView>& bridge);
-    void wirePermissionsApplicationWebView(const std::shared_ptr<ReactPermissionsApplicationWebView>& bridge);
-    void wirePermissionsCommandSecurityWebView(const std::shared_ptr<ReactPermissionsCommandSecurityWebView>& bridge);
-    void wireConnectionsSettingsWebView(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge);
-    void wireHomeSettingsWebView(const std::shared_ptr<ReactHomeSettingsWebView>& bridge);
 
     // The models pane's own teardown: its subscription, its log streams and its view model.
     void tearDownModelsSettings();
-    // The account pane's model; before the window is built, a test puts one over its own session.
-    void useAccountSettingsViewModel(std::shared_ptr<AccountSettingsViewModel> model) { accountViewModel = std::move(model); }
 
 private:
     SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
@@ -269,9 +148,6 @@ private:
                 action(*self, std::forward<decltype(args)>(args)...);
         };
     }
-    // Runs `work` as a task that keeps the controller alive until it ends.
-    void startTask(std::string name, boost::asio::awaitable<void> work);
-
     // The appearance pane.
     void appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host);
     void previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload);
@@ -282,89 +158,6 @@ private:
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
-
-    // The command-security pane. Every change that reaches the backend ends with a full reload,
-    // then a snapshot and the request's result.
-    boost::asio::awaitable<void> loadPermissionsCommandSecurityAndSendInit();
-    boost::asio::awaitable<void> applyPermissionsCommandSecurityPatch(std::string requestId,
-                                                                      PermissionsCommandSecurityPatch patch);
-    void performPermissionsCommandSecurityAddPattern(const std::string& requestId, const std::string& pattern,
-                                                     const std::string& patternType, const std::string& description);
-    void performPermissionsCommandSecurityUpdatePattern(const std::string& requestId, const std::string& id,
-                                                        const std::string& pattern, const std::string& patternType,
-                                                        const std::string& description);
-    void performPermissionsCommandSecurityDeletePattern(const std::string& requestId, const std::string& id);
-    // An addition without `id`, an edit with one: checked at once, then sent in a task.
-    void performPermissionsCommandSecurityPatternChange(const std::string& requestId, const std::optional<std::string>& id,
-                                                        const std::string& pattern, const std::string& patternType,
-                                                        const std::string& description);
-    boost::asio::awaitable<void> confirmAndRemoveWhitelistPattern(std::string requestId, std::string id);
-    // Raises the generation, runs `change` on the model, judges it with `succeeded` before the
-    // reload, then sends the snapshot and the result (`fallback` when the model gave no text).
-    boost::asio::awaitable<void> finishPermissionsCommandSecurityChange(
-        std::string requestId, std::function<boost::asio::awaitable<void>(PermissionsSettingsViewModel&)> change,
-        std::function<bool(const PermissionsSettingsViewModel&)> succeeded, std::string fallback);
-
-    // The account pane. Each request is answered with its own id once done; the registration's
-    // checks answer at once.
-    boost::asio::awaitable<void> loadAccountSettingsAndSendInit();
-    void performAccountLogin(const std::string& requestId, const std::string& email, const std::string& password);
-    void performAccountSignup(const std::string& requestId, const std::string& email, const std::string& password,
-                              const std::string& confirmPassword);
-    void performAccountGoogleSignIn(const std::string& requestId);
-    void performAccountSignOut(const std::string& requestId);
-    void performAccountSetApiKeyPreference(const std::string& requestId, const std::string& preference);
-    void performAccountDeleteAccount(const std::string& requestId);
-    // Runs `step` in a task with the pane's bridge of that moment; none, and nothing runs.
-    using AccountRequestStep = std::function<boost::asio::awaitable<void>(
-        std::shared_ptr<ReactAccountSettingsWebView>, std::string requestId)>;
-    void startAccountRequest(std::string name, const std::string& requestId, AccountRequestStep step);
-    // A snapshot 150 ms after the model's last change, while the pane is there.
-    void accountModelChanged();
-    // The application-permissions pane. Each refresh evaluates the permissions afresh and sends
-    // the snapshot, then success; with the pane gone it sends nothing.
-    void refreshPermissionsApplicationSnapshot(const std::string& requestId);
-    void performPermissionsApplicationRequest(const std::string& requestId, const std::string& kind);
-    void performPermissionsApplicationOpenSystemSettings(const std::optional<std::string>& requestId,
-                                                         const std::string& kind);
-    // A refresh in a main-thread task of its own.
-    void refreshPermissionsApplicationSnapshotLater(const std::string& requestId);
-
-    // The meeting-detection pane: an update runs `step` on the model and is judged by its status text.
-    boost::asio::awaitable<void> loadMeetingDetectionSettingsAndSendInit();
-    void performMeetingDetectionUpdate(const std::string& requestId,
-                                       std::function<boost::asio::awaitable<void>(MeetingDetectionSettingsViewModel&)> step);
-    boost::asio::awaitable<void> answerMeetingDetectionUpdate(
-        std::string requestId, std::function<boost::asio::awaitable<void>(MeetingDetectionSettingsViewModel&)> step);
-
-    // The meeting-automation pane: an update's `step` answers whether the backend stored it.
-    boost::asio::awaitable<void> loadMeetingAutomationSettingsAndSendInit();
-    void performMeetingAutomationUpdate(const std::string& requestId,
-                                        std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
-    boost::asio::awaitable<void> answerMeetingAutomationUpdate(
-        std::string requestId, std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)> step);
-
-    // The date and time pane.
-    boost::asio::awaitable<void> loadDateTimeSettingsAndSendInit();
-    boost::asio::awaitable<void> putDateDisplayStyle(std::string requestId, std::string style);
-
-    // The profile pane.
-    boost::asio::awaitable<void> loadProfileSettingsAndSendInit();
-    boost::asio::awaitable<void> saveProfileFields(std::string requestId, ReactProfileFieldsPayload fields);
-    boost::asio::awaitable<void> presentClearProfileConfirmation(std::string requestId);
-    static std::shared_ptr<platform::Alert> makeClearProfileConfirmationAlert();
-
-    // The hot-key pane.
-    HotkeyService& hotkeyService() const;
-    HotkeyRecordingCapture& hotkeyRecording() const;
-    boost::asio::awaitable<void> loadHotkeySettingsAndSendInit();
-    boost::asio::awaitable<void> reloadHotkeySettingsAndSendSnapshot();
-    void startHotkeyCapture(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& id);
-    void saveHotkeyBinding(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& requestId,
-                           const std::string& id, const HotkeySettingsBindingPayload& payload);
-    boost::asio::awaitable<void> saveHotkeyBindingInTurn(std::string requestId, std::string id, HotkeyBinding binding);
-    boost::asio::awaitable<void> putHotkeyBindings(std::string requestId, std::map<std::string, HotkeyBinding> bindings);
-    boost::asio::awaitable<void> putEnableMonitoringAtStartup(std::string requestId, bool enabled);
 
     // The models pane.
     boost::asio::awaitable<void> loadModelsAndSendInit();
@@ -384,332 +177,22 @@ private:
     boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
     boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
 
-    // The themes pane.
-    boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
-    boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
-    boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
-    boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
 
-    // The transcription pane.
-    using TranscriptionSettingsApply = std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadTranscriptionSettingsAndSendInit();
-    void startTranscriptionSettingsUpdate(const std::string& requestId, TranscriptionSettingsApply apply);
-    boost::asio::awaitable<void> performTranscriptionSettingsUpdate(std::string requestId, TranscriptionSettingsApply apply);
 
-    // The cloud-transcription pane.
-    boost::asio::awaitable<void> loadCloudTranscriptionAndSendState();
-    boost::asio::awaitable<void> runCloudTranscriptionIntent(std::string requestId, std::string method, std::string path,
-                                                             std::optional<boost::json::object> body);
-    boost::asio::awaitable<void> runCloudTranscriptionCheck(std::string requestId, std::string provider);
 
-    // The transcription history pane.
-    enum class TranscriptionHistoryRowAction { play, retranscribe, remove };
-    boost::asio::awaitable<void> loadTranscriptionHistoryAndSendInit();
-    boost::asio::awaitable<void> performTranscriptionHistoryTimeFrameChange(std::string requestId, std::string timeFrameId);
-    void performTranscriptionHistorySearch(const std::string& requestId, const std::string& text);
-    void stopTranscriptionHistoryAudio(const std::string& requestId);
-    // The action on the first row with that id; `modelId` only for a re-transcription.
-    boost::asio::awaitable<void> performTranscriptionHistoryRowAction(std::string requestId, std::string transcriptionId,
-                                                                      TranscriptionHistoryRowAction action,
-                                                                      std::optional<std::string> modelId);
-    void observeTranscriptionHistoryChanges();
 
-    // The transcription API-models pane.
-    boost::asio::awaitable<void> loadTranscriptionApiModelsAndSendInit();
-    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleMaster(std::string requestId, bool enabled);
-    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleProvider(std::string requestId, bool enabled);
-    boost::asio::awaitable<void> handleTranscriptionApiModelsToggleModel(std::string requestId, std::string modelId, bool enabled);
-    void handleTranscriptionApiModelsSaveApiKey(const std::string& requestId, const std::string& key);
-    boost::asio::awaitable<void> saveTranscriptionApiModelsKey(std::string requestId, std::string key);
-    // A snapshot, then "success" or "error" with the view model's error or `defaultError`.
-    void answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded, const char* defaultError);
-
-    // The reasoning API-models pane.
-    using ReasoningApiModelsChange = std::function<void(APIModelsViewModel&)>;
-    using ReasoningApiModelsUpdate = std::function<boost::asio::awaitable<void>(APIModelsViewModel&)>;
-    using ReasoningApiModelsCheck = std::function<bool(APIModelsViewModel&)>;
-    boost::asio::awaitable<void> loadReasoningApiModelsAndSendInit();
-    boost::asio::awaitable<void> reloadReasoningApiModelsAndSendSnapshot();
-    // The optimistic `change`, the `update`, a reload and snapshot, then the answer: the update's
-    // error, or `check` on the reloaded state with the view model's error or `fallback`.
-    boost::asio::awaitable<void> runReasoningApiModelsToggle(std::string requestId, ReasoningApiModelsChange change,
-                                                             ReasoningApiModelsUpdate update, ReasoningApiModelsCheck check,
-                                                             std::string fallback);
-    void handleReasoningApiModelsToggleKeySource(const std::string& requestId, const std::string& provider, bool useOwnKey);
-    void handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider, const std::string& key);
-    boost::asio::awaitable<void> saveReasoningApiModelsKey(std::string requestId, std::string provider, std::string key);
-    boost::asio::awaitable<void> removeReasoningApiModelsKey(std::string requestId, std::string provider);
-    // "error" with `error`, else "success" with `message` when there is one.
-    void answerReasoningApiModelsRequest(const std::string& requestId, const std::optional<std::string>& error,
-                                         const std::optional<std::string>& message = std::nullopt) const;
-
-    // The custom-models pane.
-    boost::asio::awaitable<void> loadCustomModelsAndSendInit();
-    void sendCustomModelsSnapshot() const;
-    // "error" with `error`, else "success".
-    void answerCustomModelsRequest(const std::string& requestId, const std::optional<std::string>& error) const;
-    void handleCustomModelsCreate(const std::string& requestId, const boost::json::object& payload);
-    boost::asio::awaitable<void> createCustomModelAndAnswer(std::string requestId, CustomModelCreateRequest request);
-    void handleCustomModelsUpdate(const std::string& requestId, const std::string& modelId, const boost::json::object& payload);
-    boost::asio::awaitable<void> updateCustomModelAndAnswer(std::string requestId, std::string modelId,
-                                                            CustomModelUpdateRequest request);
-    // After a create or update: the reloads, the snapshot and the answer.
-    boost::asio::awaitable<void> finishCustomModelsChange(std::string requestId, std::exception_ptr failure,
-                                                          std::string failureLine, std::string fallback);
-    boost::asio::awaitable<void> deleteCustomModelAndAnswer(std::string requestId, std::string modelId, bool deleteFiles,
-                                                            bool clearHFCache);
-    boost::asio::awaitable<void> downloadCustomModelAndAnswer(std::string requestId, std::string modelId, std::string filename);
-    void handleCustomModelsTestConnection(const std::string& requestId, const boost::json::object& payload);
-    boost::asio::awaitable<void> testCustomModelConnectionAndAnswer(std::string requestId, ConnectionTestRequest request);
-    boost::asio::awaitable<void> probeCustomModelsRepositoryAndAnswer(std::string requestId, std::string url);
-    boost::asio::awaitable<void> fetchCustomModelsMetadataAndAnswer(std::string requestId, std::string repoId,
-                                                                    std::string filename);
-    boost::asio::awaitable<void> fetchCustomModelsLocalMetadataAndAnswer(std::string requestId, std::string filePath);
-    void handleCustomModelsPickLocalFile(const std::string& requestId);
-    void answerPickedCustomModelFile(const std::string& requestId, const std::string& path);
-    void subscribeToCustomModelsDownloadProgress();
-    void emitCustomModelsDownloadProgress();
-
-    // The reasoning-defaults pane.
-    using ReasoningDefaultsApply = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
-    using ReasoningDefaultsTest = std::function<bool(const ReasoningSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadReasoningDefaultsSettingsAndSendInit();
-    bool isReasoningDefaultsModelAvailable(const std::string& modelId) const;
-    void rejectReasoningDefaultsRequest(const std::string& requestId, const std::string& message);
-    // Runs `update` with `value`; success when `field` then holds it.
-    template <class Value, class Stored>
-    void startReasoningDefaultsUpdate(const std::string& requestId,
-                                      boost::asio::awaitable<void> (ReasoningSettingsViewModel::*update)(Value),
-                                      Stored ReasoningSettingsViewModel::*field, Value value, const char* failureMessage);
-    boost::asio::awaitable<void> performReasoningDefaultsUpdate(std::string requestId, ReasoningDefaultsApply apply,
-                                                                ReasoningDefaultsTest isSuccessful, std::string failureMessage);
-
-    // The writing-examples pane.
-    using WritingExamples = std::pair<std::vector<WritingSample>, std::optional<CommunicationStyleProfile>>;
-    boost::asio::awaitable<void> loadWritingExamplesAndSendInit();
-    boost::asio::awaitable<void> handleWritingExamplesFilterChange(ReactWritingExamplesFilter filter);
-    boost::asio::awaitable<void> presentDeleteSampleConfirmation(std::string requestId, std::string id);
-    boost::asio::awaitable<void> presentDeleteAllSamplesConfirmation(std::string requestId, ReactWritingExamplesFilter filter);
-    boost::asio::awaitable<void> addWritingExample(std::string requestId, std::string content, std::string contextType,
-                                                   std::optional<std::string> recipient);
-    boost::asio::awaitable<void> updateWritingExample(std::string requestId, std::string id, std::string content,
-                                                      std::string contextType, std::string recipient);
-    boost::asio::awaitable<void> analyzeWritingStyle(std::string requestId, ReactWritingExamplesFilter filter);
-    // The first 100 samples of the filter and, for one context, its style (none when that read fails).
-    boost::asio::awaitable<WritingExamples> fetchWritingExamplesSamplesAndStyle(ReactWritingExamplesFilter filter);
-    boost::asio::awaitable<std::optional<WritingExamples>> tryFetchWritingExamples(ReactWritingExamplesFilter filter);
-    void storeWritingExamples(WritingExamples examples);
-    // Re-reads the current filter after an add or an edit and answers the request.
-    boost::asio::awaitable<void> refreshWritingExamplesAfterMutation(std::shared_ptr<ReactWritingExamplesSettingsWebView> bridge,
-                                                                     std::string requestId);
-    // The current filter with the caches.
-    void sendWritingExamplesState(const ReactWritingExamplesSettingsWebView& bridge, bool asInit, bool isLoadingSamples) const;
-    // True when the second button confirmed; otherwise the request is answered "canceled".
-    static boost::asio::awaitable<bool> confirmWritingExamplesDeletion(const ReactWritingExamplesSettingsWebView& bridge,
-                                                                       const std::string& requestId,
-                                                                       std::shared_ptr<platform::Alert> alert);
-    static std::shared_ptr<platform::Alert> makeDeleteSampleConfirmationAlert();
-    static std::shared_ptr<platform::Alert> makeDeleteAllSamplesConfirmationAlert(ReactWritingExamplesFilter filter);
-
-    // The browser-automation pane.
-    using BrowserAutomationApply = std::function<boost::asio::awaitable<void>(BrowserAutomationSettingsViewModel&)>;
-    using BrowserAutomationTest = std::function<bool(const BrowserAutomationSettings&)>;
-    boost::asio::awaitable<void> loadBrowserAutomationSettingsAndSendInit();
-    // A settings update, judged by `isSuccessful` on the answered record.
-    void performBrowserAutomationUpdate(const std::string& requestId, UpdateBrowserAutomationSettingsRequest request,
-                                        BrowserAutomationTest isSuccessful, std::string failureMessage);
-    // An action, judged by the view model's error text alone.
-    void performBrowserAutomationAction(const std::string& requestId, BrowserAutomationApply apply);
-    // The intent that sets one field of the request, judged by the same field of the answered record.
-    template <class Value>
-    static auto browserSettingIntent(std::optional<Value> UpdateBrowserAutomationSettingsRequest::*requestField,
-                                     Value BrowserAutomationSettings::*recordField, const char* failureMessage);
-    // Without a test the intent is an action.
-    boost::asio::awaitable<void> runBrowserAutomationIntent(std::string requestId, BrowserAutomationApply apply,
-                                                            BrowserAutomationTest isSuccessful, std::string failureMessage);
-
-    // The proactive-suggestions pane: each intent is one operation of the shared view model.
-    using ProactiveSuggestionsApply = std::function<boost::asio::awaitable<void>(AmbientSuggestionSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadProactiveSuggestionsSettingsAndSendInit();
-    void performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply);
-    boost::asio::awaitable<void> runProactiveSuggestionsUpdate(std::string requestId, ProactiveSuggestionsApply apply);
-
-    // The contacts pane.
-    boost::asio::awaitable<void> loadMacContactsAndSendInit();
-    boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
-
-    // The home pane.
-    boost::asio::awaitable<void> loadHomeSettingsAndSendInit();
-    boost::asio::awaitable<HomeSettingsFields> buildHomeSettingsFields();
-    // Builds the fields under a new generation; none when a newer build started or the bridge is gone.
-    boost::asio::awaitable<std::optional<HomeSettingsFields>> buildCurrentHomeSettingsFields();
-    boost::asio::awaitable<void> performHomeToggleUpdate(std::string requestId, ReactHomeQuickToggleField field, bool value);
-    boost::asio::awaitable<bool> applyHomeToggle(ReactHomeQuickToggleField field, bool value);
-    boost::asio::awaitable<bool> putHomeBehaviorFlag(std::string key, bool value);
-    boost::asio::awaitable<void> performHomeSelectedModelUpdate(std::string requestId, std::string modelId);
-    boost::asio::awaitable<void> performHomeSelectedTranscriptionModelUpdate(std::string requestId, std::string modelId);
-    boost::asio::awaitable<void> performHomeReportProblem(std::string requestId);
-    bool isListedHomeReasoningModel(const std::string& modelId) const;
-    // A snapshot under the generation rule, then "success" or "error" with `failure`.
-    boost::asio::awaitable<void> answerHomeUpdate(std::string requestId, bool succeeded, std::string failure);
-
-    // The skills pane.
-    using SkillsAction = std::function<boost::asio::awaitable<void>(ReasoningSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadSkillsSettingsAndSendInit();
-    void startSkillsAction(const std::string& requestId, SkillsAction action);
-    boost::asio::awaitable<void> performSkillsAction(std::string requestId, SkillsAction action);
-    // A refused intent: the state, then the error; nothing else changes.
-    void rejectSkillsRequest(const std::string& requestId, const std::string& message) const;
-    boost::asio::awaitable<void> confirmAndDeleteSkill(std::string requestId, std::string slug);
-    void openSkillsEditor(const ProfileEditorRequest& request);
-    boost::asio::awaitable<void> openSkillsReconciliationWorkspace();
-    void sendSkillsSnapshot() const;
-
-    // The memory-intelligence pane.
-    boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();
-    boost::asio::awaitable<void> putMemorySetting(std::string requestId, ReactMemorySettingPatch patch);
-    boost::asio::awaitable<void> runMemoryIntelligenceNow(std::string requestId);
-    boost::asio::awaitable<void> declineMemoryProposal(std::string requestId, std::string id);
-    // Lists the documents and proposals again and sends a snapshot with `settings`; false when a list failed.
-    boost::asio::awaitable<bool> reloadMemoryListsAndSendSnapshot(std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> bridge,
-                                                                  MemoryIntelligenceSettingsDTO settings);
-    void sendMemoryIntelligenceState(const ReactMemoryIntelligenceSettingsWebView& bridge, bool asInit,
-                                     const MemoryIntelligenceSettingsDTO& settings) const;
-    void openMemoryEditor(const ProfileEditorRequest& request);
-    // The cached settings; without them the request is refused.
-    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsForRequest(const ReactMemoryIntelligenceSettingsWebView& bridge,
-                                                                          const std::string& requestId) const;
-
-    // The activity-capture pane.
-    static std::shared_ptr<ActivityCaptureSettingsViewModel> makeActivityCaptureViewModel(
-        APIClient& client, const std::shared_ptr<WebSocketService>& eventSocket);
-    boost::asio::awaitable<void> loadActivityCaptureSettingsAndSendInit();
-    using ActivityCaptureApply = std::function<boost::asio::awaitable<void>(ActivityCaptureSettingsViewModel&)>;
-    // Runs `apply` in a task, then answers with a snapshot, the status, the progress and the intent's result.
-    void performActivityCaptureUpdate(const std::string& requestId, ActivityCaptureApply apply);
-    boost::asio::awaitable<void> runActivityCaptureUpdate(std::string requestId, ActivityCaptureApply apply);
-    // Asks first; "canceled" unless the user confirms, then `apply` goes the update path.
-    boost::asio::awaitable<void> presentActivityCaptureConfirmation(std::string requestId, std::shared_ptr<platform::Alert> alert,
-                                                                    ActivityCaptureApply apply);
-    static std::shared_ptr<platform::Alert> makeClearActivityCaptureBacklogConfirmationAlert();
-    static std::shared_ptr<platform::Alert> makeClearAllCapturesConfirmationAlert();
-    void wireActivityCaptureSettingsIntents(ReactActivityCaptureSettingsWebView& bridge);
-
-    // The connections pane. A request that reaches its view-model operation is answered, once the
-    // operation has ended, by a snapshot and then its result.
-    enum class ConnectionsFlow { oauth, slack, gitHubDevice };
-    // What a "success" answer carries: the status text, nothing, or (the call log) success always.
-    enum class ConnectionsAnswer { statusMessage, noMessage, alwaysSuccess };
-    using ConnectionsOperation = std::function<boost::asio::awaitable<void>(ConnectionsSettingsViewModel&)>;
-    boost::asio::awaitable<void> loadConnectionsSettingsAndSendInit();
-    void observeConnectionsChanges();
-    void wireConnectionFlowCallbacks(ReactConnectionsSettingsWebView& bridge);
-    void wireConnectionRowCallbacks(ReactConnectionsSettingsWebView& bridge);
-    void wireProviderProfileCallbacks(ReactConnectionsSettingsWebView& bridge);
-    void wireConnectionReconnectCallbacks(ReactConnectionsSettingsWebView& bridge);
-    void wireConnectionIconCallbacks(ReactConnectionsSettingsWebView& bridge);
-    void wireLocalServerCallbacks(ReactConnectionsSettingsWebView& bridge);
-    // Runs `operation` in a task holding the window, then answers through the bridge set now.
-    void startConnectionsOperation(std::string name, const std::string& requestId, ConnectionsOperation operation,
-                                   ConnectionsAnswer answer);
-    boost::asio::awaitable<void> runConnectionsOperation(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
-                                                         std::string requestId, ConnectionsOperation operation,
-                                                         ConnectionsAnswer answer);
-    // The snapshot through the bridge set now, then the result through `bridge`; nothing without `bridge`.
-    void answerConnectionsRequest(const std::shared_ptr<ReactConnectionsSettingsWebView>& bridge, const std::string& requestId,
-                                  ConnectionsAnswer answer) const;
-    void performConnectionsStartFlow(ConnectionsFlow flow, const std::string& requestId, const std::string& serverUrl,
-                                     const std::string& friendlyName, const std::optional<std::string>& description);
-    void performConnectionsRefreshTools(const std::string& requestId, const std::string& connectionId);
-    void performConnectionsCheckConnectionStatus(const std::string& requestId, const std::string& connectionId);
-    void performConnectionsUpdateConnectionMetadata(const std::string& requestId, const std::string& connectionId,
-                                                    const std::string& friendlyName, const std::optional<std::string>& description);
-    void performConnectionsUpdatePolicy(const std::string& requestId, const MCPConnection& connection, const std::string& toolName,
-                                        const std::string& policy);
-    void performConnectionsRegisterManualToken(const std::string& requestId, const std::string& serverUrl,
-                                               const std::string& friendlyName, const std::optional<std::string>& description,
-                                               const std::string& bearerToken);
-    // Asks first, on a sheet of the settings window.
-    void performConnectionsDeleteConnection(const std::string& requestId, const std::string& connectionId);
-    boost::asio::awaitable<void> confirmAndDeleteConnection(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,
-                                                            std::string requestId, MCPConnection connection,
-                                                            std::shared_ptr<platform::Alert> alert);
-    void performConnectionsSetGmailTransport(const std::string& requestId, const std::string& transport);
-    void performConnectionsRefreshCallLog(const std::string& requestId);
-    void cancelConnectionsFlow(const std::string& requestId, void (ConnectionsSettingsViewModel::*cancel)());
-    void performConnectionsSetIcon(const std::string& requestId, const std::string& connectionId, const std::string& source);
-    void performConnectionsChooseIconFile(const std::string& requestId, const std::string& connectionId);
-    void performConnectionsClearIcon(const std::string& requestId, const std::string& connectionId);
-    boost::asio::awaitable<void> encodeAndSetConnectionIcon(std::string requestId, MCPConnection connection, std::string file);
-    // The local-server requests.
-    using LocalServerAction = std::function<boost::asio::awaitable<void>(ConnectionsSettingsViewModel&, MCPConnection)>;
-    void handleLocalServerIntent(const LocalServerIntent& intent);
-    void runLocalServerAction(const std::string& requestId, const std::string& connectionId, LocalServerAction action);
-    void runLocalServerAction(const std::string& requestId, ConnectionsOperation action);
-    static std::optional<std::string> validateLocalServerRegistration(const LocalServerRegistration& registration,
-                                                                      const std::map<std::string, std::string>& secretValues);
-
-    // The memories pane.
-    enum class MemoriesPass { collect, summarize, retry };
-    boost::asio::awaitable<void> loadMemoriesAndSendInit();
-    boost::asio::awaitable<void> updateMemoriesSettings(std::string requestId, DerozuSettingsData fields);
-    boost::asio::awaitable<void> runMemoriesPass(std::string requestId, MemoriesPass pass);
-    boost::asio::awaitable<void> cancelMemoriesSummarize(std::string requestId);
-    boost::asio::awaitable<void> refreshMemoriesStats(std::string requestId);
-    boost::asio::awaitable<void> sendMemoriesProgress(std::string requestId);
-    boost::asio::awaitable<std::optional<DerozuStatsData>> fetchMemoriesStats();
-    // The bridge when the settings are loaded; otherwise the request is refused (or, without a bridge, dropped).
-    std::shared_ptr<ReactMemoriesSettingsWebView> memoriesBridgeWithSettings(const std::string& requestId);
-    bool isValidMemoriesModel(const std::string& modelId) const;
-    // Stores `settings`, or the cache as it is at this store's turn; the stored settings, or none on failure.
-    boost::asio::awaitable<std::optional<DerozuSettingsData>> storeMemoriesSettings(std::optional<DerozuSettingsData> settings);
-    boost::asio::awaitable<std::vector<ActivityCaptureModelInfo>> loadMemoriesReasoningModelOptions();
-
-    // The connections pane's provider-profile and reconnect requests.
-    // The profile (and grant) of a request, as listed; none after answering the request's error.
-    std::optional<ProviderProfileSummary> connectionsProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
-                                                                        const std::string& requestId, const std::string& profileId,
-                                                                        std::optional<std::int64_t> expectedRevision) const;
-    // The label check first, then the profile.
-    std::optional<ProviderProfileSummary> connectionsGrantProfileForRequest(const ReactConnectionsSettingsWebView& bridge,
-                                                                             const std::string& requestId, const std::string& profileId,
-                                                                             const std::string& workspaceLabel) const;
-    std::optional<ProviderProfileWorkspaceGrantSummary> connectionsGrantForRequest(const ReactConnectionsSettingsWebView& bridge,
-                                                                                   const std::string& requestId,
-                                                                                   const ProviderProfileSummary& profile,
-                                                                                   const std::string& grantId,
-                                                                                   std::int64_t expectedRevision) const;
-    std::optional<MCPConnection> connectionsRowForRequest(const ReactConnectionsSettingsWebView& bridge, const std::string& requestId,
-                                                          const std::string& connectionId) const;
-    // Runs `change`, then a snapshot and the result: "success" with the status text when
-    // `successCarriesMessage`, "error" with the error text.
-    boost::asio::awaitable<void> runProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
-                                                          boost::asio::awaitable<bool> change, bool successCarriesMessage);
-    // Asks on a sheet; the change only after the first button.
-    boost::asio::awaitable<void> confirmProviderProfileChange(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
-                                                              std::shared_ptr<platform::Alert> alert,
-                                                              std::function<boost::asio::awaitable<bool>()> change);
-    void answerChosenWorkspaceFolder(const std::string& requestId, const std::string& profileId, platform::ModalResponse response,
-                                     const std::vector<std::string>& urls);
-    // Runs `action` on the connections view model, then a snapshot and its outcome.
-    boost::asio::awaitable<void> runConnectionsAction(std::shared_ptr<ReactConnectionsSettingsWebView> bridge, std::string requestId,
-                                                      boost::asio::awaitable<void> action);
 
     APIClient& client_;
     WebViewOptions webViewOptions_;
     runtime::TaskScope tasks_{"SettingsShellWindowController"};
     // Appearance saves reach the backend one at a time, in the order they were asked for.
     SerialQueue appearanceSaves_;
-    // So do hot-key saves, each built on the table the one before it stored.
-    SerialQueue hotkeySaves_;
     std::shared_ptr<platform::Window> window_;
     runtime::Subscription windowEvents_;
     runtime::Subscription cacheUpdatedObserver_;
-    runtime::Subscription hotkeyStateObserver_;
 
     // The shell's own state.
     std::shared_ptr<ReactAppearanceSettingsWebView> appearanceWebView_;
-    std::shared_ptr<HotkeySettingsWebView> hotkeyWebView;
     std::shared_ptr<SettingsShellBridge> shellBridge;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts;
     std::unique_ptr<WindowCollapseController> collapseController;
@@ -720,28 +203,9 @@ private:
     std::shared_ptr<platform::ColorWell> appearanceColorWell;
     std::optional<ReactAppearanceColorPickerField> appearanceColorPickerField;
     bool isSettingsPageReady_ = false;
-    // The hot-key table last loaded or saved (ids that are no rows included), and the behaviour
-    // setting beside it.
-    std::map<std::string, HotkeyBinding> hotkeyBindings;
-    bool enableMonitoringAtStartup = false;
 
     // The panes, in the order of the page.
-    std::shared_ptr<ReactProfileSettingsWebView> profileWebView;
-    std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;
-    std::shared_ptr<ReactDateTimeSettingsWebView> dateTimeWebView;
-    std::int64_t dateTimeLoadGeneration = 0;
-    std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
-    std::int64_t appearanceThemesLoadGeneration = 0;
-    std::shared_ptr<ReactMemoryIntelligenceSettingsWebView> memoryWebView;
-    std::optional<MemoryIntelligenceSettingsDTO> memorySettingsCache;
-    std::vector<MemoryProposalDTO> memoryProposalsCache;
-    std::vector<MemoryDocumentDTO> memoryDocumentsCache;
-    std::vector<ReasoningModelInfo> availableMemoryModelsCache;
-    std::shared_ptr<ReactWritingExamplesSettingsWebView> writingExamplesWebView;
-    ReactWritingExamplesFilter writingExamplesCurrentFilter = ReactWritingExamplesFilter::all;
-    std::int64_t writingExamplesFilterGeneration = 0;
-    std::vector<WritingSample> writingExamplesSamplesCache;
-    std::optional<CommunicationStyleProfile> writingExamplesStyleCache;
+    std::vector<std::shared_ptr<SettingsPane>> panes_;
     std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
     // The one writer of the model settings, shared by every pane that changes them.
     std::shared_ptr<ModelSettingsWriter> modelSettingsWriter;
@@ -749,75 +213,6 @@ private:
     std::int64_t modelsLoadGeneration = 0;
     runtime::Subscription modelsChangeCancellable;
     std::map<std::string, runtime::TaskId> modelsLogStreamTasks;
-    std::shared_ptr<ReactTranscriptionAPIModelsWebView> transcriptionApiModelsWebView;
-    std::shared_ptr<TranscriptionAPIModelsViewModel> transcriptionApiModelsViewModel;
-    std::int64_t transcriptionApiModelsLoadGeneration = 0;
-    std::shared_ptr<ReactCloudTranscriptionWebView> cloudTranscriptionWebView;
-    // The pane's changes and provider checks reach the backend one at a time, in the order asked.
-    SerialQueue cloudTranscriptionRequests;
-    std::shared_ptr<ReactReasoningAPIModelsWebView> reasoningApiModelsWebView;
-    std::shared_ptr<APIModelsViewModel> reasoningApiModelsViewModel;
-    std::int64_t reasoningApiModelsLoadGeneration = 0;
-    std::shared_ptr<ReactCustomModelsWebView> customModelsWebView;
-    std::shared_ptr<CustomModelsViewModel> customModelsViewModel;
-    std::int64_t customModelsLoadGeneration = 0;
-    runtime::Subscription customModelsDownloadCancellable;
-    std::map<std::string, CustomModelsDownloadProgress> customModelsDownloadProgressSnapshot;
-    std::shared_ptr<ReactBrowserAutomationSettingsWebView> browserAutomationWebView;
-    std::shared_ptr<BrowserAutomationSettingsViewModel> browserAutomationViewModel;
-    std::int64_t browserAutomationLoadGeneration = 0;
-    std::shared_ptr<ReactReasoningDefaultsSettingsWebView> reasoningDefaultsWebView;
-    std::shared_ptr<ReasoningSettingsViewModel> reasoningDefaultsViewModel;
-    std::int64_t reasoningDefaultsLoadGeneration = 0;
-    std::shared_ptr<ReactSkillsSettingsWebView> skillsWebView;
-    std::shared_ptr<ReasoningSettingsViewModel> skillsViewModel;
-    std::int64_t skillsLoadGeneration = 0;
-    bool isOpeningSkillsReconciliationWorkspace = false;
-    std::shared_ptr<ReactMemoriesSettingsWebView> memoriesWebView;
-    std::optional<DerozuSettingsData> memoriesSettingsCache;
-    std::vector<ActivityCaptureModelInfo> availableMemoriesModelsCache;
-    std::int64_t memoriesLoadGeneration = 0;
-    SerialQueue memoriesSettingsWrites;
-    std::shared_ptr<ReactProactiveSuggestionsSettingsWebView> proactiveSuggestionsWebView;
-    std::shared_ptr<AmbientSuggestionSettingsViewModel> proactiveSuggestionsViewModel;
-    std::int64_t proactiveSuggestionsLoadGeneration = 0;
-    std::shared_ptr<ReactActivityCaptureSettingsWebView> activityCaptureWebView;
-    std::shared_ptr<ActivityCaptureSettingsViewModel> activityCaptureViewModel;
-    std::int64_t activityCaptureLoadGeneration = 0;
-    std::shared_ptr<ReactMeetingDetectionSettingsWebView> meetingDetectionWebView;
-    std::shared_ptr<MeetingDetectionSettingsViewModel> meetingDetectionViewModel;
-    std::int64_t meetingDetectionLoadGeneration = 0;
-    std::shared_ptr<ReactMeetingAutomationSettingsWebView> meetingAutomationWebView;
-    std::shared_ptr<TranscriptionSettingsViewModel> transcriptionAutomationViewModel;
-    std::int64_t meetingAutomationLoadGeneration = 0;
-    std::shared_ptr<ReactAccountSettingsWebView> accountWebView;
-    std::shared_ptr<AccountSettingsViewModel> accountViewModel;
-    std::int64_t accountLoadGeneration = 0;
-    runtime::Subscription accountAuthObserverCancellable;
-    std::optional<runtime::TaskId> accountSnapshotPending;
-    std::shared_ptr<ReactTranscriptionSettingsWebView> transcriptionSettingsWebView;
-    std::shared_ptr<TranscriptionSettingsViewModel> transcriptionSettingsViewModel;
-    std::int64_t transcriptionSettingsLoadGeneration = 0;
-    std::shared_ptr<ReactTranscriptionHistoryWebView> transcriptionHistoryWebView;
-    std::shared_ptr<TranscriptionHistoryViewModel> transcriptionHistoryViewModel;
-    std::int64_t transcriptionHistoryLoadGeneration = 0;
-    runtime::Subscription transcriptionHistoryObserverCancellable;
-    std::shared_ptr<ReactPermissionsApplicationWebView> permissionsApplicationWebView;
-    std::shared_ptr<ReactPermissionsCommandSecurityWebView> permissionsCommandSecurityWebView;
-    std::shared_ptr<PermissionsSettingsViewModel> permissionsSettingsViewModel;
-    std::int64_t permissionsCommandSecurityLoadGeneration = 0;
-    std::shared_ptr<ReactConnectionsSettingsWebView> connectionsWebView;
-    std::shared_ptr<ConnectionsSettingsViewModel> connectionsViewModel;
-    std::shared_ptr<ProviderProfilesViewModel> providerProfilesViewModel;
-    std::int64_t connectionsLoadGeneration = 0;
-    runtime::Subscription connectionsObserverCancellable;
-    runtime::Subscription providerProfilesObserverCancellable;
-    // The canonical folders the folder panel gave for each profile in this window: the only ones a
-    // workspace grant may name.
-    std::map<std::string, std::set<std::string>> connectionsChosenWorkspaceRoots;
-    std::shared_ptr<ReactHomeSettingsWebView> homeWebView;
-    std::shared_ptr<SetupAssistantPendingStateModel> homeSetupAssistantPendingStateModel;
-    std::int64_t homeLoadGeneration = 0;
 };
 
 } // namespace nuvlo

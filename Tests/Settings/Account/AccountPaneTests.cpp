@@ -8,6 +8,7 @@
 #include "Services/Auth/AuthService.h"
 #include "Services/Auth/CredentialVaultError.h"
 #include "Services/Preferences/APIKeyPreferenceManager.h"
+#include "Settings/Account/AccountSettingsPane.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
 #include "Settings/SettingsShellTest.h"
@@ -60,7 +61,7 @@ protected:
         session = std::make_unique<AuthService>(std::move(configuration));
         env.settle();
         model = std::make_shared<AccountSettingsViewModel>(*session, *preferences, accounts.url());
-        shell().useAccountSettingsViewModel(model);
+        shell().pane<AccountSettingsPane>().useAccountSettingsViewModel(model);
         shell().show();
         drive();
         takeEvents(accountPageObject);

@@ -10,6 +10,7 @@
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
+#include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 #include "Support/WebView/FileURL.h"
 
@@ -107,7 +108,7 @@ protected:
 TEST_F(ConnectionsPaneRequests, RefusedRequestsAnswerAtOnceAndSendNothing)
 {
     struct Case {
-        std::function<void(SettingsShellWindowController&)> request;
+        std::function<void(ConnectionsSettingsPane&)> request;
         std::string message;
     };
     const std::vector<Case> cases = {
@@ -132,7 +133,7 @@ TEST_F(ConnectionsPaneRequests, RefusedRequestsAnswerAtOnceAndSendNothing)
     };
     const auto requestsBefore = backend->requests().size();
     for (const auto& c : cases) {
-        c.request(shell());
+        c.request(shell().pane<ConnectionsSettingsPane>());
         drive();
         const auto [types, last] = answers();
         EXPECT_EQ(types, std::vector<std::string>{"intentResult"}) << c.message;
@@ -146,7 +147,7 @@ TEST_F(ConnectionsPaneRequests, ARemovalOrRevocationAsksFirstAndAnswersWithoutIt
     backend->script("DELETE", profilesPath + std::string("/p1"), {ScriptedAnswer::json(200, "{}")});
     backend->script("DELETE", profilesPath + std::string("/p1/workspace-grants/g1"), {ScriptedAnswer::json(200, "{}")});
     platform->alerts->answerNextWith("Cancel");
-    shell().performConnectionsRevokeWorkspaceGrant("r1", "p1", "g1", 3);
+    shell().pane<ConnectionsSettingsPane>().performConnectionsRevokeWorkspaceGrant("r1", "p1", "g1", 3);
     drive();
     EXPECT_EQ(answers().second, result("r1", "canceled"));
     EXPECT_EQ(requestCount("DELETE", profilesPath + std::string("/p1/workspace-grants/g1")), 0u);
@@ -155,7 +156,7 @@ TEST_F(ConnectionsPaneRequests, ARemovalOrRevocationAsksFirstAndAnswersWithoutIt
     EXPECT_EQ(asked.buttons().at(0).title, "Revoke");
 
     platform->alerts->answerNextWith("Remove");
-    shell().performConnectionsRemoveProviderProfile("r2", "p1", 7);
+    shell().pane<ConnectionsSettingsPane>().performConnectionsRemoveProviderProfile("r2", "p1", 7);
     drive();
     const auto [types, last] = answers();
     EXPECT_EQ(types, (std::vector<std::string>{"snapshot", "intentResult"}));
@@ -168,7 +169,7 @@ TEST_F(ConnectionsPaneRequests, ChangesAnswerWithTheSnapshotThenTheStatusOrTheFa
 {
     backend->script("PUT", profilesPath + std::string("/p1"), {ScriptedAnswer::json(409, R"({"detail":"stale"})")});
     backend->script("GET", profilesPath, {profileList({paneProfileRow("p1", 8)})});
-    shell().performConnectionsUpdateProviderProfile("r1", "p1", 7, agentConfiguration());
+    shell().pane<ConnectionsSettingsPane>().performConnectionsUpdateProviderProfile("r1", "p1", 7, agentConfiguration());
     drive();
     const auto [types, last] = answers();
     EXPECT_EQ(types, (std::vector<std::string>{"snapshot", "intentResult"}));
@@ -181,7 +182,7 @@ TEST_F(ConnectionsPaneRequests, ChangesAnswerWithTheSnapshotThenTheStatusOrTheFa
     configuration["launch_argv"] = boost::json::array{"/bin/agent"};
     configuration["environment_allowlist"] = boost::json::array{};
     backend->script("POST", profilesPath, {ScriptedAnswer::json(200, json::write(configuration))});
-    shell().performConnectionsCreateProviderProfile("r2", agentConfiguration());
+    shell().pane<ConnectionsSettingsPane>().performConnectionsCreateProviderProfile("r2", agentConfiguration());
     drive();
     EXPECT_EQ(answers().second, result("r2", "success", "Provider profile added and left disabled."));
 }
@@ -193,7 +194,7 @@ TEST_F(ConnectionsPaneRequests, AFolderReachedThroughALinkIsItsTargetAndOnlyACho
     std::filesystem::create_directory_symlink(folder, home.path() / "link");
     const auto target = std::filesystem::canonical(folder).string();
 
-    shell().performConnectionsChooseWorkspaceFolder("r1", "p1");
+    shell().pane<ConnectionsSettingsPane>().performConnectionsChooseWorkspaceFolder("r1", "p1");
     EXPECT_EQ(lastOpenPanel().title(), "Choose Workspace Folder");
     EXPECT_TRUE(lastOpenPanel().canChooseDirectories() && !lastOpenPanel().canChooseFiles());
     lastOpenPanel().choose({FileURL::fromPath((home.path() / "link").string())});
@@ -207,23 +208,23 @@ TEST_F(ConnectionsPaneRequests, AFolderReachedThroughALinkIsItsTargetAndOnlyACho
 
     backend->script("POST", profilesPath + std::string("/p1/workspace-grants"),
                     {ScriptedAnswer::json(200, json::write(paneGrantRow("g2", 1)))});
-    shell().performConnectionsCreateWorkspaceGrant("r2", "p1", {target, "Repo", {}, {}});
+    shell().pane<ConnectionsSettingsPane>().performConnectionsCreateWorkspaceGrant("r2", "p1", {target, "Repo", {}, {}});
     drive();
     EXPECT_EQ(answers().second, result("r2", "success", "Authorized Repo for Agent p1."));
     EXPECT_EQ(json::parse(requestsTo(profilesPath + std::string("/p1/workspace-grants")).at(0).body).at("canonical_workspace_root"),
               boost::json::value(target));
 
-    shell().performConnectionsCreateWorkspaceGrant("r3", "p2", {target, "Repo", {}, {}});
+    shell().pane<ConnectionsSettingsPane>().performConnectionsCreateWorkspaceGrant("r3", "p2", {target, "Repo", {}, {}});
     drive();
     EXPECT_EQ(answers().second, result("r3", "error", "That provider profile no longer exists."));
 
     std::filesystem::remove(folder);
-    shell().performConnectionsCreateWorkspaceGrant("r4", "p1", {target, "Repo", {}, {}});
+    shell().pane<ConnectionsSettingsPane>().performConnectionsCreateWorkspaceGrant("r4", "p1", {target, "Repo", {}, {}});
     drive();
     EXPECT_EQ(answers().second, result("r4", "error", "Choose the workspace folder again.")) << "a folder gone since is refused";
     EXPECT_EQ(requestsTo(profilesPath + std::string("/p1/workspace-grants")).size(), 1u);
 
-    shell().performConnectionsChooseWorkspaceFolder("r5", "p1");
+    shell().pane<ConnectionsSettingsPane>().performConnectionsChooseWorkspaceFolder("r5", "p1");
     lastOpenPanel().choose({FileURL::fromPath(target)});
     drive();
     seen = events();
@@ -234,7 +235,7 @@ TEST_F(ConnectionsPaneRequests, AFolderReachedThroughALinkIsItsTargetAndOnlyACho
     EXPECT_EQ(seen[1].at("errorMessage"), "The selected folder no longer exists.");
     EXPECT_EQ(seen[2], result("r5", "error", "The selected folder no longer exists."));
 
-    shell().performConnectionsChooseWorkspaceFolder("r6", "p7");
+    shell().pane<ConnectionsSettingsPane>().performConnectionsChooseWorkspaceFolder("r6", "p7");
     lastOpenPanel().cancel();
     drive();
     seen = events();
@@ -246,7 +247,7 @@ TEST_F(ConnectionsPaneRequests, AFolderReachedThroughALinkIsItsTargetAndOnlyACho
 
 TEST_F(ConnectionsPaneRequests, AReconnectOfAPastedTokenRowAnswersItsTextAfterASnapshot)
 {
-    shell().performConnectionsReconnect("r1", "c2");
+    shell().pane<ConnectionsSettingsPane>().performConnectionsReconnect("r1", "c2");
     drive();
     const auto [types, last] = answers();
     EXPECT_EQ(types, (std::vector<std::string>{"snapshot", "intentResult"}));
@@ -256,7 +257,7 @@ TEST_F(ConnectionsPaneRequests, AReconnectOfAPastedTokenRowAnswersItsTextAfterAS
 TEST_F(ConnectionsPaneRequests, AConfigurationLoadAnswersWithTheConfigurationOrTheFailure)
 {
     backend->script("GET", profilesPath + std::string("/p1"), {ScriptedAnswer::json(404, "{}")});
-    shell().performConnectionsLoadProviderProfileConfiguration("r1", "p1");
+    shell().pane<ConnectionsSettingsPane>().performConnectionsLoadProviderProfileConfiguration("r1", "p1");
     drive();
     const auto seen = events();
     ASSERT_EQ(seen.size(), 2u);

@@ -8,6 +8,7 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
+#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 
 namespace nuvlo::testing {
@@ -37,14 +38,14 @@ protected:
         backend->seedSettings("/settings/behavior", defaultBehaviorSettings());
         hotkeys = HotkeyService::make(client(), nullptr);
         recording = std::make_unique<HotkeyRecordingCapture>([this]() -> HotkeyService& { return *hotkeys; });
-        shell().hotkeyServiceOverride = hotkeys;
-        shell().hotkeyRecordingOverride = recording.get();
+        shell().pane<HotkeySettingsPane>().hotkeyServiceOverride = hotkeys;
+        shell().pane<HotkeySettingsPane>().hotkeyRecordingOverride = recording.get();
         shell().show();
     }
     ~HotkeyPane() override
     {
         drive();
-        shell().hotkeyRecordingOverride = nullptr;
+        shell().pane<HotkeySettingsPane>().hotkeyRecordingOverride = nullptr;
     }
 
     std::vector<boost::json::object> loaded()

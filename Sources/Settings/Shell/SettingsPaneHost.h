@@ -1,0 +1,36 @@
+// What a settings pane uses of the window that holds it. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+namespace nuvlo::platform {
+class Window;
+} // namespace nuvlo::platform
+
+namespace nuvlo::runtime {
+class TaskScope;
+} // namespace nuvlo::runtime
+
+namespace nuvlo {
+
+class APIClient;
+
+class SettingsPaneHost {
+public:
+    virtual APIClient& client() const = 0;
+    // Runs `work` as a task that keeps the window's controller, and with it every pane, alive
+    // until it ends.
+    virtual void startTask(std::string name, boost::asio::awaitable<void> work) = 0;
+    // The window's tasks, for a pane's task that must not keep the window alive or is cancelled by id.
+    virtual runtime::TaskScope& tasks() = 0;
+    // The settings window; none before the first build.
+    virtual const std::shared_ptr<platform::Window>& window() const = 0;
+
+protected:
+    ~SettingsPaneHost() = default;
+};
+
+} // namespace nuvlo
