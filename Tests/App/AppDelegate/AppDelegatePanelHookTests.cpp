@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegateTest.h"
@@ -74,7 +75,7 @@ TEST_F(AppDelegatePanelHookTests, BothCornerPanelsDragByTheirTopAndLeaveTheCards
     }
 }
 
-TEST_F(AppDelegatePanelHookTests, ARunsRowShowsItsTaskThenActivatesTheApplication)
+TEST_F(AppDelegatePanelHookTests, ARunsRowShowsItsTaskAnchoredOnAnOpenCapturePanelThenActivatesTheApplication)
 {
     using Request = AgentTaskResultPresentationRouter::Request;
     std::vector<Request> shown;
@@ -100,6 +101,15 @@ TEST_F(AppDelegatePanelHookTests, ARunsRowShowsItsTaskThenActivatesTheApplicatio
     // Without a capture panel open there is nothing to anchor on.
     EXPECT_EQ(shown, (std::vector<Request>{{"t1", std::nullopt}}));
     EXPECT_TRUE(platform->application->isActive());
+    // With the capture panel open, the task is anchored on its frame.
+    const auto capture = std::make_shared<AgentTaskCaptureInputWindowController>();
+    capture->show(std::nullopt);
+    env.runUntilIdle();
+    ASSERT_TRUE(capture->panel());
+    clickRow("t1");
+    EXPECT_EQ(shown.back(), (Request{"t1", capture->panel()->frame()}));
+    capture->panel()->close();
+    env.runUntilIdle();
 }
 
 TEST_F(AppDelegatePanelHookTests, DetectedMeetingsBecomeCardsUntilTheirPromptExpiresOrARecordingStarts)
