@@ -1,3 +1,4 @@
+#include "Settings/Models/ModelsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
 #include <limits>
@@ -23,8 +24,6 @@
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/Meetings/MeetingsSettingsPane.h"
 #include "Settings/Models/CustomModelsSettingsPane.h"
-#include "Settings/Models/ModelDownloadViewModel.h"
-#include "Settings/Models/ReactModelsSettingsWebView.h"
 #include "Settings/Models/ReasoningApiModelsSettingsPane.h"
 #include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
 #include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
@@ -101,7 +100,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , persistedSettings(draftSettings)
     , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
-    , modelsViewModel(ModelDownloadViewModel::make(client, modelSettingsWriter))
 {
     panes_.push_back(std::make_shared<HotkeySettingsPane>(*this));
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
@@ -110,6 +108,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ThemesSettingsPane>(*this));
     panes_.push_back(std::make_shared<MemoryIntelligenceSettingsPane>(*this));
     panes_.push_back(std::make_shared<WritingExamplesSettingsPane>(*this));
+    panes_.push_back(std::make_shared<ModelsSettingsPane>(*this, modelSettingsWriter));
     panes_.push_back(std::make_shared<CloudTranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<CustomModelsSettingsPane>(*this));
@@ -178,7 +177,6 @@ void SettingsShellWindowController::buildWindow()
 void SettingsShellWindowController::createPaneBridges()
 {
     const auto& webView = appearanceWebView_->webView();
-    modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
     shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
 }
 
@@ -204,7 +202,6 @@ void SettingsShellWindowController::installShellCallbacks()
 
 void SettingsShellWindowController::wirePanes()
 {
-    wireModelsSettingsWebView(modelsWebView);
     for (const auto& pane : panes_)
         pane->attach(appearanceWebView_->webView());
 }
@@ -281,8 +278,6 @@ void SettingsShellWindowController::windowWillClose()
 void SettingsShellWindowController::removePaneHandlers()
 {
     removeHandler(appearanceWebView_);
-    removeHandler(modelsWebView);
-    tearDownModelsSettings();
     removeHandler(shellBridge);
     for (const auto& pane : panes_)
         pane->detach();
@@ -291,7 +286,6 @@ void SettingsShellWindowController::removePaneHandlers()
 void SettingsShellWindowController::releasePaneBridges()
 {
     appearanceWebView_.reset();
-    modelsWebView.reset();
     shellBridge.reset();
 }
 

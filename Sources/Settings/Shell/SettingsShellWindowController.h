@@ -26,7 +26,6 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Settings/SerialQueue.h"
-#include "Settings/Models/ModelDownloadInfo.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
@@ -50,9 +49,7 @@ class WindowKeyboardShortcuts;
 
 class ReactAppearanceSettingsWebView;
 class SettingsShellBridge;
-class ReactModelsSettingsWebView;
 
-class ModelDownloadViewModel;
 class ModelSettingsWriter;
 class ReasoningSettingsViewModel;
 class TranscriptionSettingsViewModel;
@@ -119,12 +116,6 @@ public:
     void handleAppearanceColorWellChanged(platform::ColorWell& sender);
     void positionColorPanel(platform::Point near);
 
-    // The panes' wiring, one per pane, in the order of the page; each pane's folder supplies its own.
-    void wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge);
-
-    // The models pane's own teardown: its subscription, its log streams and its view model.
-    void tearDownModelsSettings();
-
 private:
     SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
                                   WebViewOptions webViewOptions);
@@ -159,24 +150,6 @@ private:
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
 
-    // The models pane.
-    boost::asio::awaitable<void> loadModelsAndSendInit();
-    void subscribeToModelsViewModelIfNeeded();
-    void reconcileModelsLogStreams();
-    static boost::asio::awaitable<void> startModelsLogStream(std::weak_ptr<SettingsShellWindowController> weak,
-                                                             ModelDownloadInfo model, std::shared_ptr<runtime::TaskId> task);
-    std::optional<ModelDownloadInfo> currentModel(const std::string& id) const;
-    // The catalogue's model for an intent; without one the page hears so and none is returned.
-    std::optional<ModelDownloadInfo> modelForModelsIntent(const std::string& requestId, const std::string& modelId);
-    void handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId);
-    void handleModelsCancelRequest(const std::string& requestId, const std::string& modelId);
-    void handleModelsDeleteRequest(const std::string& requestId, const std::string& modelId);
-    boost::asio::awaitable<void> downloadModelAndAnswer(std::string requestId, ModelDownloadInfo model);
-    boost::asio::awaitable<void> cancelDownloadAndAnswer(std::string requestId, ModelDownloadInfo model);
-    boost::asio::awaitable<void> confirmAndDeleteModel(std::string requestId, ModelDownloadInfo model);
-    boost::asio::awaitable<void> handleModelsVisionFallbackRequest(std::string requestId, bool enabled);
-    boost::asio::awaitable<void> handleModelsReasoningFallbackRequest(std::string requestId, bool enabled, std::string modelId);
-
 
 
 
@@ -206,13 +179,8 @@ private:
 
     // The panes, in the order of the page.
     std::vector<std::shared_ptr<SettingsPane>> panes_;
-    std::shared_ptr<ReactModelsSettingsWebView> modelsWebView;
     // The one writer of the model settings, shared by every pane that changes them.
     std::shared_ptr<ModelSettingsWriter> modelSettingsWriter;
-    std::shared_ptr<ModelDownloadViewModel> modelsViewModel;
-    std::int64_t modelsLoadGeneration = 0;
-    runtime::Subscription modelsChangeCancellable;
-    std::map<std::string, runtime::TaskId> modelsLogStreamTasks;
 };
 
 } // namespace nuvlo

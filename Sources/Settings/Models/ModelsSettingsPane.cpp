@@ -1,7 +1,5 @@
-// The settings window's wiring of the models pane (the reasoning API-models and custom-models
-// panes have files of their own). It loads the catalogue, keeps the page current from the
-// download view model (one snapshot per burst of changes), forwards each running download's log
-// lines, and answers the page's intents.
+#include "Settings/Models/ModelsSettingsPane.h"
+
 #include <fmt/format.h>
 
 #include "Platform/Alert.h"
@@ -10,7 +8,7 @@
 #include "Settings/Models/ModelDownloadViewModel.h"
 #include "Settings/Models/ModelsSettingsAlertFactory.h"
 #include "Settings/Models/ReactModelsSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/WebView/PageChangeDebounce.h"
 
 namespace nuvlo {
@@ -22,9 +20,17 @@ constexpr runtime::Duration modelsSnapshotQuiet = std::chrono::milliseconds(200)
 
 } // namespace
 
-void SettingsShellWindowController::wireModelsSettingsWebView(const std::shared_ptr<ReactModelsSettingsWebView>& bridge)
+ModelsSettingsPane::ModelsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter)
+    : SettingsPaneOf(host)
+    , modelsViewModel(ModelDownloadViewModel::make(client_, std::move(modelSettingsWriter)))
 {
-    using Self = SettingsShellWindowController;
+}
+
+void ModelsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    modelsWebView = SettingsPaneBridge::make<ReactModelsSettingsWebView>(webView);
+    const auto& bridge = modelsWebView;
+    using Self = ModelsSettingsPane;
     bridge->onReady = weakly([](Self& self) { self.startTask("models load", self.loadModelsAndSendInit()); });
     bridge->onRequestDownloadModel = weakly([](Self& self, const std::string& requestId, const std::string& modelId) {
         self.handleModelsDownloadRequest(requestId, modelId);
@@ -44,7 +50,13 @@ void SettingsShellWindowController::wireModelsSettingsWebView(const std::shared_
         });
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::loadModelsAndSendInit()
+void ModelsSettingsPane::detach()
+{
+    detachBridge(modelsWebView);
+    tearDownModelsSettings();
+}
+
+boost::asio::awaitable<void> ModelsSettingsPane::loadModelsAndSendInit()
 {
     const auto generation = ++modelsLoadGeneration;
     const auto viewModel = modelsViewModel;
@@ -62,7 +74,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::loadModelsAndSendIni
         modelsWebView->sendInit(*viewModel);
 }
 
-void SettingsShellWindowController::subscribeToModelsViewModelIfNeeded()
+void ModelsSettingsPane::subscribeToModelsViewModelIfNeeded()
 {
     if (modelsChangeCancellable.isActive())
         return;
@@ -76,7 +88,7 @@ void SettingsShellWindowController::subscribeToModelsViewModelIfNeeded()
     modelsChangeCancellable = modelsViewModel->subscribe([debounce] { debounce->signal(); });
 }
 
-void SettingsShellWindowController::reconcileModelsLogStreams()
+void ModelsSettingsPane::reconcileModelsLogStreams()
 {
     const auto& active = modelsViewModel->activeDownloads();
     for (const auto& id : active) {
@@ -100,7 +112,7 @@ void SettingsShellWindowController::reconcileModelsLogStreams()
     }
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::startModelsLogStream(std::weak_ptr<SettingsShellWindowController> weak,
+boost::asio::awaitable<void> ModelsSettingsPane::startModelsLogStream(std::weak_ptr<ModelsSettingsPane> weak,
                                                                                  ModelDownloadInfo model,
                                                                                  std::shared_ptr<runtime::TaskId> task)
 {
@@ -130,7 +142,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::startModelsLogStream
     }
 }
 
-std::optional<ModelDownloadInfo> SettingsShellWindowController::currentModel(const std::string& id) const
+std::optional<ModelDownloadInfo> ModelsSettingsPane::currentModel(const std::string& id) const
 {
     for (const auto& [group, models] : modelsViewModel->modelGroups())
         for (const auto& model : models)
@@ -139,7 +151,7 @@ std::optional<ModelDownloadInfo> SettingsShellWindowController::currentModel(con
     return std::nullopt;
 }
 
-std::optional<ModelDownloadInfo> SettingsShellWindowController::modelForModelsIntent(const std::string& requestId,
+std::optional<ModelDownloadInfo> ModelsSettingsPane::modelForModelsIntent(const std::string& requestId,
                                                                                     const std::string& modelId)
 {
     auto model = currentModel(modelId);
@@ -148,7 +160,7 @@ std::optional<ModelDownloadInfo> SettingsShellWindowController::modelForModelsIn
     return model;
 }
 
-void SettingsShellWindowController::handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId)
+void ModelsSettingsPane::handleModelsDownloadRequest(const std::string& requestId, const std::string& modelId)
 {
     auto model = modelForModelsIntent(requestId, modelId);
     if (!model)
@@ -156,7 +168,7 @@ void SettingsShellWindowController::handleModelsDownloadRequest(const std::strin
     startTask("models download", downloadModelAndAnswer(requestId, std::move(*model)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::downloadModelAndAnswer(std::string requestId, ModelDownloadInfo model)
+boost::asio::awaitable<void> ModelsSettingsPane::downloadModelAndAnswer(std::string requestId, ModelDownloadInfo model)
 {
     const auto viewModel = modelsViewModel;
     co_await viewModel->downloadModel(model);
@@ -173,7 +185,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::downloadModelAndAnsw
     bridge->sendIntentResult(requestId, "error", message ? *message : std::string("Failed to start download."));
 }
 
-void SettingsShellWindowController::handleModelsCancelRequest(const std::string& requestId, const std::string& modelId)
+void ModelsSettingsPane::handleModelsCancelRequest(const std::string& requestId, const std::string& modelId)
 {
     auto model = modelForModelsIntent(requestId, modelId);
     if (!model)
@@ -181,7 +193,7 @@ void SettingsShellWindowController::handleModelsCancelRequest(const std::string&
     startTask("models cancel", cancelDownloadAndAnswer(requestId, std::move(*model)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::cancelDownloadAndAnswer(std::string requestId, ModelDownloadInfo model)
+boost::asio::awaitable<void> ModelsSettingsPane::cancelDownloadAndAnswer(std::string requestId, ModelDownloadInfo model)
 {
     const auto viewModel = modelsViewModel;
     const auto failure = co_await viewModel->cancelDownload(model);
@@ -196,12 +208,12 @@ boost::asio::awaitable<void> SettingsShellWindowController::cancelDownloadAndAns
         bridge->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::handleModelsDeleteRequest(const std::string& requestId, const std::string& modelId)
+void ModelsSettingsPane::handleModelsDeleteRequest(const std::string& requestId, const std::string& modelId)
 {
     auto model = modelForModelsIntent(requestId, modelId);
     if (!model)
         return;
-    if (!window_) {
+    if (!window()) {
         if (modelsWebView)
             modelsWebView->sendIntentResult(requestId, "error", "Settings window is unavailable.");
         return;
@@ -209,10 +221,10 @@ void SettingsShellWindowController::handleModelsDeleteRequest(const std::string&
     startTask("models delete", confirmAndDeleteModel(requestId, std::move(*model)));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::confirmAndDeleteModel(std::string requestId, ModelDownloadInfo model)
+boost::asio::awaitable<void> ModelsSettingsPane::confirmAndDeleteModel(std::string requestId, ModelDownloadInfo model)
 {
     const auto alert = ModelsSettingsAlertFactory::makeDeleteModelConfirmationAlert(model.name, model.size);
-    const auto answer = co_await alert->beginSheetModal(window_);
+    const auto answer = co_await alert->beginSheetModal(window());
     if (answer != platform::firstButtonResponse) {
         if (modelsWebView)
             modelsWebView->sendIntentResult(requestId, "canceled");
@@ -231,7 +243,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::confirmAndDeleteMode
         bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::handleModelsVisionFallbackRequest(std::string requestId, bool enabled)
+boost::asio::awaitable<void> ModelsSettingsPane::handleModelsVisionFallbackRequest(std::string requestId, bool enabled)
 {
     const auto viewModel = modelsViewModel;
     co_await viewModel->updateLocalVisionFallback(enabled);
@@ -248,7 +260,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::handleModelsVisionFa
         bridge->sendIntentResult(requestId, "error", "Failed to update the local vision fallback.");
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::handleModelsReasoningFallbackRequest(std::string requestId, bool enabled,
+boost::asio::awaitable<void> ModelsSettingsPane::handleModelsReasoningFallbackRequest(std::string requestId, bool enabled,
                                                                                                  std::string modelId)
 {
     const auto viewModel = modelsViewModel;
@@ -263,7 +275,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::handleModelsReasonin
         bridge->sendIntentResult(requestId, "error", "Failed to update the reasoning fallback.");
 }
 
-void SettingsShellWindowController::tearDownModelsSettings()
+void ModelsSettingsPane::tearDownModelsSettings()
 {
     modelsChangeCancellable.cancel();
     for (const auto& [modelID, task] : modelsLogStreamTasks)
