@@ -77,6 +77,9 @@ AppDelegateTest::~AppDelegateTest()
     // The tasks cancelled with their owners unwind while the client and the platform still exist.
     env.settle();
     RunProfileValues::setCurrent(previousProfile_);
+    // A launch loads the backend's appearance into the process-wide values; the next test starts
+    // from the defaults.
+    AestheticSystem::restoreInitialValues();
     platform::resetEnvironment();
     env.runUntilIdle();
 }
