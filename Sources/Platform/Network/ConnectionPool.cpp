@@ -1,6 +1,9 @@
 #include "Platform/Network/ConnectionPool.h"
 
+#include <utility>
+
 #include "Platform/Network/HttpConnection.h"
+#include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo::net {
 
@@ -32,6 +35,12 @@ void ConnectionPool::give(std::shared_ptr<HttpConnection> connection)
         return;
     }
     kept.push_back(std::move(connection));
+    if (std::exchange(closesAtShutdown_, true))
+        return;
+    runtime::Runtime::current().atNetworkShutdown([weak = weak_from_this()] {
+        if (auto pool = weak.lock())
+            pool->closeAll();
+    });
 }
 
 void ConnectionPool::closeAll()
@@ -40,6 +49,7 @@ void ConnectionPool::closeAll()
         for (auto& connection : kept)
             connection->close();
     idle_.clear();
+    closesAtShutdown_ = false;
 }
 
 } // namespace nuvlo::net

@@ -1,4 +1,7 @@
-// The session's kept-alive connections, a few per host and port. Network thread only.
+// The session's kept-alive connections, a few per host and port. Network thread only. A session
+// may outlive the runtime it first ran on (the process's shared client across the runtimes of a
+// test run): its connections are closed when that runtime's network thread stops, since they
+// cannot be used or even destroyed once their context is gone.
 #pragma once
 
 #include <map>
@@ -10,7 +13,7 @@ namespace nuvlo::net {
 
 class HttpConnection;
 
-class ConnectionPool {
+class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
 public:
     static constexpr std::size_t kPerHost = 4;
 
@@ -22,6 +25,8 @@ public:
 
 private:
     std::map<std::string, std::vector<std::shared_ptr<HttpConnection>>> idle_;
+    // Its closing is due at the current runtime's network shutdown.
+    bool closesAtShutdown_ = false;
 };
 
 } // namespace nuvlo::net

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -27,6 +28,8 @@ struct Runtime::Impl {
     std::thread::id mainThread = std::this_thread::get_id();
     std::mutex reporterMutex;
     FailureReporter reporter;
+    std::mutex shutdownMutex;
+    std::vector<std::function<void()>> networkShutdown;
 
     Impl(std::shared_ptr<Clock> c, unsigned threads)
         : clock(std::move(c))
@@ -105,12 +108,25 @@ void Runtime::reportFailure(std::string_view task, std::string_view what)
                  what.data());
 }
 
+void Runtime::atNetworkShutdown(std::function<void()> callback)
+{
+    std::lock_guard lock(impl_->shutdownMutex);
+    impl_->networkShutdown.push_back(std::move(callback));
+}
+
 void Runtime::shutdownWorkers()
 {
     if (impl_->networkThread.joinable()) {
         impl_->networkWork.reset();
         impl_->network.stop();
         impl_->networkThread.join();
+        std::vector<std::function<void()>> callbacks;
+        {
+            std::lock_guard lock(impl_->shutdownMutex);
+            callbacks.swap(impl_->networkShutdown);
+        }
+        for (auto& callback : callbacks)
+            callback();
     }
     impl_->pool.stop();
     impl_->pool.join();

@@ -48,6 +48,11 @@ public:
     void setFailureReporter(FailureReporter reporter);
     void reportFailure(std::string_view task, std::string_view what);
 
+    // Runs `callback` on the thread that stops the network thread, once it has stopped and while
+    // its context still exists: what keeps I/O objects of this context beyond the runtime (a
+    // session's kept-alive connections) lets them go there. From any thread.
+    void atNetworkShutdown(std::function<void()> callback);
+
     // Stops the network thread and the pool; the main context stays for the caller to drain.
     void shutdownWorkers();
 

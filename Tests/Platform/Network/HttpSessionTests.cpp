@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,30 @@ TEST_F(HttpSessionTests, AnswersOfARouteComeInSequenceWithStatusHeadersAndBody)
     EXPECT_EQ(recorded[0].body, "{}");
     EXPECT_NE(recorded[0].raw.find("POST /change HTTP/1.1\r\n"), std::string::npos);
     EXPECT_EQ(recorded[0].headers.get("Content-Length"), "2");
+}
+
+// The process's shared client lives across the runtimes of a test run; a connection it kept in
+// one runtime belongs to that runtime's network context, which is gone in the next.
+TEST(HttpSessionAcrossRuntimes, AConnectionKeptInOneRuntimeIsNeitherUsedNorTouchedInTheNext)
+{
+    HttpSession session;
+    std::optional<StandInBackend> standIn;
+    const auto fetch = [&](testing::RuntimeTestEnvironment& env) {
+        HttpRequest request;
+        request.url = standIn->url("/status");
+        StartedTask<HttpResponse> task(session.send(std::move(request)));
+        EXPECT_TRUE(env.runUntil([&task] { return task.done(); }));
+        return task.value().status;
+    };
+    {
+        testing::RuntimeTestEnvironment first;
+        standIn.emplace(first.runtime().sharedClock());
+        standIn->script("GET", "/status", {ScriptedAnswer::json(200, "{}"), ScriptedAnswer::json(200, "{}")});
+        EXPECT_EQ(fetch(first), 200);
+    }
+    testing::RuntimeTestEnvironment second;
+    EXPECT_EQ(fetch(second), 200);
+    EXPECT_EQ(standIn->requests().size(), 2u);
 }
 
 TEST_F(HttpSessionTests, TimeOutFiresOnAHungRouteInVirtualTime)
