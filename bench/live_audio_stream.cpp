@@ -36,6 +36,7 @@
 #include "App/Meeting/Recorder/MicrophoneBlockConverter.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
+#include "App/Meeting/Recorder/StreamClockMarker.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Support/PlatformTestEnvironment.h"
@@ -177,14 +178,14 @@ void RecorderStream(benchmark::State& state)
     AckingPeer peer;
     const auto chunks = numberedChunks();
     OutboundAudioRetention retention;
-    meeting::RecordingClock clock;
+    meeting::StreamClockMarker marker;
     for (auto _ : state) {
         const auto before = peer.bytes.load();
         auto task = openTask(peer);
         retention.reset();
-        clock.start();
+        marker.reset();
         const auto send = [&](const OutboundAudioRetention::Chunk& chunk) {
-            if (clock.claimMarker(meeting::AudioSource::microphone, chunk.startElapsed))
+            if (marker.claim(chunk.startElapsed))
                 task->send(net::WebSocketMessage::Kind::text,
                            std::make_shared<const std::string>(meeting::LiveSocketMessages::streamClock(chunk.startElapsed)));
             task->send(net::WebSocketMessage::Kind::binary, chunk.data);
@@ -334,11 +335,10 @@ double recorderMilliseconds(AckingPeer& peer, const std::vector<platform::audio:
     meeting::MicrophoneBlockConverter converter([] { return std::uint64_t(0); });
     converter.reset(48'000);
     OutboundAudioRetention retention;
-    meeting::RecordingClock clock;
+    meeting::StreamClockMarker marker;
     auto task = openTask(peer);
-    clock.start();
-    const auto send = [&clock, task](const OutboundAudioRetention::Chunk& chunk) {
-        if (clock.claimMarker(meeting::AudioSource::microphone, chunk.startElapsed))
+    const auto send = [&marker, task](const OutboundAudioRetention::Chunk& chunk) {
+        if (marker.claim(chunk.startElapsed))
             task->send(net::WebSocketMessage::Kind::text,
                        std::make_shared<const std::string>(meeting::LiveSocketMessages::streamClock(chunk.startElapsed)));
         task->send(net::WebSocketMessage::Kind::binary, chunk.data);

@@ -110,6 +110,8 @@ public:
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
     // Creates the file, or empties it when it exists.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) = 0;
+    // Opens an existing file as it is; fails when there is none.
+    virtual FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).
     virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
     virtual FileOutcome createDirectories(const std::filesystem::path& path) = 0;

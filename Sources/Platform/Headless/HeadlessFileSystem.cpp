@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <limits>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,10 +122,34 @@ public:
         faults_.push_back({path, operation, error});
     }
 
+    void addKill(const fs::path& path, std::size_t writes, std::size_t tornBytes)
+    {
+        std::lock_guard lock(mutex_);
+        kills_.push_back({path, writes, tornBytes});
+    }
+
     void clear()
     {
         std::lock_guard lock(mutex_);
         faults_.clear();
+        kills_.clear();
+    }
+
+    // How many of the `count` bytes of a random-access write to `path` land: all, or for a
+    // killed writer the torn part of the write it died in, and nothing after.
+    std::size_t landing(const fs::path& path, std::size_t count)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& kill : kills_) {
+            if (!isWithin(path, kill.path))
+                continue;
+            if (kill.writes > 0) {
+                kill.writes -= 1;
+                return count;
+            }
+            return std::min(count, std::exchange(kill.tornBytes, 0));
+        }
+        return count;
     }
 
     std::optional<FileError> find(const fs::path& path, FileOperation operation) const
@@ -145,9 +170,15 @@ private:
         FileOperation operation;
         std::errc error;
     };
+    struct Kill {
+        fs::path path;
+        std::size_t writes;
+        std::size_t tornBytes;
+    };
 
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
+    std::vector<Kill> kills_;
 };
 
 namespace {
@@ -179,7 +210,7 @@ private:
 
 class DescriptorRandomAccessFile final : public RandomAccessFile {
 public:
-    DescriptorRandomAccessFile(int fd, fs::path path, std::shared_ptr<const InjectedFileFaults> faults)
+    DescriptorRandomAccessFile(int fd, fs::path path, std::shared_ptr<InjectedFileFaults> faults)
         : fd_(fd)
         , path_(std::move(path))
         , faults_(std::move(faults))
@@ -209,15 +240,18 @@ public:
     {
         if (auto fault = faults_->find(path_, FileOperation::write))
             return *fault;
+        const auto landing = faults_->landing(path_, bytes.size());
         std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        while (done < landing) {
+            const auto put = ::pwrite(fd_, bytes.data() + done, landing - done, off_t(offset + done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
                 return lastError("write to", path_);
             done += std::size_t(put);
         }
+        if (landing < bytes.size())
+            return makeError(std::make_error_code(std::errc::io_error), "write to", path_);
         return Done{};
     }
 
@@ -232,7 +266,7 @@ public:
 private:
     int fd_;
     fs::path path_;
-    std::shared_ptr<const InjectedFileFaults> faults_;
+    std::shared_ptr<InjectedFileFaults> faults_;
 };
 
 } // namespace
@@ -343,11 +377,22 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
 
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path)
 {
+    return openRandomAccess(path, O_CREAT | O_TRUNC, "create");
+}
+
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForRandomAccess(const fs::path& path)
+{
+    return openRandomAccess(path, 0, "open");
+}
+
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAccess(const fs::path& path, int flags,
+                                                                                    std::string_view action)
+{
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | flags, 0644);
     if (fd < 0)
-        return lastError("create", path);
+        return lastError(action, path);
     std::unique_ptr<RandomAccessFile> file = std::make_unique<DescriptorRandomAccessFile>(fd, path, faults_);
     return file;
 }
@@ -450,6 +495,11 @@ FileResult<std::vector<fs::path>> HeadlessFileSystem::contentsOfDirectory(const 
 void HeadlessFileSystem::injectFault(const fs::path& path, FileOperation operation, std::errc error)
 {
     faults_->add(path, operation, error);
+}
+
+void HeadlessFileSystem::killWritesAfter(const fs::path& path, std::size_t writes, std::size_t tornBytes)
+{
+    faults_->addKill(path, writes, tornBytes);
 }
 
 void HeadlessFileSystem::removeFaults() { faults_->clear(); }

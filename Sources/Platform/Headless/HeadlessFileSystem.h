@@ -13,7 +13,7 @@ namespace nuvlo::platform::headless {
 
 enum class FileOperation {
     read,   // readFile, readFileWithStatus, readRegularFile, contentsOfDirectory
-    write,  // writeFile, openForAppending and appends, random-access creation and writes, createDirectories,
+    write,  // writeFile, openForAppending and appends, random-access opening and writes, createDirectories,
             // privateTemporaryDirectory, removeItem
     status, // status (and so fileExists)
     access, // canReadAndEnter, isReadableFile
@@ -30,6 +30,7 @@ public:
     FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
     FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
     FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) override;
+    FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;
     FileOutcome createDirectories(const std::filesystem::path& path) override;
     FileResult<std::filesystem::path> privateTemporaryDirectory(std::string_view name) override;
@@ -42,12 +43,19 @@ public:
     // From now on `operation` on `path`, or on anything beneath it, fails with `error`.
     void injectFault(const std::filesystem::path& path, FileOperation operation,
                      std::errc error = std::errc::permission_denied);
+    // A writer killed at a write: from now on `writes` more random-access writes to `path` (or
+    // beneath it) land, then the first `tornBytes` bytes of the next, and every later one fails
+    // with nothing written.
+    void killWritesAfter(const std::filesystem::path& path, std::size_t writes, std::size_t tornBytes = 0);
     void removeFaults();
 
     // Every folder contentsOfDirectory was asked for, in order, failed or not.
     std::vector<std::filesystem::path> listedFolders() const;
 
 private:
+    FileResult<std::unique_ptr<RandomAccessFile>> openRandomAccess(const std::filesystem::path& path, int flags,
+                                                                   std::string_view action);
+
     // Shared with open files, which may outlive the file system.
     std::shared_ptr<class InjectedFileFaults> faults_;
     mutable std::mutex listingMutex_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <sndfile.h>
 
@@ -118,6 +119,99 @@ std::optional<std::string> WAVBackupFile::append(std::span<const std::int16_t> i
     if (frames == 0)
         return std::nullopt;
     return written([&] { return sf_writef_short(file_, interleaved.data(), frames); }, frames);
+}
+
+namespace {
+
+std::uint32_t littleEndian(const unsigned char* bytes, std::size_t count)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = count; i-- > 0;)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+std::string littleEndianBytes(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (auto& byte : bytes) {
+        byte = char(value & 0xff);
+        value >>= 8;
+    }
+    return bytes;
+}
+
+// Where the header the writer last put down says the frames begin, and what it needs rewritten.
+struct BackupHeader {
+    std::uint64_t dataOffset = 0;
+    std::uint32_t blockAlign = 0;
+    std::optional<std::uint64_t> factOffset;
+};
+
+void check(const platform::FileOutcome& outcome)
+{
+    if (!outcome)
+        throw TextError(outcome.error().description);
+}
+
+BackupHeader headerOf(platform::RandomAccessFile& file, std::uint64_t size, const std::filesystem::path& path)
+{
+    const auto broken = [&path] { return TextError("no complete WAV header in \"" + path.string() + "\""); };
+    unsigned char bytes[16];
+    const auto read = [&](std::uint64_t offset, std::size_t count) {
+        auto got = file.read(offset, bytes, count);
+        if (!got)
+            throw TextError(got.error().description);
+        if (got.value() < count)
+            throw broken();
+    };
+    read(0, 12);
+    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        throw broken();
+    BackupHeader header;
+    // The chunks before the frames are complete once a cycle was written; only the sizes lag.
+    for (std::uint64_t chunk = 12; chunk + 8 <= size;) {
+        read(chunk, 8);
+        const auto length = littleEndian(bytes + 4, 4);
+        if (std::memcmp(bytes, "data", 4) == 0) {
+            if (header.blockAlign == 0)
+                throw broken();
+            header.dataOffset = chunk + 8;
+            return header;
+        }
+        if (std::memcmp(bytes, "fmt ", 4) == 0) {
+            read(chunk + 8, 16);
+            header.blockAlign = littleEndian(bytes + 12, 2);
+        } else if (std::memcmp(bytes, "fact", 4) == 0) {
+            header.factOffset = chunk + 8;
+        }
+        chunk += 8 + length + (length & 1);
+    }
+    throw broken();
+}
+
+} // namespace
+
+std::uint64_t WAVBackupFile::repair(const std::filesystem::path& path)
+{
+    auto opened = platform::environment().fileSystem->openForRandomAccess(path);
+    if (!opened)
+        throw TextError(opened.error().description);
+    auto& file = *opened.value();
+    auto size = file.size();
+    if (!size)
+        throw TextError(size.error().description);
+    const auto header = headerOf(file, size.value(), path);
+    // A partial frame at the end is left out; the bytes stay on disk, past the counted data.
+    // The RIFF size is 32 bits wide: frames past what it can count stay uncounted.
+    const auto countable = (std::uint64_t(UINT32_MAX) - (header.dataOffset - 8)) / header.blockAlign;
+    const auto frames = std::min((size.value() - header.dataOffset) / header.blockAlign, countable);
+    const auto dataBytes = std::uint32_t(frames * header.blockAlign);
+    check(file.write(header.dataOffset - 4, littleEndianBytes(dataBytes)));
+    check(file.write(4, littleEndianBytes(std::uint32_t(header.dataOffset - 8 + dataBytes))));
+    if (header.factOffset)
+        check(file.write(*header.factOffset, littleEndianBytes(std::uint32_t(frames))));
+    return frames;
 }
 
 template <typename Write>

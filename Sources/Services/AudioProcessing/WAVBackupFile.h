@@ -1,6 +1,7 @@
 // The backup of a captured stream: a WAV file of 32-bit float or 16-bit integer samples at the
 // stream's rate and channels, written through the file-system port. Its header is brought up to date after every
-// append, so a recorder that is killed leaves a file that reads back to its last append.
+// append, after the frames, so it never counts more than the file holds; a recorder killed between the
+// two leaves frames past the count, which `repair` brings back.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +32,11 @@ public:
     std::optional<std::string> append(const platform::audio::PCMBuffer& buffer);
     // Interleaved 16-bit samples, stored as they are in a 16-bit file.
     std::optional<std::string> append(std::span<const std::int16_t> interleaved);
+
+    // Makes the header of a backup whose writer stopped anywhere count every whole frame the file
+    // holds after it, and no more; returns that number of frames. Throws TextError when the file
+    // cannot be read or holds no complete header.
+    static std::uint64_t repair(const std::filesystem::path& path);
 
 private:
     template <typename Write>

@@ -23,6 +23,10 @@ TEST_F(HeadlessAudioPlatformTests, RandomAccessFilesWriteAnywhereAndFailWhenTold
     char bytes[16] = {};
     EXPECT_EQ(file.read(1, bytes, sizeof bytes).value(), 8u);
     EXPECT_EQ(std::string(bytes, 8), std::string("bXYef\0\0!", 8));
+    auto reopened = platform.fileSystem->openForRandomAccess(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened.value()->size().value(), 9u);
+    EXPECT_FALSE(platform.fileSystem->openForRandomAccess(env.home() / "absent.bin"));
 
     platform.fileSystem->injectFault(path, headless::FileOperation::write, std::errc::no_space_on_device);
     auto refused = file.write(0, "z");

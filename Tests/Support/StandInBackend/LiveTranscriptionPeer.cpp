@@ -50,6 +50,8 @@ struct LiveTranscriptionPeer::State {
         connection.texts.push_back(text);
         const auto parsed = json::tryParse(text);
         const auto* object = parsed ? parsed->if_object() : nullptr;
+        if (const auto* action = object ? object->if_contains("action") : nullptr; action && *action == "force_terminate")
+            connection.terminated = true;
         const auto* type = object ? object->if_contains("type") : nullptr;
         if (!type || !type->is_string())
             return;
@@ -69,6 +71,7 @@ struct LiveTranscriptionPeer::State {
         auto& joined = this->joined[connection.source];
         connection.audioBytes += bytes.size();
         ++connection.audioFrames;
+        connection.audioAfterTerminate += connection.terminated;
         if (!positions[index]) {
             ++connection.audioBeforeTiming;
             positions[index] = joined.size();

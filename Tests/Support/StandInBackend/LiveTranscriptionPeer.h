@@ -56,6 +56,8 @@ public:
         std::uint64_t overlapBytes = 0;          // bytes sent again that the joined stream already held
         std::uint64_t disagreeingBytes = 0;      // of those, bytes that differ
         std::uint64_t gapBytes = 0;              // bytes missing before its audio
+        bool terminated = false;                 // a "force_terminate" came
+        std::size_t audioAfterTerminate = 0;     // audio frames that came after it
     };
 
     // Scripts the path on `backend`; connections made after `setPolicy` follow the new policy.

@@ -1,6 +1,5 @@
-// Sending microphone chunks with their stream clock markers, replaying retained audio on a new
-// connection, and the watchdog that replaces a socket whose acknowledgements stalled.
-#include <boost/asio/post.hpp>
+// Replaying retained audio on a new connection, and the watchdog that replaces a socket whose
+// acknowledgements stalled.
 #include <fmt/format.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
@@ -13,24 +12,6 @@
 #include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::meeting {
-
-void LiveTranscriptionViewModel::sendMicrophoneChunk(const OutboundAudioRetention::Chunk& chunk, const Socket& socket)
-{
-    if (!socket)
-        return;
-    if (recordingClock().claimMarker(AudioSource::microphone, chunk.startElapsed))
-        socket->send(net::WebSocketMessage::Kind::text,
-                     std::make_shared<const std::string>(LiveSocketMessages::streamClock(std::max(0.0, chunk.startElapsed))));
-    socket->send(net::WebSocketMessage::Kind::binary, chunk.data,
-                 [weak = weak_from_this(), main = runtime::Runtime::current().mainExecutor()](std::exception_ptr failure) {
-                     if (!failure)
-                         return;
-                     boost::asio::post(main, [weak, failure] {
-                         if (auto self = weak.lock())
-                             self->recoverMicrophoneWebSocket("send failed: " + runtime::describeFailure(failure, "unknown error"));
-                     });
-                 });
-}
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(AudioSource source, Socket socket)
 {
@@ -45,13 +26,17 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
                          else
                              sent->yield(true);
                      });
-        recordingClock().resetMarker(source);
+        if (source == AudioSource::microphone)
+            microphoneStream_->marker().reset();
+        else
+            systemAudioSender_->marker().reset();
     };
     OutboundAudioRetention::ReplayResult result;
     if (source == AudioSource::microphone) {
-        const auto send = [this, &socket](const OutboundAudioRetention::Chunk& chunk) { sendMicrophoneChunk(chunk, socket); };
-        const auto goLive = [this] { setMicrophoneStreamTimingReady(true); };
-        result = microphoneAudioRetention().replay(elapsed, timing, send, goLive);
+        const auto stream = microphoneStream_;
+        const auto send = [&stream, &socket](const OutboundAudioRetention::Chunk& chunk) { stream->send(chunk, socket); };
+        const auto goLive = [&stream] { stream->setTimingReady(true); };
+        result = stream->retention().replay(elapsed, timing, send, goLive);
     } else {
         result = systemAudioSender_->replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
         setSystemAudioStreamTimingReady(true);

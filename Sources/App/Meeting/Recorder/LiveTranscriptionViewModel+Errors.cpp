@@ -9,16 +9,25 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::meeting {
 
-void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::optional<AudioSource> source)
+void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::optional<AudioSource> source, Socket socket)
 {
     auto failure = LiveSocketFailure::classify(error);
-    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), failure = std::move(failure), source] {
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), failure = std::move(failure), source,
+                                                                   socket = std::move(socket)] {
         auto self = weak.lock();
         if (!self)
             return;
+        if (socket && source
+            && socket != (*source == AudioSource::microphone ? self->microphoneWebSocketTask() : self->systemAudioWebSocketTask_)) {
+            DevLogger::shared().info("A superseded " + std::string(*source == AudioSource::microphone ? "microphone" : "system-audio")
+                                         + " socket failed: " + failure.description,
+                                     logContext);
+            return;
+        }
         const bool recording = self->isRecording.get();
         if (failure.cancellationLike && !(recording && self->connectionState.get() != ConnectionState::ready))
             return;

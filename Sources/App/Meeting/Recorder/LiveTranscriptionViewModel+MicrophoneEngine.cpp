@@ -13,6 +13,7 @@
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::meeting {
 
@@ -41,9 +42,9 @@ void LiveTranscriptionViewModel::setupAudioEngine()
     microphoneConverter_->reset(format.sampleRate);
     // The tap holds the view model raw: removing it (stop, destruction) waits out a delivery.
     audioEngine_->installTap(captureBufferFrames, format,
-                             [this, converter = microphoneConverter_, backup = microphoneBackup_](
+                             [this, converter = microphoneConverter_, stream = microphoneStream_](
                                  const platform::audio::PCMBuffer& buffer, const platform::audio::AudioFormat&) {
-                                 captureMicrophoneBuffer(*converter, backup.get(), buffer);
+                                 captureMicrophoneBuffer(*converter, *stream, buffer);
                              });
     audioEngine_->prepare();
     audioEngine_->start();
@@ -53,7 +54,7 @@ void LiveTranscriptionViewModel::setupAudioEngine()
 }
 
 void LiveTranscriptionViewModel::captureMicrophoneBuffer(MicrophoneBlockConverter& converter,
-                                                         MicrophoneBackupWriter* backup,
+                                                         MicrophoneRecordingStream& stream,
                                                          const platform::audio::PCMBuffer& buffer)
 {
     microphoneLivenessTracker().markActivity();
@@ -63,12 +64,7 @@ void LiveTranscriptionViewModel::captureMicrophoneBuffer(MicrophoneBlockConverte
     microphoneSilenceTracker().markBuffer(block->silent);
     publishMicrophoneLevel(block->level);
     const double start = chunkStartElapsed(block->frames);
-    auto bytes = std::make_shared<const std::string>(std::move(block->bytes));
-    if (!backup) {
-        submitMicrophoneAudio(std::move(bytes), start);
-        return;
-    }
-    backup->write(bytes, [this, bytes, start] { submitMicrophoneAudio(bytes, start); });
+    stream.submit(std::make_shared<const std::string>(std::move(block->bytes)), start);
 }
 
 double LiveTranscriptionViewModel::chunkStartElapsed(std::uint32_t frames)
@@ -88,17 +84,27 @@ void LiveTranscriptionViewModel::publishMicrophoneLevel(float level)
     });
 }
 
-void LiveTranscriptionViewModel::submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double startElapsed)
+std::shared_ptr<MicrophoneRecordingStream> LiveTranscriptionViewModel::makeMicrophoneStream(
+    std::shared_ptr<MicrophoneBackupWriter> backup)
 {
-    const auto canSend = [this] {
-        std::lock_guard lock(microphoneGate_.mutex);
-        return microphoneGate_.timingReady && microphoneGate_.socket != nullptr;
+    const auto sendFailed = [weak = weak_from_this(), main = runtime::Runtime::current().mainExecutor()](
+                                const Socket& socket, std::exception_ptr failure) {
+        boost::asio::post(main, [weak, socket, failure] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            const auto description = runtime::describeFailure(failure, "unknown error");
+            if (socket != self->microphoneWebSocketTask()) {
+                DevLogger::shared().info("A superseded microphone socket failed to send: " + description, logContext);
+                return;
+            }
+            self->recoverMicrophoneWebSocket("send failed: " + description);
+        });
     };
-    const auto send = [this](const OutboundAudioRetention::Chunk& chunk) { sendMicrophoneChunk(chunk, microphoneWebSocketTask()); };
-    microphoneAudioRetention().submit(std::move(bytes), startElapsed, canSend, send);
+    return MicrophoneRecordingStream::make(std::move(backup), dependencies_.uptime, sendFailed);
 }
 
-void LiveTranscriptionViewModel::drainMicrophoneCapture(Socket socket, bool timingReady, bool stopping)
+void LiveTranscriptionViewModel::drainMicrophoneCapture()
 {
     if (audioEngine_)
         audioEngine_->removeTap();
@@ -108,19 +114,7 @@ void LiveTranscriptionViewModel::drainMicrophoneCapture(Socket socket, bool timi
     if (tail.frames == 0)
         return;
     const double start = chunkStartElapsed(tail.frames);
-    auto bytes = std::make_shared<const std::string>(std::move(tail.bytes));
-    // A stop resets the retention meanwhile, so the tail of a stopping recording goes straight
-    // to its socket; a running one's goes through the retention like any block.
-    auto submit = [this, bytes, start, socket = std::move(socket), timingReady, stopping] {
-        if (!stopping)
-            submitMicrophoneAudio(bytes, start);
-        else if (timingReady && socket)
-            sendMicrophoneChunk({start, bytes, 0}, socket);
-    };
-    if (microphoneBackup_)
-        microphoneBackup_->write(bytes, std::move(submit));
-    else
-        submit();
+    microphoneStream_->submit(std::make_shared<const std::string>(std::move(tail.bytes)), start);
 }
 
 void LiveTranscriptionViewModel::stopMicrophoneAudioEngine()
@@ -134,7 +128,7 @@ void LiveTranscriptionViewModel::stopMicrophoneAudioEngine()
     if (microphoneLivenessWatchdogTask_)
         tasks_.cancel(*microphoneLivenessWatchdogTask_);
     microphoneLivenessWatchdogTask_.reset();
-    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady(), false);
+    drainMicrophoneCapture();
     if (!audioEngine_)
         return;
     audioEngine_->pause();

@@ -234,7 +234,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveLoop(std::weak_p
         if (!self)
             co_return;
         if (failure) {
-            self->handleError(failure, source);
+            self->handleError(failure, source, socket);
             co_return;
         }
         if (source == AudioSource::microphone)

@@ -54,6 +54,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         co_await std::move(preload);
         if (isStaleStart(generation))
             co_return;
+        // The recording's own writer and retention; one the last recording left is not touched.
+        startRecordingBackup();
         // Recording before any socket opens: the retentions are reset before the first replay.
         setIsRecording(true);
         microphoneFramesCaptured_ = 0;
@@ -62,7 +64,6 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         setIsCapturePaused(false);
         liveTranscriptionWasDisabledThisPart = !sessionLiveTranscriptionEnabled.get();
         startTimer();
-        startRecordingBackup();
         auto connect = connectMicrophoneForRecording();
         co_await std::move(connect);
         // The stop that made this start stale closed its socket.
@@ -110,9 +111,6 @@ void LiveTranscriptionViewModel::failStart(std::exception_ptr error)
 
 void LiveTranscriptionViewModel::startRecordingBackup()
 {
-    if (microphoneBackup_)
-        microphoneBackup_->finish();
-    microphoneBackup_.reset();
     recordingBackupFolder_.reset();
     std::optional<std::filesystem::path> file;
     try {
@@ -123,6 +121,7 @@ void LiveTranscriptionViewModel::startRecordingBackup()
                                   logContext);
     }
     microphoneBackup_ = MicrophoneBackupWriter::make(std::move(file));
+    microphoneStream_ = makeMicrophoneStream(microphoneBackup_);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRecording()
@@ -141,12 +140,16 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         stopSystemAudioRecording();
     ++startGeneration_;
     startingGeneration_.reset();
-    drainMicrophoneCapture(microphoneWebSocketTask(), microphoneStreamTimingReady(), true);
-    if (auto socket = microphoneWebSocketTask())
-        closeWithTerminate(std::move(socket));
-    setMicrophoneSocket(nullptr);
-    if (auto socket = systemAudioWebSocketTask_)
-        closeWithTerminate(std::move(socket));
+    // The recording's stream and sender go on until what they hold has been sent on the
+    // recording's sockets, then terminate them; the next recording gets new ones.
+    drainMicrophoneCapture();
+    const auto microphone = std::exchange(microphoneStream_, makeMicrophoneStream(nullptr));
+    if (auto socket = microphone->socket())
+        closeWithTerminate(std::move(socket), [microphone](std::function<void()> done) { microphone->whenFlushed(std::move(done)); });
+    const auto system = systemAudioSender_;
+    makeSystemAudioSender();
+    if (auto socket = std::exchange(systemAudioWebSocketTask_, nullptr))
+        closeWithTerminate(std::move(socket), [system](std::function<void()> done) { system->whenIdle(std::move(done)); });
     setSystemAudioSocket(nullptr);
     if (systemAudioConnectionTask_)
         tasks_.cancel(*systemAudioConnectionTask_);
@@ -203,17 +206,15 @@ std::string LiveTranscriptionViewModel::recordingStatusMessage() const
     return sessionLiveTranscriptionEnabled.get() ? "Recording and transcribing..." : "Recording (live transcription off)";
 }
 
-void LiveTranscriptionViewModel::closeWithTerminate(Socket socket)
+void LiveTranscriptionViewModel::closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued)
 {
-    // The backup writer may still hold blocks for this socket: they go before the terminate.
-    std::shared_ptr<runtime::AsyncStream<bool>::Continuation> flushed;
     std::optional<runtime::AsyncStream<bool>> waitForFlush;
-    if (microphoneBackup_) {
+    if (afterQueued) {
         auto [stream, continuation] = runtime::AsyncStream<bool>::make();
-        microphoneBackup_->whenFlushed([continuation] { continuation->yield(true); });
+        afterQueued([continuation] { continuation->yield(true); });
         waitForFlush.emplace(std::move(stream));
     }
-    tasks_.spawn("microphone socket close",
+    tasks_.spawn("live socket close",
                  [](Socket socket, std::optional<runtime::AsyncStream<bool>> flush) -> boost::asio::awaitable<void> {
                      if (flush) {
                          auto next = flush->next();

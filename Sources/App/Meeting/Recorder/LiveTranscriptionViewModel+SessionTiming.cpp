@@ -102,11 +102,13 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
     timing["stream_offset_seconds"] = std::max(0.0, recordingClock().elapsedSeconds());
     auto send = socket->sendText(json::write(timing));
     co_await std::move(send);
-    recordingClock().resetMarker(source);
-    if (microphone)
+    if (microphone) {
+        microphoneStream_->marker().reset();
         setMicrophoneStreamTimingReady(true);
-    else
+    } else {
+        systemAudioSender_->marker().reset();
         setSystemAudioStreamTimingReady(true);
+    }
 }
 
 } // namespace nuvlo::meeting

@@ -24,15 +24,14 @@ constexpr const char* systemOutputBaseName = "SystemAudio";
 
 std::string LiveTranscriptionViewModel::safeBackupBaseName(const std::string& baseName)
 {
-    // An application's name must not lead the file out of its folder.
+    // An application's name must not lead the file out of its folder, nor hide it.
     std::string safe;
     for (char character : baseName) {
         const auto byte = static_cast<unsigned char>(character);
         safe.push_back(character == '/' || character == '\\' || byte < 0x20 || byte == 0x7F ? '_' : character);
     }
-    if (std::all_of(safe.begin(), safe.end(), [](char character) { return character == '.'; }))
-        return systemOutputBaseName;
-    return safe;
+    safe.erase(0, safe.find_first_not_of('.'));
+    return safe.empty() ? systemOutputBaseName : safe;
 }
 
 std::filesystem::path LiveTranscriptionViewModel::systemAudioBackupFileURL(const std::filesystem::path& folder,

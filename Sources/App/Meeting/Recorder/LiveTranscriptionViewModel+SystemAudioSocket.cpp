@@ -36,10 +36,18 @@ runtime::Duration systemSocketSeconds(double seconds)
 
 void LiveTranscriptionViewModel::makeSystemAudioSender()
 {
-    const auto onMain = [weak = weak_from_this()](std::function<void(LiveTranscriptionViewModel&)> action) {
-        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, action = std::move(action)] {
-            if (auto self = weak.lock(); self && systemAudioDecisionsApply())
-                action(*self);
+    auto made = std::make_shared<std::weak_ptr<SystemAudioChunkSender>>();
+    const auto onMain = [weak = weak_from_this(), made](std::function<void(LiveTranscriptionViewModel&)> action) {
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, made, action = std::move(action)] {
+            auto self = weak.lock();
+            if (!self || !systemAudioDecisionsApply())
+                return;
+            // A stopped recording's sender, still sending what it held, speaks for no current socket.
+            if (made->lock() != self->systemAudioSender_) {
+                DevLogger::shared().info("A report of a stopped recording's system-audio sender was ignored", logContext);
+                return;
+            }
+            action(*self);
         });
     };
     SystemAudioChunkSender::Events events;
@@ -56,6 +64,12 @@ void LiveTranscriptionViewModel::makeSystemAudioSender()
         });
     };
     systemAudioSender_ = SystemAudioChunkSender::make(recordingClock(), std::move(events), dependencies_.uptime);
+    *made = systemAudioSender_;
+    systemAudioSender_->updateGate([this](auto& gate) {
+        gate.isRecording = isRecording.get();
+        gate.isCapturePaused = isCapturePaused.get();
+        gate.isReconnectInFlight = systemAudioReconnectInFlight;
+    });
 }
 
 void LiveTranscriptionViewModel::setSystemAudioSocket(Socket socket)

@@ -24,6 +24,7 @@ std::string LiveTranscriptionViewModel::defaultMeetingName()
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
 {
     auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
+    model->microphoneStream_ = model->makeMicrophoneStream(nullptr);
     model->makeSystemAudioSender();
     if (systemAudioDecisionsApply()) {
         model->setSystemAudioState(SystemAudioState::make());
@@ -36,8 +37,6 @@ std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make() {
 
 LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
-    , microphoneAudioRetention_(
-          std::make_unique<OutboundAudioRetention>(OutboundAudioRetention::defaultMaxBytes, dependencies_.uptime))
     , recordingClock_(std::make_unique<RecordingClock>(dependencies_.uptime))
     , microphoneSilenceTracker_(std::make_unique<audio::SilentInputTracker>(dependencies_.uptime))
     , microphoneLivenessTracker_(std::make_unique<audio::CaptureLivenessTracker>(dependencies_.uptime))
@@ -62,9 +61,6 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
         systemAudioSender_->updateGate([](auto& gate) { gate = {}; });
     if (audioEngine_)
         audioEngine_->removeTap();
-    // What the writer still holds reaches this recorder's retention.
-    if (microphoneBackup_)
-        microphoneBackup_->finish();
 }
 
 void LiveTranscriptionViewModel::setIsRecording(bool recording)
@@ -113,27 +109,14 @@ APIClient& LiveTranscriptionViewModel::client() const
 
 LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::microphoneWebSocketTask() const
 {
-    std::lock_guard lock(microphoneGate_.mutex);
-    return microphoneGate_.socket;
+    return microphoneStream_->socket();
 }
 
-bool LiveTranscriptionViewModel::microphoneStreamTimingReady() const
-{
-    std::lock_guard lock(microphoneGate_.mutex);
-    return microphoneGate_.timingReady;
-}
+bool LiveTranscriptionViewModel::microphoneStreamTimingReady() const { return microphoneStream_->timingReady(); }
 
-void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket)
-{
-    std::lock_guard lock(microphoneGate_.mutex);
-    microphoneGate_.socket = std::move(socket);
-}
+void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket) { microphoneStream_->setSocket(std::move(socket)); }
 
-void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready)
-{
-    std::lock_guard lock(microphoneGate_.mutex);
-    microphoneGate_.timingReady = ready;
-}
+void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready) { microphoneStream_->setTimingReady(ready); }
 
 bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
 {

@@ -35,6 +35,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
+#include "App/Meeting/Recorder/MicrophoneRecordingStream.h"
 #include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
@@ -278,7 +279,8 @@ public:
     // could not be made.
     const std::optional<std::filesystem::path>& recordingBackupFolder() const { return recordingBackupFolder_; }
 
-    OutboundAudioRetention& microphoneAudioRetention() { return *microphoneAudioRetention_; }
+    // The current recording's; a stop hands the last one's on to its close.
+    OutboundAudioRetention& microphoneAudioRetention() { return microphoneStream_->retention(); }
     RecordingClock& recordingClock() { return *recordingClock_; }
     audio::SilentInputTracker& microphoneSilenceTracker() { return *microphoneSilenceTracker_; }
     Socket microphoneWebSocketTask() const;
@@ -468,12 +470,12 @@ public:
     void handleMicrophoneMessage(const Socket& socket, const net::WebSocketMessage& message);
 
     // Retention and replay.
-    void sendMicrophoneChunk(const OutboundAudioRetention::Chunk& chunk, const Socket& socket);
     boost::asio::awaitable<void> replayRetainedAudio(AudioSource source, Socket socket);
     void recordingStateDidChangeForAudioRetention(bool recording);
 
     // Errors, recording time and silence.
-    void handleError(std::exception_ptr error, std::optional<AudioSource> source);
+    // A failure of `socket` when it is no longer its source's current one is logged and changes nothing.
+    void handleError(std::exception_ptr error, std::optional<AudioSource> source, Socket socket = nullptr);
     void startTimer();
     void updateRecordingTime();
     static std::string recordingTimeText(double elapsedSeconds);
@@ -495,13 +497,6 @@ public:
     audio::CaptureLivenessTracker& microphoneLivenessTracker() { return *microphoneLivenessTracker_; }
 
 private:
-    // What the capture path reads off the main thread: the current socket and whether audio may go on it.
-    struct SendGate {
-        mutable std::mutex mutex;
-        Socket socket;
-        bool timingReady = false;
-    };
-
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
     // Every published member but the levels feeds objectWillChange.
     void feedChangeSignal();
@@ -564,12 +559,12 @@ private:
     void completeOpenLine(runtime::Observable<std::vector<TranscriptionLine>>& transcript);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
-    void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneBackupWriter* backup,
+    void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneRecordingStream& stream,
                                  const platform::audio::PCMBuffer& buffer);
-    // Removes the tap and hands the converter's tail on: through the retention, or, when the
-    // recording is stopping, straight to `socket` as it stands now.
-    void drainMicrophoneCapture(Socket socket, bool timingReady, bool stopping);
-    void submitMicrophoneAudio(std::shared_ptr<const std::string> bytes, double startElapsed);
+    // Removes the tap and hands the converter's tail to the recording's stream, behind what its
+    // writer still holds.
+    void drainMicrophoneCapture();
+    std::shared_ptr<MicrophoneRecordingStream> makeMicrophoneStream(std::shared_ptr<MicrophoneBackupWriter> backup);
     double chunkStartElapsed(std::uint32_t frames);
     void publishMicrophoneLevel(float level);
     void startMicrophoneLivenessWatchdog();
@@ -589,7 +584,9 @@ private:
     void receiveMicrophoneMessages();
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
-    void closeWithTerminate(Socket socket);
+    // Sends the terminate and closes, once `afterQueued` (when given) has called back: the audio
+    // still on its way to this socket goes before the terminate.
+    void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {});
     // Post-processing and re-transcription.
     std::vector<std::pair<std::string, AudioSource>> groupedMeetingMembersForPostProcessing() const;
     std::vector<MeetingMember> matchingMeetingMembers(const std::vector<std::string>& ids) const;
@@ -625,10 +622,10 @@ private:
                                                           std::uint64_t generation);
 
     Dependencies dependencies_;
-    std::unique_ptr<OutboundAudioRetention> microphoneAudioRetention_;
     std::unique_ptr<RecordingClock> recordingClock_;
     std::unique_ptr<audio::SilentInputTracker> microphoneSilenceTracker_;
-    SendGate microphoneGate_;
+    // The current recording's microphone audio: its writer, retention and socket.
+    std::shared_ptr<MicrophoneRecordingStream> microphoneStream_;
     std::unique_ptr<audio::CaptureLivenessTracker> microphoneLivenessTracker_;
     std::shared_ptr<SystemAudioChunkSender> systemAudioSender_;
     std::shared_ptr<SystemAudioState> systemAudioState_;
@@ -640,6 +637,7 @@ private:
     std::shared_ptr<platform::audio::AudioEngine> audioEngine_;
     // Tap-private: replaced with each engine set-up, drained when the engine stops.
     std::shared_ptr<MicrophoneBlockConverter> microphoneConverter_;
+    // The last recording's writer, which a cancel waits for before its folder goes.
     std::shared_ptr<MicrophoneBackupWriter> microphoneBackup_;
     std::optional<std::filesystem::path> recordingBackupFolder_;
     // Frames converted in this recording: the microphone's own timeline.

@@ -1,7 +1,6 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace nuvlo::meeting {
 
@@ -19,7 +18,6 @@ void RecordingClock::start()
     runningSince_ = now_();
     hasStarted_ = true;
     isStopped_ = false;
-    lastMarkerElapsed_.clear();
 }
 
 void RecordingClock::stop()
@@ -50,25 +48,6 @@ double RecordingClock::elapsedSeconds() const
 {
     std::lock_guard lock(mutex_);
     return accumulatedSeconds_ + spanLocked();
-}
-
-void RecordingClock::resetMarker(AudioSource source)
-{
-    std::lock_guard lock(mutex_);
-    lastMarkerElapsed_.erase(source);
-}
-
-bool RecordingClock::claimMarker(AudioSource source, double elapsed)
-{
-    std::lock_guard lock(mutex_);
-    if (!runningSince_ || !std::isfinite(elapsed))
-        return false;
-    // A microsecond's slack: seconds read off a clock with a large epoch carry rounding of that size.
-    if (auto last = lastMarkerElapsed_.find(source);
-        last != lastMarkerElapsed_.end() && !(elapsed - last->second >= markerInterval - 1e-6))
-        return false;
-    lastMarkerElapsed_[source] = elapsed;
-    return true;
 }
 
 } // namespace nuvlo::meeting

@@ -105,7 +105,7 @@ OutboundAudioRetention::ReplayResult SystemAudioChunkSender::replayRetainedAudio
 void SystemAudioChunkSender::sendChunk(const OutboundAudioRetention::Chunk& chunk,
                                        const std::shared_ptr<SystemAudioChunkTransport>& transport)
 {
-    if (clock_.claimMarker(AudioSource::systemAudio, chunk.startElapsed))
+    if (marker_.claim(chunk.startElapsed))
         transport->sendMarker(LiveSocketMessages::streamClock(std::max(0.0, chunk.startElapsed)));
     transport->sendChunk(chunk.data, [weak = weak_from_this()](std::exception_ptr failure) {
         if (auto self = weak.lock())

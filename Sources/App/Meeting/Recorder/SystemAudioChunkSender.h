@@ -1,7 +1,8 @@
 // The path of system audio from the tap recorders to its live socket: float blocks become
 // 16-bit chunks of 100 ms on the sender's own strand, each placed on the recording clock, kept in
-// the sender's retention and sent while the gate allows. The gate is the recorder's state copied
-// under the state lock; a missing socket and a failed send are reported at most once a second.
+// the sender's retention and sent while the gate allows, behind the socket's clock markers. Each
+// recording has its own sender. The gate is the recorder's state copied under the state lock; a
+// missing socket and a failed send are reported at most once a second.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
+#include "App/Meeting/Recorder/StreamClockMarker.h"
 #include "App/Meeting/Recorder/SystemAudioChunkTransport.h"
 #include "Services/AudioProcessing/SecondsClock.h"
 
@@ -65,6 +67,7 @@ public:
         return gate_;
     }
     OutboundAudioRetention& retention() { return retention_; }
+    StreamClockMarker& marker() { return marker_; }
 
     // Little-endian float32 in, little-endian int16 out: non-finite is 0, the scale symmetric.
     static std::string int16Samples(std::string_view float32);
@@ -80,6 +83,7 @@ private:
     bool claimReport(std::optional<double>& last);
 
     OutboundAudioRetention retention_;
+    StreamClockMarker marker_;
     RecordingClock& clock_;
     Events events_;
     audio::SecondsClock uptime_;

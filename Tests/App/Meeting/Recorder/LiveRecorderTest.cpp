@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <boost/asio/post.hpp>
+
 #include <sndfile.h>
 
 #include "Platform/PlatformEnvironment.h"
@@ -55,6 +57,7 @@ LiveRecorderTest::LiveRecorderTest()
 
 LiveRecorderTest::~LiveRecorderTest()
 {
+    releaseBackgroundPool();
     if (model_ && model_->isRecording.get())
         model_->stopRecording(false);
     env.settle();
@@ -187,6 +190,34 @@ std::string LiveRecorderTest::capturedAudio() const
         bytes.push_back(static_cast<char>(value >> 8));
     }
     return bytes;
+}
+
+void LiveRecorderTest::holdBackgroundPool()
+{
+    constexpr unsigned poolThreads = 2;
+    poolHold_ = std::make_shared<PoolHold>();
+    for (unsigned thread = 0; thread < poolThreads; ++thread)
+        boost::asio::post(runtime::Runtime::current().backgroundExecutor(), [hold = poolHold_] {
+            std::unique_lock lock(hold->mutex);
+            ++hold->holding;
+            hold->changed.notify_all();
+            hold->changed.wait(lock, [&] { return hold->released; });
+        });
+    std::unique_lock lock(poolHold_->mutex);
+    poolHold_->changed.wait(lock, [&] { return poolHold_->holding == poolThreads; });
+}
+
+void LiveRecorderTest::releaseBackgroundPool()
+{
+    if (!poolHold_)
+        return;
+    {
+        std::lock_guard lock(poolHold_->mutex);
+        poolHold_->released = true;
+    }
+    poolHold_->changed.notify_all();
+    poolHold_.reset();
+    env.settle();
 }
 
 void LiveRecorderTest::waitFor(const std::function<bool()>& done)

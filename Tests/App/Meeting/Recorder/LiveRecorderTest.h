@@ -3,6 +3,7 @@
 // own, as the audio thread would, and compare what the peer joined with what was captured.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <utility>
 #include <mutex>
@@ -61,6 +62,10 @@ protected:
     std::vector<std::filesystem::path> systemAudioBackups();
     // Lets go of the recorder; the next `model()` makes a new one.
     std::weak_ptr<meeting::LiveTranscriptionViewModel> releaseModel() { return std::exchange(model_, nullptr); }
+    // Keeps both threads of the background pool busy until the release (or the fixture's end):
+    // the backup writer's appends, and what follows each, wait meanwhile.
+    void holdBackgroundPool();
+    void releaseBackgroundPool();
     // Runs the main executor, virtual time standing, until `done` holds.
     void waitFor(const std::function<bool()>& done);
     std::vector<std::string> warnings() const;
@@ -74,7 +79,14 @@ protected:
     std::unique_ptr<LiveTranscriptionPeer> peer;
 
 private:
+    struct PoolHold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned holding = 0;
+        bool released = false;
+    };
     std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
+    std::shared_ptr<PoolHold> poolHold_;
     std::uint64_t nextSample_ = 0;
     runtime::Subscription logTap_;
     std::vector<runtime::Subscription> notificationTaps_;

@@ -99,7 +99,7 @@ TEST_F(SystemAudioChunkSenderTests, BlocksBecome100MillisecondChunksPlacedBackFr
 
     // A block longer than the time elapsed starts at 0, each chunk no earlier.
     transport->markers.clear();
-    clock.resetMarker(AudioSource::systemAudio);
+    sender->marker().reset();
     submit(2'400, 0.05);
     ASSERT_EQ(transport->markers.size(), 1u);
     EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":0.0000})");

@@ -6,6 +6,8 @@
 #include <thread>
 #include <algorithm>
 
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
 #include <boost/url/parse_query.hpp>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -57,8 +59,9 @@ protected:
         idle.get_future().wait();
         env.settle();
     }
-    // `count` blocks of 100 ms of numbered samples, 100 ms apart; their 16-bit bytes.
-    std::string streamSystem(std::size_t count)
+    // `count` blocks of 100 ms of numbered samples, 100 ms apart; their 16-bit bytes. Unless
+    // `waiting` is false, each is processed before the next.
+    std::string streamSystem(std::size_t count, bool waiting = true)
     {
         std::string sent;
         for (std::size_t block = 0; block < count; ++block) {
@@ -66,10 +69,29 @@ protected:
             std::vector<float> samples(1'600);
             for (std::size_t i = 0; i < samples.size(); ++i)
                 samples[i] = float(std::int16_t((nextSystemSample_++ * 40503u) >> 3)) / 32767.0f;
-            submitSystem(samples);
+            if (waiting) {
+                submitSystem(samples);
+            } else {
+                auto& sender = model().systemAudioSender();
+                std::thread recorderQueue([&] { sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples))); });
+                recorderQueue.join();
+                env.settle();
+            }
             sent += SystemAudioChunkSender::int16Samples(testing::float32SampleBytes(samples));
         }
         return sent;
+    }
+    // The current sender's strand waits until the returned promise is kept.
+    std::promise<void> holdSystemSender()
+    {
+        std::promise<void> release;
+        std::promise<void> holding;
+        model().systemAudioSender().whenIdle([released = release.get_future().share(), &holding] {
+            holding.set_value();
+            released.wait();
+        });
+        holding.get_future().wait();
+        return release;
     }
     std::vector<testing::RecordedSocket> systemSockets()
     {
@@ -143,6 +165,66 @@ TEST_F(SystemAudioRecordingTests, GlobalOutputStreamsOnASecondSocketInChunksWith
     EXPECT_NE(sound, nullptr) << sf_strerror(nullptr);
     if (sound)
         sf_close(sound);
+}
+
+TEST_F(SystemAudioRecordingTests, WhatTheSenderHoldsAtTheStopGoesOnTheRecordingsSocketBehindItsMarkersBeforeTheTerminate)
+{
+    startRecording();
+    auto sent = streamSystem(18);
+    auto release = holdSystemSender();
+    // Four blocks wait on the sender's strand, across the marker due at 2 s.
+    sent += streamSystem(4, false);
+    model().stopRecording(false);
+    env.settle();
+    EXPECT_FALSE(peer->connections(systemSource).at(0).terminated);
+    release.set_value();
+    env.settle();
+
+    ASSERT_EQ(peer->connections(systemSource).size(), 1u);
+    const auto connection = peer->connections(systemSource)[0];
+    EXPECT_TRUE(connection.terminated);
+    EXPECT_EQ(connection.texts.back(), LiveSocketMessages::forceTerminate());
+    EXPECT_EQ(connection.audioAfterTerminate, 0u);
+    EXPECT_EQ(connection.misplacedMarkers, 0u);
+    EXPECT_EQ(connection.overlapBytes, 0u);
+    std::vector<double> markers;
+    for (const auto& text : connection.texts)
+        if (text.find("native_stream_clock") != std::string::npos)
+            markers.push_back(std::stod(text.substr(text.find("elapsed_seconds") + 17)));
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_GE(markers[1], 2.0 - 1e-6);
+    EXPECT_LT(markers[1], 2.2);
+    EXPECT_TRUE(peer->joinedAudio(systemSource) == sent);
+}
+
+TEST_F(SystemAudioRecordingTests, ANewRecordingsSenderGetsNoneOfTheStalledOnesAudioAndTheOldSocketsFailureChangesNothing)
+{
+    startRecording();
+    streamSystem(10);
+    const auto old = model().systemAudioWebSocketTask();
+    auto release = holdSystemSender();
+    streamSystem(3, false);
+    model().stopRecording(false);
+    startRecording();
+    ASSERT_EQ(peer->connections(systemSource).size(), 2u);
+    const auto current = model().systemAudioWebSocketTask();
+    EXPECT_EQ(model().systemAudioSender().retention().retainedBytes(), 0u);
+    release.set_value();
+    env.settle();
+
+    EXPECT_EQ(peer->connections(systemSource)[0].audioBytes, 13u * 3'200);
+    EXPECT_EQ(peer->connections(systemSource)[0].audioAfterTerminate, 0u);
+    EXPECT_EQ(peer->connections(systemSource)[1].audioBytes, 0u);
+    model().handleError(std::make_exception_ptr(boost::system::system_error(boost::asio::error::connection_reset)),
+                        AudioSource::systemAudio, old);
+    env.settle();
+    streamSystem(5);
+    EXPECT_EQ(peer->connections(systemSource)[1].audioBytes, 5u * 3'200);
+    EXPECT_EQ(peer->connections(systemSource).size(), 2u);
+    EXPECT_EQ(model().systemAudioWebSocketTask(), current);
+    EXPECT_FALSE(model().systemAudioReconnectInFlight);
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::recording);
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
 }
 
 TEST_F(SystemAudioRecordingTests, PauseKeepsNothingAndResumeAnnouncesTheTimingThenAWrittenSecondBackup)
@@ -492,7 +574,10 @@ TEST(SystemAudioBackupNames, AnApplicationNameBecomesOneSafeFileNameComponent)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"Player", "Player"},
-        {"../../etc/passwd", ".._.._etc_passwd"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"../x/Player", "_x_Player"},
+        {".hidden", "hidden"},
+        {"...", "SystemAudio"},
         {"a/b\\c", "a_b_c"},
         {"tab\tand\nnewline", "tab_and_newline"},
         {"..", "SystemAudio"},
