@@ -67,7 +67,7 @@ void WebSocketTask::Impl::endWith(std::exception_ptr error)
     stopTimer(closeTimer);
     stopTimer(writeStallTimer);
     beast::error_code ignored;
-    ws.next_layer().socket().close(ignored);
+    beast::get_lowest_layer(ws).socket().close(ignored);
     incoming->fail(error);
     for (auto& waiter : std::exchange(pongWaiters, {}))
         finishPongWait(waiter, error);
@@ -94,7 +94,7 @@ void WebSocketTask::Impl::configure()
     // Each frame goes out whole as it is written: a live stream of small frames must not wait
     // for the peer's delayed acknowledgement.
     beast::error_code ignored;
-    ws.next_layer().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+    beast::get_lowest_layer(ws).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
     ws.read_message_max(options.maxMessageBytes);
     ws.auto_fragment(false);
@@ -116,10 +116,10 @@ NetworkError WebSocketTask::Impl::readFailure(const beast::error_code& ec) const
 {
     if (auto reason = interrupter->reason())
         return makeNetworkError(*reason);
-    // A close frame whose reason is not UTF-8 leaves no code to read: it counts as the protocol's
-    // own "invalid payload" close, without a reason.
+    // A close whose reason is not UTF-8 still ends with the server's code, only without the
+    // reason. Beast checks the code before the reason, so it is a valid one.
     if (ec == websocket::error::bad_close_payload)
-        return closedWith(websocket::close_code::bad_payload);
+        return closedWith(ws.next_layer().receivedCloseCode().value_or(websocket::close_code::bad_payload));
     if (ec != websocket::error::closed)
         return makeNetworkError(ec);
     const auto& reason = ws.reason().reason;

@@ -10,9 +10,9 @@
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/cancellation_signal.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "Platform/Network/CloseWatchingStream.h"
 #include "Platform/Network/ExchangeInterrupter.h"
 #include "Platform/Network/WebSocketOperations.h"
 #include "Platform/Runtime/AsyncStream.h"
@@ -44,7 +44,7 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     WebSocketOptions options;
     boost::asio::any_io_executor network;
     std::shared_ptr<runtime::Clock> clock;
-    boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
+    boost::beast::websocket::stream<CloseWatchingStream> ws;
     std::shared_ptr<ExchangeInterrupter> interrupter;
     std::optional<runtime::AsyncStream<WebSocketMessage>> messages;
     std::shared_ptr<runtime::AsyncStream<WebSocketMessage>::Continuation> incoming;

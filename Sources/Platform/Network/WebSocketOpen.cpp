@@ -24,11 +24,11 @@ awaitable<void> handshake(WebSocketImpl self)
     self->interrupter->attach([weak] {
         if (auto impl = weak.lock()) {
             beast::error_code ignored;
-            impl->ws.next_layer().socket().close(ignored);
+            beast::get_lowest_layer(impl->ws).socket().close(ignored);
         }
     });
     self->interrupter->start({.exchange = self->options.connectTimeout});
-    co_await connectStream(self->ws.next_layer(), endpoint, self->interrupter);
+    co_await connectStream(beast::get_lowest_layer(self->ws), endpoint, self->interrupter);
     self->configure();
     beast::websocket::response_type response;
     auto [ec] = co_await self->ws.async_handshake(response, endpoint.hostHeader, endpoint.target, tuple);

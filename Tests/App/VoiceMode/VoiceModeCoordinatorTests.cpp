@@ -140,14 +140,18 @@ TEST_F(VoiceModeCoordinatorTest, HowAConnectionEnds)
     struct Case {
         std::vector<std::string> events;
         int code;
+        std::string reason;
         VoiceModePhase phase;
         std::vector<std::string> writesAfter;
     };
+    const auto busy = VoiceModePhase::of(Kind::failed, "Another Voice Mode session is already running.");
     const std::vector<Case> cases{
-        {{}, 4400, VoiceModePhase::of(Kind::failed, "Voice Mode rejected the connection."), {}},
-        {{}, 4409, VoiceModePhase::of(Kind::failed, "Another Voice Mode session is already running."), {}},
-        {{R"({"type":"error","code":"x","message":"m"})"}, 1000, VoiceModePhase::of(Kind::failed, "m"), {R"({"enabled":false})"}},
-        {{R"({"type":"closed","reason":"user_request"})"}, 1000, VoiceModePhase::of(Kind::off), {R"({"enabled":false})"}},
+        {{}, 4400, "", VoiceModePhase::of(Kind::failed, "Voice Mode rejected the connection."), {}},
+        {{}, 4409, "", busy, {}},
+        // A reason that is not UTF-8 is dropped, the code still counts.
+        {{}, 4409, "\xff\xfe", busy, {}},
+        {{R"({"type":"error","code":"x","message":"m"})"}, 1000, "", VoiceModePhase::of(Kind::failed, "m"), {R"({"enabled":false})"}},
+        {{R"({"type":"closed","reason":"user_request"})"}, 1000, "", VoiceModePhase::of(Kind::off), {R"({"enabled":false})"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -157,7 +161,7 @@ TEST_F(VoiceModeCoordinatorTest, HowAConnectionEnds)
         for (const auto& event : c.events)
             backend->sendToSockets({false, event});
         env.settle();
-        backend->closeSockets(c.code);
+        backend->closeSockets(c.code, c.reason);
         waitFor([&] { return !phaseNow().is(Kind::listening); });
         env.settle();
         EXPECT_EQ(phaseNow(), c.phase);

@@ -82,8 +82,8 @@ TEST_F(VoiceModeSessionTest, TheEndIsReportedOnceWithTheServersCodeAndReason)
     };
     for (const auto& c : std::vector<Case>{{4409, "busy", {4409, "busy"}},
                                            {1000, "", {1000, ""}},
-                                           // Not UTF-8: the protocol's own "invalid payload" close, no reason.
-                                           {4400, "\xff\xfe", {1007, ""}}}) {
+                                           // Not UTF-8: the server's code, without its reason.
+                                           {4409, "\xff\xfe", {4409, ""}}}) {
         closes.clear();
         scriptFrames({}, c.code, c.reason);
         auto session = open();

@@ -382,6 +382,43 @@ TEST_F(WebSocketTaskTests, EachEndOfTheConnectionIsReportedAsItsFailureKind)
     EXPECT_TRUE(env.runUntil([this] { return standIn.sockets().back().closeCode == 1000; }));
 }
 
+TEST_F(WebSocketTaskTests, AServersCloseCodePassesThroughAndOnlyAReasonThatIsNotUTF8IsDropped)
+{
+    struct Case {
+        int code;
+        std::string reason;
+        // Frames before the close, so its header is found behind each length form.
+        std::vector<std::size_t> framesBefore;
+        NetworkFailure expected;
+        std::string expectedReason;
+    };
+    const std::vector<Case> cases = {
+        {4409, "\xff\xfe", {}, NetworkFailure::closed, ""},
+        {4400, "bad hello", {}, NetworkFailure::closed, "bad hello"},
+        {1000, "fin \xc3\xbc", {}, NetworkFailure::closedNormally, "fin \xc3\xbc"},
+        {4409, "\xff\xfe", {5, 200, 70'000}, NetworkFailure::closed, ""},
+        {1001, "\xc3", {125, 126, 65'535, 65'536}, NetworkFailure::closedNormally, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        WebSocketScript script;
+        script.echo = false;
+        for (const auto size : c.framesBefore)
+            script.frames.push_back({true, std::string(size, 'x')});
+        script.closeCode = c.code;
+        script.closeReason = c.reason;
+        standIn.scriptWebSocket("/ws", script);
+        auto task = open("/ws");
+        for (const auto size : c.framesBefore)
+            EXPECT_EQ(await(task->receive()).data.size(), size);
+
+        auto failure = failureOf(task->receive());
+        EXPECT_EQ(failure.kind(), c.expected) << failure.what();
+        EXPECT_EQ(failure.closeCode(), c.code);
+        EXPECT_EQ(failure.closeReason(), c.expectedReason);
+    }
+}
+
 TEST_F(WebSocketTaskTests, FailedOpenFailsConnectAndThePendingReceive)
 {
     WebSocketScript refusing;
