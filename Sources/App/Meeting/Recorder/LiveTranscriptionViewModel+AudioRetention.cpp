@@ -27,16 +27,17 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
                              sent->yield(true);
                      });
         if (source == AudioSource::microphone)
-            microphoneStream_->marker().reset();
+            microphoneRecording_->stream().marker().reset();
         else
             systemAudioSender_->marker().reset();
     };
     OutboundAudioRetention::ReplayResult result;
     if (source == AudioSource::microphone) {
-        const auto stream = microphoneStream_;
-        const auto send = [&stream, &socket](const OutboundAudioRetention::Chunk& chunk) { stream->send(chunk, socket); };
-        const auto goLive = [&stream] { stream->setTimingReady(true); };
-        result = stream->retention().replay(elapsed, timing, send, goLive);
+        const auto recording = microphoneRecording_;
+        auto& stream = recording->stream();
+        const auto send = [&stream, &socket](const OutboundAudioRetention::Chunk& chunk) { stream.send(chunk, socket); };
+        const auto goLive = [&stream] { stream.setTimingReady(true); };
+        result = stream.retention().replay(elapsed, timing, send, goLive);
     } else {
         result = systemAudioSender_->replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
         setSystemAudioStreamTimingReady(true);

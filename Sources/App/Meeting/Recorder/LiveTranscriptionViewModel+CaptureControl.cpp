@@ -67,7 +67,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
         }
     }
     const bool inputRecovering = microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_);
-    if (enableMicrophone.get() && !audioEngine_ && microphoneWebSocketTask() && !inputRecovering) {
+    if (enableMicrophone.get() && !audioEngine() && microphoneWebSocketTask() && !inputRecovering) {
         try {
             setupAudioEngine();
         } catch (const std::exception& error) {
@@ -100,8 +100,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::announceResumedTiming(A
 std::vector<std::filesystem::path> LiveTranscriptionViewModel::backupFoldersToDelete() const
 {
     std::vector<std::filesystem::path> folders;
-    if (recordingBackupFolder_)
-        folders.push_back(*recordingBackupFolder_);
+    if (auto folder = recordingBackupFolder())
+        folders.push_back(std::move(*folder));
     if (systemAudioState_) {
         if (const auto& recorder = systemAudioState_->processTapRecorder)
             folders.push_back(recorder->fileURL().parent_path());

@@ -1,13 +1,10 @@
-// The microphone engine: its tap converts each buffer once into a 16 kHz mono 16-bit block that
-// goes to the backup and then to the retention; a watchdog restarts an engine that stopped
-// delivering and gives it up after repeated stalls; a device change reconnects and restarts it.
+// The microphone engine of the current recording, as the recorder drives it: a watchdog restarts
+// an engine that stopped delivering and gives it up after repeated stalls; a device change
+// reconnects and restarts it.
 #include <boost/asio/post.hpp>
 
-#include "App/Meeting/Recorder/AudioError.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
-#include "App/Meeting/Recorder/MicrophoneBlockConverter.h"
-#include "Platform/Audio/AudioEngine.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"
@@ -25,70 +22,26 @@ constexpr const char* microphoneUnavailableText = "Microphone unavailable. Retry
 
 void LiveTranscriptionViewModel::setupAudioEngine()
 {
-    audioEngine_ = dependencies_.audioEngines->makeEngine();
-    std::weak_ptr<platform::audio::AudioEngine> observed = audioEngine_;
-    audioEngine_->setConfigurationChangeHandler(
-        [weak = weak_from_this(), observed, main = runtime::Runtime::current().mainExecutor()] {
-            boost::asio::post(main, [weak, observed] {
-                auto self = weak.lock();
-                if (self && self->audioEngine_ && self->audioEngine_ == observed.lock())
-                    self->recoverMicrophoneCaptureAfterDeviceChange();
-            });
-        });
-    const auto format = audioEngine_->inputFormat();
-    if (!(format.sampleRate > 0) || format.channelCount == 0)
-        throw AudioError(AudioError::Kind::invalidFormat);
-    microphoneConverter_ = std::make_shared<MicrophoneBlockConverter>();
-    microphoneConverter_->reset(format.sampleRate);
-    // The tap holds the view model raw: removing it (stop, destruction) waits out a delivery.
-    audioEngine_->installTap(captureBufferFrames, format,
-                             [this, converter = microphoneConverter_, stream = microphoneStream_](
-                                 const platform::audio::PCMBuffer& buffer, const platform::audio::AudioFormat&) {
-                                 captureMicrophoneBuffer(*converter, *stream, buffer);
-                             });
-    audioEngine_->prepare();
-    audioEngine_->start();
-    microphoneLivenessTracker().arm();
-    microphoneSilenceTracker().arm();
+    microphoneRecording_->startEngine(*dependencies_.audioEngines);
     startMicrophoneLivenessWatchdog();
 }
 
-void LiveTranscriptionViewModel::captureMicrophoneBuffer(MicrophoneBlockConverter& converter,
-                                                         MicrophoneRecordingStream& stream,
-                                                         const platform::audio::PCMBuffer& buffer)
-{
-    microphoneLivenessTracker().markActivity();
-    auto block = converter.convert(buffer);
-    if (!block)
-        return;
-    microphoneSilenceTracker().markBuffer(block->silent);
-    publishMicrophoneLevel(block->level);
-    const double start = chunkStartElapsed(block->frames);
-    stream.submit(std::make_shared<const std::string>(std::move(block->bytes)), start);
-}
-
-double LiveTranscriptionViewModel::chunkStartElapsed(std::uint32_t frames)
-{
-    // Counted in converted frames, so that a replay's timing lands where the backend's byte
-    // count put that audio, even while the rate estimate is still settling; never ahead of the
-    // clock's own reading.
-    const auto before = microphoneFramesCaptured_.fetch_add(frames);
-    return std::max(0.0, std::min(before / captureSampleRate, recordingClock().elapsedSeconds() - frames / captureSampleRate));
-}
-
-void LiveTranscriptionViewModel::publishMicrophoneLevel(float level)
-{
-    boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak = weak_from_this(), level] {
-        if (auto self = weak.lock())
-            self->microphoneAudioLevelSubject.set(level);
-    });
-}
-
-std::shared_ptr<MicrophoneRecordingStream> LiveTranscriptionViewModel::makeMicrophoneStream(
+std::shared_ptr<MicrophoneRecording> LiveTranscriptionViewModel::makeMicrophoneRecording(
     std::shared_ptr<MicrophoneBackupWriter> backup)
 {
-    const auto sendFailed = [weak = weak_from_this(), main = runtime::Runtime::current().mainExecutor()](
-                                const Socket& socket, std::exception_ptr failure) {
+    const auto main = runtime::Runtime::current().mainExecutor();
+    MicrophoneRecording::Events events;
+    events.levelChanged = [weak = weak_from_this(), main](float level) {
+        boost::asio::post(main, [weak, level] {
+            if (auto self = weak.lock())
+                self->microphoneAudioLevelSubject.set(level);
+        });
+    };
+    events.deviceChanged = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->recoverMicrophoneCaptureAfterDeviceChange();
+    };
+    events.sendFailed = [weak = weak_from_this(), main](const Socket& socket, std::exception_ptr failure) {
         boost::asio::post(main, [weak, socket, failure] {
             auto self = weak.lock();
             if (!self)
@@ -101,38 +54,17 @@ std::shared_ptr<MicrophoneRecordingStream> LiveTranscriptionViewModel::makeMicro
             self->recoverMicrophoneWebSocket("send failed: " + description);
         });
     };
-    return MicrophoneRecordingStream::make(std::move(backup), dependencies_.uptime, sendFailed);
-}
-
-void LiveTranscriptionViewModel::drainMicrophoneCapture()
-{
-    if (audioEngine_)
-        audioEngine_->removeTap();
-    if (!microphoneConverter_)
-        return;
-    auto tail = std::exchange(microphoneConverter_, nullptr)->drain();
-    if (tail.frames == 0)
-        return;
-    const double start = chunkStartElapsed(tail.frames);
-    microphoneStream_->submit(std::make_shared<const std::string>(std::move(tail.bytes)), start);
+    return MicrophoneRecording::make(std::move(backup), recordingClock(), dependencies_.uptime, std::move(events));
 }
 
 void LiveTranscriptionViewModel::stopMicrophoneAudioEngine()
 {
-    if (audioEngine_)
-        audioEngine_->setConfigurationChangeHandler({});
-    microphoneLivenessTracker().disarm();
-    microphoneSilenceTracker().disarm();
+    microphoneRecording_->stopEngine();
     microphoneSilenceReclaimAttempts = 0;
     isMicrophoneSilent.set(false);
     if (microphoneLivenessWatchdogTask_)
         tasks_.cancel(*microphoneLivenessWatchdogTask_);
     microphoneLivenessWatchdogTask_.reset();
-    drainMicrophoneCapture();
-    if (!audioEngine_)
-        return;
-    audioEngine_->pause();
-    audioEngine_.reset();
 }
 
 void LiveTranscriptionViewModel::startMicrophoneLivenessWatchdog()
@@ -155,7 +87,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::livenessWatchdog(std::w
 
 void LiveTranscriptionViewModel::evaluateMicrophoneLiveness()
 {
-    if (!isRecording.get() || !enableMicrophone.get() || isCapturePaused.get() || !audioEngine_
+    if (!isRecording.get() || !enableMicrophone.get() || isCapturePaused.get() || !audioEngine()
         || microphoneInputRecoveryTask_ || microphoneReconnectInFlight)
         return;
     if (evaluateMicrophoneSilence())

@@ -58,7 +58,6 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         startRecordingBackup();
         // Recording before any socket opens: the retentions are reset before the first replay.
         setIsRecording(true);
-        microphoneFramesCaptured_ = 0;
         recordingStartTime = runtime::Runtime::current().clock().wallNow();
         recordingClock().start();
         setIsCapturePaused(false);
@@ -111,17 +110,22 @@ void LiveTranscriptionViewModel::failStart(std::exception_ptr error)
 
 void LiveTranscriptionViewModel::startRecordingBackup()
 {
-    recordingBackupFolder_.reset();
     std::optional<std::filesystem::path> file;
     try {
-        recordingBackupFolder_ = RecordingBackupLocation::makeFolder();
-        file = RecordingBackupLocation::fileURL(*recordingBackupFolder_, "Microphone");
+        file = RecordingBackupLocation::fileURL(RecordingBackupLocation::makeFolder(), "Microphone");
     } catch (const std::exception& error) {
         DevLogger::shared().error(std::string("The recording's backup folder could not be made: ") + error.what(),
                                   logContext);
     }
     microphoneBackup_ = MicrophoneBackupWriter::make(std::move(file));
-    microphoneStream_ = makeMicrophoneStream(microphoneBackup_);
+    microphoneRecording_ = makeMicrophoneRecording(microphoneBackup_);
+}
+
+std::optional<std::filesystem::path> LiveTranscriptionViewModel::recordingBackupFolder() const
+{
+    if (!microphoneBackup_ || !microphoneBackup_->path())
+        return std::nullopt;
+    return microphoneBackup_->path()->parent_path();
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRecording()
@@ -140,12 +144,13 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         stopSystemAudioRecording();
     ++startGeneration_;
     startingGeneration_.reset();
-    // The recording's stream and sender go on until what they hold has been sent on the
-    // recording's sockets, then terminate them; the next recording gets new ones.
-    drainMicrophoneCapture();
-    const auto microphone = std::exchange(microphoneStream_, makeMicrophoneStream(nullptr));
-    if (auto socket = microphone->socket())
-        closeWithTerminate(std::move(socket), [microphone](std::function<void()> done) { microphone->whenFlushed(std::move(done)); });
+    // The recording and its sender go on until what they hold has been sent on the recording's
+    // sockets, then terminate them; the next recording gets new ones.
+    const auto microphone = std::exchange(microphoneRecording_, makeMicrophoneRecording(nullptr));
+    microphone->stopEngine();
+    if (auto socket = microphone->stream().socket())
+        closeWithTerminate(std::move(socket),
+                           [microphone](std::function<void()> done) { microphone->stream().whenFlushed(std::move(done)); });
     const auto system = systemAudioSender_;
     makeSystemAudioSender();
     if (auto socket = std::exchange(systemAudioWebSocketTask_, nullptr))

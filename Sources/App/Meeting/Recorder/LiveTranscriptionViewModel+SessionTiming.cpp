@@ -103,7 +103,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
     auto send = socket->sendText(json::write(timing));
     co_await std::move(send);
     if (microphone) {
-        microphoneStream_->marker().reset();
+        microphoneRecording_->stream().marker().reset();
         setMicrophoneStreamTimingReady(true);
     } else {
         systemAudioSender_->marker().reset();

@@ -1,6 +1,5 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
-#include "Platform/Audio/AudioEngine.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/NotificationCenter.h"
@@ -24,7 +23,7 @@ std::string LiveTranscriptionViewModel::defaultMeetingName()
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
 {
     auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
-    model->microphoneStream_ = model->makeMicrophoneStream(nullptr);
+    model->microphoneRecording_ = model->makeMicrophoneRecording(nullptr);
     model->makeSystemAudioSender();
     if (systemAudioDecisionsApply()) {
         model->setSystemAudioState(SystemAudioState::make());
@@ -38,8 +37,6 @@ std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make() {
 LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies)
     : dependencies_(std::move(dependencies))
     , recordingClock_(std::make_unique<RecordingClock>(dependencies_.uptime))
-    , microphoneSilenceTracker_(std::make_unique<audio::SilentInputTracker>(dependencies_.uptime))
-    , microphoneLivenessTracker_(std::make_unique<audio::CaptureLivenessTracker>(dependencies_.uptime))
 {
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
@@ -59,8 +56,8 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
         postProcessingWebSocket_->cancel();
     if (systemAudioSender_)
         systemAudioSender_->updateGate([](auto& gate) { gate = {}; });
-    if (audioEngine_)
-        audioEngine_->removeTap();
+    if (microphoneRecording_)
+        microphoneRecording_->removeTap();
 }
 
 void LiveTranscriptionViewModel::setIsRecording(bool recording)
@@ -109,14 +106,14 @@ APIClient& LiveTranscriptionViewModel::client() const
 
 LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::microphoneWebSocketTask() const
 {
-    return microphoneStream_->socket();
+    return microphoneRecording_->stream().socket();
 }
 
-bool LiveTranscriptionViewModel::microphoneStreamTimingReady() const { return microphoneStream_->timingReady(); }
+bool LiveTranscriptionViewModel::microphoneStreamTimingReady() const { return microphoneRecording_->stream().timingReady(); }
 
-void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket) { microphoneStream_->setSocket(std::move(socket)); }
+void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket) { microphoneRecording_->stream().setSocket(std::move(socket)); }
 
-void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready) { microphoneStream_->setTimingReady(ready); }
+void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready) { microphoneRecording_->stream().setTimingReady(ready); }
 
 bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
 {

@@ -35,7 +35,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
-#include "App/Meeting/Recorder/MicrophoneRecordingStream.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
@@ -57,9 +57,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Transcription/TranscriptionModelOption.h"
-#include "Services/AudioProcessing/CaptureLivenessTracker.h"
 #include "Services/AudioProcessing/SilentInputPolicy.h"
-#include "Services/AudioProcessing/SilentInputTracker.h"
 
 namespace nuvlo {
 class APIClient;
@@ -73,7 +71,6 @@ class ProcessTap;
 namespace platform::audio {
 class AudioEngine;
 class AudioEngineFactory;
-class PCMBuffer;
 } // namespace platform::audio
 } // namespace nuvlo
 
@@ -81,7 +78,6 @@ namespace nuvlo::meeting {
 
 class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
-class MicrophoneBlockConverter;
 
 enum class ConnectionState { ready, recording, error, connecting };
 
@@ -108,8 +104,8 @@ public:
     static constexpr double acknowledgementStallSeconds = 30;
     // A live socket whose frame writes make no progress this long counts as lost.
     static constexpr double writeStallSeconds = 30;
-    static constexpr double captureSampleRate = 16'000;
-    static constexpr std::uint32_t captureBufferFrames = 1'600;
+    static constexpr double captureSampleRate = MicrophoneRecording::sampleRate;
+    static constexpr std::uint32_t captureBufferFrames = MicrophoneRecording::bufferFrames;
     static inline const std::pair<const char*, const char*> audioAcknowledgmentQueryItem{"audio_ack", "true"};
     static inline const std::set<std::string> liveEngineChoices{"local", "deepgram", "assemblyai", "nuvlo_account"};
     static constexpr const char* systemAudioSourceName = "System Audio";
@@ -277,12 +273,12 @@ public:
     void setSystemAudioState(std::shared_ptr<SystemAudioState> state);
     // The folder of the current recording's backups; none before the first start or when it
     // could not be made.
-    const std::optional<std::filesystem::path>& recordingBackupFolder() const { return recordingBackupFolder_; }
+    std::optional<std::filesystem::path> recordingBackupFolder() const;
 
     // The current recording's; a stop hands the last one's on to its close.
-    OutboundAudioRetention& microphoneAudioRetention() { return microphoneStream_->retention(); }
+    OutboundAudioRetention& microphoneAudioRetention() { return microphoneRecording_->stream().retention(); }
     RecordingClock& recordingClock() { return *recordingClock_; }
-    audio::SilentInputTracker& microphoneSilenceTracker() { return *microphoneSilenceTracker_; }
+    audio::SilentInputTracker& microphoneSilenceTracker() { return microphoneRecording_->silenceTracker(); }
     Socket microphoneWebSocketTask() const;
     bool microphoneStreamTimingReady() const;
     Socket systemAudioWebSocketTask() const { return systemAudioWebSocketTask_; }
@@ -493,8 +489,8 @@ public:
     void stopMicrophoneAudioEngine();
     void recoverMicrophoneCaptureAfterDeviceChange();
     void evaluateMicrophoneLiveness();
-    std::shared_ptr<platform::audio::AudioEngine> audioEngine() const { return audioEngine_; }
-    audio::CaptureLivenessTracker& microphoneLivenessTracker() { return *microphoneLivenessTracker_; }
+    std::shared_ptr<platform::audio::AudioEngine> audioEngine() const { return microphoneRecording_->engine(); }
+    audio::CaptureLivenessTracker& microphoneLivenessTracker() { return microphoneRecording_->livenessTracker(); }
 
 private:
     explicit LiveTranscriptionViewModel(Dependencies dependencies);
@@ -559,14 +555,7 @@ private:
     void completeOpenLine(runtime::Observable<std::vector<TranscriptionLine>>& transcript);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
-    void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneRecordingStream& stream,
-                                 const platform::audio::PCMBuffer& buffer);
-    // Removes the tap and hands the converter's tail to the recording's stream, behind what its
-    // writer still holds.
-    void drainMicrophoneCapture();
-    std::shared_ptr<MicrophoneRecordingStream> makeMicrophoneStream(std::shared_ptr<MicrophoneBackupWriter> backup);
-    double chunkStartElapsed(std::uint32_t frames);
-    void publishMicrophoneLevel(float level);
+    std::shared_ptr<MicrophoneRecording> makeMicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup);
     void startMicrophoneLivenessWatchdog();
     void failMicrophone(const std::string& message);
     void startRecordingBackup();
@@ -623,10 +612,9 @@ private:
 
     Dependencies dependencies_;
     std::unique_ptr<RecordingClock> recordingClock_;
-    std::unique_ptr<audio::SilentInputTracker> microphoneSilenceTracker_;
-    // The current recording's microphone audio: its writer, retention and socket.
-    std::shared_ptr<MicrophoneRecordingStream> microphoneStream_;
-    std::unique_ptr<audio::CaptureLivenessTracker> microphoneLivenessTracker_;
+    // The current recording's microphone: its engine, trackers, writer, retention and socket; an
+    // empty one between recordings.
+    std::shared_ptr<MicrophoneRecording> microphoneRecording_;
     std::shared_ptr<SystemAudioChunkSender> systemAudioSender_;
     std::shared_ptr<SystemAudioState> systemAudioState_;
     std::vector<runtime::Subscription> systemAudioStateObservers_;
@@ -634,14 +622,8 @@ private:
     bool systemAudioStreamTimingReady_ = false;
     std::optional<runtime::TaskId> systemAudioConnectionTask_;
     std::optional<runtime::TaskId> processObserver_;
-    std::shared_ptr<platform::audio::AudioEngine> audioEngine_;
-    // Tap-private: replaced with each engine set-up, drained when the engine stops.
-    std::shared_ptr<MicrophoneBlockConverter> microphoneConverter_;
     // The last recording's writer, which a cancel waits for before its folder goes.
     std::shared_ptr<MicrophoneBackupWriter> microphoneBackup_;
-    std::optional<std::filesystem::path> recordingBackupFolder_;
-    // Frames converted in this recording: the microphone's own timeline.
-    std::atomic<std::uint64_t> microphoneFramesCaptured_{0};
     // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
     std::uint64_t startGeneration_ = 0;
     std::optional<std::uint64_t> startingGeneration_;
