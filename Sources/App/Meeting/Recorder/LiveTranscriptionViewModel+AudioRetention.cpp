@@ -29,7 +29,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
         if (source == AudioSource::microphone)
             microphoneRecording_->stream().marker().reset();
         else
-            systemAudioSender_->marker().reset();
+            systemAudioSender().marker().reset();
     };
     OutboundAudioRetention::ReplayResult result;
     if (source == AudioSource::microphone) {
@@ -39,7 +39,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
         const auto goLive = [&stream] { stream.setTimingReady(true); };
         result = stream.retention().replay(elapsed, timing, send, goLive);
     } else {
-        result = systemAudioSender_->replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
+        result = systemAudioSender().replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
         setSystemAudioStreamTimingReady(true);
     }
     auto next = timingSent.next();
@@ -58,7 +58,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
 void LiveTranscriptionViewModel::recordingStateDidChangeForAudioRetention(bool recording)
 {
     microphoneAudioRetention().reset();
-    systemAudioSender_->retention().reset();
+    systemAudioSender().retention().reset();
     if (audioStallWatchdogTask_)
         tasks_.cancel(*audioStallWatchdogTask_);
     audioStallWatchdogTask_.reset();
@@ -85,8 +85,8 @@ void LiveTranscriptionViewModel::evaluateAcknowledgementStall()
         if (waited && *waited > acknowledgementStallSeconds)
             recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
     }
-    if (systemAudioDecisionsApply() && systemAudioWebSocketTask_ && !systemAudioReconnectInFlight) {
-        const auto waited = systemAudioSender_->retention().acknowledgementWaitSeconds();
+    if (systemAudioDecisionsApply() && systemAudioWebSocketTask() && !systemAudioReconnectInFlight) {
+        const auto waited = systemAudioSender().retention().acknowledgementWaitSeconds();
         if (waited && *waited > acknowledgementStallSeconds)
             recoverSystemAudioWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
     }

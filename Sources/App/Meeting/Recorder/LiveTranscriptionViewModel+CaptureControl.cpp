@@ -21,7 +21,7 @@ namespace nuvlo::meeting {
 
 void LiveTranscriptionViewModel::sendControlToActiveSockets(const std::string& text)
 {
-    for (const auto& socket : {microphoneWebSocketTask(), systemAudioWebSocketTask_})
+    for (const auto& socket : {microphoneWebSocketTask(), systemAudioWebSocketTask()})
         if (socket)
             socket->send(net::WebSocketMessage::Kind::text, std::make_shared<const std::string>(text));
 }
@@ -50,7 +50,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
         auto timing = announceResumedTiming(AudioSource::microphone);
         co_await std::move(timing);
     }
-    if (systemAudioDecisionsApply() && systemAudioWebSocketTask_) {
+    if (systemAudioDecisionsApply() && systemAudioWebSocketTask()) {
         auto timing = announceResumedTiming(AudioSource::systemAudio);
         co_await std::move(timing);
     }

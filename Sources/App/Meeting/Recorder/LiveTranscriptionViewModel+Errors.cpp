@@ -22,7 +22,7 @@ void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::opti
         if (!self)
             return;
         if (socket && source
-            && socket != (*source == AudioSource::microphone ? self->microphoneWebSocketTask() : self->systemAudioWebSocketTask_)) {
+            && socket != (*source == AudioSource::microphone ? self->microphoneWebSocketTask() : self->systemAudioWebSocketTask())) {
             DevLogger::shared().info("A superseded " + std::string(*source == AudioSource::microphone ? "microphone" : "system-audio")
                                          + " socket failed: " + failure.description,
                                      logContext);

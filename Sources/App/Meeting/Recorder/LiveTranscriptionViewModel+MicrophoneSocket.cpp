@@ -310,7 +310,7 @@ void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std
 
 void LiveTranscriptionViewModel::receiveSystemAudioMessages()
 {
-    if (auto socket = systemAudioWebSocketTask_)
+    if (auto socket = systemAudioWebSocketTask())
         tasks_.spawn("system audio receive", receiveLoop(weak_from_this(), socket, AudioSource::systemAudio));
 }
 
@@ -320,8 +320,8 @@ void LiveTranscriptionViewModel::handleSystemAudioMessage(const Socket& socket, 
     if (!text)
         return;
     if (const auto bytes = OutboundAudioRetention::acknowledgedBytes(*text)) {
-        if (socket == systemAudioWebSocketTask_)
-            systemAudioSender_->retention().acknowledge(*bytes);
+        if (socket == systemAudioWebSocketTask())
+            systemAudioSender().retention().acknowledge(*bytes);
         return;
     }
     processSystemAudioTranscriptionMessage(*text);
@@ -406,7 +406,7 @@ void LiveTranscriptionViewModel::giveUpMicrophoneRecovery()
 {
     const auto message = "Microphone audio capture stopped and could not reconnect. Recording may be incomplete.";
     enableMicrophone.set(false);
-    if (isSystemAudioAvailable.get() && systemAudioWebSocketTask_) {
+    if (isSystemAudioAvailable.get() && systemAudioWebSocketTask()) {
         statusMessage.set(message);
         return;
     }

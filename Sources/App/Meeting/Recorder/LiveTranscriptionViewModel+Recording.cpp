@@ -151,11 +151,10 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     if (auto socket = microphone->stream().socket())
         closeWithTerminate(std::move(socket),
                            [microphone](std::function<void()> done) { microphone->stream().whenFlushed(std::move(done)); });
-    const auto system = systemAudioSender_;
-    makeSystemAudioSender();
-    if (auto socket = std::exchange(systemAudioWebSocketTask_, nullptr))
-        closeWithTerminate(std::move(socket), [system](std::function<void()> done) { system->whenIdle(std::move(done)); });
-    setSystemAudioSocket(nullptr);
+    const auto system = std::exchange(systemAudioRecording_, makeSystemAudioRecording());
+    if (auto socket = system->socket())
+        closeWithTerminate(std::move(socket),
+                           [system](std::function<void()> done) { system->sender().whenIdle(std::move(done)); });
     if (systemAudioConnectionTask_)
         tasks_.cancel(*systemAudioConnectionTask_);
     systemAudioConnectionTask_.reset();

@@ -89,7 +89,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
         setMicrophoneStreamTimingReady(false);
     else
         setSystemAudioStreamTimingReady(false);
-    auto socket = microphone ? microphoneWebSocketTask() : systemAudioWebSocketTask_;
+    auto socket = microphone ? microphoneWebSocketTask() : systemAudioWebSocketTask();
     if (!socket)
         throw WebSocketError(WebSocketError::Kind::invalidResponse);
     if (replayingRetainedAudio) {
@@ -106,7 +106,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
         microphoneRecording_->stream().marker().reset();
         setMicrophoneStreamTimingReady(true);
     } else {
-        systemAudioSender_->marker().reset();
+        systemAudioSender().marker().reset();
         setSystemAudioStreamTimingReady(true);
     }
 }

@@ -121,7 +121,7 @@ void LiveTranscriptionViewModel::cleanupAllResources()
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
     setMicrophoneSocket(nullptr);
-    closeSystemAudioSocket();
+    systemAudioRecording_->cancelSocket();
     if (systemAudioState_) {
         if (auto tap = std::exchange(systemAudioState_->processTap, nullptr))
             tap->invalidate();

@@ -105,8 +105,8 @@ void LiveTranscriptionViewModel::startProcessTapRecorder(const std::shared_ptr<a
     auto& state = *systemAudioState_;
     auto recorder = std::make_shared<audio::ProcessTapRecorder>(systemAudioBackupFileURL(folder, tap->process().name), tap);
     state.processTapRecorder = recorder;
-    recorder->setOnAudioDataAvailable([sender = std::weak_ptr<SystemAudioChunkSender>(systemAudioSender_)](const std::string& bytes) {
-        if (auto self = sender.lock())
+    recorder->setOnAudioDataAvailable([recording = std::weak_ptr<SystemAudioRecording>(systemAudioRecording_)](const std::string& bytes) {
+        if (auto self = recording.lock())
             self->submit(std::make_shared<const std::string>(bytes));
     });
     recorder->setOnRecordingFailure([weak = weak_from_this(), current = std::weak_ptr<audio::ProcessTapRecorder>(recorder)](const std::string& message) {
@@ -133,8 +133,8 @@ void LiveTranscriptionViewModel::startGlobalOutputRecorder(const std::filesystem
         throw audio::TextError(*error);
     auto recorder = std::make_shared<audio::SystemOutputTapRecorder>(file, state.globalOutputTap);
     state.globalOutputRecorder = recorder;
-    recorder->setOnAudioDataAvailable([sender = std::weak_ptr<SystemAudioChunkSender>(systemAudioSender_)](const std::string& bytes) {
-        if (auto self = sender.lock())
+    recorder->setOnAudioDataAvailable([recording = std::weak_ptr<SystemAudioRecording>(systemAudioRecording_)](const std::string& bytes) {
+        if (auto self = recording.lock())
             self->submit(std::make_shared<const std::string>(bytes));
     });
     resetSystemAudioMeter();
@@ -236,7 +236,7 @@ void LiveTranscriptionViewModel::handleSelectedProcessRecorderFailure(const std:
     state.systemAudioLevelObserver.cancel();
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();
-    closeSystemAudioSocket();
+    systemAudioRecording_->cancelSocket();
     state.systemAudioLevel.set(0);
     resetSystemAudioMeter();
     statusMessage.set("Recording microphone only. " + message);

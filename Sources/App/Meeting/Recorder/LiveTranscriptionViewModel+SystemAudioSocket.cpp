@@ -34,16 +34,16 @@ runtime::Duration systemSocketSeconds(double seconds)
 
 } // namespace
 
-void LiveTranscriptionViewModel::makeSystemAudioSender()
+std::shared_ptr<SystemAudioRecording> LiveTranscriptionViewModel::makeSystemAudioRecording()
 {
-    auto made = std::make_shared<std::weak_ptr<SystemAudioChunkSender>>();
+    auto made = std::make_shared<std::weak_ptr<SystemAudioRecording>>();
     const auto onMain = [weak = weak_from_this(), made](std::function<void(LiveTranscriptionViewModel&)> action) {
         boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, made, action = std::move(action)] {
             auto self = weak.lock();
             if (!self || !systemAudioDecisionsApply())
                 return;
             // A stopped recording's sender, still sending what it held, speaks for no current socket.
-            if (made->lock() != self->systemAudioSender_) {
+            if (made->lock() != self->systemAudioRecording_) {
                 DevLogger::shared().info("A report of a stopped recording's system-audio sender was ignored", logContext);
                 return;
             }
@@ -63,39 +63,22 @@ void LiveTranscriptionViewModel::makeSystemAudioSender()
             self.recoverSystemAudioWebSocket("send failed: " + description);
         });
     };
-    systemAudioSender_ = SystemAudioChunkSender::make(recordingClock(), std::move(events), dependencies_.uptime);
-    *made = systemAudioSender_;
-    systemAudioSender_->updateGate([this](auto& gate) {
+    auto recording = SystemAudioRecording::make(recordingClock(), std::move(events), dependencies_.uptime);
+    *made = recording;
+    recording->sender().updateGate([this](auto& gate) {
         gate.isRecording = isRecording.get();
         gate.isCapturePaused = isCapturePaused.get();
         gate.isReconnectInFlight = systemAudioReconnectInFlight;
     });
+    return recording;
 }
 
-void LiveTranscriptionViewModel::setSystemAudioSocket(Socket socket)
-{
-    systemAudioWebSocketTask_ = std::move(socket);
-    auto transport = systemAudioWebSocketTask_ ? SystemAudioChunkTransport::over(systemAudioWebSocketTask_) : nullptr;
-    systemAudioSender_->updateGate([&transport](auto& gate) { gate.transport = std::move(transport); });
-}
-
-void LiveTranscriptionViewModel::setSystemAudioStreamTimingReady(bool ready)
-{
-    systemAudioStreamTimingReady_ = ready;
-    systemAudioSender_->updateGate([ready](auto& gate) { gate.isStreamTimingReady = ready; });
-}
+void LiveTranscriptionViewModel::setSystemAudioStreamTimingReady(bool ready) { systemAudioRecording_->setTimingReady(ready); }
 
 void LiveTranscriptionViewModel::setSystemAudioReconnectInFlight(bool inFlight)
 {
     systemAudioReconnectInFlight = inFlight;
-    systemAudioSender_->updateGate([inFlight](auto& gate) { gate.isReconnectInFlight = inFlight; });
-}
-
-void LiveTranscriptionViewModel::closeSystemAudioSocket()
-{
-    if (systemAudioWebSocketTask_)
-        systemAudioWebSocketTask_->cancel();
-    setSystemAudioSocket(nullptr);
+    systemAudioSender().updateGate([inFlight](auto& gate) { gate.isReconnectInFlight = inFlight; });
 }
 
 std::string LiveTranscriptionViewModel::systemAudioSocketURL(const std::string& sourceName) const
@@ -115,7 +98,7 @@ boost::asio::awaitable<LiveTranscriptionViewModel::Socket> LiveTranscriptionView
     const auto url = systemAudioSocketURL(sourceName);
     setSystemAudioStreamTimingReady(false);
     auto socket = makeLiveSocket(url);
-    setSystemAudioSocket(socket);
+    systemAudioRecording_->setSocket(socket);
     auto first = awaitFirstLiveMessage(socket, AudioSource::systemAudio);
     co_await std::move(first);
     co_return socket;
@@ -132,7 +115,7 @@ void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& 
     }
     DevLogger::shared().info("Recovering the system-audio socket: " + reason, logContext);
     setSystemAudioReconnectInFlight(true);
-    closeSystemAudioSocket();
+    systemAudioRecording_->cancelSocket();
     tasks_.spawn("system audio socket recovery", systemAudioRecoveryTask(weak_from_this()));
 }
 
@@ -177,7 +160,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectSystemAudioWeb
 {
     const auto recording = startGeneration_;
     const auto stillRecording = [this, recording] { return isRecording.get() && startGeneration_ == recording; };
-    closeSystemAudioSocket();
+    systemAudioRecording_->cancelSocket();
     const auto delay = systemSocketSeconds(ReconnectBackoffPolicy::delaySeconds(systemAudioReconnectAttempt));
     if (!co_await runtime::sleepFor(delay) || !stillRecording())
         abandonSystemAudioReconnect();
@@ -191,8 +174,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectSystemAudioWeb
     auto opened = co_await std::move(connect);
     if (!stillRecording()) {
         // The stop closed the socket it found; this one opened after it.
-        if (systemAudioWebSocketTask_ == opened)
-            setSystemAudioSocket(nullptr);
+        if (systemAudioWebSocketTask() == opened)
+            systemAudioRecording_->setSocket(nullptr);
         closeWithTerminate(std::move(opened));
         abandonSystemAudioReconnect();
     }

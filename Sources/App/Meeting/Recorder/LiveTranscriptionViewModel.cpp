@@ -24,7 +24,7 @@ std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dep
 {
     auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
     model->microphoneRecording_ = model->makeMicrophoneRecording(nullptr);
-    model->makeSystemAudioSender();
+    model->systemAudioRecording_ = model->makeSystemAudioRecording();
     if (systemAudioDecisionsApply()) {
         model->setSystemAudioState(SystemAudioState::make());
         model->isSystemAudioAvailable.set(true);
@@ -50,19 +50,19 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
     tasks_.close();
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
-    if (systemAudioWebSocketTask_)
-        systemAudioWebSocketTask_->cancel();
+    if (systemAudioRecording_ && systemAudioRecording_->socket())
+        systemAudioRecording_->socket()->cancel();
     if (postProcessingWebSocket_)
         postProcessingWebSocket_->cancel();
-    if (systemAudioSender_)
-        systemAudioSender_->updateGate([](auto& gate) { gate = {}; });
+    if (systemAudioRecording_)
+        systemAudioSender().updateGate([](auto& gate) { gate = {}; });
     if (microphoneRecording_)
         microphoneRecording_->removeTap();
 }
 
 void LiveTranscriptionViewModel::setIsRecording(bool recording)
 {
-    systemAudioSender_->updateGate([recording](auto& gate) { gate.isRecording = recording; });
+    systemAudioSender().updateGate([recording](auto& gate) { gate.isRecording = recording; });
     const bool changed = isRecording.get() != recording;
     isRecording.set(recording);
     if (changed) {
@@ -80,7 +80,7 @@ void LiveTranscriptionViewModel::setIsRecording(bool recording)
 
 void LiveTranscriptionViewModel::setIsCapturePaused(bool paused)
 {
-    systemAudioSender_->updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
+    systemAudioSender().updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
     isCapturePaused.set(paused);
 }
 

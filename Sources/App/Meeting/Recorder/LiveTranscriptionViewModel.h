@@ -37,7 +37,7 @@
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
-#include "App/Meeting/Recorder/SystemAudioChunkSender.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -265,7 +265,7 @@ public:
     std::optional<std::string> analysisResultRequestedMeetingId;
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
     Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
-    SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
+    SystemAudioChunkSender& systemAudioSender() { return systemAudioRecording_->sender(); }
     int systemAudioReconnectAttempt = 0;
     bool systemAudioReconnectInFlight = false;
     // From 14.0 on; assigning it reacts to its list and selection.
@@ -281,8 +281,8 @@ public:
     audio::SilentInputTracker& microphoneSilenceTracker() { return microphoneRecording_->silenceTracker(); }
     Socket microphoneWebSocketTask() const;
     bool microphoneStreamTimingReady() const;
-    Socket systemAudioWebSocketTask() const { return systemAudioWebSocketTask_; }
-    bool systemAudioStreamTimingReady() const { return systemAudioStreamTimingReady_; }
+    Socket systemAudioWebSocketTask() const { return systemAudioRecording_->socket(); }
+    bool systemAudioStreamTimingReady() const { return systemAudioRecording_->timingReady(); }
     bool hasMicrophoneRecoveryTask() const;
 
     // Start-up and teardown.
@@ -527,8 +527,7 @@ private:
     // The system's version decides: the state from 14.0, the taps from 14.2.
     static bool systemAudioDecisionsApply();
     static bool systemSupportsTaps();
-    void makeSystemAudioSender();
-    void setSystemAudioSocket(Socket socket);
+    std::shared_ptr<SystemAudioRecording> makeSystemAudioRecording();
     void setSystemAudioStreamTimingReady(bool ready);
     void setSystemAudioReconnectInFlight(bool inFlight);
     void observeSystemAudioState();
@@ -547,7 +546,6 @@ private:
     Socket makeLiveSocket(const std::string& url) const;
     boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source);
     void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
-    void closeSystemAudioSocket();
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
@@ -615,11 +613,10 @@ private:
     // The current recording's microphone: its engine, trackers, writer, retention and socket; an
     // empty one between recordings.
     std::shared_ptr<MicrophoneRecording> microphoneRecording_;
-    std::shared_ptr<SystemAudioChunkSender> systemAudioSender_;
+    // The current recording's system audio: its sender and socket; an empty one between recordings.
+    std::shared_ptr<SystemAudioRecording> systemAudioRecording_;
     std::shared_ptr<SystemAudioState> systemAudioState_;
     std::vector<runtime::Subscription> systemAudioStateObservers_;
-    Socket systemAudioWebSocketTask_;
-    bool systemAudioStreamTimingReady_ = false;
     std::optional<runtime::TaskId> systemAudioConnectionTask_;
     std::optional<runtime::TaskId> processObserver_;
     // The last recording's writer, which a cancel waits for before its folder goes.
