@@ -12,8 +12,6 @@
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/FailureDescription.h"
-#include "Services/AudioProcessing/ProcessTapRecorder.h"
-#include "Services/AudioProcessing/SystemOutputTapRecorder.h"
 #include "Services/Meetings/MeetingsAPI.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -103,11 +101,9 @@ std::vector<std::filesystem::path> LiveTranscriptionViewModel::backupFoldersToDe
     if (auto folder = recordingBackupFolder())
         folders.push_back(std::move(*folder));
     if (systemAudioState_) {
-        if (const auto& recorder = systemAudioState_->processTapRecorder)
-            folders.push_back(recorder->fileURL().parent_path());
-        if (const auto& recorder = systemAudioState_->globalOutputRecorder)
-            folders.push_back(recorder->fileURL().parent_path());
-        if (const auto& paused = systemAudioState_->pausedBackupDirectory)
+        if (const auto file = systemAudioRecording_->recorderFile())
+            folders.push_back(file->parent_path());
+        if (const auto& paused = systemAudioRecording_->pausedBackupDirectory)
             folders.push_back(*paused);
     }
     // Only a recording's own folder goes, never what a path around it names.

@@ -125,9 +125,7 @@ void LiveTranscriptionViewModel::cleanupAllResources()
     if (systemAudioState_) {
         if (auto tap = std::exchange(systemAudioState_->processTap, nullptr))
             tap->invalidate();
-        if (auto recorder = std::exchange(systemAudioState_->processTapRecorder, nullptr))
-            recorder->stop();
-        systemAudioState_->systemAudioLevelObserver.cancel();
+        systemAudioRecording_->stopRecorders();
     }
     cancelMicrophoneRecoveries();
     microphoneSilenceTracker().disarm();

@@ -9,9 +9,6 @@
 #include "App/Meeting/Recorder/RecordingBackupLocation.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Services/AudioProcessing/ProcessTap.h"
-#include "Services/AudioProcessing/ProcessTapRecorder.h"
-#include "Services/AudioProcessing/SystemOutputTap.h"
-#include "Services/AudioProcessing/SystemOutputTapRecorder.h"
 #include "Services/AudioProcessing/TextError.h"
 
 namespace nuvlo::meeting {
@@ -102,62 +99,21 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startGlobalSystemAudioR
 void LiveTranscriptionViewModel::startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap,
                                                          const std::filesystem::path& folder)
 {
-    auto& state = *systemAudioState_;
-    auto recorder = std::make_shared<audio::ProcessTapRecorder>(systemAudioBackupFileURL(folder, tap->process().name), tap);
-    state.processTapRecorder = recorder;
-    recorder->setOnAudioDataAvailable([recording = std::weak_ptr<SystemAudioRecording>(systemAudioRecording_)](const std::string& bytes) {
-        if (auto self = recording.lock())
-            self->submit(std::make_shared<const std::string>(bytes));
-    });
-    recorder->setOnRecordingFailure([weak = weak_from_this(), current = std::weak_ptr<audio::ProcessTapRecorder>(recorder)](const std::string& message) {
-        auto self = weak.lock();
-        if (!self || !self->systemAudioState_)
-            return;
-        // A report from a recorder that was replaced since changes nothing.
-        if (self->systemAudioState_->processTapRecorder != current.lock())
-            return;
-        self->handleSelectedProcessRecorderFailure(message);
-    });
-    resetSystemAudioMeter();
-    observeRecorderLevel(recorder->audioLevel());
-    recorder->start();
+    systemAudioLevelSubject.set(0);
+    systemAudioRecording_->startProcessTapRecorder(tap, systemAudioBackupFileURL(folder, tap->process().name));
 }
 
 void LiveTranscriptionViewModel::startGlobalOutputRecorder(const std::filesystem::path& folder)
 {
-    auto& state = *systemAudioState_;
     const auto file = systemAudioBackupFileURL(folder, systemOutputBaseName);
-    state.globalOutputTap = std::make_shared<audio::SystemOutputTap>();
-    state.globalOutputTap->activate();
-    if (const auto& error = state.globalOutputTap->errorMessage())
-        throw audio::TextError(*error);
-    auto recorder = std::make_shared<audio::SystemOutputTapRecorder>(file, state.globalOutputTap);
-    state.globalOutputRecorder = recorder;
-    recorder->setOnAudioDataAvailable([recording = std::weak_ptr<SystemAudioRecording>(systemAudioRecording_)](const std::string& bytes) {
-        if (auto self = recording.lock())
-            self->submit(std::make_shared<const std::string>(bytes));
-    });
-    resetSystemAudioMeter();
-    observeRecorderLevel(recorder->audioLevel());
-    recorder->start();
+    systemAudioLevelSubject.set(0);
+    systemAudioRecording_->startGlobalOutputRecorder(file);
 }
 
 void LiveTranscriptionViewModel::resetSystemAudioMeter()
 {
-    systemAudioState_->meterState.reset();
+    systemAudioRecording_->resetMeter();
     systemAudioLevelSubject.set(0);
-}
-
-void LiveTranscriptionViewModel::observeRecorderLevel(runtime::Observable<float>& level)
-{
-    systemAudioState_->systemAudioLevelObserver = level.subscribeToChanges([weak = weak_from_this()](float value) {
-        auto self = weak.lock();
-        if (!self || !self->systemAudioState_)
-            return;
-        auto& state = *self->systemAudioState_;
-        state.systemAudioLevel.set(value);
-        self->systemAudioLevelSubject.set(std::clamp(state.meterState.filteredLevel(value), 0.0f, 1.0f));
-    });
 }
 
 void LiveTranscriptionViewModel::stopSystemAudioRecording()
@@ -165,17 +121,12 @@ void LiveTranscriptionViewModel::stopSystemAudioRecording()
     if (!systemAudioState_)
         return;
     auto& state = *systemAudioState_;
-    if (auto recorder = std::exchange(state.processTapRecorder, nullptr))
-        recorder->stop();
-    if (auto recorder = std::exchange(state.globalOutputRecorder, nullptr))
-        recorder->stop();
-    state.systemAudioLevelObserver.cancel();
+    auto& recording = *systemAudioRecording_;
+    recording.stopRecorders();
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();
-    if (auto tap = std::exchange(state.globalOutputTap, nullptr))
-        tap->invalidate();
-    state.pausedBackupDirectory.reset();
-    state.pausedProcess.reset();
+    recording.pausedBackupDirectory.reset();
+    recording.pausedProcess.reset();
     state.systemAudioLevel.set(0);
     resetSystemAudioMeter();
     setSystemAudioState(systemAudioState_);
@@ -186,38 +137,30 @@ void LiveTranscriptionViewModel::suspendSystemAudioCapture()
     if (!systemAudioState_)
         return;
     auto& state = *systemAudioState_;
-    std::optional<std::filesystem::path> file;
-    if (state.processTapRecorder)
-        file = state.processTapRecorder->fileURL();
-    else if (state.globalOutputRecorder)
-        file = state.globalOutputRecorder->fileURL();
+    auto& recording = *systemAudioRecording_;
+    const auto file = recording.recorderFile();
     if (!file)
         return;
-    state.pausedBackupDirectory = file->parent_path();
-    state.pausedProcess.reset();
-    if (state.processTapRecorder && state.processTap)
-        state.pausedProcess = state.processTap->process();
-    if (auto recorder = std::exchange(state.processTapRecorder, nullptr))
-        recorder->stop();
+    recording.pausedBackupDirectory = file->parent_path();
+    recording.pausedProcess.reset();
+    if (recording.processTapRecorder() && state.processTap)
+        recording.pausedProcess = state.processTap->process();
+    recording.stopRecorders();
     // Left in place: an invalidated tap counts as not activated and the next start discards it.
     if (state.processTap)
         state.processTap->invalidate();
-    if (auto recorder = std::exchange(state.globalOutputRecorder, nullptr))
-        recorder->stop();
-    if (auto tap = std::exchange(state.globalOutputTap, nullptr))
-        tap->invalidate();
-    state.systemAudioLevelObserver.cancel();
     state.systemAudioLevel.set(0);
     resetSystemAudioMeter();
 }
 
 void LiveTranscriptionViewModel::resumeSystemAudioCapture()
 {
-    if (!systemAudioState_ || !systemAudioState_->pausedBackupDirectory)
+    auto& recording = *systemAudioRecording_;
+    if (!systemAudioState_ || !recording.pausedBackupDirectory)
         return;
     auto& state = *systemAudioState_;
-    const auto folder = *std::exchange(state.pausedBackupDirectory, std::nullopt);
-    const auto process = std::exchange(state.pausedProcess, std::nullopt);
+    const auto folder = *std::exchange(recording.pausedBackupDirectory, std::nullopt);
+    const auto process = std::exchange(recording.pausedProcess, std::nullopt);
     if (!process) {
         startGlobalOutputRecorder(folder);
         return;
@@ -231,9 +174,7 @@ void LiveTranscriptionViewModel::resumeSystemAudioCapture()
 void LiveTranscriptionViewModel::handleSelectedProcessRecorderFailure(const std::string& message)
 {
     auto& state = *systemAudioState_;
-    if (auto recorder = std::exchange(state.processTapRecorder, nullptr))
-        recorder->stop();
-    state.systemAudioLevelObserver.cancel();
+    systemAudioRecording_->stopRecorders();
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();
     systemAudioRecording_->cancelSocket();

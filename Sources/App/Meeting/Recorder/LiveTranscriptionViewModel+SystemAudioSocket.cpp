@@ -50,18 +50,30 @@ std::shared_ptr<SystemAudioRecording> LiveTranscriptionViewModel::makeSystemAudi
             action(*self);
         });
     };
-    SystemAudioChunkSender::Events events;
-    events.socketMissing = [onMain] {
+    SystemAudioRecording::Events events;
+    events.sender.socketMissing = [onMain] {
         onMain([](LiveTranscriptionViewModel& self) {
             const auto state = self.connectionState.get();
             if (self.isRecording.get() && (state == ConnectionState::recording || state == ConnectionState::connecting))
                 self.recoverSystemAudioWebSocket("system audio is ready but no socket exists");
         });
     };
-    events.sendFailed = [onMain](std::string description) {
+    events.sender.sendFailed = [onMain](std::string description) {
         onMain([description = std::move(description)](LiveTranscriptionViewModel& self) {
             self.recoverSystemAudioWebSocket("send failed: " + description);
         });
+    };
+    events.levelChanged = [weak = weak_from_this()](float reading, float shown) {
+        auto self = weak.lock();
+        if (!self || !self->systemAudioState_)
+            return;
+        self->systemAudioState_->systemAudioLevel.set(reading);
+        self->systemAudioLevelSubject.set(shown);
+    };
+    events.recorderFailed = [weak = weak_from_this()](const std::string& message) {
+        auto self = weak.lock();
+        if (self && self->systemAudioState_)
+            self->handleSelectedProcessRecorderFailure(message);
     };
     auto recording = SystemAudioRecording::make(recordingClock(), std::move(events), dependencies_.uptime);
     *made = recording;

@@ -86,7 +86,7 @@ void LiveTranscriptionViewModel::setIsCapturePaused(bool paused)
 
 bool LiveTranscriptionViewModel::isSystemAudioCaptureActive() const
 {
-    return systemAudioState_ && (systemAudioState_->processTapRecorder || systemAudioState_->globalOutputRecorder);
+    return systemAudioState_ && systemAudioRecording_->isCapturing();
 }
 
 bool LiveTranscriptionViewModel::systemAudioDecisionsApply()

@@ -266,6 +266,7 @@ public:
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
     Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
     SystemAudioChunkSender& systemAudioSender() { return systemAudioRecording_->sender(); }
+    SystemAudioRecording& systemAudioRecording() { return *systemAudioRecording_; }
     int systemAudioReconnectAttempt = 0;
     bool systemAudioReconnectInFlight = false;
     // From 14.0 on; assigning it reacts to its list and selection.
@@ -533,7 +534,6 @@ private:
     void observeSystemAudioState();
     void selectedAudioProcessChanged(const std::optional<audio::AudioProcess>& process);
     void resetSystemAudioMeter();
-    void observeRecorderLevel(runtime::Observable<float>& level);
     void startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap, const std::filesystem::path& folder);
     void startGlobalOutputRecorder(const std::filesystem::path& folder);
     void giveUpSystemAudioRecovery();
@@ -613,7 +613,8 @@ private:
     // The current recording's microphone: its engine, trackers, writer, retention and socket; an
     // empty one between recordings.
     std::shared_ptr<MicrophoneRecording> microphoneRecording_;
-    // The current recording's system audio: its sender and socket; an empty one between recordings.
+    // The current recording's system audio: its capture, sender and socket; an empty one between
+    // recordings.
     std::shared_ptr<SystemAudioRecording> systemAudioRecording_;
     std::shared_ptr<SystemAudioState> systemAudioState_;
     std::vector<runtime::Subscription> systemAudioStateObservers_;

@@ -5,9 +5,6 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioProcessController.h"
 #include "Services/AudioProcessing/ProcessTap.h"
-#include "Services/AudioProcessing/ProcessTapRecorder.h"
-#include "Services/AudioProcessing/SystemOutputTap.h"
-#include "Services/AudioProcessing/SystemOutputTapRecorder.h"
 
 namespace nuvlo::meeting {
 

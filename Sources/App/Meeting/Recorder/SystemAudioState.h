@@ -1,26 +1,20 @@
-// The meeting's system-audio side: the source list and the chosen application, the taps and
-// recorders of a capture, the meter and what a suspension remembers. Main thread only; a new
-// choice and a restored one are published on a later turn of the main executor.
+// The meeting's system-audio side: the source list, the chosen application with the tap prepared
+// for it, and the level shown. Main thread only; a new choice and a restored one are published on
+// a later turn of the main executor.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "App/Meeting/Recorder/SystemAudioMeterState.h"
 #include "Platform/Runtime/Observable.h"
-#include "Platform/Runtime/Subscription.h"
 #include "Services/AudioProcessing/AudioProcess.h"
 #include "Services/AudioProcessing/AudioProcessGroup.h"
 
 namespace nuvlo::audio {
 class AudioProcessController;
 class ProcessTap;
-class ProcessTapRecorder;
-class SystemOutputTap;
-class SystemOutputTapRecorder;
 } // namespace nuvlo::audio
 
 namespace nuvlo::meeting {
@@ -36,13 +30,6 @@ public:
 
     std::shared_ptr<audio::AudioProcessController> audioProcessController;
     std::shared_ptr<audio::ProcessTap> processTap;
-    std::shared_ptr<audio::ProcessTapRecorder> processTapRecorder;
-    std::shared_ptr<audio::SystemOutputTap> globalOutputTap;
-    std::shared_ptr<audio::SystemOutputTapRecorder> globalOutputRecorder;
-    SystemAudioMeterState meterState;
-    runtime::Subscription systemAudioLevelObserver;
-    std::optional<std::filesystem::path> pausedBackupDirectory;
-    std::optional<audio::AudioProcess> pausedProcess;
     std::optional<std::int32_t> lastSelectedProcessId;
 
     // Publishes the list and restores a remembered choice that it holds.

@@ -292,7 +292,7 @@ TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecord
         // A folder outside the recordings is never deleted, whatever the state says.
         const auto elsewhere = home.path() / "Elsewhere" / "Kept";
         std::filesystem::create_directories(elsewhere);
-        model().systemAudioState()->pausedBackupDirectory = elsewhere;
+        model().systemAudioRecording().pausedBackupDirectory = elsewhere;
 
         const auto microphoneFolder = *model().recordingBackupFolder();
         if (c.microphoneFolderKept)
@@ -474,7 +474,7 @@ TEST_F(SystemAudioRecordingTests, AFailingApplicationRecorderFallsBackToTheMicro
     waitFor([&] { return model().statusMessage.get() == "Recording microphone only. Could not read audio buffers from Player."; });
     EXPECT_TRUE(model().isRecording.get());
     EXPECT_FALSE(model().systemAudioWebSocketTask());
-    EXPECT_FALSE(model().systemAudioState()->processTapRecorder);
+    EXPECT_FALSE(model().systemAudioRecording().processTapRecorder());
     EXPECT_EQ(model().systemAudioLevelSubject.get(), 0.0f);
     EXPECT_TRUE(model().microphoneWebSocketTask());
 }
@@ -489,7 +489,7 @@ protected:
         model().setSelectedAudioProcess(player);
         env.runUntilIdle();
         startRecording();
-        ASSERT_TRUE(model().systemAudioState()->processTapRecorder);
+        ASSERT_TRUE(model().systemAudioRecording().processTapRecorder());
         ASSERT_EQ(platform->processAudio->runningDevices().size(), 1u);
         device = platform->processAudio->runningDevices()[0];
     }
@@ -513,14 +513,14 @@ protected:
 TEST_F(HandedCyclesRecordingTests, ALateReportFromAReplacedRecorderChangesNothing)
 {
     startWithPlayer();
-    const auto replaced = model().systemAudioState()->processTapRecorder;
+    const auto replaced = model().systemAudioRecording().processTapRecorder();
     // Five unreadable cycles: the recorder's report waits on the main executor while a pause and
     // a resume replace it.
     handCycles(5, false);
     model().pauseCapture();
     run(model().resumeCapture());
     env.settle();
-    const auto current = model().systemAudioState()->processTapRecorder;
+    const auto current = model().systemAudioRecording().processTapRecorder();
     ASSERT_TRUE(current);
     EXPECT_NE(current, replaced);
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
@@ -531,7 +531,7 @@ TEST_F(HandedCyclesRecordingTests, ALateReportFromAReplacedRecorderChangesNothin
 TEST_F(HandedCyclesRecordingTests, ABackupThatCannotBeWrittenIsLoggedAndTheStreamGoesOn)
 {
     startWithPlayer();
-    const auto file = model().systemAudioState()->processTapRecorder->fileURL();
+    const auto file = model().systemAudioRecording().processTapRecorder()->fileURL();
     platform->fileSystem->injectFault(file.parent_path(), platform::headless::FileOperation::write);
     handCycles(40, true);
     env.settle();
