@@ -219,7 +219,8 @@ void LiveTranscriptionViewModel::closeWithTerminate(Socket socket, std::function
         waitForFlush.emplace(std::move(stream));
     }
     tasks_.spawn("live socket close",
-                 [](Socket socket, std::optional<runtime::AsyncStream<bool>> flush) -> boost::asio::awaitable<void> {
+                 [](Socket socket, std::optional<runtime::AsyncStream<bool>> flush,
+                    std::function<void(std::function<void()>)>) -> boost::asio::awaitable<void> {
                      if (flush) {
                          auto next = flush->next();
                          co_await std::move(next);
@@ -236,7 +237,7 @@ void LiveTranscriptionViewModel::closeWithTerminate(Socket socket, std::function
                      } catch (const std::exception&) {
                          // A socket that is already gone needs no close.
                      }
-                 }(std::move(socket), std::move(waitForFlush)));
+                 }(std::move(socket), std::move(waitForFlush), std::move(afterQueued)));
 }
 
 } // namespace nuvlo::meeting

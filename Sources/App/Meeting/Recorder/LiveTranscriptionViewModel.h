@@ -1,11 +1,10 @@
 // The meeting recorder of one meeting session: its published state, start-up and teardown, the
-// start and stop of a recording, the microphone engine with its liveness and backup, the
-// microphone's live transcription socket with its recovery, system audio (its sources, taps,
-// recorders, chunk sender and second socket), capture control (pause, resume, cancel, the live
-// switch), the audio kept until the backend acknowledges it and replayed after a reconnection,
-// line assembly, the automation after a stop and the automatic start and end. Main thread only, but for the capture path, which reaches only the
-// companions that carry their own locks (retention, clock, trackers, send gate, backup writer).
-// Made with make(); its tasks hold it weakly.
+// start and stop of a recording, the watchdogs and recoveries of the microphone and of both live
+// sockets, the system-audio sources, capture control (pause, resume, cancel, the live switch), the
+// replay after a reconnection, line assembly, the automation after a stop and the automatic start
+// and end. What lives from a start to its stop belongs to that start's MicrophoneRecording and
+// SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
+// only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
 #pragma once
 
 #include <atomic>
@@ -572,7 +571,8 @@ private:
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
     // Sends the terminate and closes, once `afterQueued` (when given) has called back: the audio
-    // still on its way to this socket goes before the terminate.
+    // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
+    // stopped recording) is kept until the socket is closed.
     void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {});
     // Post-processing and re-transcription.
     std::vector<std::pair<std::string, AudioSource>> groupedMeetingMembersForPostProcessing() const;
