@@ -80,7 +80,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::acknowledgementWatchdog
 
 void LiveTranscriptionViewModel::evaluateAcknowledgementStall()
 {
-    if (microphoneWebSocketTask() && !microphoneReconnectInFlight) {
+    if (microphoneWebSocketTask() && !microphoneRecording_->reconnectInFlight) {
         const auto waited = microphoneAudioRetention().acknowledgementWaitSeconds();
         if (waited && *waited > acknowledgementStallSeconds)
             recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));

@@ -88,7 +88,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::livenessWatchdog(std::w
 void LiveTranscriptionViewModel::evaluateMicrophoneLiveness()
 {
     if (!isRecording.get() || !enableMicrophone.get() || isCapturePaused.get() || !audioEngine()
-        || microphoneInputRecoveryTask_ || microphoneReconnectInFlight)
+        || microphoneInputRecoveryTask_ || microphoneRecording_->reconnectInFlight)
         return;
     if (evaluateMicrophoneSilence())
         return;
@@ -128,7 +128,7 @@ void LiveTranscriptionViewModel::recoverMicrophoneCaptureAfterDeviceChange()
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
     const auto generation = ++microphoneRecoveryGeneration;
-    microphoneReconnectInFlight = true;
+    microphoneRecording_->reconnectInFlight = true;
     microphoneInputRecoveryState.set({MicrophoneInputRecoveryState::Kind::reconnecting});
     statusMessage.set("Microphone changed. Reconnecting...");
     if (!(systemAudioDecisionsApply() && isSystemAudioCaptureActive()))
@@ -177,7 +177,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::inputRecoveryTask(std::
     }
     auto self = weak.lock();
     if (self && self->microphoneRecoveryGeneration == generation) {
-        self->microphoneReconnectInFlight = false;
+        self->microphoneRecording_->reconnectInFlight = false;
         self->microphoneInputRecoveryTask_.reset();
     }
 }

@@ -86,7 +86,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::fetchTranscriptionSetti
 
 std::string LiveTranscriptionViewModel::microphoneSocketURL() const
 {
-    return liveSocketURL(microphoneMeetingId.get(), std::string(toText(AudioSource::microphone)), microphoneReconnectInFlight);
+    return liveSocketURL(microphoneMeetingId.get(), std::string(toText(AudioSource::microphone)),
+                         microphoneRecording_->reconnectInFlight);
 }
 
 std::string LiveTranscriptionViewModel::liveSocketURL(const std::optional<std::string>& meetingId,
@@ -340,7 +341,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectWebSocket()
     setMicrophoneSocket(nullptr);
     connectionState.set(ConnectionState::connecting);
     statusMessage.set("Connection lost, reconnecting...");
-    if (!co_await runtime::sleepFor(recorderSeconds(ReconnectBackoffPolicy::delaySeconds(microphoneReconnectAttempt))))
+    const auto delay = ReconnectBackoffPolicy::delaySeconds(microphoneRecording_->reconnectAttempt);
+    if (!co_await runtime::sleepFor(recorderSeconds(delay)))
         throw boost::system::system_error(boost::asio::error::operation_aborted);
     auto listen = startListening();
     co_await std::move(listen);
@@ -348,22 +350,22 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectWebSocket()
     co_await std::move(timing);
     connectionState.set(ConnectionState::recording);
     statusMessage.set(recordingStatusMessage());
-    microphoneReconnectAttempt = 0;
+    microphoneRecording_->reconnectAttempt = 0;
 }
 
 void LiveTranscriptionViewModel::recoverMicrophoneWebSocket(const std::string& reason)
 {
-    if (!isRecording.get() || microphoneReconnectInFlight
+    if (!isRecording.get() || microphoneRecording_->reconnectInFlight
         || (microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_)))
         return;
-    ++microphoneReconnectAttempt;
-    if (microphoneReconnectAttempt >= reconnectGiveUpAttempt) {
+    ++microphoneRecording_->reconnectAttempt;
+    if (microphoneRecording_->reconnectAttempt >= reconnectGiveUpAttempt) {
         giveUpMicrophoneRecovery();
         return;
     }
     DevLogger::shared().info("Recovering the microphone socket: " + reason, logContext);
     const auto generation = ++microphoneRecoveryGeneration;
-    microphoneReconnectInFlight = true;
+    microphoneRecording_->reconnectInFlight = true;
     microphoneWebSocketRecoveryTask_ = tasks_.spawn("microphone socket recovery", recoveryTask(weak_from_this(), generation));
 }
 
@@ -382,7 +384,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::recoveryTask(std::weak_
     if (!self || self->microphoneRecoveryGeneration != generation)
         co_return;
     self->microphoneWebSocketRecoveryTask_.reset();
-    self->microphoneReconnectInFlight = false;
+    self->microphoneRecording_->reconnectInFlight = false;
     if (failure && !runtime::isCancellation(failure)) {
         const auto reason = "reconnect attempt failed: " + runtime::describeFailure(failure, "unknown error");
         self->recoverMicrophoneWebSocket(reason);

@@ -159,7 +159,6 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         tasks_.cancel(*systemAudioConnectionTask_);
     systemAudioConnectionTask_.reset();
     cancelMicrophoneRecoveries();
-    microphoneReconnectAttempt = 0;
     systemAudioReconnectAttempt = 0;
     stopMicrophoneAudioEngine();
     recordingClock().stop();
@@ -199,7 +198,7 @@ void LiveTranscriptionViewModel::cancelMicrophoneRecoveries()
         task->reset();
     }
     ++microphoneRecoveryGeneration;
-    microphoneReconnectInFlight = false;
+    microphoneRecording_->reconnectInFlight = false;
     microphoneInputRecoveryState.set({});
 }
 

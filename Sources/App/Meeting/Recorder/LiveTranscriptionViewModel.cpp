@@ -111,9 +111,15 @@ LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::microphoneWebSock
 
 bool LiveTranscriptionViewModel::microphoneStreamTimingReady() const { return microphoneRecording_->stream().timingReady(); }
 
-void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket) { microphoneRecording_->stream().setSocket(std::move(socket)); }
+void LiveTranscriptionViewModel::setMicrophoneSocket(Socket socket)
+{
+    microphoneRecording_->stream().setSocket(std::move(socket));
+}
 
-void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready) { microphoneRecording_->stream().setTimingReady(ready); }
+void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready)
+{
+    microphoneRecording_->stream().setTimingReady(ready);
+}
 
 bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
 {

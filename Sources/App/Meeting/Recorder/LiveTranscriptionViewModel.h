@@ -240,8 +240,6 @@ public:
     bool sessionAutomationSeeded = false;
     std::int64_t sessionRetranscribeWindowSeconds = 600;
     bool liveTranscriptionWasDisabledThisPart = false;
-    int microphoneReconnectAttempt = 0;
-    bool microphoneReconnectInFlight = false;
     std::uint64_t microphoneRecoveryGeneration = 0;
     int microphoneSilenceReclaimAttempts = 0;
     audio::SilentInputPolicy microphoneSilencePolicy;
@@ -276,6 +274,7 @@ public:
     std::optional<std::filesystem::path> recordingBackupFolder() const;
 
     // The current recording's; a stop hands the last one's on to its close.
+    MicrophoneRecording& microphoneRecording() { return *microphoneRecording_; }
     OutboundAudioRetention& microphoneAudioRetention() { return microphoneRecording_->stream().retention(); }
     RecordingClock& recordingClock() { return *recordingClock_; }
     audio::SilentInputTracker& microphoneSilenceTracker() { return microphoneRecording_->silenceTracker(); }

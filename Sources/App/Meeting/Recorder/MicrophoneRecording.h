@@ -61,6 +61,11 @@ public:
     audio::CaptureLivenessTracker& livenessTracker() { return livenessTracker_; }
     audio::SilentInputTracker& silenceTracker() { return silenceTracker_; }
 
+    // The live socket's reconnection, main thread only: the attempts since the socket last came
+    // back, and whether a recovery is under way.
+    int reconnectAttempt = 0;
+    bool reconnectInFlight = false;
+
 private:
     MicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup, RecordingClock& clock, audio::SecondsClock uptime,
                         Events events);

@@ -47,7 +47,7 @@ TEST_F(LiveRecorderStateTests, FailuresAreIgnoredRecoveredWarnedAboutOrStopTheRe
         env.runUntilIdle();
         SCOPED_TRACE(statuses.empty() ? "ignored" : statuses.front());
         EXPECT_EQ(seen, statuses);
-        EXPECT_EQ(model().microphoneReconnectInFlight, recovers);
+        EXPECT_EQ(model().microphoneRecording().reconnectInFlight, recovers);
         EXPECT_EQ(model().isRecording.get(), !stops);
         tap = {};
         model().stopRecording(false);

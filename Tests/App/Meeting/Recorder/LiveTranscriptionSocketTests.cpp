@@ -57,7 +57,7 @@ TEST_F(LiveTranscriptionSocketTests, TheQueryDecodesBackInOrderWithTheTokenOnThe
     model().recordingMode = LiveTranscriptionViewModel::RecordingMode::resume;
     startRecording();
     backend->dropConnections();
-    waitFor([&] { return model().microphoneReconnectInFlight; });
+    waitFor([&] { return model().microphoneRecording().reconnectInFlight; });
     env.fastForwardBy(1s);
     waitFor([&] { return connections() == 2 && model().connectionState.get() == ConnectionState::recording; });
 
@@ -92,10 +92,10 @@ TEST_F(LiveTranscriptionSocketTests, AnEmptyMeetingNameEndsTheQueryAtTheAcknowle
     StartedTask<void> fetch(model().fetchTranscriptionSettings());
     waitFor([&] { return fetch.done(); });
     model().meetingName.set("");
-    model().microphoneReconnectInFlight = true;
+    model().microphoneRecording().reconnectInFlight = true;
     const auto url = model().microphoneSocketURL();
     EXPECT_EQ(url.substr(url.find('?')), "?model=whisper-small&language=en&client=native&live_transcription=true&audio_ack=true");
-    model().microphoneReconnectInFlight = false;
+    model().microphoneRecording().reconnectInFlight = false;
     // A fresh session still names its kind, at offset 0.0.
     model().meetingName.set("Standup");
     const auto items = decodedQuery(model().microphoneSocketURL().substr(url.find("/whisper")));
@@ -170,7 +170,7 @@ TEST_F(LiveTranscriptionSocketTests, PartialAcksThenADropReplayTheUnacknowledged
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 3u * 3'200);
 
     backend->dropConnections();
-    waitFor([&] { return model().microphoneReconnectInFlight; });
+    waitFor([&] { return model().microphoneRecording().reconnectInFlight; });
     EXPECT_EQ(model().statusMessage.get(), "Connection lost, reconnecting...");
     // Capture goes on meanwhile.
     deliverChunks(9);
@@ -199,7 +199,7 @@ TEST_F(LiveTranscriptionSocketTests, PartialAcksThenADropReplayTheUnacknowledged
     model().handleMicrophoneMessage(old, {net::WebSocketMessage::Kind::text, R"({"type":"audio_ack","bytes_received":999999})"});
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 3u * 3'200);
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
-    EXPECT_EQ(model().microphoneReconnectAttempt, 0);
+    EXPECT_EQ(model().microphoneRecording().reconnectAttempt, 0);
     EXPECT_EQ(warnings(), (std::vector<std::string>{"[WARN] Replayed 1.2 s of unconfirmed microphone audio after reconnecting; "
                                                     "0.0 s exceeded the retention limit; dropped unconfirmed audio: false"}));
 }
@@ -253,9 +253,9 @@ TEST_F(LiveTranscriptionSocketTests, AcknowledgementsThatStallAreReplacedAtTheFi
     startRecording();
     deliverChunks(3);
     idle(34'600ms);  // 34.9 s: the 30 s tick saw 29.9 s of waiting
-    EXPECT_FALSE(model().microphoneReconnectInFlight);
+    EXPECT_FALSE(model().microphoneRecording().reconnectInFlight);
     idle(100ms);
-    waitFor([&] { return model().microphoneReconnectInFlight; });
+    waitFor([&] { return model().microphoneRecording().reconnectInFlight; });
     idle(1s);
     waitFor([&] { return connections() == 2 && model().connectionState.get() == ConnectionState::recording; });
     EXPECT_EQ(connection(1).audioBytes, 2u * 3'200);
@@ -275,9 +275,9 @@ TEST_F(LiveTranscriptionSocketTests, APeerThatStopsReadingIsReplacedThirtySecond
     const auto retained = model().microphoneAudioRetention().retainedBytes();
     EXPECT_EQ(retained, 16u * 2'000'000);
     idle(29'900ms);
-    EXPECT_FALSE(model().microphoneReconnectInFlight);
+    EXPECT_FALSE(model().microphoneRecording().reconnectInFlight);
     idle(100ms);
-    waitFor([&] { return model().microphoneReconnectInFlight; });
+    waitFor([&] { return model().microphoneRecording().reconnectInFlight; });
     peer->setPolicy({});
     // Before the acknowledgement watchdog's 35 s tick, the replacement replays what was kept.
     idle(1s);
@@ -291,7 +291,7 @@ TEST_F(LiveTranscriptionSocketTests, RefusedReconnectionsBackOffAndTheThreeHundr
     auto tap = model().stopAutomationSteps.subscribe([&stops](const auto& steps) { stops.push_back(steps); });
     backend->stopListening();
     backend->dropConnections();
-    waitFor([&] { return model().microphoneReconnectInFlight; });
+    waitFor([&] { return model().microphoneRecording().reconnectInFlight; });
     // A refused connect comes back from the kernel on its own time, which settling cannot see:
     // each step waits until the refusal was taken and the recorder sleeps in its back-off again.
     const auto step = [&](runtime::Duration span) {
@@ -301,7 +301,7 @@ TEST_F(LiveTranscriptionSocketTests, RefusedReconnectionsBackOffAndTheThreeHundr
     std::vector<int> attempts;
     for (runtime::Duration span : std::vector<runtime::Duration>{500ms, 1s, 2s, 4s, 8s, 10s, 10s}) {
         step(span);
-        attempts.push_back(model().microphoneReconnectAttempt);
+        attempts.push_back(model().microphoneRecording().reconnectAttempt);
     }
     EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(model().isRecording.get());

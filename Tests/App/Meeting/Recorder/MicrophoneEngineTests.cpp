@@ -15,7 +15,7 @@ class MicrophoneEngineTests : public testing::LiveRecorderTest {
 protected:
     bool recovered()
     {
-        return !model().microphoneReconnectInFlight && model().connectionState.get() == ConnectionState::recording
+        return !model().microphoneRecording().reconnectInFlight && model().connectionState.get() == ConnectionState::recording
                && model().microphoneInputRecoveryState.get() == MicrophoneInputRecoveryState{};
     }
 };
@@ -95,7 +95,7 @@ TEST_F(MicrophoneEngineTests, ARecoveryBegunBeforeAStopDoesNothingAfterIt)
     EXPECT_EQ(model().microphoneInputRecoveryState.get(), MicrophoneInputRecoveryState{});
     EXPECT_EQ(model().statusMessage.get(), "Ready to start transcription");
     EXPECT_EQ(model().connectionState.get(), ConnectionState::ready);
-    EXPECT_FALSE(model().microphoneReconnectInFlight);
+    EXPECT_FALSE(model().microphoneRecording().reconnectInFlight);
     EXPECT_EQ(engines->engines().size(), 1u);
 }
 

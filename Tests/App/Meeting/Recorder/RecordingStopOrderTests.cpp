@@ -110,7 +110,7 @@ TEST_F(NextStartTests, ANewRecordingGetsNoneOfTheStalledOnesAudioAndItsOldSocket
     EXPECT_EQ(connection(1).audioBytes, 5u * chunkFrames * 2);
     EXPECT_EQ(peer->connectionCount(), 2u);
     EXPECT_EQ(model().microphoneWebSocketTask(), current);
-    EXPECT_FALSE(model().microphoneReconnectInFlight);
+    EXPECT_FALSE(model().microphoneRecording().reconnectInFlight);
     EXPECT_EQ(model().connectionState.get(), ConnectionState::recording);
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 0u);
