@@ -85,7 +85,7 @@ void LiveTranscriptionViewModel::evaluateAcknowledgementStall()
         if (waited && *waited > acknowledgementStallSeconds)
             recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
     }
-    if (systemAudioDecisionsApply() && systemAudioWebSocketTask() && !systemAudioReconnectInFlight) {
+    if (systemAudioDecisionsApply() && systemAudioWebSocketTask() && !systemAudioRecording_->reconnectInFlight()) {
         const auto waited = systemAudioSender().retention().acknowledgementWaitSeconds();
         if (waited && *waited > acknowledgementStallSeconds)
             recoverSystemAudioWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));

@@ -159,7 +159,6 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         tasks_.cancel(*systemAudioConnectionTask_);
     systemAudioConnectionTask_.reset();
     cancelMicrophoneRecoveries();
-    systemAudioReconnectAttempt = 0;
     stopMicrophoneAudioEngine();
     recordingClock().stop();
     setIsCapturePaused(false);

@@ -80,22 +80,15 @@ std::shared_ptr<SystemAudioRecording> LiveTranscriptionViewModel::makeSystemAudi
     recording->sender().updateGate([this](auto& gate) {
         gate.isRecording = isRecording.get();
         gate.isCapturePaused = isCapturePaused.get();
-        gate.isReconnectInFlight = systemAudioReconnectInFlight;
     });
     return recording;
 }
 
 void LiveTranscriptionViewModel::setSystemAudioStreamTimingReady(bool ready) { systemAudioRecording_->setTimingReady(ready); }
 
-void LiveTranscriptionViewModel::setSystemAudioReconnectInFlight(bool inFlight)
-{
-    systemAudioReconnectInFlight = inFlight;
-    systemAudioSender().updateGate([inFlight](auto& gate) { gate.isReconnectInFlight = inFlight; });
-}
-
 std::string LiveTranscriptionViewModel::systemAudioSocketURL(const std::string& sourceName) const
 {
-    return liveSocketURL(systemAudioMeetingId.get(), sourceName, systemAudioReconnectInFlight);
+    return liveSocketURL(systemAudioMeetingId.get(), sourceName, systemAudioRecording_->reconnectInFlight());
 }
 
 boost::asio::awaitable<LiveTranscriptionViewModel::Socket> LiveTranscriptionViewModel::startSystemAudioWebSocketConnection(
@@ -118,20 +111,22 @@ boost::asio::awaitable<LiveTranscriptionViewModel::Socket> LiveTranscriptionView
 
 void LiveTranscriptionViewModel::recoverSystemAudioWebSocket(const std::string& reason)
 {
-    if (!isRecording.get() || systemAudioReconnectInFlight)
+    auto& recording = *systemAudioRecording_;
+    if (!isRecording.get() || recording.reconnectInFlight())
         return;
-    ++systemAudioReconnectAttempt;
-    if (systemAudioReconnectAttempt >= reconnectGiveUpAttempt) {
+    ++recording.reconnectAttempt;
+    if (recording.reconnectAttempt >= reconnectGiveUpAttempt) {
         giveUpSystemAudioRecovery();
         return;
     }
     DevLogger::shared().info("Recovering the system-audio socket: " + reason, logContext);
-    setSystemAudioReconnectInFlight(true);
-    systemAudioRecording_->cancelSocket();
-    tasks_.spawn("system audio socket recovery", systemAudioRecoveryTask(weak_from_this()));
+    recording.setReconnectInFlight(true);
+    recording.cancelSocket();
+    tasks_.spawn("system audio socket recovery", systemAudioRecoveryTask(weak_from_this(), systemAudioRecording_));
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak)
+boost::asio::awaitable<void> LiveTranscriptionViewModel::systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                                                std::weak_ptr<SystemAudioRecording> recording)
 {
     std::exception_ptr failure;
     {
@@ -139,7 +134,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::systemAudioRecoveryTask
         if (!self)
             co_return;
         if (!self->isRecording.get()) {
-            self->setSystemAudioReconnectInFlight(false);
+            if (auto stopped = recording.lock())
+                stopped->setReconnectInFlight(false);
             co_return;
         }
         try {
@@ -151,21 +147,23 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::systemAudioRecoveryTask
         }
     }
     auto self = weak.lock();
-    if (!self)
+    auto owner = recording.lock();
+    if (!self || !owner)
         co_return;
     if (!failure) {
-        self->systemAudioReconnectAttempt = 0;
-        self->setSystemAudioReconnectInFlight(false);
+        owner->reconnectAttempt = 0;
+        owner->setReconnectInFlight(false);
         co_return;
     }
     if (!runtime::isCancellation(failure)) {
         const auto reason = "reconnect attempt failed: " + runtime::describeFailure(failure, "unknown error");
-        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, reason] {
-            if (auto self = weak.lock())
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, recording, reason] {
+            // Only the recording it was for is recovered again.
+            if (auto self = weak.lock(); self && self->systemAudioRecording_ == recording.lock())
                 self->recoverSystemAudioWebSocket(reason);
         });
     }
-    self->setSystemAudioReconnectInFlight(false);
+    owner->setReconnectInFlight(false);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectSystemAudioWebSocket()
@@ -173,7 +171,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::reconnectSystemAudioWeb
     const auto recording = startGeneration_;
     const auto stillRecording = [this, recording] { return isRecording.get() && startGeneration_ == recording; };
     systemAudioRecording_->cancelSocket();
-    const auto delay = systemSocketSeconds(ReconnectBackoffPolicy::delaySeconds(systemAudioReconnectAttempt));
+    const auto delay = systemSocketSeconds(ReconnectBackoffPolicy::delaySeconds(systemAudioRecording_->reconnectAttempt));
     if (!co_await runtime::sleepFor(delay) || !stillRecording())
         abandonSystemAudioReconnect();
     std::string sourceName = systemAudioSourceName;

@@ -264,8 +264,6 @@ public:
     Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
     SystemAudioChunkSender& systemAudioSender() { return systemAudioRecording_->sender(); }
     SystemAudioRecording& systemAudioRecording() { return *systemAudioRecording_; }
-    int systemAudioReconnectAttempt = 0;
-    bool systemAudioReconnectInFlight = false;
     // From 14.0 on; assigning it reacts to its list and selection.
     const std::shared_ptr<SystemAudioState>& systemAudioState() const { return systemAudioState_; }
     void setSystemAudioState(std::shared_ptr<SystemAudioState> state);
@@ -528,7 +526,6 @@ private:
     static bool systemSupportsTaps();
     std::shared_ptr<SystemAudioRecording> makeSystemAudioRecording();
     void setSystemAudioStreamTimingReady(bool ready);
-    void setSystemAudioReconnectInFlight(bool inFlight);
     void observeSystemAudioState();
     void selectedAudioProcessChanged(const std::optional<audio::AudioProcess>& process);
     void resetSystemAudioMeter();
@@ -596,7 +593,9 @@ private:
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
-    static boost::asio::awaitable<void> systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak);
+    // Recovers `recording`'s socket; a recording stopped meanwhile is only let go of.
+    static boost::asio::awaitable<void> systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                                                std::weak_ptr<SystemAudioRecording> recording);
     static boost::asio::awaitable<void> recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);

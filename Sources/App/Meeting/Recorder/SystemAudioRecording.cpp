@@ -44,6 +44,12 @@ void SystemAudioRecording::setTimingReady(bool ready)
     sender_->updateGate([ready](auto& gate) { gate.isStreamTimingReady = ready; });
 }
 
+void SystemAudioRecording::setReconnectInFlight(bool inFlight)
+{
+    reconnectInFlight_ = inFlight;
+    sender_->updateGate([inFlight](auto& gate) { gate.isReconnectInFlight = inFlight; });
+}
+
 void SystemAudioRecording::startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap,
                                                    const std::filesystem::path& file)
 {

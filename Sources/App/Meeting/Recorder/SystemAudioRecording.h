@@ -61,6 +61,11 @@ public:
     void cancelSocket();
     bool timingReady() const { return timingReady_; }
     void setTimingReady(bool ready);
+    // The socket's reconnection: the attempts since it last came back, and whether one is under
+    // way, which holds the sender.
+    int reconnectAttempt = 0;
+    bool reconnectInFlight() const { return reconnectInFlight_; }
+    void setReconnectInFlight(bool inFlight);
 
     // Each starts with the meter reset; throws the recorder's or the tap's error.
     void startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap, const std::filesystem::path& file);
@@ -86,6 +91,7 @@ private:
     std::shared_ptr<SystemAudioChunkSender> sender_;
     Socket socket_;
     bool timingReady_ = false;
+    bool reconnectInFlight_ = false;
     std::shared_ptr<audio::ProcessTapRecorder> processTapRecorder_;
     std::shared_ptr<audio::SystemOutputTap> globalOutputTap_;
     std::shared_ptr<audio::SystemOutputTapRecorder> globalOutputRecorder_;

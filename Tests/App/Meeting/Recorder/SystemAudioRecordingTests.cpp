@@ -222,7 +222,7 @@ TEST_F(SystemAudioRecordingTests, ANewRecordingsSenderGetsNoneOfTheStalledOnesAu
     EXPECT_EQ(peer->connections(systemSource)[1].audioBytes, 5u * 3'200);
     EXPECT_EQ(peer->connections(systemSource).size(), 2u);
     EXPECT_EQ(model().systemAudioWebSocketTask(), current);
-    EXPECT_FALSE(model().systemAudioReconnectInFlight);
+    EXPECT_FALSE(model().systemAudioRecording().reconnectInFlight());
     EXPECT_EQ(model().connectionState.get(), ConnectionState::recording);
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
 }
@@ -345,11 +345,11 @@ TEST_F(SystemAudioRecordingTests, ADroppedSystemSocketReconnectsAfterItsBackOffA
     startRecording();
     peer->setSourcePolicy(systemSource, {});
     auto sent = streamSystem(5);
-    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
     sent += streamSystem(3);  // retained while the socket is gone
     EXPECT_EQ(peer->connections(systemSource).size(), 1u);
     env.fastForwardBy(1s);
-    waitFor([&] { return !model().systemAudioReconnectInFlight && peer->connections(systemSource).size() == 2; });
+    waitFor([&] { return !model().systemAudioRecording().reconnectInFlight() && peer->connections(systemSource).size() == 2; });
     sent += streamSystem(2);
     waitFor([&] { return peer->joinedAudio(systemSource).size() >= sent.size(); });
 
@@ -359,7 +359,7 @@ TEST_F(SystemAudioRecordingTests, ADroppedSystemSocketReconnectsAfterItsBackOffA
     EXPECT_EQ(second.disagreeingBytes, 0u);
     EXPECT_EQ(second.audioBeforeTiming, 0u);
     EXPECT_EQ(peer->joinedAudio(systemSource), sent);
-    EXPECT_EQ(model().systemAudioReconnectAttempt, 0);
+    EXPECT_EQ(model().systemAudioRecording().reconnectAttempt, 0);
     EXPECT_TRUE(model().isRecording.get());
 }
 
@@ -369,17 +369,17 @@ TEST_F(SystemAudioRecordingTests, TheThreeHundredSixtiethRecoveryGivesUpSystemAu
     dropping.dropAfter = 1;
     peer->setSourcePolicy(systemSource, dropping);
     startRecording();
-    model().systemAudioReconnectAttempt = 358;
+    model().systemAudioRecording().reconnectAttempt = 358;
     backend->stopListening();
     streamSystem(1);
-    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
     env.fastForwardBy(11s);
     waitFor([&] {
         return model().statusMessage.get() == "System audio capture stopped and could not reconnect. Recording may be incomplete.";
     });
     EXPECT_TRUE(model().isRecording.get());
     EXPECT_TRUE(model().microphoneWebSocketTask());
-    EXPECT_EQ(model().systemAudioReconnectAttempt, 360);
+    EXPECT_EQ(model().systemAudioRecording().reconnectAttempt, 360);
     backend->resumeListening();
 }
 
@@ -390,7 +390,7 @@ TEST_F(SystemAudioRecordingTests, AReconnectionThatEndsAfterTheStopClosesWhatItO
     peer->setSourcePolicy(systemSource, dropping);
     startRecording();
     streamSystem(1);
-    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
 
     // Stopped during the back-off: no connection is made afterwards.
     model().stopRecording(false);
@@ -400,7 +400,7 @@ TEST_F(SystemAudioRecordingTests, AReconnectionThatEndsAfterTheStopClosesWhatItO
     // Stopped while the new socket waits for its first message: it is closed once it arrives.
     startRecording();
     streamSystem(1);
-    waitFor([&] { return model().systemAudioReconnectInFlight; });
+    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
     LiveTranscriptionPeer::Policy slow;
     slow.firstMessageDelay = 5s;
     peer->setPolicy(slow);
@@ -413,6 +413,35 @@ TEST_F(SystemAudioRecordingTests, AReconnectionThatEndsAfterTheStopClosesWhatItO
     ASSERT_EQ(sockets.size(), 3u);
     waitFor([&] { return !systemSockets().back().open; });
     EXPECT_FALSE(model().systemAudioWebSocketTask());
+}
+
+TEST_F(SystemAudioRecordingTests, ARecordingStartedDuringTheLastOnesBackOffSendsAtOnceAndTheOldBackOffChangesNothing)
+{
+    LiveTranscriptionPeer::Policy dropping;
+    dropping.dropAfter = 1;
+    peer->setSourcePolicy(systemSource, dropping);
+    startRecording();
+    streamSystem(1);
+    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
+    model().stopRecording(false);
+    peer->setSourcePolicy(systemSource, {});
+
+    // The stopped recording's back-off has not ended yet.
+    startRecording();
+    ASSERT_EQ(peer->connections(systemSource).size(), 2u);
+    EXPECT_FALSE(model().systemAudioRecording().reconnectInFlight());
+    const auto current = model().systemAudioWebSocketTask();
+    streamSystem(3);
+    env.settle();
+    EXPECT_EQ(peer->connections(systemSource)[1].audioBytes, 3u * 3'200);
+
+    // The old back-off ending changes nothing.
+    env.fastForwardBy(5s);
+    env.settle();
+    EXPECT_EQ(peer->connections(systemSource).size(), 2u);
+    EXPECT_EQ(model().systemAudioWebSocketTask(), current);
+    EXPECT_FALSE(model().systemAudioRecording().reconnectInFlight());
+    EXPECT_EQ(peer->connections(systemSource)[1].audioBytes, 3u * 3'200);
 }
 
 TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSourceInOneTimeOrder)
