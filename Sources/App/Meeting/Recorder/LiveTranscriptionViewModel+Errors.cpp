@@ -95,12 +95,12 @@ bool LiveTranscriptionViewModel::evaluateMicrophoneSilence()
     const auto silence = tracker.silentDuration();
     if (!silence) {
         if (tracker.hasHeardSignal()) {
-            microphoneSilenceReclaimAttempts = 0;
+            microphoneRecording_->silenceReclaimAttempts = 0;
             isMicrophoneSilent.set(false);
         }
         return false;
     }
-    const int attempts = microphoneSilenceReclaimAttempts;
+    const int attempts = microphoneRecording_->silenceReclaimAttempts;
     const auto& policy = microphoneSilencePolicy;
     if (attempts >= policy.attemptsBeforeWarning && *silence >= policy.silenceBeforeReclaim && !isMicrophoneSilent.get())
         isMicrophoneSilent.set(true);
@@ -110,7 +110,7 @@ bool LiveTranscriptionViewModel::evaluateMicrophoneSilence()
         return false;
     const bool wasSilent = isMicrophoneSilent.get();
     stopMicrophoneAudioEngine();
-    microphoneSilenceReclaimAttempts = attempts + 1;
+    microphoneRecording_->silenceReclaimAttempts = attempts + 1;
     isMicrophoneSilent.set(wasSilent);
     try {
         setupAudioEngine();

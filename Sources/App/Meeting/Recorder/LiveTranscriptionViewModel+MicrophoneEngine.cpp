@@ -60,7 +60,7 @@ std::shared_ptr<MicrophoneRecording> LiveTranscriptionViewModel::makeMicrophoneR
 void LiveTranscriptionViewModel::stopMicrophoneAudioEngine()
 {
     microphoneRecording_->stopEngine();
-    microphoneSilenceReclaimAttempts = 0;
+    microphoneRecording_->silenceReclaimAttempts = 0;
     isMicrophoneSilent.set(false);
     if (microphoneLivenessWatchdogTask_)
         tasks_.cancel(*microphoneLivenessWatchdogTask_);
@@ -94,17 +94,17 @@ void LiveTranscriptionViewModel::evaluateMicrophoneLiveness()
         return;
     auto& tracker = microphoneLivenessTracker();
     if (tracker.hasReceivedActivity())
-        microphoneStallRecoveryCount = 0;
+        microphoneRecording_->stallRecoveryCount = 0;
     const auto stalled = tracker.secondsSinceActivity();
     if (!stalled || *stalled < stallSeconds)
         return;
-    microphoneStallRecoveryCount += 1;
-    if (microphoneStallRecoveryCount < stallsBeforeGivingUp) {
+    microphoneRecording_->stallRecoveryCount += 1;
+    if (microphoneRecording_->stallRecoveryCount < stallsBeforeGivingUp) {
         recoverMicrophoneCaptureAfterDeviceChange();
         return;
     }
     stopMicrophoneAudioEngine();
-    microphoneStallRecoveryCount = 0;
+    microphoneRecording_->stallRecoveryCount = 0;
     failMicrophone("The microphone stopped delivering audio.");
 }
 

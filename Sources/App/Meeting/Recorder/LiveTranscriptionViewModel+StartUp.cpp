@@ -129,7 +129,7 @@ void LiveTranscriptionViewModel::cleanupAllResources()
     }
     cancelMicrophoneRecoveries();
     microphoneSilenceTracker().disarm();
-    microphoneSilenceReclaimAttempts = 0;
+    microphoneRecording_->silenceReclaimAttempts = 0;
     isMicrophoneSilent.set(false);
     stopMicrophoneAudioEngine();
     setIsRecording(false);

@@ -241,9 +241,7 @@ public:
     std::int64_t sessionRetranscribeWindowSeconds = 600;
     bool liveTranscriptionWasDisabledThisPart = false;
     std::uint64_t microphoneRecoveryGeneration = 0;
-    int microphoneSilenceReclaimAttempts = 0;
     audio::SilentInputPolicy microphoneSilencePolicy;
-    int microphoneStallRecoveryCount = 0;
     bool isCleaningUp = false;
     bool liveTranscriptionSelectionTouched = false;
     bool isAutoEndDismissed = false;

@@ -61,6 +61,10 @@ public:
     audio::CaptureLivenessTracker& livenessTracker() { return livenessTracker_; }
     audio::SilentInputTracker& silenceTracker() { return silenceTracker_; }
 
+    // The engine's watchdog, main thread only: the stalls recovered since the engine last
+    // delivered, and the restarts of an engine that went silent.
+    int stallRecoveryCount = 0;
+    int silenceReclaimAttempts = 0;
     // The live socket's reconnection, main thread only: the attempts since the socket last came
     // back, and whether a recovery is under way.
     int reconnectAttempt = 0;

@@ -77,7 +77,7 @@ TEST_F(LiveRecorderStateTests, ASilentMicrophoneIsReclaimedThreeTimesThenReporte
         env.fastForwardBy(silence);
         SCOPED_TRACE(::testing::PrintToString(attempts));
         EXPECT_EQ(model().evaluateMicrophoneSilence(), reclaims);
-        EXPECT_EQ(model().microphoneSilenceReclaimAttempts, attempts);
+        EXPECT_EQ(model().microphoneRecording().silenceReclaimAttempts, attempts);
         EXPECT_EQ(model().isMicrophoneSilent.get(), reported);
         if (!reclaims)
             tracker.arm();  // the next step's silence starts afresh
@@ -86,7 +86,7 @@ TEST_F(LiveRecorderStateTests, ASilentMicrophoneIsReclaimedThreeTimesThenReporte
     // Sound withdraws the report and the count.
     tracker.markBuffer(false);
     EXPECT_FALSE(model().evaluateMicrophoneSilence());
-    EXPECT_EQ(model().microphoneSilenceReclaimAttempts, 0);
+    EXPECT_EQ(model().microphoneRecording().silenceReclaimAttempts, 0);
     EXPECT_FALSE(model().isMicrophoneSilent.get());
 }
 

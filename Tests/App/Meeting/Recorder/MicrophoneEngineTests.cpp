@@ -27,7 +27,7 @@ TEST_F(MicrophoneEngineTests, FourStallsAreRecoveredTheFifthGivesTheMicrophoneUp
         env.fastForwardBy(6s);
         waitFor([&] { return recovered(); });
         SCOPED_TRACE(stall);
-        EXPECT_EQ(model().microphoneStallRecoveryCount, stall);
+        EXPECT_EQ(model().microphoneRecording().stallRecoveryCount, stall);
         EXPECT_EQ(engines->engines().size(), std::size_t(stall + 1));
         EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     }
@@ -39,10 +39,28 @@ TEST_F(MicrophoneEngineTests, FourStallsAreRecoveredTheFifthGivesTheMicrophoneUp
     EXPECT_EQ(model().connectionState.get(), ConnectionState::error);
     EXPECT_TRUE(model().isRecording.get());
     EXPECT_EQ(model().audioEngine(), nullptr);
-    EXPECT_EQ(model().microphoneStallRecoveryCount, 0);
+    EXPECT_EQ(model().microphoneRecording().stallRecoveryCount, 0);
     // Given up, the microphone is not watched any more.
     env.fastForwardBy(12s);
     EXPECT_EQ(engines->engines().size(), 5u);
+}
+
+TEST_F(MicrophoneEngineTests, ANewRecordingCountsNoneOfTheLastOnesStalls)
+{
+    startRecording();
+    for (int stall = 1; stall <= 4; ++stall) {
+        env.fastForwardBy(6s);
+        waitFor([&] { return recovered(); });
+    }
+    model().stopRecording(false);
+    env.settle();
+
+    startRecording();
+    env.fastForwardBy(6s);
+    waitFor([&] { return recovered() || model().connectionState.get() == ConnectionState::error; });
+    EXPECT_TRUE(recovered()) << model().statusMessage.get();
+    EXPECT_EQ(model().microphoneRecording().stallRecoveryCount, 1);
+    EXPECT_NE(model().audioEngine(), nullptr);
 }
 
 TEST_F(MicrophoneEngineTests, ABufferAfterARestartClearsTheStallCountAtTheNextTick)
@@ -50,10 +68,10 @@ TEST_F(MicrophoneEngineTests, ABufferAfterARestartClearsTheStallCountAtTheNextTi
     startRecording();
     env.fastForwardBy(6s);
     waitFor([&] { return recovered(); });
-    EXPECT_EQ(model().microphoneStallRecoveryCount, 1);
+    EXPECT_EQ(model().microphoneRecording().stallRecoveryCount, 1);
     deliverNow(chunkFrames);
     env.fastForwardBy(1s);
-    EXPECT_EQ(model().microphoneStallRecoveryCount, 0);
+    EXPECT_EQ(model().microphoneRecording().stallRecoveryCount, 0);
 }
 
 TEST_F(MicrophoneEngineTests, ADeviceChangeReconnectsAndRestartsAndAnOldEnginesChangeIsIgnored)
