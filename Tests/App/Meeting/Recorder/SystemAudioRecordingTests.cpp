@@ -81,6 +81,18 @@ protected:
         }
         return sent;
     }
+    // A recording whose system socket dropped at once, stopped during its recovery's back-off; the
+    // source keeps dropping.
+    void stopDuringSystemBackOff()
+    {
+        LiveTranscriptionPeer::Policy dropping;
+        dropping.dropAfter = 1;
+        peer->setSourcePolicy(systemSource, dropping);
+        startRecording();
+        streamSystem(1);
+        waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
+        model().stopRecording(false);
+    }
     // The current sender's strand waits until the returned promise is kept.
     std::promise<void> holdSystemSender()
     {
@@ -385,15 +397,8 @@ TEST_F(SystemAudioRecordingTests, TheThreeHundredSixtiethRecoveryGivesUpSystemAu
 
 TEST_F(SystemAudioRecordingTests, AReconnectionThatEndsAfterTheStopClosesWhatItOpened)
 {
-    LiveTranscriptionPeer::Policy dropping;
-    dropping.dropAfter = 1;
-    peer->setSourcePolicy(systemSource, dropping);
-    startRecording();
-    streamSystem(1);
-    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
-
     // Stopped during the back-off: no connection is made afterwards.
-    model().stopRecording(false);
+    stopDuringSystemBackOff();
     env.fastForwardBy(5s);
     EXPECT_EQ(peer->connections(systemSource).size(), 1u);
 
@@ -417,13 +422,7 @@ TEST_F(SystemAudioRecordingTests, AReconnectionThatEndsAfterTheStopClosesWhatItO
 
 TEST_F(SystemAudioRecordingTests, ARecordingStartedDuringTheLastOnesBackOffSendsAtOnceAndTheOldBackOffChangesNothing)
 {
-    LiveTranscriptionPeer::Policy dropping;
-    dropping.dropAfter = 1;
-    peer->setSourcePolicy(systemSource, dropping);
-    startRecording();
-    streamSystem(1);
-    waitFor([&] { return model().systemAudioRecording().reconnectInFlight(); });
-    model().stopRecording(false);
+    stopDuringSystemBackOff();
     peer->setSourcePolicy(systemSource, {});
 
     // The stopped recording's back-off has not ended yet.
