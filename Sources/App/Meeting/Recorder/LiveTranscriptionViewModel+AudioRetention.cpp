@@ -4,6 +4,8 @@
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/AsyncStream.h"
 #include "Platform/Runtime/FailureDescription.h"

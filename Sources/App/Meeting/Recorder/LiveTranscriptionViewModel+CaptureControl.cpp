@@ -8,6 +8,7 @@
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/PlatformEnvironment.h"

@@ -5,6 +5,8 @@
 #include <boost/json/object.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Network/WebSocketTask.h"

@@ -3,12 +3,13 @@
 #include <boost/json/parse.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioProcessController.h"
 #include "Services/AudioProcessing/ProcessTap.h"
-#include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "Services/APIClient/APIClient.h"
 
 namespace nuvlo::meeting {

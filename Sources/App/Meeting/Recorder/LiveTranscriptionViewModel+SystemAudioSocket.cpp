@@ -8,6 +8,7 @@
 #include "App/Meeting/Recorder/AudioError.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/ReconnectBackoffPolicy.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Cancellation.h"

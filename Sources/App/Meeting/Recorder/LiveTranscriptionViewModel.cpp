@@ -1,6 +1,8 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
@@ -120,6 +122,35 @@ void LiveTranscriptionViewModel::setMicrophoneStreamTimingReady(bool ready)
 {
     microphoneRecording_->stream().setTimingReady(ready);
 }
+
+std::shared_ptr<platform::audio::AudioEngine> LiveTranscriptionViewModel::audioEngine() const
+{
+    return microphoneRecording_->engine();
+}
+
+audio::CaptureLivenessTracker& LiveTranscriptionViewModel::microphoneLivenessTracker()
+{
+    return microphoneRecording_->livenessTracker();
+}
+
+audio::SilentInputTracker& LiveTranscriptionViewModel::microphoneSilenceTracker()
+{
+    return microphoneRecording_->silenceTracker();
+}
+
+OutboundAudioRetention& LiveTranscriptionViewModel::microphoneAudioRetention()
+{
+    return microphoneRecording_->stream().retention();
+}
+
+SystemAudioChunkSender& LiveTranscriptionViewModel::systemAudioSender() { return systemAudioRecording_->sender(); }
+
+LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::systemAudioWebSocketTask() const
+{
+    return systemAudioRecording_->socket();
+}
+
+bool LiveTranscriptionViewModel::systemAudioStreamTimingReady() const { return systemAudioRecording_->timingReady(); }
 
 bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
 {

@@ -34,9 +34,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
-#include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
-#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -56,6 +54,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Transcription/TranscriptionModelOption.h"
+#include "Services/AudioProcessing/SecondsClock.h"
 #include "Services/AudioProcessing/SilentInputPolicy.h"
 
 namespace nuvlo {
@@ -65,7 +64,9 @@ class WebSocketTask;
 struct WebSocketMessage;
 } // namespace net
 namespace audio {
+class CaptureLivenessTracker;
 class ProcessTap;
+class SilentInputTracker;
 }
 namespace platform::audio {
 class AudioEngine;
@@ -77,6 +78,9 @@ namespace nuvlo::meeting {
 
 class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
+class MicrophoneRecording;
+class SystemAudioChunkSender;
+class SystemAudioRecording;
 
 enum class ConnectionState { ready, recording, error, connecting };
 
@@ -103,8 +107,6 @@ public:
     static constexpr double acknowledgementStallSeconds = 30;
     // A live socket whose frame writes make no progress this long counts as lost.
     static constexpr double writeStallSeconds = 30;
-    static constexpr double captureSampleRate = MicrophoneRecording::sampleRate;
-    static constexpr std::uint32_t captureBufferFrames = MicrophoneRecording::bufferFrames;
     static inline const std::pair<const char*, const char*> audioAcknowledgmentQueryItem{"audio_ack", "true"};
     static inline const std::set<std::string> liveEngineChoices{"local", "deepgram", "assemblyai", "nuvlo_account"};
     static constexpr const char* systemAudioSourceName = "System Audio";
@@ -260,7 +262,7 @@ public:
     std::optional<std::string> analysisResultRequestedMeetingId;
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
     Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
-    SystemAudioChunkSender& systemAudioSender() { return systemAudioRecording_->sender(); }
+    SystemAudioChunkSender& systemAudioSender();
     SystemAudioRecording& systemAudioRecording() { return *systemAudioRecording_; }
     // From 14.0 on; assigning it reacts to its list and selection.
     const std::shared_ptr<SystemAudioState>& systemAudioState() const { return systemAudioState_; }
@@ -271,13 +273,13 @@ public:
 
     // The current recording's; a stop hands the last one's on to its close.
     MicrophoneRecording& microphoneRecording() { return *microphoneRecording_; }
-    OutboundAudioRetention& microphoneAudioRetention() { return microphoneRecording_->stream().retention(); }
+    OutboundAudioRetention& microphoneAudioRetention();
     RecordingClock& recordingClock() { return *recordingClock_; }
-    audio::SilentInputTracker& microphoneSilenceTracker() { return microphoneRecording_->silenceTracker(); }
+    audio::SilentInputTracker& microphoneSilenceTracker();
     Socket microphoneWebSocketTask() const;
     bool microphoneStreamTimingReady() const;
-    Socket systemAudioWebSocketTask() const { return systemAudioRecording_->socket(); }
-    bool systemAudioStreamTimingReady() const { return systemAudioRecording_->timingReady(); }
+    Socket systemAudioWebSocketTask() const;
+    bool systemAudioStreamTimingReady() const;
     bool hasMicrophoneRecoveryTask() const;
 
     // Start-up and teardown.
@@ -484,8 +486,8 @@ public:
     void stopMicrophoneAudioEngine();
     void recoverMicrophoneCaptureAfterDeviceChange();
     void evaluateMicrophoneLiveness();
-    std::shared_ptr<platform::audio::AudioEngine> audioEngine() const { return microphoneRecording_->engine(); }
-    audio::CaptureLivenessTracker& microphoneLivenessTracker() { return microphoneRecording_->livenessTracker(); }
+    std::shared_ptr<platform::audio::AudioEngine> audioEngine() const;
+    audio::CaptureLivenessTracker& microphoneLivenessTracker();
 
 private:
     explicit LiveTranscriptionViewModel(Dependencies dependencies);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "LiveRecorderTest.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "Platform/Network/NetworkError.h"
+#include "Services/AudioProcessing/SilentInputTracker.h"
 
 namespace nuvlo::meeting {
 namespace {

@@ -1,4 +1,5 @@
 #include "LiveRecorderTest.h"
+#include "Services/AudioProcessing/CaptureLivenessTracker.h"
 
 #include <thread>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LiveRecorderTest.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "Support/StartedTask.h"
 
 namespace nuvlo::meeting {

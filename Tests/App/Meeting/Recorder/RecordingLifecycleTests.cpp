@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LiveRecorderTest.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Support/StartedTask.h"
 
 namespace nuvlo::meeting {

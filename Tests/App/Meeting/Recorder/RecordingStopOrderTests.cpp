@@ -10,6 +10,7 @@
 
 #include "LiveRecorderTest.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Support/AudioFeed.h"
 

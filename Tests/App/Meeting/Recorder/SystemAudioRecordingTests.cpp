@@ -16,6 +16,7 @@
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "LiveRecorderTest.h"
 #include "Support/StartedTask.h"
