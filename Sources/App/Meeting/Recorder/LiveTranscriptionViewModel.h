@@ -32,6 +32,7 @@
 #include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
+#include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
@@ -555,8 +556,13 @@ private:
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
-    void appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
-    void completeOpenLine(runtime::Observable<std::vector<TranscriptionLine>>& transcript);
+    runtime::Observable<std::vector<TranscriptionLine>>& transcriptOf(AudioSource source);
+    CombinedTranscriptOrder::Versions transcriptVersions() const;
+    std::optional<std::size_t> appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
+    TranscriptionLine liveLineToAdd(const TranscriptionLine& line, AudioSource source) const;
+    void completeOpenLines();
+    void followInCombined(const std::vector<CombinedTranscriptOrder::Tail>& tails, bool inStep);
+    void changeCombined(const std::function<bool(std::vector<TranscriptionLine>&)>& change);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
     void captureMicrophoneBuffer(MicrophoneBlockConverter& converter, MicrophoneRecordingStream& stream,
@@ -652,6 +658,8 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
+    // Where each combined line stands in its source, so the live lines take their places in it.
+    CombinedTranscriptOrder combinedOrder_;
     std::optional<runtime::TaskId> retranscribeCadenceTask_;
     Socket postProcessingWebSocket_;
     std::optional<runtime::TaskId> meetingSearchTask_;
