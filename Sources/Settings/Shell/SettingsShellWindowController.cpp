@@ -22,7 +22,8 @@
 #include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Settings/DateTime/DateTimeSettingsPane.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
-#include "Settings/Meetings/MeetingsSettingsPane.h"
+#include "Settings/Meetings/MeetingAutomationSettingsPane.h"
+#include "Settings/Meetings/MeetingDetectionSettingsPane.h"
 #include "Settings/Models/CustomModelsSettingsPane.h"
 #include "Settings/Models/ModelsSettingsPane.h"
 #include "Settings/Models/ReasoningApiModelsSettingsPane.h"
@@ -109,7 +110,8 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<ActivityCaptureSettingsPane>(*this, eventSocket));
-    panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MeetingDetectionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MeetingAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<AccountSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
@@ -118,7 +120,7 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ConnectionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         pane<ActivityCaptureSettingsPane>().viewModel(),
-                                                        pane<MeetingsSettingsPane>().detectionViewModel(),
+                                                        pane<MeetingDetectionSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
 }
 
