@@ -40,7 +40,8 @@
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
 #include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
-#include "Settings/Transcription/TranscriptionHistoryAndModelsSettingsPane.h"
+#include "Settings/Transcription/TranscriptionApiModelsSettingsPane.h"
+#include "Settings/Transcription/TranscriptionHistorySettingsPane.h"
 #include "Settings/Transcription/TranscriptionSettingsPane.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
@@ -114,7 +115,8 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<MeetingAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<AccountSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
-    panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
+    panes_.push_back(std::make_shared<TranscriptionApiModelsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<TranscriptionHistorySettingsPane>(*this, eventSocket));
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
     panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
     panes_.push_back(std::make_shared<ConnectionsSettingsPane>(*this));
