@@ -106,7 +106,7 @@ void MeetingDetectionSettingsPane::performMeetingDetectionUpdate(const std::stri
 }
 
 boost::asio::awaitable<void> MeetingDetectionSettingsPane::answerMeetingDetectionUpdate(std::string requestId,
-                                                                                         DetectionStep step)
+                                                                                        DetectionStep step)
 {
     const auto bridge = meetingDetectionWebView;
     if (!bridge)

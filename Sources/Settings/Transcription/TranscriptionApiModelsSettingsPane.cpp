@@ -67,7 +67,7 @@ boost::asio::awaitable<void> TranscriptionApiModelsSettingsPane::loadTranscripti
 }
 
 boost::asio::awaitable<void> TranscriptionApiModelsSettingsPane::handleTranscriptionApiModelsToggleMaster(std::string requestId,
-                                                                                                       bool enabled)
+                                                                                                          bool enabled)
 {
     const auto viewModel = transcriptionApiModelsViewModel;
     co_await viewModel->toggleMaster(enabled);
@@ -76,7 +76,7 @@ boost::asio::awaitable<void> TranscriptionApiModelsSettingsPane::handleTranscrip
 }
 
 boost::asio::awaitable<void> TranscriptionApiModelsSettingsPane::handleTranscriptionApiModelsToggleProvider(std::string requestId,
-                                                                                                         bool enabled)
+                                                                                                            bool enabled)
 {
     const auto viewModel = transcriptionApiModelsViewModel;
     viewModel->setOpenaiTranscriptionEnabled(enabled);
@@ -98,7 +98,7 @@ boost::asio::awaitable<void> TranscriptionApiModelsSettingsPane::handleTranscrip
 }
 
 void TranscriptionApiModelsSettingsPane::answerTranscriptionApiModelsRequest(const std::string& requestId, bool succeeded,
-                                                                        const char* defaultError)
+                                                                             const char* defaultError)
 {
     const auto& bridge = transcriptionApiModelsWebView;
     if (!bridge)

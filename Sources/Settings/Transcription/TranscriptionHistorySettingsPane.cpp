@@ -71,7 +71,7 @@ void TranscriptionHistorySettingsPane::wireTranscriptionHistoryWebView(const std
     });
     bridge->onMalformedIntent = [](const std::string&) {};
     transcriptionHistoryViewModel->onPlaybackProgress = weakly([](Self& self,
-                                                                   const TranscriptionHistoryViewModel::PlaybackProgress& progress) {
+                                                                  const TranscriptionHistoryViewModel::PlaybackProgress& progress) {
         if (self.transcriptionHistoryWebView)
             self.transcriptionHistoryWebView->sendPlaybackProgress(progress);
     });
@@ -102,7 +102,7 @@ boost::asio::awaitable<void> TranscriptionHistorySettingsPane::loadTranscription
 }
 
 boost::asio::awaitable<void> TranscriptionHistorySettingsPane::performTranscriptionHistoryTimeFrameChange(std::string requestId,
-                                                                                                      std::string timeFrameId)
+                                                                                                          std::string timeFrameId)
 {
     const auto bridge = transcriptionHistoryWebView;
     if (!bridge)
