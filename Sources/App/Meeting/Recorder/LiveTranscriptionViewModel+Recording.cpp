@@ -136,20 +136,29 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRec
 
 void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 {
-    if (systemAudioDecisionsApply())
-        stopSystemAudioRecording();
     ++startGeneration_;
     startingGeneration_.reset();
     // The recording's stream and sender go on until what they hold has been sent on the
-    // recording's sockets, then terminate them; the next recording gets new ones.
+    // recording's sockets, then terminate them; the next recording gets new ones. The system
+    // recorder hands its last blocks to the sender before the sender's own end.
     drainMicrophoneCapture();
     const auto microphone = std::exchange(microphoneStream_, makeMicrophoneStream(nullptr));
     if (auto socket = microphone->socket())
         closeWithTerminate(std::move(socket), [microphone](std::function<void()> done) { microphone->whenFlushed(std::move(done)); });
     const auto system = systemAudioSender_;
+    system->recordingStopped();
     makeSystemAudioSender();
+    const auto stopSystem = [this, system](std::function<void()> done) {
+        auto sent = [system, done = std::move(done)] { system->whenIdle(done); };
+        if (systemAudioDecisionsApply())
+            stopSystemAudioRecording(std::move(sent));
+        else
+            sent();
+    };
     if (auto socket = std::exchange(systemAudioWebSocketTask_, nullptr))
-        closeWithTerminate(std::move(socket), [system](std::function<void()> done) { system->whenIdle(std::move(done)); });
+        closeWithTerminate(std::move(socket), stopSystem);
+    else
+        stopSystem([] {});
     setSystemAudioSocket(nullptr);
     if (systemAudioConnectionTask_)
         tasks_.cancel(*systemAudioConnectionTask_);

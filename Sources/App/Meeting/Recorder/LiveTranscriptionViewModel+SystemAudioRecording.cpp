@@ -160,15 +160,20 @@ void LiveTranscriptionViewModel::observeRecorderLevel(runtime::Observable<float>
     });
 }
 
-void LiveTranscriptionViewModel::stopSystemAudioRecording()
+void LiveTranscriptionViewModel::stopSystemAudioRecording(std::function<void()> stopped)
 {
-    if (!systemAudioState_)
+    if (!systemAudioState_) {
+        stopped();
         return;
+    }
     auto& state = *systemAudioState_;
+    // At most one of the two records.
     if (auto recorder = std::exchange(state.processTapRecorder, nullptr))
-        recorder->stop();
+        recorder->stop(std::exchange(stopped, {}));
     if (auto recorder = std::exchange(state.globalOutputRecorder, nullptr))
-        recorder->stop();
+        recorder->stop(std::exchange(stopped, {}));
+    if (stopped)
+        stopped();
     state.systemAudioLevelObserver.cancel();
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();

@@ -422,7 +422,8 @@ public:
     // System-audio recording.
     boost::asio::awaitable<void> startSystemAudioRecording();
     boost::asio::awaitable<void> startGlobalSystemAudioRecording();
-    void stopSystemAudioRecording();
+    // `stopped` runs once the recorder has handed on every block it took, on its queue.
+    void stopSystemAudioRecording(std::function<void()> stopped);
     void suspendSystemAudioCapture();
     void resumeSystemAudioCapture();
     void handleSelectedProcessRecorderFailure(const std::string& message);
