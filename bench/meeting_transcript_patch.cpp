@@ -91,12 +91,11 @@ void TranscriptDeltaOfOneChangedLine(benchmark::State& state)
     std::int64_t pass = 0;
     for (auto _ : state) {
         ++pass;
-        // The recorder hands over lines it made: making them is not the bridge's work.
-        state.PauseTiming();
-        auto next = lines;
-        next.back().text = lastLineText(pass);
-        state.ResumeTiming();
-        model->transcriptionLines.set(std::move(next));
+        // The recorder changes its open line in place, as its live line assembly does.
+        model->transcriptionLines.update([pass](std::vector<meeting::TranscriptionLine>& current) {
+            current.back().text = lastLineText(pass);
+            return true;
+        });
         context.restart();
         while (deltas < pass && context.poll_one() > 0) {
         }

@@ -41,6 +41,7 @@ void recorderCyclePath(benchmark::State& state)
     core->onAudioDataAvailable = [&delivered](const std::string& bytes) { delivered += bytes.size(); };
     core->begin(format, std::make_unique<audio::WAVBackupFile>(env.home() / "bench.wav", 48000, 2));
     core->setRecording(true);
+    env.settle();
     auto block = core->ioBlock(format);
     auto samples = interleavedCycle();
     AudioBufferList input{{AudioBuffer{2, std::uint32_t(samples.size() * sizeof(float)), samples.data()}}};
@@ -54,7 +55,7 @@ void recorderCyclePath(benchmark::State& state)
             env.runUntilIdle();
     }
     core->finish();
-    env.runUntilIdle();
+    env.settle();
     state.SetItemsProcessed(std::int64_t(cycles));
     const auto written = std::filesystem::file_size(env.home() / "bench.wav");
     // The stop hands on the converter's tail, so the consumer has every cycle's samples exactly.

@@ -6,6 +6,7 @@
 #include "SettingsShellTest.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Settings/Appearance/AppearanceSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Support/Appearance/AestheticSystem.h"
 
@@ -74,6 +75,8 @@ protected:
         takeEvents("nuvloAppearanceSettings");
     }
 
+    AppearanceSettingsPane& appearance() { return shell().pane<AppearanceSettingsPane>(); }
+
     void send(std::string type, boost::json::object body = {})
     {
         body["type"] = std::move(type);
@@ -90,7 +93,7 @@ protected:
 
 TEST_F(AppearancePane, ASaveWithoutAPreviewIsFollowedByTheCachesSnapshotAndItsOwn)
 {
-    const auto n = shell().revision();
+    const auto n = appearance().revision();
     send("saveDraft", {{"requestId", "s1"}, {"draft", withFont("Menlo")}});
     drive();
 
@@ -110,9 +113,9 @@ TEST_F(AppearancePane, ASaveWithoutAPreviewIsFollowedByTheCachesSnapshotAndItsOw
 
 TEST_F(AppearancePane, ASaveAfterAPreviewSendsOneSnapshot)
 {
-    const auto n = shell().revision();
+    const auto n = appearance().revision();
     send("previewDraft", {{"draft", withFont("Arial")}});
-    EXPECT_TRUE(shell().hasUnsavedAppearanceDraft());
+    EXPECT_TRUE(appearance().hasUnsavedAppearanceDraft());
     EXPECT_EQ(AestheticSystem::user().preferredFont, "Arial");
     EXPECT_TRUE(takeEvents("nuvloAppearanceSettings").empty()) << "a preview is not answered";
 
@@ -122,13 +125,13 @@ TEST_F(AppearancePane, ASaveAfterAPreviewSendsOneSnapshot)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].at("status"), "success");
     EXPECT_EQ(events[1].at("revision"), n + 1);
-    EXPECT_FALSE(shell().hasUnsavedAppearanceDraft());
+    EXPECT_FALSE(appearance().hasUnsavedAppearanceDraft());
 }
 
 TEST_F(AppearancePane, AFontOutsideTheListIsRefused)
 {
     send("previewDraft", {{"draft", withFont("Comic Sans")}});
-    EXPECT_FALSE(shell().hasUnsavedAppearanceDraft());
+    EXPECT_FALSE(appearance().hasUnsavedAppearanceDraft());
     send("saveDraft", {{"requestId", "s1"}, {"draft", withFont("Comic Sans")}});
     drive();
     EXPECT_TRUE(requestsTo("/settings/appearance").empty());
@@ -147,7 +150,7 @@ TEST_F(AppearancePane, AFailedSaveKeepsThePreview)
     const auto events = takeEvents("nuvloAppearanceSettings");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].at("message"), "Failed to save appearance settings.");
-    EXPECT_TRUE(shell().hasUnsavedAppearanceDraft());
+    EXPECT_TRUE(appearance().hasUnsavedAppearanceDraft());
     EXPECT_EQ(AestheticSystem::user().preferredFont, "Arial");
 }
 
@@ -183,14 +186,14 @@ TEST_F(AppearancePane, ResetThenCancelRestoresTheSavedAppearanceWithOneSnapshot)
     cachedAppearance = client().settingsCaches().cachedAppearanceSettings.get().value();
     send("previewDraft", {{"draft", withFont("Avenir-Light")}});
     send("resetDraft", {{"requestId", "r1"}});
-    EXPECT_EQ(shell().draftSettings, SettingsShellWindowController::defaultAppearance());
+    EXPECT_EQ(appearance().draftSettings, AppearanceSettingsPane::defaultAppearance());
     send("cancelDraft", {{"requestId", "c1"}});
     const auto events = takeEvents("nuvloAppearanceSettings");
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].at("requestId"), "r1");
     EXPECT_EQ(events[1].at("requestId"), "c1");
     EXPECT_EQ(events[2].at("type"), "snapshot");
-    EXPECT_FALSE(shell().hasUnsavedAppearanceDraft());
+    EXPECT_FALSE(appearance().hasUnsavedAppearanceDraft());
     EXPECT_EQ(AestheticSystem::user().preferredFont, cachedAppearance.preferredFont);
 }
 
@@ -202,7 +205,7 @@ TEST_F(AppearancePane, ACacheUpdateDuringAPreviewIsIgnored)
     client().settingsCaches().cachedAppearanceSettings.replace(pushed);
     platform->notifications->post("appearanceSettingsCacheUpdated");
     EXPECT_TRUE(takeEvents("nuvloAppearanceSettings").empty());
-    EXPECT_EQ(shell().draftSettings.preferredFont, "Arial");
+    EXPECT_EQ(appearance().draftSettings.preferredFont, "Arial");
 
     send("cancelDraft", {{"requestId", "c1"}});
     platform->notifications->post("appearanceSettingsCacheUpdated");

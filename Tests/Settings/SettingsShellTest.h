@@ -10,6 +10,7 @@
 
 #include <boost/json/object.hpp>
 
+#include "Models/AppearanceSettings.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Settings/Shell/SettingsShellWindowController.h"

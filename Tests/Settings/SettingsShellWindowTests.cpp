@@ -7,6 +7,7 @@
 
 #include "SettingsShellTest.h"
 #include "Platform/Window.h"
+#include "Settings/Appearance/AppearanceSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/WebView/FileURL.h"
@@ -112,7 +113,7 @@ TEST_F(SettingsShellWindow, EveryPaneHandlerIsRegisteredOncePerBuildAndRemovedAt
     EXPECT_TRUE(withoutCredentialHandler(first->configuration().userContentController->handlerNames(
                                              platform::ContentWorld::page))
                     .empty());
-    EXPECT_FALSE(shell().appearanceWebView());
+    EXPECT_FALSE(shell().pane<AppearanceSettingsPane>().appearanceWebView());
     EXPECT_FALSE(shell().isSettingsPageReady());
 
     shell().show();
@@ -128,13 +129,13 @@ TEST_F(SettingsShellWindow, ClosingDuringAPreviewRestoresTheSavedAppearance)
     auto draft = ReactAppearanceSettingsDraftPayload::pageSettings(cachedAppearance);
     draft["preferredFont"] = "Menlo";
     post("nuvloAppearanceSettingsBridge", {{"type", "previewDraft"}, {"draft", draft}});
-    ASSERT_TRUE(shell().hasUnsavedAppearanceDraft());
+    ASSERT_TRUE(shell().pane<AppearanceSettingsPane>().hasUnsavedAppearanceDraft());
     EXPECT_EQ(AestheticSystem::user().preferredFont, "Menlo");
 
     shell().window()->close();
-    EXPECT_FALSE(shell().hasUnsavedAppearanceDraft());
+    EXPECT_FALSE(shell().pane<AppearanceSettingsPane>().hasUnsavedAppearanceDraft());
     EXPECT_EQ(AestheticSystem::user().preferredFont, "Arial");
-    EXPECT_EQ(shell().draftSettings, cachedAppearance);
+    EXPECT_EQ(shell().pane<AppearanceSettingsPane>().draftSettings, cachedAppearance);
 }
 
 TEST_F(SettingsShellWindow, TheShellBridgeClosesMinimisesAndCollapsesTheWindow)

@@ -7,6 +7,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Settings/Appearance/AppearanceSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/Appearance/TextSizeShortcutMonitor.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -142,7 +143,7 @@ TEST_F(TextSizeShortcuts, AnUnsavedSettingsDraftTakesTheKeysAndNothingIsSaved)
     press("-");
     env.fastForwardBy(400ms);
     drive();
-    EXPECT_EQ(shell().draftSettings.textScale, 0.9);
+    EXPECT_EQ(shell().pane<AppearanceSettingsPane>().draftSettings.textScale, 0.9);
     EXPECT_EQ(AestheticSystem::user().textScale, 0.9);
     const auto events = takeEvents("nuvloAppearanceSettings");
     ASSERT_EQ(events.size(), 1u);

@@ -99,6 +99,8 @@ SetupAssistantResumeToastWindowController::~SetupAssistantResumeToastWindowContr
 {
     if (current_)
         current_->cleanup();
+    for (const auto& presentation : fading_)
+        presentation->cleanup();
 }
 
 std::shared_ptr<platform::Window> SetupAssistantResumeToastWindowController::panel() const
@@ -250,9 +252,18 @@ void SetupAssistantResumeToastWindowController::dismiss()
     }
     Presentation::cancel(*presentation, presentation->autoDismiss);
     info("dismiss: hiding and tearing down");
+    fading_.push_back(presentation);
     // The fade's end cleans up this presentation only; a toast presented meanwhile is another.
-    presentation->panel->animateAlpha(0, fadeOutDuration, [presentation] {
-        boost::asio::post(runtime::Runtime::current().mainExecutor(), [presentation] {
+    // Held weakly, as the panel keeps the fade's completion.
+    const std::weak_ptr<Controller> weakSelf = weak_from_this();
+    const std::weak_ptr<Presentation> weak = presentation;
+    presentation->panel->animateAlpha(0, fadeOutDuration, [weakSelf, weak] {
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weakSelf, weak] {
+            const auto self = weakSelf.lock();
+            const auto presentation = weak.lock();
+            if (!self || !presentation)
+                return;
+            std::erase(self->fading_, presentation);
             presentation->panel->orderOut();
             presentation->cleanup();
         });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Platform/Geometry.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
@@ -64,6 +65,8 @@ private:
     WebViewOptions webViewOptions_;
     std::shared_ptr<SetupAssistantResumeToastDiagnosticLog> log_;
     std::shared_ptr<Presentation> current_;
+    // Dismissed and still fading out: cleaned up at the fade's end, or with the controller.
+    std::vector<std::shared_ptr<Presentation>> fading_;
 };
 
 } // namespace nuvlo

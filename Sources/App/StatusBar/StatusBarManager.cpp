@@ -136,7 +136,8 @@ std::shared_ptr<StatusBarManager> StatusBarManager::make(std::shared_ptr<platfor
 
 StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client,
                                    HotkeyService* hotkeys)
-    : statusBarItem(statusBarProvider)
+    : windowCoordinator(client)
+    , statusBarItem(statusBarProvider)
     , statusBarProvider_(std::move(statusBarProvider))
     , client_(client)
     , hotkeys_(hotkeys)

@@ -17,7 +17,10 @@
 
 namespace nuvlo {
 
-StatusBarWindowCoordinator::StatusBarWindowCoordinator() = default;
+StatusBarWindowCoordinator::StatusBarWindowCoordinator(APIClient* client)
+    : client_(client)
+{
+}
 
 StatusBarWindowCoordinator::~StatusBarWindowCoordinator() = default;
 
@@ -109,7 +112,7 @@ void StatusBarWindowCoordinator::openMeetingWorkspace(std::string meetingId)
 std::shared_ptr<meeting::MeetingSessionCoordinator> StatusBarWindowCoordinator::meetingSessionCoordinator()
 {
     if (!meetingSessionCoordinatorStorage_)
-        meetingSessionCoordinatorStorage_ = meeting::MeetingSessionCoordinator::make();
+        meetingSessionCoordinatorStorage_ = meeting::MeetingSessionCoordinator::make(client_);
     return meetingSessionCoordinatorStorage_;
 }
 

@@ -21,6 +21,7 @@ class MeetingSessionCoordinator;
 
 namespace nuvlo {
 
+class APIClient;
 class AgentTaskCaptureInputWindowController;
 class DetachedNuvloBoardTabWindowManager;
 class NuvloBoardWindowController;
@@ -29,7 +30,8 @@ class StatusBarWindowCoordinator {
 public:
     static constexpr auto acknowledgementWait = std::chrono::seconds(5);
 
-    StatusBarWindowCoordinator();
+    // The meeting session asks `client`, the shared one when none is given.
+    explicit StatusBarWindowCoordinator(APIClient* client = nullptr);
     ~StatusBarWindowCoordinator();
     StatusBarWindowCoordinator(const StatusBarWindowCoordinator&) = delete;
     StatusBarWindowCoordinator& operator=(const StatusBarWindowCoordinator&) = delete;
@@ -75,6 +77,7 @@ public:
 private:
     DetachedNuvloBoardTabWindowManager& detachedTabWindowManager();
 
+    APIClient* client_;
     std::shared_ptr<AgentTaskCaptureInputWindowController> captureController_;
     std::shared_ptr<NuvloBoardWindowController> nuvloBoardWindowController_;
     std::unique_ptr<DetachedNuvloBoardTabWindowManager> detachedTabWindowManager_;

@@ -58,7 +58,8 @@ public:
                                                 AudioDeviceIOBlock block) = 0;
     virtual OSStatus destroyIOProc(AudioObjectID device, AudioDeviceIOProcID procID) = 0;
     virtual OSStatus startDevice(AudioObjectID device, std::optional<AudioDeviceIOProcID> procID) = 0;
-    // Once it returns, no further cycle of that procedure starts.
+    // Once it returns, no further cycle is handed to that procedure's queue; one handed over
+    // before still runs there.
     virtual OSStatus stopDevice(AudioObjectID device, std::optional<AudioDeviceIOProcID> procID) = 0;
 };
 

@@ -512,27 +512,15 @@ RawAudioBufferList HeadlessProcessAudio::mixedCycle(AudioObjectID device, std::u
 bool HeadlessProcessAudio::deliverCycle(AudioObjectID device, RawAudioBufferList buffers)
 {
     std::shared_ptr<Proc> proc;
-    std::uint64_t generation = 0;
     {
         std::lock_guard lock(mutex_);
         auto running = running_.find(device);
         if (running == running_.end())
             return false;
         proc = procs_.at(running->second->proc);
-        generation = running->second->generation;
     }
-    boost::asio::post(proc->queue, [weak = weak_from_this(), proc, device, generation, buffers = std::move(buffers)] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        {
-            std::lock_guard lock(self->mutex_);
-            auto running = self->running_.find(device);
-            if (running == self->running_.end() || running->second->generation != generation)
-                return;
-        }
-        callBlock(proc->block, buffers, 0);
-    });
+    // Handed over, the cycle runs on the queue even when the device stops first.
+    boost::asio::post(proc->queue, [proc, buffers = std::move(buffers)] { callBlock(proc->block, buffers, 0); });
     return true;
 }
 

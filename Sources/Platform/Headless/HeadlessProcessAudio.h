@@ -116,8 +116,9 @@ public:
     void setCycleTiming(std::uint32_t framesPerCycle, std::optional<double> framesPerSecond = std::nullopt);
     void setProcessSignal(audio::AudioObjectID process, Signal signal);
     void queueRawCycles(std::vector<RawAudioBufferList> cycles);
-    // Hands one cycle to the device's running procedure now, from any thread, without waiting for
-    // it. False when no procedure of the device runs.
+    // Hands one cycle to the device's running procedure's queue now, from any thread, without
+    // waiting for it, as the device's thread does; it runs there even when the device stops
+    // before. False when no procedure of the device runs.
     bool deliverCycle(audio::AudioObjectID device, RawAudioBufferList buffers);
     // Runs `handler` on the device's procedure queue once the cycles handed to it before are
     // handled; false when no procedure of the device runs.

@@ -61,6 +61,8 @@ public:
 private:
     using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream&>;
 
+    // Plain exchanges read and write its socket directly: the stream's own time-outs stay off, and
+    // its wrapping of each operation's buffers is a large share of a small exchange's cost.
     boost::beast::tcp_stream stream_;
     // Over stream_, for https.
     std::unique_ptr<TlsStream> tls_;

@@ -26,7 +26,7 @@ boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uin
         parser_->skip(true);
     while (!parser_->is_header_done()) {
         auto reading = tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
-                            : http::async_read_some(stream_, buffer_, *parser_, tuple);
+                            : http::async_read_some(stream_.socket(), buffer_, *parser_, tuple);
         auto [ec, n] = co_await std::move(reading);
         if (ec == http::error::need_buffer)
             ec = {};
@@ -45,7 +45,7 @@ boost::asio::awaitable<void> HttpConnection::readBody(const std::function<void(s
         body.data = chunk_.data();
         body.size = chunk_.size();
         auto reading = tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
-                            : http::async_read_some(stream_, buffer_, *parser_, tuple);
+                            : http::async_read_some(stream_.socket(), buffer_, *parser_, tuple);
         auto [ec, n] = co_await std::move(reading);
         if (ec == http::error::need_buffer)
             ec = {};

@@ -46,7 +46,7 @@ boost::asio::awaitable<void> HttpConnection::writeRequest(const HttpRequest& hop
     http::request_serializer<http::string_body> serializer(message);
     while (!serializer.is_done()) {
         auto writing = tls_ ? http::async_write_some(*tls_, serializer, tuple)
-                            : http::async_write_some(stream_, serializer, tuple);
+                            : http::async_write_some(stream_.socket(), serializer, tuple);
         auto [ec, written] = co_await std::move(writing);
         interrupter.check(ec);
         // A body still going out is progress; a request written whole leaves the gap counting

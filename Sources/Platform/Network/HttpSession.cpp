@@ -1,5 +1,6 @@
 #include "Platform/Network/HttpSession.h"
 
+#include <array>
 #include <limits>
 
 #include <boost/asio/co_spawn.hpp>
@@ -42,7 +43,7 @@ struct Context {
     std::shared_ptr<TlsClientContext> tls;
     std::shared_ptr<ExchangeInterrupter> interrupter;
     // While the exchange lasts: the end of its runtime or of its session cancels it.
-    std::shared_ptr<std::vector<runtime::Subscription>> cancelledAtEnd;
+    std::shared_ptr<std::array<runtime::Subscription, 2>> cancelledAtEnd;
 };
 
 struct FinalHead {
@@ -52,10 +53,9 @@ struct FinalHead {
 
 awaitable<std::string> readBodyFile(std::string path) { co_return readWholeBodyFile(path); }
 
+// Only awaited for a request that names a body file: one coroutine less on every other exchange.
 awaitable<void> loadBodyFile(HttpRequest& request, const Context& context)
 {
-    if (!request.bodyFile)
-        co_return;
     request.body = co_await runtime::runOn(context.background, readBodyFile(*request.bodyFile));
     request.bodyFile.reset();
 }
@@ -85,15 +85,23 @@ void release(const Context& context, Connection connection)
     context.pool->give(*context.runtime, std::move(connection));
 }
 
-awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context, bool fresh)
+std::string poolKey(const Endpoint& endpoint)
 {
-    auto key = (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
-    Connection connection = fresh ? nullptr : context.pool->take(*context.runtime, key);
-    if (connection) {
+    return (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
+}
+
+// A kept connection is taken without a coroutine of its own; only a new one is awaited.
+Connection keptConnection(const Endpoint& endpoint, const Context& context)
+{
+    auto connection = context.pool->take(*context.runtime, poolKey(endpoint));
+    if (connection)
         attach(context, connection);
-        co_return connection;
-    }
-    connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, std::move(key));
+    return connection;
+}
+
+awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context)
+{
+    auto connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, poolKey(endpoint));
     attach(context, connection);
     co_await connectStream(connection->stream(), endpoint, context.interrupter);
     if (endpoint.secure)
@@ -116,7 +124,9 @@ awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& contex
     auto endpoint = Endpoint::parse(hop.url, secure ? "https" : "http");
     const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
     for (bool fresh = false;; fresh = true) {
-        auto connection = co_await openConnection(endpoint, context, fresh);
+        auto connection = fresh ? nullptr : keptConnection(endpoint, context);
+        if (!connection)
+            connection = co_await openConnection(endpoint, context);
         try {
             co_await connection->writeRequest(hop, endpoint, *context.interrupter);
             co_await connection->readHead(headRequest, bodyLimit, *context.interrupter);
@@ -184,7 +194,8 @@ HttpHeaders headersOf(const HttpConnection& connection)
 
 awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
 {
-    co_await loadBodyFile(request, context);
+    if (request.bodyFile)
+        co_await loadBodyFile(request, context);
     context.interrupter->start({request.timeout, request.exchangeTimeout});
     const auto limit = request.maxResponseBytes;
     auto head = co_await followToFinalHead(std::move(request), context, limit);
@@ -223,7 +234,8 @@ awaitable<void> pumpLines(Connection connection, Context context, std::size_t ma
 
 awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
 {
-    co_await loadBodyFile(request, context);
+    if (request.bodyFile)
+        co_await loadBodyFile(request, context);
     auto network = co_await asio::this_coro::executor;
     context.interrupter->start({request.timeout, request.exchangeTimeout});
     const auto maxLine = request.maxLineBytes;
@@ -269,13 +281,12 @@ std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int max
 {
     auto& runtime = runtime::Runtime::current();
     auto interrupter = std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor());
-    auto atEnd = std::make_shared<std::vector<runtime::Subscription>>();
     auto ofRuntime = runtime.atEnd(cancellingLater(interrupter, runtime.networkExecutor()));
     auto ofSession = session.add(cancellingLater(interrupter, runtime.networkExecutor()));
     if (!ofRuntime || !ofSession)
         return std::nullopt;
-    atEnd->push_back(std::move(*ofRuntime));
-    atEnd->push_back(std::move(*ofSession));
+    auto atEnd = std::make_shared<std::array<runtime::Subscription, 2>>(
+        std::array<runtime::Subscription, 2>{std::move(*ofRuntime), std::move(*ofSession)});
     return Context{hook, maxRedirects, &runtime, runtime.backgroundExecutor(), pool, tls, std::move(interrupter),
                    std::move(atEnd)};
 }

@@ -2,6 +2,7 @@
 // sequence: changing or subscribing off the thread that first did either fails at once.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "Platform/Runtime/EventSubject.h"
@@ -29,7 +30,17 @@ public:
                 return;
         }
         value_ = std::move(value);
-        changes_.send(value_);
+        publish();
+    }
+
+    // Changes the value in place, for a large value of which little changes: `change` returns
+    // whether it changed anything, and only then is the value published.
+    template <typename Change>
+    void update(Change&& change)
+    {
+        sequence_.verify("Observable");
+        if (change(value_))
+            publish();
     }
 
     // Publishes also when the value is unchanged, for observers that count every assignment.
@@ -37,8 +48,11 @@ public:
     {
         sequence_.verify("Observable");
         value_ = std::move(value);
-        changes_.send(value_);
+        publish();
     }
+
+    // Counts what was published, so that a value made from this one can tell it is still current.
+    std::uint64_t version() const { return version_; }
 
     [[nodiscard]] Subscription subscribe(typename EventSubject<T>::Handler handler)
     {
@@ -55,7 +69,14 @@ public:
     }
 
 private:
+    void publish()
+    {
+        ++version_;
+        changes_.send(value_);
+    }
+
     T value_{};
+    std::uint64_t version_ = 0;
     EventSubject<T> changes_;
     SequenceCheck sequence_;
 };

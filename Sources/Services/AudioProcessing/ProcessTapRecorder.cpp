@@ -44,8 +44,8 @@ void ProcessTapRecorder::start()
             throw TextError("Process tap unavailable");
         tap->run(core_->queue(), core_->ioBlock(*format),
                  [weak = std::weak_ptr<TapRecorderCore>(core_)](ProcessTap&) {
-                     // Closes the backup on the queue after the cycle in progress, so no cycle
-                     // appends to a file being closed and the file is whole once this returns.
+                     // Closes the backup on the queue after the cycles handed over, so no cycle
+                     // appends to a file being closed.
                      if (auto core = weak.lock(); core && core->isRecording())
                          core->finish();
                  });
@@ -53,15 +53,16 @@ void ProcessTapRecorder::start()
     core_->setRecording(true);
 }
 
-void ProcessTapRecorder::stop()
+void ProcessTapRecorder::stop(std::function<void()> stopped)
 {
-    if (!core_->isRecording())
-        return;
     auto tap = tap_.lock();
-    if (!tap)
+    if (!core_->isRecording() || !tap) {
+        if (stopped)
+            stopped();
         return;
+    }
     tap->invalidate();
-    core_->finish();
+    core_->finish(std::move(stopped));
 }
 
 } // namespace nuvlo::audio

@@ -29,18 +29,21 @@ void SystemOutputTapRecorder::start()
     core_->begin(*format, std::make_unique<WAVBackupFile>(fileURL_, format->sampleRate, format->channelCount));
     core_->setRecording(true);
     tap_->run(core_->queue(), core_->ioBlock(*format), [weak = std::weak_ptr<TapRecorderCore>(core_)](SystemOutputTap&) {
-        // Closes the backup on the queue after the cycle in progress.
-        if (auto core = weak.lock())
+        // Closes the backup on the queue after the cycles handed over.
+        if (auto core = weak.lock(); core && core->isRecording())
             core->finish();
     });
 }
 
-void SystemOutputTapRecorder::stop()
+void SystemOutputTapRecorder::stop(std::function<void()> stopped)
 {
-    if (!core_->isRecording())
+    if (!core_->isRecording()) {
+        if (stopped)
+            stopped();
         return;
+    }
     tap_->invalidate();
-    core_->finish();
+    core_->finish(std::move(stopped));
 }
 
 } // namespace nuvlo::audio

@@ -21,7 +21,10 @@ public:
 
     // Main thread. Throws TextError.
     void start();
-    void stop();
+    // Main thread; returns at once. The cycles handed over before are still recorded; then, on
+    // the recorder's queue, the backup is closed, the last block handed on, and `stopped` runs
+    // (at once when nothing is being recorded).
+    void stop(std::function<void()> stopped = {});
 
     const std::filesystem::path& fileURL() const { return fileURL_; }
     bool isRecording() const { return core_->isRecording(); }

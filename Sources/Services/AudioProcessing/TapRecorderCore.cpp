@@ -57,11 +57,12 @@ void TapRecorderCore::syncOnQueue(std::function<void()> work)
 
 void TapRecorderCore::begin(const AudioFormat& format, std::unique_ptr<WAVBackupFile> backup)
 {
-    runOnQueue([this, &format, &backup] {
-        rateEstimator_.reset(format.sampleRate);
-        backup_ = std::move(backup);
-        pcmBufferCreationFailureCount_ = 0;
-        hasReportedPCMBufferCreationFailure_ = false;
+    boost::asio::post(queue_, [self = shared_from_this(), rate = format.sampleRate, backup = std::move(backup)]() mutable {
+        self->takesCycles_ = true;
+        self->rateEstimator_.reset(rate);
+        self->backup_ = std::move(backup);
+        self->pcmBufferCreationFailureCount_ = 0;
+        self->hasReportedPCMBufferCreationFailure_ = false;
     });
 }
 
@@ -69,8 +70,9 @@ AudioDeviceIOBlock TapRecorderCore::ioBlock(const AudioFormat& format)
 {
     return [weak = weak_from_this(), format](const AudioTimeStamp&, const AudioBufferList& input, const AudioTimeStamp&,
                                              AudioBufferList&, const AudioTimeStamp&) {
+        // A cycle handed over before the stop is still recorded: the stop's end comes after it.
         auto self = weak.lock();
-        if (!self || !self->isRecording())
+        if (!self || !self->takesCycles_)
             return;
         self->handleCycle(format, input);
     };
@@ -153,16 +155,19 @@ void TapRecorderCore::handOn(const std::string& block)
         onAudioDataAvailable(block);
 }
 
-void TapRecorderCore::finish()
+void TapRecorderCore::finish(std::function<void()> finished)
 {
-    runOnQueue([this] {
-        isRecording_.store(false);
-        backup_.reset();
+    isRecording_.store(false);
+    boost::asio::post(queue_, [self = shared_from_this(), finished = std::move(finished)] {
+        self->takesCycles_ = false;
+        self->backup_.reset();
         // The next recording starts a fresh stream rather than after this one's tail.
-        handOn(resampler_.drain());
-        previousLevel_ = 0;
+        self->handOn(self->resampler_.drain());
+        self->previousLevel_ = 0;
+        self->publishLevel(0);
+        if (finished)
+            finished();
     });
-    publishLevel(0);
 }
 
 } // namespace nuvlo::audio

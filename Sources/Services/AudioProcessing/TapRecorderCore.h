@@ -1,7 +1,8 @@
 // The per-cycle work both tap recorders share, on the recorder's own strand: the WAV backup in
 // the tap's format, a smoothed level published on the main thread, and 16 kHz mono float blocks
 // for the consumer after the rate estimate and the resampler: one block per cycle, and the
-// converter's tail when the recording ends, so the consumer gets every sample of it.
+// converter's tail when the recording ends, so the consumer gets every sample of it. The main
+// thread never waits for the strand to begin or end a recording: the pool may be busy.
 #pragma once
 
 #include <atomic>
@@ -48,14 +49,14 @@ public:
     // Main thread only.
     runtime::Observable<float>& audioLevel() { return audioLevel_; }
 
-    // Before the tap runs: estimator at the format's rate, the backup, failure counts cleared.
+    // Before the tap runs, queued ahead of its cycles: estimator at the format's rate, the
+    // backup, failure counts cleared. Returns at once.
     void begin(const platform::audio::AudioFormat& format, std::unique_ptr<WAVBackupFile> backup);
-    bool hasBackup() const { return backup_ != nullptr; }
     // Holds the core weakly and the format strongly.
     AudioDeviceIOBlock ioBlock(const platform::audio::AudioFormat& format);
-    // Ends the recording after the cycle in progress: the backup is complete and the converter's
-    // tail delivered when it returns.
-    void finish();
+    // Ends the recording after the cycles already handed to the queue; returns at once. Then, on
+    // the queue, the backup is closed, the converter's tail delivered, and `finished` runs.
+    void finish(std::function<void()> finished = {});
 
     // Runs `work` on the queue and waits for it; at once when already on the queue.
     template <typename Work>
@@ -77,6 +78,7 @@ private:
     runtime::Observable<float> audioLevel_{0.0f};
 
     // Queue state.
+    bool takesCycles_ = false;
     std::unique_ptr<WAVBackupFile> backup_;
     float previousLevel_ = 0;
     int meterUpdateCounter_ = 0;

@@ -1,8 +1,5 @@
-// The settings page host and the appearance pane's bridge. It makes the one settings web view
-// (the configuration of every page, plus `window.nuvloSettingsConfig` with the backend's base
-// URL at document start), loads the settings page from the resources, answers the page's file
-// inputs, and reads the appearance pane's intents under "nuvloAppearanceSettingsBridge".
-// Main thread only.
+// The appearance pane's bridge: reads its intents under "nuvloAppearanceSettingsBridge" and sends
+// its settings, theme and draft text scale. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,26 +14,12 @@
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
-#include "Support/WebView/NuvloWebViewConfigurationFactory.h"
 
 namespace nuvlo {
-
-class FirstClickWebView;
 
 class ReactAppearanceSettingsWebView final : public SettingsPaneBridge {
 public:
     static constexpr std::string_view handler = "nuvloAppearanceSettingsBridge";
-    static constexpr std::string_view assetFolder = "SettingsWebAssets";
-    static constexpr std::string_view pagePath = "src/entries/appearance-settings.html";
-
-    // The web view made with `options` and `apiBaseURL` given to the page.
-    static std::shared_ptr<ReactAppearanceSettingsWebView> make(const NuvloWebViewConfigurationFactory::Options& options,
-                                                                const std::string& apiBaseURL);
-    // "window.nuvloSettingsConfig = {\"apiBaseUrl\":…};", with "{}" when the URL cannot be written.
-    static std::string settingsConfigScriptSource(const std::string& apiBaseURL);
-
-    // Loads the page by file URL, reading granted for the whole asset folder; nothing without it.
-    void loadContent();
 
     std::function<void(const ReactAppearanceSettingsDraftPayload&)> onPreviewDraft;
     std::function<void(const std::string& requestId, const ReactAppearanceSettingsDraftPayload&)> onSaveDraft;
@@ -55,11 +38,13 @@ public:
                                                const std::vector<std::string>& availableFonts);
 
 private:
-    explicit ReactAppearanceSettingsWebView(std::shared_ptr<FirstClickWebView> host);
+    friend class SettingsPaneBridge;
+    explicit ReactAppearanceSettingsWebView(std::shared_ptr<platform::WebView> webView)
+        : SettingsPaneBridge(std::move(webView), std::string(handler))
+    {
+    }
 
     void handleIntent(const std::string& type, const Body& body) override;
-
-    std::shared_ptr<FirstClickWebView> host_;
 };
 
 } // namespace nuvlo

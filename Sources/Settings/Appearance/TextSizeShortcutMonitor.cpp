@@ -10,6 +10,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Settings/Appearance/AppearanceSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -45,7 +46,10 @@ TextSizeShortcutMonitor::Functions TextSizeShortcutMonitor::Functions::over(
                 platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
             },
         .persistSettings = [&client](AppearanceSettings settings) { return persistToBackend(client, std::move(settings)); },
-        .applyToUnsavedDraft = [shell](TextSizeShortcut shortcut) { return applyToSettingsDraft(shell(), shortcut); },
+        .applyToUnsavedDraft =
+            [shell](TextSizeShortcut shortcut) {
+                return applyToSettingsDraft(shell().pane<AppearanceSettingsPane>(), shortcut);
+            },
         .loadSettings = [&client] { return loadFromBackend(client); },
     };
 }
@@ -184,14 +188,14 @@ boost::asio::awaitable<std::optional<AppearanceSettings>> TextSizeShortcutMonito
     co_return settings;
 }
 
-bool TextSizeShortcutMonitor::applyToSettingsDraft(SettingsShellWindowController& shell, TextSizeShortcut shortcut)
+bool TextSizeShortcutMonitor::applyToSettingsDraft(AppearanceSettingsPane& pane, TextSizeShortcut shortcut)
 {
-    if (!shell.hasUnsavedAppearanceDraft())
+    if (!pane.hasUnsavedAppearanceDraft())
         return false;
-    if (const auto scale = textScaleAfter(shortcut, shell.draftSettings.textScale)) {
-        shell.draftSettings.textScale = *scale;
-        AestheticSystem::load(shell.draftSettings.userValues());
-        if (const auto& page = shell.appearanceWebView())
+    if (const auto scale = textScaleAfter(shortcut, pane.draftSettings.textScale)) {
+        pane.draftSettings.textScale = *scale;
+        AestheticSystem::load(pane.draftSettings.userValues());
+        if (const auto& page = pane.appearanceWebView())
             page->sendDraftTextScale(*scale);
     }
     return true;

@@ -21,6 +21,7 @@
 namespace nuvlo {
 
 class APIClient;
+class AppearanceSettingsPane;
 class SettingsShellWindowController;
 
 class TextSizeShortcutMonitor : public std::enable_shared_from_this<TextSizeShortcutMonitor> {
@@ -59,7 +60,7 @@ public:
     static boost::asio::awaitable<std::optional<AppearanceSettings>> loadFromBackend(APIClient& client);
     // The draft takes the shortcut when one is unsaved: its scale steps, the program previews it
     // and the page hears "draftTextScale". False without an unsaved draft.
-    static bool applyToSettingsDraft(SettingsShellWindowController& shell, TextSizeShortcut shortcut);
+    static bool applyToSettingsDraft(AppearanceSettingsPane& pane, TextSizeShortcut shortcut);
 
     // True: the shortcut was taken (whether or not the scale changed).
     bool handle(TextSizeShortcut shortcut);

@@ -28,6 +28,9 @@ public:
     virtual runtime::TaskScope& tasks() = 0;
     // The settings window; none before the first build.
     virtual const std::shared_ptr<platform::Window>& window() const = 0;
+    // The page said it is ready (the pane whose ready message stands for the whole page's tells
+    // it): the window's navigations can reach it.
+    virtual void pageReady() = 0;
 
 protected:
     ~SettingsPaneHost() = default;

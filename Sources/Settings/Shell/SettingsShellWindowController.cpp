@@ -1,7 +1,8 @@
-#include "Settings/Models/ModelsSettingsPane.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 
 #include <limits>
+
+#include <boost/json/object.hpp>
 
 #include "Platform/Application.h"
 #include "Platform/NotificationCenter.h"
@@ -11,19 +12,20 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/EventSocket/WebSocketService.h"
-#include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ModelSettingsWriter.h"
 #include "Settings/Account/AccountSettingsPane.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsPane.h"
 #include "Settings/ActivityCapture/BrowserAutomationSettingsPane.h"
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 #include "Settings/ActivityCapture/HomeSettingsPane.h"
-#include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
+#include "Settings/Appearance/AppearanceSettingsPane.h"
 #include "Settings/Connections/ConnectionsSettingsPane.h"
 #include "Settings/DateTime/DateTimeSettingsPane.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
-#include "Settings/Meetings/MeetingsSettingsPane.h"
+#include "Settings/Meetings/MeetingAutomationSettingsPane.h"
+#include "Settings/Meetings/MeetingDetectionSettingsPane.h"
 #include "Settings/Models/CustomModelsSettingsPane.h"
+#include "Settings/Models/ModelsSettingsPane.h"
 #include "Settings/Models/ReasoningApiModelsSettingsPane.h"
 #include "Settings/Permissions/PermissionsApplicationSettingsPane.h"
 #include "Settings/Permissions/PermissionsCommandSecuritySettingsPane.h"
@@ -32,16 +34,15 @@
 #include "Settings/ReasoningMemory/MemoriesSettingsPane.h"
 #include "Settings/ReasoningMemory/MemoryIntelligenceSettingsPane.h"
 #include "Settings/ReasoningMemory/ReasoningDefaultsSettingsPane.h"
-#include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Settings/ReasoningMemory/SkillsSettingsPane.h"
 #include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
+#include "Settings/Shell/SettingsPageWebView.h"
 #include "Settings/Shell/SettingsShellBridge.h"
 #include "Settings/Themes/ThemesSettingsPane.h"
 #include "Settings/Transcription/CloudTranscriptionSettingsPane.h"
-#include "Settings/Transcription/TranscriptionHistoryAndModelsSettingsPane.h"
+#include "Settings/Transcription/TranscriptionApiModelsSettingsPane.h"
+#include "Settings/Transcription/TranscriptionHistorySettingsPane.h"
 #include "Settings/Transcription/TranscriptionSettingsPane.h"
-#include "Settings/Transcription/TranscriptionSettingsViewModel.h"
-#include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
@@ -63,13 +64,6 @@ constexpr std::string_view navigateFunction = "window.nuvloSettingsShell && wind
 boost::asio::awaitable<void> keepingAlive(std::shared_ptr<void>, boost::asio::awaitable<void> work)
 {
     co_await std::move(work);
-}
-
-template <class Bridge>
-void removeHandler(const std::shared_ptr<Bridge>& bridge)
-{
-    if (bridge)
-        bridge->unregisterHandler();
 }
 
 } // namespace
@@ -94,13 +88,12 @@ SettingsShellWindowController& SettingsShellWindowController::shared()
 
 SettingsShellWindowController::SettingsShellWindowController(APIClient& client, std::shared_ptr<WebSocketService> eventSocket,
                                                              WebViewOptions webViewOptions)
-    : draftSettings(getCachedAppearanceSettings(client))
-    , client_(client)
+    : client_(client)
     , webViewOptions_(std::move(webViewOptions))
-    , persistedSettings(draftSettings)
-    , revision_(AestheticSystem::currentAppearanceRevision() + 1)
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
 {
+    panes_.push_back(std::make_shared<AppearanceSettingsPane>(*this));
+    auto& appearanceSaves = pane<AppearanceSettingsPane>().appearanceSaves();
     panes_.push_back(std::make_shared<HotkeySettingsPane>(*this));
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
@@ -113,21 +106,23 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<CustomModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
-    panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
-    panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves_));
+    panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves));
+    panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves));
     panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<ActivityCaptureSettingsPane>(*this, eventSocket));
-    panes_.push_back(std::make_shared<MeetingsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MeetingDetectionSettingsPane>(*this));
+    panes_.push_back(std::make_shared<MeetingAutomationSettingsPane>(*this));
     panes_.push_back(std::make_shared<AccountSettingsPane>(*this));
     panes_.push_back(std::make_shared<TranscriptionSettingsPane>(*this));
-    panes_.push_back(std::make_shared<TranscriptionHistoryAndModelsSettingsPane>(*this, eventSocket));
+    panes_.push_back(std::make_shared<TranscriptionApiModelsSettingsPane>(*this));
+    panes_.push_back(std::make_shared<TranscriptionHistorySettingsPane>(*this, eventSocket));
     panes_.push_back(std::make_shared<PermissionsApplicationSettingsPane>(*this));
     panes_.push_back(std::make_shared<PermissionsCommandSecuritySettingsPane>(*this));
     panes_.push_back(std::make_shared<ConnectionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<HomeSettingsPane>(*this, pane<ReasoningDefaultsSettingsPane>().viewModel(),
                                                         pane<ActivityCaptureSettingsPane>().viewModel(),
-                                                        pane<MeetingsSettingsPane>().detectionViewModel(),
+                                                        pane<MeetingDetectionSettingsPane>().detectionViewModel(),
                                                         pane<ProactiveSuggestionsSettingsPane>().viewModel()));
 }
 
@@ -140,14 +135,12 @@ void SettingsShellWindowController::startTask(std::string name, boost::asio::awa
 
 void SettingsShellWindowController::show()
 {
-    if (window_ && !window_->isClosed() && appearanceWebView_) {
+    if (window_ && !window_->isClosed() && page_) {
         if (isSettingsPageReady_)
             sendPendingSettingsShellNavigation();
     } else {
-        draftSettings = getCachedAppearanceSettings(client_);
-        persistedSettings = draftSettings;
         buildWindow();
-        appearanceWebView_->loadContent();
+        page_->loadContent();
     }
     if (window_->isMiniaturized())
         window_->deminiaturize();
@@ -159,25 +152,17 @@ void SettingsShellWindowController::show()
 void SettingsShellWindowController::buildWindow()
 {
     isSettingsPageReady_ = false;
-    appearanceWebView_ = ReactAppearanceSettingsWebView::make(webViewOptions_(), client_.baseURL());
+    page_ = SettingsPageWebView::make(webViewOptions_(), client_.baseURL());
     createPaneBridges();
-    installAppearanceCallbacks();
     installShellCallbacks();
     wirePanes();
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
-    auto& notifications = *platform::environment().notifications;
-    cacheUpdatedObserver_ = notifications.addObserver(
-        std::string(appearanceSettingsCacheUpdated),
-        weakly([](SettingsShellWindowController& self, const platform::Notification&) {
-            self.handleAppearanceSettingsCacheUpdated();
-        }));
     makeWindow();
 }
 
 void SettingsShellWindowController::createPaneBridges()
 {
-    const auto& webView = appearanceWebView_->webView();
-    shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(webView);
+    shellBridge = SettingsPaneBridge::make<SettingsShellBridge>(page_->webView());
 }
 
 void SettingsShellWindowController::installShellCallbacks()
@@ -203,7 +188,7 @@ void SettingsShellWindowController::installShellCallbacks()
 void SettingsShellWindowController::wirePanes()
 {
     for (const auto& pane : panes_)
-        pane->attach(appearanceWebView_->webView());
+        pane->attach(page_->webView());
 }
 
 void SettingsShellWindowController::makeWindow()
@@ -211,7 +196,7 @@ void SettingsShellWindowController::makeWindow()
     auto& environment = platform::environment();
     auto window = CustomBorderlessWindow::make(*environment.windows, {{0, 0}, windowSize});
     configureCustomChromeWindow(window, "Settings", false);
-    const auto& webView = appearanceWebView_->webView();
+    const auto& webView = page_->webView();
     webView->setFrame({{0, 0}, windowSize});
     webView->setAutoresizing({true, true});
     window->addWebView(webView);
@@ -242,51 +227,48 @@ void SettingsShellWindowController::makeWindow()
 
 void SettingsShellWindowController::refreshAppearance()
 {
-    if (appearanceWebView_)
-        appearanceWebView_->sendThemeChanged();
     for (const auto& pane : panes_)
         pane->refreshAppearance();
 }
 
+void SettingsShellWindowController::pageReady()
+{
+    isSettingsPageReady_ = true;
+    sendPendingSettingsShellNavigation();
+}
+
 void SettingsShellWindowController::sendPendingSettingsShellNavigation()
 {
-    if (!pendingSettingsShellNavigation || !appearanceWebView_)
+    if (!pendingSettingsShellNavigation || !shellBridge)
         return;
     const auto navigation = std::exchange(pendingSettingsShellNavigation, std::nullopt);
     boost::json::object event;
     for (const auto& [key, value] : *navigation)
         event[key] = value;
-    appearanceWebView_->callJS(navigateFunction, {boost::json::value(std::move(event))});
+    shellBridge->callJS(navigateFunction, {boost::json::value(std::move(event))});
 }
 
 void SettingsShellWindowController::windowWillClose()
 {
-    discardAppearanceDraft();
+    // First, while the page still follows the appearance: a pane may put it back.
+    for (const auto& pane : panes_)
+        pane->detach();
     if (keyboardShortcuts)
         keyboardShortcuts->cleanup();
     keyboardShortcuts.reset();
     collapseController.reset();
-    dismissAppearanceColorPicker();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
-    cacheUpdatedObserver_.cancel();
-    removePaneHandlers();
-    releasePaneBridges();
+    releasePage();
     pendingSettingsShellNavigation.reset();
     isSettingsPageReady_ = false;
 }
 
-void SettingsShellWindowController::removePaneHandlers()
+void SettingsShellWindowController::releasePage()
 {
-    removeHandler(appearanceWebView_);
-    removeHandler(shellBridge);
-    for (const auto& pane : panes_)
-        pane->detach();
-}
-
-void SettingsShellWindowController::releasePaneBridges()
-{
-    appearanceWebView_.reset();
+    if (shellBridge)
+        shellBridge->unregisterHandler();
     shellBridge.reset();
+    page_.reset();
 }
 
 } // namespace nuvlo

@@ -271,10 +271,12 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
                                   {{"event_type", "ambient_suggestion_status_changed"}, {"status", {{"running", true}}}});
     delegate->showAmbientSuggestionsPanel();
     platform->notifications->post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    delegate->statusBarManager->openLiveTranscription();
     runFor(std::chrono::seconds(4));
 
     EXPECT_GT(launchRequests, 0u);
     EXPECT_GT(backend->requestCount(), launchRequests) << "the settings window reads its settings";
+    EXPECT_FALSE(backend->requestsTo("/meetings").empty()) << "the meeting window's session loads its history";
     // Two process-wide services are still reached, and so the process's client is made: its own
     // first probe, and the account state the settings window shows. Nothing else goes elsewhere.
     std::string strays;

@@ -237,6 +237,20 @@ TEST_F(SetupAssistantResumeToastTest, AToastShownWhileTheLastFadesOutSurvivesTha
     EXPECT_EQ(answers, (std::vector<std::string>{"remindLater", "resume"}));
 }
 
+TEST_F(SetupAssistantResumeToastTest, AToastStillFadingOutGoesWithItsController)
+{
+    present();
+    const std::weak_ptr<SetupAssistantResumeToastWebView> host = controller->webViewHost();
+    const auto page = webView();
+    ASSERT_FALSE(page->pendingEvaluations().empty()) << "the page has not answered the theme call";
+    post({{"type", "resume"}});
+    ASSERT_FALSE(host.expired()) << "still fading out";
+    controller.reset();
+    env.runUntilIdle();
+    EXPECT_TRUE(host.expired());
+    EXPECT_FALSE(page->hasNavigationHandler());
+}
+
 TEST_F(SetupAssistantResumeToastTest, QueuedLinesReachTheLogOneEvery150Milliseconds)
 {
     present(std::nullopt);

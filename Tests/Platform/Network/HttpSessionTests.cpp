@@ -161,6 +161,54 @@ TEST_F(HttpSessionTests, ConnectionsAreKeptAliveAndReused)
     EXPECT_EQ(standIn.connectionCount(), 1u);
 }
 
+// What goes on the wire, byte for byte, on a new connection and on a kept one alike: the
+// request line, Host and User-Agent unless the caller set them, the caller's fields in order,
+// what the hook added, and a Content-Length only where a body or the method calls for one.
+TEST_F(HttpSessionTests, RequestsGoOnTheWireExactlyAsDescribedOnNewAndKeptConnections)
+{
+    struct Case {
+        const char* method;
+        const char* target;
+        HttpHeaders headers;
+        std::string body;
+        std::string wire;  // "{host}" is the stand-in's host and port
+    };
+    const std::vector<Case> cases{
+        {"GET", "/health", {}, "", "GET /health HTTP/1.1\r\nHost: {host}\r\nUser-Agent: NuvloClient\r\nX-Hook: 1\r\n\r\n"},
+        {"GET", "/a%20b/c?x=1&y=%2B", {{"Accept", "application/json"}}, "",
+         "GET /a%20b/c?x=1&y=%2B HTTP/1.1\r\nHost: {host}\r\nUser-Agent: NuvloClient\r\nAccept: application/json\r\n"
+         "X-Hook: 1\r\n\r\n"},
+        {"POST", "/change", {{"Content-Type", "application/json"}, {"X-Two", "a"}, {"X-Two", "b"}}, R"({"ok":true})",
+         "POST /change HTTP/1.1\r\nHost: {host}\r\nUser-Agent: NuvloClient\r\nContent-Type: application/json\r\n"
+         "X-Two: a\r\nX-Two: b\r\nX-Hook: 1\r\nContent-Length: 11\r\n\r\n{\"ok\":true}"},
+        {"POST", "/empty", {}, "", "POST /empty HTTP/1.1\r\nHost: {host}\r\nUser-Agent: NuvloClient\r\nX-Hook: 1\r\nContent-Length: 0\r\n\r\n"},
+        {"DELETE", "/item/7", {{"User-Agent", "Caller"}, {"Host", "named.example"}}, "",
+         "DELETE /item/7 HTTP/1.1\r\nUser-Agent: Caller\r\nHost: named.example\r\nX-Hook: 1\r\n\r\n"},
+        {"PATCH", "/item/7", {}, "x", "PATCH /item/7 HTTP/1.1\r\nHost: {host}\r\nUser-Agent: NuvloClient\r\nX-Hook: 1\r\nContent-Length: 1\r\n\r\nx"},
+        {"HEAD", "/health", {}, "", "HEAD /health HTTP/1.1\r\nHost: {host}\r\nUser-Agent: NuvloClient\r\nX-Hook: 1\r\n\r\n"},
+    };
+    HttpSession hooked([](HttpRequest& hop) { hop.headers.add("X-Hook", "1"); });
+    const auto host = "127.0.0.1:" + std::to_string(standIn.port());
+    for (const auto& [method, target, headers, body, wire] : cases) {
+        standIn.script(method, std::string(target).substr(0, std::string(target).find('?')), {ScriptedAnswer::text(200, "")});
+        // The first of each goes on the connection the case before left, the second after it.
+        for (int round = 0; round < 2; ++round) {
+            auto request = get(target);
+            request.method = method;
+            request.headers = headers;
+            request.body = body;
+            StartedTask<HttpResponse> task(hooked.send(request));
+            finish(task);
+            ASSERT_FALSE(task.failed()) << method << " " << target;
+            auto expected = wire;
+            if (const auto at = expected.find("{host}"); at != std::string::npos)
+                expected.replace(at, 6, host);
+            EXPECT_EQ(standIn.requests().back().raw, expected) << method << " " << target << " round " << round;
+        }
+    }
+    EXPECT_EQ(standIn.connectionCount(), 1u);
+}
+
 // A session or a runtime that ends under an exchange cancels it: the awaiter sees the
 // cancellation, and the stand-in sees the connection go.
 TEST_F(HttpSessionTests, AnExchangeInFlightIsCancelledWhenItsSessionOrItsRuntimeEnds)

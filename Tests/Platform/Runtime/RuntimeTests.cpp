@@ -400,6 +400,22 @@ TEST(ObservableTests, SubscribersSeeCurrentValueAndRealChangesUntilTheyUnsubscri
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
+TEST(ObservableTests, AnInPlaceChangeIsPublishedOnlyWhenItSaysItChangedAndTheVersionCountsWhatWasPublished)
+{
+    Observable<std::vector<int>> value({1});
+    std::vector<std::vector<int>> seen;
+    auto token = value.subscribeToChanges([&](const std::vector<int>& v) { seen.push_back(v); });
+    value.update([](std::vector<int>& v) {
+        v.push_back(2);
+        return true;
+    });
+    value.update([](std::vector<int>&) { return false; });
+    value.set({1, 2});
+    value.setAndPublish({1, 2});
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2}, {1, 2}}));
+    EXPECT_EQ(value.version(), 2u);
+}
+
 TEST(EventSubjectTests, SubscriberRemovedDuringDeliveryIsNotCalled)
 {
     EventSubject<std::string> subject;

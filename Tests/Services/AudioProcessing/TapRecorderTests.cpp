@@ -131,6 +131,7 @@ TEST_F(TapRecorderTests, BackupHoldsTheTappedAudioAndTheConsumerItsConversion)
     EXPECT_TRUE(recorder.isRecording());
     env.fastForwardBy(1s);
     recorder.stop();
+    env.settle();
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_FALSE(audio.objectExists(tap->processTapID()));
 
@@ -180,6 +181,7 @@ TEST_F(TapRecorderTests, EachCycleHandsOnItsBlockAndTheRecordingEverySample)
             recorder.start();
             env.fastForwardBy(2s);
             recorder.stop();
+            env.settle();
         } else {
             auto tap = activatedTap();
             ProcessTapRecorder recorder(file, tap);
@@ -187,6 +189,7 @@ TEST_F(TapRecorderTests, EachCycleHandsOnItsBlockAndTheRecordingEverySample)
             recorder.start();
             env.fastForwardBy(2s);
             recorder.stop();
+            env.settle();
         }
         env.runUntilIdle();
         const auto cycles = std::size_t(readWAV(file).frames()) / framesPerCycle;
@@ -223,6 +226,7 @@ TEST_F(TapRecorderTests, RateEstimateFollowsWhatTheTapReallyDelivers)
     env.fastForwardBy(1s);
     const auto laterRate = blocks.totalSamples() - atTwoAndHalf;
     recorder.stop();
+    env.settle();
     EXPECT_NEAR(double(firstRate), 14700, 500);
     EXPECT_NEAR(double(laterRate), 16000, 500);
 }
@@ -251,7 +255,7 @@ TEST_F(TapRecorderTests, UnreadableAudioIsReportedOncePerRun)
         recorder.start();
         env.fastForwardBy(10ms * readable.size());
         recorder.stop();
-        env.runUntilIdle();
+        env.settle();
         EXPECT_EQ(messages, std::vector<std::string>(reports, "Could not read audio buffers from Player."));
     }
 }
@@ -271,7 +275,7 @@ TEST_F(TapRecorderTests, MeterStepsTowardsTheRawLevelAndPublishesEveryThirdCycle
     EXPECT_NEAR(levels[0], 0.135f, 1e-5);
     EXPECT_NEAR(levels[1], 0.27f, 1e-5);
     recorder.stop();
-    env.runUntilIdle();
+    env.settle();
     EXPECT_EQ(levels.back(), 0.0f);
     EXPECT_EQ(recorder.audioLevel().get(), 0.0f);
 }
@@ -288,6 +292,7 @@ TEST_F(TapRecorderTests, FailingAppendsAreLoggedPerCycleAndDeliveryGoesOn)
     platform.fileSystem->injectFault(file, platform::headless::FileOperation::write, std::errc::no_space_on_device);
     env.fastForwardBy(300ms);
     recorder.stop();
+    env.settle();
 
     EXPECT_GT(blocks.totalSamples(), before + 3000); // 30 cycles, 4,800 samples less what is held back
     const auto line = "[ERROR] Failed to write audio buffer: cannot write \"" + file.string()
@@ -345,6 +350,7 @@ TEST_F(TapRecorderTests, StopAndStartAreIdempotentAndSurviveTheTapsRelease)
     auto tap = activatedTap();
     ProcessTapRecorder recorder(file, tap);
     recorder.stop();
+    env.settle();
     recorder.start();
     recorder.start();
     EXPECT_EQ(audio.aggregateDescriptions().size(), 1u);
@@ -352,6 +358,7 @@ TEST_F(TapRecorderTests, StopAndStartAreIdempotentAndSurviveTheTapsRelease)
     tap.reset(); // invalidates, and the recorder with it
     EXPECT_FALSE(recorder.isRecording());
     recorder.stop();
+    env.settle();
     EXPECT_EQ(readWAV(file).frames(), 3 * 480);
 }
 
@@ -375,6 +382,7 @@ TEST_F(TapRecorderTests, StoppingWhileCyclesStreamLeavesAWholeBackup)
     while (blocks.totalSamples() < 16000)
         std::this_thread::yield();
     recorder.stop();
+    env.settle();
     const auto wav = readWAV(file);
     deviceThread.join();
 
@@ -402,6 +410,7 @@ TEST_F(SystemOutputTapRecorderTests, RecordsEverythingButThisApplication)
     recorder.start();
     env.fastForwardBy(500ms);
     recorder.stop();
+    env.settle();
     EXPECT_FALSE(recorder.isRecording());
 
     const auto wav = readWAV(file);
@@ -418,6 +427,7 @@ TEST_F(SystemOutputTapRecorderTests, RecordsEverythingButThisApplication)
                             [](SystemOutputTap&) {}),
                  TextError);
     second.stop();
+    env.settle();
 }
 
 TEST_F(SystemOutputTapRecorderTests, PassesUnreadableCyclesAndFailedAppendsSilently)
@@ -431,6 +441,7 @@ TEST_F(SystemOutputTapRecorderTests, PassesUnreadableCyclesAndFailedAppendsSilen
     platform.fileSystem->injectFault(file, platform::headless::FileOperation::write, std::errc::io_error);
     env.fastForwardBy(30ms);
     recorder.stop();
+    env.settle();
     EXPECT_TRUE(errorLines().empty());
 }
 

@@ -1,6 +1,6 @@
 // Live line assembly: each piece joins its source's open line until a sentence ends, the backend
-// completes it or 1.5 s pass without an update; the combined list is rebuilt in time order after
-// every change.
+// completes it or 1.5 s pass without an update; the combined list follows every change in time
+// order, the changed and added lines taking their places in it.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -49,25 +49,16 @@ const std::vector<WhitespaceRule>& whitespaceRules()
     return rules;
 }
 
-std::optional<double> combinedSortKey(const TranscriptionLine& line)
-{
-    if (line.timelineStartSeconds)
-        return line.timelineStartSeconds;
-    if (line.start)
-        return LiveTranscriptionViewModel::timeStringToSeconds(*line.start);
-    return std::nullopt;
-}
-
 } // namespace
 
-void LiveTranscriptionViewModel::completeOpenLine(runtime::Observable<std::vector<TranscriptionLine>>& transcript)
+runtime::Observable<std::vector<TranscriptionLine>>& LiveTranscriptionViewModel::transcriptOf(AudioSource source)
 {
-    if (transcript.get().empty() || transcript.get().back().lineComplete)
-        return;
-    auto lines = transcript.get();
-    lines.back().lineComplete = true;
-    lines.back().text = normalizeWhitespace(lines.back().text);
-    transcript.set(std::move(lines));
+    return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
+}
+
+CombinedTranscriptOrder::Versions LiveTranscriptionViewModel::transcriptVersions() const
+{
+    return {microphoneTranscript.version(), systemAudioTranscript.version(), transcriptionLines.version()};
 }
 
 std::string LiveTranscriptionViewModel::normalizeWhitespace(const std::string& text)
@@ -93,32 +84,48 @@ void LiveTranscriptionViewModel::appendLiveLines(const std::vector<Transcription
         return;
     if (globalLineBreakTimer_)
         tasks_.cancel(*globalLineBreakTimer_);
+    const auto before = transcriptVersions();
+    auto expected = before;
+    const auto previousSize = transcriptOf(source).get().size();
+    auto from = previousSize;
     for (const auto& line : lines)
-        appendOneLiveLine(line, source);
+        if (const auto changed = appendOneLiveLine(line, source)) {
+            from = std::min(from, *changed);
+            ++expected[source == AudioSource::systemAudio ? 1 : 0];
+        }
     globalLineBreakTimer_ = tasks_.spawn("line completion", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
         if (!co_await runtime::sleepFor(std::chrono::milliseconds(1500)))
             co_return;
-        if (auto self = weak.lock()) {
-            self->completeOpenLine(self->microphoneTranscript);
-            self->completeOpenLine(self->systemAudioTranscript);
-            self->updateCombinedTranscript();
-        }
+        if (auto self = weak.lock())
+            self->completeOpenLines();
     }(weak_from_this()));
-    updateCombinedTranscript();
+    followInCombined({{source, from, previousSize}}, combinedOrder_.madeAt(before) && transcriptVersions() == expected);
 }
 
-void LiveTranscriptionViewModel::appendOneLiveLine(const TranscriptionLine& line, AudioSource source)
+// The index of the line it changed or added; nothing when the piece changed nothing.
+std::optional<std::size_t> LiveTranscriptionViewModel::appendOneLiveLine(const TranscriptionLine& line, AudioSource source)
 {
-    auto& transcript = source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
-    auto updated = transcript.get();
-    if (!updated.empty() && !updated.back().lineComplete) {
-        auto& open = updated.back();
-        open.text = normalizeWhitespace(TranscriptFragmentJoin::join(open.text, line.text));
-        open.source = source;
-        open.lineComplete = line.lineComplete || TranscriptSentenceBreak::endsAtSentenceBoundary(open.text, liveSentenceMinWords);
-        transcript.set(std::move(updated));
-        return;
-    }
+    std::optional<std::size_t> changed;
+    transcriptOf(source).update([&](std::vector<TranscriptionLine>& lines) {
+        if (!lines.empty() && !lines.back().lineComplete) {
+            auto open = lines.back();
+            open.text = normalizeWhitespace(TranscriptFragmentJoin::join(open.text, line.text));
+            open.source = source;
+            open.lineComplete = line.lineComplete || TranscriptSentenceBreak::endsAtSentenceBoundary(open.text, liveSentenceMinWords);
+            if (open == lines.back())
+                return false;
+            lines.back() = std::move(open);
+        } else {
+            lines.push_back(liveLineToAdd(line, source));
+        }
+        changed = lines.size() - 1;
+        return true;
+    });
+    return changed;
+}
+
+TranscriptionLine LiveTranscriptionViewModel::liveLineToAdd(const TranscriptionLine& line, AudioSource source) const
+{
     auto added = line;
     if (line.timelineStartSeconds) {
         const double offset = resumeTimelineOffsetSeconds;
@@ -131,17 +138,69 @@ void LiveTranscriptionViewModel::appendOneLiveLine(const TranscriptionLine& line
     }
     added.source = source;
     added.lineComplete = line.lineComplete || TranscriptSentenceBreak::endsAtSentenceBoundary(line.text, liveSentenceMinWords);
-    updated.push_back(std::move(added));
-    transcript.set(std::move(updated));
+    return added;
+}
+
+void LiveTranscriptionViewModel::completeOpenLines()
+{
+    const auto before = transcriptVersions();
+    auto expected = before;
+    std::vector<CombinedTranscriptOrder::Tail> tails;
+    for (const auto source : {AudioSource::microphone, AudioSource::systemAudio}) {
+        auto& transcript = transcriptOf(source);
+        const auto size = transcript.get().size();
+        const bool completed = !transcript.get().empty() && !transcript.get().back().lineComplete;
+        transcript.update([completed](std::vector<TranscriptionLine>& lines) {
+            if (completed) {
+                lines.back().lineComplete = true;
+                lines.back().text = normalizeWhitespace(lines.back().text);
+            }
+            return completed;
+        });
+        if (completed) {
+            tails.push_back({source, size - 1, size});
+            ++expected[source == AudioSource::systemAudio ? 1 : 0];
+        }
+    }
+    followInCombined(tails, combinedOrder_.madeAt(before) && transcriptVersions() == expected);
 }
 
 void LiveTranscriptionViewModel::updateCombinedTranscript()
 {
-    auto combined = microphoneTranscript.get();
-    const auto& systemAudio = systemAudioTranscript.get();
-    combined.insert(combined.end(), systemAudio.begin(), systemAudio.end());
-    TranscriptTimelineSplice::sortByKey(combined, combinedSortKey);
-    transcriptionLines.set(std::move(combined));
+    changeCombined([this](std::vector<TranscriptionLine>& combined) {
+        auto made = combinedOrder_.combine(microphoneTranscript.get(), systemAudioTranscript.get());
+        if (made == combined)
+            return false;
+        combined = std::move(made);
+        return true;
+    });
+}
+
+// In place while nothing but these tails changed any of the three transcripts since the combined
+// one was last made; made again otherwise.
+void LiveTranscriptionViewModel::followInCombined(const std::vector<CombinedTranscriptOrder::Tail>& tails, bool inStep)
+{
+    bool followed = false;
+    if (inStep)
+        changeCombined([&](std::vector<TranscriptionLine>& combined) {
+            followed = combinedOrder_.follow(tails, microphoneTranscript.get(), systemAudioTranscript.get(), combined);
+            return followed && std::ranges::any_of(tails, [this](const CombinedTranscriptOrder::Tail& tail) {
+                       return tail.from < transcriptOf(tail.source).get().size();
+                   });
+        });
+    if (!followed)
+        updateCombinedTranscript();
+}
+
+// The versions are taken around the change, so one that an observer makes meanwhile is not taken
+// for this one.
+void LiveTranscriptionViewModel::changeCombined(const std::function<bool(std::vector<TranscriptionLine>&)>& change)
+{
+    auto versions = transcriptVersions();
+    const auto before = versions[2];
+    transcriptionLines.update(change);
+    versions[2] = before + (transcriptionLines.version() != before ? 1 : 0);
+    combinedOrder_.remember(versions);
 }
 
 } // namespace nuvlo::meeting

@@ -142,21 +142,29 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRec
 
 void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 {
-    if (systemAudioDecisionsApply())
-        stopSystemAudioRecording();
     ++startGeneration_;
     startingGeneration_.reset();
-    // The recording and its sender go on until what they hold has been sent on the recording's
-    // sockets, then terminate them; the next recording gets new ones.
+    // The recordings go on until what they hold has been sent on their sockets, then terminate
+    // them; the next recording gets new ones. The system recorder hands its last blocks to the
+    // sender before the sender's own end.
     const auto microphone = std::exchange(microphoneRecording_, makeMicrophoneRecording(nullptr));
     microphone->stopEngine();
     if (auto socket = microphone->stream().socket())
         closeWithTerminate(std::move(socket),
                            [microphone](std::function<void()> done) { microphone->stream().whenFlushed(std::move(done)); });
+    systemAudioSender().recordingStopped();
     const auto system = std::exchange(systemAudioRecording_, makeSystemAudioRecording());
+    const auto stopSystem = [this, system](std::function<void()> done) {
+        auto sent = [system, done = std::move(done)] { system->sender().whenIdle(done); };
+        if (systemAudioDecisionsApply())
+            stopSystemAudioRecording(*system, std::move(sent));
+        else
+            sent();
+    };
     if (auto socket = system->socket())
-        closeWithTerminate(std::move(socket),
-                           [system](std::function<void()> done) { system->sender().whenIdle(std::move(done)); });
+        closeWithTerminate(std::move(socket), stopSystem);
+    else
+        stopSystem([] {});
     if (systemAudioConnectionTask_)
         tasks_.cancel(*systemAudioConnectionTask_);
     systemAudioConnectionTask_.reset();

@@ -117,13 +117,14 @@ void LiveTranscriptionViewModel::resetSystemAudioMeter()
     systemAudioLevelSubject.set(0);
 }
 
-void LiveTranscriptionViewModel::stopSystemAudioRecording()
+void LiveTranscriptionViewModel::stopSystemAudioRecording(SystemAudioRecording& recording, std::function<void()> stopped)
 {
-    if (!systemAudioState_)
+    if (!systemAudioState_) {
+        stopped();
         return;
+    }
     auto& state = *systemAudioState_;
-    auto& recording = *systemAudioRecording_;
-    recording.stopRecorders();
+    recording.stopRecorders(std::move(stopped));
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();
     recording.pausedBackupDirectory.reset();

@@ -31,6 +31,7 @@
 #include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
+#include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
@@ -414,7 +415,9 @@ public:
     // System-audio recording.
     boost::asio::awaitable<void> startSystemAudioRecording();
     boost::asio::awaitable<void> startGlobalSystemAudioRecording();
-    void stopSystemAudioRecording();
+    // Stops `recording`'s capture; `stopped` runs once its recorder has handed on every block it
+    // took, on the recorder's queue.
+    void stopSystemAudioRecording(SystemAudioRecording& recording, std::function<void()> stopped);
     void suspendSystemAudioCapture();
     void resumeSystemAudioCapture();
     void handleSelectedProcessRecorderFailure(const std::string& message);
@@ -544,8 +547,13 @@ private:
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
-    void appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
-    void completeOpenLine(runtime::Observable<std::vector<TranscriptionLine>>& transcript);
+    runtime::Observable<std::vector<TranscriptionLine>>& transcriptOf(AudioSource source);
+    CombinedTranscriptOrder::Versions transcriptVersions() const;
+    std::optional<std::size_t> appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
+    TranscriptionLine liveLineToAdd(const TranscriptionLine& line, AudioSource source) const;
+    void completeOpenLines();
+    void followInCombined(const std::vector<CombinedTranscriptOrder::Tail>& tails, bool inStep);
+    void changeCombined(const std::function<bool(std::vector<TranscriptionLine>&)>& change);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
     std::shared_ptr<MicrophoneRecording> makeMicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup);
@@ -630,6 +638,8 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
+    // Where each combined line stands in its source, so the live lines take their places in it.
+    CombinedTranscriptOrder combinedOrder_;
     std::optional<runtime::TaskId> retranscribeCadenceTask_;
     Socket postProcessingWebSocket_;
     std::optional<runtime::TaskId> meetingSearchTask_;

@@ -42,10 +42,21 @@ void SystemAudioChunkSender::submit(std::shared_ptr<const std::string> floatAudi
 {
     if (!floatAudio)
         return;
-    const double endElapsed = clock_.elapsedSeconds();
+    double endElapsed = 0;
+    {
+        std::lock_guard lock(stateLock_);
+        endElapsed = stoppedElapsed_ ? *stoppedElapsed_ : clock_.elapsedSeconds();
+    }
     boost::asio::post(strand_->strand, [self = shared_from_this(), floatAudio = std::move(floatAudio), endElapsed] {
         self->process(*floatAudio, endElapsed);
     });
+}
+
+void SystemAudioChunkSender::recordingStopped()
+{
+    const double elapsed = clock_.elapsedSeconds();
+    std::lock_guard lock(stateLock_);
+    stoppedElapsed_ = elapsed;
 }
 
 void SystemAudioChunkSender::whenIdle(std::function<void()> handler)
@@ -58,11 +69,24 @@ void SystemAudioChunkSender::process(const std::string& floatAudio, double endEl
     // Each chunk is converted straight from its floats; a chunk not sent is not converted.
     const std::string_view floats(floatAudio.data(), floatAudio.size() / 4 * 4);
     const std::size_t pcmBytes = floats.size() / 2;
+    // Counted in samples from where the stream began, so that blocks the pool handled late and
+    // the converter's held-back start keep their place; never ahead of the clock.
+    const double seconds = double(pcmBytes) / OutboundAudioRetention::bytesPerSecond;
+    const double clockStart = std::max(0.0, endElapsed - seconds);
+    double blockStart = clockStart;
+    {
+        std::lock_guard lock(stateLock_);
+        blockStart = std::min(nextStart_.value_or(clockStart), clockStart);
+    }
     for (std::size_t offset = 0; offset < pcmBytes; offset += chunkBytes) {
         const auto gate = this->gate();
         if (!gate.isRecording || gate.isCapturePaused)
             continue;
-        const double start = std::max(0.0, endElapsed - double(pcmBytes - offset) / OutboundAudioRetention::bytesPerSecond);
+        {
+            std::lock_guard lock(stateLock_);
+            nextStart_ = blockStart + seconds;
+        }
+        const double start = blockStart + double(offset) / OutboundAudioRetention::bytesPerSecond;
         auto chunk = std::make_shared<const std::string>(int16Samples(floats.substr(offset * 2, chunkBytes * 2)));
         const auto maySend = [this] {
             std::lock_guard lock(stateLock_);
@@ -99,6 +123,12 @@ OutboundAudioRetention::ReplayResult SystemAudioChunkSender::replayRetainedAudio
             sendChunk(chunk, transport);
     };
     const auto goLive = [] {};
+    {
+        // The first timing announced is where the stream's first sample goes.
+        std::lock_guard lock(stateLock_);
+        if (!nextStart_)
+            nextStart_ = currentElapsed;
+    }
     return retention_.replay(currentElapsed, timing, send, goLive);
 }
 

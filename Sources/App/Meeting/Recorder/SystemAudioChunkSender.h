@@ -45,8 +45,11 @@ public:
                                                         audio::SecondsClock uptime = {});
     ~SystemAudioChunkSender();
 
-    // From any thread; returns at once. The block's end is the clock's elapsed time now.
+    // From any thread; returns at once. A block follows the one before on the recording's
+    // timeline, however late it comes, never ahead of the clock's elapsed time now.
     void submit(std::shared_ptr<const std::string> floatAudio);
+    // The clock goes on with the next recording: blocks that come later end by this reading.
+    void recordingStopped();
     // Runs `handler` on the strand once every block submitted before is processed.
     void whenIdle(std::function<void()> handler);
 
@@ -92,6 +95,10 @@ private:
     Gate gate_;
     std::optional<double> lastSocketMissingReport_;
     std::optional<double> lastSendFailedReport_;
+    std::optional<double> stoppedElapsed_;
+    // Where the next block starts: from the first timing announced, or else the first block's
+    // place by the clock.
+    std::optional<double> nextStart_;
 };
 
 } // namespace nuvlo::meeting

@@ -98,12 +98,15 @@ void SystemAudioRecording::observeLevel(runtime::Observable<float>& level)
     });
 }
 
-void SystemAudioRecording::stopRecorders()
+void SystemAudioRecording::stopRecorders(std::function<void()> stopped)
 {
+    // At most one of the two records.
     if (auto recorder = std::exchange(processTapRecorder_, nullptr))
-        recorder->stop();
+        recorder->stop(std::exchange(stopped, {}));
     if (auto recorder = std::exchange(globalOutputRecorder_, nullptr))
-        recorder->stop();
+        recorder->stop(std::exchange(stopped, {}));
+    if (stopped)
+        stopped();
     levelObserver_.cancel();
     if (auto tap = std::exchange(globalOutputTap_, nullptr))
         tap->invalidate();

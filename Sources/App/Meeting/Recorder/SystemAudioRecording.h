@@ -70,8 +70,9 @@ public:
     // Each starts with the meter reset; throws the recorder's or the tap's error.
     void startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap, const std::filesystem::path& file);
     void startGlobalOutputRecorder(const std::filesystem::path& file);
-    // Stops whichever recorder runs and lets go of the whole output's tap.
-    void stopRecorders();
+    // Stops whichever recorder runs and lets go of the whole output's tap; `stopped` runs once the
+    // recorder has handed on every block it took, on its queue (at once when none runs).
+    void stopRecorders(std::function<void()> stopped = {});
     bool isCapturing() const { return processTapRecorder_ || globalOutputRecorder_; }
     // The backup of the recorder that runs.
     std::optional<std::filesystem::path> recorderFile() const;

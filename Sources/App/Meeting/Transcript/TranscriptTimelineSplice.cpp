@@ -56,12 +56,15 @@ std::vector<TranscriptionLine> TranscriptTimelineSplice::spliceByRange(std::vect
 void TranscriptTimelineSplice::sortByKey(std::vector<TranscriptionLine>& lines, SortKey key)
 {
     std::stable_sort(lines.begin(), lines.end(), [key](const TranscriptionLine& left, const TranscriptionLine& right) {
-        const auto leftKey = key(left);
-        const auto rightKey = key(right);
-        if (!rightKey)
-            return leftKey.has_value();
-        return leftKey && *leftKey < *rightKey;
+        return keyPrecedes(key(left), key(right));
     });
+}
+
+bool TranscriptTimelineSplice::keyPrecedes(const std::optional<double>& left, const std::optional<double>& right)
+{
+    if (!right)
+        return left.has_value();
+    return left && *left < *right;
 }
 
 std::optional<double> TranscriptTimelineSplice::parseTimeString(std::string_view text)

@@ -23,6 +23,8 @@ struct TranscriptTimelineSplice {
     // they stood among equals.
     using SortKey = std::optional<double> (*)(const TranscriptionLine&);
     static void sortByKey(std::vector<TranscriptionLine>& lines, SortKey key);
+    // That sort's order of two keys.
+    static bool keyPrecedes(const std::optional<double>& left, const std::optional<double>& right);
     // "75.5", "01:15.5" or "1:00:00" in seconds: pieces that are no number are left out, and one
     // to three numbers remain or there is none.
     static std::optional<double> parseTimeString(std::string_view text);

@@ -65,9 +65,14 @@ std::shared_ptr<MeetingSessionCoordinator> MeetingSessionCoordinator::make(ViewM
         new MeetingSessionCoordinator(std::move(makeViewModel), stores, std::move(operations)));
 }
 
-std::shared_ptr<MeetingSessionCoordinator> MeetingSessionCoordinator::make()
+std::shared_ptr<MeetingSessionCoordinator> MeetingSessionCoordinator::make(APIClient* client)
 {
-    return make([] { return LiveTranscriptionViewModel::make(); }, {}, MeetingSessionInitializationOperations::live());
+    LiveTranscriptionViewModel::Dependencies recorder;
+    recorder.client = client;
+    MeetingActionProposalStore::Dependencies stores;
+    stores.client = client;
+    return make([recorder] { return LiveTranscriptionViewModel::make(recorder); }, stores,
+                MeetingSessionInitializationOperations::live());
 }
 
 MeetingSessionCoordinator::MeetingSessionCoordinator(ViewModelFactory makeViewModel,

@@ -46,8 +46,9 @@ public:
     static std::shared_ptr<MeetingSessionCoordinator> make(ViewModelFactory makeViewModel,
                                                            MeetingActionProposalStore::Dependencies stores = {},
                                                            MeetingSessionInitializationOperations operations = {});
-    // The program's session, over the shared client, loaded by the view model's own operations.
-    static std::shared_ptr<MeetingSessionCoordinator> make();
+    // The program's session over `client` (the shared one when none is given), loaded by the
+    // view model's own operations.
+    static std::shared_ptr<MeetingSessionCoordinator> make(APIClient* client);
     ~MeetingSessionCoordinator();
 
     // The session's view model, made with its loading task when there is none.

@@ -7,6 +7,7 @@
 
 #include <sndfile.h>
 
+#include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Support/StartedTask.h"
 #include "Support/TestBundle.h"
@@ -160,6 +161,57 @@ std::vector<std::filesystem::path> LiveRecorderTest::systemAudioBackups()
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+void LiveRecorderTest::captureGlobalOutput(const platform::audio::AudioStreamBasicDescription& format)
+{
+    setSystemVersion(14, 2);
+    systemTapFormat_ = format;
+    platform->processAudio->setTapFormat(format);
+    // A cycle every ten hours: the device hands on nothing by itself.
+    platform->processAudio->setCycleTiming(std::uint32_t(format.mSampleRate) * 36'000u);
+}
+
+void LiveRecorderTest::feedSystemTap(runtime::Duration span)
+{
+    const auto devices = platform->processAudio->runningDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    for (; span > runtime::Duration::zero(); span -= std::chrono::milliseconds(100)) {
+        env.fastForwardBy(std::chrono::milliseconds(100));
+        const auto& format = systemTapFormat_;
+        std::vector<float> samples(std::size_t(format.mSampleRate / 10) * format.mChannelsPerFrame);
+        for (auto& sample : samples)
+            sample = float(numberedSample(nextSystemSample_++)) / 32768.0f;
+        std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+        bool handed = false;
+        std::thread device([&] {
+            handed = platform->processAudio->deliverCycle(devices[0], {{format.mChannelsPerFrame, std::move(bytes)}});
+        });
+        device.join();
+        ASSERT_TRUE(handed);
+        env.settle();
+    }
+}
+
+LiveRecorderTest::Backup LiveRecorderTest::systemAudioBackup()
+{
+    Backup backup;
+    const auto files = systemAudioBackups();
+    if (files.size() != 1)
+        return backup;
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(files[0].c_str(), SFM_READ, &info);
+    if (!sound)
+        return backup;
+    backup.sampleRate = info.samplerate;
+    backup.channels = info.channels;
+    backup.format = info.format;
+    std::vector<float> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    backup.samples = meeting::SystemAudioChunkSender::int16Samples(
+        std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)));
+    return backup;
 }
 
 std::vector<std::string> LiveRecorderTest::recorderNotifications() const { return notifications_; }

@@ -1,6 +1,7 @@
 // A meeting recorder on the headless audio engine against the stand-in's live transcription
 // peer, in virtual time. Tests deliver 100 ms chunks of numbered samples from a thread of their
-// own, as the audio thread would, and compare what the peer joined with what was captured.
+// own, as the audio thread would, and compare what the peer joined with what was captured. The
+// system output's tap delivers only the cycles a test hands to it.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +13,7 @@
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
+#include "Platform/Audio/AudioStreamBasicDescription.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Support/AudioFeed.h"
 #include "Support/BackendClientTest.h"
@@ -60,6 +62,15 @@ protected:
     void setSystemVersion(int major, int minor);
     // Every file in the folder of the recording's system-audio backups.
     std::vector<std::filesystem::path> systemAudioBackups();
+    // Recordings capture the whole output (a system at 14.2), its tap in `format`; before the
+    // recorder is made.
+    void captureGlobalOutput(const platform::audio::AudioStreamBasicDescription& format);
+    // One cycle of 100 ms of numbered samples after each 100 ms of virtual time, for `span`,
+    // handed to the running tap's queue as its device would, without waiting for it.
+    void feedSystemTap(runtime::Duration span);
+    // The only system-audio backup of the recordings: its format and its samples as the 16-bit
+    // bytes the system-audio sender makes of them.
+    Backup systemAudioBackup();
     // Lets go of the recorder; the next `model()` makes a new one.
     std::weak_ptr<meeting::LiveTranscriptionViewModel> releaseModel() { return std::exchange(model_, nullptr); }
     // Keeps both threads of the background pool busy until the release (or the fixture's end):
@@ -88,6 +99,8 @@ private:
     std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
     std::shared_ptr<PoolHold> poolHold_;
     std::uint64_t nextSample_ = 0;
+    std::uint64_t nextSystemSample_ = 0;
+    platform::audio::AudioStreamBasicDescription systemTapFormat_;
     runtime::Subscription logTap_;
     std::vector<runtime::Subscription> notificationTaps_;
     std::vector<std::string> notifications_;

@@ -11,6 +11,7 @@
 #include "LiveRecorderTest.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Support/AudioFeed.h"
 
@@ -116,6 +117,99 @@ TEST_F(NextStartTests, ANewRecordingGetsNoneOfTheStalledOnesAudioAndItsOldSocket
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 0u);
 }
+
+struct TapFormat {
+    double rate;
+    std::uint32_t channels;
+};
+
+// The whole output recorded from a tap in the stand-in's wire rate, or in the usual 48 kHz stereo.
+class SystemStopOrderTests : public testing::LiveRecorderTest, public ::testing::WithParamInterface<TapFormat> {
+protected:
+    static constexpr const char* systemSource = "System Audio";
+
+    SystemStopOrderTests()
+    {
+        captureGlobalOutput(platform::audio::AudioStreamBasicDescription::float32(GetParam().rate, GetParam().channels, true));
+    }
+    LiveTranscriptionPeer::Connection system(std::size_t index) const { return peer->connections(systemSource).at(index); }
+    // The backup holds `seconds` of the tap's audio, and the socket got all of it: at the wire
+    // format byte for byte, otherwise as many 16 kHz samples.
+    void expectStreamEqualsBackup(double seconds)
+    {
+        const auto [rate, channels] = GetParam();
+        const auto backup = systemAudioBackup();
+        ASSERT_EQ(backup.samples.size(), std::size_t(2 * seconds * rate * channels));
+        const auto joined = peer->joinedAudio(systemSource);
+        EXPECT_EQ(joined.size(), backup.samples.size() / channels * 16'000 / std::size_t(rate));
+        if (rate == 16'000 && channels == 1) {
+            EXPECT_TRUE(joined == backup.samples);
+        }
+    }
+};
+
+TEST_P(SystemStopOrderTests, WhatTheTapsQueueHoldsAtTheStopGoesOnTheRecordingsSocketBehindItsMarkersBeforeTheTerminate)
+{
+    startRecording();
+    feedSystemTap(1800ms);
+    holdBackgroundPool();
+    // Four cycles wait on the tap's queue, across the marker due at 2 s.
+    feedSystemTap(400ms);
+    model().stopRecording(false);
+    env.settle();
+    EXPECT_FALSE(system(0).terminated);
+    releaseBackgroundPool();
+
+    ASSERT_EQ(peer->connections(systemSource).size(), 1u);
+    expectCompleteBeforeTerminate(system(0));
+    const auto markers = clockMarkers(system(0));
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0], 0.0);
+    EXPECT_GE(markers[1], 2.0);
+    EXPECT_LT(markers[1], 2.1);
+    expectStreamEqualsBackup(2.2);
+}
+
+TEST_P(SystemStopOrderTests, ANewRecordingGetsNoneOfTheStalledTapsAudioAndTheOldSocketsFailureChangesNothing)
+{
+    startRecording();
+    feedSystemTap(1s);
+    const auto old = model().systemAudioWebSocketTask();
+    holdBackgroundPool();
+    feedSystemTap(300ms);
+    model().stopRecording(false);
+    startRecording();
+    ASSERT_EQ(peer->connections(systemSource).size(), 2u);
+    const auto current = model().systemAudioWebSocketTask();
+    EXPECT_NE(current, old);
+    releaseBackgroundPool();
+
+    expectCompleteBeforeTerminate(system(0));
+    EXPECT_EQ(system(0).audioBytes, 13u * 3'200);
+    EXPECT_EQ(system(1).audioBytes, 0u);
+    EXPECT_EQ(model().systemAudioSender().retention().retainedBytes(), 0u);
+    model().handleError(connectionReset(), AudioSource::systemAudio, old);
+    env.settle();
+    feedSystemTap(500ms);
+    EXPECT_EQ(peer->connections(systemSource).size(), 2u);
+    EXPECT_EQ(model().systemAudioWebSocketTask(), current);
+    EXPECT_FALSE(model().systemAudioRecording().reconnectInFlight());
+    EXPECT_EQ(model().connectionState.get(), ConnectionState::recording);
+    EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
+    model().stopRecording(false);
+    env.settle();
+    // Its own meeting's timeline: all of its audio, behind its markers, before its terminate.
+    EXPECT_TRUE(system(1).terminated);
+    EXPECT_EQ(system(1).audioAfterTerminate, 0u);
+    EXPECT_EQ(system(1).misplacedMarkers, 0u);
+    EXPECT_EQ(system(1).audioBytes, 5u * 3'200);
+}
+
+INSTANTIATE_TEST_SUITE_P(TapFormats, SystemStopOrderTests,
+                         ::testing::Values(TapFormat{16'000.0, 1}, TapFormat{48'000.0, 2}),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.rate)) + "HzBy" + std::to_string(info.param.channels);
+                         });
 
 } // namespace
 } // namespace nuvlo::meeting

@@ -88,14 +88,21 @@ protected:
     std::shared_ptr<SystemAudioChunkSender> sender;
 };
 
-TEST_F(SystemAudioChunkSenderTests, BlocksBecome100MillisecondChunksPlacedBackFromTheirEnd)
+TEST_F(SystemAudioChunkSenderTests, BlocksBecome100MillisecondChunksPlacedOneAfterTheOtherFromTheStreamsStart)
 {
     submit(5'000, 10.0);  // 10,000 bytes: three whole chunks and 400 bytes
     EXPECT_EQ(transport->chunkSizes, (std::vector<std::size_t>{3'200, 3'200, 3'200, 400}));
-    // The first chunk starts 10,000 bytes (0.3125 s) before the block's end.
+    // However late it comes, the first block starts where the stream was announced, at 0 s.
     ASSERT_EQ(transport->markers.size(), 1u);
-    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":9.6875})");
+    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":0.0000})");
     EXPECT_EQ(sender->retention().retainedBytes(), 10'000u);
+
+    // The next follows it, 10,000 bytes (0.3125 s) on, whatever the clock says by then.
+    transport->markers.clear();
+    sender->marker().reset();
+    submit(1'600, 20.0);
+    ASSERT_EQ(transport->markers.size(), 1u);
+    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":0.3125})");
 
     // A block longer than the time elapsed starts at 0, each chunk no earlier.
     transport->markers.clear();

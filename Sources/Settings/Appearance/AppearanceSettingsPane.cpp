@@ -1,5 +1,5 @@
-// The settings window's side of the appearance pane: the draft previewed across the program, its
-// saves, cancel and reset, the cache kept in step, and the colour panel fed by a hidden well.
+#include "Settings/Appearance/AppearanceSettingsPane.h"
+
 #include <algorithm>
 
 #include "Platform/ColorPanel.h"
@@ -13,7 +13,6 @@
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/Appearance/ReactAppearanceSettingsWebView.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/TextScaleStep.h"
 
@@ -25,63 +24,98 @@ constexpr std::string_view saveFailed = "Failed to save appearance settings.";
 
 bool isAvailableFont(const std::string& font)
 {
-    const auto& fonts = SettingsShellWindowController::availableFonts();
+    const auto& fonts = AppearanceSettingsPane::availableFonts();
     return std::find(fonts.begin(), fonts.end(), font) != fonts.end();
 }
 
 } // namespace
 
-const std::vector<std::string>& SettingsShellWindowController::availableFonts()
+const std::vector<std::string>& AppearanceSettingsPane::availableFonts()
 {
     static const std::vector<std::string> fonts{"Helvetica-Light", "Arial", "Avenir-Light", "SF Pro Text", "Menlo"};
     return fonts;
 }
 
-AppearanceSettings SettingsShellWindowController::defaultAppearance()
+AppearanceSettings AppearanceSettingsPane::defaultAppearance()
 {
     AppearanceSettings defaults;
     defaults.textScale = TextScaleStep::snapped(1.0);
     return defaults;
 }
 
-void SettingsShellWindowController::installAppearanceCallbacks()
+AppearanceSettingsPane::AppearanceSettingsPane(SettingsPaneHost& host)
+    : SettingsPaneOf(host)
+    , draftSettings(getCachedAppearanceSettings(client_))
+    , persistedSettings(draftSettings)
+    , revision_(AestheticSystem::currentAppearanceRevision() + 1)
+{
+}
+
+AppearanceSettingsPane::~AppearanceSettingsPane() = default;
+
+void AppearanceSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
+{
+    draftSettings = getCachedAppearanceSettings(client_);
+    persistedSettings = draftSettings;
+    appearanceWebView_ = SettingsPaneBridge::make<ReactAppearanceSettingsWebView>(webView);
+    installAppearanceCallbacks();
+    cacheUpdatedObserver_ = platform::environment().notifications->addObserver(
+        std::string(appearanceSettingsCacheUpdated), weakly([](AppearanceSettingsPane& self, const platform::Notification&) {
+            self.handleAppearanceSettingsCacheUpdated();
+        }));
+}
+
+void AppearanceSettingsPane::refreshAppearance()
+{
+    if (appearanceWebView_)
+        appearanceWebView_->sendThemeChanged();
+}
+
+void AppearanceSettingsPane::detach()
+{
+    discardAppearanceDraft();
+    dismissAppearanceColorPicker();
+    cacheUpdatedObserver_.cancel();
+    detachBridge(appearanceWebView_);
+}
+
+void AppearanceSettingsPane::installAppearanceCallbacks()
 {
     const std::weak_ptr<ReactAppearanceSettingsWebView> host = appearanceWebView_;
-    appearanceWebView_->onReady = weakly([host](SettingsShellWindowController& self) {
+    appearanceWebView_->onReady = weakly([host](AppearanceSettingsPane& self) {
         if (auto page = host.lock())
             self.appearanceReady(page);
     });
     appearanceWebView_->onPreviewDraft = weakly(
-        [](SettingsShellWindowController& self, const ReactAppearanceSettingsDraftPayload& payload) {
+        [](AppearanceSettingsPane& self, const ReactAppearanceSettingsDraftPayload& payload) {
             self.previewAppearanceDraft(payload);
         });
-    appearanceWebView_->onSaveDraft = weakly([host](SettingsShellWindowController& self, const std::string& requestId,
+    appearanceWebView_->onSaveDraft = weakly([host](AppearanceSettingsPane& self, const std::string& requestId,
                                                     const ReactAppearanceSettingsDraftPayload& payload) {
         if (auto page = host.lock())
             self.saveAppearanceDraft(page, requestId, payload);
     });
-    appearanceWebView_->onCancelDraft = weakly([host](SettingsShellWindowController& self, const std::string& requestId) {
+    appearanceWebView_->onCancelDraft = weakly([host](AppearanceSettingsPane& self, const std::string& requestId) {
         if (auto page = host.lock())
             self.cancelAppearanceDraft(page, requestId);
     });
-    appearanceWebView_->onResetDraft = weakly([host](SettingsShellWindowController& self, const std::string& requestId) {
+    appearanceWebView_->onResetDraft = weakly([host](AppearanceSettingsPane& self, const std::string& requestId) {
         if (auto page = host.lock())
             self.resetAppearanceDraft(page, requestId);
     });
     appearanceWebView_->onOpenColorPicker = weakly(
-        [](SettingsShellWindowController& self, const ReactAppearanceColorPickerRequest& request) {
+        [](AppearanceSettingsPane& self, const ReactAppearanceColorPickerRequest& request) {
             self.presentAppearanceColorPicker(request);
         });
 }
 
-void SettingsShellWindowController::appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host)
+void AppearanceSettingsPane::appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host)
 {
-    isSettingsPageReady_ = true;
     host->sendInit(revision_, draftSettings, availableFonts());
-    sendPendingSettingsShellNavigation();
+    host_.pageReady();
 }
 
-void SettingsShellWindowController::previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload)
+void AppearanceSettingsPane::previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload)
 {
     if (!isAvailableFont(payload.values.preferredFont))
         return;
@@ -90,7 +124,7 @@ void SettingsShellWindowController::previewAppearanceDraft(const ReactAppearance
     AestheticSystem::load(draftSettings.userValues());
 }
 
-void SettingsShellWindowController::saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
+void AppearanceSettingsPane::saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
                                                         const std::string& requestId,
                                                         const ReactAppearanceSettingsDraftPayload& payload)
 {
@@ -102,7 +136,7 @@ void SettingsShellWindowController::saveAppearanceDraft(const std::shared_ptr<Re
     startTask("appearance save", putAppearanceSettings(host, requestId, payload.toAppearanceSettings()));
 }
 
-boost::asio::awaitable<void> SettingsShellWindowController::putAppearanceSettings(
+boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(
     std::shared_ptr<ReactAppearanceSettingsWebView> host, std::string requestId, AppearanceSettings settings)
 {
     // An earlier save still under way goes first, so the backend ends with the latest draft.
@@ -130,7 +164,7 @@ boost::asio::awaitable<void> SettingsShellWindowController::putAppearanceSetting
     host->sendSnapshot(revision_, persistedSettings, availableFonts());
 }
 
-void SettingsShellWindowController::cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
+void AppearanceSettingsPane::cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
                                                           const std::string& requestId)
 {
     discardAppearanceDraft();
@@ -138,7 +172,7 @@ void SettingsShellWindowController::cancelAppearanceDraft(const std::shared_ptr<
     host->sendSnapshot(revision_, persistedSettings, availableFonts());
 }
 
-void SettingsShellWindowController::resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
+void AppearanceSettingsPane::resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host,
                                                          const std::string& requestId)
 {
     draftSettings = defaultAppearance();
@@ -147,14 +181,14 @@ void SettingsShellWindowController::resetAppearanceDraft(const std::shared_ptr<R
     host->sendIntentResult(requestId, "success");
 }
 
-void SettingsShellWindowController::discardAppearanceDraft()
+void AppearanceSettingsPane::discardAppearanceDraft()
 {
     draftSettings = persistedSettings;
     hasUnsavedAppearanceDraft_ = false;
     AestheticSystem::load(persistedSettings.userValues());
 }
 
-void SettingsShellWindowController::handleAppearanceSettingsCacheUpdated()
+void AppearanceSettingsPane::handleAppearanceSettingsCacheUpdated()
 {
     if (hasUnsavedAppearanceDraft_)
         return;
@@ -168,7 +202,7 @@ void SettingsShellWindowController::handleAppearanceSettingsCacheUpdated()
         appearanceWebView_->sendSnapshot(revision_, *cached, availableFonts());
 }
 
-void SettingsShellWindowController::presentAppearanceColorPicker(const ReactAppearanceColorPickerRequest& request)
+void AppearanceSettingsPane::presentAppearanceColorPicker(const ReactAppearanceColorPickerRequest& request)
 {
     if (!appearanceWebView_)
         return;
@@ -185,7 +219,7 @@ void SettingsShellWindowController::presentAppearanceColorPicker(const ReactAppe
     auto well = environment.colorPanel->makeColorWell({inWebView, {1, 1}});
     well->setAlphaValue(0);
     well->setColor(platform::Color::sRGB(request.red, request.green, request.blue, 1));
-    well->setAction(weakly([](SettingsShellWindowController& self, platform::ColorWell& sender) {
+    well->setAction(weakly([](AppearanceSettingsPane& self, platform::ColorWell& sender) {
         self.handleAppearanceColorWellChanged(sender);
     }));
     webView->addSubview(well);
@@ -195,7 +229,7 @@ void SettingsShellWindowController::presentAppearanceColorPicker(const ReactAppe
     well->activate(true);
 }
 
-void SettingsShellWindowController::positionColorPanel(platform::Point near)
+void AppearanceSettingsPane::positionColorPanel(platform::Point near)
 {
     auto& environment = platform::environment();
     const auto screens = environment.windows->screens();
@@ -212,7 +246,7 @@ void SettingsShellWindowController::positionColorPanel(platform::Point near)
     panel.setFrameTopLeftPoint({x, y});
 }
 
-void SettingsShellWindowController::handleAppearanceColorWellChanged(platform::ColorWell& sender)
+void AppearanceSettingsPane::handleAppearanceColorWellChanged(platform::ColorWell& sender)
 {
     if (&sender != appearanceColorWell.get() || !appearanceColorPickerField)
         return;
@@ -227,7 +261,7 @@ void SettingsShellWindowController::handleAppearanceColorWellChanged(platform::C
     appearanceWebView_->callJS(appearanceWebView_->pageFunction(), {boost::json::value(std::move(event))});
 }
 
-void SettingsShellWindowController::dismissAppearanceColorPicker()
+void AppearanceSettingsPane::dismissAppearanceColorPicker()
 {
     if (appearanceColorWell) {
         appearanceColorWell->deactivate();

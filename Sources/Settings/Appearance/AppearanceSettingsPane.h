@@ -1,0 +1,85 @@
+// The appearance pane: the draft previewed across the program, its saves (one at a time, in order),
+// cancel and reset, the cache kept in step, and the colour panel fed by a hidden well. Its ready
+// message is the page's: it brings the pane's init and tells the window the page is ready. A close
+// puts the saved appearance back. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "Models/AppearanceSettings.h"
+#include "Platform/Geometry.h"
+#include "Platform/Runtime/Subscription.h"
+#include "Services/Settings/SerialQueue.h"
+#include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
+#include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
+#include "Settings/Shell/SettingsPaneOf.h"
+
+namespace nuvlo::platform {
+class ColorWell;
+} // namespace nuvlo::platform
+
+namespace nuvlo {
+
+class ReactAppearanceSettingsWebView;
+
+class AppearanceSettingsPane final : public SettingsPaneOf<AppearanceSettingsPane> {
+public:
+    explicit AppearanceSettingsPane(SettingsPaneHost& host);
+    ~AppearanceSettingsPane() override;
+
+    void attach(const std::shared_ptr<platform::WebView>& webView) override;
+    void refreshAppearance() override;
+    void detach() override;
+
+    // The fonts the pane offers; a draft with another font is refused.
+    static const std::vector<std::string>& availableFonts();
+    // What a reset puts in the draft.
+    static AppearanceSettings defaultAppearance();
+
+    // For the text-size shortcuts, which change an unsaved draft instead of the settings.
+    bool hasUnsavedAppearanceDraft() const { return hasUnsavedAppearanceDraft_; }
+    AppearanceSettings draftSettings;
+    const std::shared_ptr<ReactAppearanceSettingsWebView>& appearanceWebView() const { return appearanceWebView_; }
+    std::int64_t revision() const { return revision_; }
+    // Appearance saves reach the backend one at a time, in the order they were asked for; other
+    // panes that write the appearance record wait on the same queue.
+    SerialQueue& appearanceSaves() { return appearanceSaves_; }
+
+private:
+    void installAppearanceCallbacks();
+    void appearanceReady(const std::shared_ptr<ReactAppearanceSettingsWebView>& host);
+    void previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload);
+    void saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId,
+                             const ReactAppearanceSettingsDraftPayload& payload);
+    boost::asio::awaitable<void> putAppearanceSettings(std::shared_ptr<ReactAppearanceSettingsWebView> host,
+                                                       std::string requestId, AppearanceSettings settings);
+    void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
+    void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
+    void discardAppearanceDraft();
+    void handleAppearanceSettingsCacheUpdated();
+
+    // The colour panel.
+    void presentAppearanceColorPicker(const ReactAppearanceColorPickerRequest& request);
+    void dismissAppearanceColorPicker();
+    void handleAppearanceColorWellChanged(platform::ColorWell& sender);
+    void positionColorPanel(platform::Point near);
+
+    SerialQueue appearanceSaves_;
+    std::shared_ptr<ReactAppearanceSettingsWebView> appearanceWebView_;
+    runtime::Subscription cacheUpdatedObserver_;
+    AppearanceSettings persistedSettings;
+    std::int64_t revision_ = 0;
+    std::set<std::string> inFlightRequestIDs;
+    bool hasUnsavedAppearanceDraft_ = false;
+    std::shared_ptr<platform::ColorWell> appearanceColorWell;
+    std::optional<ReactAppearanceColorPickerField> appearanceColorPickerField;
+};
+
+} // namespace nuvlo
