@@ -56,8 +56,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         co_await std::move(preload);
         if (isStaleStart(generation))
             co_return;
-        // The recording's own writer and retention; one the last recording left is not touched.
+        // This start's recordings, with their own writer, retention and sender; what the last ones
+        // left is not touched.
         startRecordingBackup();
+        systemAudioRecording_ = makeSystemAudioRecording();
         // Recording before any socket opens: the retentions are reset before the first replay.
         setIsRecording(true);
         recordingStartTime = runtime::Runtime::current().clock().wallNow();
