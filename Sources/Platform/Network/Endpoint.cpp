@@ -1,5 +1,7 @@
 #include "Platform/Network/Endpoint.h"
 
+#include <algorithm>
+
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
@@ -8,19 +10,65 @@
 
 namespace nuvlo::net {
 
+namespace {
+
+[[noreturn]] void unsupported() { throw NetworkError(NetworkFailure::invalidURL, "unsupported URL"); }
+
+std::string targetOf(std::string_view encodedTarget)
+{
+    std::string target(encodedTarget);
+    if (target.empty() || target.front() != '/')
+        target.insert(0, "/");
+    return target;
+}
+
+// "scheme://authority" as written, up to the path, query or fragment; empty without "://".
+std::string_view originOf(std::string_view url)
+{
+    const auto authority = url.find("://");
+    if (authority == std::string_view::npos)
+        return {};
+    return url.substr(0, std::min(url.find_first_of("/?#", authority + 3), url.size()));
+}
+
+} // namespace
+
 Endpoint Endpoint::parse(const std::string& url, std::string_view scheme)
 {
     auto parsed = boost::urls::parse_uri(url);
     if (!parsed || !equalsIgnoringCase(parsed->scheme(), scheme) || parsed->encoded_host_address().empty())
-        throw NetworkError(NetworkFailure::invalidURL, "unsupported URL");
+        unsupported();
     Endpoint endpoint;
     endpoint.host = parsed->host_address();
     endpoint.secure = equalsIgnoringCase(scheme, "https") || equalsIgnoringCase(scheme, "wss");
     endpoint.port = parsed->has_port() ? std::string(parsed->port()) : std::string(endpoint.secure ? "443" : "80");
     endpoint.hostHeader = std::string(parsed->encoded_host_and_port());
-    endpoint.target = std::string(parsed->encoded_target());
-    if (endpoint.target.empty() || endpoint.target.front() != '/')
-        endpoint.target.insert(0, "/");
+    endpoint.target = targetOf(parsed->encoded_target());
+    return endpoint;
+}
+
+// After the authority a URI has a path that is empty or starts with "/", then its query and
+// fragment: a relative reference that does not start with "//" is that same grammar.
+Endpoint Endpoint::Memo::parse(const std::string& url, std::string_view scheme)
+{
+    const auto origin = originOf(url);
+    const auto rest = std::string_view(url).substr(origin.size());
+    {
+        std::lock_guard lock(mutex_);
+        if (endpoint_ && !origin.empty() && origin == origin_ && scheme == scheme_ && !rest.starts_with("//")) {
+            auto reference = boost::urls::parse_relative_ref(rest);
+            if (!reference)
+                unsupported();
+            auto endpoint = *endpoint_;
+            endpoint.target = targetOf(reference->encoded_target());
+            return endpoint;
+        }
+    }
+    auto endpoint = Endpoint::parse(url, scheme);
+    std::lock_guard lock(mutex_);
+    origin_ = std::string(origin);
+    scheme_ = std::string(scheme);
+    endpoint_ = endpoint;
     return endpoint;
 }
 

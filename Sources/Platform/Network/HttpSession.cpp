@@ -40,6 +40,7 @@ struct Context {
     runtime::Runtime* runtime;
     asio::any_io_executor background;
     std::shared_ptr<ConnectionPool> pool;
+    std::shared_ptr<Endpoint::Memo> endpoints;
     std::shared_ptr<TlsClientContext> tls;
     std::shared_ptr<ExchangeInterrupter> interrupter;
     // While the exchange lasts: the end of its runtime or of its session cancels it.
@@ -121,7 +122,7 @@ bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& c
 awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& context, std::uint64_t bodyLimit)
 {
     const bool secure = hop.url.size() > 6 && equalsIgnoringCase(std::string_view(hop.url).substr(0, 6), "https:");
-    auto endpoint = Endpoint::parse(hop.url, secure ? "https" : "http");
+    auto endpoint = context.endpoints->parse(hop.url, secure ? "https" : "http");
     const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
     for (bool fresh = false;; fresh = true) {
         auto connection = fresh ? nullptr : keptConnection(endpoint, context);
@@ -277,6 +278,7 @@ std::function<void()> cancellingLater(const std::shared_ptr<ExchangeInterrupter>
 // Null when the runtime or the session has already ended.
 std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int maxRedirects,
                                    const std::shared_ptr<ConnectionPool>& pool,
+                                   const std::shared_ptr<Endpoint::Memo>& endpoints,
                                    const std::shared_ptr<TlsClientContext>& tls, runtime::EndingList& session)
 {
     auto& runtime = runtime::Runtime::current();
@@ -287,8 +289,8 @@ std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int max
         return std::nullopt;
     auto atEnd = std::make_shared<std::array<runtime::Subscription, 2>>(
         std::array<runtime::Subscription, 2>{std::move(*ofRuntime), std::move(*ofSession)});
-    return Context{hook, maxRedirects, &runtime, runtime.backgroundExecutor(), pool, tls, std::move(interrupter),
-                   std::move(atEnd)};
+    return Context{hook, maxRedirects, &runtime, runtime.backgroundExecutor(), pool, endpoints, tls,
+                   std::move(interrupter), std::move(atEnd)};
 }
 
 template <class Result>
@@ -309,6 +311,7 @@ HttpSession::HttpSession(RequestHook hook, int maxRedirects, TlsTrust trust)
     : hook_(std::move(hook))
     , maxRedirects_(maxRedirects)
     , pool_(std::make_shared<ConnectionPool>())
+    , endpoints_(std::make_shared<Endpoint::Memo>())
     , tls_(std::make_shared<TlsClientContext>(std::move(trust)))
     , inFlight_(std::make_unique<runtime::EndingList>())
 {
@@ -320,12 +323,12 @@ HttpSession::~HttpSession() = default;
 // what it needs however long the session lasts.
 awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 {
-    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, tls_, *inFlight_), std::move(request), sendOnNetwork);
+    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, endpoints_, tls_, *inFlight_), std::move(request), sendOnNetwork);
 }
 
 awaitable<HttpLineStream> HttpSession::streamLines(HttpRequest request)
 {
-    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, tls_, *inFlight_), std::move(request), streamOnNetwork);
+    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, endpoints_, tls_, *inFlight_), std::move(request), streamOnNetwork);
 }
 
 } // namespace nuvlo::net

@@ -12,6 +12,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Platform/Network/Endpoint.h"
 #include "Platform/Network/HttpRequest.h"
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/Network/TlsTrust.h"
@@ -45,6 +46,7 @@ private:
     RequestHook hook_;
     int maxRedirects_;
     std::shared_ptr<ConnectionPool> pool_;
+    std::shared_ptr<Endpoint::Memo> endpoints_;
     std::shared_ptr<TlsClientContext> tls_;
     // Its exchanges in flight, cancelled as the session goes.
     std::unique_ptr<runtime::EndingList> inFlight_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 
 namespace nuvlo::meeting {
@@ -14,7 +15,7 @@ std::optional<double> sortKey(const TranscriptionLine& line)
     if (line.timelineStartSeconds)
         return line.timelineStartSeconds;
     if (line.start)
-        return TranscriptTimelineSplice::parseTimeString(*line.start).value_or(0);
+        return LiveTranscriptionViewModel::timeStringToSeconds(*line.start);
     return std::nullopt;
 }
 
