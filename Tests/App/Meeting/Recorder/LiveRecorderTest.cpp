@@ -117,6 +117,25 @@ bool LiveRecorderTest::deliver(const platform::audio::PCMBuffer& buffer)
     return delivered;
 }
 
+template <typename Sample>
+std::vector<Sample> LiveRecorderTest::readBackup(const std::filesystem::path& file, Backup& backup)
+{
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound)
+        return {};
+    backup.sampleRate = info.samplerate;
+    backup.channels = info.channels;
+    backup.format = info.format;
+    std::vector<Sample> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    if constexpr (std::is_same_v<Sample, short>)
+        sf_readf_short(sound, samples.data(), info.frames);
+    else
+        sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    return samples;
+}
+
 LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
 {
     Backup backup;
@@ -127,17 +146,7 @@ LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
     for (const auto& entry : std::filesystem::directory_iterator(*folder))
         if (entry.path().filename().string().starts_with("Microphone-"))
             file = entry.path();
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-    if (!sound)
-        return backup;
-    backup.sampleRate = info.samplerate;
-    backup.channels = info.channels;
-    backup.format = info.format;
-    std::vector<short> samples(std::size_t(info.frames) * std::size_t(info.channels));
-    sf_readf_short(sound, samples.data(), info.frames);
-    sf_close(sound);
-    for (short sample : samples) {
+    for (short sample : readBackup<short>(file, backup)) {
         backup.samples.push_back(static_cast<char>(sample & 0xFF));
         backup.samples.push_back(static_cast<char>((static_cast<unsigned short>(sample) >> 8) & 0xFF));
     }
@@ -199,16 +208,7 @@ LiveRecorderTest::Backup LiveRecorderTest::systemAudioBackup()
     const auto files = systemAudioBackups();
     if (files.size() != 1)
         return backup;
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(files[0].c_str(), SFM_READ, &info);
-    if (!sound)
-        return backup;
-    backup.sampleRate = info.samplerate;
-    backup.channels = info.channels;
-    backup.format = info.format;
-    std::vector<float> samples(std::size_t(info.frames) * std::size_t(info.channels));
-    sf_readf_float(sound, samples.data(), info.frames);
-    sf_close(sound);
+    const auto samples = readBackup<float>(files[0], backup);
     backup.samples = meeting::SystemAudioChunkSender::int16Samples(
         std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)));
     return backup;

@@ -96,6 +96,10 @@ private:
         unsigned holding = 0;
         bool released = false;
     };
+    // The file's format into `backup`, and its interleaved samples; none when it cannot be read.
+    template <typename Sample>
+    static std::vector<Sample> readBackup(const std::filesystem::path& file, Backup& backup);
+
     std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
     std::shared_ptr<PoolHold> poolHold_;
     std::uint64_t nextSample_ = 0;

@@ -43,11 +43,7 @@ std::optional<std::string> queryItem(const std::string& target, const std::strin
 // sender its blocks as the recorder's queue would.
 class SystemAudioRecordingTests : public testing::LiveRecorderTest {
 protected:
-    SystemAudioRecordingTests()
-    {
-        setSystemVersion(14, 2);
-        platform->processAudio->setCycleTiming(48'000u * 36'000u);
-    }
+    SystemAudioRecordingTests() { captureGlobalOutput(platform::audio::AudioStreamBasicDescription::float32(48'000, 2, true)); }
 
     // A block of `samples` from the recorder's queue, processed before this returns.
     void submitSystem(const std::vector<float>& samples)
