@@ -8,19 +8,6 @@
 
 namespace nuvlo::meeting {
 
-void LiveTranscriptionViewModel::resetAnalysisForNewMeeting()
-{
-    if (!isAnalyzing.get()) {
-        analysisJustCompleted.set(false);
-        analysisStartedAutomatically.set(false);
-        analysisProgress.set(0);
-        analysisMessage.set("");
-        activeAnalysisMeetingId.set(std::nullopt);
-    }
-    selectedAnalysisModes.set({});
-    analysisCustomInstructions.set("");
-}
-
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
 {
     prepareFreshRecordingSession();
@@ -30,7 +17,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
     sessionAutomationSeeded = false;
     liveTranscriptionSelectionTouched = false;
     sessionLiveEngineOverride.set(std::nullopt);
-    resetAnalysisForNewMeeting();
+    analysis_->resetForNewMeeting();
     meetingName.set(defaultMeetingName());
     meetingPurpose.set("");
     meetingParticipants.set("");

@@ -3,16 +3,13 @@
 // analysis may follow. One run at a time: a start while one is active is refused.
 #include <algorithm>
 #include <chrono>
-#include <set>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/json/object.hpp>
 
 #include "App/Meeting/PostProcessing/PostProcessingRunState.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "Models/AnalysisMode.h"
 #include "Platform/JSON/JSONParser.h"
-#include "Platform/JSON/RawTextEnum.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
@@ -154,27 +151,6 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::postProcessSource(std::
     if (failure && !weak.expired())
         postProcessingMessage.set("Error updating transcript for " + std::string(displayName(source)) + ": "
                                   + runtime::describeFailure(failure, "Unknown error"));
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::runAutoAnalyze()
-{
-    // The automatic run would take over the running analysis's status socket.
-    if (isAnalyzing.get())
-        co_return;
-    // Texts that name no mode are left out.
-    std::set<AnalysisMode> modes;
-    for (const auto& text : sessionAutoAnalyzeModes.get())
-        if (const auto mode = json::fromRawText<AnalysisMode>(text))
-            modes.insert(*mode);
-    if (modes.empty()) {
-        analysisStartedAutomatically.set(false);
-        co_return;
-    }
-    analysisStartedAutomatically.set(true);
-    selectedAnalysisModes.set(std::move(modes));
-    analysisCustomInstructions.set(sessionAutoAnalyzeCustomInstructions.get());
-    auto analyze = startMeetingAnalysis();
-    co_await std::move(analyze);
 }
 
 std::optional<std::string> LiveTranscriptionViewModel::meetingOnScreen() const

@@ -27,6 +27,9 @@
 
 #include <set>
 
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
+#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
+#include "App/Meeting/Analysis/MeetingAnalysisValues.h"
 #include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
@@ -43,14 +46,10 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
-#include "App/Meeting/Bridge/TranscriptLineDTO.h"
-#include "Models/AnalysisMetadataEntry.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
-#include "Models/MeetingAnalysisResult.h"
 #include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
-#include "Models/ModelServiceInfo.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
@@ -85,7 +84,9 @@ class MicrophoneBlockConverter;
 
 enum class ConnectionState { ready, recording, error, connecting };
 
-class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel> {
+class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
+                                   public MeetingAnalysisValues,
+                                   private MeetingAnalysisSession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -198,27 +199,6 @@ public:
     runtime::Observable<std::string> meetingSearchText;
     runtime::Observable<MeetingHistorySearchFilters> meetingSearchFilters;
     runtime::Observable<bool> isSidebarCollapsed{false};
-    // The analysis run, its models and the stored analyses of the viewed meeting.
-    runtime::Observable<std::set<AnalysisMode>> selectedAnalysisModes;
-    runtime::Observable<std::string> analysisCustomInstructions;
-    runtime::Observable<std::optional<std::string>> selectedAnalysisModelId;
-    runtime::Observable<bool> isAnalyzing{false};
-    runtime::Observable<double> analysisProgress{0};
-    runtime::Observable<std::string> analysisMessage;
-    runtime::Observable<std::optional<std::string>> currentAnalysisMode;
-    runtime::Observable<bool> analysisJustCompleted{false};
-    runtime::Observable<bool> analysisStartedAutomatically{false};
-    runtime::Observable<std::optional<std::string>> activeAnalysisMeetingId;
-    runtime::Observable<std::vector<AnalysisMetadataEntry>> analysisHistory;
-    runtime::Observable<bool> isLoadingAnalysisHistory{false};
-    runtime::Observable<std::vector<ReasoningModelInfoVM>> localAnalysisModels;
-    runtime::Observable<std::vector<ReasoningModelInfoVM>> apiAnalysisModels;
-    runtime::Observable<bool> useApiModelsForAnalysis{false};
-    runtime::Observable<bool> isLoadingAnalysisModels{false};
-    // A stored analysis being opened.
-    runtime::Observable<bool> isLoadingAnalysisResult{false};
-    runtime::Observable<std::optional<std::string>> analysisResultRequestedFilename;
-    runtime::Observable<std::optional<std::string>> analysisResultLoadError;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
     runtime::Observable<float> systemAudioLevelSubject{0.0f};
@@ -266,9 +246,7 @@ public:
     Socket postProcessingWebSocket() const { return postProcessingWebSocket_; }
     MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
     std::uint64_t meetingHistoryRequestGeneration = 0;
-    std::optional<std::string> analysisResultRequestedMeetingId;
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
-    Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
     SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
     int systemAudioReconnectAttempt = 0;
     bool systemAudioReconnectInFlight = false;
@@ -312,7 +290,10 @@ public:
     boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
     void startRetranscribeCadence();
     void stopRetranscribeCadence();
-    boost::asio::awaitable<void> runAutoAnalyze();
+    boost::asio::awaitable<void> runAutoAnalyze()
+    {
+        return analysis_->runAutoAnalyze(sessionAutoAnalyzeModes.get(), sessionAutoAnalyzeCustomInstructions.get());
+    }
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
     // A new meeting clears the post-processing display, unless a run is going on.
@@ -351,33 +332,19 @@ public:
     // or the entry's own duration when that is later.
     double computeResumeTimelineOffset(const MeetingListItem* listEntry) const;
 
-    // Analysis models, runs and stored analyses.
-    boost::asio::awaitable<void> loadAnalysisModels();
-    boost::asio::awaitable<void> startMeetingAnalysis();
-    boost::asio::awaitable<void> connectAnalysisWebSocket(std::string meetingId);
-    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId);
-    void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
-    bool isViewingActiveAnalysisMeeting() const;
-    // "Key Decisions" for decisions, and so on.
-    static std::string analysisModeDisplayName(AnalysisMode mode);
-
-    // Viewing a result.
-    struct FailedAnalysisOpen {
-        std::string filename;
-        std::string meetingId;
-    };
-    static std::optional<std::string> analysisViewTargetMeetingId(
-        const std::string& filename, const std::optional<std::string>& requestedMeetingId,
-        const std::optional<std::string>& selectedMeetingId, const std::optional<std::string>& activeAnalysisMeetingId,
-        const std::vector<std::string>& analysisHistoryFilenames, const std::vector<MeetingListItem>& meetings,
-        const std::optional<FailedAnalysisOpen>& failedOpen);
-    boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
-    void showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
-                             std::optional<std::vector<TranscriptLineDTO>> transcript);
-    static std::optional<std::vector<std::string>> analysisDisplayParticipants(
-        const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
-        const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants);
-    boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>> transcriptLineDTOsForAnalysis(std::string meetingId);
+    // Analysis models, runs and stored analyses: the analysis's own.
+    MeetingAnalysis& analysis() { return *analysis_; }
+    boost::asio::awaitable<void> loadAnalysisModels() { return analysis_->loadAnalysisModels(); }
+    boost::asio::awaitable<void> startMeetingAnalysis() { return analysis_->startMeetingAnalysis(); }
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) { return analysis_->loadAnalysisHistory(std::move(meetingId)); }
+    void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions)
+    {
+        analysis_->retryFailedAnalysisModes(modes, std::move(customInstructions));
+    }
+    boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename)
+    {
+        return analysis_->viewAnalysis(std::move(meetingId), std::move(filename));
+    }
 
     // Transcript segments, order and the timeline splice.
     std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments, AudioSource source) const;
@@ -512,22 +479,27 @@ private:
     boost::asio::awaitable<void> loadGroupedMeeting(std::string representativeId, std::vector<MeetingMember> members,
                                                     std::string displayName);
     void startDeferredImprovement(const std::string& meetingId, const MeetingListItem& metadata, AudioSource source);
-    boost::asio::awaitable<std::vector<TranscriptionLine>> groupedTranscriptLines(std::vector<MeetingMember> members);
-    void resetAnalysisForNewMeeting();
-    void endAnalysisRun(std::string message);
-    void closeAnalysisSocket();
-    boost::asio::awaitable<void> receiveAnalysisMessagesUntilComplete();
-    void handleAnalysisMessage(const boost::json::object& message);
-    void handleAnalysisProgress(const boost::json::object& message);
-    void handleAnalysisComplete(const boost::json::object& message);
-    std::optional<std::string> viewedMeetingId() const;
     static boost::asio::awaitable<void> meetingSearchAfterDebounce(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> saveMeetingMetadata(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                             APIClient* client, std::string meetingId, std::string name,
                                                             std::optional<std::string> purpose,
                                                             std::vector<std::string> participants);
 
-    APIClient& client() const;
+    APIClient& client() const override;
+    // What the analysis reaches of the session.
+    std::optional<std::string> selectedMeeting() const override { return selectedMeetingId.get(); }
+    std::optional<std::string> transcriptMeeting() const override
+    {
+        return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
+    }
+    const std::vector<MeetingListItem>& listedMeetings() const override { return meetings.get(); }
+    const std::vector<TranscriptionLine>& shownTranscriptLines() const override { return transcriptionLines.get(); }
+    TypedMeetingDetails typedMeetingDetails() const override
+    {
+        return {meetingName.get(), meetingPurpose.get(), participantNames(meetingParticipants.get())};
+    }
+    boost::asio::awaitable<void> reloadMeetingHistory() override { return loadMeetingHistory(); }
+    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override { return meetingSessionCoordinator.lock(); }
     // The system's version decides: the state from 14.0, the taps from 14.2.
     static bool systemAudioDecisionsApply();
     static bool systemSupportsTaps();
@@ -656,7 +628,8 @@ private:
     Socket postProcessingWebSocket_;
     std::optional<runtime::TaskId> meetingSearchTask_;
     std::optional<runtime::TaskId> meetingMetadataSaveTask_;
-    Socket analysisWebSocketTask_;
+    std::shared_ptr<MeetingAnalysis> analysis_ =
+        std::make_shared<MeetingAnalysis>(static_cast<MeetingAnalysisSession&>(*this), static_cast<MeetingAnalysisValues&>(*this));
     runtime::TaskScope tasks_{logContext};
 };
 
