@@ -132,7 +132,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
     stopRecording(false);
     hasRecordedAudio.set(false);
     hasTranscription.set(false);
-    lastRetranscribeCheckpointByMeeting.clear();
+    postProcessing_->lastRetranscribeCheckpointByMeeting.clear();
     // The writer lets go of its file before the folder goes.
     if (microphoneBackup_)
         microphoneBackup_->finish();

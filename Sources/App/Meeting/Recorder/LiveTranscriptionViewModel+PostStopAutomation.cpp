@@ -14,8 +14,8 @@ void LiveTranscriptionViewModel::triggerStopAutomationIfNeeded(bool forceRetrans
     if (steps.empty())
         return;
     const bool tailMode = sessionAutoRetranscribeDuringRecording.get()
-                          && std::any_of(lastRetranscribeCheckpointByMeeting.begin(), lastRetranscribeCheckpointByMeeting.end(),
-                                         [](const auto& checkpoint) { return checkpoint.second > 0; });
+                          && std::ranges::any_of(postProcessing_->lastRetranscribeCheckpointByMeeting,
+                                                 [](const auto& checkpoint) { return checkpoint.second > 0; });
     std::set<std::string> meetingIds;
     for (const auto* id : {&microphoneMeetingId.get(), &systemAudioMeetingId.get()})
         if (*id)

@@ -55,8 +55,6 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
         socket->cancel();
     if (systemAudioWebSocketTask_)
         systemAudioWebSocketTask_->cancel();
-    if (postProcessingWebSocket_)
-        postProcessingWebSocket_->cancel();
     if (systemAudioSender_)
         systemAudioSender_->updateGate([](auto& gate) { gate = {}; });
     if (audioEngine_)

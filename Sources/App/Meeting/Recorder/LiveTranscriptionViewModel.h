@@ -30,9 +30,10 @@
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
-#include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
-#include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
@@ -86,7 +87,9 @@ enum class ConnectionState { ready, recording, error, connecting };
 
 class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
                                    public MeetingAnalysisValues,
-                                   private MeetingAnalysisSession {
+                                   public PostProcessingValues,
+                                   private MeetingAnalysisSession,
+                                   private PostProcessingSession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -168,29 +171,13 @@ public:
     runtime::Observable<bool> isMicrophoneSilent{false};
     runtime::Observable<bool> hasRecordedAudio{false};
     runtime::Observable<bool> hasTranscription{false};
-    runtime::Observable<std::string> postProcessingModel;
     runtime::Observable<std::vector<std::string>> availableModels;
     runtime::Observable<std::vector<TranscriptionModelOption>> transcriptionModelOptions;
     runtime::Observable<std::string> selectedModel;
     runtime::Observable<bool> isLoadingModels{false};
     runtime::Observable<MicrophoneInputRecoveryState> microphoneInputRecoveryState;
     runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
-    runtime::Observable<bool> postProcessingStartedAutomatically{false};
     runtime::Observable<std::vector<MeetingListItem>> meetings;
-    // Post-processing and re-transcription.
-    runtime::Observable<bool> isPostProcessing{false};
-    runtime::Observable<double> postProcessingProgress{0};
-    runtime::Observable<double> postProcessingAggregateProgress{0};
-    runtime::Observable<double> postProcessingCurrentTime{0};
-    runtime::Observable<double> postProcessingTotalTime{0};
-    runtime::Observable<double> postProcessingETA{0};
-    runtime::Observable<std::string> postProcessingStage;
-    runtime::Observable<std::string> postProcessingMessage;
-    runtime::Observable<int> postProcessingSourceIndex{0};
-    runtime::Observable<int> postProcessingSourceTotal{0};
-    runtime::Observable<std::optional<std::string>> activePostProcessingMeetingId;
-    runtime::Observable<std::optional<WindowRetranscriptionStatus>> windowRetranscriptionStatus;
-    runtime::Observable<bool> isApplyingWindowedRetranscription{false};
     // The history list and its search.
     runtime::Observable<bool> isLoadingMeetings{false};
     runtime::Observable<bool> isLoadingMoreMeetings{false};
@@ -236,15 +223,6 @@ public:
     bool isAutoEndDismissed = false;
     bool isAwaitingAutoEndSource = false;
     std::optional<std::string> autoStartedBundleID;
-    std::map<std::string, double> lastRetranscribeCheckpointByMeeting;
-    bool retranscribeWindowInFlight = false;
-    // Added to each source's segment times on the meeting's timeline.
-    std::map<AudioSource, double> postProcessingSourceStartOffsets;
-    // Where this recording part sits on the meeting's timeline, taken when its cadence starts and
-    // kept for the tail pass (the stop resets the resume offset); windows count recording time.
-    double retranscribeTimelineOffsetSeconds = 0;
-    Socket postProcessingWebSocket() const { return postProcessingWebSocket_; }
-    MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
     std::uint64_t meetingHistoryRequestGeneration = 0;
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
     SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
@@ -286,18 +264,30 @@ public:
     boost::asio::awaitable<void> reloadJustFinishedMeetingAfterTailRetranscription(std::optional<std::string> sessionId,
                                                                                  std::set<std::string> meetingIds);
 
-    // Post-processing, analysis and history (the least of them that the recorder calls).
-    boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
-    void startRetranscribeCadence();
-    void stopRetranscribeCadence();
-    boost::asio::awaitable<void> runAutoAnalyze()
+    // Post-processing and re-transcription: the post-processing's own.
+    MeetingPostProcessing& postProcessing() { return *postProcessing_; }
+    boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded() { return postProcessing_->preloadRetranscriptionModelIfNeeded(); }
+    void startRetranscribeCadence() { postProcessing_->startRetranscribeCadence(); }
+    void stopRetranscribeCadence() { postProcessing_->stopRetranscribeCadence(); }
+    boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically)
+    {
+        return postProcessing_->startPostProcessing(std::move(operation), startedAutomatically);
+    }
+    boost::asio::awaitable<bool> performOnStopTailRetranscription() { return postProcessing_->performOnStopTailRetranscription(); }
+    void resetPostProcessingDisplayForNewMeeting() { postProcessing_->resetPostProcessingDisplayForNewMeeting(); }
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
+    {
+        postProcessing_->clearInactivePostProcessingDisplay(meetingId);
+    }
+    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
+                                                                    double durationSeconds)
+    {
+        return postProcessing_->attemptDeferredTailRetranscription(std::move(meetingId), source, durationSeconds);
+    }
+    boost::asio::awaitable<void> runAutoAnalyze() override
     {
         return analysis_->runAutoAnalyze(sessionAutoAnalyzeModes.get(), sessionAutoAnalyzeCustomInstructions.get());
     }
-    boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
-    boost::asio::awaitable<bool> performOnStopTailRetranscription();
-    // A new meeting clears the post-processing display, unless a run is going on.
-    void resetPostProcessingDisplayForNewMeeting();
 
     // The history list: pages of 50, the debounced search, answers of an outdated request dropped.
     static constexpr int meetingHistoryPageSize = 50;
@@ -310,7 +300,7 @@ public:
     static bool storedSidebarCollapsed();
 
     // Opening past meetings, single or grouped.
-    boost::asio::awaitable<void> selectMeeting(std::string meetingId);
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override;
     void autoViewJustFinishedSession();
     static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
                                                              AudioSource source, double startOffset,
@@ -347,24 +337,10 @@ public:
     }
 
     // Transcript segments, order and the timeline splice.
-    std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments, AudioSource source) const;
+    std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments,
+                                                                   AudioSource source) const override;
     void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
     static double timeStringToSeconds(const std::string& text);
-
-    // The post-processing run and its status stream.
-    bool isViewingActivePostProcessingMeeting() const;
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
-    boost::asio::awaitable<void> connectPostProcessingWebSocket(std::string meetingId, AudioSource source);
-    boost::asio::awaitable<void> receivePostProcessingMessages();
-    void handlePostProcessingMessage(const boost::json::object& message);
-    void applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source);
-
-    // Windowed, tail and deferred re-transcription.
-    boost::asio::awaitable<void> runRetranscribeCadenceTickIfDue();
-    boost::asio::awaitable<bool> retranscribeWindow(std::string meetingId, AudioSource source, double start, double end);
-    boost::asio::awaitable<bool> markWindowedRetranscriptionComplete(std::string meetingId);
-    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds);
 
     // Automatic start and end.
     void armAutoStart(std::string bundleID, std::optional<std::int32_t> pid, bool enableMic,
@@ -417,8 +393,6 @@ public:
     void prepareResumeRecordingSession(std::string sessionId, double timelineOffsetSeconds, int recordingPartIndex,
                                        std::optional<std::string> resumedFromMeetingId);
     std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
-    // The shortest text that reads back to `seconds`, always with a fraction: 600 is "600.0".
-    static std::string secondsText(double seconds);
     boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio);
 
     // The microphone socket.
@@ -450,7 +424,7 @@ public:
 
     // Lines.
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source);
-    void updateCombinedTranscript();
+    void updateCombinedTranscript() override;
     static std::string normalizeWhitespace(const std::string& text);
     void processSystemAudioTranscriptionMessage(const std::string& text);
 
@@ -500,6 +474,20 @@ private:
     }
     boost::asio::awaitable<void> reloadMeetingHistory() override { return loadMeetingHistory(); }
     std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override { return meetingSessionCoordinator.lock(); }
+    // What the post-processing reaches of the session.
+    std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const override;
+    RecordingFacts recordingFacts() const override;
+    bool analyzesAfterPostProcessing() const override
+    {
+        return sessionAutoAnalyzeOnComplete.get() && sessionAutoAnalyzeTiming.get() == "after";
+    }
+    bool hasTranscript() const override { return hasTranscription.get(); }
+    void noteTranscript() override { hasTranscription.set(true); }
+    void showStatusMessage(std::string text) override { statusMessage.set(std::move(text)); }
+    runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override
+    {
+        return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
+    }
     // The system's version decides: the state from 14.0, the taps from 14.2.
     static bool systemAudioDecisionsApply();
     static bool systemSupportsTaps();
@@ -559,26 +547,8 @@ private:
     // Sends the terminate and closes, once `afterQueued` (when given) has called back: the audio
     // still on its way to this socket goes before the terminate.
     void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {});
-    // Post-processing and re-transcription.
-    std::vector<std::pair<std::string, AudioSource>> groupedMeetingMembersForPostProcessing() const;
-    std::vector<MeetingMember> matchingMeetingMembers(const std::vector<std::string>& ids) const;
-    double aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const;
-    std::map<AudioSource, double> computeSourceStartOffsets(const std::vector<std::string>& ids) const;
-    double trackDurationSeconds(const std::string& id) const;
-    std::optional<std::string> meetingOnScreen() const;
-    boost::asio::awaitable<void> postProcessSource(std::string meetingId, AudioSource source, std::string operation);
-    void endPostProcessingActivity();
-    void completePostProcessingSource(const boost::json::object& message);
-    // A window's request and its splice where `place`, asked once the answer is in, puts it on the
-    // shown timeline; nowhere when it answers none.
-    boost::asio::awaitable<bool> requestWindow(std::string meetingId, AudioSource source, double start, double end,
-                                               std::function<std::optional<double>()> place);
-    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
-    // The deferred pass's place for a meeting's lines: none while the meeting is not shown.
-    std::optional<double> shownMeetingShift(const std::string& meetingId) const;
-    void scheduleWindowRetranscriptionStatusClear(std::string id);
-    static boost::asio::awaitable<void> retranscribeCadence(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                            runtime::Duration period);
+    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end,
+                      double shift) override;
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
@@ -624,12 +594,12 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
-    std::optional<runtime::TaskId> retranscribeCadenceTask_;
-    Socket postProcessingWebSocket_;
     std::optional<runtime::TaskId> meetingSearchTask_;
     std::optional<runtime::TaskId> meetingMetadataSaveTask_;
     std::shared_ptr<MeetingAnalysis> analysis_ =
         std::make_shared<MeetingAnalysis>(static_cast<MeetingAnalysisSession&>(*this), static_cast<MeetingAnalysisValues&>(*this));
+    std::shared_ptr<MeetingPostProcessing> postProcessing_ = std::make_shared<MeetingPostProcessing>(
+        static_cast<PostProcessingSession&>(*this), static_cast<PostProcessingValues&>(*this));
     runtime::TaskScope tasks_{logContext};
 };
 

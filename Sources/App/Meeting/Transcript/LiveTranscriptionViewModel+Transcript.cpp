@@ -29,7 +29,7 @@ double sourceStartOffset(const std::map<AudioSource, double>& offsets, AudioSour
 std::vector<TranscriptionLine> LiveTranscriptionViewModel::linesFromPostProcessingSegments(const boost::json::array& segments,
                                                                                          AudioSource source) const
 {
-    return segmentLinesAt(segments, source, sourceStartOffset(postProcessingSourceStartOffsets, source));
+    return segmentLinesAt(segments, source, sourceStartOffset(postProcessing_->postProcessingSourceStartOffsets, source));
 }
 
 void LiveTranscriptionViewModel::applyWindowedRetranscription(const boost::json::array& segments, AudioSource source,
@@ -41,7 +41,7 @@ void LiveTranscriptionViewModel::applyWindowedRetranscription(const boost::json:
 void LiveTranscriptionViewModel::spliceWindow(const boost::json::array& segments, AudioSource source, double start,
                                               double end, double shift)
 {
-    const double offset = shift + sourceStartOffset(postProcessingSourceStartOffsets, source);
+    const double offset = shift + sourceStartOffset(postProcessing_->postProcessingSourceStartOffsets, source);
     auto lines = segmentLinesAt(segments, source, offset);
     isApplyingWindowedRetranscription.set(true);
     auto& transcript = source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;

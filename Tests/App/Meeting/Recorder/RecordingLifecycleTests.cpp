@@ -178,7 +178,7 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
         recorder.sessionAutoAnalyzeModes.set({"summary"});
         recorder.sessionAutoAnalyzeTiming.set(testCase.timing);
         recorder.sessionAutoRetranscribeDuringRecording.set(true);
-        recorder.lastRetranscribeCheckpointByMeeting = {{"m1", testCase.tailCheckpoint ? 42.0 : 0.0}};
+        recorder.postProcessing().lastRetranscribeCheckpointByMeeting = {{"m1", testCase.tailCheckpoint ? 42.0 : 0.0}};
         recorder.postProcessingStartedAutomatically.set(false);
         recorder.setIsRecording(true);
         recorder.liveTranscriptionWasDisabledThisPart = testCase.liveWasOff;
