@@ -44,7 +44,7 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
     meetingName.set(defaultMeetingName());
-    isSidebarCollapsed.set(storedSidebarCollapsed());
+    isSidebarCollapsed.set(MeetingHistory::storedSidebarCollapsed());
     feedChangeSignal();
 }
 

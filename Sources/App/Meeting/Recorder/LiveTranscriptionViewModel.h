@@ -30,6 +30,9 @@
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
+#include "App/Meeting/History/MeetingHistory.h"
+#include "App/Meeting/History/MeetingHistorySession.h"
+#include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingSession.h"
@@ -49,8 +52,6 @@
 #include "App/Meeting/Recorder/TranscriptionState.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
-#include "Models/MeetingHistorySearchFilters.h"
-#include "Models/MeetingListItem.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
@@ -88,8 +89,10 @@ enum class ConnectionState { ready, recording, error, connecting };
 class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
                                    public MeetingAnalysisValues,
                                    public PostProcessingValues,
+                                   public MeetingHistoryValues,
                                    private MeetingAnalysisSession,
-                                   private PostProcessingSession {
+                                   private PostProcessingSession,
+                                   private MeetingHistorySession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -154,9 +157,6 @@ public:
     runtime::Observable<std::string> meetingParticipants;
     runtime::Observable<std::optional<std::string>> microphoneMeetingId;
     runtime::Observable<std::optional<std::string>> systemAudioMeetingId;
-    runtime::Observable<std::optional<std::string>> selectedMeetingId;
-    runtime::Observable<bool> isViewingPastMeeting{false};
-    runtime::Observable<std::optional<BackendMeetingTranscript>> loadedMeetingTranscript;
     runtime::Observable<bool> enableMicrophone{true};
     runtime::Observable<bool> isSystemAudioAvailable{false};
     runtime::Observable<SystemAudioCaptureMode> systemAudioCaptureMode{SystemAudioCaptureMode::globalOutput};
@@ -177,15 +177,6 @@ public:
     runtime::Observable<bool> isLoadingModels{false};
     runtime::Observable<MicrophoneInputRecoveryState> microphoneInputRecoveryState;
     runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
-    runtime::Observable<std::vector<MeetingListItem>> meetings;
-    // The history list and its search.
-    runtime::Observable<bool> isLoadingMeetings{false};
-    runtime::Observable<bool> isLoadingMoreMeetings{false};
-    runtime::Observable<bool> hasMoreMeetings{false};
-    runtime::Observable<std::optional<std::string>> meetingHistoryLoadMoreError;
-    runtime::Observable<std::string> meetingSearchText;
-    runtime::Observable<MeetingHistorySearchFilters> meetingSearchFilters;
-    runtime::Observable<bool> isSidebarCollapsed{false};
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
     runtime::Observable<float> systemAudioLevelSubject{0.0f};
@@ -223,7 +214,6 @@ public:
     bool isAutoEndDismissed = false;
     bool isAwaitingAutoEndSource = false;
     std::optional<std::string> autoStartedBundleID;
-    std::uint64_t meetingHistoryRequestGeneration = 0;
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
     SystemAudioChunkSender& systemAudioSender() { return *systemAudioSender_; }
     int systemAudioReconnectAttempt = 0;
@@ -275,12 +265,12 @@ public:
     }
     boost::asio::awaitable<bool> performOnStopTailRetranscription() { return postProcessing_->performOnStopTailRetranscription(); }
     void resetPostProcessingDisplayForNewMeeting() { postProcessing_->resetPostProcessingDisplayForNewMeeting(); }
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override
     {
         postProcessing_->clearInactivePostProcessingDisplay(meetingId);
     }
     boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds)
+                                                                    double durationSeconds) override
     {
         return postProcessing_->attemptDeferredTailRetranscription(std::move(meetingId), source, durationSeconds);
     }
@@ -289,34 +279,24 @@ public:
         return analysis_->runAutoAnalyze(sessionAutoAnalyzeModes.get(), sessionAutoAnalyzeCustomInstructions.get());
     }
 
-    // The history list: pages of 50, the debounced search, answers of an outdated request dropped.
-    static constexpr int meetingHistoryPageSize = 50;
-    static constexpr double meetingSearchDebounceSeconds = 0.3;
-    static constexpr const char* sidebarCollapsedKey = "liveTranscription.sidebarCollapsed";
-    boost::asio::awaitable<void> loadMeetingHistory();
-    boost::asio::awaitable<void> loadMoreMeetingHistory();
-    void triggerMeetingSearch();
-    void setSidebarCollapsed(bool collapsed);
-    static bool storedSidebarCollapsed();
-
-    // Opening past meetings, single or grouped.
-    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override;
-    void autoViewJustFinishedSession();
+    // The history list, opening past meetings, their details and deleting: the history's own.
+    MeetingHistory& history() { return *history_; }
+    boost::asio::awaitable<void> loadMeetingHistory() { return history_->loadMeetingHistory(); }
+    boost::asio::awaitable<void> loadMoreMeetingHistory() { return history_->loadMoreMeetingHistory(); }
+    void triggerMeetingSearch() { history_->triggerMeetingSearch(); }
+    void setSidebarCollapsed(bool collapsed) { history_->setSidebarCollapsed(collapsed); }
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override { return history_->selectMeeting(std::move(meetingId)); }
+    void autoViewJustFinishedSession() { history_->autoViewJustFinishedSession(); }
+    void scheduleMeetingMetadataSave() { history_->scheduleMeetingMetadataSave(); }
+    boost::asio::awaitable<void> deleteMeeting(std::string id) { return history_->deleteMeeting(std::move(id)); }
     static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
                                                              AudioSource source, double startOffset,
                                                              bool isPostProcessed);
 
-    // The metadata of the opened meeting, saved 750 ms after the last edit.
-    static constexpr double meetingMetadataSaveDelaySeconds = 0.75;
-    void scheduleMeetingMetadataSave();
-    // The comma-separated names, each trimmed, empty ones left out, in order.
-    static std::vector<std::string> participantNames(const std::string& text);
-
-    // New meeting, deleting and resuming.
+    // New meeting and resuming.
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.
     static std::string defaultMeetingName();
-    boost::asio::awaitable<void> startNewMeeting();
-    boost::asio::awaitable<void> deleteMeeting(std::string id);
+    boost::asio::awaitable<void> startNewMeeting() override;
     boost::asio::awaitable<void> resumeSelectedMeeting();
     // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
     // or the entry's own duration when that is later.
@@ -326,7 +306,10 @@ public:
     MeetingAnalysis& analysis() { return *analysis_; }
     boost::asio::awaitable<void> loadAnalysisModels() { return analysis_->loadAnalysisModels(); }
     boost::asio::awaitable<void> startMeetingAnalysis() { return analysis_->startMeetingAnalysis(); }
-    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) { return analysis_->loadAnalysisHistory(std::move(meetingId)); }
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override
+    {
+        return analysis_->loadAnalysisHistory(std::move(meetingId));
+    }
     void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions)
     {
         analysis_->retryFailedAnalysisModes(modes, std::move(customInstructions));
@@ -443,22 +426,6 @@ private:
     void feedChangeSignal();
     std::vector<runtime::Subscription> changeSignalFeeds_;
 
-    struct MeetingHistoryPage {
-        std::vector<MeetingListItem> meetings;
-        bool hasMore = false;
-    };
-    boost::asio::awaitable<MeetingHistoryPage> fetchMeetingHistoryPage(std::string query, MeetingHistorySearchFilters filters,
-                                                                       std::int64_t offset);
-    void applyFailedMeetingLoad(const std::string& meetingId);
-    boost::asio::awaitable<void> loadGroupedMeeting(std::string representativeId, std::vector<MeetingMember> members,
-                                                    std::string displayName);
-    void startDeferredImprovement(const std::string& meetingId, const MeetingListItem& metadata, AudioSource source);
-    static boost::asio::awaitable<void> meetingSearchAfterDebounce(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    static boost::asio::awaitable<void> saveMeetingMetadata(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                            APIClient* client, std::string meetingId, std::string name,
-                                                            std::optional<std::string> purpose,
-                                                            std::vector<std::string> participants);
-
     APIClient& client() const override;
     // What the analysis reaches of the session.
     std::optional<std::string> selectedMeeting() const override { return selectedMeetingId.get(); }
@@ -470,7 +437,7 @@ private:
     const std::vector<TranscriptionLine>& shownTranscriptLines() const override { return transcriptionLines.get(); }
     TypedMeetingDetails typedMeetingDetails() const override
     {
-        return {meetingName.get(), meetingPurpose.get(), participantNames(meetingParticipants.get())};
+        return {meetingName.get(), meetingPurpose.get(), MeetingHistory::participantNames(meetingParticipants.get())};
     }
     boost::asio::awaitable<void> reloadMeetingHistory() override { return loadMeetingHistory(); }
     std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override { return meetingSessionCoordinator.lock(); }
@@ -484,6 +451,15 @@ private:
     bool hasTranscript() const override { return hasTranscription.get(); }
     void noteTranscript() override { hasTranscription.set(true); }
     void showStatusMessage(std::string text) override { statusMessage.set(std::move(text)); }
+    // What the history reaches of the session.
+    ShownMeeting shownMeeting() override
+    {
+        return {meetingName,          meetingPurpose,        meetingParticipants, transcriptionLines,
+                microphoneTranscript, systemAudioTranscript, microphoneMeetingId, systemAudioMeetingId,
+                hasRecordedAudio,     hasTranscription};
+    }
+    bool isRecordingNow() const override { return isRecording.get(); }
+    std::optional<std::string> recordingSessionId() const override { return sessionId; }
     runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override
     {
         return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
@@ -594,12 +570,13 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
-    std::optional<runtime::TaskId> meetingSearchTask_;
-    std::optional<runtime::TaskId> meetingMetadataSaveTask_;
     std::shared_ptr<MeetingAnalysis> analysis_ =
         std::make_shared<MeetingAnalysis>(static_cast<MeetingAnalysisSession&>(*this), static_cast<MeetingAnalysisValues&>(*this));
     std::shared_ptr<MeetingPostProcessing> postProcessing_ = std::make_shared<MeetingPostProcessing>(
         static_cast<PostProcessingSession&>(*this), static_cast<PostProcessingValues&>(*this));
+    std::shared_ptr<MeetingHistory> history_ = std::make_shared<MeetingHistory>(
+        static_cast<MeetingHistorySession&>(*this), static_cast<MeetingHistoryValues&>(*this),
+        static_cast<MeetingAnalysisValues&>(*this));
     runtime::TaskScope tasks_{logContext};
 };
 

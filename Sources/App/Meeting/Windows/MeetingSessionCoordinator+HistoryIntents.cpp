@@ -78,7 +78,7 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
         auto text = MeetingIntentPayload::string("text", payload);
         if (!text)
             return refuse(HistoryErrors::invalidSearch);
-        ++model.meetingHistoryRequestGeneration;
+        ++model.history().meetingHistoryRequestGeneration;
         model.meetingSearchText.set(std::move(*text));
         model.triggerMeetingSearch();
         return;
@@ -87,7 +87,7 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
         auto filters = MeetingIntentPayload::meetingHistorySearchFilters(payload);
         if (!filters)
             return refuse(HistoryErrors::invalidSearchFilters);
-        ++model.meetingHistoryRequestGeneration;
+        ++model.history().meetingHistoryRequestGeneration;
         model.meetingSearchFilters.set(std::move(*filters));
         model.triggerMeetingSearch();
         return;

@@ -87,7 +87,7 @@ TEST_F(MeetingHistoryListTests, ThreeKeystrokesAHundredMillisecondsApartGiveOneL
 {
     backend->script("GET", "/meetings/search", {ScriptedAnswer::json(200, meetingRows(1))});
     for (const char* text : {"s", "st", "sta"}) {
-        ++model().meetingHistoryRequestGeneration;
+        ++model().history().meetingHistoryRequestGeneration;
         model().meetingSearchText.set(text);
         model().triggerMeetingSearch();
         env.fastForwardBy(100ms);

@@ -1,9 +1,8 @@
 // A new meeting (every trace of the previous one cleared, running post-processing and analysis
-// left to finish), deleting a meeting, and resuming a past one as its next recording part.
+// left to finish), and resuming a past one as its next recording part.
 #include <algorithm>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "Services/Meetings/MeetingsAPI.h"
 #include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
@@ -25,25 +24,6 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
     connectionState.set(ConnectionState::ready);
     auto defaults = loadLiveTranscriptionDefault();
     co_await std::move(defaults);
-    auto history = loadMeetingHistory();
-    co_await std::move(history);
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::deleteMeeting(std::string id)
-{
-    bool deleted = false;
-    try {
-        auto request = nuvlo::deleteMeeting(client(), id);
-        co_await std::move(request);
-        deleted = true;
-    } catch (const std::exception&) {
-    }
-    if (!deleted)
-        co_return;
-    if (selectedMeetingId.get() == id) {
-        auto fresh = startNewMeeting();
-        co_await std::move(fresh);
-    }
     auto history = loadMeetingHistory();
     co_await std::move(history);
 }
