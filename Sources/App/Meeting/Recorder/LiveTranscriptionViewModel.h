@@ -48,6 +48,7 @@
 #include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
+#include "App/Meeting/Recorder/RecordingNotifications.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
 #include "Models/AnalysisMode.h"
@@ -103,8 +104,8 @@ public:
     static constexpr const char* logContext = "LiveTranscriptionViewModel";
     static constexpr const char* asrPath = "/whisper-live/asr";
     static constexpr const char* initializePath = "/whisper-live/initialize";
-    static constexpr const char* recordingStateDidChangeNotification = "liveTranscriptionRecordingStateDidChange";
-    static constexpr const char* recordingDidStartNotification = "liveTranscriptionRecordingDidStart";
+    static constexpr const char* recordingStateDidChangeNotification = RecordingNotifications::recordingStateDidChange;
+    static constexpr const char* recordingDidStartNotification = RecordingNotifications::recordingDidStart;
     static constexpr double preinitializeTimeoutSeconds = 60;
     static constexpr double livenessPeriodSeconds = 1;
     static constexpr double stallSeconds = 6;
