@@ -93,7 +93,7 @@ boost::asio::awaitable<void> MeetingAnalysis::viewAnalysis(std::string meetingId
 boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>>
 MeetingAnalysis::transcriptLineDTOsForAnalysis(std::string meetingId)
 {
-    if (viewedMeetingId() == meetingId)
+    if (session_.meetingOnScreen() == meetingId)
         co_return std::nullopt;
     const auto* entry = firstListedMeeting(session_.listedMeetings(), meetingId);
     auto members = entry && entry->members ? *entry->members : std::vector<MeetingMember>{};

@@ -289,15 +289,9 @@ void MeetingAnalysis::retryFailedAnalysisModes(const std::vector<AnalysisMode>& 
     }(weak_from_this()));
 }
 
-std::optional<std::string> MeetingAnalysis::viewedMeetingId() const
-{
-    const auto selected = session_.selectedMeeting();
-    return selected ? selected : session_.transcriptMeeting();
-}
-
 bool MeetingAnalysis::isViewingActiveAnalysisMeeting() const
 {
-    return viewedMeetingId() == values_.activeAnalysisMeetingId.get();
+    return session_.meetingOnScreen() == values_.activeAnalysisMeetingId.get();
 }
 
 } // namespace nuvlo::meeting

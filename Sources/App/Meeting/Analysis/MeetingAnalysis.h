@@ -72,7 +72,6 @@ private:
     void handleAnalysisMessage(const boost::json::object& message);
     void handleAnalysisProgress(const boost::json::object& message);
     void handleAnalysisComplete(const boost::json::object& message);
-    std::optional<std::string> viewedMeetingId() const;
     bool isViewingActiveAnalysisMeeting() const;
     void showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
                              std::optional<std::vector<TranscriptLineDTO>> transcript);

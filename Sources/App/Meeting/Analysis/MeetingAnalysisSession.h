@@ -33,6 +33,8 @@ public:
     virtual std::optional<std::string> selectedMeeting() const = 0;
     // The meeting of the transcript on screen: the microphone's, else system audio's.
     virtual std::optional<std::string> transcriptMeeting() const = 0;
+    // The selected meeting, else the transcript's.
+    virtual std::optional<std::string> meetingOnScreen() const = 0;
     virtual const std::vector<MeetingListItem>& listedMeetings() const = 0;
     virtual const std::vector<TranscriptionLine>& shownTranscriptLines() const = 0;
     virtual TypedMeetingDetails typedMeetingDetails() const = 0;

@@ -139,7 +139,7 @@ boost::asio::awaitable<void> MeetingPostProcessing::startPostProcessing(std::str
         if (weak.expired())
             co_return;
     }
-    if (analyzeAfter && meetingOnScreen() == representative) {
+    if (analyzeAfter && session_.meetingOnScreen() == representative) {
         auto analyze = session_.runAutoAnalyze();
         co_await std::move(analyze);
     }
@@ -166,15 +166,9 @@ boost::asio::awaitable<void> MeetingPostProcessing::postProcessSource(std::strin
                                   + runtime::describeFailure(failure, "Unknown error"));
 }
 
-std::optional<std::string> MeetingPostProcessing::meetingOnScreen() const
-{
-    const auto selected = session_.selectedMeeting();
-    return selected ? selected : session_.transcriptMeeting();
-}
-
 bool MeetingPostProcessing::isViewingActivePostProcessingMeeting() const
 {
-    return meetingOnScreen() == values_.activePostProcessingMeetingId.get();
+    return session_.meetingOnScreen() == values_.activePostProcessingMeetingId.get();
 }
 
 void MeetingPostProcessing::resetPostProcessingDisplayForNewMeeting()

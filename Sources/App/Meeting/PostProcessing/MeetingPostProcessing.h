@@ -71,7 +71,6 @@ private:
     double aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const;
     std::map<AudioSource, double> computeSourceStartOffsets(const std::vector<std::string>& ids) const;
     double trackDurationSeconds(const std::string& id) const;
-    std::optional<std::string> meetingOnScreen() const;
     bool isViewingActivePostProcessingMeeting() const;
     boost::asio::awaitable<void> postProcessSource(std::string meetingId, AudioSource source, std::string operation);
     boost::asio::awaitable<void> connectPostProcessingWebSocket(std::string meetingId, AudioSource source);

@@ -41,8 +41,8 @@ public:
     virtual APIClient& client() const = 0;
     // The past meeting picked in the history, if any.
     virtual std::optional<std::string> selectedMeeting() const = 0;
-    // The meeting of the transcript on screen: the microphone's, else system audio's.
-    virtual std::optional<std::string> transcriptMeeting() const = 0;
+    // The selected meeting, else the transcript's: the microphone's, else system audio's.
+    virtual std::optional<std::string> meetingOnScreen() const = 0;
     // The meetings of the transcript's sources, the microphone's first.
     virtual std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const = 0;
     virtual const std::vector<MeetingListItem>& listedMeetings() const = 0;

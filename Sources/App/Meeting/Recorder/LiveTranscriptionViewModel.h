@@ -6,6 +6,8 @@
 // line assembly, the automation after a stop and the automatic start and end. Main thread only, but for the capture path, which reaches only the
 // companions that carry their own locks (retention, clock, trackers, send gate, backup writer).
 // Made with make(); its tasks hold it weakly.
+// Post-processing, analysis and history are components it makes and owns: it publishes their
+// values and answers their session interfaces, and its members of their names call into them.
 #pragma once
 
 #include <atomic>
@@ -433,6 +435,10 @@ private:
     std::optional<std::string> transcriptMeeting() const override
     {
         return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
+    }
+    std::optional<std::string> meetingOnScreen() const override
+    {
+        return selectedMeetingId.get() ? selectedMeetingId.get() : transcriptMeeting();
     }
     const std::vector<MeetingListItem>& listedMeetings() const override { return meetings.get(); }
     const std::vector<TranscriptionLine>& shownTranscriptLines() const override { return transcriptionLines.get(); }
