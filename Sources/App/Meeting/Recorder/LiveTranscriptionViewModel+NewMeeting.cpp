@@ -2,6 +2,7 @@
 // left to finish), and resuming a past one as its next recording part.
 #include <algorithm>
 
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Support/UUIDText.h"
 

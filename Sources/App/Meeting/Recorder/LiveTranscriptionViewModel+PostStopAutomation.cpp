@@ -1,5 +1,6 @@
 // What runs after a stop with post-stop actions: re-transcription and analysis in the order the
 // session's automation asks, in a task of their own that nothing cancels.
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
 namespace nuvlo::meeting {

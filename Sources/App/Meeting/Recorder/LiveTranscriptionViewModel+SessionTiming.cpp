@@ -4,6 +4,7 @@
 
 #include <boost/json/object.hpp>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/SecondsText.h"
 #include "App/Meeting/Recorder/WebSocketError.h"

@@ -1,5 +1,6 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
+#include "App/Meeting/History/MeetingHistory.h"
 #include "Platform/Audio/AudioEngine.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "Platform/Network/WebSocketTask.h"
@@ -43,6 +44,7 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
 {
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
+    makeComponents();
     meetingName.set(defaultMeetingName());
     isSidebarCollapsed.set(MeetingHistory::storedSidebarCollapsed());
     feedChangeSignal();

@@ -29,13 +29,10 @@
 
 #include <set>
 
-#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
-#include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/History/MeetingHistorySession.h"
 #include "App/Meeting/History/MeetingHistoryValues.h"
-#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingSession.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
@@ -83,6 +80,9 @@ class PCMBuffer;
 
 namespace nuvlo::meeting {
 
+class MeetingAnalysis;
+class MeetingHistory;
+class MeetingPostProcessing;
 class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
 class MicrophoneBlockConverter;
@@ -259,39 +259,27 @@ public:
 
     // Post-processing and re-transcription: the post-processing's own.
     MeetingPostProcessing& postProcessing() { return *postProcessing_; }
-    boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded() { return postProcessing_->preloadRetranscriptionModelIfNeeded(); }
-    void startRetranscribeCadence() { postProcessing_->startRetranscribeCadence(); }
-    void stopRetranscribeCadence() { postProcessing_->stopRetranscribeCadence(); }
-    boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically)
-    {
-        return postProcessing_->startPostProcessing(std::move(operation), startedAutomatically);
-    }
-    boost::asio::awaitable<bool> performOnStopTailRetranscription() { return postProcessing_->performOnStopTailRetranscription(); }
-    void resetPostProcessingDisplayForNewMeeting() { postProcessing_->resetPostProcessingDisplayForNewMeeting(); }
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override
-    {
-        postProcessing_->clearInactivePostProcessingDisplay(meetingId);
-    }
+    boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
+    void startRetranscribeCadence();
+    void stopRetranscribeCadence();
+    boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
+    boost::asio::awaitable<bool> performOnStopTailRetranscription();
+    void resetPostProcessingDisplayForNewMeeting();
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override;
     boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds) override
-    {
-        return postProcessing_->attemptDeferredTailRetranscription(std::move(meetingId), source, durationSeconds);
-    }
-    boost::asio::awaitable<void> runAutoAnalyze() override
-    {
-        return analysis_->runAutoAnalyze(sessionAutoAnalyzeModes.get(), sessionAutoAnalyzeCustomInstructions.get());
-    }
+                                                                    double durationSeconds) override;
+    boost::asio::awaitable<void> runAutoAnalyze() override;
 
     // The history list, opening past meetings, their details and deleting: the history's own.
     MeetingHistory& history() { return *history_; }
-    boost::asio::awaitable<void> loadMeetingHistory() { return history_->loadMeetingHistory(); }
-    boost::asio::awaitable<void> loadMoreMeetingHistory() { return history_->loadMoreMeetingHistory(); }
-    void triggerMeetingSearch() { history_->triggerMeetingSearch(); }
-    void setSidebarCollapsed(bool collapsed) { history_->setSidebarCollapsed(collapsed); }
-    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override { return history_->selectMeeting(std::move(meetingId)); }
-    void autoViewJustFinishedSession() { history_->autoViewJustFinishedSession(); }
-    void scheduleMeetingMetadataSave() { history_->scheduleMeetingMetadataSave(); }
-    boost::asio::awaitable<void> deleteMeeting(std::string id) { return history_->deleteMeeting(std::move(id)); }
+    boost::asio::awaitable<void> loadMeetingHistory();
+    boost::asio::awaitable<void> loadMoreMeetingHistory();
+    void triggerMeetingSearch();
+    void setSidebarCollapsed(bool collapsed);
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override;
+    void autoViewJustFinishedSession();
+    void scheduleMeetingMetadataSave();
+    boost::asio::awaitable<void> deleteMeeting(std::string id);
     static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
                                                              AudioSource source, double startOffset,
                                                              bool isPostProcessed);
@@ -307,20 +295,11 @@ public:
 
     // Analysis models, runs and stored analyses: the analysis's own.
     MeetingAnalysis& analysis() { return *analysis_; }
-    boost::asio::awaitable<void> loadAnalysisModels() { return analysis_->loadAnalysisModels(); }
-    boost::asio::awaitable<void> startMeetingAnalysis() { return analysis_->startMeetingAnalysis(); }
-    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override
-    {
-        return analysis_->loadAnalysisHistory(std::move(meetingId));
-    }
-    void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions)
-    {
-        analysis_->retryFailedAnalysisModes(modes, std::move(customInstructions));
-    }
-    boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename)
-    {
-        return analysis_->viewAnalysis(std::move(meetingId), std::move(filename));
-    }
+    boost::asio::awaitable<void> loadAnalysisModels();
+    boost::asio::awaitable<void> startMeetingAnalysis();
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override;
+    void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
+    boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
 
     // Transcript segments, order and the timeline splice.
     std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments,
@@ -442,10 +421,7 @@ private:
     }
     const std::vector<MeetingListItem>& listedMeetings() const override { return meetings.get(); }
     const std::vector<TranscriptionLine>& shownTranscriptLines() const override { return transcriptionLines.get(); }
-    TypedMeetingDetails typedMeetingDetails() const override
-    {
-        return {meetingName.get(), meetingPurpose.get(), MeetingHistory::participantNames(meetingParticipants.get())};
-    }
+    TypedMeetingDetails typedMeetingDetails() const override;
     boost::asio::awaitable<void> reloadMeetingHistory() override { return loadMeetingHistory(); }
     std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override { return meetingSessionCoordinator.lock(); }
     // What the post-processing reaches of the session.
@@ -577,13 +553,11 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
-    std::shared_ptr<MeetingAnalysis> analysis_ =
-        std::make_shared<MeetingAnalysis>(static_cast<MeetingAnalysisSession&>(*this), static_cast<MeetingAnalysisValues&>(*this));
-    std::shared_ptr<MeetingPostProcessing> postProcessing_ = std::make_shared<MeetingPostProcessing>(
-        static_cast<PostProcessingSession&>(*this), static_cast<PostProcessingValues&>(*this));
-    std::shared_ptr<MeetingHistory> history_ = std::make_shared<MeetingHistory>(
-        static_cast<MeetingHistorySession&>(*this), static_cast<MeetingHistoryValues&>(*this),
-        static_cast<MeetingAnalysisValues&>(*this));
+    // Made with the recorder, each with the part of it that it reaches.
+    void makeComponents();
+    std::shared_ptr<MeetingAnalysis> analysis_;
+    std::shared_ptr<MeetingPostProcessing> postProcessing_;
+    std::shared_ptr<MeetingHistory> history_;
     runtime::TaskScope tasks_{logContext};
 };
 

@@ -2,6 +2,7 @@
 // window spliced into its source's transcript; the splice flag drops 150 ms after each window.
 #include <fmt/format.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/TranscriptSegmentCoalescer.h"
 #include "App/Meeting/Transcript/TranscriptSegmentLine.h"

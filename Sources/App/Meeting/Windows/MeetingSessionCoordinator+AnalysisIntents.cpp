@@ -1,6 +1,7 @@
 // The session's intents on post-processing, the session's automation and meeting analyses.
 #include <algorithm>
 
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"

@@ -2,6 +2,7 @@
 // the capture sources of the next recording.
 #include <algorithm>
 
+#include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../History/MeetingHistoryTest.h"
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Models/MeetingAnalysisConfig.h"
 #include "Platform/Headless/HeadlessWindowServer.h"

@@ -2,6 +2,7 @@
 // stale pages dropped, the sidebar flag.
 #include <gtest/gtest.h>
 
+#include "App/Meeting/History/MeetingHistory.h"
 #include "MeetingHistoryTest.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/UserDefaults.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingProgressMath.h"
 #include "TranscriptImprovementTest.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "TranscriptImprovementTest.h"
 
 namespace nuvlo::meeting {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "LiveRecorderTest.h"
 #include "Support/StartedTask.h"
 
