@@ -2,7 +2,7 @@
 
 #include <boost/asio/post.hpp>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/RecordingNotifications.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceOutputRouteMonitor.h"
@@ -65,7 +65,7 @@ std::shared_ptr<VoiceModeCoordinator> VoiceModeCoordinator::make(APIClient& clie
     std::shared_ptr<VoiceModeCoordinator> coordinator(new VoiceModeCoordinator(client));
     std::weak_ptr<VoiceModeCoordinator> weak = coordinator;
     coordinator->meetingObserver_ = platform::environment().notifications->addObserver(
-        meeting::LiveTranscriptionViewModel::recordingStateDidChangeNotification, [weak](const platform::Notification& note) {
+        meeting::RecordingNotifications::recordingStateDidChange, [weak](const platform::Notification& note) {
             auto self = weak.lock();
             if (!self)
                 return;

@@ -2,7 +2,6 @@
 // caller, and the meeting selected in the session its window makes.
 #include <gtest/gtest.h>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarWindowCoordinator.h"
 #include "Platform/Window.h"

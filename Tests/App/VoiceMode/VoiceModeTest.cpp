@@ -1,6 +1,6 @@
 #include "App/VoiceMode/VoiceModeTest.h"
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/RecordingNotifications.h"
 
 namespace nuvlo::testing {
 
@@ -109,7 +109,7 @@ std::shared_ptr<platform::headless::HeadlessAudioEngine> VoiceModeTest::device()
 
 void VoiceModeTest::postRecording(const std::shared_ptr<int>& recorder, bool recording)
 {
-    platform->notifications->post(meeting::LiveTranscriptionViewModel::recordingStateDidChangeNotification,
+    platform->notifications->post(meeting::RecordingNotifications::recordingStateDidChange,
                                   {{"isRecording", recording}}, recorder);
     env.runUntilIdle();
 }

@@ -26,12 +26,18 @@ std::optional<runtime::WallTime> PastMeetingMembers::startDate(const std::option
     return date ? date->timePoint() : std::nullopt;
 }
 
+std::vector<TranscriptionLine> PastMeetingMembers::lines(const std::optional<BackendMeetingTranscript>& transcript,
+                                                         AudioSource source, bool isPostProcessed)
+{
+    return LiveTranscriptionViewModel::linesFromTranscript(transcript, source, 0, isPostProcessed);
+}
+
 GroupedTranscriptMerge::MemberInput PastMeetingMembers::input(const MeetingMember& member,
                                                               const std::optional<BackendMeetingTranscript>& transcript)
 {
     const auto memberSource = source(member.source);
     return {memberSource, static_cast<int>(member.recordingPartIndex.value_or(0)), startDate(member.startTime),
-            LiveTranscriptionViewModel::linesFromTranscript(transcript, memberSource, 0, member.isPostProcessed)};
+            lines(transcript, memberSource, member.isPostProcessed)};
 }
 
 } // namespace nuvlo::meeting

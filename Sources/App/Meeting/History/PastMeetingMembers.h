@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/GroupedTranscriptMerge.h"
+#include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "Models/BackendMeetingTranscript.h"
 #include "Models/MeetingMember.h"
 
@@ -17,6 +19,9 @@ struct PastMeetingMembers {
     static AudioSource source(const std::optional<std::string>& text);
     // An internet date-time with fractional seconds, else without; none when missing or unreadable.
     static std::optional<runtime::WallTime> startDate(const std::optional<std::string>& text);
+    // A stored transcript's lines from the start of its recording's timeline.
+    static std::vector<TranscriptionLine> lines(const std::optional<BackendMeetingTranscript>& transcript, AudioSource source,
+                                                bool isPostProcessed);
     // The member's lines from its transcript, with its source, part and start.
     static GroupedTranscriptMerge::MemberInput input(const MeetingMember& member,
                                                      const std::optional<BackendMeetingTranscript>& transcript);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
@@ -129,7 +130,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
     stopRecording(false);
     hasRecordedAudio.set(false);
     hasTranscription.set(false);
-    lastRetranscribeCheckpointByMeeting.clear();
+    postProcessing_->lastRetranscribeCheckpointByMeeting.clear();
     // The writer lets go of its file before the folder goes.
     if (microphoneBackup_)
         microphoneBackup_->finish();

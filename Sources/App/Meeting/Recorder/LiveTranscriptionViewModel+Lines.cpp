@@ -51,11 +51,6 @@ const std::vector<WhitespaceRule>& whitespaceRules()
 
 } // namespace
 
-runtime::Observable<std::vector<TranscriptionLine>>& LiveTranscriptionViewModel::transcriptOf(AudioSource source)
-{
-    return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
-}
-
 CombinedTranscriptOrder::Versions LiveTranscriptionViewModel::transcriptVersions() const
 {
     return {microphoneTranscript.version(), systemAudioTranscript.version(), transcriptionLines.version()};
@@ -86,7 +81,7 @@ void LiveTranscriptionViewModel::appendLiveLines(const std::vector<Transcription
         tasks_.cancel(*globalLineBreakTimer_);
     const auto before = transcriptVersions();
     auto expected = before;
-    const auto previousSize = transcriptOf(source).get().size();
+    const auto previousSize = sourceTranscript(source).get().size();
     auto from = previousSize;
     for (const auto& line : lines)
         if (const auto changed = appendOneLiveLine(line, source)) {
@@ -106,7 +101,7 @@ void LiveTranscriptionViewModel::appendLiveLines(const std::vector<Transcription
 std::optional<std::size_t> LiveTranscriptionViewModel::appendOneLiveLine(const TranscriptionLine& line, AudioSource source)
 {
     std::optional<std::size_t> changed;
-    transcriptOf(source).update([&](std::vector<TranscriptionLine>& lines) {
+    sourceTranscript(source).update([&](std::vector<TranscriptionLine>& lines) {
         if (!lines.empty() && !lines.back().lineComplete) {
             auto open = lines.back();
             open.text = normalizeWhitespace(TranscriptFragmentJoin::join(open.text, line.text));
@@ -147,7 +142,7 @@ void LiveTranscriptionViewModel::completeOpenLines()
     auto expected = before;
     std::vector<CombinedTranscriptOrder::Tail> tails;
     for (const auto source : {AudioSource::microphone, AudioSource::systemAudio}) {
-        auto& transcript = transcriptOf(source);
+        auto& transcript = sourceTranscript(source);
         const auto size = transcript.get().size();
         const bool completed = !transcript.get().empty() && !transcript.get().back().lineComplete;
         transcript.update([completed](std::vector<TranscriptionLine>& lines) {
@@ -185,7 +180,7 @@ void LiveTranscriptionViewModel::followInCombined(const std::vector<CombinedTran
         changeCombined([&](std::vector<TranscriptionLine>& combined) {
             followed = combinedOrder_.follow(tails, microphoneTranscript.get(), systemAudioTranscript.get(), combined);
             return followed && std::ranges::any_of(tails, [this](const CombinedTranscriptOrder::Tail& tail) {
-                       return tail.from < transcriptOf(tail.source).get().size();
+                       return tail.from < sourceTranscript(tail.source).get().size();
                    });
         });
     if (!followed)

@@ -1,5 +1,6 @@
 // What runs after a stop with post-stop actions: re-transcription and analysis in the order the
 // session's automation asks, in a task of their own that nothing cancels.
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
 namespace nuvlo::meeting {
@@ -14,8 +15,8 @@ void LiveTranscriptionViewModel::triggerStopAutomationIfNeeded(bool forceRetrans
     if (steps.empty())
         return;
     const bool tailMode = sessionAutoRetranscribeDuringRecording.get()
-                          && std::any_of(lastRetranscribeCheckpointByMeeting.begin(), lastRetranscribeCheckpointByMeeting.end(),
-                                         [](const auto& checkpoint) { return checkpoint.second > 0; });
+                          && std::ranges::any_of(postProcessing_->lastRetranscribeCheckpointByMeeting,
+                                                 [](const auto& checkpoint) { return checkpoint.second > 0; });
     std::set<std::string> meetingIds;
     for (const auto* id : {&microphoneMeetingId.get(), &systemAudioMeetingId.get()})
         if (*id)

@@ -1,11 +1,13 @@
-// Fresh and resumed recording sessions, their query items and the stream timing announcement.
-#include <charconv>
+// Fresh and resumed recording sessions, their query items and the stream timing announcement;
+// the session's meetings and recording as post-processing sees them.
 #include <cmath>
 
 #include <boost/json/object.hpp>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/SecondsText.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -13,14 +15,26 @@
 
 namespace nuvlo::meeting {
 
-std::string LiveTranscriptionViewModel::secondsText(double seconds)
+std::vector<std::pair<std::string, AudioSource>> LiveTranscriptionViewModel::sourceMeetings() const
 {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, seconds);
-    std::string result(text, written.ptr);
-    if (result.find_first_of(".e") == std::string::npos)
-        result += ".0";
-    return result;
+    std::vector<std::pair<std::string, AudioSource>> sources;
+    if (const auto& id = microphoneMeetingId.get())
+        sources.emplace_back(*id, AudioSource::microphone);
+    if (const auto& id = systemAudioMeetingId.get())
+        sources.emplace_back(*id, AudioSource::systemAudio);
+    return sources;
+}
+
+PostProcessingSession::RecordingFacts LiveTranscriptionViewModel::recordingFacts() const
+{
+    return {isRecording.get(),
+            isCapturePaused.get(),
+            recordingStartTime.has_value(),
+            recordingClock_->elapsedSeconds(),
+            sessionLiveTranscriptionEnabled.get(),
+            sessionAutoRetranscribeDuringRecording.get(),
+            sessionRetranscribeWindowSeconds,
+            resumeTimelineOffsetSeconds};
 }
 
 void LiveTranscriptionViewModel::prepareFreshRecordingSession()
@@ -40,7 +54,7 @@ void LiveTranscriptionViewModel::prepareFreshRecordingSession()
     transcriptionLines.set({});
     microphoneTranscript.set({});
     systemAudioTranscript.set({});
-    postProcessingSourceStartOffsets.clear();
+    postProcessing_->postProcessingSourceStartOffsets.clear();
 }
 
 void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resumedSessionId, double timelineOffsetSeconds,
@@ -55,7 +69,7 @@ void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resum
     microphoneMeetingId.set(std::nullopt);
     systemAudioMeetingId.set(std::nullopt);
     sessionId = std::move(resumedSessionId);
-    postProcessingSourceStartOffsets.clear();
+    postProcessing_->postProcessingSourceStartOffsets.clear();
     isViewingPastMeeting.set(false);
     selectedMeetingId.set(std::nullopt);
     loadedMeetingTranscript.set(std::nullopt);

@@ -1,5 +1,6 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 
+#include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
@@ -42,8 +43,9 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
 {
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
+    makeComponents();
     meetingName.set(defaultMeetingName());
-    isSidebarCollapsed.set(storedSidebarCollapsed());
+    isSidebarCollapsed.set(MeetingHistory::storedSidebarCollapsed());
     feedChangeSignal();
 }
 
@@ -54,8 +56,6 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
         socket->cancel();
     if (systemAudioRecording_ && systemAudioRecording_->socket())
         systemAudioRecording_->socket()->cancel();
-    if (postProcessingWebSocket_)
-        postProcessingWebSocket_->cancel();
     if (systemAudioRecording_)
         systemAudioSender().updateGate([](auto& gate) { gate = {}; });
     if (microphoneRecording_)

@@ -5,6 +5,8 @@
 // and end. What lives from a start to its stop belongs to that start's MicrophoneRecording and
 // SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
 // only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
+// Post-processing, analysis and history are components it makes and owns: it publishes their
+// values and answers their session interfaces, and its members of their names call into them.
 #pragma once
 
 #include <atomic>
@@ -26,9 +28,13 @@
 
 #include <set>
 
-#include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
+#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
+#include "App/Meeting/Analysis/MeetingAnalysisValues.h"
+#include "App/Meeting/History/MeetingHistorySession.h"
+#include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
-#include "App/Meeting/PostProcessing/WindowRetranscriptionStatus.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
@@ -39,16 +45,11 @@
 #include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
+#include "App/Meeting/Recorder/RecordingNotifications.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
-#include "App/Meeting/Bridge/TranscriptLineDTO.h"
-#include "Models/AnalysisMetadataEntry.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
-#include "Models/MeetingAnalysisResult.h"
-#include "Models/MeetingHistorySearchFilters.h"
-#include "Models/MeetingListItem.h"
-#include "Models/ModelServiceInfo.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
@@ -77,6 +78,9 @@ class AudioEngineFactory;
 
 namespace nuvlo::meeting {
 
+class MeetingAnalysis;
+class MeetingHistory;
+class MeetingPostProcessing;
 class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;
@@ -85,7 +89,13 @@ class SystemAudioRecording;
 
 enum class ConnectionState { ready, recording, error, connecting };
 
-class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel> {
+class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
+                                   public MeetingAnalysisValues,
+                                   public PostProcessingValues,
+                                   public MeetingHistoryValues,
+                                   private MeetingAnalysisSession,
+                                   private PostProcessingSession,
+                                   private MeetingHistorySession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -96,8 +106,8 @@ public:
     static constexpr const char* logContext = "LiveTranscriptionViewModel";
     static constexpr const char* asrPath = "/whisper-live/asr";
     static constexpr const char* initializePath = "/whisper-live/initialize";
-    static constexpr const char* recordingStateDidChangeNotification = "liveTranscriptionRecordingStateDidChange";
-    static constexpr const char* recordingDidStartNotification = "liveTranscriptionRecordingDidStart";
+    static constexpr const char* recordingStateDidChangeNotification = RecordingNotifications::recordingStateDidChange;
+    static constexpr const char* recordingDidStartNotification = RecordingNotifications::recordingDidStart;
     static constexpr double preinitializeTimeoutSeconds = 60;
     static constexpr double livenessPeriodSeconds = 1;
     static constexpr double stallSeconds = 6;
@@ -148,9 +158,6 @@ public:
     runtime::Observable<std::string> meetingParticipants;
     runtime::Observable<std::optional<std::string>> microphoneMeetingId;
     runtime::Observable<std::optional<std::string>> systemAudioMeetingId;
-    runtime::Observable<std::optional<std::string>> selectedMeetingId;
-    runtime::Observable<bool> isViewingPastMeeting{false};
-    runtime::Observable<std::optional<BackendMeetingTranscript>> loadedMeetingTranscript;
     runtime::Observable<bool> enableMicrophone{true};
     runtime::Observable<bool> isSystemAudioAvailable{false};
     runtime::Observable<SystemAudioCaptureMode> systemAudioCaptureMode{SystemAudioCaptureMode::globalOutput};
@@ -165,58 +172,12 @@ public:
     runtime::Observable<bool> isMicrophoneSilent{false};
     runtime::Observable<bool> hasRecordedAudio{false};
     runtime::Observable<bool> hasTranscription{false};
-    runtime::Observable<std::string> postProcessingModel;
     runtime::Observable<std::vector<std::string>> availableModels;
     runtime::Observable<std::vector<TranscriptionModelOption>> transcriptionModelOptions;
     runtime::Observable<std::string> selectedModel;
     runtime::Observable<bool> isLoadingModels{false};
     runtime::Observable<MicrophoneInputRecoveryState> microphoneInputRecoveryState;
     runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
-    runtime::Observable<bool> postProcessingStartedAutomatically{false};
-    runtime::Observable<std::vector<MeetingListItem>> meetings;
-    // Post-processing and re-transcription.
-    runtime::Observable<bool> isPostProcessing{false};
-    runtime::Observable<double> postProcessingProgress{0};
-    runtime::Observable<double> postProcessingAggregateProgress{0};
-    runtime::Observable<double> postProcessingCurrentTime{0};
-    runtime::Observable<double> postProcessingTotalTime{0};
-    runtime::Observable<double> postProcessingETA{0};
-    runtime::Observable<std::string> postProcessingStage;
-    runtime::Observable<std::string> postProcessingMessage;
-    runtime::Observable<int> postProcessingSourceIndex{0};
-    runtime::Observable<int> postProcessingSourceTotal{0};
-    runtime::Observable<std::optional<std::string>> activePostProcessingMeetingId;
-    runtime::Observable<std::optional<WindowRetranscriptionStatus>> windowRetranscriptionStatus;
-    runtime::Observable<bool> isApplyingWindowedRetranscription{false};
-    // The history list and its search.
-    runtime::Observable<bool> isLoadingMeetings{false};
-    runtime::Observable<bool> isLoadingMoreMeetings{false};
-    runtime::Observable<bool> hasMoreMeetings{false};
-    runtime::Observable<std::optional<std::string>> meetingHistoryLoadMoreError;
-    runtime::Observable<std::string> meetingSearchText;
-    runtime::Observable<MeetingHistorySearchFilters> meetingSearchFilters;
-    runtime::Observable<bool> isSidebarCollapsed{false};
-    // The analysis run, its models and the stored analyses of the viewed meeting.
-    runtime::Observable<std::set<AnalysisMode>> selectedAnalysisModes;
-    runtime::Observable<std::string> analysisCustomInstructions;
-    runtime::Observable<std::optional<std::string>> selectedAnalysisModelId;
-    runtime::Observable<bool> isAnalyzing{false};
-    runtime::Observable<double> analysisProgress{0};
-    runtime::Observable<std::string> analysisMessage;
-    runtime::Observable<std::optional<std::string>> currentAnalysisMode;
-    runtime::Observable<bool> analysisJustCompleted{false};
-    runtime::Observable<bool> analysisStartedAutomatically{false};
-    runtime::Observable<std::optional<std::string>> activeAnalysisMeetingId;
-    runtime::Observable<std::vector<AnalysisMetadataEntry>> analysisHistory;
-    runtime::Observable<bool> isLoadingAnalysisHistory{false};
-    runtime::Observable<std::vector<ReasoningModelInfoVM>> localAnalysisModels;
-    runtime::Observable<std::vector<ReasoningModelInfoVM>> apiAnalysisModels;
-    runtime::Observable<bool> useApiModelsForAnalysis{false};
-    runtime::Observable<bool> isLoadingAnalysisModels{false};
-    // A stored analysis being opened.
-    runtime::Observable<bool> isLoadingAnalysisResult{false};
-    runtime::Observable<std::optional<std::string>> analysisResultRequestedFilename;
-    runtime::Observable<std::optional<std::string>> analysisResultLoadError;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
     runtime::Observable<float> systemAudioLevelSubject{0.0f};
@@ -250,19 +211,7 @@ public:
     bool isAutoEndDismissed = false;
     bool isAwaitingAutoEndSource = false;
     std::optional<std::string> autoStartedBundleID;
-    std::map<std::string, double> lastRetranscribeCheckpointByMeeting;
-    bool retranscribeWindowInFlight = false;
-    // Added to each source's segment times on the meeting's timeline.
-    std::map<AudioSource, double> postProcessingSourceStartOffsets;
-    // Where this recording part sits on the meeting's timeline, taken when its cadence starts and
-    // kept for the tail pass (the stop resets the resume offset); windows count recording time.
-    double retranscribeTimelineOffsetSeconds = 0;
-    Socket postProcessingWebSocket() const { return postProcessingWebSocket_; }
-    MeetingBackgroundWorkCoordinator backgroundWorkCoordinator;
-    std::uint64_t meetingHistoryRequestGeneration = 0;
-    std::optional<std::string> analysisResultRequestedMeetingId;
     std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
-    Socket analysisWebSocketTask() const { return analysisWebSocketTask_; }
     SystemAudioChunkSender& systemAudioSender();
     SystemAudioRecording& systemAudioRecording() { return *systemAudioRecording_; }
     // From 14.0 on; assigning it reacts to its list and selection.
@@ -302,96 +251,55 @@ public:
     boost::asio::awaitable<void> reloadJustFinishedMeetingAfterTailRetranscription(std::optional<std::string> sessionId,
                                                                                  std::set<std::string> meetingIds);
 
-    // Post-processing, analysis and history (the least of them that the recorder calls).
+    // Post-processing and re-transcription: the post-processing's own.
+    MeetingPostProcessing& postProcessing() { return *postProcessing_; }
     boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
     void startRetranscribeCadence();
     void stopRetranscribeCadence();
-    boost::asio::awaitable<void> runAutoAnalyze();
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
-    // A new meeting clears the post-processing display, unless a run is going on.
     void resetPostProcessingDisplayForNewMeeting();
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override;
+    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
+                                                                    double durationSeconds) override;
+    boost::asio::awaitable<void> runAutoAnalyze() override;
 
-    // The history list: pages of 50, the debounced search, answers of an outdated request dropped.
-    static constexpr int meetingHistoryPageSize = 50;
-    static constexpr double meetingSearchDebounceSeconds = 0.3;
-    static constexpr const char* sidebarCollapsedKey = "liveTranscription.sidebarCollapsed";
+    // The history list, opening past meetings, their details and deleting: the history's own.
+    MeetingHistory& history() { return *history_; }
     boost::asio::awaitable<void> loadMeetingHistory();
     boost::asio::awaitable<void> loadMoreMeetingHistory();
     void triggerMeetingSearch();
     void setSidebarCollapsed(bool collapsed);
-    static bool storedSidebarCollapsed();
-
-    // Opening past meetings, single or grouped.
-    boost::asio::awaitable<void> selectMeeting(std::string meetingId);
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override;
     void autoViewJustFinishedSession();
+    void scheduleMeetingMetadataSave();
+    boost::asio::awaitable<void> deleteMeeting(std::string id);
     static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
                                                              AudioSource source, double startOffset,
                                                              bool isPostProcessed);
 
-    // The metadata of the opened meeting, saved 750 ms after the last edit.
-    static constexpr double meetingMetadataSaveDelaySeconds = 0.75;
-    void scheduleMeetingMetadataSave();
-    // The comma-separated names, each trimmed, empty ones left out, in order.
-    static std::vector<std::string> participantNames(const std::string& text);
-
-    // New meeting, deleting and resuming.
+    // New meeting and resuming.
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.
     static std::string defaultMeetingName();
-    boost::asio::awaitable<void> startNewMeeting();
-    boost::asio::awaitable<void> deleteMeeting(std::string id);
+    boost::asio::awaitable<void> startNewMeeting() override;
     boost::asio::awaitable<void> resumeSelectedMeeting();
     // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
     // or the entry's own duration when that is later.
     double computeResumeTimelineOffset(const MeetingListItem* listEntry) const;
 
-    // Analysis models, runs and stored analyses.
+    // Analysis models, runs and stored analyses: the analysis's own.
+    MeetingAnalysis& analysis() { return *analysis_; }
     boost::asio::awaitable<void> loadAnalysisModels();
     boost::asio::awaitable<void> startMeetingAnalysis();
-    boost::asio::awaitable<void> connectAnalysisWebSocket(std::string meetingId);
-    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId);
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override;
     void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
-    bool isViewingActiveAnalysisMeeting() const;
-    // "Key Decisions" for decisions, and so on.
-    static std::string analysisModeDisplayName(AnalysisMode mode);
-
-    // Viewing a result.
-    struct FailedAnalysisOpen {
-        std::string filename;
-        std::string meetingId;
-    };
-    static std::optional<std::string> analysisViewTargetMeetingId(
-        const std::string& filename, const std::optional<std::string>& requestedMeetingId,
-        const std::optional<std::string>& selectedMeetingId, const std::optional<std::string>& activeAnalysisMeetingId,
-        const std::vector<std::string>& analysisHistoryFilenames, const std::vector<MeetingListItem>& meetings,
-        const std::optional<FailedAnalysisOpen>& failedOpen);
     boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
-    void showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
-                             std::optional<std::vector<TranscriptLineDTO>> transcript);
-    static std::optional<std::vector<std::string>> analysisDisplayParticipants(
-        const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
-        const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants);
-    boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>> transcriptLineDTOsForAnalysis(std::string meetingId);
 
     // Transcript segments, order and the timeline splice.
-    std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments, AudioSource source) const;
+    std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments,
+                                                                   AudioSource source) const override;
     void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
     static double timeStringToSeconds(const std::string& text);
-
-    // The post-processing run and its status stream.
-    bool isViewingActivePostProcessingMeeting() const;
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
-    boost::asio::awaitable<void> connectPostProcessingWebSocket(std::string meetingId, AudioSource source);
-    boost::asio::awaitable<void> receivePostProcessingMessages();
-    void handlePostProcessingMessage(const boost::json::object& message);
-    void applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source);
-
-    // Windowed, tail and deferred re-transcription.
-    boost::asio::awaitable<void> runRetranscribeCadenceTickIfDue();
-    boost::asio::awaitable<bool> retranscribeWindow(std::string meetingId, AudioSource source, double start, double end);
-    boost::asio::awaitable<bool> markWindowedRetranscriptionComplete(std::string meetingId);
-    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds);
 
     // Automatic start and end.
     void armAutoStart(std::string bundleID, std::optional<std::int32_t> pid, bool enableMic,
@@ -446,8 +354,6 @@ public:
     void prepareResumeRecordingSession(std::string sessionId, double timelineOffsetSeconds, int recordingPartIndex,
                                        std::optional<std::string> resumedFromMeetingId);
     std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
-    // The shortest text that reads back to `seconds`, always with a fraction: 600 is "600.0".
-    static std::string secondsText(double seconds);
     boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio);
 
     // The microphone socket.
@@ -479,7 +385,7 @@ public:
 
     // Lines.
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source);
-    void updateCombinedTranscript();
+    void updateCombinedTranscript() override;
     static std::string normalizeWhitespace(const std::string& text);
     void processSystemAudioTranscriptionMessage(const std::string& text);
 
@@ -498,32 +404,45 @@ private:
     void feedChangeSignal();
     std::vector<runtime::Subscription> changeSignalFeeds_;
 
-    struct MeetingHistoryPage {
-        std::vector<MeetingListItem> meetings;
-        bool hasMore = false;
-    };
-    boost::asio::awaitable<MeetingHistoryPage> fetchMeetingHistoryPage(std::string query, MeetingHistorySearchFilters filters,
-                                                                       std::int64_t offset);
-    void applyFailedMeetingLoad(const std::string& meetingId);
-    boost::asio::awaitable<void> loadGroupedMeeting(std::string representativeId, std::vector<MeetingMember> members,
-                                                    std::string displayName);
-    void startDeferredImprovement(const std::string& meetingId, const MeetingListItem& metadata, AudioSource source);
-    boost::asio::awaitable<std::vector<TranscriptionLine>> groupedTranscriptLines(std::vector<MeetingMember> members);
-    void resetAnalysisForNewMeeting();
-    void endAnalysisRun(std::string message);
-    void closeAnalysisSocket();
-    boost::asio::awaitable<void> receiveAnalysisMessagesUntilComplete();
-    void handleAnalysisMessage(const boost::json::object& message);
-    void handleAnalysisProgress(const boost::json::object& message);
-    void handleAnalysisComplete(const boost::json::object& message);
-    std::optional<std::string> viewedMeetingId() const;
-    static boost::asio::awaitable<void> meetingSearchAfterDebounce(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    static boost::asio::awaitable<void> saveMeetingMetadata(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                            APIClient* client, std::string meetingId, std::string name,
-                                                            std::optional<std::string> purpose,
-                                                            std::vector<std::string> participants);
-
-    APIClient& client() const;
+    APIClient& client() const override;
+    // What the analysis reaches of the session.
+    std::optional<std::string> selectedMeeting() const override { return selectedMeetingId.get(); }
+    std::optional<std::string> transcriptMeeting() const override
+    {
+        return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
+    }
+    std::optional<std::string> meetingOnScreen() const override
+    {
+        return selectedMeetingId.get() ? selectedMeetingId.get() : transcriptMeeting();
+    }
+    const std::vector<MeetingListItem>& listedMeetings() const override { return meetings.get(); }
+    const std::vector<TranscriptionLine>& shownTranscriptLines() const override { return transcriptionLines.get(); }
+    TypedMeetingDetails typedMeetingDetails() const override;
+    boost::asio::awaitable<void> reloadMeetingHistory() override { return loadMeetingHistory(); }
+    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override { return meetingSessionCoordinator.lock(); }
+    // What the post-processing reaches of the session.
+    std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const override;
+    RecordingFacts recordingFacts() const override;
+    bool analyzesAfterPostProcessing() const override
+    {
+        return sessionAutoAnalyzeOnComplete.get() && sessionAutoAnalyzeTiming.get() == "after";
+    }
+    bool hasTranscript() const override { return hasTranscription.get(); }
+    void noteTranscript() override { hasTranscription.set(true); }
+    void showStatusMessage(std::string text) override { statusMessage.set(std::move(text)); }
+    // What the history reaches of the session.
+    ShownMeeting shownMeeting() override
+    {
+        return {meetingName,          meetingPurpose,        meetingParticipants, transcriptionLines,
+                microphoneTranscript, systemAudioTranscript, microphoneMeetingId, systemAudioMeetingId,
+                hasRecordedAudio,     hasTranscription};
+    }
+    bool isRecordingNow() const override { return isRecording.get(); }
+    std::optional<std::string> recordingSessionId() const override { return sessionId; }
+    runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override
+    {
+        return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
+    }
     // The system's version decides: the state from 14.0, the taps from 14.2.
     static bool systemAudioDecisionsApply();
     static bool systemSupportsTaps();
@@ -547,7 +466,6 @@ private:
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
-    runtime::Observable<std::vector<TranscriptionLine>>& transcriptOf(AudioSource source);
     CombinedTranscriptOrder::Versions transcriptVersions() const;
     std::optional<std::size_t> appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
     TranscriptionLine liveLineToAdd(const TranscriptionLine& line, AudioSource source) const;
@@ -578,26 +496,8 @@ private:
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
     // stopped recording) is kept until the socket is closed.
     void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {});
-    // Post-processing and re-transcription.
-    std::vector<std::pair<std::string, AudioSource>> groupedMeetingMembersForPostProcessing() const;
-    std::vector<MeetingMember> matchingMeetingMembers(const std::vector<std::string>& ids) const;
-    double aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const;
-    std::map<AudioSource, double> computeSourceStartOffsets(const std::vector<std::string>& ids) const;
-    double trackDurationSeconds(const std::string& id) const;
-    std::optional<std::string> meetingOnScreen() const;
-    boost::asio::awaitable<void> postProcessSource(std::string meetingId, AudioSource source, std::string operation);
-    void endPostProcessingActivity();
-    void completePostProcessingSource(const boost::json::object& message);
-    // A window's request and its splice where `place`, asked once the answer is in, puts it on the
-    // shown timeline; nowhere when it answers none.
-    boost::asio::awaitable<bool> requestWindow(std::string meetingId, AudioSource source, double start, double end,
-                                               std::function<std::optional<double>()> place);
-    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
-    // The deferred pass's place for a meeting's lines: none while the meeting is not shown.
-    std::optional<double> shownMeetingShift(const std::string& meetingId) const;
-    void scheduleWindowRetranscriptionStatusClear(std::string id);
-    static boost::asio::awaitable<void> retranscribeCadence(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                            runtime::Duration period);
+    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end,
+                      double shift) override;
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
@@ -640,11 +540,11 @@ private:
     std::optional<runtime::TaskId> globalLineBreakTimer_;
     // Where each combined line stands in its source, so the live lines take their places in it.
     CombinedTranscriptOrder combinedOrder_;
-    std::optional<runtime::TaskId> retranscribeCadenceTask_;
-    Socket postProcessingWebSocket_;
-    std::optional<runtime::TaskId> meetingSearchTask_;
-    std::optional<runtime::TaskId> meetingMetadataSaveTask_;
-    Socket analysisWebSocketTask_;
+    // Made with the recorder, each with the part of it that it reaches.
+    void makeComponents();
+    std::shared_ptr<MeetingAnalysis> analysis_;
+    std::shared_ptr<MeetingPostProcessing> postProcessing_;
+    std::shared_ptr<MeetingHistory> history_;
     runtime::TaskScope tasks_{logContext};
 };
 

@@ -1,6 +1,7 @@
 // The session's intents on post-processing, the session's automation and meeting analyses.
 #include <algorithm>
 
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
@@ -177,14 +178,15 @@ void MeetingSessionCoordinator::handleAnalysisIntent(MeetingBridgeIntent intent,
         const auto filename = nonEmptyFilename(payload);
         if (!filename)
             return;
-        std::optional<LiveTranscriptionViewModel::FailedAnalysisOpen> failedOpen;
+        std::optional<MeetingAnalysis::FailedAnalysisOpen> failedOpen;
         const auto& requestedFile = model.analysisResultRequestedFilename.get();
-        if (requestedFile && model.analysisResultRequestedMeetingId)
-            failedOpen = LiveTranscriptionViewModel::FailedAnalysisOpen{*requestedFile, *model.analysisResultRequestedMeetingId};
+        const auto& requestedMeeting = model.analysis().analysisResultRequestedMeetingId();
+        if (requestedFile && requestedMeeting)
+            failedOpen = MeetingAnalysis::FailedAnalysisOpen{*requestedFile, *requestedMeeting};
         std::vector<std::string> stored;
         for (const auto& entry : model.analysisHistory.get())
             stored.push_back(entry.filename);
-        const auto target = LiveTranscriptionViewModel::analysisViewTargetMeetingId(
+        const auto target = MeetingAnalysis::analysisViewTargetMeetingId(
             *filename, MeetingIntentPayload::string("meetingId", payload), model.selectedMeetingId.get(),
             model.activeAnalysisMeetingId.get(), stored, model.meetings.get(), failedOpen);
         if (!target)

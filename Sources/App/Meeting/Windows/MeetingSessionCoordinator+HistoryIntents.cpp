@@ -2,6 +2,7 @@
 // the capture sources of the next recording.
 #include <algorithm>
 
+#include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
@@ -78,7 +79,7 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
         auto text = MeetingIntentPayload::string("text", payload);
         if (!text)
             return refuse(HistoryErrors::invalidSearch);
-        ++model.meetingHistoryRequestGeneration;
+        ++model.history().meetingHistoryRequestGeneration;
         model.meetingSearchText.set(std::move(*text));
         model.triggerMeetingSearch();
         return;
@@ -87,7 +88,7 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
         auto filters = MeetingIntentPayload::meetingHistorySearchFilters(payload);
         if (!filters)
             return refuse(HistoryErrors::invalidSearchFilters);
-        ++model.meetingHistoryRequestGeneration;
+        ++model.history().meetingHistoryRequestGeneration;
         model.meetingSearchFilters.set(std::move(*filters));
         model.triggerMeetingSearch();
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../History/MeetingHistoryTest.h"
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "Models/MeetingAnalysisConfig.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
@@ -16,7 +17,7 @@ namespace nuvlo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using meeting::LiveTranscriptionViewModel;
+using meeting::MeetingAnalysis;
 
 const std::string kAnalysis = R"({"meeting_id":"m1","analyzed_at":"2024-05-01T10:00:00Z","model_used":"qwen",)"
                               R"("modes_analyzed":["summary","shout"],"summary":"S","transcript_duration":45,)"
@@ -183,7 +184,7 @@ TEST_F(MeetingAnalysisTests, FailuresEndTheRunWithTheirTexts)
     EXPECT_EQ(model().analysisMessage.get(), "Error: Unknown error");
     waitFor([&] { return !backend->sockets().empty() && backend->sockets().at(0).closeCode; });
     EXPECT_EQ(backend->sockets().at(0).closeCode, 1001);
-    EXPECT_EQ(model().analysisWebSocketTask(), nullptr);
+    EXPECT_EQ(model().analysis().analysisWebSocketTask(), nullptr);
 
     // A result that does not decode, or none at all, shows nothing.
     for (const auto& [analysis, message] : std::vector<std::pair<std::string, std::string>>{
@@ -226,9 +227,9 @@ TEST_F(MeetingAnalysisTests, AFailedStoredLoadKeepsTheRequestForTheNextOpen)
     EXPECT_EQ(model().analysisResultRequestedFilename.get(), "a.json");
     EXPECT_TRUE(coordinator->analysisWindowController().window());
     EXPECT_FALSE(coordinator->analysisWindowController().pendingResult());
-    EXPECT_EQ(LiveTranscriptionViewModel::analysisViewTargetMeetingId(
+    EXPECT_EQ(MeetingAnalysis::analysisViewTargetMeetingId(
                   "a.json", std::nullopt, std::nullopt, std::nullopt, {}, {},
-                  LiveTranscriptionViewModel::FailedAnalysisOpen{"a.json", "m1"}),
+                  MeetingAnalysis::FailedAnalysisOpen{"a.json", "m1"}),
               "m1");
 }
 
@@ -283,7 +284,7 @@ TEST_F(MeetingAnalysisTests, ARequestedFileIsPlacedByItsMeetingTheSelectionOrThe
     latest.id = "M";
     latest.analysisSummary = AnalysisSummary{1, "latest.json", "t", std::nullopt};
     const std::vector<MeetingListItem> rows{latest};
-    const LiveTranscriptionViewModel::FailedAnalysisOpen failed{"f.json", "F"};
+    const MeetingAnalysis::FailedAnalysisOpen failed{"f.json", "F"};
     struct Case {
         const char* name;
         const char* file;
@@ -297,8 +298,8 @@ TEST_F(MeetingAnalysisTests, ARequestedFileIsPlacedByItsMeetingTheSelectionOrThe
                           Case{"B1 the failed open", "f.json", "", "S", "F"},
                           Case{"B2 the current meeting", "listed.json", std::nullopt, "S", "S"},
                           Case{"B3 unknown", "nowhere.json", std::nullopt, "S", std::nullopt}})
-        EXPECT_EQ(LiveTranscriptionViewModel::analysisViewTargetMeetingId(c.file, c.requested, c.selected, std::nullopt,
-                                                                          {"listed.json", "f.json"}, rows, failed),
+        EXPECT_EQ(MeetingAnalysis::analysisViewTargetMeetingId(c.file, c.requested, c.selected, std::nullopt,
+                                                               {"listed.json", "f.json"}, rows, failed),
                   c.expected)
             << c.name;
 }

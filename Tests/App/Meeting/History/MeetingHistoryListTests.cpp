@@ -2,6 +2,7 @@
 // stale pages dropped, the sidebar flag.
 #include <gtest/gtest.h>
 
+#include "App/Meeting/History/MeetingHistory.h"
 #include "MeetingHistoryTest.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/UserDefaults.h"
@@ -87,7 +88,7 @@ TEST_F(MeetingHistoryListTests, ThreeKeystrokesAHundredMillisecondsApartGiveOneL
 {
     backend->script("GET", "/meetings/search", {ScriptedAnswer::json(200, meetingRows(1))});
     for (const char* text : {"s", "st", "sta"}) {
-        ++model().meetingHistoryRequestGeneration;
+        ++model().history().meetingHistoryRequestGeneration;
         model().meetingSearchText.set(text);
         model().triggerMeetingSearch();
         env.fastForwardBy(100ms);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingProgressMath.h"
 #include "TranscriptImprovementTest.h"
@@ -146,7 +147,7 @@ TEST_F(PostProcessingRunTests, StreamProgressCountsOverTheWholeRunAndAnErrorEnds
     EXPECT_EQ(model().postProcessingETA.get(), 12);
     EXPECT_EQ(postProcessingTexts, (std::vector<std::string>{"Starting transcript tools...", "", "Error: Unknown error",
                                                              "Transcript tools complete for all sources"}));
-    EXPECT_EQ(model().postProcessingWebSocket(), nullptr);
+    EXPECT_EQ(model().postProcessing().postProcessingWebSocket(), nullptr);
 }
 
 TEST_F(PostProcessingRunTests, RunsAreRefusedWithoutSourcesModelOrTranscriptAndWhileOneIsActive)
@@ -191,7 +192,7 @@ TEST_F(PostProcessingRunTests, EachSourcesLinesSitAtItsStartOffsetAndTheCombined
     improvement.scriptStatusStream("mic-1", {statusFrame(R"({"type":"complete","transcript":{"segments":[{"start":3.5,"end":4,"text":"mic"}]}})")});
     improvement.scriptStatusStream("sys-1", {statusFrame(R"({"type":"complete","transcript":{"segments":[{"start":1.0,"end":2.0,"text":"sys"}]}})")});
     runPostProcessing();
-    EXPECT_EQ(model().postProcessingSourceStartOffsets,
+    EXPECT_EQ(model().postProcessing().postProcessingSourceStartOffsets,
               (std::map<AudioSource, double>{{AudioSource::microphone, 0}, {AudioSource::systemAudio, 2.5}}));
     const auto& systemLines = model().systemAudioTranscript.get();
     ASSERT_EQ(systemLines.size(), 1u);
@@ -204,7 +205,7 @@ TEST_F(PostProcessingRunTests, EachSourcesLinesSitAtItsStartOffsetAndTheCombined
     // A new meeting starts without them.
     StartedTask<void> fresh(model().startNewMeeting());
     env.settle();
-    EXPECT_TRUE(model().postProcessingSourceStartOffsets.empty());
+    EXPECT_TRUE(model().postProcessing().postProcessingSourceStartOffsets.empty());
 }
 
 TEST_F(PostProcessingRunTests, ShowingAnotherMeetingClearsTheDisplayOfARunButNotTheRun)

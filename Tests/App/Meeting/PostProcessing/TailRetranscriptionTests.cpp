@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "TranscriptImprovementTest.h"
 
 namespace nuvlo::meeting {
@@ -35,7 +36,7 @@ protected:
 TEST_F(TailRetranscriptionTests, EachSourcesTailFromItsCheckpointIsImprovedThenMarkedComplete)
 {
     recorded(95500ms);
-    model().lastRetranscribeCheckpointByMeeting = {{"mic-1", 80}};
+    model().postProcessing().lastRetranscribeCheckpointByMeeting = {{"mic-1", 80}};
     followTexts();
     EXPECT_TRUE(runTail());
     EXPECT_EQ(improvement.windows(), (std::vector<Window>{{"mic-1", 80, 95.5}, {"sys-1", 0, 95.5}}));
@@ -43,7 +44,7 @@ TEST_F(TailRetranscriptionTests, EachSourcesTailFromItsCheckpointIsImprovedThenM
     EXPECT_EQ(postProcessingTexts,
               (std::vector<std::string>{"Finishing transcript improvement...", "Transcript tools complete for all sources"}));
     EXPECT_FALSE(model().isPostProcessing.get());
-    EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at("mic-1"), 80);
+    EXPECT_EQ(model().postProcessing().lastRetranscribeCheckpointByMeeting.at("mic-1"), 80);
     const auto request = requestsTo("/meetings/mic-1/retranscribe-window").at(0);
     EXPECT_EQ(json::parse(request.body), json::parse(R"({"model":"whisper-small","start_seconds":80,"end_seconds":95.5,"live":true})"));
     EXPECT_EQ(request.headers.get("X-Nuvlo-Token"), hostToken);
@@ -56,7 +57,7 @@ TEST_F(TailRetranscriptionTests, AFailedTailOrCompletionLeavesTheMeetingIncomple
     });
     backend->script("POST", "/meetings/sys-1/complete-windowed-retranscription", {ScriptedAnswer::json(404, "{}")});
     recorded(1200s);
-    model().lastRetranscribeCheckpointByMeeting = {{"mic-1", 1300}, {"sys-1", 1200}};
+    model().postProcessing().lastRetranscribeCheckpointByMeeting = {{"mic-1", 1300}, {"sys-1", 1200}};
     followTexts();
     EXPECT_FALSE(runTail());
     // The microphone's checkpoint lies beyond the end: no window, the completion alone; so too
@@ -67,7 +68,7 @@ TEST_F(TailRetranscriptionTests, AFailedTailOrCompletionLeavesTheMeetingIncomple
     EXPECT_EQ(loggedWith(DevLogLevel::error),
               std::vector<std::string>{"[ERROR] Could not mark completed iterative retranscription for sys-1 (HTTP 404)"});
 
-    model().lastRetranscribeCheckpointByMeeting = {{"mic-1", 600}};
+    model().postProcessing().lastRetranscribeCheckpointByMeeting = {{"mic-1", 600}};
     EXPECT_FALSE(runTail());
     EXPECT_EQ(improvement.windows().at(0), (Window{"mic-1", 600, 1200}));
     // No completion for the failed microphone tail.
@@ -146,13 +147,13 @@ TEST_F(TailRetranscriptionTests, AWindowOfAnIdThatIsNoPathSegmentAsksNothing)
     model().postProcessingModel.set("whisper-small");
     followTexts();
     for (const char* id : {"", ".", ".."}) {
-        StartedTask<bool> window(model().retranscribeWindow(id, AudioSource::microphone, 0, 10));
-        StartedTask<bool> mark(model().markWindowedRetranscriptionComplete(id));
+        StartedTask<bool> window(model().postProcessing().retranscribeWindow(id, AudioSource::microphone, 0, 10));
+        StartedTask<bool> mark(model().postProcessing().markWindowedRetranscriptionComplete(id));
         env.settle();
         EXPECT_FALSE(window.value());
         EXPECT_FALSE(mark.value());
     }
-    StartedTask<bool> encoded(model().retranscribeWindow("a/b", AudioSource::microphone, 0, 10));
+    StartedTask<bool> encoded(model().postProcessing().retranscribeWindow("a/b", AudioSource::microphone, 0, 10));
     while (!encoded.done())
         env.fastForwardBy(500ms);
     EXPECT_TRUE(encoded.value());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/RetranscriptionModelPreload.h"
 #include "TranscriptImprovementTest.h"
 
@@ -49,7 +50,7 @@ TEST_F(WindowedRetranscriptionTests, EachSourcesWindowIsImprovedAtTheCadenceAndI
     // The line touching 40 from inside goes; the window's new line comes in its place.
     EXPECT_EQ(ids(model().microphoneTranscript.get()), std::vector<std::string>{"post-Microphone-0-40000-speaker0"});
     EXPECT_EQ(model().transcriptionLines.get().size(), 1u);
-    EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at(microphoneId), 40);
+    EXPECT_EQ(model().postProcessing().lastRetranscribeCheckpointByMeeting.at(microphoneId), 40);
     // The splice flag drops 150 ms after the window.
     EXPECT_TRUE(model().isApplyingWindowedRetranscription.get());
     env.fastForwardBy(150ms);
@@ -89,14 +90,14 @@ TEST_F(WindowedRetranscriptionTests, AFailedWindowIsAskedAgainEachTickAndOnceABo
                                        {microphoneId, 0, 40}, {microphoneId, 0, 80}};
     EXPECT_EQ(microphoneWindows, expected);
     EXPECT_EQ(microphoneAnswers, 5);
-    EXPECT_FALSE(model().lastRetranscribeCheckpointByMeeting.contains(microphoneId));
-    EXPECT_FALSE(model().lastRetranscribeCheckpointByMeeting.contains("system-1"));
+    EXPECT_FALSE(model().postProcessing().lastRetranscribeCheckpointByMeeting.contains(microphoneId));
+    EXPECT_FALSE(model().postProcessing().lastRetranscribeCheckpointByMeeting.contains("system-1"));
     EXPECT_EQ(loggedWith(DevLogLevel::error).front(),
               "[ERROR] Window re-transcription failed (HTTP 500) for Microphone [0.0, 40.0)");
     EXPECT_NE(std::ranges::find(statusTexts, "Could not improve Microphone transcript"), statusTexts.end());
     EXPECT_NE(std::ranges::find(statusTexts, "Could not read improved System Audio transcript"), statusTexts.end());
     idle(10s);
-    EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at(microphoneId), 80);
+    EXPECT_EQ(model().postProcessing().lastRetranscribeCheckpointByMeeting.at(microphoneId), 80);
     // Nothing is asked while capture is paused, and the stop ends the cadence and hides the status.
     const auto asked = improvement.windows().size();
     model().setIsCapturePaused(true);
@@ -107,7 +108,7 @@ TEST_F(WindowedRetranscriptionTests, AFailedWindowIsAskedAgainEachTickAndOnceABo
     EXPECT_FALSE(model().windowRetranscriptionStatus.get());
     idle(40s);
     EXPECT_EQ(improvement.windows().size(), asked);
-    EXPECT_EQ(model().lastRetranscribeCheckpointByMeeting.at(microphoneId), 80);
+    EXPECT_EQ(model().postProcessing().lastRetranscribeCheckpointByMeeting.at(microphoneId), 80);
 }
 
 TEST_F(WindowedRetranscriptionTests, AResumedPartsWindowsReplaceOnlyThatPartsLines)
@@ -141,7 +142,7 @@ TEST_F(WindowedRetranscriptionTests, AStopDuringAWindowCancelsItsRequestWhoseFai
     env.fastForwardBy(2s);
     EXPECT_FALSE(model().windowRetranscriptionStatus.get());
     EXPECT_EQ(improvement.windows().size(), 1u);
-    EXPECT_FALSE(model().lastRetranscribeCheckpointByMeeting.contains(microphoneId));
+    EXPECT_FALSE(model().postProcessing().lastRetranscribeCheckpointByMeeting.contains(microphoneId));
 }
 
 TEST_F(WindowedRetranscriptionTests, ThePeriodIsAQuarterWindowBetweenFiveAndThirtySeconds)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "LiveRecorderTest.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Support/StartedTask.h"
@@ -179,7 +180,7 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
         recorder.sessionAutoAnalyzeModes.set({"summary"});
         recorder.sessionAutoAnalyzeTiming.set(testCase.timing);
         recorder.sessionAutoRetranscribeDuringRecording.set(true);
-        recorder.lastRetranscribeCheckpointByMeeting = {{"m1", testCase.tailCheckpoint ? 42.0 : 0.0}};
+        recorder.postProcessing().lastRetranscribeCheckpointByMeeting = {{"m1", testCase.tailCheckpoint ? 42.0 : 0.0}};
         recorder.postProcessingStartedAutomatically.set(false);
         recorder.setIsRecording(true);
         recorder.liveTranscriptionWasDisabledThisPart = testCase.liveWasOff;

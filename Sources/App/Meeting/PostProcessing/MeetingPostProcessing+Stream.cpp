@@ -3,8 +3,10 @@
 // of the stream at "complete", "error" or a failed receive.
 #include <algorithm>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingRunState.h"
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringMember.h"
@@ -28,13 +30,13 @@ const boost::json::array* statusObjectArray(const boost::json::object& object, s
 
 } // namespace
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::connectPostProcessingWebSocket(std::string meetingId, AudioSource source)
+boost::asio::awaitable<void> MeetingPostProcessing::connectPostProcessingWebSocket(std::string meetingId, AudioSource source)
 {
     auto& run = PostProcessingRunState::shared();
     run.currentProcessingSource = source;
     run.currentTrackDurationSeconds = trackDurationSeconds(meetingId);
-    const auto url = meetingPostProcessingStatusURL(client(), meetingId);
-    const auto request = client().authorizedRequest(url);
+    const auto url = meetingPostProcessingStatusURL(session_.client(), meetingId);
+    const auto request = session_.client().authorizedRequest(url);
     net::WebSocketOptions options;
     options.headers = request.headers;
     options.connectTimeout = request.timeout;
@@ -43,7 +45,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectPostProcessingWe
     co_await std::move(receive);
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::receivePostProcessingMessages()
+boost::asio::awaitable<void> MeetingPostProcessing::receivePostProcessingMessages()
 {
     auto weak = weak_from_this();
     bool connected = false;
@@ -65,44 +67,44 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receivePostProcessingMe
             co_return;
         if (const auto parsed = json::tryParse(message.data); parsed && parsed->is_object())
             handlePostProcessingMessage(parsed->get_object());
-        if (!isPostProcessing.get())
+        if (!values_.isPostProcessing.get())
             co_return;
     }
 }
 
-void LiveTranscriptionViewModel::endPostProcessingActivity()
+void MeetingPostProcessing::endPostProcessingActivity()
 {
-    isPostProcessing.set(false);
-    postProcessingStartedAutomatically.set(false);
-    activePostProcessingMeetingId.set(std::nullopt);
+    values_.isPostProcessing.set(false);
+    values_.postProcessingStartedAutomatically.set(false);
+    values_.activePostProcessingMeetingId.set(std::nullopt);
 }
 
-void LiveTranscriptionViewModel::handlePostProcessingMessage(const boost::json::object& message)
+void MeetingPostProcessing::handlePostProcessingMessage(const boost::json::object& message)
 {
     auto& run = PostProcessingRunState::shared();
     const auto type = json::stringMember(message, "type");
     if (type == "progress") {
         const double progress = json::numberMember(message, "overall_progress").value_or(0);
         const auto stage = json::stringMember(message, "stage").value_or("");
-        postProcessingProgress.set(progress);
-        postProcessingStage.set(stage);
-        postProcessingMessage.set(json::stringMember(message, "message").value_or(""));
-        postProcessingETA.set(json::numberMember(message, "eta_seconds").value_or(0));
+        values_.postProcessingProgress.set(progress);
+        values_.postProcessingStage.set(stage);
+        values_.postProcessingMessage.set(json::stringMember(message, "message").value_or(""));
+        values_.postProcessingETA.set(json::numberMember(message, "eta_seconds").value_or(0));
         const double current = json::numberMember(message, "current_time").value_or(0);
         const double total = json::numberMember(message, "total_time").value_or(0);
         double aggregate = std::max(progress, 0.0);
         if (run.aggregateTotalSeconds > 0) {
-            postProcessingCurrentTime.set(std::min(run.aggregateTotalSeconds, current + run.completedTrackSeconds));
-            postProcessingTotalTime.set(run.aggregateTotalSeconds);
-            aggregate = std::max(postProcessingAggregateProgress.get(),
+            values_.postProcessingCurrentTime.set(std::min(run.aggregateTotalSeconds, current + run.completedTrackSeconds));
+            values_.postProcessingTotalTime.set(run.aggregateTotalSeconds);
+            aggregate = std::max(values_.postProcessingAggregateProgress.get(),
                                  (current + run.completedTrackSeconds) / run.aggregateTotalSeconds);
         } else {
-            postProcessingCurrentTime.set(current);
-            postProcessingTotalTime.set(total);
+            values_.postProcessingCurrentTime.set(current);
+            values_.postProcessingTotalTime.set(total);
         }
-        postProcessingAggregateProgress.set(std::min(aggregate, 1.0));
+        values_.postProcessingAggregateProgress.set(std::min(aggregate, 1.0));
         if (stage == "diarization" || stage == "merging")
-            hasTranscription.set(true);
+            session_.noteTranscript();
         const auto* segments = statusObjectArray(message, "new_segments");
         if (isViewingActivePostProcessingMeeting() && !run.isGroupedReloadRun && segments && !segments->empty()
             && run.currentProcessingSource)
@@ -110,31 +112,30 @@ void LiveTranscriptionViewModel::handlePostProcessingMessage(const boost::json::
     } else if (type == "complete") {
         completePostProcessingSource(message);
     } else if (type == "error") {
-        postProcessingMessage.set("Error: " + json::stringMember(message, "message").value_or("Unknown error"));
+        values_.postProcessingMessage.set("Error: " + json::stringMember(message, "message").value_or("Unknown error"));
         endPostProcessingActivity();
         if (auto socket = std::exchange(postProcessingWebSocket_, nullptr))
             socket->cancel();
     }
 }
 
-void LiveTranscriptionViewModel::completePostProcessingSource(const boost::json::object& message)
+void MeetingPostProcessing::completePostProcessingSource(const boost::json::object& message)
 {
     auto& run = PostProcessingRunState::shared();
-    postProcessingProgress.set(1.0);
+    values_.postProcessingProgress.set(1.0);
     const auto stage = json::stringMember(message, "stage");
     if (stage == "complete" || stage == "transcription")
-        hasTranscription.set(true);
+        session_.noteTranscript();
     run.completedTrackSeconds += run.currentTrackDurationSeconds;
     if (run.aggregateTotalSeconds > 0)
-        postProcessingAggregateProgress.set(
-            std::min(1.0, std::max(postProcessingAggregateProgress.get(), run.completedTrackSeconds / run.aggregateTotalSeconds)));
+        values_.postProcessingAggregateProgress.set(
+            std::min(1.0, std::max(values_.postProcessingAggregateProgress.get(), run.completedTrackSeconds / run.aggregateTotalSeconds)));
     const auto* transcript = message.if_contains("transcript");
     const auto* segments = transcript && transcript->is_object() ? statusObjectArray(transcript->get_object(), "segments") : nullptr;
     if (isViewingActivePostProcessingMeeting() && !run.isGroupedReloadRun && segments && run.currentProcessingSource) {
         const auto source = *run.currentProcessingSource;
-        (source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript)
-            .set(linesFromPostProcessingSegments(*segments, source));
-        updateCombinedTranscript();
+        session_.sourceTranscript(source).set(session_.linesFromPostProcessingSegments(*segments, source));
+        session_.updateCombinedTranscript();
     }
     if (!run.processingMeetingIds.empty()) {
         const auto next = std::ranges::find_if(run.processingMeetingIds,
@@ -142,23 +143,23 @@ void LiveTranscriptionViewModel::completePostProcessingSource(const boost::json:
         if (next != run.processingMeetingIds.end())
             run.completedMeetingIds.insert(*next);
         if (run.completedMeetingIds.size() < run.processingMeetingIds.size())
-            postProcessingMessage.set("Completed " + std::to_string(run.completedMeetingIds.size()) + "/"
+            values_.postProcessingMessage.set("Completed " + std::to_string(run.completedMeetingIds.size()) + "/"
                                       + std::to_string(run.processingMeetingIds.size()) + " sources...");
         else
-            postProcessingMessage.set("Transcript tools complete!");
+            values_.postProcessingMessage.set("Transcript tools complete!");
     }
     if (auto socket = std::exchange(postProcessingWebSocket_, nullptr))
         socket->cancel();
     run.currentProcessingSource.reset();
 }
 
-void LiveTranscriptionViewModel::applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source)
+void MeetingPostProcessing::applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source)
 {
-    auto lines = linesFromPostProcessingSegments(segments, source);
+    auto lines = session_.linesFromPostProcessingSegments(segments, source);
     if (lines.empty())
         return;
     auto& run = PostProcessingRunState::shared();
-    auto& transcript = source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
+    auto& transcript = session_.sourceTranscript(source);
     if (run.partialStartedSources.contains(source)) {
         auto updated = transcript.get();
         updated.insert(updated.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
@@ -167,7 +168,7 @@ void LiveTranscriptionViewModel::applyPartialPostProcessingSegments(const boost:
         transcript.set(std::move(lines));
     }
     run.partialStartedSources.insert(source);
-    updateCombinedTranscript();
+    session_.updateCombinedTranscript();
 }
 
 } // namespace nuvlo::meeting

@@ -1,25 +1,12 @@
 // A new meeting (every trace of the previous one cleared, running post-processing and analysis
-// left to finish), deleting a meeting, and resuming a past one as its next recording part.
+// left to finish), and resuming a past one as its next recording part.
 #include <algorithm>
 
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "Services/Meetings/MeetingsAPI.h"
 #include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
-
-void LiveTranscriptionViewModel::resetAnalysisForNewMeeting()
-{
-    if (!isAnalyzing.get()) {
-        analysisJustCompleted.set(false);
-        analysisStartedAutomatically.set(false);
-        analysisProgress.set(0);
-        analysisMessage.set("");
-        activeAnalysisMeetingId.set(std::nullopt);
-    }
-    selectedAnalysisModes.set({});
-    analysisCustomInstructions.set("");
-}
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
 {
@@ -30,7 +17,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
     sessionAutomationSeeded = false;
     liveTranscriptionSelectionTouched = false;
     sessionLiveEngineOverride.set(std::nullopt);
-    resetAnalysisForNewMeeting();
+    analysis_->resetForNewMeeting();
     meetingName.set(defaultMeetingName());
     meetingPurpose.set("");
     meetingParticipants.set("");
@@ -38,25 +25,6 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
     connectionState.set(ConnectionState::ready);
     auto defaults = loadLiveTranscriptionDefault();
     co_await std::move(defaults);
-    auto history = loadMeetingHistory();
-    co_await std::move(history);
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::deleteMeeting(std::string id)
-{
-    bool deleted = false;
-    try {
-        auto request = nuvlo::deleteMeeting(client(), id);
-        co_await std::move(request);
-        deleted = true;
-    } catch (const std::exception&) {
-    }
-    if (!deleted)
-        co_return;
-    if (selectedMeetingId.get() == id) {
-        auto fresh = startNewMeeting();
-        co_await std::move(fresh);
-    }
     auto history = loadMeetingHistory();
     co_await std::move(history);
 }

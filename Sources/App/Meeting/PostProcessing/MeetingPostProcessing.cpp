@@ -1,18 +1,19 @@
 // The post-processing run: every source of the meeting improved by the backend, one after the
 // other, each followed on its status stream; then a grouped meeting is reloaded and the automatic
 // analysis may follow. One run at a time: a start while one is active is refused.
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
+
 #include <algorithm>
 #include <chrono>
-#include <set>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/json/object.hpp>
 
 #include "App/Meeting/PostProcessing/PostProcessingRunState.h"
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "Models/AnalysisMode.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "Platform/JSON/JSONParser.h"
-#include "Platform/JSON/RawTextEnum.h"
+#include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
@@ -63,50 +64,59 @@ std::optional<double> memberStartSeconds(const MeetingMember& member)
 
 } // namespace
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::startPostProcessing(std::string operation, bool startedAutomatically)
+MeetingPostProcessing::MeetingPostProcessing(PostProcessingSession& session, PostProcessingValues& values)
+    : session_(session)
+    , values_(values)
+{
+}
+
+MeetingPostProcessing::~MeetingPostProcessing()
+{
+    tasks_.close();
+    if (postProcessingWebSocket_)
+        postProcessingWebSocket_->cancel();
+}
+
+boost::asio::awaitable<void> MeetingPostProcessing::startPostProcessing(std::string operation, bool startedAutomatically)
 {
     // Two runs would write the one run state.
-    if (isPostProcessing.get())
+    if (values_.isPostProcessing.get())
         co_return;
     auto pairs = groupedMeetingMembersForPostProcessing();
     const bool grouped = !pairs.empty();
     if (!grouped) {
-        if (const auto& id = microphoneMeetingId.get())
-            pairs.emplace_back(*id, AudioSource::microphone);
-        if (const auto& id = systemAudioMeetingId.get())
-            pairs.emplace_back(*id, AudioSource::systemAudio);
+        pairs = session_.sourceMeetings();
     }
-    const auto selectionAtStart = selectedMeetingId.get();
-    const bool autoAnalyze = sessionAutoAnalyzeOnComplete.get();
-    const bool analyzeAfter = sessionAutoAnalyzeTiming.get() == "after";
-    if (pairs.empty() || postProcessingModel.get().empty() || (operation == "diarize" && !hasTranscription.get()))
+    const auto selectionAtStart = session_.selectedMeeting();
+    const bool analyzeAfter = session_.analyzesAfterPostProcessing();
+    if (pairs.empty() || values_.postProcessingModel.get().empty() || (operation == "diarize" && !session_.hasTranscript()))
         co_return;
     const auto representative = selectionAtStart ? selectionAtStart : std::optional(pairs.front().first);
     std::vector<std::string> ids;
     for (const auto& pair : pairs)
         ids.push_back(pair.first);
 
-    isPostProcessing.set(true);
-    postProcessingStartedAutomatically.set(startedAutomatically);
-    postProcessingProgress.set(0);
-    postProcessingAggregateProgress.set(0);
-    postProcessingStage.set("queued");
-    activePostProcessingMeetingId.set(representative);
+    values_.isPostProcessing.set(true);
+    values_.postProcessingStartedAutomatically.set(startedAutomatically);
+    values_.postProcessingProgress.set(0);
+    values_.postProcessingAggregateProgress.set(0);
+    values_.postProcessingStage.set("queued");
+    values_.activePostProcessingMeetingId.set(representative);
     auto& run = PostProcessingRunState::shared();
     run.processingMeetingIds = ids;
     run.completedMeetingIds.clear();
     run.partialStartedSources.clear();
-    postProcessingSourceTotal.set(static_cast<int>(pairs.size()));
-    postProcessingSourceIndex.set(0);
+    values_.postProcessingSourceTotal.set(static_cast<int>(pairs.size()));
+    values_.postProcessingSourceIndex.set(0);
     run.aggregateTotalSeconds = aggregatePostProcessingTotalSeconds(ids);
     run.completedTrackSeconds = 0;
     run.isGroupedReloadRun = grouped;
     postProcessingSourceStartOffsets = grouped ? std::map<AudioSource, double>{} : computeSourceStartOffsets(ids);
-    postProcessingMessage.set(postProcessingStartText(operation, pairs.size()));
+    values_.postProcessingMessage.set(postProcessingStartText(operation, pairs.size()));
 
     auto weak = weak_from_this();
     for (std::size_t index = 0; index < pairs.size(); ++index) {
-        postProcessingSourceIndex.set(static_cast<int>(index + 1));
+        values_.postProcessingSourceIndex.set(static_cast<int>(index + 1));
         auto [meetingId, source] = pairs[index];
         auto process = postProcessSource(std::move(meetingId), source, operation);
         co_await std::move(process);
@@ -114,34 +124,34 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startPostProcessing(std
             co_return;
     }
 
-    isPostProcessing.set(false);
-    postProcessingAggregateProgress.set(1.0);
-    postProcessingMessage.set("Transcript tools complete for all sources");
-    postProcessingStartedAutomatically.set(false);
-    activePostProcessingMeetingId.set(std::nullopt);
+    values_.isPostProcessing.set(false);
+    values_.postProcessingAggregateProgress.set(1.0);
+    values_.postProcessingMessage.set("Transcript tools complete for all sources");
+    values_.postProcessingStartedAutomatically.set(false);
+    values_.activePostProcessingMeetingId.set(std::nullopt);
     run.reset();
-    postProcessingSourceIndex.set(0);
-    postProcessingSourceTotal.set(0);
+    values_.postProcessingSourceIndex.set(0);
+    values_.postProcessingSourceTotal.set(0);
 
-    if (grouped && selectionAtStart && selectedMeetingId.get() == selectionAtStart && !isRecording.get()) {
-        auto reopen = selectMeeting(*selectionAtStart);
+    if (grouped && selectionAtStart && session_.selectedMeeting() == selectionAtStart && !session_.recordingFacts().isRecording) {
+        auto reopen = session_.selectMeeting(*selectionAtStart);
         co_await std::move(reopen);
         if (weak.expired())
             co_return;
     }
-    if (autoAnalyze && analyzeAfter && meetingOnScreen() == representative) {
-        auto analyze = runAutoAnalyze();
+    if (analyzeAfter && session_.meetingOnScreen() == representative) {
+        auto analyze = session_.runAutoAnalyze();
         co_await std::move(analyze);
     }
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::postProcessSource(std::string meetingId, AudioSource source,
+boost::asio::awaitable<void> MeetingPostProcessing::postProcessSource(std::string meetingId, AudioSource source,
                                                                            std::string operation)
 {
     auto weak = weak_from_this();
     std::exception_ptr failure;
     try {
-        auto start = startMeetingPostProcessing(client(), meetingId, postProcessingModel.get(), std::move(operation));
+        auto start = startMeetingPostProcessing(session_.client(), meetingId, values_.postProcessingModel.get(), std::move(operation));
         const auto answer = co_await std::move(start);
         if (weak.expired())
             co_return;
@@ -152,80 +162,52 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::postProcessSource(std::
         failure = std::current_exception();
     }
     if (failure && !weak.expired())
-        postProcessingMessage.set("Error updating transcript for " + std::string(displayName(source)) + ": "
+        values_.postProcessingMessage.set("Error updating transcript for " + std::string(displayName(source)) + ": "
                                   + runtime::describeFailure(failure, "Unknown error"));
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::runAutoAnalyze()
+bool MeetingPostProcessing::isViewingActivePostProcessingMeeting() const
 {
-    // The automatic run would take over the running analysis's status socket.
-    if (isAnalyzing.get())
-        co_return;
-    // Texts that name no mode are left out.
-    std::set<AnalysisMode> modes;
-    for (const auto& text : sessionAutoAnalyzeModes.get())
-        if (const auto mode = json::fromRawText<AnalysisMode>(text))
-            modes.insert(*mode);
-    if (modes.empty()) {
-        analysisStartedAutomatically.set(false);
-        co_return;
-    }
-    analysisStartedAutomatically.set(true);
-    selectedAnalysisModes.set(std::move(modes));
-    analysisCustomInstructions.set(sessionAutoAnalyzeCustomInstructions.get());
-    auto analyze = startMeetingAnalysis();
-    co_await std::move(analyze);
+    return session_.meetingOnScreen() == values_.activePostProcessingMeetingId.get();
 }
 
-std::optional<std::string> LiveTranscriptionViewModel::meetingOnScreen() const
+void MeetingPostProcessing::resetPostProcessingDisplayForNewMeeting()
 {
-    if (selectedMeetingId.get())
-        return selectedMeetingId.get();
-    return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
-}
-
-bool LiveTranscriptionViewModel::isViewingActivePostProcessingMeeting() const
-{
-    return meetingOnScreen() == activePostProcessingMeetingId.get();
-}
-
-void LiveTranscriptionViewModel::resetPostProcessingDisplayForNewMeeting()
-{
-    if (isPostProcessing.get()) {
+    if (values_.isPostProcessing.get()) {
         // A running post-processing run is never interrupted: only its display moves aside.
         clearInactivePostProcessingDisplay(std::nullopt);
     } else {
-        for (auto* figure : {&postProcessingProgress, &postProcessingAggregateProgress, &postProcessingCurrentTime,
-                             &postProcessingTotalTime, &postProcessingETA})
+        for (auto* figure : {&values_.postProcessingProgress, &values_.postProcessingAggregateProgress, &values_.postProcessingCurrentTime,
+                             &values_.postProcessingTotalTime, &values_.postProcessingETA})
             figure->set(0);
-        postProcessingMessage.set("");
-        postProcessingStage.set("");
-        postProcessingStartedAutomatically.set(false);
-        activePostProcessingMeetingId.set(std::nullopt);
+        values_.postProcessingMessage.set("");
+        values_.postProcessingStage.set("");
+        values_.postProcessingStartedAutomatically.set(false);
+        values_.activePostProcessingMeetingId.set(std::nullopt);
     }
-    windowRetranscriptionStatus.set(std::nullopt);
-    isApplyingWindowedRetranscription.set(false);
+    values_.windowRetranscriptionStatus.set(std::nullopt);
+    values_.isApplyingWindowedRetranscription.set(false);
 }
 
-void LiveTranscriptionViewModel::clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
+void MeetingPostProcessing::clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
 {
-    if (meetingId == activePostProcessingMeetingId.get())
+    if (meetingId == values_.activePostProcessingMeetingId.get())
         return;
-    postProcessingProgress.set(0);
-    postProcessingAggregateProgress.set(0);
-    postProcessingMessage.set("");
-    postProcessingStage.set("");
-    postProcessingCurrentTime.set(0);
-    postProcessingTotalTime.set(0);
-    postProcessingETA.set(0);
+    values_.postProcessingProgress.set(0);
+    values_.postProcessingAggregateProgress.set(0);
+    values_.postProcessingMessage.set("");
+    values_.postProcessingStage.set("");
+    values_.postProcessingCurrentTime.set(0);
+    values_.postProcessingTotalTime.set(0);
+    values_.postProcessingETA.set(0);
 }
 
-std::vector<std::pair<std::string, AudioSource>> LiveTranscriptionViewModel::groupedMeetingMembersForPostProcessing() const
+std::vector<std::pair<std::string, AudioSource>> MeetingPostProcessing::groupedMeetingMembersForPostProcessing() const
 {
-    const auto& selected = selectedMeetingId.get();
+    const auto selected = session_.selectedMeeting();
     if (!selected)
         return {};
-    const auto& list = meetings.get();
+    const auto& list = session_.listedMeetings();
     const auto item = std::ranges::find_if(list, [&selected](const MeetingListItem& meeting) {
         return meeting.id == *selected
                || (meeting.members && std::ranges::any_of(*meeting.members, [&selected](const MeetingMember& member) {
@@ -248,10 +230,10 @@ std::vector<std::pair<std::string, AudioSource>> LiveTranscriptionViewModel::gro
     return pairs;
 }
 
-std::vector<MeetingMember> LiveTranscriptionViewModel::matchingMeetingMembers(const std::vector<std::string>& ids) const
+std::vector<MeetingMember> MeetingPostProcessing::matchingMeetingMembers(const std::vector<std::string>& ids) const
 {
     std::vector<MeetingMember> matching;
-    for (const auto& meeting : meetings.get())
+    for (const auto& meeting : session_.listedMeetings())
         if (meeting.members)
             for (const auto& member : *meeting.members)
                 if (std::ranges::find(ids, member.id) != ids.end())
@@ -259,7 +241,7 @@ std::vector<MeetingMember> LiveTranscriptionViewModel::matchingMeetingMembers(co
     return matching;
 }
 
-double LiveTranscriptionViewModel::aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const
+double MeetingPostProcessing::aggregatePostProcessingTotalSeconds(const std::vector<std::string>& ids) const
 {
     double total = 0;
     for (const auto& member : matchingMeetingMembers(ids))
@@ -267,7 +249,7 @@ double LiveTranscriptionViewModel::aggregatePostProcessingTotalSeconds(const std
     return total;
 }
 
-std::map<AudioSource, double> LiveTranscriptionViewModel::computeSourceStartOffsets(const std::vector<std::string>& ids) const
+std::map<AudioSource, double> MeetingPostProcessing::computeSourceStartOffsets(const std::vector<std::string>& ids) const
 {
     std::vector<std::pair<AudioSource, double>> starts;
     for (const auto& member : matchingMeetingMembers(ids))
@@ -282,12 +264,12 @@ std::map<AudioSource, double> LiveTranscriptionViewModel::computeSourceStartOffs
     return offsets;
 }
 
-std::optional<double> LiveTranscriptionViewModel::shownMeetingShift(const std::string& meetingId) const
+std::optional<double> MeetingPostProcessing::shownMeetingShift(const std::string& meetingId) const
 {
-    const auto& selected = selectedMeetingId.get();
+    const auto selected = session_.selectedMeeting();
     if (!selected)
         return std::nullopt;
-    for (const auto& meeting : meetings.get()) {
+    for (const auto& meeting : session_.listedMeetings()) {
         if (!meeting.members)
             continue;
         const auto& members = *meeting.members;
@@ -307,7 +289,7 @@ std::optional<double> LiveTranscriptionViewModel::shownMeetingShift(const std::s
     return *selected == meetingId ? std::optional(0.0) : std::nullopt;
 }
 
-double LiveTranscriptionViewModel::trackDurationSeconds(const std::string& id) const
+double MeetingPostProcessing::trackDurationSeconds(const std::string& id) const
 {
     const auto members = matchingMeetingMembers({id});
     return members.empty() ? 0 : members.front().durationSeconds.value_or(0);

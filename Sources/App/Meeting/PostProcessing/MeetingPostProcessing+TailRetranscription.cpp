@@ -1,8 +1,11 @@
 // At the stop, only what the windows left of each source is improved and each meeting is marked
 // complete; a meeting left incomplete is improved whole when it is opened again.
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
+
 #include <fmt/format.h>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/URLEncoding.h"
@@ -18,12 +21,12 @@ constexpr auto modelWait = std::chrono::seconds(2);
 
 } // namespace
 
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::performOnStopTailRetranscription()
+boost::asio::awaitable<bool> MeetingPostProcessing::performOnStopTailRetranscription()
 {
-    if (!recordingStartTime)
+    if (!session_.recordingFacts().hasStartTime)
         co_return false;
     auto weak = weak_from_this();
-    for (int attempt = 1; attempt <= modelWaits && postProcessingModel.get().empty(); ++attempt) {
+    for (int attempt = 1; attempt <= modelWaits && values_.postProcessingModel.get().empty(); ++attempt) {
         DevLogger::shared().info(fmt::format("No post-processing model available yet at recording stop; retrying ({}/{})",
                                              attempt, modelWaits),
                                  logContext);
@@ -31,25 +34,21 @@ boost::asio::awaitable<bool> LiveTranscriptionViewModel::performOnStopTailRetran
         if (weak.expired())
             co_return false;
     }
-    if (postProcessingModel.get().empty()) {
+    if (values_.postProcessingModel.get().empty()) {
         DevLogger::shared().error("Skipping on-stop transcript improvement: no post-processing model became available after "
                                   "10s. This meeting will remain marked incomplete until reopened with a model available.",
                                   logContext);
-        postProcessingMessage.set("Transcript improvement skipped - no local model available");
+        values_.postProcessingMessage.set("Transcript improvement skipped - no local model available");
         co_return false;
     }
-    const double duration = recordingClock().elapsedSeconds();
-    std::vector<std::pair<std::string, AudioSource>> sources;
-    if (const auto& id = microphoneMeetingId.get())
-        sources.emplace_back(*id, AudioSource::microphone);
-    if (const auto& id = systemAudioMeetingId.get())
-        sources.emplace_back(*id, AudioSource::systemAudio);
-    isPostProcessing.set(true);
-    postProcessingStartedAutomatically.set(true);
-    activePostProcessingMeetingId.set(selectedMeetingId.get() ? selectedMeetingId.get()
+    const double duration = session_.recordingFacts().elapsedSeconds;
+    const auto sources = session_.sourceMeetings();
+    values_.isPostProcessing.set(true);
+    values_.postProcessingStartedAutomatically.set(true);
+    values_.activePostProcessingMeetingId.set(session_.selectedMeeting() ? session_.selectedMeeting()
                                       : sources.empty()       ? std::nullopt
                                                               : std::optional(sources.front().first));
-    postProcessingMessage.set("Finishing transcript improvement...");
+    values_.postProcessingMessage.set("Finishing transcript improvement...");
     bool allComplete = !sources.empty();
     for (const auto& [meetingId, source] : sources) {
         const auto found = lastRetranscribeCheckpointByMeeting.find(meetingId);
@@ -71,20 +70,20 @@ boost::asio::awaitable<bool> LiveTranscriptionViewModel::performOnStopTailRetran
             co_return false;
         allComplete = allComplete && marked;
     }
-    isPostProcessing.set(false);
-    postProcessingStartedAutomatically.set(false);
-    activePostProcessingMeetingId.set(std::nullopt);
-    postProcessingMessage.set(allComplete ? "Transcript tools complete for all sources"
+    values_.isPostProcessing.set(false);
+    values_.postProcessingStartedAutomatically.set(false);
+    values_.activePostProcessingMeetingId.set(std::nullopt);
+    values_.postProcessingMessage.set(allComplete ? "Transcript tools complete for all sources"
                                           : "Transcript improvement did not complete for all sources");
     co_return allComplete;
 }
 
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::markWindowedRetranscriptionComplete(std::string meetingId)
+boost::asio::awaitable<bool> MeetingPostProcessing::markWindowedRetranscriptionComplete(std::string meetingId)
 {
     if (!URLEncoding::isPathSegment(meetingId))
         co_return false;
     try {
-        auto send = completeWindowedRetranscription(client(), meetingId);
+        auto send = completeWindowedRetranscription(session_.client(), meetingId);
         const auto answer = co_await std::move(send);
         if (answer.status == 200)
             co_return true;
@@ -99,11 +98,11 @@ boost::asio::awaitable<bool> LiveTranscriptionViewModel::markWindowedRetranscrip
     co_return false;
 }
 
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::attemptDeferredTailRetranscription(std::string meetingId,
+boost::asio::awaitable<bool> MeetingPostProcessing::attemptDeferredTailRetranscription(std::string meetingId,
                                                                                             AudioSource source,
                                                                                             double durationSeconds)
 {
-    if (postProcessingModel.get().empty() || !(durationSeconds > 0))
+    if (values_.postProcessingModel.get().empty() || !(durationSeconds > 0))
         co_return false;
     const std::string label(displayName(source));
     DevLogger::shared().info("Resuming incomplete transcript improvement for " + label + " meeting " + meetingId + " on reopen",

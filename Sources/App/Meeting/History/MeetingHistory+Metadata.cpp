@@ -1,15 +1,18 @@
 // Saving the opened meeting's title, purpose and participants 750 ms after the last edit, with
 // the values of that edit; a failed save is silent and the edited texts stay.
+#include "App/Meeting/History/MeetingHistory.h"
+
 #include <chrono>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/History/MeetingHistorySession.h"
+#include "App/Meeting/History/MeetingHistoryValues.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/Meetings/MeetingsAPI.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo::meeting {
 
-std::vector<std::string> LiveTranscriptionViewModel::participantNames(const std::string& text)
+std::vector<std::string> MeetingHistory::participantNames(const std::string& text)
 {
     std::vector<std::string> names;
     std::size_t begin = 0;
@@ -22,14 +25,15 @@ std::vector<std::string> LiveTranscriptionViewModel::participantNames(const std:
     return names;
 }
 
-void LiveTranscriptionViewModel::scheduleMeetingMetadataSave()
+void MeetingHistory::scheduleMeetingMetadataSave()
 {
-    if (!isViewingPastMeeting.get() || !selectedMeetingId.get() || isRecording.get())
+    if (!values_.isViewingPastMeeting.get() || !values_.selectedMeetingId.get() || session_.isRecordingNow())
         return;
-    std::string name(trimmingWhiteSpace(meetingName.get()));
+    const auto shown = session_.shownMeeting();
+    std::string name(trimmingWhiteSpace(shown.meetingName.get()));
     if (name.empty())
         return;
-    std::optional<std::string> purpose(trimmingWhiteSpace(meetingPurpose.get()));
+    std::optional<std::string> purpose(trimmingWhiteSpace(shown.meetingPurpose.get()));
     if (purpose->empty())
         purpose.reset();
     // Only an accepted edit replaces the pending save.
@@ -37,15 +41,15 @@ void LiveTranscriptionViewModel::scheduleMeetingMetadataSave()
         tasks_.cancel(*meetingMetadataSaveTask_);
     meetingMetadataSaveTask_ =
         tasks_.spawn("meeting metadata save",
-                     saveMeetingMetadata(weak_from_this(), &client(), *selectedMeetingId.get(), std::move(name),
-                                         std::move(purpose), participantNames(meetingParticipants.get())));
+                     saveMeetingMetadata(weak_from_this(), &session_.client(), *values_.selectedMeetingId.get(), std::move(name),
+                                         std::move(purpose), participantNames(shown.meetingParticipants.get())));
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::saveMeetingMetadata(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                                             APIClient* client, std::string meetingId,
-                                                                             std::string name,
-                                                                             std::optional<std::string> purpose,
-                                                                             std::vector<std::string> participants)
+boost::asio::awaitable<void> MeetingHistory::saveMeetingMetadata(std::weak_ptr<MeetingHistory> weak,
+                                                                 APIClient* client, std::string meetingId,
+                                                                 std::string name,
+                                                                 std::optional<std::string> purpose,
+                                                                 std::vector<std::string> participants)
 {
     const bool waited = co_await runtime::sleepFor(
         std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(meetingMetadataSaveDelaySeconds)));

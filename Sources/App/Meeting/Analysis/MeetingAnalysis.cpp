@@ -1,11 +1,17 @@
 // One analysis run: the start request, the status socket's progress until the result or an
 // error, and the stored analyses of a meeting. Every end leaves the selections for a retry but a
 // completed run.
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
+
+#include <algorithm>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
+#include "App/Meeting/Analysis/MeetingAnalysisValues.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/RawTextEnum.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
@@ -13,7 +19,13 @@
 
 namespace nuvlo::meeting {
 
-std::string LiveTranscriptionViewModel::analysisModeDisplayName(AnalysisMode mode)
+MeetingAnalysis::MeetingAnalysis(MeetingAnalysisSession& session, MeetingAnalysisValues& values)
+    : session_(session)
+    , values_(values)
+{
+}
+
+std::string MeetingAnalysis::analysisModeDisplayName(AnalysisMode mode)
 {
     switch (mode) {
     case AnalysisMode::actionItems:
@@ -34,35 +46,35 @@ std::string LiveTranscriptionViewModel::analysisModeDisplayName(AnalysisMode mod
     return {};
 }
 
-void LiveTranscriptionViewModel::endAnalysisRun(std::string message)
+void MeetingAnalysis::endAnalysisRun(std::string message)
 {
-    analysisMessage.set(std::move(message));
-    isAnalyzing.set(false);
-    analysisStartedAutomatically.set(false);
+    values_.analysisMessage.set(std::move(message));
+    values_.isAnalyzing.set(false);
+    values_.analysisStartedAutomatically.set(false);
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::startMeetingAnalysis()
+boost::asio::awaitable<void> MeetingAnalysis::startMeetingAnalysis()
 {
-    const auto meetingId = microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
-    if (!meetingId || selectedAnalysisModes.get().empty()) {
-        analysisStartedAutomatically.set(false);
+    const auto meetingId = session_.transcriptMeeting();
+    if (!meetingId || values_.selectedAnalysisModes.get().empty()) {
+        values_.analysisStartedAutomatically.set(false);
         co_return;
     }
-    isAnalyzing.set(true);
-    analysisJustCompleted.set(false);
-    analysisProgress.set(0);
-    analysisMessage.set("Starting analysis...");
-    currentAnalysisMode.set(std::nullopt);
-    activeAnalysisMeetingId.set(selectedMeetingId.get() ? selectedMeetingId.get() : meetingId);
+    values_.isAnalyzing.set(true);
+    values_.analysisJustCompleted.set(false);
+    values_.analysisProgress.set(0);
+    values_.analysisMessage.set("Starting analysis...");
+    values_.currentAnalysisMode.set(std::nullopt);
+    values_.activeAnalysisMeetingId.set(session_.selectedMeeting() ? session_.selectedMeeting() : meetingId);
     MeetingAnalysisConfig config;
-    config.modelId = selectedAnalysisModelId.get();
-    for (const auto mode : selectedAnalysisModes.get())
+    config.modelId = values_.selectedAnalysisModelId.get();
+    for (const auto mode : values_.selectedAnalysisModes.get())
         config.analysisModes.emplace_back(json::rawText(mode));
-    if (!analysisCustomInstructions.get().empty())
-        config.customInstructions = analysisCustomInstructions.get();
+    if (!values_.analysisCustomInstructions.get().empty())
+        config.customInstructions = values_.analysisCustomInstructions.get();
     std::exception_ptr failure;
     try {
-        auto start = nuvlo::startMeetingAnalysis(client(), *meetingId, std::move(config));
+        auto start = nuvlo::startMeetingAnalysis(session_.client(), *meetingId, std::move(config));
         co_await std::move(start);
     } catch (const std::exception&) {
         failure = std::current_exception();
@@ -75,16 +87,50 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startMeetingAnalysis()
     co_await std::move(follow);
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::connectAnalysisWebSocket(std::string meetingId)
+boost::asio::awaitable<void> MeetingAnalysis::runAutoAnalyze(std::vector<std::string> modeTexts, std::string customInstructions)
+{
+    // The automatic run would take over the running analysis's status socket.
+    if (values_.isAnalyzing.get())
+        co_return;
+    // Texts that name no mode are left out.
+    std::set<AnalysisMode> modes;
+    for (const auto& text : modeTexts)
+        if (const auto mode = json::fromRawText<AnalysisMode>(text))
+            modes.insert(*mode);
+    if (modes.empty()) {
+        values_.analysisStartedAutomatically.set(false);
+        co_return;
+    }
+    values_.analysisStartedAutomatically.set(true);
+    values_.selectedAnalysisModes.set(std::move(modes));
+    values_.analysisCustomInstructions.set(std::move(customInstructions));
+    auto analyze = startMeetingAnalysis();
+    co_await std::move(analyze);
+}
+
+void MeetingAnalysis::resetForNewMeeting()
+{
+    if (!values_.isAnalyzing.get()) {
+        values_.analysisJustCompleted.set(false);
+        values_.analysisStartedAutomatically.set(false);
+        values_.analysisProgress.set(0);
+        values_.analysisMessage.set("");
+        values_.activeAnalysisMeetingId.set(std::nullopt);
+    }
+    values_.selectedAnalysisModes.set({});
+    values_.analysisCustomInstructions.set("");
+}
+
+boost::asio::awaitable<void> MeetingAnalysis::connectAnalysisWebSocket(std::string meetingId)
 {
     std::string url;
     try {
-        url = "ws://localhost:" + std::to_string(client().currentPort()) + meetingAnalysisStatusPath(meetingId);
+        url = "ws://localhost:" + std::to_string(session_.client().currentPort()) + meetingAnalysisStatusPath(meetingId);
     } catch (const std::exception&) {
         // An id that forms no address: nothing to follow.
         co_return;
     }
-    const auto request = client().authorizedRequest(url);
+    const auto request = session_.client().authorizedRequest(url);
     net::WebSocketOptions options;
     options.headers = request.headers;
     options.connectTimeout = request.timeout;
@@ -93,11 +139,11 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectAnalysisWebSocke
     co_await std::move(receive);
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveAnalysisMessagesUntilComplete()
+boost::asio::awaitable<void> MeetingAnalysis::receiveAnalysisMessagesUntilComplete()
 {
     bool connected = false;
     while (auto socket = analysisWebSocketTask_) {
-        if (!isAnalyzing.get())
+        if (!values_.isAnalyzing.get())
             co_return;
         std::optional<net::WebSocketMessage> message;
         std::exception_ptr failure;
@@ -114,7 +160,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveAnalysisMessages
             failure = std::current_exception();
         }
         if (failure) {
-            if (isAnalyzing.get())
+            if (values_.isAnalyzing.get())
                 endAnalysisRun("Connection error: " + runtime::describeFailure(failure, "unknown error"));
             co_return;
         }
@@ -125,7 +171,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveAnalysisMessages
     }
 }
 
-void LiveTranscriptionViewModel::closeAnalysisSocket()
+void MeetingAnalysis::closeAnalysisSocket()
 {
     auto socket = std::move(analysisWebSocketTask_);
     analysisWebSocketTask_.reset();
@@ -140,7 +186,7 @@ void LiveTranscriptionViewModel::closeAnalysisSocket()
     }(std::move(socket)));
 }
 
-void LiveTranscriptionViewModel::handleAnalysisMessage(const boost::json::object& message)
+void MeetingAnalysis::handleAnalysisMessage(const boost::json::object& message)
 {
     const auto* type = message.if_contains("type");
     if (!type || !type->is_string())
@@ -157,36 +203,36 @@ void LiveTranscriptionViewModel::handleAnalysisMessage(const boost::json::object
     }
 }
 
-void LiveTranscriptionViewModel::handleAnalysisProgress(const boost::json::object& message)
+void MeetingAnalysis::handleAnalysisProgress(const boost::json::object& message)
 {
     if (const auto* progress = message.if_contains("overall_progress"); progress && progress->is_number())
-        analysisProgress.set(progress->to_number<double>());
+        values_.analysisProgress.set(progress->to_number<double>());
     if (const auto* text = message.if_contains("message"); text && text->is_string())
-        analysisMessage.set(std::string(text->as_string()));
+        values_.analysisMessage.set(std::string(text->as_string()));
     if (const auto* mode = message.if_contains("current_mode"); mode && mode->is_string()) {
         const auto known = json::fromRawText<AnalysisMode>(mode->as_string());
-        currentAnalysisMode.set(known ? std::optional(analysisModeDisplayName(*known)) : std::nullopt);
+        values_.currentAnalysisMode.set(known ? std::optional(analysisModeDisplayName(*known)) : std::nullopt);
     }
 }
 
-void LiveTranscriptionViewModel::handleAnalysisComplete(const boost::json::object& message)
+void MeetingAnalysis::handleAnalysisComplete(const boost::json::object& message)
 {
-    tasks_.spawn("history after analysis", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
+    tasks_.spawn("history after analysis", [](std::weak_ptr<MeetingAnalysis> weak) -> boost::asio::awaitable<void> {
         if (auto self = weak.lock()) {
-            auto load = self->loadMeetingHistory();
+            auto load = self->session_.reloadMeetingHistory();
             self.reset();
             co_await std::move(load);
         }
     }(weak_from_this()));
-    if (isViewingActiveAnalysisMeeting() && activeAnalysisMeetingId.get())
+    if (isViewingActiveAnalysisMeeting() && values_.activeAnalysisMeetingId.get())
         tasks_.spawn("stored analyses after analysis",
-                     [](std::weak_ptr<LiveTranscriptionViewModel> weak, std::string id) -> boost::asio::awaitable<void> {
+                     [](std::weak_ptr<MeetingAnalysis> weak, std::string id) -> boost::asio::awaitable<void> {
                          if (auto self = weak.lock()) {
                              auto load = self->loadAnalysisHistory(std::move(id));
                              self.reset();
                              co_await std::move(load);
                          }
-                     }(weak_from_this(), *activeAnalysisMeetingId.get()));
+                     }(weak_from_this(), *values_.activeAnalysisMeetingId.get()));
     const auto* analysis = message.if_contains("analysis");
     if (!analysis || !analysis->is_object()) {
         endAnalysisRun("Analysis complete but data missing");
@@ -204,37 +250,37 @@ void LiveTranscriptionViewModel::handleAnalysisComplete(const boost::json::objec
         filename = std::string(name->as_string());
     if (isViewingActiveAnalysisMeeting())
         showAnalysisResults(*result, filename, std::nullopt);
-    analysisProgress.set(1.0);
+    values_.analysisProgress.set(1.0);
     endAnalysisRun("Analysis complete");
-    analysisJustCompleted.set(true);
-    selectedAnalysisModes.set({});
-    analysisCustomInstructions.set("");
+    values_.analysisJustCompleted.set(true);
+    values_.selectedAnalysisModes.set({});
+    values_.analysisCustomInstructions.set("");
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::loadAnalysisHistory(std::string meetingId)
+boost::asio::awaitable<void> MeetingAnalysis::loadAnalysisHistory(std::string meetingId)
 {
-    isLoadingAnalysisHistory.set(true);
+    values_.isLoadingAnalysisHistory.set(true);
     std::vector<AnalysisMetadataEntry> entries;
     try {
-        auto list = listMeetingAnalyses(client(), std::move(meetingId));
+        auto list = listMeetingAnalyses(session_.client(), std::move(meetingId));
         entries = co_await std::move(list);
     } catch (const std::exception&) {
         entries.clear();
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const AnalysisMetadataEntry& a, const AnalysisMetadataEntry& b) { return a.timestamp > b.timestamp; });
-    analysisHistory.set(std::move(entries));
-    isLoadingAnalysisHistory.set(false);
+    values_.analysisHistory.set(std::move(entries));
+    values_.isLoadingAnalysisHistory.set(false);
 }
 
-void LiveTranscriptionViewModel::retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes,
+void MeetingAnalysis::retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes,
                                                          std::optional<std::string> customInstructions)
 {
-    if (modes.empty() || isAnalyzing.get())
+    if (modes.empty() || values_.isAnalyzing.get())
         return;
-    selectedAnalysisModes.set(std::set<AnalysisMode>(modes.begin(), modes.end()));
-    analysisCustomInstructions.set(customInstructions.value_or(""));
-    tasks_.spawn("analysis retry", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
+    values_.selectedAnalysisModes.set(std::set<AnalysisMode>(modes.begin(), modes.end()));
+    values_.analysisCustomInstructions.set(customInstructions.value_or(""));
+    tasks_.spawn("analysis retry", [](std::weak_ptr<MeetingAnalysis> weak) -> boost::asio::awaitable<void> {
         if (auto self = weak.lock()) {
             auto run = self->startMeetingAnalysis();
             self.reset();
@@ -243,16 +289,9 @@ void LiveTranscriptionViewModel::retryFailedAnalysisModes(const std::vector<Anal
     }(weak_from_this()));
 }
 
-std::optional<std::string> LiveTranscriptionViewModel::viewedMeetingId() const
+bool MeetingAnalysis::isViewingActiveAnalysisMeeting() const
 {
-    if (selectedMeetingId.get())
-        return selectedMeetingId.get();
-    return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
-}
-
-bool LiveTranscriptionViewModel::isViewingActiveAnalysisMeeting() const
-{
-    return viewedMeetingId() == activeAnalysisMeetingId.get();
+    return session_.meetingOnScreen() == values_.activeAnalysisMeetingId.get();
 }
 
 } // namespace nuvlo::meeting

@@ -1,10 +1,14 @@
 // Windowed re-transcription while recording: at a cadence of a quarter window (5 to 30 s) each
 // source's finished stretch since its last improved window is transcribed again and spliced in
 // place of its live lines. A failed window stays due and is asked again, longer, at later ticks.
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
+#include "App/Meeting/Recorder/SecondsText.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Sleep.h"
@@ -35,44 +39,45 @@ const boost::json::array* windowSegments(const boost::json::value& body)
 
 std::string windowText(AudioSource source, double start, double end)
 {
-    return std::string(displayName(source)) + " [" + LiveTranscriptionViewModel::secondsText(start) + ", "
-           + LiveTranscriptionViewModel::secondsText(end) + ")";
+    return std::string(displayName(source)) + " [" + secondsText(start) + ", "
+           + secondsText(end) + ")";
 }
 
 } // namespace
 
-void LiveTranscriptionViewModel::startRetranscribeCadence()
+void MeetingPostProcessing::startRetranscribeCadence()
 {
-    if (!sessionAutoRetranscribeDuringRecording.get())
+    const auto recording = session_.recordingFacts();
+    if (!recording.retranscribesDuringRecording)
         return;
     if (retranscribeCadenceTask_)
         tasks_.cancel(*retranscribeCadenceTask_);
     lastRetranscribeCheckpointByMeeting.clear();
-    retranscribeWindowInFlight = false;
-    retranscribeTimelineOffsetSeconds = resumeTimelineOffsetSeconds;
-    const double period = std::clamp(double(windowLength(sessionRetranscribeWindowSeconds)) / 4, 5.0, 30.0);
+    retranscribeWindowInFlight_ = false;
+    retranscribeTimelineOffsetSeconds_ = recording.resumeTimelineOffsetSeconds;
+    const double period = std::clamp(double(windowLength(recording.retranscribeWindowSeconds)) / 4, 5.0, 30.0);
     retranscribeCadenceTask_ = tasks_.spawn(
         "re-transcription cadence",
         retranscribeCadence(weak_from_this(),
                             std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(period))));
 }
 
-void LiveTranscriptionViewModel::stopRetranscribeCadence()
+void MeetingPostProcessing::stopRetranscribeCadence()
 {
     if (retranscribeCadenceTask_)
         tasks_.cancel(*retranscribeCadenceTask_);
     retranscribeCadenceTask_.reset();
-    retranscribeWindowInFlight = false;
-    windowRetranscriptionStatus.set(std::nullopt);
+    retranscribeWindowInFlight_ = false;
+    values_.windowRetranscriptionStatus.set(std::nullopt);
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::retranscribeCadence(std::weak_ptr<LiveTranscriptionViewModel> weak,
+boost::asio::awaitable<void> MeetingPostProcessing::retranscribeCadence(std::weak_ptr<MeetingPostProcessing> weak,
                                                                             runtime::Duration period)
 {
     // Only a cancellation interrupts the sleep.
     while (co_await runtime::sleepFor(period)) {
         auto self = weak.lock();
-        if (!self || !self->isRecording.get())
+        if (!self || !self->session_.recordingFacts().isRecording)
             co_return;
         auto tick = self->runRetranscribeCadenceTickIfDue();
         self.reset();
@@ -80,18 +85,15 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::retranscribeCadence(std
     }
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::runRetranscribeCadenceTickIfDue()
+boost::asio::awaitable<void> MeetingPostProcessing::runRetranscribeCadenceTickIfDue()
 {
-    if (retranscribeWindowInFlight || !recordingStartTime || isCapturePaused.get() || !sessionLiveTranscriptionEnabled.get()
-        || postProcessingModel.get().empty())
+    const auto recording = session_.recordingFacts();
+    if (retranscribeWindowInFlight_ || !recording.hasStartTime || recording.isCapturePaused
+        || !recording.liveTranscriptionEnabled || values_.postProcessingModel.get().empty())
         co_return;
-    const double elapsed = recordingClock().elapsedSeconds();
-    const auto length = double(windowLength(sessionRetranscribeWindowSeconds));
-    std::vector<std::pair<std::string, AudioSource>> sources;
-    if (const auto& id = microphoneMeetingId.get())
-        sources.emplace_back(*id, AudioSource::microphone);
-    if (const auto& id = systemAudioMeetingId.get())
-        sources.emplace_back(*id, AudioSource::systemAudio);
+    const double elapsed = recording.elapsedSeconds;
+    const auto length = double(windowLength(recording.retranscribeWindowSeconds));
+    auto sources = session_.sourceMeetings();
     auto weak = weak_from_this();
     for (auto& [meetingId, source] : sources) {
         const auto checkpoint = lastRetranscribeCheckpointByMeeting.find(meetingId);
@@ -102,26 +104,26 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runRetranscribeCadenceT
         if (!(start + 0.000001 < boundary))
             continue;
         const double end = std::round(boundary * 1000) / 1000;
-        retranscribeWindowInFlight = true;
+        retranscribeWindowInFlight_ = true;
         auto window = retranscribeWindow(meetingId, source, start, end);
         const bool improved = co_await std::move(window);
         if (weak.expired())
             co_return;
-        retranscribeWindowInFlight = false;
+        retranscribeWindowInFlight_ = false;
         if (improved)
             lastRetranscribeCheckpointByMeeting[meetingId] = end;
     }
 }
 
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::retranscribeWindow(std::string meetingId, AudioSource source,
+boost::asio::awaitable<bool> MeetingPostProcessing::retranscribeWindow(std::string meetingId, AudioSource source,
                                                                             double start, double end)
 {
-    std::function<std::optional<double>()> place = [offset = retranscribeTimelineOffsetSeconds] { return std::optional(offset); };
+    std::function<std::optional<double>()> place = [offset = retranscribeTimelineOffsetSeconds_] { return std::optional(offset); };
     auto request = requestWindow(std::move(meetingId), source, start, end, std::move(place));
     co_return co_await std::move(request);
 }
 
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::requestWindow(std::string meetingId, AudioSource source, double start,
+boost::asio::awaitable<bool> MeetingPostProcessing::requestWindow(std::string meetingId, AudioSource source, double start,
                                                                        double end, std::function<std::optional<double>()> place)
 {
     if (!(start < end) || !URLEncoding::isPathSegment(meetingId))
@@ -129,11 +131,11 @@ boost::asio::awaitable<bool> LiveTranscriptionViewModel::requestWindow(std::stri
     auto weak = weak_from_this();
     const auto statusID = newUUIDText();
     const auto publish = [this, source, start, end](std::string id, WindowRetranscriptionPhase phase, std::string message) {
-        windowRetranscriptionStatus.set(WindowRetranscriptionStatus{std::move(id), source, start, end, phase, std::move(message)});
+        values_.windowRetranscriptionStatus.set(WindowRetranscriptionStatus{std::move(id), source, start, end, phase, std::move(message)});
     };
     std::exception_ptr failure;
     try {
-        auto send = retranscribeMeetingWindow(client(), meetingId, postProcessingModel.get(), start, end);
+        auto send = retranscribeMeetingWindow(session_.client(), meetingId, values_.postProcessingModel.get(), start, end);
         publish(statusID, WindowRetranscriptionPhase::running, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::running, source));
         const auto answer = co_await std::move(send);
         if (weak.expired())
@@ -155,7 +157,7 @@ boost::asio::awaitable<bool> LiveTranscriptionViewModel::requestWindow(std::stri
         }
         publish(statusID, WindowRetranscriptionPhase::applying, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::applying, source));
         if (const auto shift = place())
-            spliceWindow(*segments, source, start, end, *shift);
+            session_.spliceWindow(*segments, source, start, end, *shift);
         publish(statusID, WindowRetranscriptionPhase::completed, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::completed, source));
         scheduleWindowRetranscriptionStatusClear(statusID);
         co_return true;
@@ -173,13 +175,13 @@ boost::asio::awaitable<bool> LiveTranscriptionViewModel::requestWindow(std::stri
     co_return false;
 }
 
-void LiveTranscriptionViewModel::scheduleWindowRetranscriptionStatusClear(std::string id)
+void MeetingPostProcessing::scheduleWindowRetranscriptionStatusClear(std::string id)
 {
-    tasks_.spawn("window status clear", [](std::weak_ptr<LiveTranscriptionViewModel> weak, std::string id) -> boost::asio::awaitable<void> {
+    tasks_.spawn("window status clear", [](std::weak_ptr<MeetingPostProcessing> weak, std::string id) -> boost::asio::awaitable<void> {
         co_await runtime::sleepFor(statusClearDelay);
         auto self = weak.lock();
-        if (self && self->windowRetranscriptionStatus.get() && self->windowRetranscriptionStatus.get()->id == id)
-            self->windowRetranscriptionStatus.set(std::nullopt);
+        if (self && self->values_.windowRetranscriptionStatus.get() && self->values_.windowRetranscriptionStatus.get()->id == id)
+            self->values_.windowRetranscriptionStatus.set(std::nullopt);
     }(weak_from_this(), std::move(id)));
 }
 

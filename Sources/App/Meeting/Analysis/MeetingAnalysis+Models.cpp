@@ -1,6 +1,8 @@
 // The reasoning models a meeting may be analysed with, local and cloud, and the default one from
 // the user's reasoning-model setting. A failed load changes nothing.
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
+#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
+#include "App/Meeting/Analysis/MeetingAnalysisValues.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
 
@@ -33,30 +35,30 @@ std::optional<std::string> defaultAnalysisModel(const std::string& wanted, bool 
 
 } // namespace
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::loadAnalysisModels()
+boost::asio::awaitable<void> MeetingAnalysis::loadAnalysisModels()
 {
-    isLoadingAnalysisModels.set(true);
+    values_.isLoadingAnalysisModels.set(true);
     std::optional<ModelServiceSettings> settings;
     std::vector<ReasoningModelInfoVM> local;
     std::vector<ReasoningModelInfoVM> api;
     try {
-        auto settingsAnswer = client().get("/settings/models");
+        auto settingsAnswer = session_.client().get("/settings/models");
         settings = ModelCatalogue::settingsFromAnswer(co_await std::move(settingsAnswer));
-        auto installed = client().get("/models/installed");
+        auto installed = session_.client().get("/models/installed");
         local = ModelCatalogue::installedReasoningModels(co_await std::move(installed));
         ModelCatalogue::sortByName(local);
-        auto cloud = client().get("/settings/api_models/reasoning");
+        auto cloud = session_.client().get("/settings/api_models/reasoning");
         api = ModelCatalogue::apiReasoningModels(co_await std::move(cloud));
     } catch (const std::exception&) {
         settings.reset();
     }
     if (settings) {
-        selectedAnalysisModelId.set(defaultAnalysisModel(settings->reasoningModel, settings->useApiModels, local, api));
-        localAnalysisModels.set(std::move(local));
-        apiAnalysisModels.set(std::move(api));
-        useApiModelsForAnalysis.set(settings->useApiModels);
+        values_.selectedAnalysisModelId.set(defaultAnalysisModel(settings->reasoningModel, settings->useApiModels, local, api));
+        values_.localAnalysisModels.set(std::move(local));
+        values_.apiAnalysisModels.set(std::move(api));
+        values_.useApiModelsForAnalysis.set(settings->useApiModels);
     }
-    isLoadingAnalysisModels.set(false);
+    values_.isLoadingAnalysisModels.set(false);
 }
 
 } // namespace nuvlo::meeting

@@ -4,8 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
+#include "App/Meeting/PostProcessing/PostProcessingSession.h"
+#include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/PostProcessing/RetranscriptionModelPreload.h"
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
@@ -13,17 +15,18 @@
 
 namespace nuvlo::meeting {
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionModelIfNeeded()
+boost::asio::awaitable<void> MeetingPostProcessing::preloadRetranscriptionModelIfNeeded()
 {
-    if (!RetranscriptionModelPreload::shouldPreload(sessionAutoRetranscribeDuringRecording.get(),
-                                                    sessionLiveTranscriptionEnabled.get(), postProcessingModel.get()))
+    const auto recording = session_.recordingFacts();
+    if (!RetranscriptionModelPreload::shouldPreload(recording.retranscribesDuringRecording, recording.liveTranscriptionEnabled,
+                                                    values_.postProcessingModel.get()))
         co_return;
     auto weak = weak_from_this();
-    statusMessage.set("Preparing transcription model...");
+    session_.showStatusMessage("Preparing transcription model...");
     auto& clock = runtime::Runtime::current().clock();
     const auto sent = clock.now();
     try {
-        auto send = prepareRetranscriptionModel(client(), postProcessingModel.get());
+        auto send = prepareRetranscriptionModel(session_.client(), values_.postProcessingModel.get());
         const auto answer = co_await std::move(send);
         const double elapsed = std::chrono::duration<double>(clock.now() - sent).count();
         DevLogger::shared().info(fmt::format("Retranscription model preload finished: status={} elapsed={:.1f}s",
@@ -35,7 +38,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionM
                                     logContext);
     }
     if (!weak.expired())
-        statusMessage.set("Connecting to server...");
+        session_.showStatusMessage("Connecting to server...");
 }
 
 } // namespace nuvlo::meeting

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <limits>
 
-
+#include "App/Meeting/Analysis/MeetingAnalysis.h"
+#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
+#include "App/Meeting/Analysis/MeetingAnalysisValues.h"
 #include "App/Meeting/History/PastMeetingMembers.h"
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
 #include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
@@ -34,7 +35,7 @@ bool belongsToViewedMeeting(const std::optional<std::string>& resultMeetingId,
 
 } // namespace
 
-std::optional<std::string> LiveTranscriptionViewModel::analysisViewTargetMeetingId(
+std::optional<std::string> MeetingAnalysis::analysisViewTargetMeetingId(
     const std::string& filename, const std::optional<std::string>& requestedMeetingId,
     const std::optional<std::string>& selectedMeetingId, const std::optional<std::string>& activeAnalysisMeetingId,
     const std::vector<std::string>& analysisHistoryFilenames, const std::vector<MeetingListItem>& meetings,
@@ -58,43 +59,43 @@ std::optional<std::string> LiveTranscriptionViewModel::analysisViewTargetMeeting
     return std::nullopt;
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::viewAnalysis(std::string meetingId, std::string filename)
+boost::asio::awaitable<void> MeetingAnalysis::viewAnalysis(std::string meetingId, std::string filename)
 {
-    if (isLoadingAnalysisResult.get())
+    if (values_.isLoadingAnalysisResult.get())
         co_return;
-    isLoadingAnalysisResult.set(true);
-    analysisResultRequestedFilename.set(filename);
-    analysisResultRequestedMeetingId = meetingId;
-    analysisResultLoadError.set(std::nullopt);
-    if (auto coordinator = meetingSessionCoordinator.lock()) {
+    values_.isLoadingAnalysisResult.set(true);
+    values_.analysisResultRequestedFilename.set(filename);
+    analysisResultRequestedMeetingId_ = meetingId;
+    values_.analysisResultLoadError.set(std::nullopt);
+    if (auto coordinator = session_.sessionCoordinator()) {
         coordinator->ensureSession();
         coordinator->analysisWindowController().show(std::nullopt);
     }
     std::optional<MeetingAnalysisResult> result;
     try {
-        auto fetch = getMeetingAnalysis(client(), meetingId, filename);
+        auto fetch = getMeetingAnalysis(session_.client(), meetingId, filename);
         result = co_await std::move(fetch);
     } catch (const std::exception&) {
     }
     if (!result) {
-        analysisResultLoadError.set("Couldn’t open this analysis. Please try again.");
-        isLoadingAnalysisResult.set(false);
+        values_.analysisResultLoadError.set("Couldn’t open this analysis. Please try again.");
+        values_.isLoadingAnalysisResult.set(false);
         co_return;
     }
     auto gather = transcriptLineDTOsForAnalysis(meetingId);
     auto lines = co_await std::move(gather);
     showAnalysisResults(*result, filename, std::move(lines));
-    analysisResultRequestedFilename.set(std::nullopt);
-    analysisResultRequestedMeetingId.reset();
-    isLoadingAnalysisResult.set(false);
+    values_.analysisResultRequestedFilename.set(std::nullopt);
+    analysisResultRequestedMeetingId_.reset();
+    values_.isLoadingAnalysisResult.set(false);
 }
 
 boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>>
-LiveTranscriptionViewModel::transcriptLineDTOsForAnalysis(std::string meetingId)
+MeetingAnalysis::transcriptLineDTOsForAnalysis(std::string meetingId)
 {
-    if (viewedMeetingId() == meetingId)
+    if (session_.meetingOnScreen() == meetingId)
         co_return std::nullopt;
-    const auto* entry = firstListedMeeting(meetings.get(), meetingId);
+    const auto* entry = firstListedMeeting(session_.listedMeetings(), meetingId);
     auto members = entry && entry->members ? *entry->members : std::vector<MeetingMember>{};
     std::optional<std::vector<TranscriptLineDTO>> lines;
     try {
@@ -102,21 +103,21 @@ LiveTranscriptionViewModel::transcriptLineDTOsForAnalysis(std::string meetingId)
             auto grouped = groupedTranscriptLines(std::move(members));
             lines = TranscriptLineDTOBuilder::build(co_await std::move(grouped));
         } else {
-            auto fetch = getMeeting(client(), meetingId);
+            auto fetch = getMeeting(session_.client(), meetingId);
             const auto [metadata, transcript] = co_await std::move(fetch);
-            lines = TranscriptLineDTOBuilder::build(linesFromTranscript(transcript, AudioSource::microphone, 0, metadata.isPostProcessed));
+            lines = TranscriptLineDTOBuilder::build(PastMeetingMembers::lines(transcript, AudioSource::microphone, metadata.isPostProcessed));
         }
     } catch (const std::exception&) {
     }
     co_return lines ? std::move(lines) : std::optional(std::vector<TranscriptLineDTO>{});
 }
 
-boost::asio::awaitable<std::vector<TranscriptionLine>> LiveTranscriptionViewModel::groupedTranscriptLines(
+boost::asio::awaitable<std::vector<TranscriptionLine>> MeetingAnalysis::groupedTranscriptLines(
     std::vector<MeetingMember> members)
 {
     std::vector<GroupedTranscriptMerge::MemberInput> inputs;
     for (const auto& member : members) {
-        auto fetch = getMeeting(client(), member.id);
+        auto fetch = getMeeting(session_.client(), member.id);
         const auto loaded = co_await std::move(fetch);
         inputs.push_back(PastMeetingMembers::input(member, loaded.second));
     }
@@ -130,36 +131,35 @@ boost::asio::awaitable<std::vector<TranscriptionLine>> LiveTranscriptionViewMode
     co_return lines;
 }
 
-std::optional<std::vector<std::string>> LiveTranscriptionViewModel::analysisDisplayParticipants(
+std::optional<std::vector<std::string>> MeetingAnalysis::analysisDisplayParticipants(
     const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
-    const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::string& currentParticipants)
+    const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::vector<std::string>& currentParticipants)
 {
     if (!belongsToViewedMeeting(resultMeetingId, viewedMeetingIds))
         return storedParticipants;
-    auto names = participantNames(currentParticipants);
-    return names.empty() ? std::nullopt : std::optional(std::move(names));
+    return currentParticipants.empty() ? std::nullopt : std::optional(currentParticipants);
 }
 
-void LiveTranscriptionViewModel::showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
+void MeetingAnalysis::showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
                                                      std::optional<std::vector<TranscriptLineDTO>> transcript)
 {
-    auto coordinator = meetingSessionCoordinator.lock();
+    auto coordinator = session_.sessionCoordinator();
     if (!coordinator)
         return;
     auto dto = MeetingAnalysisResultDTOBuilder::build(result, std::move(filename),
-                                                      transcript ? std::move(*transcript) : TranscriptLineDTOBuilder::build(transcriptionLines.get()));
-    const std::vector<std::optional<std::string>> viewed{
-        selectedMeetingId.get(), microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get()};
+                                                      transcript ? std::move(*transcript) : TranscriptLineDTOBuilder::build(session_.shownTranscriptLines()));
+    const std::vector<std::optional<std::string>> viewed{session_.selectedMeeting(), session_.transcriptMeeting()};
     const bool ours = belongsToViewedMeeting(dto.meetingId, viewed);
-    if (const std::string name(trimmingWhiteSpace(meetingName.get())); ours && !name.empty())
+    const auto typed = session_.typedMeetingDetails();
+    if (const std::string name(trimmingWhiteSpace(typed.name)); ours && !name.empty())
         dto.meetingName = name;
     if (ours) {
-        const std::string purpose(trimmingWhiteSpace(meetingPurpose.get()));
+        const std::string purpose(trimmingWhiteSpace(typed.purpose));
         dto.meetingPurpose = purpose.empty() ? std::nullopt : std::optional(purpose);
     }
-    dto.participants = analysisDisplayParticipants(dto.participants, dto.meetingId, viewed, meetingParticipants.get());
+    dto.participants = analysisDisplayParticipants(dto.participants, dto.meetingId, viewed, typed.participantNames);
     if (!dto.meetingFormattedDate || dto.meetingFormattedDate->empty()) {
-        const auto* entry = dto.meetingId ? firstListedMeeting(meetings.get(), *dto.meetingId) : nullptr;
+        const auto* entry = dto.meetingId ? firstListedMeeting(session_.listedMeetings(), *dto.meetingId) : nullptr;
         dto.meetingFormattedDate = entry ? MeetingAnalysisResultDTOBuilder::formattedMeetingDate(
                                                entry->startTime, DateDisplayPreferenceStore::shared().style().get())
                                          : std::nullopt;
