@@ -28,6 +28,8 @@
 #include "Services/Preferences/LocalPreferences.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Settings/Account/AccountSettingsPane.h"
+#include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Appearance/TextSizeShortcutMonitor.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Logging/DebugPrint.h"
@@ -90,6 +92,9 @@ SettingsShellWindowController& AppDelegate::settingsWindow()
                 options.backendPortProvider = [client] { return WebViewBackendAccess::portOf(*client); };
                 return options;
             });
+    if (services_.auth && services_.apiKeyPreferences)
+        settingsWindow_->pane<AccountSettingsPane>().useAccountSettingsViewModel(
+            std::make_shared<AccountSettingsViewModel>(*services_.auth, *services_.apiKeyPreferences));
     return *settingsWindow_;
 }
 

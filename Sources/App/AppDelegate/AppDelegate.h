@@ -30,6 +30,8 @@ namespace nuvlo {
 
 class AmbientSuggestionsPanelWindowController;
 class APIClient;
+class APIKeyPreferenceManager;
+class AuthService;
 class BackendLaunch;
 struct DetectedMeetingInfo;
 class GlobalModelDownloadMonitor;
@@ -66,6 +68,10 @@ public:
         GlobalModelDownloadMonitor* downloads = nullptr;
         // Made at launch for the process when none is given.
         std::shared_ptr<BackendLaunch> backendLaunch;
+        // The account session and its key preference, both or neither, that the settings window
+        // of a delegate given a client shows; the process's when not given.
+        AuthService* auth = nullptr;
+        APIKeyPreferenceManager* apiKeyPreferences = nullptr;
     };
 
     static constexpr std::string_view logContext = "AppDelegate";

@@ -2,6 +2,7 @@
 
 #include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/ReconciliationWorkspace/ReconciliationWorkspaceWindowController.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Support/Installed.h"
 
@@ -19,6 +20,7 @@ void ServiceWiring::install(APIClient& client, ApplicationWindows::SettingsWindo
     Installed<AmbientSuggestionStatusItem>::install(windows);
     ProfileEditorWindows::install(client);
     ReconciliationWorkspaceWindowController::installInLauncher(client);
+    WebViewBackendAccess::useClient(&client);
 }
 
 void ServiceWiring::remove()
@@ -32,6 +34,7 @@ void ServiceWiring::remove()
     Installed<AmbientSuggestionStatusItem>::install(nullptr);
     ProfileEditorLauncher::shared().install({});
     ReconciliationWorkspaceLauncher::shared().uninstall();
+    WebViewBackendAccess::useClient(nullptr);
 }
 
 } // namespace nuvlo

@@ -277,12 +277,10 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
     EXPECT_GT(launchRequests, 0u);
     EXPECT_GT(backend->requestCount(), launchRequests) << "the settings window reads its settings";
     EXPECT_FALSE(backend->requestsTo("/meetings").empty()) << "the meeting window's session loads its history";
-    // Two process-wide services are still reached, and so the process's client is made: its own
-    // first probe, and the account state the settings window shows. Nothing else goes elsewhere.
+    // Nothing makes the process's client, whose first probe would go elsewhere.
     std::string strays;
     for (const auto& request : elsewhere.requests())
-        if (request.path != "/health" && request.path != "/settings/auth")
-            strays += request.method + " " + request.path + "\n";
+        strays += request.method + " " + request.path + "\n";
     EXPECT_EQ(strays, "");
 }
 

@@ -55,7 +55,13 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfi
     hotkeyServiceMonitors = platform->keyEvents->localMonitorCount();
     // The process's voice mode, on this test's client and platform.
     VoiceModeCoordinator::sharedSlot() = VoiceModeCoordinator::make(client());
-    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(), backendLaunch});
+    apiKeyPreferences = APIKeyPreferenceManager::make(client());
+    AuthService::Configuration account;
+    account.backend = &client();
+    account.preferences = apiKeyPreferences.get();
+    auth = std::make_unique<AuthService>(std::move(account));
+    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(),
+                                                                   backendLaunch, auth.get(), apiKeyPreferences.get()});
     platform->application->setDelegate(delegate);
     hotkeyStateTap_ = platform->notifications->addObserver(std::string(hotkeyStateChangedNotification),
                                                            [this](const platform::Notification&) { ++hotkeyStateChanges_; });
@@ -67,6 +73,8 @@ AppDelegateTest::~AppDelegateTest()
     platform->application->setDelegate(nullptr);
     ServiceWiring::remove();
     delegate.reset();
+    auth.reset();
+    apiKeyPreferences.reset();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();
