@@ -51,7 +51,7 @@ std::string joined(std::vector<std::string>::const_iterator begin, std::vector<s
 AgentTaskCaptureViewModel::Services AgentTaskCaptureViewModel::applicationServices()
 {
     if (const auto delegate = AppDelegate::current())
-        return {nullptr, delegate->webSocketService};
+        return {&delegate->api(), delegate->webSocketService};
     return {nullptr, WebSocketService::shared().shared_from_this()};
 }
 

@@ -88,6 +88,9 @@ public:
     explicit AppDelegate(Services services);
     ~AppDelegate() override;
 
+    // The client the delegate was given, else the process's.
+    APIClient& api() const;
+
     // Written once by the launch: the normal profile without "--no-backend-startup".
     static bool shouldStartBackend;
 
@@ -208,7 +211,6 @@ private:
     void startHotkeyConfigurationTask();
     void startFeatureAutostarts(APIClient& api);
 
-    APIClient& api() const;
     // The settings window over the delegate's client: the process's one when the delegate was
     // given none, else one of its own, made on first use.
     SettingsShellWindowController& settingsWindow();

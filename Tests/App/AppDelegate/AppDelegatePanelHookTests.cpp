@@ -272,6 +272,7 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
     delegate->showAmbientSuggestionsPanel();
     platform->notifications->post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
     delegate->statusBarManager->openLiveTranscription();
+    delegate->statusBarManager->windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, false);
     runFor(std::chrono::seconds(4));
 
     EXPECT_GT(launchRequests, 0u);
