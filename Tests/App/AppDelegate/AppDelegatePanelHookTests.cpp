@@ -273,6 +273,7 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
     platform->notifications->post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
     delegate->statusBarManager->openLiveTranscription();
     delegate->statusBarManager->windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, false);
+    delegate->statusBarManager->openVoiceMode();
     runFor(std::chrono::seconds(4));
 
     EXPECT_GT(launchRequests, 0u);

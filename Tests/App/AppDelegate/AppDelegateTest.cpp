@@ -1,6 +1,8 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "App/VoiceMode/VoiceModeWindowController.h"
 
 #include "App/StartupLoading/StartupLoadingWindowController.h"
 #include "App/Wiring/ServiceWiring.h"
@@ -75,6 +77,9 @@ AppDelegateTest::~AppDelegateTest()
     delegate.reset();
     auth.reset();
     apiKeyPreferences.reset();
+    // The process's panels a test's delegate made are over its client, and go with it.
+    VoiceModeWindowController::sharedSlot().reset();
+    PowerUserGuideWindowController::sharedSlot().reset();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();
