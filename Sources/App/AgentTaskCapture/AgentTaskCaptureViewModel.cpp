@@ -52,7 +52,7 @@ AgentTaskCaptureViewModel::Services AgentTaskCaptureViewModel::applicationServic
 {
     if (const auto delegate = AppDelegate::current())
         return {&delegate->api(), delegate->webSocketService};
-    return {nullptr, WebSocketService::shared().shared_from_this()};
+    return {&APIClient::shared(), WebSocketService::shared().shared_from_this()};
 }
 
 std::shared_ptr<AgentTaskCaptureViewModel> AgentTaskCaptureViewModel::make(Services services,

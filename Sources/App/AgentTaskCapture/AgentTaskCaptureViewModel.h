@@ -50,7 +50,8 @@ public:
         std::shared_ptr<WebSocketService> webSocket;
     };
 
-    // The application's client and socket: the delegate's when there is one, else the process's.
+    // The application's client and socket, both given: the delegate's when there is one, else the
+    // process's.
     static Services applicationServices();
     static std::shared_ptr<AgentTaskCaptureViewModel> make(Services services,
                                                            std::optional<std::string> rootTaskId = std::nullopt,

@@ -76,7 +76,18 @@ AppDelegate::AppDelegate(Services services)
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls) { URLDispatcher::shared().open(urls); }
+void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls)
+{
+    if (!services_.api) {
+        URLDispatcher::shared().open(urls);
+        return;
+    }
+    if (!urlDispatcher_) {
+        urlDispatcher_ = std::make_unique<URLDispatcher>(nullptr);
+        urlDispatcher_->handTo(services_.auth, services_.api);
+    }
+    urlDispatcher_->open(urls);
+}
 
 APIClient& AppDelegate::api() const { return services_.api ? *services_.api : APIClient::shared(); }
 

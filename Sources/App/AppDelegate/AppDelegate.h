@@ -52,6 +52,7 @@ class SetupTaskPaneController;
 class StartupLoadingWindowController;
 class StatusBarManager;
 class TextSizeShortcutMonitor;
+class URLDispatcher;
 class ValidationFixtureCommands;
 class ValidationLaunch;
 class WebSocketService;
@@ -239,6 +240,8 @@ private:
     std::optional<CacheWrite> generalSettingsDefaultsWrite_;
     std::optional<CacheWrite> appearanceDefaultsWrite_;
     std::shared_ptr<SettingsShellWindowController> settingsWindow_;
+    // The callbacks of a delegate given a client go to it and its account session.
+    std::unique_ptr<URLDispatcher> urlDispatcher_;
     runtime::TaskScope tasks_{"AppDelegate"};
 };
 

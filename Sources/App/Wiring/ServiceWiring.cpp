@@ -1,5 +1,6 @@
 #include "App/Wiring/ServiceWiring.h"
 
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/ReconciliationWorkspace/ReconciliationWorkspaceWindowController.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
@@ -21,6 +22,7 @@ void ServiceWiring::install(APIClient& client, ApplicationWindows::SettingsWindo
     ProfileEditorWindows::install(client);
     ReconciliationWorkspaceWindowController::installInLauncher(client);
     WebViewBackendAccess::useClient(&client);
+    AgentTaskResultPageServices::installed().api = &client;
 }
 
 void ServiceWiring::remove()
@@ -35,6 +37,7 @@ void ServiceWiring::remove()
     ProfileEditorLauncher::shared().install({});
     ReconciliationWorkspaceLauncher::shared().uninstall();
     WebViewBackendAccess::useClient(nullptr);
+    AgentTaskResultPageServices::installed().api = nullptr;
 }
 
 } // namespace nuvlo

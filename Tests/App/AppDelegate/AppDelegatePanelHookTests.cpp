@@ -274,11 +274,13 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
     delegate->statusBarManager->openLiveTranscription();
     delegate->statusBarManager->windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, false);
     delegate->statusBarManager->openVoiceMode();
+    delegate->applicationOpenURLs({"nuvlo://mcp/slack_oauth_callback?code=c&state=s"});
     runFor(std::chrono::seconds(4));
 
     EXPECT_GT(launchRequests, 0u);
     EXPECT_GT(backend->requestCount(), launchRequests) << "the settings window reads its settings";
     EXPECT_FALSE(backend->requestsTo("/meetings").empty()) << "the meeting window's session loads its history";
+    EXPECT_EQ(backend->requestsTo("/settings/connections/slack/complete_oauth").size(), 1u);
     // Nothing makes the process's client, whose first probe would go elsewhere.
     std::string strays;
     for (const auto& request : elsewhere.requests())
