@@ -51,8 +51,8 @@ std::string joined(std::vector<std::string>::const_iterator begin, std::vector<s
 AgentTaskCaptureViewModel::Services AgentTaskCaptureViewModel::applicationServices()
 {
     if (const auto delegate = AppDelegate::current())
-        return {nullptr, delegate->webSocketService};
-    return {nullptr, WebSocketService::shared().shared_from_this()};
+        return {&delegate->api(), delegate->webSocketService};
+    return {&APIClient::shared(), WebSocketService::shared().shared_from_this()};
 }
 
 std::shared_ptr<AgentTaskCaptureViewModel> AgentTaskCaptureViewModel::make(Services services,

@@ -50,8 +50,8 @@ public:
         std::shared_ptr<WebSocketService> webSocket;
     };
 
-    // The application's socket (the delegate's when there is one, else the process's) and the
-    // process's client.
+    // The application's client and socket, both given: the delegate's when there is one, else the
+    // process's.
     static Services applicationServices();
     static std::shared_ptr<AgentTaskCaptureViewModel> make(Services services,
                                                            std::optional<std::string> rootTaskId = std::nullopt,

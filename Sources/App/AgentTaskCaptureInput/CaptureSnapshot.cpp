@@ -3,6 +3,7 @@
 #include <boost/json/array.hpp>
 
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
+#include "App/AppDelegate/AppDelegate.h"
 #include "Platform/FileSystem.h"
 #include "Platform/JSON/ValueOrNull.h"
 #include "Platform/PlatformEnvironment.h"
@@ -31,7 +32,8 @@ CaptureSnapshot CaptureSnapshot::from(const AgentTaskCaptureViewModel& model, bo
         .referencePaths = {},
         .isDraggingOver = isDraggingOver,
     };
-    const auto& bindings = HotkeyService::shared().hotkeyBindings;
+    const auto delegate = AppDelegate::current();
+    const auto& bindings = (delegate && delegate->hotkeyService ? *delegate->hotkeyService : HotkeyService::shared()).hotkeyBindings;
     if (const auto binding = bindings.find("agentTask"); binding != bindings.end())
         snapshot.agentTaskHotkeyDisplay = binding->second.displayString();
     auto& files = *platform::environment().fileSystem;

@@ -71,7 +71,7 @@ std::shared_ptr<platform::Menu> menu(std::string title, std::vector<MenuItem> it
 
 void AppDelegate::applicationWillTerminate()
 {
-    VoiceModeCoordinator::shared().stopForTermination();
+    VoiceModeCoordinator::shared(services_.api).stopForTermination();
     if (modelDownloadWindowController && isVisible(modelDownloadWindowController->panel())) {
         modelDownloadWindowController->dismiss();
         modelDownloadWindowController.reset();

@@ -28,6 +28,8 @@
 #include "Services/Preferences/LocalPreferences.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Settings/Account/AccountSettingsPane.h"
+#include "Settings/Account/AccountSettingsViewModel.h"
 #include "Settings/Appearance/TextSizeShortcutMonitor.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Logging/DebugPrint.h"
@@ -74,7 +76,18 @@ AppDelegate::AppDelegate(Services services)
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls) { URLDispatcher::shared().open(urls); }
+void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls)
+{
+    if (!services_.api) {
+        URLDispatcher::shared().open(urls);
+        return;
+    }
+    if (!urlDispatcher_) {
+        urlDispatcher_ = std::make_unique<URLDispatcher>(nullptr);
+        urlDispatcher_->handTo(services_.auth, services_.api);
+    }
+    urlDispatcher_->open(urls);
+}
 
 APIClient& AppDelegate::api() const { return services_.api ? *services_.api : APIClient::shared(); }
 
@@ -90,6 +103,9 @@ SettingsShellWindowController& AppDelegate::settingsWindow()
                 options.backendPortProvider = [client] { return WebViewBackendAccess::portOf(*client); };
                 return options;
             });
+    if (services_.auth && services_.apiKeyPreferences)
+        settingsWindow_->pane<AccountSettingsPane>().useAccountSettingsViewModel(
+            std::make_shared<AccountSettingsViewModel>(*services_.auth, *services_.apiKeyPreferences));
     return *settingsWindow_;
 }
 

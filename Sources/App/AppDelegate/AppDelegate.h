@@ -30,6 +30,8 @@ namespace nuvlo {
 
 class AmbientSuggestionsPanelWindowController;
 class APIClient;
+class APIKeyPreferenceManager;
+class AuthService;
 class BackendLaunch;
 struct DetectedMeetingInfo;
 class GlobalModelDownloadMonitor;
@@ -50,6 +52,7 @@ class SetupTaskPaneController;
 class StartupLoadingWindowController;
 class StatusBarManager;
 class TextSizeShortcutMonitor;
+class URLDispatcher;
 class ValidationFixtureCommands;
 class ValidationLaunch;
 class WebSocketService;
@@ -66,6 +69,10 @@ public:
         GlobalModelDownloadMonitor* downloads = nullptr;
         // Made at launch for the process when none is given.
         std::shared_ptr<BackendLaunch> backendLaunch;
+        // The account session and its key preference, both or neither, that the settings window
+        // of a delegate given a client shows; the process's when not given.
+        AuthService* auth = nullptr;
+        APIKeyPreferenceManager* apiKeyPreferences = nullptr;
     };
 
     static constexpr std::string_view logContext = "AppDelegate";
@@ -81,6 +88,9 @@ public:
     AppDelegate();
     explicit AppDelegate(Services services);
     ~AppDelegate() override;
+
+    // The client the delegate was given, else the process's.
+    APIClient& api() const;
 
     // Written once by the launch: the normal profile without "--no-backend-startup".
     static bool shouldStartBackend;
@@ -202,7 +212,6 @@ private:
     void startHotkeyConfigurationTask();
     void startFeatureAutostarts(APIClient& api);
 
-    APIClient& api() const;
     // The settings window over the delegate's client: the process's one when the delegate was
     // given none, else one of its own, made on first use.
     SettingsShellWindowController& settingsWindow();
@@ -231,6 +240,8 @@ private:
     std::optional<CacheWrite> generalSettingsDefaultsWrite_;
     std::optional<CacheWrite> appearanceDefaultsWrite_;
     std::shared_ptr<SettingsShellWindowController> settingsWindow_;
+    // The callbacks of a delegate given a client go to it and its account session.
+    std::unique_ptr<URLDispatcher> urlDispatcher_;
     runtime::TaskScope tasks_{"AppDelegate"};
 };
 

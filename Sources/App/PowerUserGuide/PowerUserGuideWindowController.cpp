@@ -37,11 +37,11 @@ std::shared_ptr<PowerUserGuideWindowController>& PowerUserGuideWindowController:
     return instance;
 }
 
-PowerUserGuideWindowController& PowerUserGuideWindowController::shared()
+PowerUserGuideWindowController& PowerUserGuideWindowController::shared(APIClient* client)
 {
     auto& slot = sharedSlot();
     if (!slot)
-        slot = make(APIClient::shared(), [] { return HotkeyService::shared().hotkeyBindings; });
+        slot = make(client ? *client : APIClient::shared(), [] { return HotkeyService::shared().hotkeyBindings; });
     return *slot;
 }
 

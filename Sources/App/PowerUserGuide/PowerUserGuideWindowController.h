@@ -32,8 +32,9 @@ public:
     using ServiceBindings = std::function<std::map<std::string, HotkeyBinding>()>;
     using WebViewOptions = std::function<NuvloWebViewConfigurationFactory::Options()>;
 
-    // The process's guide over the shared client and hot-key service; a test installs its own in sharedSlot().
-    static PowerUserGuideWindowController& shared();
+    // The process's guide over `client` (the process's when none) and the shared hot-key service,
+    // made when there is none yet; a test installs its own in sharedSlot().
+    static PowerUserGuideWindowController& shared(APIClient* client = nullptr);
     static std::shared_ptr<PowerUserGuideWindowController>& sharedSlot();
     static std::shared_ptr<PowerUserGuideWindowController> make(APIClient& client, ServiceBindings serviceBindings,
                                                                 WebViewOptions webViewOptions = {});

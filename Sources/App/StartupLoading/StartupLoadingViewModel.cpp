@@ -4,7 +4,6 @@
 
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
-#include "Services/APIClient/APIClient.h"
 
 namespace nuvlo {
 
@@ -17,18 +16,12 @@ runtime::Duration seconds(double value)
 
 runtime::TimePoint now() { return runtime::Runtime::current().clock().now(); }
 
-boost::asio::awaitable<StartupStatusResponse> fetchFromSharedClient()
-{
-    auto status = co_await APIClient::shared().fetchStartupStatus();
-    co_return status;
-}
-
 } // namespace
 
 std::shared_ptr<StartupLoadingViewModel> StartupLoadingViewModel::make(StatusFetcher fetchStatus)
 {
     return std::shared_ptr<StartupLoadingViewModel>(
-        new StartupLoadingViewModel(fetchStatus ? std::move(fetchStatus) : StatusFetcher(fetchFromSharedClient)));
+        new StartupLoadingViewModel(std::move(fetchStatus)));
 }
 
 StartupLoadingViewModel::StartupLoadingViewModel(StatusFetcher fetchStatus)

@@ -28,8 +28,8 @@ public:
     static constexpr double slowStartLimitSeconds = 120;
     static constexpr double slowStartRecheckSeconds = 5;
 
-    // `fetchStatus` answers the backend's start-up status; by default the shared client's.
-    static std::shared_ptr<StartupLoadingViewModel> make(StatusFetcher fetchStatus = {});
+    // `fetchStatus` answers the backend's start-up status.
+    static std::shared_ptr<StartupLoadingViewModel> make(StatusFetcher fetchStatus);
 
     const std::string& currentMessage() const { return currentMessage_; }
     bool didComplete() const { return didComplete_; }

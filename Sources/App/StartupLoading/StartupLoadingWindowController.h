@@ -30,8 +30,8 @@ public:
     static constexpr double dragAreaLeadingInteractiveWidth = 84;
 
     // Builds, shows and activates the window and starts the view model; `fetchStatus` answers the
-    // backend's start-up status (by default the shared client's).
-    static std::shared_ptr<StartupLoadingWindowController> make(StartupLoadingViewModel::StatusFetcher fetchStatus = {});
+    // backend's start-up status.
+    static std::shared_ptr<StartupLoadingWindowController> make(StartupLoadingViewModel::StatusFetcher fetchStatus);
     ~StartupLoadingWindowController() override;
 
     // 400 × 188 points grown by the snapped text scale (never shrunk), rounded.

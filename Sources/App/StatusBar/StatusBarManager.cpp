@@ -265,14 +265,14 @@ boost::asio::awaitable<void> StatusBarManager::startVoiceModeIntegration()
     if (std::exchange(voiceModeIntegrationStarted_, true))
         co_return;
     const WeakManager weak = weak_from_this();
-    cancellables_.push_back(VoiceModeCoordinator::shared().phase.subscribe([weak](const VoiceModePhase& phase) {
+    cancellables_.push_back(VoiceModeCoordinator::shared(client_).phase.subscribe([weak](const VoiceModePhase& phase) {
         const auto self = weak.lock();
         if (!self || !self->statusBarItem.statusMenu)
             return;
         if (auto* item = self->statusBarItem.statusMenu->itemWithTag(B::voiceModeTag))
             item->isOn = checksVoiceModeItem(phase);
     }));
-    auto resuming = VoiceModeCoordinator::shared().resumeIfEnabledAtLaunch();
+    auto resuming = VoiceModeCoordinator::shared(client_).resumeIfEnabledAtLaunch();
     co_await std::move(resuming);
 }
 
@@ -463,7 +463,7 @@ void StatusBarManager::openAmbientSuggestions()
 
 void StatusBarManager::openLiveTranscription() { windowCoordinator.meetingSessionCoordinator()->showWebMeeting(); }
 
-void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared().show(); }
+void StatusBarManager::openVoiceMode() { VoiceModeWindowController::shared(client_).show(); }
 
 void StatusBarManager::openNuvloBoard()
 {

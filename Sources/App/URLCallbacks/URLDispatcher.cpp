@@ -101,14 +101,21 @@ URLDispatcher& URLDispatcher::shared()
 {
     static URLDispatcher dispatcher(nullptr);
     static const bool wired = [] {
-        dispatcher.handOverSignIn = [](AuthTokens tokens) { return AuthService::shared().completeOAuthWithTokens(std::move(tokens)); };
-        dispatcher.completeSlackOAuth = [](std::string state, std::string code) {
-            return nuvlo::completeSlackOAuth(APIClient::shared(), std::move(state), std::move(code));
-        };
+        dispatcher.handTo(nullptr, nullptr);
         return true;
     }();
     (void)wired;
     return dispatcher;
+}
+
+void URLDispatcher::handTo(AuthService* session, APIClient* client)
+{
+    handOverSignIn = [session](AuthTokens tokens) {
+        return (session ? *session : AuthService::shared()).completeOAuthWithTokens(std::move(tokens));
+    };
+    completeSlackOAuth = [client](std::string state, std::string code) {
+        return nuvlo::completeSlackOAuth(client ? *client : APIClient::shared(), std::move(state), std::move(code));
+    };
 }
 
 URLDispatcher::URLDispatcher(std::shared_ptr<platform::NotificationCenter> notifications)

@@ -25,6 +25,9 @@ class TaskScope;
 
 namespace nuvlo {
 
+class APIClient;
+class AuthService;
+
 class URLDispatcher {
 public:
     static constexpr std::string_view mcpConnectionCompletedNotification = nuvlo::mcpConnectionCompletedNotification;
@@ -45,6 +48,9 @@ public:
 
     SignInHandOver handOverSignIn;
     SlackCompletion completeSlackOAuth;
+    // Sets both: sign-ins go to `session`, the authorisation is finished through `client`; the
+    // process's, reached only when used, for each not given.
+    void handTo(AuthService* session, APIClient* client);
 
     // The application was asked to open `urls`: each is dispatched in order.
     void open(const std::vector<std::string>& urls);

@@ -52,11 +52,11 @@ std::shared_ptr<VoiceModeCoordinator>& VoiceModeCoordinator::sharedSlot()
     return instance;
 }
 
-VoiceModeCoordinator& VoiceModeCoordinator::shared()
+VoiceModeCoordinator& VoiceModeCoordinator::shared(APIClient* client)
 {
     auto& slot = sharedSlot();
     if (!slot)
-        slot = make(APIClient::shared());
+        slot = make(client ? *client : APIClient::shared());
     return *slot;
 }
 

@@ -38,9 +38,9 @@ public:
     static constexpr const char* sessionActiveText = "Another Voice Mode session is already running.";
     static constexpr int maxReconnectAttempts = 20;
 
-    // The process's coordinator, made on first use with the process's client; a test installs
-    // its own in sharedSlot().
-    static VoiceModeCoordinator& shared();
+    // The process's coordinator, made on first use over `client` (the process's when none); a test
+    // installs its own in sharedSlot().
+    static VoiceModeCoordinator& shared(APIClient* client = nullptr);
     static std::shared_ptr<VoiceModeCoordinator>& sharedSlot();
     // Observes the meeting recorders' notification from now on.
     static std::shared_ptr<VoiceModeCoordinator> make(APIClient& client);

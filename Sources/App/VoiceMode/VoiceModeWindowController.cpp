@@ -57,12 +57,12 @@ std::shared_ptr<VoiceModeWindowController>& VoiceModeWindowController::sharedSlo
     return instance;
 }
 
-VoiceModeWindowController& VoiceModeWindowController::shared()
+VoiceModeWindowController& VoiceModeWindowController::shared(APIClient* client)
 {
     auto& slot = sharedSlot();
     if (!slot) {
-        VoiceModeCoordinator::shared();
-        slot = make(VoiceModeCoordinator::sharedSlot(), APIClient::shared());
+        VoiceModeCoordinator::shared(client);
+        slot = make(VoiceModeCoordinator::sharedSlot(), client ? *client : APIClient::shared());
     }
     return *slot;
 }

@@ -38,8 +38,9 @@ public:
     static constexpr const char* handlerName = "voiceModePanelBridge";
     static constexpr const char* pageObject = "window.nuvloVoiceModePanel";
 
-    // The process's panel on the shared coordinator; a test installs its own in sharedSlot().
-    static VoiceModeWindowController& shared();
+    // The process's panel on the shared coordinator, both made over `client` (the process's when
+    // none) when there is none yet; a test installs its own in sharedSlot().
+    static VoiceModeWindowController& shared(APIClient* client = nullptr);
     static std::shared_ptr<VoiceModeWindowController>& sharedSlot();
     static std::shared_ptr<VoiceModeWindowController> make(std::shared_ptr<VoiceModeCoordinator> coordinator, APIClient& client,
                                                            WebViewOptions webViewOptions = {});

@@ -226,9 +226,10 @@ bool ApplicationWindows::openSetupAssistant()
 
 bool ApplicationWindows::openPowerUserGuide()
 {
-    if (!AppDelegate::current())
+    const auto delegate = AppDelegate::current();
+    if (!delegate)
         return false;
-    PowerUserGuideWindowController::shared().show();
+    PowerUserGuideWindowController::shared(&delegate->api()).show();
     return true;
 }
 

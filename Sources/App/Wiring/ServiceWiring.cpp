@@ -1,7 +1,9 @@
 #include "App/Wiring/ServiceWiring.h"
 
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/ReconciliationWorkspace/ReconciliationWorkspaceWindowController.h"
+#include "Services/APIClient/WebViewBackendAccess.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Support/Installed.h"
 
@@ -19,6 +21,8 @@ void ServiceWiring::install(APIClient& client, ApplicationWindows::SettingsWindo
     Installed<AmbientSuggestionStatusItem>::install(windows);
     ProfileEditorWindows::install(client);
     ReconciliationWorkspaceWindowController::installInLauncher(client);
+    WebViewBackendAccess::useClient(&client);
+    AgentTaskResultPageServices::installed().api = &client;
 }
 
 void ServiceWiring::remove()
@@ -32,6 +36,8 @@ void ServiceWiring::remove()
     Installed<AmbientSuggestionStatusItem>::install(nullptr);
     ProfileEditorLauncher::shared().install({});
     ReconciliationWorkspaceLauncher::shared().uninstall();
+    WebViewBackendAccess::useClient(nullptr);
+    AgentTaskResultPageServices::installed().api = nullptr;
 }
 
 } // namespace nuvlo

@@ -10,7 +10,8 @@ namespace nuvlo {
 class APIClient;
 
 struct ServiceWiring {
-    // Installs the application's windows, which reach the backend through `client`; native
+    // Installs the application's windows, which reach the backend through `client` (their pages
+    // are given its port); native
     // commands open `settingsWindow`, the shared settings window when none is given.
     static void install(APIClient& client, ApplicationWindows::SettingsWindow settingsWindow = {});
     // Takes them out again: the services behave as with no window.

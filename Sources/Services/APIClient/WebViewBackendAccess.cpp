@@ -20,7 +20,15 @@ BackendPort WebViewBackendAccess::portOf(const APIClient& client)
     return {client.currentPort(), client.trustedBackendPort().has_value()};
 }
 
-BackendPort WebViewBackendAccess::currentPort() { return portOf(APIClient::shared()); }
+namespace {
+
+const APIClient* wiredClient = nullptr;
+
+} // namespace
+
+BackendPort WebViewBackendAccess::currentPort() { return portOf(wiredClient ? *wiredClient : APIClient::shared()); }
+
+void WebViewBackendAccess::useClient(const APIClient* client) { wiredClient = client; }
 
 NuvloWebViewConfigurationFactory::Options WebViewBackendAccess::defaultOptions()
 {

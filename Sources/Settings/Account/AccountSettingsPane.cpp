@@ -107,12 +107,14 @@ boost::asio::awaitable<void> snapshotWhenQuiet(std::weak_ptr<AccountSettingsPane
 
 AccountSettingsPane::AccountSettingsPane(SettingsPaneHost& host)
     : SettingsPaneOf(host)
-    , accountViewModel(std::make_shared<AccountSettingsViewModel>())
 {
 }
 
 void AccountSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
 {
+    // The process's session only when the window was given none: making it starts its restore.
+    if (!accountViewModel)
+        accountViewModel = std::make_shared<AccountSettingsViewModel>();
     accountWebView = SettingsPaneBridge::make<ReactAccountSettingsWebView>(webView);
     const auto& bridge = accountWebView;
     bridge->onReady = weakly([](AccountSettingsPane& self) {

@@ -29,7 +29,8 @@ public:
     void attach(const std::shared_ptr<platform::WebView>& webView) override;
     void detach() override;
 
-    // The pane's model; before the window is built, a test puts one over its own session.
+    // The pane's model, put before the window is built: one over a session of the window's owner
+    // (or a test's own). Without one the pane uses the process's session.
     void useAccountSettingsViewModel(std::shared_ptr<AccountSettingsViewModel> model) { accountViewModel = std::move(model); }
 
 private:

@@ -272,17 +272,19 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
     delegate->showAmbientSuggestionsPanel();
     platform->notifications->post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
     delegate->statusBarManager->openLiveTranscription();
+    delegate->statusBarManager->windowCoordinator.showAgentTaskCaptureWidget(std::nullopt, false);
+    delegate->statusBarManager->openVoiceMode();
+    delegate->applicationOpenURLs({"nuvlo://mcp/slack_oauth_callback?code=c&state=s"});
     runFor(std::chrono::seconds(4));
 
     EXPECT_GT(launchRequests, 0u);
     EXPECT_GT(backend->requestCount(), launchRequests) << "the settings window reads its settings";
     EXPECT_FALSE(backend->requestsTo("/meetings").empty()) << "the meeting window's session loads its history";
-    // Two process-wide services are still reached, and so the process's client is made: its own
-    // first probe, and the account state the settings window shows. Nothing else goes elsewhere.
+    EXPECT_EQ(backend->requestsTo("/settings/connections/slack/complete_oauth").size(), 1u);
+    // Nothing makes the process's client, whose first probe would go elsewhere.
     std::string strays;
     for (const auto& request : elsewhere.requests())
-        if (request.path != "/health" && request.path != "/settings/auth")
-            strays += request.method + " " + request.path + "\n";
+        strays += request.method + " " + request.path + "\n";
     EXPECT_EQ(strays, "");
 }
 

@@ -1,6 +1,8 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "App/VoiceMode/VoiceModeWindowController.h"
 
 #include "App/StartupLoading/StartupLoadingWindowController.h"
 #include "App/Wiring/ServiceWiring.h"
@@ -55,7 +57,13 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfi
     hotkeyServiceMonitors = platform->keyEvents->localMonitorCount();
     // The process's voice mode, on this test's client and platform.
     VoiceModeCoordinator::sharedSlot() = VoiceModeCoordinator::make(client());
-    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(), backendLaunch});
+    apiKeyPreferences = APIKeyPreferenceManager::make(client());
+    AuthService::Configuration account;
+    account.backend = &client();
+    account.preferences = apiKeyPreferences.get();
+    auth = std::make_unique<AuthService>(std::move(account));
+    delegate = std::make_shared<AppDelegate>(AppDelegate::Services{&client(), socket, hotkeys.get(), downloads.get(),
+                                                                   backendLaunch, auth.get(), apiKeyPreferences.get()});
     platform->application->setDelegate(delegate);
     hotkeyStateTap_ = platform->notifications->addObserver(std::string(hotkeyStateChangedNotification),
                                                            [this](const platform::Notification&) { ++hotkeyStateChanges_; });
@@ -67,6 +75,11 @@ AppDelegateTest::~AppDelegateTest()
     platform->application->setDelegate(nullptr);
     ServiceWiring::remove();
     delegate.reset();
+    auth.reset();
+    apiKeyPreferences.reset();
+    // The process's panels a test's delegate made are over its client, and go with it.
+    VoiceModeWindowController::sharedSlot().reset();
+    PowerUserGuideWindowController::sharedSlot().reset();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();

@@ -10,9 +10,11 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/ModelDownload/GlobalModelDownloadMonitor.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Services/Auth/AuthService.h"
 #include "Services/BackendSupervision/BackendResponsivenessMonitor.h"
 #include "Services/EventSocket/WebSocketService.h"
 #include "Services/Hotkeys/HotkeyService.h"
+#include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Support/BackendClientTest.h"
 #include "Support/RunProfileValues.h"
 
@@ -50,6 +52,9 @@ protected:
     std::shared_ptr<GlobalModelDownloadMonitor> downloads = std::make_shared<GlobalModelDownloadMonitor>();
     std::shared_ptr<WebSocketService> socket;
     std::shared_ptr<BackendResponsivenessMonitor> monitor;
+    // The account session the settings window shows, on this test's client.
+    std::shared_ptr<APIKeyPreferenceManager> apiKeyPreferences;
+    std::unique_ptr<AuthService> auth;
     std::shared_ptr<AppDelegate> delegate;
 
 private:
