@@ -21,9 +21,11 @@ std::atomic<Runtime*> installed{nullptr};
 
 struct Runtime::Impl {
     std::shared_ptr<Clock> clock;
-    boost::asio::io_context main{1};
+    // The pool and the network outlive the main context: a handler still queued there as the
+    // runtime goes (a task holding a socket) may post to them as it is destroyed.
     boost::asio::thread_pool pool;
     boost::asio::io_context network{1};
+    boost::asio::io_context main{1};
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> networkWork;
     std::thread networkThread;
     std::thread::id mainThread = std::this_thread::get_id();

@@ -15,8 +15,10 @@
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/RunOn.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Platform/Runtime/VirtualClock.h"
 #include "Support/RuntimeTestEnvironment.h"
 
 namespace nuvlo::runtime {
@@ -231,6 +233,30 @@ TEST_F(RuntimeTests, AScopeWhoseRuntimeEndedRunsItsNextTasksOnTheCurrentOne)
     env.fastForwardBy(1s);
     EXPECT_EQ(*slept, std::optional<bool>(true));
     EXPECT_EQ(scope->runningCount(), 0u);
+}
+
+// What a recorder's closing task holds (a socket) cancels itself on the network as it goes.
+struct PostsWhenDestroyed {
+    boost::asio::any_io_executor network;
+    boost::asio::any_io_executor pool;
+    std::shared_ptr<int> token;
+    ~PostsWhenDestroyed()
+    {
+        boost::asio::post(network, [token = token] {});
+        boost::asio::post(pool, [token = token] {});
+    }
+};
+
+TEST_F(RuntimeTests, AHandlerLeftOnTheMainContextAtTheEndMayStillPostToTheNetworkAndThePool)
+{
+    auto token = std::make_shared<int>(0);
+    {
+        Runtime ended(std::make_shared<VirtualClock>(), 1);
+        auto poster = std::make_shared<PostsWhenDestroyed>(ended.networkExecutor(), ended.backgroundExecutor(), token);
+        boost::asio::post(ended.mainExecutor(), [poster] {});
+        ended.shutdownWorkers();
+    }
+    EXPECT_EQ(token.use_count(), 1);
 }
 
 boost::asio::awaitable<void> consume(AsyncStream<int> stream, std::shared_ptr<std::vector<int>> got)
