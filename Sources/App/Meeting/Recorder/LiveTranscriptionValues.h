@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
+#include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/ConnectionState.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
@@ -72,6 +73,11 @@ struct LiveTranscriptionValues {
     runtime::Observable<bool> isAnalysisSectionExpanded{false};
     // Sent on every change of a published member but the two levels, once the change is stored.
     runtime::EventSubject<> objectWillChange;
+
+    runtime::Observable<std::vector<TranscriptionLine>>& transcriptOf(AudioSource source)
+    {
+        return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
+    }
 };
 
 } // namespace nuvlo::meeting

@@ -68,7 +68,7 @@ std::optional<std::string> LiveTranscriptionViewModel::recordingSessionId() cons
 
 runtime::Observable<std::vector<TranscriptionLine>>& LiveTranscriptionViewModel::sourceTranscript(AudioSource source)
 {
-    return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
+    return transcriptOf(source);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionModelIfNeeded()

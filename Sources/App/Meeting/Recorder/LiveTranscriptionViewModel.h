@@ -31,7 +31,7 @@
 #include "App/Meeting/PostProcessing/PostProcessingSession.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
+#include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
@@ -349,12 +349,6 @@ private:
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
-    CombinedTranscriptOrder::Versions transcriptVersions() const;
-    std::optional<std::size_t> appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
-    TranscriptionLine liveLineToAdd(const TranscriptionLine& line, AudioSource source) const;
-    void completeOpenLines();
-    void followInCombined(const std::vector<CombinedTranscriptOrder::Tail>& tails, bool inStep);
-    void changeCombined(const std::function<bool(std::vector<TranscriptionLine>&)>& change);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
     std::shared_ptr<MicrophoneRecording> makeMicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup);
@@ -368,10 +362,6 @@ private:
     void failStart(std::exception_ptr error);
     boost::asio::awaitable<void> runStart(std::uint64_t generation);
     boost::asio::awaitable<void> performArmedAutoStart();
-    static boost::asio::awaitable<void> runStopAutomation(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                          std::vector<StopAutomationStep> steps, bool tailMode,
-                                                          std::optional<std::string> sessionId,
-                                                          std::set<std::string> meetingIds);
     void receiveMicrophoneMessages();
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
@@ -390,10 +380,8 @@ private:
     static boost::asio::awaitable<void> recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    static boost::asio::awaitable<void> recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak);
     // Awaits a reconnection without holding the recorder: its failure, or none.
     static boost::asio::awaitable<std::exception_ptr> reconnectReleasing(std::shared_ptr<LiveTranscriptionViewModel> self);
-    static boost::asio::awaitable<void> livenessWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                           std::uint64_t generation);
 
@@ -421,8 +409,7 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
-    // Where each combined line stands in its source, so the live lines take their places in it.
-    CombinedTranscriptOrder combinedOrder_;
+    LiveLineAssembly lineAssembly_{*this};
     // Made with the recorder, each with the part of it that it reaches.
     void makeComponents();
     std::shared_ptr<MeetingAnalysis> analysis_;
