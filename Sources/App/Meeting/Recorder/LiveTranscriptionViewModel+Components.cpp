@@ -1,5 +1,5 @@
-// The recorder's post-processing, analysis and history, and its members of their names, each a
-// call into the component that owns it.
+// The recorder's post-processing, analysis and history, its members of their names, each a call
+// into the component that owns it, and its answers to what they reach of the session.
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
@@ -16,6 +16,59 @@ void LiveTranscriptionViewModel::makeComponents()
     history_ = std::make_shared<MeetingHistory>(static_cast<MeetingHistorySession&>(*this),
                                                 static_cast<MeetingHistoryValues&>(*this),
                                                 static_cast<MeetingAnalysisValues&>(*this));
+}
+
+std::optional<std::string> LiveTranscriptionViewModel::selectedMeeting() const { return selectedMeetingId.get(); }
+
+std::optional<std::string> LiveTranscriptionViewModel::transcriptMeeting() const
+{
+    return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
+}
+
+std::optional<std::string> LiveTranscriptionViewModel::meetingOnScreen() const
+{
+    return selectedMeetingId.get() ? selectedMeetingId.get() : transcriptMeeting();
+}
+
+const std::vector<MeetingListItem>& LiveTranscriptionViewModel::listedMeetings() const { return meetings.get(); }
+
+const std::vector<TranscriptionLine>& LiveTranscriptionViewModel::shownTranscriptLines() const
+{
+    return transcriptionLines.get();
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::reloadMeetingHistory() { return loadMeetingHistory(); }
+
+std::shared_ptr<MeetingSessionCoordinator> LiveTranscriptionViewModel::sessionCoordinator() const
+{
+    return meetingSessionCoordinator.lock();
+}
+
+bool LiveTranscriptionViewModel::analyzesAfterPostProcessing() const
+{
+    return sessionAutoAnalyzeOnComplete.get() && sessionAutoAnalyzeTiming.get() == "after";
+}
+
+bool LiveTranscriptionViewModel::hasTranscript() const { return hasTranscription.get(); }
+
+void LiveTranscriptionViewModel::noteTranscript() { hasTranscription.set(true); }
+
+void LiveTranscriptionViewModel::showStatusMessage(std::string text) { statusMessage.set(std::move(text)); }
+
+MeetingHistorySession::ShownMeeting LiveTranscriptionViewModel::shownMeeting()
+{
+    return {meetingName,          meetingPurpose,        meetingParticipants, transcriptionLines,
+            microphoneTranscript, systemAudioTranscript, microphoneMeetingId, systemAudioMeetingId,
+            hasRecordedAudio,     hasTranscription};
+}
+
+bool LiveTranscriptionViewModel::isRecordingNow() const { return isRecording.get(); }
+
+std::optional<std::string> LiveTranscriptionViewModel::recordingSessionId() const { return sessionId; }
+
+runtime::Observable<std::vector<TranscriptionLine>>& LiveTranscriptionViewModel::sourceTranscript(AudioSource source)
+{
+    return transcriptOf(source);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionModelIfNeeded()

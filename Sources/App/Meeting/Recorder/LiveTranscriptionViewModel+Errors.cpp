@@ -14,6 +14,24 @@
 
 namespace nuvlo::meeting {
 
+namespace {
+
+boost::asio::awaitable<void> recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak)
+{
+    auto next = runtime::Runtime::current().clock().now();
+    while (true) {
+        next += std::chrono::seconds(1);
+        if (!co_await runtime::sleepUntil(next))
+            co_return;
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        self->updateRecordingTime();
+    }
+}
+
+} // namespace
+
 void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::optional<AudioSource> source, Socket socket)
 {
     auto failure = LiveSocketFailure::classify(error);
@@ -62,20 +80,6 @@ void LiveTranscriptionViewModel::startTimer()
     if (timerTask_)
         tasks_.cancel(*timerTask_);
     timerTask_ = tasks_.spawn("recording time", recordingTimer(weak_from_this()));
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak)
-{
-    auto next = runtime::Runtime::current().clock().now();
-    while (true) {
-        next += std::chrono::seconds(1);
-        if (!co_await runtime::sleepUntil(next))
-            co_return;
-        auto self = weak.lock();
-        if (!self)
-            co_return;
-        self->updateRecordingTime();
-    }
 }
 
 void LiveTranscriptionViewModel::updateRecordingTime()

@@ -1,76 +1,13 @@
-// Live line assembly: each piece joins its source's open line until a sentence ends, the backend
-// completes it or 1.5 s pass without an update; the combined list follows every change in time
-// order, the changed and added lines taking their places in it.
-#include <algorithm>
-#include <cmath>
-#include <memory>
-
-#include <unicode/regex.h>
-
+// The recorder's live lines: the assembly joins them, and an open line that 1.5 s pass without an
+// update is completed.
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
-#include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
-#include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 #include "Platform/Runtime/Sleep.h"
 
 namespace nuvlo::meeting {
 
-namespace {
-
-constexpr int liveSentenceMinWords = 5;
-
-struct WhitespaceRule {
-    std::unique_ptr<icu::RegexPattern> pattern;
-    icu::UnicodeString replacement;
-};
-
-// Compiled once; a pattern is shared by threads, each call makes its own matcher.
-const std::vector<WhitespaceRule>& whitespaceRules()
-{
-    static const auto rules = [] {
-        std::vector<WhitespaceRule> compiled;
-        for (const auto& [pattern, replacement] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"  +", " "},
-                 {R"( +([,.!?;:)\]}]))", "$1"},
-                 {R"(([,.!?;:])([A-Za-z0-9]))", "$1 $2"},
-                 {R"(([\(\[{]) +)", "$1"},
-                 {R"(^[ \t]+|[ \t]+$)", ""},
-             }) {
-            UErrorCode status = U_ZERO_ERROR;
-            UParseError parseError;
-            std::unique_ptr<icu::RegexPattern> regex(
-                icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, parseError, status));
-            if (U_FAILURE(status))
-                throw std::logic_error(std::string("bad whitespace pattern: ") + pattern);
-            compiled.push_back({std::move(regex), icu::UnicodeString::fromUTF8(replacement)});
-        }
-        return compiled;
-    }();
-    return rules;
-}
-
-} // namespace
-
-CombinedTranscriptOrder::Versions LiveTranscriptionViewModel::transcriptVersions() const
-{
-    return {microphoneTranscript.version(), systemAudioTranscript.version(), transcriptionLines.version()};
-}
-
 std::string LiveTranscriptionViewModel::normalizeWhitespace(const std::string& text)
 {
-    auto unicode = icu::UnicodeString::fromUTF8(text);
-    for (const auto& rule : whitespaceRules()) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->matcher(unicode, status));
-        if (U_FAILURE(status))
-            continue;
-        auto replaced = matcher->replaceAll(rule.replacement, status);
-        if (U_SUCCESS(status))
-            unicode = std::move(replaced);
-    }
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
+    return LiveLineAssembly::normalizeWhitespace(text);
 }
 
 void LiveTranscriptionViewModel::appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source)
@@ -79,123 +16,16 @@ void LiveTranscriptionViewModel::appendLiveLines(const std::vector<Transcription
         return;
     if (globalLineBreakTimer_)
         tasks_.cancel(*globalLineBreakTimer_);
-    const auto before = transcriptVersions();
-    auto expected = before;
-    const auto previousSize = sourceTranscript(source).get().size();
-    auto from = previousSize;
-    for (const auto& line : lines)
-        if (const auto changed = appendOneLiveLine(line, source)) {
-            from = std::min(from, *changed);
-            ++expected[source == AudioSource::systemAudio ? 1 : 0];
-        }
+    const auto joined = lineAssembly_.join(lines, source, resumeTimelineOffsetSeconds);
     globalLineBreakTimer_ = tasks_.spawn("line completion", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
         if (!co_await runtime::sleepFor(std::chrono::milliseconds(1500)))
             co_return;
         if (auto self = weak.lock())
-            self->completeOpenLines();
+            self->lineAssembly_.completeOpenLines();
     }(weak_from_this()));
-    followInCombined({{source, from, previousSize}}, combinedOrder_.madeAt(before) && transcriptVersions() == expected);
+    lineAssembly_.follow(joined);
 }
 
-// The index of the line it changed or added; nothing when the piece changed nothing.
-std::optional<std::size_t> LiveTranscriptionViewModel::appendOneLiveLine(const TranscriptionLine& line, AudioSource source)
-{
-    std::optional<std::size_t> changed;
-    sourceTranscript(source).update([&](std::vector<TranscriptionLine>& lines) {
-        if (!lines.empty() && !lines.back().lineComplete) {
-            auto open = lines.back();
-            open.text = normalizeWhitespace(TranscriptFragmentJoin::join(open.text, line.text));
-            open.source = source;
-            open.lineComplete = line.lineComplete || TranscriptSentenceBreak::endsAtSentenceBoundary(open.text, liveSentenceMinWords);
-            if (open == lines.back())
-                return false;
-            lines.back() = std::move(open);
-        } else {
-            lines.push_back(liveLineToAdd(line, source));
-        }
-        changed = lines.size() - 1;
-        return true;
-    });
-    return changed;
-}
-
-TranscriptionLine LiveTranscriptionViewModel::liveLineToAdd(const TranscriptionLine& line, AudioSource source) const
-{
-    auto added = line;
-    if (line.timelineStartSeconds) {
-        const double offset = resumeTimelineOffsetSeconds;
-        double start = offset + *line.timelineStartSeconds;
-        if (!std::isfinite(start) || start < 0)
-            start = 0;
-        const double end = offset + line.timelineEndSeconds.value_or(*line.timelineStartSeconds);
-        added.timelineStartSeconds = start;
-        added.timelineEndSeconds = std::isnan(end) ? start : std::max(start, end);
-    }
-    added.source = source;
-    added.lineComplete = line.lineComplete || TranscriptSentenceBreak::endsAtSentenceBoundary(line.text, liveSentenceMinWords);
-    return added;
-}
-
-void LiveTranscriptionViewModel::completeOpenLines()
-{
-    const auto before = transcriptVersions();
-    auto expected = before;
-    std::vector<CombinedTranscriptOrder::Tail> tails;
-    for (const auto source : {AudioSource::microphone, AudioSource::systemAudio}) {
-        auto& transcript = sourceTranscript(source);
-        const auto size = transcript.get().size();
-        const bool completed = !transcript.get().empty() && !transcript.get().back().lineComplete;
-        transcript.update([completed](std::vector<TranscriptionLine>& lines) {
-            if (completed) {
-                lines.back().lineComplete = true;
-                lines.back().text = normalizeWhitespace(lines.back().text);
-            }
-            return completed;
-        });
-        if (completed) {
-            tails.push_back({source, size - 1, size});
-            ++expected[source == AudioSource::systemAudio ? 1 : 0];
-        }
-    }
-    followInCombined(tails, combinedOrder_.madeAt(before) && transcriptVersions() == expected);
-}
-
-void LiveTranscriptionViewModel::updateCombinedTranscript()
-{
-    changeCombined([this](std::vector<TranscriptionLine>& combined) {
-        auto made = combinedOrder_.combine(microphoneTranscript.get(), systemAudioTranscript.get());
-        if (made == combined)
-            return false;
-        combined = std::move(made);
-        return true;
-    });
-}
-
-// In place while nothing but these tails changed any of the three transcripts since the combined
-// one was last made; made again otherwise.
-void LiveTranscriptionViewModel::followInCombined(const std::vector<CombinedTranscriptOrder::Tail>& tails, bool inStep)
-{
-    bool followed = false;
-    if (inStep)
-        changeCombined([&](std::vector<TranscriptionLine>& combined) {
-            followed = combinedOrder_.follow(tails, microphoneTranscript.get(), systemAudioTranscript.get(), combined);
-            return followed && std::ranges::any_of(tails, [this](const CombinedTranscriptOrder::Tail& tail) {
-                       return tail.from < sourceTranscript(tail.source).get().size();
-                   });
-        });
-    if (!followed)
-        updateCombinedTranscript();
-}
-
-// The versions are taken around the change, so one that an observer makes meanwhile is not taken
-// for this one.
-void LiveTranscriptionViewModel::changeCombined(const std::function<bool(std::vector<TranscriptionLine>&)>& change)
-{
-    auto versions = transcriptVersions();
-    const auto before = versions[2];
-    transcriptionLines.update(change);
-    versions[2] = before + (transcriptionLines.version() != before ? 1 : 0);
-    combinedOrder_.remember(versions);
-}
+void LiveTranscriptionViewModel::updateCombinedTranscript() { lineAssembly_.updateCombinedTranscript(); }
 
 } // namespace nuvlo::meeting

@@ -19,6 +19,18 @@ namespace {
 
 constexpr const char* microphoneUnavailableText = "Microphone unavailable. Retry microphone to continue capture.";
 
+
+boost::asio::awaitable<void> livenessWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak)
+{
+    const auto period = std::chrono::duration_cast<runtime::Duration>(
+        std::chrono::duration<double>(LiveTranscriptionViewModel::livenessPeriodSeconds));
+    while (co_await runtime::sleepFor(period)) {
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        self->evaluateMicrophoneLiveness();
+    }
+}
 } // namespace
 
 void LiveTranscriptionViewModel::setupAudioEngine()
@@ -73,17 +85,6 @@ void LiveTranscriptionViewModel::startMicrophoneLivenessWatchdog()
     if (microphoneLivenessWatchdogTask_)
         tasks_.cancel(*microphoneLivenessWatchdogTask_);
     microphoneLivenessWatchdogTask_ = tasks_.spawn("microphone liveness", livenessWatchdog(weak_from_this()));
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::livenessWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak)
-{
-    const auto period = std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(livenessPeriodSeconds));
-    while (co_await runtime::sleepFor(period)) {
-        auto self = weak.lock();
-        if (!self)
-            co_return;
-        self->evaluateMicrophoneLiveness();
-    }
 }
 
 void LiveTranscriptionViewModel::evaluateMicrophoneLiveness()

@@ -5,36 +5,19 @@
 
 namespace nuvlo::meeting {
 
-void LiveTranscriptionViewModel::triggerStopAutomationIfNeeded(bool forceRetranscribe)
-{
-    if (forceRetranscribe && sessionAutoAnalyzeOnComplete.get())
-        sessionAutoAnalyzeTiming.set("after");
-    const bool retranscribe = hasRecordedAudio.get() && (forceRetranscribe || sessionAutoRetranscribeOnStop.get());
-    auto steps = PostProcessingAutomation::plan(retranscribe, sessionAutoAnalyzeOnComplete.get(), sessionAutoAnalyzeTiming.get());
-    stopAutomationSteps.send(steps);
-    if (steps.empty())
-        return;
-    const bool tailMode = sessionAutoRetranscribeDuringRecording.get()
-                          && std::ranges::any_of(postProcessing_->lastRetranscribeCheckpointByMeeting,
-                                                 [](const auto& checkpoint) { return checkpoint.second > 0; });
-    std::set<std::string> meetingIds;
-    for (const auto* id : {&microphoneMeetingId.get(), &systemAudioMeetingId.get()})
-        if (*id)
-            meetingIds.insert(**id);
-    tasks_.spawn("stop automation", runStopAutomation(weak_from_this(), std::move(steps), tailMode, sessionId, std::move(meetingIds)));
-}
+namespace {
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::runStopAutomation(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                                          std::vector<StopAutomationStep> steps,
-                                                                          bool tailMode, std::optional<std::string> sessionId,
-                                                                          std::set<std::string> meetingIds)
+boost::asio::awaitable<void> runStopAutomation(std::weak_ptr<LiveTranscriptionViewModel> weak,
+                                               std::vector<LiveTranscriptionViewModel::StopAutomationStep> steps,
+                                               bool tailMode, std::optional<std::string> sessionId,
+                                               std::set<std::string> meetingIds)
 {
     bool retranscribed = false;
     for (const auto step : steps) {
         auto self = weak.lock();
         if (!self)
             co_return;
-        if (step == StopAutomationStep::analyze) {
+        if (step == LiveTranscriptionViewModel::StopAutomationStep::analyze) {
             // The re-transcription runs the analysis that follows it itself.
             if (retranscribed)
                 continue;
@@ -71,6 +54,27 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStopAutomation(std::
             co_await std::move(analyze);
         }
     }
+}
+
+} // namespace
+
+void LiveTranscriptionViewModel::triggerStopAutomationIfNeeded(bool forceRetranscribe)
+{
+    if (forceRetranscribe && sessionAutoAnalyzeOnComplete.get())
+        sessionAutoAnalyzeTiming.set("after");
+    const bool retranscribe = hasRecordedAudio.get() && (forceRetranscribe || sessionAutoRetranscribeOnStop.get());
+    auto steps = PostProcessingAutomation::plan(retranscribe, sessionAutoAnalyzeOnComplete.get(), sessionAutoAnalyzeTiming.get());
+    stopAutomationSteps.send(steps);
+    if (steps.empty())
+        return;
+    const bool tailMode = sessionAutoRetranscribeDuringRecording.get()
+                          && std::ranges::any_of(postProcessing_->lastRetranscribeCheckpointByMeeting,
+                                                 [](const auto& checkpoint) { return checkpoint.second > 0; });
+    std::set<std::string> meetingIds;
+    for (const auto* id : {&microphoneMeetingId.get(), &systemAudioMeetingId.get()})
+        if (*id)
+            meetingIds.insert(**id);
+    tasks_.spawn("stop automation", runStopAutomation(weak_from_this(), std::move(steps), tailMode, sessionId, std::move(meetingIds)));
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::reloadJustFinishedMeetingAfterTailRetranscription(

@@ -9,24 +9,19 @@
 // values and answers their session interfaces, and its members of their names call into them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/array.hpp>
-#include <boost/json/object.hpp>
-
-#include <set>
 
 #include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
@@ -36,28 +31,21 @@
 #include "App/Meeting/PostProcessing/PostProcessingSession.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/AutoEndCountdown.h"
-#include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
+#include "App/Meeting/Recorder/LiveLineAssembly.h"
+#include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
-#include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
-#include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
-#include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
+#include "App/Meeting/Recorder/LiveTranscriptionValues.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
-#include "App/Meeting/Recorder/RecordingNotifications.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
-#include "App/Meeting/Recorder/TranscriptionState.h"
+#include "App/Meeting/Recorder/RecordingSessionState.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
 #include "Platform/Runtime/Clock.h"
-#include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
-#include "Services/Transcription/TranscriptionModelOption.h"
 #include "Services/AudioProcessing/SecondsClock.h"
-#include "Services/AudioProcessing/SilentInputPolicy.h"
 
 namespace nuvlo {
 class APIClient;
@@ -87,9 +75,10 @@ class MicrophoneRecording;
 class SystemAudioChunkSender;
 class SystemAudioRecording;
 
-enum class ConnectionState { ready, recording, error, connecting };
-
 class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
+                                   public LiveTranscriptionConstants,
+                                   public LiveTranscriptionValues,
+                                   public RecordingSessionState,
                                    public MeetingAnalysisValues,
                                    public PostProcessingValues,
                                    public MeetingHistoryValues,
@@ -100,28 +89,7 @@ public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
     using Socket = std::shared_ptr<net::WebSocketTask>;
-    enum class RecordingMode { fresh, resume };
     using StopAutomationStep = PostProcessingAutomation::Step;
-
-    static constexpr const char* logContext = "LiveTranscriptionViewModel";
-    static constexpr const char* asrPath = "/whisper-live/asr";
-    static constexpr const char* initializePath = "/whisper-live/initialize";
-    static constexpr const char* recordingStateDidChangeNotification = RecordingNotifications::recordingStateDidChange;
-    static constexpr const char* recordingDidStartNotification = RecordingNotifications::recordingDidStart;
-    static constexpr double preinitializeTimeoutSeconds = 60;
-    static constexpr double livenessPeriodSeconds = 1;
-    static constexpr double stallSeconds = 6;
-    static constexpr int stallsBeforeGivingUp = 5;
-    static constexpr double connectionTimeoutSeconds = 30;
-    static constexpr int reconnectGiveUpAttempt = 360;
-    static constexpr double acknowledgementWatchdogSeconds = 5;
-    static constexpr double acknowledgementStallSeconds = 30;
-    // A live socket whose frame writes make no progress this long counts as lost.
-    static constexpr double writeStallSeconds = 30;
-    static inline const std::pair<const char*, const char*> audioAcknowledgmentQueryItem{"audio_ack", "true"};
-    static inline const std::set<std::string> liveEngineChoices{"local", "deepgram", "assemblyai", "nuvlo_account"};
-    static constexpr const char* systemAudioSourceName = "System Audio";
-    static constexpr double processGroupRefreshSeconds = 1;
 
     struct Dependencies {
         // The process's client when none is given.
@@ -138,80 +106,12 @@ public:
     LiveTranscriptionViewModel(const LiveTranscriptionViewModel&) = delete;
     LiveTranscriptionViewModel& operator=(const LiveTranscriptionViewModel&) = delete;
 
-    // Published state. `isRecording` and `isCapturePaused` are assigned through their setters,
-    // whose observers run on every assignment.
-    runtime::Observable<bool> isRecording{false};
-    runtime::Observable<bool> isCapturePaused{false};
+    // `isRecording` and `isCapturePaused` are assigned through these, whose observers run on every assignment.
     void setIsRecording(bool recording);
     void setIsCapturePaused(bool paused);
-    runtime::Observable<ConnectionState> connectionState{ConnectionState::ready};
-    runtime::Observable<std::string> statusMessage{"Ready to start transcription"};
-    runtime::Observable<TranscriptionState> transcriptionState{TranscriptionState::loadingModels};
-    runtime::Observable<double> accumulatedDuration{0};
-    runtime::Observable<std::optional<std::string>> lastTriggerReason;
-    runtime::Observable<std::vector<TranscriptionLine>> transcriptionLines;
-    runtime::Observable<std::vector<TranscriptionLine>> microphoneTranscript;
-    runtime::Observable<std::vector<TranscriptionLine>> systemAudioTranscript;
-    runtime::Observable<std::string> recordingTimeString{"00:00"};
-    runtime::Observable<std::string> meetingName;
-    runtime::Observable<std::string> meetingPurpose;
-    runtime::Observable<std::string> meetingParticipants;
-    runtime::Observable<std::optional<std::string>> microphoneMeetingId;
-    runtime::Observable<std::optional<std::string>> systemAudioMeetingId;
-    runtime::Observable<bool> enableMicrophone{true};
-    runtime::Observable<bool> isSystemAudioAvailable{false};
-    runtime::Observable<SystemAudioCaptureMode> systemAudioCaptureMode{SystemAudioCaptureMode::globalOutput};
-    runtime::Observable<bool> sessionAutoRetranscribeOnStop{false};
-    runtime::Observable<bool> sessionAutoRetranscribeDuringRecording{false};
-    runtime::Observable<bool> sessionAutoAnalyzeOnComplete{false};
-    runtime::Observable<std::vector<std::string>> sessionAutoAnalyzeModes;
-    runtime::Observable<std::string> sessionAutoAnalyzeCustomInstructions;
-    runtime::Observable<std::string> sessionAutoAnalyzeTiming{"after"};
-    runtime::Observable<bool> sessionLiveTranscriptionEnabled{true};
-    runtime::Observable<std::optional<std::string>> sessionLiveEngineOverride;
-    runtime::Observable<bool> isMicrophoneSilent{false};
-    runtime::Observable<bool> hasRecordedAudio{false};
-    runtime::Observable<bool> hasTranscription{false};
-    runtime::Observable<std::vector<std::string>> availableModels;
-    runtime::Observable<std::vector<TranscriptionModelOption>> transcriptionModelOptions;
-    runtime::Observable<std::string> selectedModel;
-    runtime::Observable<bool> isLoadingModels{false};
-    runtime::Observable<MicrophoneInputRecoveryState> microphoneInputRecoveryState;
-    runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
-    // The meter: a current value whose changes are not state changes.
-    runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
-    runtime::Observable<float> systemAudioLevelSubject{0.0f};
-    runtime::Observable<std::vector<audio::AudioProcessGroup>> availableAudioProcesses;
-    // The plan of every stop with post-stop actions, empty or not, as it is decided.
-    runtime::EventSubject<std::vector<StopAutomationStep>> stopAutomationSteps;
-    // A start attempt (an armed one included) ended without a recording.
-    runtime::EventSubject<> startEndedWithoutRecording;
-    // The analysis section of the page is open.
-    runtime::Observable<bool> isAnalysisSectionExpanded{false};
-    // Sent on every change of a published member but the two levels, once the change is stored.
-    runtime::EventSubject<> objectWillChange;
     // The loopback port on which the recorder's backend currently answers.
     std::int64_t backendPort() const;
 
-    // Session state.
-    std::optional<runtime::WallTime> recordingStartTime;
-    std::optional<std::string> sessionId;
-    RecordingMode recordingMode = RecordingMode::fresh;
-    double resumeTimelineOffsetSeconds = 0;
-    int recordingPartIndex = 0;
-    std::optional<std::string> resumedFromMeetingId;
-    std::optional<TranscriptionSettings> transcriptionSettings;
-    bool sessionAutomationSeeded = false;
-    std::int64_t sessionRetranscribeWindowSeconds = 600;
-    bool liveTranscriptionWasDisabledThisPart = false;
-    std::uint64_t microphoneRecoveryGeneration = 0;
-    audio::SilentInputPolicy microphoneSilencePolicy;
-    bool isCleaningUp = false;
-    bool liveTranscriptionSelectionTouched = false;
-    bool isAutoEndDismissed = false;
-    bool isAwaitingAutoEndSource = false;
-    std::optional<std::string> autoStartedBundleID;
-    std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
     SystemAudioChunkSender& systemAudioSender();
     SystemAudioRecording& systemAudioRecording() { return *systemAudioRecording_; }
     // From 14.0 on; assigning it reacts to its list and selection.
@@ -406,43 +306,26 @@ private:
 
     APIClient& client() const override;
     // What the analysis reaches of the session.
-    std::optional<std::string> selectedMeeting() const override { return selectedMeetingId.get(); }
-    std::optional<std::string> transcriptMeeting() const override
-    {
-        return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
-    }
-    std::optional<std::string> meetingOnScreen() const override
-    {
-        return selectedMeetingId.get() ? selectedMeetingId.get() : transcriptMeeting();
-    }
-    const std::vector<MeetingListItem>& listedMeetings() const override { return meetings.get(); }
-    const std::vector<TranscriptionLine>& shownTranscriptLines() const override { return transcriptionLines.get(); }
+    std::optional<std::string> selectedMeeting() const override;
+    std::optional<std::string> transcriptMeeting() const override;
+    std::optional<std::string> meetingOnScreen() const override;
+    const std::vector<MeetingListItem>& listedMeetings() const override;
+    const std::vector<TranscriptionLine>& shownTranscriptLines() const override;
     TypedMeetingDetails typedMeetingDetails() const override;
-    boost::asio::awaitable<void> reloadMeetingHistory() override { return loadMeetingHistory(); }
-    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override { return meetingSessionCoordinator.lock(); }
+    boost::asio::awaitable<void> reloadMeetingHistory() override;
+    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override;
     // What the post-processing reaches of the session.
     std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const override;
     RecordingFacts recordingFacts() const override;
-    bool analyzesAfterPostProcessing() const override
-    {
-        return sessionAutoAnalyzeOnComplete.get() && sessionAutoAnalyzeTiming.get() == "after";
-    }
-    bool hasTranscript() const override { return hasTranscription.get(); }
-    void noteTranscript() override { hasTranscription.set(true); }
-    void showStatusMessage(std::string text) override { statusMessage.set(std::move(text)); }
+    bool analyzesAfterPostProcessing() const override;
+    bool hasTranscript() const override;
+    void noteTranscript() override;
+    void showStatusMessage(std::string text) override;
     // What the history reaches of the session.
-    ShownMeeting shownMeeting() override
-    {
-        return {meetingName,          meetingPurpose,        meetingParticipants, transcriptionLines,
-                microphoneTranscript, systemAudioTranscript, microphoneMeetingId, systemAudioMeetingId,
-                hasRecordedAudio,     hasTranscription};
-    }
-    bool isRecordingNow() const override { return isRecording.get(); }
-    std::optional<std::string> recordingSessionId() const override { return sessionId; }
-    runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override
-    {
-        return source == AudioSource::systemAudio ? systemAudioTranscript : microphoneTranscript;
-    }
+    ShownMeeting shownMeeting() override;
+    bool isRecordingNow() const override;
+    std::optional<std::string> recordingSessionId() const override;
+    runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override;
     // The system's version decides: the state from 14.0, the taps from 14.2.
     static bool systemAudioDecisionsApply();
     static bool systemSupportsTaps();
@@ -466,12 +349,6 @@ private:
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
-    CombinedTranscriptOrder::Versions transcriptVersions() const;
-    std::optional<std::size_t> appendOneLiveLine(const TranscriptionLine& line, AudioSource source);
-    TranscriptionLine liveLineToAdd(const TranscriptionLine& line, AudioSource source) const;
-    void completeOpenLines();
-    void followInCombined(const std::vector<CombinedTranscriptOrder::Tail>& tails, bool inStep);
-    void changeCombined(const std::function<bool(std::vector<TranscriptionLine>&)>& change);
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
     std::shared_ptr<MicrophoneRecording> makeMicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup);
@@ -485,10 +362,6 @@ private:
     void failStart(std::exception_ptr error);
     boost::asio::awaitable<void> runStart(std::uint64_t generation);
     boost::asio::awaitable<void> performArmedAutoStart();
-    static boost::asio::awaitable<void> runStopAutomation(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                          std::vector<StopAutomationStep> steps, bool tailMode,
-                                                          std::optional<std::string> sessionId,
-                                                          std::set<std::string> meetingIds);
     void receiveMicrophoneMessages();
     void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
@@ -507,10 +380,8 @@ private:
     static boost::asio::awaitable<void> recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    static boost::asio::awaitable<void> recordingTimer(std::weak_ptr<LiveTranscriptionViewModel> weak);
     // Awaits a reconnection without holding the recorder: its failure, or none.
     static boost::asio::awaitable<std::exception_ptr> reconnectReleasing(std::shared_ptr<LiveTranscriptionViewModel> self);
-    static boost::asio::awaitable<void> livenessWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
     static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                           std::uint64_t generation);
 
@@ -538,8 +409,7 @@ private:
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
-    // Where each combined line stands in its source, so the live lines take their places in it.
-    CombinedTranscriptOrder combinedOrder_;
+    LiveLineAssembly lineAssembly_{*this};
     // Made with the recorder, each with the part of it that it reaches.
     void makeComponents();
     std::shared_ptr<MeetingAnalysis> analysis_;

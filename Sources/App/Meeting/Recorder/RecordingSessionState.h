@@ -1,0 +1,42 @@
+// What the recorder keeps of the session beyond the page's values: when and how its recording
+// started, the part being recorded, the backend's transcription settings, the automatic start and
+// end's flags and the coordinator it answers to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
+#include "Platform/Runtime/Clock.h"
+#include "Services/AudioProcessing/SilentInputPolicy.h"
+
+namespace nuvlo::meeting {
+
+class MeetingSessionCoordinator;
+
+struct RecordingSessionState {
+    enum class RecordingMode { fresh, resume };
+
+    std::optional<runtime::WallTime> recordingStartTime;
+    std::optional<std::string> sessionId;
+    RecordingMode recordingMode = RecordingMode::fresh;
+    double resumeTimelineOffsetSeconds = 0;
+    int recordingPartIndex = 0;
+    std::optional<std::string> resumedFromMeetingId;
+    std::optional<MeetingTranscriptionSettings> transcriptionSettings;
+    bool sessionAutomationSeeded = false;
+    std::int64_t sessionRetranscribeWindowSeconds = 600;
+    bool liveTranscriptionWasDisabledThisPart = false;
+    std::uint64_t microphoneRecoveryGeneration = 0;
+    audio::SilentInputPolicy microphoneSilencePolicy;
+    bool isCleaningUp = false;
+    bool liveTranscriptionSelectionTouched = false;
+    bool isAutoEndDismissed = false;
+    bool isAwaitingAutoEndSource = false;
+    std::optional<std::string> autoStartedBundleID;
+    std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
+};
+
+} // namespace nuvlo::meeting
