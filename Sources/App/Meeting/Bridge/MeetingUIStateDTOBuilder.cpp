@@ -6,8 +6,9 @@
 #include "App/Meeting/Bridge/FiniteNumber.h"
 #include "App/Meeting/PostProcessing/PostProcessingProgressMath.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "Platform/PlatformEnvironment.h"
+#include "App/Meeting/Recorder/SystemAudioState.h"
 #include "Platform/JSON/RawTextEnum.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Support/IconDataURL.h"
 #include "Support/UnicodeText.h"
 

@@ -5,6 +5,8 @@
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/AsyncStream.h"

@@ -8,6 +8,7 @@
 #include "App/Meeting/Recorder/LiveSocketFailure.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Support/Logging/DevLogger.h"

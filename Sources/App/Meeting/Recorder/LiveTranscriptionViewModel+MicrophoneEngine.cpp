@@ -6,6 +6,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"

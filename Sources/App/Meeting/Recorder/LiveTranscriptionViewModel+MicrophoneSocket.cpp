@@ -5,10 +5,11 @@
 #include <boost/system/system_error.hpp>
 #include <fmt/format.h>
 
-#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/ReconnectBackoffPolicy.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"

@@ -5,12 +5,13 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
+#include "App/Meeting/Recorder/SystemAudioState.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Services/APIClient/APIClient.h"
 #include "Services/AudioProcessing/AudioProcessController.h"
 #include "Services/AudioProcessing/ProcessTap.h"
-#include "Services/APIClient/APIClient.h"
 
 namespace nuvlo::meeting {
 

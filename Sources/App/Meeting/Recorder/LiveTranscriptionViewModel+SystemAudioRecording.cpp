@@ -8,6 +8,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/RecordingBackupLocation.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
+#include "App/Meeting/Recorder/SystemAudioState.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Services/AudioProcessing/ProcessTap.h"
 #include "Services/AudioProcessing/TextError.h"

@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/SystemAudioState.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/AudioProcessController.h"

@@ -1,4 +1,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
+#include "App/Meeting/Recorder/SystemAudioState.h"
 
 #include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"

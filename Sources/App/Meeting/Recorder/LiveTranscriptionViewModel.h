@@ -33,11 +33,7 @@
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
-#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
-#include "App/Meeting/Recorder/SystemAudioState.h"
-#include "App/Meeting/Recorder/OutboundAudioRetention.h"
-#include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/RecordingSessionState.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
@@ -72,8 +68,12 @@ class MeetingPostProcessing;
 class MeetingSessionCoordinator;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;
+class OutboundAudioRetention;
+class RecordingClock;
 class SystemAudioChunkSender;
 class SystemAudioRecording;
+class SystemAudioState;
+struct LiveTranscriptionResponse;
 
 class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
                                    public LiveTranscriptionConstants,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "TranscriptImprovementTest.h"
 
 namespace nuvlo::meeting {

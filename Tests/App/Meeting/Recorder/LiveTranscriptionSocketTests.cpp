@@ -4,6 +4,7 @@
 
 #include "LiveRecorderTest.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Support/StartedTask.h"

@@ -11,6 +11,7 @@
 #include "LiveRecorderTest.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Support/AudioFeed.h"

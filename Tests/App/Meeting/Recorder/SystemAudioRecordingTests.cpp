@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "App/Meeting/Recorder/SystemAudioState.h"
 #include "Float32Samples.h"
 #include <sndfile.h>
 
