@@ -49,7 +49,7 @@ WebSocketService& EventSocketTest::service()
     if (!service_) {
         auto refresh = std::make_shared<StartedTask<void>>(client().updatePortAndCheckStatus());
         waitFor([&] { return refresh->done(); });
-        service_ = std::make_shared<WebSocketService>(client());
+        service_ = std::make_shared<WebSocketService>(client(), accountSession);
         eventTap_ = service_->eventSubject.subscribe([this](const WebSocketEvent& event) { events.push_back(event); });
     }
     return *service_;

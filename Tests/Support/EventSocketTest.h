@@ -47,6 +47,8 @@ protected:
 
     std::unique_ptr<platform::headless::HeadlessPlatform> platform;
     std::vector<WebSocketEvent> events;
+    // The account session the service answers token requests from, when set before it is made.
+    WebSocketService::AccountSession accountSession;
 
 private:
     std::shared_ptr<WebSocketService> service_;

@@ -33,7 +33,7 @@ void WebSocketService::handleAuthTokenRequest(const boost::json::object& message
     const auto requestId = requestIdOf(message);
     if (!requestId)
         return;
-    const auto credentials = AuthService::shared().credentialStore().load();
+    const auto credentials = accountSession_ ? accountSession_().credentialStore().load() : std::nullopt;
     boost::json::object reply{{"type", "auth_token_response"}, {"request_id", *requestId}};
     reply["access_token"] = credentials ? boost::json::value(credentials->accessToken) : boost::json::value(nullptr);
     sendMessage(json::write(reply));

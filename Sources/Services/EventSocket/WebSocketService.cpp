@@ -10,6 +10,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Services/EventSocket/WebSocketService_Conversation.h"
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
@@ -64,9 +65,10 @@ WebSocketService::Failure::Failure(WebSocketError error)
 {
 }
 
-WebSocketService::WebSocketService(APIClient& client)
+WebSocketService::WebSocketService(APIClient& client, AccountSession accountSession)
     : isBackendShuttingDown([] { return APIClient::isBackendShuttingDown(); })
     , client_(client)
+    , accountSession_(std::move(accountSession))
 {
 }
 
@@ -81,7 +83,7 @@ WebSocketService::~WebSocketService()
 WebSocketService& WebSocketService::shared()
 {
     static const auto* const service = new std::shared_ptr<WebSocketService>(
-        std::make_shared<WebSocketService>(APIClient::shared()));
+        std::make_shared<WebSocketService>(APIClient::shared(), &AuthService::shared));
     return **service;
 }
 

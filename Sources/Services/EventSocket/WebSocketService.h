@@ -31,6 +31,7 @@ struct WebSocketMessage;
 namespace nuvlo {
 
 class APIClient;
+class AuthService;
 struct MeetingCalendarEvent;
 class WebSocketService_Transcription;
 class WebSocketService_Conversation;
@@ -53,13 +54,17 @@ public:
     static constexpr runtime::Duration pingInterval = std::chrono::seconds(30);
     static constexpr std::string_view logContext = "websocket";
 
-    // Made with make_shared: tasks reach the service through weak references.
-    explicit WebSocketService(APIClient& client);
+    // The account session whose stored token answers the backend's token request.
+    using AccountSession = std::function<AuthService&()>;
+
+    // Made with make_shared: tasks reach the service through weak references. Without an account
+    // session the token request is answered with no token.
+    explicit WebSocketService(APIClient& client, AccountSession accountSession = {});
     ~WebSocketService();
     WebSocketService(const WebSocketService&) = delete;
     WebSocketService& operator=(const WebSocketService&) = delete;
 
-    // The process's service on the shared client, made on first use without connecting.
+    // The process's service on the shared client and account session, made on first use without connecting.
     static WebSocketService& shared();
 
     // Opens a connection unless one exists or a reconnect waits.
@@ -155,6 +160,7 @@ private:
     friend class WebSocketService_GenericHandlers;
 
     APIClient& client_;
+    AccountSession accountSession_;
     Task webSocket_;
     bool isReconnecting_ = false;
     std::optional<runtime::TaskId> reconnectTask_;

@@ -8,7 +8,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
-#include "Services/Auth/AuthService.h"
+#include "Services/Auth/AccountItemsInMemory.h"
 #include "Services/EventSocket/AgentTaskWindowPresenceReporter.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Services/Settings/SettingsCaches.h"
@@ -23,12 +23,12 @@ class WebSocketServiceStateQuery : public EventSocketTest {
 protected:
     WebSocketServiceStateQuery()
     {
+        accountSession = [this]() -> AuthService& { return *session; };
         delegate->statusBarManager = std::make_shared<StatusBarManager>();
         delegate->statusBarManager->transcriptionController =
             std::make_shared<TranscriptionWindowController>(
                 TranscriptionWindowController::Services{service().shared_from_this(), dictationHotkeys.get()});
         platform->application->setDelegate(delegate);
-        AuthService::shared().credentialStore().clear();
         connect();
     }
 
@@ -37,7 +37,6 @@ protected:
         AudioCaptureService::activeRecordingOwnersByInstance().clear();
         AssistantSessionWindowController::sharedController().reset();
         AgentTaskResultPresentationCoordinator::shared() = {};
-        AuthService::shared().credentialStore().clear();
     }
 
     // Asks, and returns the reply the backend received.
@@ -49,6 +48,17 @@ protected:
         return json::parse(framesReceived().back()).as_object();
     }
 
+    std::unique_ptr<AuthService> makeSession()
+    {
+        AuthService::Configuration account;
+        account.backend = &client();
+        accountItems.configure(account);
+        return std::make_unique<AuthService>(std::move(account));
+    }
+
+    // The service's own account session, its items in memory.
+    AccountItemsInMemory accountItems;
+    std::unique_ptr<AuthService> session = makeSession();
     std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
     // The dictation widget's own, with no agent-task microphone.
     std::shared_ptr<HotkeyService> dictationHotkeys = HotkeyService::make(client(), nullptr);
@@ -58,7 +68,7 @@ TEST_F(WebSocketServiceStateQuery, TheAccessTokenIsNullWithoutAnAccountAndTheTok
 {
     EXPECT_EQ(reply(R"({"event_type":"auth_token_request","request_id":"a1"})"),
               json::parse(R"({"type":"auth_token_response","request_id":"a1","access_token":null})"));
-    AuthService::shared().credentialStore().persist({"account-token", "refresh"});
+    session->credentialStore().persist({"account-token", "refresh"});
     EXPECT_EQ(reply(R"({"event_type":"auth_token_request","request_id":"a2"})"),
               json::parse(R"({"type":"auth_token_response","request_id":"a2","access_token":"account-token"})"));
 }
