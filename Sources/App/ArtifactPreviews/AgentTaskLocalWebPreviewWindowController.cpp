@@ -30,8 +30,7 @@ runtime::TaskScope& AgentTaskLocalWebPreviewWindowController::tasks()
 std::shared_ptr<AgentTaskLocalWebPreviewWindowHost> AgentTaskLocalWebPreviewWindowController::openHost(Host::Target target)
 {
     auto& api = client ? *client : APIClient::shared();
-    auto host = Host::make(std::move(target), [&api] { return WebViewBackendAccess::portOf(api); },
-                           webViewOptions());
+    auto host = Host::make(std::move(target), api, webViewOptions());
     std::weak_ptr<Host> weak = host;
     host->onClose = [this, weak] {
         const auto closing = weak.lock();

@@ -36,11 +36,10 @@
 namespace nuvlo {
 
 std::shared_ptr<AgentTaskLocalWebPreviewWindowHost>
-AgentTaskLocalWebPreviewWindowHost::make(Target target, BackendPortProvider port,
+AgentTaskLocalWebPreviewWindowHost::make(Target target, const APIClient& client,
                                          const NuvloWebViewConfigurationFactory::Options& options)
 {
-    std::shared_ptr<AgentTaskLocalWebPreviewWindowHost> host(
-        new AgentTaskLocalWebPreviewWindowHost(std::move(target), std::move(port)));
+    std::shared_ptr<AgentTaskLocalWebPreviewWindowHost> host(new AgentTaskLocalWebPreviewWindowHost(std::move(target), client));
     auto* raw = host.get();
     BundledPageHost::Page page{std::string(handlerName), assetFolderName, pagePath,
                                [raw](platform::WebViewConfiguration& configuration) { raw->configure(configuration); }};
@@ -55,9 +54,9 @@ AgentTaskLocalWebPreviewWindowHost::make(Target target, BackendPortProvider port
     return host;
 }
 
-AgentTaskLocalWebPreviewWindowHost::AgentTaskLocalWebPreviewWindowHost(Target target, BackendPortProvider port)
+AgentTaskLocalWebPreviewWindowHost::AgentTaskLocalWebPreviewWindowHost(Target target, const APIClient& client)
     : target_(std::move(target))
-    , port_(std::move(port))
+    , port_([&client] { return WebViewBackendAccess::portOf(client); })
     , activeSessionId_(target_.sessionId)
     , initDelivery_([this](const boost::json::value& payload) { callJS("window.nuvloLocalWebPreview.onInit", {payload}); })
 {
@@ -69,7 +68,7 @@ AgentTaskLocalWebPreviewWindowHost::AgentTaskLocalWebPreviewWindowHost(Target ta
     const std::filesystem::path entry(*file);
     previewContentUrl_ = std::string("nuvlo-preview-file://preview/") +
                          boost::urls::encode(entry.filename().string(), boost::urls::pchars);
-    fileSchemeHandler_ = LocalPreviewFileSchemeHandler::forSiteFolder(entry.parent_path().lexically_normal());
+    fileSchemeHandler_ = LocalPreviewFileSchemeHandler::forSiteFolder(entry.parent_path().lexically_normal(), client);
 }
 
 AgentTaskLocalWebPreviewWindowHost::~AgentTaskLocalWebPreviewWindowHost() { tasks_.close(); }

@@ -65,7 +65,8 @@ public:
     using StopRequest = std::function<void(std::string path)>;
 
     static std::shared_ptr<AgentTaskLocalWebPreviewWindowHost>
-    make(Target target, BackendPortProvider port = WebViewBackendAccess::currentPort,
+    // The page reaches `client`'s backend, and a static site never serves that client's files.
+    make(Target target, const APIClient& client,
          const NuvloWebViewConfigurationFactory::Options& options = WebViewBackendAccess::defaultOptions());
     ~AgentTaskLocalWebPreviewWindowHost() override;
 
@@ -108,7 +109,7 @@ public:
     void handleNavigation(const platform::NavigationResult& result);
 
 private:
-    AgentTaskLocalWebPreviewWindowHost(Target target, BackendPortProvider port);
+    AgentTaskLocalWebPreviewWindowHost(Target target, const APIClient& client);
 
     void configure(platform::WebViewConfiguration& configuration);
     void receiveLog(const platform::ScriptMessage& message);

@@ -76,10 +76,11 @@ LocalPreviewFileSchemeHandler::LocalPreviewFileSchemeHandler(std::shared_ptr<pla
 {
 }
 
-std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::forSiteFolder(const std::filesystem::path& folder)
+std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::forSiteFolder(const std::filesystem::path& folder,
+                                                                                           const APIClient& client)
 {
     return std::make_shared<LocalPreviewFileSchemeHandler>(platform::environment().fileSystem, folder,
-                                                           std::vector{folder.lexically_normal()}, processProtectedPaths());
+                                                           std::vector{folder.lexically_normal()}, processProtectedPaths(client));
 }
 
 std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::forInlinePreviews(const APIClient& client)
@@ -87,11 +88,6 @@ std::shared_ptr<LocalPreviewFileSchemeHandler> LocalPreviewFileSchemeHandler::fo
     return std::make_shared<LocalPreviewFileSchemeHandler>(platform::environment().fileSystem, "/",
                                                            std::vector<std::filesystem::path>{},
                                                            processProtectedPaths(client));
-}
-
-std::vector<std::filesystem::path> LocalPreviewFileSchemeHandler::processProtectedPaths()
-{
-    return processProtectedPaths(APIClient::shared());
 }
 
 std::vector<std::filesystem::path> LocalPreviewFileSchemeHandler::processProtectedPaths(const APIClient& client)

@@ -38,14 +38,13 @@ public:
                                   std::vector<std::filesystem::path> roots,
                                   std::vector<std::filesystem::path> protectedPaths);
 
-    // The site folder's handler, over the installed file system and the process's protected paths.
-    static std::shared_ptr<LocalPreviewFileSchemeHandler> forSiteFolder(const std::filesystem::path& folder);
+    // The site folder's handler, over the installed file system, protecting what `client` keeps.
+    static std::shared_ptr<LocalPreviewFileSchemeHandler> forSiteFolder(const std::filesystem::path& folder,
+                                                                        const APIClient& client);
     // An inline-preview handler with nothing granted yet, protecting what `client` keeps.
     static std::shared_ptr<LocalPreviewFileSchemeHandler> forInlinePreviews(const APIClient& client);
-    // The backend credentials file's folder, every port-file location and the support folder of `client`
-    // (the process's own by default).
+    // The backend credentials file's folder, every port-file location and the support folder of `client`.
     static std::vector<std::filesystem::path> processProtectedPaths(const APIClient& client);
-    static std::vector<std::filesystem::path> processProtectedPaths();
 
     // Serves the folder of `file` from now on, when `file` names an existing item that is no folder.
     void grantFolderOf(const std::filesystem::path& file);

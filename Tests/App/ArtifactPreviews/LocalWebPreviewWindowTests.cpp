@@ -124,6 +124,29 @@ TEST_F(LocalWebPreviewWindowTest, FramesGoOnlyWhereTheModeAllows)
         EXPECT_EQ(view(*host)->decidePolicy({NavigationAction::Type::linkActivated, url, frame}), expected) << url;
 }
 
+TEST_F(LocalWebPreviewWindowTest, ASitePreviewKeepsOutThePortFileOfTheClientOfItsWindow)
+{
+    // A client whose support folder is not the one the process's client would have.
+    auto configuration = this->configuration();
+    configuration.applicationSupportDirectory = home.path() / "Other Support";
+    APIClient own(std::move(configuration), false);
+    controller.client = &own;
+    const auto site = home.path() / "Other Support";
+    home.write("Other Support/index.html", "<html></html>");
+    home.write("Other Support/com.nuvlo.client/server_port", "8000");
+
+    const auto host = open("static", FileURL::fromPath((site / "index.html").string()));
+    ASSERT_TRUE(host->fileSchemeHandler());
+    const auto served = [&](const std::string& path) {
+        platform::URLSchemeRequest request;
+        request.url = "nuvlo-preview-file://preview/" + path;
+        return std::holds_alternative<platform::URLSchemeResponse>(host->fileSchemeHandler()->start(request));
+    };
+    EXPECT_TRUE(served("index.html"));
+    EXPECT_FALSE(served("com.nuvlo.client/server_port"));
+    controller.tearDown();
+}
+
 TEST_F(LocalWebPreviewWindowTest, TheShellIsOfferedInitUntilItAcknowledges)
 {
     const auto host = open("devServer", "http://127.0.0.1:5173/");
