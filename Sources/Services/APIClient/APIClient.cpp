@@ -15,6 +15,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/HttpSession.h"
 #include "Platform/Network/NetworkError.h"
+#include "Platform/Network/WebSocketTask.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/BlockingLatch.h"
@@ -181,6 +182,15 @@ std::string APIClient::baseURL() const
 net::HttpRequest APIClient::authorizedRequest(std::string_view url)
 {
     return BackendAuthorization::authorizedRequest(url, trustedBackendPort(), *config_.credentials);
+}
+
+net::WebSocketOptions APIClient::authorizedWebSocketOptions(std::string_view url)
+{
+    const auto request = authorizedRequest(url);
+    net::WebSocketOptions options;
+    options.headers = request.headers;
+    options.connectTimeout = request.timeout;
+    return options;
 }
 
 void APIClient::useReadinessPort(std::int64_t port)

@@ -29,6 +29,7 @@ namespace nuvlo::net {
 class HttpSession;
 struct HttpResponse;
 struct HttpLineStream;
+struct WebSocketOptions;
 } // namespace nuvlo::net
 namespace nuvlo::platform {
 class AlertFactory;
@@ -105,6 +106,8 @@ public:
     std::optional<std::int64_t> trustedBackendPort() const { return state_->port().trusted(); }
     // A WebSocket's opening request: with the host token only for the backend at its trusted port.
     net::HttpRequest authorizedRequest(std::string_view url);
+    // That request's fields and time-out as a WebSocket's options.
+    net::WebSocketOptions authorizedWebSocketOptions(std::string_view url);
     // The port the readiness wait read from the port file it checked. Without a fixed address it
     // becomes the current, trusted port, so the new backend's own health checks carry the token.
     void useReadinessPort(std::int64_t port);

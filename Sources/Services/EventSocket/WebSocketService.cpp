@@ -133,10 +133,7 @@ void WebSocketService::connect()
     const std::string url = "ws://localhost:" + std::to_string(port) + "/ws";
     debugPrint("\n🔌 Creating new WebSocket connection to " + url);
     // The client's own rule: the host token only towards the backend at its trusted port.
-    const auto request = client_.authorizedRequest(url);
-    net::WebSocketOptions options;
-    options.headers = request.headers;
-    options.connectTimeout = request.timeout;
+    auto options = client_.authorizedWebSocketOptions(url);
     webSocket_ = net::WebSocketTask::create(url, std::move(options));
     tasks_.spawn("connection", runConnection(weak_from_this(), webSocket_));
     startPingTimer();

@@ -130,10 +130,7 @@ boost::asio::awaitable<void> MeetingAnalysis::connectAnalysisWebSocket(std::stri
         // An id that forms no address: nothing to follow.
         co_return;
     }
-    const auto request = session_.client().authorizedRequest(url);
-    net::WebSocketOptions options;
-    options.headers = request.headers;
-    options.connectTimeout = request.timeout;
+    auto options = session_.client().authorizedWebSocketOptions(url);
     analysisWebSocketTask_ = net::WebSocketTask::create(url, std::move(options));
     auto receive = receiveAnalysisMessagesUntilComplete();
     co_await std::move(receive);

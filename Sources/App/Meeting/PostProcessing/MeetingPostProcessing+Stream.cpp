@@ -36,10 +36,7 @@ boost::asio::awaitable<void> MeetingPostProcessing::connectPostProcessingWebSock
     run.currentProcessingSource = source;
     run.currentTrackDurationSeconds = trackDurationSeconds(meetingId);
     const auto url = meetingPostProcessingStatusURL(session_.client(), meetingId);
-    const auto request = session_.client().authorizedRequest(url);
-    net::WebSocketOptions options;
-    options.headers = request.headers;
-    options.connectTimeout = request.timeout;
+    auto options = session_.client().authorizedWebSocketOptions(url);
     postProcessingWebSocket_ = net::WebSocketTask::create(url, std::move(options));
     auto receive = receivePostProcessingMessages();
     co_await std::move(receive);

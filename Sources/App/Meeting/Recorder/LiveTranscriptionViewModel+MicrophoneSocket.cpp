@@ -150,10 +150,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
 
 LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::makeLiveSocket(const std::string& url) const
 {
-    const auto request = client().authorizedRequest(url);
-    net::WebSocketOptions options;
-    options.headers = request.headers;
-    options.connectTimeout = request.timeout;
+    auto options = client().authorizedWebSocketOptions(url);
     options.writeStallTimeout = recorderSeconds(writeStallSeconds);
     return net::WebSocketTask::create(url, std::move(options));
 }
