@@ -1,6 +1,6 @@
 // What the page shows of the recorder itself: the recording's state and time, its lines, the
-// meeting's details, the session's automation and live choices, the models, the meters and the
-// system-audio sources. The recorder publishes and writes them.
+// meeting's details, the session's automation and live choices, the models and the microphone's
+// meter. The recorder publishes and writes them.
 #pragma once
 
 #include <optional>
@@ -12,12 +12,10 @@
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/ConnectionState.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
-#include "App/Meeting/Recorder/SystemAudioCaptureMode.h"
 #include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
-#include "Services/AudioProcessing/AudioProcessGroup.h"
 #include "Services/Transcription/TranscriptionModelOption.h"
 
 namespace nuvlo::meeting {
@@ -42,8 +40,6 @@ struct LiveTranscriptionValues {
     runtime::Observable<std::optional<std::string>> microphoneMeetingId;
     runtime::Observable<std::optional<std::string>> systemAudioMeetingId;
     runtime::Observable<bool> enableMicrophone{true};
-    runtime::Observable<bool> isSystemAudioAvailable{false};
-    runtime::Observable<SystemAudioCaptureMode> systemAudioCaptureMode{SystemAudioCaptureMode::globalOutput};
     runtime::Observable<bool> sessionAutoRetranscribeOnStop{false};
     runtime::Observable<bool> sessionAutoRetranscribeDuringRecording{false};
     runtime::Observable<bool> sessionAutoAnalyzeOnComplete{false};
@@ -63,8 +59,6 @@ struct LiveTranscriptionValues {
     runtime::Observable<std::optional<AutoEndCountdown>> autoEndCountdown;
     // The meter: a current value whose changes are not state changes.
     runtime::Observable<float> microphoneAudioLevelSubject{0.0f};
-    runtime::Observable<float> systemAudioLevelSubject{0.0f};
-    runtime::Observable<std::vector<audio::AudioProcessGroup>> availableAudioProcesses;
     // The plan of every stop with post-stop actions, empty or not, as it is decided.
     runtime::EventSubject<std::vector<PostProcessingAutomation::Step>> stopAutomationSteps;
     // A start attempt (an armed one included) ended without a recording.

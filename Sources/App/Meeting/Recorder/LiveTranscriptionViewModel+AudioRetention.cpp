@@ -4,6 +4,7 @@
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -44,7 +45,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
         result = stream.retention().replay(elapsed, timing, send, goLive);
     } else {
         result = systemAudioSender().replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
-        setSystemAudioStreamTimingReady(true);
+        systemAudioRecording().setTimingReady(true);
     }
     auto next = timingSent.next();
     co_await std::move(next);
@@ -89,10 +90,10 @@ void LiveTranscriptionViewModel::evaluateAcknowledgementStall()
         if (waited && *waited > acknowledgementStallSeconds)
             recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
     }
-    if (systemAudioDecisionsApply() && systemAudioWebSocketTask() && !systemAudioRecording_->reconnectInFlight()) {
+    if (MeetingSystemAudio::systemAudioDecisionsApply() && systemAudioWebSocketTask() && !systemAudioRecording().reconnectInFlight()) {
         const auto waited = systemAudioSender().retention().acknowledgementWaitSeconds();
         if (waited && *waited > acknowledgementStallSeconds)
-            recoverSystemAudioWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
+            systemAudio_->recoverSystemAudioWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
     }
 }
 

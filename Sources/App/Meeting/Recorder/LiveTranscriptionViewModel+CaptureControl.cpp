@@ -8,6 +8,7 @@
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
@@ -36,8 +37,8 @@ void LiveTranscriptionViewModel::pauseCapture()
     setIsCapturePaused(true);
     stopMicrophoneAudioEngine();
     microphoneAudioLevelSubject.set(0);
-    if (systemAudioDecisionsApply())
-        suspendSystemAudioCapture();
+    if (MeetingSystemAudio::systemAudioDecisionsApply())
+        systemAudio_->suspendSystemAudioCapture();
     sendControlToActiveSockets(LiveSocketMessages::captureState(true));
     statusMessage.set(recordingStatusMessage());
 }
@@ -52,7 +53,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
         auto timing = announceResumedTiming(AudioSource::microphone);
         co_await std::move(timing);
     }
-    if (systemAudioDecisionsApply() && systemAudioWebSocketTask()) {
+    if (MeetingSystemAudio::systemAudioDecisionsApply() && systemAudioWebSocketTask()) {
         auto timing = announceResumedTiming(AudioSource::systemAudio);
         co_await std::move(timing);
     }
@@ -60,9 +61,9 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
         co_return;
     sendControlToActiveSockets(LiveSocketMessages::captureState(false));
     bool systemAudioFailed = false;
-    if (systemAudioDecisionsApply()) {
+    if (MeetingSystemAudio::systemAudioDecisionsApply()) {
         try {
-            resumeSystemAudioCapture();
+            systemAudio_->resumeSystemAudioCapture();
         } catch (const std::exception& error) {
             DevLogger::shared().error(std::string("Failed to resume system audio capture: ") + error.what(), logContext);
             systemAudioFailed = true;
@@ -96,7 +97,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::announceResumedTiming(A
     if (source == AudioSource::microphone)
         recoverMicrophoneWebSocket(reason);
     else
-        recoverSystemAudioWebSocket(reason);
+        systemAudio_->recoverSystemAudioWebSocket(reason);
 }
 
 std::vector<std::filesystem::path> LiveTranscriptionViewModel::backupFoldersToDelete() const
@@ -104,10 +105,10 @@ std::vector<std::filesystem::path> LiveTranscriptionViewModel::backupFoldersToDe
     std::vector<std::filesystem::path> folders;
     if (auto folder = recordingBackupFolder())
         folders.push_back(std::move(*folder));
-    if (systemAudioState_) {
-        if (const auto file = systemAudioRecording_->recorderFile())
+    if (systemAudioState()) {
+        if (const auto file = systemAudio_->recording().recorderFile())
             folders.push_back(file->parent_path());
-        if (const auto& paused = systemAudioRecording_->pausedBackupDirectory)
+        if (const auto& paused = systemAudio_->recording().pausedBackupDirectory)
             folders.push_back(*paused);
     }
     // Only a recording's own folder goes, never what a path around it names.

@@ -1,9 +1,12 @@
-// The recorder's post-processing, analysis and history, its members of their names, each a call
-// into the component that owns it, and its answers to what they reach of the session.
+// The recorder's system-audio side, post-processing, analysis and history, its members of their
+// names, each a call into the component that owns it, and its answers to what they reach of the
+// session.
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
+#include "App/Meeting/Recorder/SystemAudioRecording.h"
 
 namespace nuvlo::meeting {
 
@@ -16,6 +19,39 @@ void LiveTranscriptionViewModel::makeComponents()
     history_ = std::make_shared<MeetingHistory>(static_cast<MeetingHistorySession&>(*this),
                                                 static_cast<MeetingHistoryValues&>(*this),
                                                 static_cast<MeetingAnalysisValues&>(*this));
+    systemAudio_ = std::make_shared<MeetingSystemAudio>(static_cast<SystemAudioSession&>(*this),
+                                                        static_cast<SystemAudioValues&>(*this), dependencies_.uptime);
+}
+
+SystemAudioRecording& LiveTranscriptionViewModel::systemAudioRecording() { return systemAudio_->recording(); }
+
+SystemAudioChunkSender& LiveTranscriptionViewModel::systemAudioSender() { return systemAudioRecording().sender(); }
+
+LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::systemAudioWebSocketTask() const
+{
+    return systemAudio_->recording().socket();
+}
+
+const std::shared_ptr<SystemAudioState>& LiveTranscriptionViewModel::systemAudioState() const
+{
+    return systemAudio_->systemAudioState();
+}
+
+void LiveTranscriptionViewModel::setSelectedAudioProcess(std::optional<audio::AudioProcess> process)
+{
+    systemAudio_->setSelectedAudioProcess(std::move(process));
+}
+
+SystemAudioSession::CaptureFacts LiveTranscriptionViewModel::captureFacts() const
+{
+    return {isRecording.get(),      isCapturePaused.get(),    isCleaningUp, enableMicrophone.get(),
+            microphoneWebSocketTask() != nullptr, connectionState.get(), startGeneration_};
+}
+
+void LiveTranscriptionViewModel::failRecording()
+{
+    connectionState.set(ConnectionState::error);
+    stopRecording(true);
 }
 
 std::optional<std::string> LiveTranscriptionViewModel::selectedMeeting() const { return selectedMeetingId.get(); }

@@ -7,6 +7,7 @@
 
 #include "App/Meeting/Recorder/LiveSocketFailure.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "Platform/Runtime/Runtime.h"
@@ -55,7 +56,7 @@ void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::opti
             if (*source == AudioSource::microphone)
                 self->recoverMicrophoneWebSocket("receive failed: " + failure.description);
             else
-                self->recoverSystemAudioWebSocket("receive failed: " + failure.description);
+                self->systemAudio_->recoverSystemAudioWebSocket("receive failed: " + failure.description);
             return;
         }
         if (failure.transient) {

@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -114,7 +115,7 @@ void LiveTranscriptionViewModel::evaluateMicrophoneLiveness()
 void LiveTranscriptionViewModel::failMicrophone(const std::string& message)
 {
     microphoneInputRecoveryState.set(MicrophoneInputRecoveryState::failed(message));
-    connectionState.set(systemAudioDecisionsApply() && isSystemAudioCaptureActive() ? ConnectionState::recording
+    connectionState.set(MeetingSystemAudio::systemAudioDecisionsApply() && systemAudio_->isCaptureActive() ? ConnectionState::recording
                                                                                     : ConnectionState::error);
     statusMessage.set(microphoneUnavailableText);
 }
@@ -134,7 +135,7 @@ void LiveTranscriptionViewModel::recoverMicrophoneCaptureAfterDeviceChange()
     microphoneRecording_->reconnectInFlight = true;
     microphoneInputRecoveryState.set({MicrophoneInputRecoveryState::Kind::reconnecting});
     statusMessage.set("Microphone changed. Reconnecting...");
-    if (!(systemAudioDecisionsApply() && isSystemAudioCaptureActive()))
+    if (!(MeetingSystemAudio::systemAudioDecisionsApply() && systemAudio_->isCaptureActive()))
         connectionState.set(ConnectionState::connecting);
     microphoneInputRecoveryTask_ =
         tasks_.spawn("microphone input recovery", inputRecoveryTask(weak_from_this(), generation));

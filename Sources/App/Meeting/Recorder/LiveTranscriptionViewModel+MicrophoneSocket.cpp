@@ -132,6 +132,17 @@ std::string LiveTranscriptionViewModel::liveSocketURL(const std::optional<std::s
     return url;
 }
 
+std::string LiveTranscriptionViewModel::systemAudioSocketURL(const std::string& sourceName, bool reconnecting)
+{
+    if (!transcriptionSettings)
+        throw WebSocketError(WebSocketError::Kind::invalidSettings);
+    if (!systemAudioMeetingId.get())
+        systemAudioMeetingId.set(newUUIDText());
+    if (!sessionId)
+        sessionId = newUUIDText();
+    return liveSocketURL(systemAudioMeetingId.get(), sourceName, reconnecting);
+}
+
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startListening()
 {
     if (!transcriptionSettings)
@@ -188,7 +199,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::awaitFirstLiveMessage(S
                          self->processSystemAudioTranscriptionMessage(*text);
                      confirm->yield(true);
                      if (self->systemAudioWebSocketTask() == socket)
-                         self->receiveSystemAudioMessages();
+                         self->tasks_.spawn("system audio receive", receiveLoop(weak, socket, AudioSource::systemAudio));
                  }(weak_from_this(), socket, source, confirm));
     auto& connectionTask = source == AudioSource::microphone ? connectionTask_ : systemAudioConnectionTask_;
     connectionTask = tasks_.spawn(
@@ -307,12 +318,6 @@ void LiveTranscriptionViewModel::processMicrophoneTranscriptionMessage(const std
     if (response->triggerReason)
         lastTriggerReason.set(response->triggerReason);
     appendLiveLines(response->lines, AudioSource::microphone);
-}
-
-void LiveTranscriptionViewModel::receiveSystemAudioMessages()
-{
-    if (auto socket = systemAudioWebSocketTask())
-        tasks_.spawn("system audio receive", receiveLoop(weak_from_this(), socket, AudioSource::systemAudio));
 }
 
 void LiveTranscriptionViewModel::handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message)

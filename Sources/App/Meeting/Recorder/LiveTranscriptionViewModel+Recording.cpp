@@ -3,6 +3,7 @@
 // a start while one runs does nothing.
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/RecordingBackupLocation.h"
@@ -24,10 +25,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
         co_return;
     if (recordingMode != RecordingMode::resume)
         prepareFreshRecordingSession();
-    const bool systemSource = systemAudioState_
+    const bool systemSource = systemAudioState()
                               && (systemAudioCaptureMode.get() == SystemAudioCaptureMode::globalOutput
                                   || (systemAudioCaptureMode.get() == SystemAudioCaptureMode::selectedProcess
-                                      && systemAudioState_->selectedAudioProcess.get()));
+                                      && systemAudioState()->selectedAudioProcess.get()));
     if (!enableMicrophone.get() && !systemSource) {
         statusMessage.set("Please enable at least one audio source");
         startEndedWithoutRecording.send();
@@ -61,7 +62,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         // This start's recordings, with their own writer, retention and sender; what the last ones
         // left is not touched.
         startRecordingBackup();
-        systemAudioRecording_ = makeSystemAudioRecording();
+        systemAudio_->renewRecording();
         // Recording before any socket opens: the retentions are reset before the first replay.
         setIsRecording(true);
         recordingStartTime = runtime::Runtime::current().clock().wallNow();
@@ -74,7 +75,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         // The stop that made this start stale closed its socket.
         if (isStaleStart(generation))
             co_return;
-        auto system = connectSystemAudioForRecording();
+        auto system = systemAudio_->connectSystemAudioForRecording();
         notice = co_await std::move(system);
         if (isStaleStart(generation))
             co_return;
@@ -157,11 +158,11 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         closeWithTerminate(std::move(socket),
                            [microphone](std::function<void()> done) { microphone->stream().whenFlushed(std::move(done)); });
     systemAudioSender().recordingStopped();
-    const auto system = std::exchange(systemAudioRecording_, makeSystemAudioRecording());
+    const auto system = systemAudio_->renewRecording();
     const auto stopSystem = [this, system](std::function<void()> done) {
         auto sent = [system, done = std::move(done)] { system->sender().whenIdle(done); };
-        if (systemAudioDecisionsApply())
-            stopSystemAudioRecording(*system, std::move(sent));
+        if (MeetingSystemAudio::systemAudioDecisionsApply())
+            systemAudio_->stopSystemAudioRecording(*system, std::move(sent));
         else
             sent();
     };
@@ -184,7 +185,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     recordingPartIndex = 0;
     resumedFromMeetingId.reset();
     setMicrophoneStreamTimingReady(false);
-    setSystemAudioStreamTimingReady(false);
+    systemAudioRecording().setTimingReady(false);
     hasRecordedAudio.set(true);
     if (!transcriptionLines.get().empty())
         hasTranscription.set(true);

@@ -6,6 +6,7 @@
 
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SecondsText.h"
@@ -45,7 +46,7 @@ void LiveTranscriptionViewModel::prepareFreshRecordingSession()
     recordingPartIndex = 0;
     resumedFromMeetingId.reset();
     setMicrophoneStreamTimingReady(false);
-    setSystemAudioStreamTimingReady(false);
+    systemAudioRecording().setTimingReady(false);
     microphoneMeetingId.set(std::nullopt);
     systemAudioMeetingId.set(std::nullopt);
     sessionId.reset();
@@ -66,7 +67,7 @@ void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resum
     recordingPartIndex = partIndex;
     resumedFromMeetingId = std::move(fromMeetingId);
     setMicrophoneStreamTimingReady(false);
-    setSystemAudioStreamTimingReady(false);
+    systemAudioRecording().setTimingReady(false);
     microphoneMeetingId.set(std::nullopt);
     systemAudioMeetingId.set(std::nullopt);
     sessionId = std::move(resumedSessionId);
@@ -105,7 +106,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
     if (microphone)
         setMicrophoneStreamTimingReady(false);
     else
-        setSystemAudioStreamTimingReady(false);
+        systemAudioRecording().setTimingReady(false);
     auto socket = microphone ? microphoneWebSocketTask() : systemAudioWebSocketTask();
     if (!socket)
         throw WebSocketError(WebSocketError::Kind::invalidResponse);
@@ -124,7 +125,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
         setMicrophoneStreamTimingReady(true);
     } else {
         systemAudioSender().marker().reset();
-        setSystemAudioStreamTimingReady(true);
+        systemAudioRecording().setTimingReady(true);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
@@ -28,11 +29,11 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::initialize()
         transcriptionState.set(TranscriptionState::idle);
         statusMessage.set("Ready to record (live transcription off)");
     }
-    if (systemAudioState_) {
-        systemAudioState_->audioProcessController->activate();
-        availableAudioProcesses.set(systemAudioState_->audioProcessController->processGroups());
-        setupProcessGroupTimer();
-        setupSystemAudio();
+    if (systemAudioState()) {
+        systemAudioState()->audioProcessController->activate();
+        availableAudioProcesses.set(systemAudioState()->audioProcessController->processGroups());
+        systemAudio_->setupProcessGroupTimer();
+        systemAudio_->setupSystemAudio();
     }
 }
 
@@ -108,9 +109,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::loadAvailableModels()
 void LiveTranscriptionViewModel::cleanupAllResources()
 {
     isCleaningUp = true;
-    if (processObserver_)
-        tasks_.cancel(*processObserver_);
-    processObserver_.reset();
+    systemAudio_->cancelProcessGroupTimer();
     if (isRecording.get())
         stopRecording(!isCapturePaused.get());
     // A start still connecting ends without acting.
@@ -123,11 +122,11 @@ void LiveTranscriptionViewModel::cleanupAllResources()
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
     setMicrophoneSocket(nullptr);
-    systemAudioRecording_->cancelSocket();
-    if (systemAudioState_) {
-        if (auto tap = std::exchange(systemAudioState_->processTap, nullptr))
+    systemAudioRecording().cancelSocket();
+    if (systemAudioState()) {
+        if (auto tap = std::exchange(systemAudioState()->processTap, nullptr))
             tap->invalidate();
-        systemAudioRecording_->stopRecorders();
+        systemAudioRecording().stopRecorders();
     }
     cancelMicrophoneRecoveries();
     microphoneSilenceTracker().disarm();

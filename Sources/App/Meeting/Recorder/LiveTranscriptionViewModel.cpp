@@ -1,4 +1,5 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
@@ -10,7 +11,6 @@
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Support/SharedDateFormatters.h"
@@ -30,9 +30,9 @@ std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dep
 {
     auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
     model->microphoneRecording_ = model->makeMicrophoneRecording(nullptr);
-    model->systemAudioRecording_ = model->makeSystemAudioRecording();
-    if (systemAudioDecisionsApply()) {
-        model->setSystemAudioState(SystemAudioState::make());
+    model->systemAudio_->renewRecording();
+    if (MeetingSystemAudio::systemAudioDecisionsApply()) {
+        model->systemAudio_->setSystemAudioState(SystemAudioState::make());
         model->isSystemAudioAvailable.set(true);
     }
     return model;
@@ -57,10 +57,7 @@ LiveTranscriptionViewModel::~LiveTranscriptionViewModel()
     tasks_.close();
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
-    if (systemAudioRecording_ && systemAudioRecording_->socket())
-        systemAudioRecording_->socket()->cancel();
-    if (systemAudioRecording_)
-        systemAudioSender().updateGate([](auto& gate) { gate = {}; });
+    systemAudio_->releaseRecording();
     if (microphoneRecording_)
         microphoneRecording_->removeTap();
 }
@@ -87,21 +84,6 @@ void LiveTranscriptionViewModel::setIsCapturePaused(bool paused)
 {
     systemAudioSender().updateGate([paused](auto& gate) { gate.isCapturePaused = paused; });
     isCapturePaused.set(paused);
-}
-
-bool LiveTranscriptionViewModel::isSystemAudioCaptureActive() const
-{
-    return systemAudioState_ && systemAudioRecording_->isCapturing();
-}
-
-bool LiveTranscriptionViewModel::systemAudioDecisionsApply()
-{
-    return platform::environment().processInfo->operatingSystemVersion() >= platform::OperatingSystemVersion{14, 0, 0};
-}
-
-bool LiveTranscriptionViewModel::systemSupportsTaps()
-{
-    return platform::environment().processInfo->operatingSystemVersion() >= platform::OperatingSystemVersion{14, 2, 0};
 }
 
 APIClient& LiveTranscriptionViewModel::client() const
@@ -145,15 +127,6 @@ OutboundAudioRetention& LiveTranscriptionViewModel::microphoneAudioRetention()
 {
     return microphoneRecording_->stream().retention();
 }
-
-SystemAudioChunkSender& LiveTranscriptionViewModel::systemAudioSender() { return systemAudioRecording_->sender(); }
-
-LiveTranscriptionViewModel::Socket LiveTranscriptionViewModel::systemAudioWebSocketTask() const
-{
-    return systemAudioRecording_->socket();
-}
-
-bool LiveTranscriptionViewModel::systemAudioStreamTimingReady() const { return systemAudioRecording_->timingReady(); }
 
 bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
 {

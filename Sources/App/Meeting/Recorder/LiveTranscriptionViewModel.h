@@ -1,12 +1,13 @@
 // The meeting recorder of one meeting session: its published state, start-up and teardown, the
 // start and stop of a recording, the watchdogs and recoveries of the microphone and of both live
-// sockets, the system-audio sources, capture control (pause, resume, cancel, the live switch), the
-// replay after a reconnection, line assembly, the automation after a stop and the automatic start
-// and end. What lives from a start to its stop belongs to that start's MicrophoneRecording and
+// sockets, capture control (pause, resume, cancel, the live switch), the replay after a
+// reconnection, line assembly, the automation after a stop and the automatic start and end. What
+// lives from a start to its stop belongs to that start's MicrophoneRecording and
 // SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
 // only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
-// Post-processing, analysis and history are components it makes and owns: it publishes their
-// values and answers their session interfaces, and its members of their names call into them.
+// The system-audio side, post-processing, analysis and history are components it makes and owns:
+// it publishes their values and answers their session interfaces, and its members of their names
+// call into them.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
 #include "App/Meeting/Recorder/RecordingSessionState.h"
+#include "App/Meeting/Recorder/SystemAudioSession.h"
+#include "App/Meeting/Recorder/SystemAudioValues.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
 #include "Platform/Runtime/Clock.h"
@@ -51,7 +54,6 @@ struct WebSocketMessage;
 } // namespace net
 namespace audio {
 class CaptureLivenessTracker;
-class ProcessTap;
 class SilentInputTracker;
 }
 namespace platform::audio {
@@ -66,6 +68,7 @@ class MeetingAnalysis;
 class MeetingHistory;
 class MeetingPostProcessing;
 class MeetingSessionCoordinator;
+class MeetingSystemAudio;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;
 class OutboundAudioRetention;
@@ -82,9 +85,11 @@ class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTrans
                                    public MeetingAnalysisValues,
                                    public PostProcessingValues,
                                    public MeetingHistoryValues,
+                                   public SystemAudioValues,
                                    private MeetingAnalysisSession,
                                    private PostProcessingSession,
-                                   private MeetingHistorySession {
+                                   private MeetingHistorySession,
+                                   private SystemAudioSession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -112,11 +117,12 @@ public:
     // The loopback port on which the recorder's backend currently answers.
     std::int64_t backendPort() const;
 
+    // The system-audio side's: its current recording, its sender and its sources' state.
+    MeetingSystemAudio& systemAudio() { return *systemAudio_; }
     SystemAudioChunkSender& systemAudioSender();
-    SystemAudioRecording& systemAudioRecording() { return *systemAudioRecording_; }
-    // From 14.0 on; assigning it reacts to its list and selection.
-    const std::shared_ptr<SystemAudioState>& systemAudioState() const { return systemAudioState_; }
-    void setSystemAudioState(std::shared_ptr<SystemAudioState> state);
+    SystemAudioRecording& systemAudioRecording();
+    const std::shared_ptr<SystemAudioState>& systemAudioState() const;
+    void setSelectedAudioProcess(std::optional<audio::AudioProcess> process);
     // The folder of the current recording's backups; none before the first start or when it
     // could not be made.
     std::optional<std::filesystem::path> recordingBackupFolder() const;
@@ -124,12 +130,11 @@ public:
     // The current recording's; a stop hands the last one's on to its close.
     MicrophoneRecording& microphoneRecording() { return *microphoneRecording_; }
     OutboundAudioRetention& microphoneAudioRetention();
-    RecordingClock& recordingClock() { return *recordingClock_; }
+    RecordingClock& recordingClock() override { return *recordingClock_; }
     audio::SilentInputTracker& microphoneSilenceTracker();
     Socket microphoneWebSocketTask() const;
     bool microphoneStreamTimingReady() const;
     Socket systemAudioWebSocketTask() const;
-    bool systemAudioStreamTimingReady() const;
     bool hasMicrophoneRecoveryTask() const;
 
     // Start-up and teardown.
@@ -138,7 +143,6 @@ public:
     boost::asio::awaitable<void> preinitializeBackendModels();
     boost::asio::awaitable<void> loadLiveTranscriptionDefault();
     void cleanupAllResources();
-    bool isSystemAudioCaptureActive() const;
 
     // Recording start and stop. The start runs in a task of its own and ends when the recording
     // is announced or has failed.
@@ -211,33 +215,6 @@ public:
     // "Paused", "Recording and transcribing..." or "Recording (live transcription off)".
     std::string recordingStatusMessage() const;
     boost::asio::awaitable<void> connectMicrophoneForRecording();
-    // A notice for the status line when system audio fell back to the microphone.
-    boost::asio::awaitable<std::optional<std::string>> connectSystemAudioForRecording();
-
-    // System-audio sources and selection.
-    void setupSystemAudio();
-    void setupProcessGroupTimer();
-    void setSelectedAudioProcess(std::optional<audio::AudioProcess> process);
-    void setupSystemAudioTap(const audio::AudioProcess& process);
-
-    // System-audio recording.
-    boost::asio::awaitable<void> startSystemAudioRecording();
-    boost::asio::awaitable<void> startGlobalSystemAudioRecording();
-    // Stops `recording`'s capture; `stopped` runs once its recorder has handed on every block it
-    // took, on the recorder's queue.
-    void stopSystemAudioRecording(SystemAudioRecording& recording, std::function<void()> stopped);
-    void suspendSystemAudioCapture();
-    void resumeSystemAudioCapture();
-    void handleSelectedProcessRecorderFailure(const std::string& message);
-    // "<base>-<t>.wav" in `folder`, the base reduced to one safe file-name component.
-    static std::filesystem::path systemAudioBackupFileURL(const std::filesystem::path& folder, const std::string& baseName);
-    static std::string safeBackupBaseName(const std::string& baseName);
-
-    // The system-audio socket.
-    // The socket, once its first message came.
-    boost::asio::awaitable<Socket> startSystemAudioWebSocketConnection(std::string sourceName);
-    std::string systemAudioSocketURL(const std::string& sourceName) const;
-    boost::asio::awaitable<void> reconnectSystemAudioWebSocket();
 
     // Capture control.
     void sendControlToActiveSockets(const std::string& text);
@@ -254,7 +231,7 @@ public:
     void prepareResumeRecordingSession(std::string sessionId, double timelineOffsetSeconds, int recordingPartIndex,
                                        std::optional<std::string> resumedFromMeetingId);
     std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
-    boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio);
+    boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio) override;
 
     // The microphone socket.
     boost::asio::awaitable<void> fetchTranscriptionSettings();
@@ -263,7 +240,6 @@ public:
     boost::asio::awaitable<void> startListening();
     boost::asio::awaitable<void> reconnectWebSocket();
     void recoverMicrophoneWebSocket(const std::string& reason);
-    void recoverSystemAudioWebSocket(const std::string& reason);
     // A server message's text, as the first of a microphone connection or a later one.
     void processTranscriptionMessage(const std::string& text);
     void processMicrophoneTranscriptionMessage(const std::string& text);
@@ -326,25 +302,18 @@ private:
     bool isRecordingNow() const override;
     std::optional<std::string> recordingSessionId() const override;
     runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override;
-    // The system's version decides: the state from 14.0, the taps from 14.2.
-    static bool systemAudioDecisionsApply();
-    static bool systemSupportsTaps();
-    std::shared_ptr<SystemAudioRecording> makeSystemAudioRecording();
-    void setSystemAudioStreamTimingReady(bool ready);
-    void observeSystemAudioState();
-    void selectedAudioProcessChanged(const std::optional<audio::AudioProcess>& process);
-    void resetSystemAudioMeter();
-    void startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap, const std::filesystem::path& folder);
-    void startGlobalOutputRecorder(const std::filesystem::path& folder);
-    void giveUpSystemAudioRecovery();
-    void receiveSystemAudioMessages();
+    // What the system-audio side reaches of the session.
+    CaptureFacts captureFacts() const override;
+    runtime::TaskScope& recorderTasks() override { return tasks_; }
+    std::string systemAudioSocketURL(const std::string& sourceName, bool reconnecting) override;
+    void failRecording() override;
     // A later message's response, unless it is a status that only informs or switches live off.
     std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text);
     // A failed announcement starts the source's socket recovery.
     boost::asio::awaitable<void> announceResumedTiming(AudioSource source);
     void startLiveModelPreparation();
-    Socket makeLiveSocket(const std::string& url) const;
-    boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source);
+    Socket makeLiveSocket(const std::string& url) const override;
+    boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source) override;
     void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const;
@@ -368,15 +337,12 @@ private:
     // Sends the terminate and closes, once `afterQueued` (when given) has called back: the audio
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
     // stopped recording) is kept until the socket is closed.
-    void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {});
+    void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {}) override;
     void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end,
                       double shift) override;
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
-    // Recovers `recording`'s socket; a recording stopped meanwhile is only let go of.
-    static boost::asio::awaitable<void> systemAudioRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                                std::weak_ptr<SystemAudioRecording> recording);
     static boost::asio::awaitable<void> recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                      std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
@@ -390,13 +356,7 @@ private:
     // The current recording's microphone: its engine, trackers, writer, retention and socket; an
     // empty one between recordings.
     std::shared_ptr<MicrophoneRecording> microphoneRecording_;
-    // The current recording's system audio: its capture, sender and socket; an empty one between
-    // recordings.
-    std::shared_ptr<SystemAudioRecording> systemAudioRecording_;
-    std::shared_ptr<SystemAudioState> systemAudioState_;
-    std::vector<runtime::Subscription> systemAudioStateObservers_;
     std::optional<runtime::TaskId> systemAudioConnectionTask_;
-    std::optional<runtime::TaskId> processObserver_;
     // The last recording's writer, which a cancel waits for before its folder goes.
     std::shared_ptr<MicrophoneBackupWriter> microphoneBackup_;
     // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
@@ -415,6 +375,7 @@ private:
     std::shared_ptr<MeetingAnalysis> analysis_;
     std::shared_ptr<MeetingPostProcessing> postProcessing_;
     std::shared_ptr<MeetingHistory> history_;
+    std::shared_ptr<MeetingSystemAudio> systemAudio_;
     runtime::TaskScope tasks_{logContext};
 };
 

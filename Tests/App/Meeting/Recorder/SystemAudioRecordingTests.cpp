@@ -17,6 +17,7 @@
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "LiveRecorderTest.h"
@@ -613,7 +614,7 @@ TEST(SystemAudioBackupNames, AnApplicationNameBecomesOneSafeFileNameComponent)
         {"Café", "Café"},
     };
     for (const auto& [name, safe] : cases)
-        EXPECT_EQ(LiveTranscriptionViewModel::safeBackupBaseName(name), safe) << name;
+        EXPECT_EQ(MeetingSystemAudio::safeBackupBaseName(name), safe) << name;
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include <cmath>
 
 #include "App/Meeting/Recorder/AudioError.h"
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/RecordingBackupLocation.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
+#include "App/Meeting/Recorder/SystemAudioSession.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
+#include "App/Meeting/Recorder/SystemAudioValues.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Services/AudioProcessing/ProcessTap.h"
 #include "Services/AudioProcessing/TextError.h"
@@ -21,7 +24,7 @@ constexpr const char* systemOutputBaseName = "SystemAudio";
 
 } // namespace
 
-std::string LiveTranscriptionViewModel::safeBackupBaseName(const std::string& baseName)
+std::string MeetingSystemAudio::safeBackupBaseName(const std::string& baseName)
 {
     // An application's name must not lead the file out of its folder, nor hide it.
     std::string safe;
@@ -33,38 +36,37 @@ std::string LiveTranscriptionViewModel::safeBackupBaseName(const std::string& ba
     return safe.empty() ? systemOutputBaseName : safe;
 }
 
-std::filesystem::path LiveTranscriptionViewModel::systemAudioBackupFileURL(const std::filesystem::path& folder,
+std::filesystem::path MeetingSystemAudio::systemAudioBackupFileURL(const std::filesystem::path& folder,
                                                                           const std::string& baseName)
 {
     return RecordingBackupLocation::fileURL(folder, safeBackupBaseName(baseName));
 }
 
-boost::asio::awaitable<std::optional<std::string>> LiveTranscriptionViewModel::connectSystemAudioForRecording()
+boost::asio::awaitable<std::optional<std::string>> MeetingSystemAudio::connectSystemAudioForRecording()
 {
-    if (!systemAudioState_)
+    if (!state_)
         co_return std::nullopt;
-    if (systemAudioCaptureMode.get() == SystemAudioCaptureMode::globalOutput) {
-        std::exception_ptr failure;
+    if (values_.systemAudioCaptureMode.get() == SystemAudioCaptureMode::globalOutput) {
         try {
             auto start = startGlobalSystemAudioRecording();
             co_await std::move(start);
         } catch (const std::exception& error) {
-            if (!enableMicrophone.get())
+            if (!session_.captureFacts().microphoneEnabled)
                 throw;
             co_return std::string("Recording microphone only. System audio could not start: ") + error.what();
         }
         co_return std::nullopt;
     }
-    if (systemAudioCaptureMode.get() == SystemAudioCaptureMode::selectedProcess && systemAudioState_->selectedAudioProcess.get()) {
+    if (values_.systemAudioCaptureMode.get() == SystemAudioCaptureMode::selectedProcess && state_->selectedAudioProcess.get()) {
         auto start = startSystemAudioRecording();
         co_await std::move(start);
     }
     co_return std::nullopt;
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::startSystemAudioRecording()
+boost::asio::awaitable<void> MeetingSystemAudio::startSystemAudioRecording()
 {
-    auto& state = *systemAudioState_;
+    auto& state = *state_;
     const auto& selected = state.selectedAudioProcess.get();
     if (state.processTap && selected && state.processTap->process().id != selected->id) {
         state.processTap->invalidate();
@@ -82,49 +84,49 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startSystemAudioRecordi
     const auto tap = state.processTap;
     auto connect = startSystemAudioWebSocketConnection(tap->process().name);
     co_await std::move(connect);
-    auto timing = sendNativeStreamTimingControl(AudioSource::systemAudio, true);
+    auto timing = session_.sendNativeStreamTimingControl(AudioSource::systemAudio, true);
     co_await std::move(timing);
     startProcessTapRecorder(tap, RecordingBackupLocation::makeFolder());
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::startGlobalSystemAudioRecording()
+boost::asio::awaitable<void> MeetingSystemAudio::startGlobalSystemAudioRecording()
 {
     if (!systemSupportsTaps())
         throw audio::TextError("Global system output capture requires macOS 14.2 or later");
-    auto connect = startSystemAudioWebSocketConnection(systemAudioSourceName);
+    auto connect = startSystemAudioWebSocketConnection(LiveTranscriptionConstants::systemAudioSourceName);
     co_await std::move(connect);
-    auto timing = sendNativeStreamTimingControl(AudioSource::systemAudio, true);
+    auto timing = session_.sendNativeStreamTimingControl(AudioSource::systemAudio, true);
     co_await std::move(timing);
     startGlobalOutputRecorder(RecordingBackupLocation::makeFolder());
 }
 
-void LiveTranscriptionViewModel::startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap,
+void MeetingSystemAudio::startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap,
                                                          const std::filesystem::path& folder)
 {
-    systemAudioLevelSubject.set(0);
-    systemAudioRecording_->startProcessTapRecorder(tap, systemAudioBackupFileURL(folder, tap->process().name));
+    values_.systemAudioLevelSubject.set(0);
+    recording_->startProcessTapRecorder(tap, systemAudioBackupFileURL(folder, tap->process().name));
 }
 
-void LiveTranscriptionViewModel::startGlobalOutputRecorder(const std::filesystem::path& folder)
+void MeetingSystemAudio::startGlobalOutputRecorder(const std::filesystem::path& folder)
 {
     const auto file = systemAudioBackupFileURL(folder, systemOutputBaseName);
-    systemAudioLevelSubject.set(0);
-    systemAudioRecording_->startGlobalOutputRecorder(file);
+    values_.systemAudioLevelSubject.set(0);
+    recording_->startGlobalOutputRecorder(file);
 }
 
-void LiveTranscriptionViewModel::resetSystemAudioMeter()
+void MeetingSystemAudio::resetSystemAudioMeter()
 {
-    systemAudioRecording_->resetMeter();
-    systemAudioLevelSubject.set(0);
+    recording_->resetMeter();
+    values_.systemAudioLevelSubject.set(0);
 }
 
-void LiveTranscriptionViewModel::stopSystemAudioRecording(SystemAudioRecording& recording, std::function<void()> stopped)
+void MeetingSystemAudio::stopSystemAudioRecording(SystemAudioRecording& recording, std::function<void()> stopped)
 {
-    if (!systemAudioState_) {
+    if (!state_) {
         stopped();
         return;
     }
-    auto& state = *systemAudioState_;
+    auto& state = *state_;
     recording.stopRecorders(std::move(stopped));
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();
@@ -132,15 +134,15 @@ void LiveTranscriptionViewModel::stopSystemAudioRecording(SystemAudioRecording& 
     recording.pausedProcess.reset();
     state.systemAudioLevel.set(0);
     resetSystemAudioMeter();
-    setSystemAudioState(systemAudioState_);
+    setSystemAudioState(state_);
 }
 
-void LiveTranscriptionViewModel::suspendSystemAudioCapture()
+void MeetingSystemAudio::suspendSystemAudioCapture()
 {
-    if (!systemAudioState_)
+    if (!state_)
         return;
-    auto& state = *systemAudioState_;
-    auto& recording = *systemAudioRecording_;
+    auto& state = *state_;
+    auto& recording = *recording_;
     const auto file = recording.recorderFile();
     if (!file)
         return;
@@ -156,12 +158,12 @@ void LiveTranscriptionViewModel::suspendSystemAudioCapture()
     resetSystemAudioMeter();
 }
 
-void LiveTranscriptionViewModel::resumeSystemAudioCapture()
+void MeetingSystemAudio::resumeSystemAudioCapture()
 {
-    auto& recording = *systemAudioRecording_;
-    if (!systemAudioState_ || !recording.pausedBackupDirectory)
+    auto& recording = *recording_;
+    if (!state_ || !recording.pausedBackupDirectory)
         return;
-    auto& state = *systemAudioState_;
+    auto& state = *state_;
     const auto folder = *std::exchange(recording.pausedBackupDirectory, std::nullopt);
     const auto process = std::exchange(recording.pausedProcess, std::nullopt);
     if (!process) {
@@ -174,16 +176,16 @@ void LiveTranscriptionViewModel::resumeSystemAudioCapture()
     startProcessTapRecorder(state.processTap, folder);
 }
 
-void LiveTranscriptionViewModel::handleSelectedProcessRecorderFailure(const std::string& message)
+void MeetingSystemAudio::handleSelectedProcessRecorderFailure(const std::string& message)
 {
-    auto& state = *systemAudioState_;
-    systemAudioRecording_->stopRecorders();
+    auto& state = *state_;
+    recording_->stopRecorders();
     if (auto tap = std::exchange(state.processTap, nullptr))
         tap->invalidate();
-    systemAudioRecording_->cancelSocket();
+    recording_->cancelSocket();
     state.systemAudioLevel.set(0);
     resetSystemAudioMeter();
-    statusMessage.set("Recording microphone only. " + message);
+    session_.showStatusMessage("Recording microphone only. " + message);
 }
 
 } // namespace nuvlo::meeting
