@@ -4,6 +4,7 @@
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
@@ -88,7 +89,7 @@ void LiveTranscriptionViewModel::evaluateAcknowledgementStall()
     if (microphoneWebSocketTask() && !microphoneRecording_->reconnectInFlight) {
         const auto waited = microphoneAudioRetention().acknowledgementWaitSeconds();
         if (waited && *waited > acknowledgementStallSeconds)
-            recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
+            microphoneSocket_->recoverMicrophoneWebSocket(fmt::format("no audio acknowledgement for {:.0f} s", *waited));
     }
     if (MeetingSystemAudio::systemAudioDecisionsApply() && systemAudioWebSocketTask() && !systemAudioRecording().reconnectInFlight()) {
         const auto waited = systemAudioSender().retention().acknowledgementWaitSeconds();

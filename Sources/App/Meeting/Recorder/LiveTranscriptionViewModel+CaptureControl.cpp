@@ -8,6 +8,7 @@
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -95,7 +96,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::announceResumedTiming(A
         co_return;
     const auto reason = "resume timing failed: " + runtime::describeFailure(failure, "unknown error");
     if (source == AudioSource::microphone)
-        recoverMicrophoneWebSocket(reason);
+        microphoneSocket_->recoverMicrophoneWebSocket(reason);
     else
         systemAudio_->recoverSystemAudioWebSocket(reason);
 }

@@ -1,10 +1,11 @@
-// The recorder's system-audio side, post-processing, analysis and history, its members of their
-// names, each a call into the component that owns it, and its answers to what they reach of the
-// session.
+// The recorder's microphone socket, system-audio side, post-processing, analysis and history,
+// its members of their names, each a call into the component that owns it, and its answers to
+// what they reach of the session.
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 
@@ -21,6 +22,8 @@ void LiveTranscriptionViewModel::makeComponents()
                                                 static_cast<MeetingAnalysisValues&>(*this));
     systemAudio_ = std::make_shared<MeetingSystemAudio>(static_cast<SystemAudioSession&>(*this),
                                                         static_cast<SystemAudioValues&>(*this), dependencies_.uptime);
+    microphoneSocket_ = std::make_shared<MeetingMicrophoneSocket>(static_cast<MicrophoneSocketSession&>(*this),
+                                                                  static_cast<LiveTranscriptionValues&>(*this));
 }
 
 SystemAudioRecording& LiveTranscriptionViewModel::systemAudioRecording() { return systemAudio_->recording(); }
@@ -46,6 +49,16 @@ SystemAudioSession::CaptureFacts LiveTranscriptionViewModel::captureFacts() cons
 {
     return {isRecording.get(),      isCapturePaused.get(),    isCleaningUp, enableMicrophone.get(),
             microphoneWebSocketTask() != nullptr, connectionState.get(), startGeneration_};
+}
+
+bool LiveTranscriptionViewModel::isRecoveringMicrophoneInput() const
+{
+    return microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_);
+}
+
+bool LiveTranscriptionViewModel::systemAudioGoesOn() const
+{
+    return isSystemAudioAvailable.get() && systemAudioWebSocketTask();
 }
 
 void LiveTranscriptionViewModel::failRecording()

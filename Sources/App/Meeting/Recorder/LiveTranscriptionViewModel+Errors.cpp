@@ -7,6 +7,7 @@
 
 #include "App/Meeting/Recorder/LiveSocketFailure.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -54,7 +55,7 @@ void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::opti
             return;
         if (recording && source && failure.connectionLoss) {
             if (*source == AudioSource::microphone)
-                self->recoverMicrophoneWebSocket("receive failed: " + failure.description);
+                self->microphoneSocket_->recoverMicrophoneWebSocket("receive failed: " + failure.description);
             else
                 self->systemAudio_->recoverSystemAudioWebSocket("receive failed: " + failure.description);
             return;
@@ -63,7 +64,7 @@ void LiveTranscriptionViewModel::handleError(std::exception_ptr error, std::opti
             self->statusMessage.set("Connection issue, attempting to reconnect...");
             self->connectionState.set(ConnectionState::connecting);
             if (self->enableMicrophone.get())
-                self->recoverMicrophoneWebSocket("connection issue: " + failure.description);
+                self->microphoneSocket_->recoverMicrophoneWebSocket("connection issue: " + failure.description);
             return;
         }
         if (failure.fatal) {

@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
@@ -66,7 +67,7 @@ std::shared_ptr<MicrophoneRecording> LiveTranscriptionViewModel::makeMicrophoneR
                 DevLogger::shared().info("A superseded microphone socket failed to send: " + description, logContext);
                 return;
             }
-            self->recoverMicrophoneWebSocket("send failed: " + description);
+            self->microphoneSocket_->recoverMicrophoneWebSocket("send failed: " + description);
         });
     };
     return MicrophoneRecording::make(std::move(backup), recordingClock(), dependencies_.uptime, std::move(events));
@@ -124,14 +125,11 @@ void LiveTranscriptionViewModel::recoverMicrophoneCaptureAfterDeviceChange()
 {
     if (!isRecording.get() || !enableMicrophone.get() || microphoneInputRecoveryTask_)
         return;
-    auto socketRecovery = std::exchange(microphoneWebSocketRecoveryTask_, std::nullopt);
-    if (socketRecovery)
-        tasks_.cancel(*socketRecovery);
+    const auto generation = microphoneSocket_->cancelRecovery();
     if (connectionTask_)
         tasks_.cancel(*connectionTask_);
     if (auto socket = microphoneWebSocketTask())
         socket->cancel();
-    const auto generation = ++microphoneRecoveryGeneration;
     microphoneRecording_->reconnectInFlight = true;
     microphoneInputRecoveryState.set({MicrophoneInputRecoveryState::Kind::reconnecting});
     statusMessage.set("Microphone changed. Reconnecting...");
@@ -147,7 +145,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::inputRecoveryTask(std::
     // The cancelled socket recovery no longer acts: its generation is behind this one.
     const auto current = [&weak, generation]() -> std::shared_ptr<LiveTranscriptionViewModel> {
         auto self = weak.lock();
-        if (!self || self->microphoneRecoveryGeneration != generation || !self->isRecording.get())
+        if (!self || self->microphoneSocket_->recoveryGeneration() != generation || !self->isRecording.get())
             return nullptr;
         return self;
     };
@@ -159,7 +157,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::inputRecoveryTask(std::
         if (auto socket = self->microphoneWebSocketTask())
             socket->cancel();
         self->setMicrophoneSocket(nullptr);
-        auto reconnect = reconnectReleasing(std::move(self));
+        auto reconnect = MeetingMicrophoneSocket::reconnectReleasing(self->microphoneSocket_);
+        self.reset();
         failure = co_await std::move(reconnect);
     }
     if (auto self = attempted ? current() : nullptr) {
@@ -180,7 +179,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::inputRecoveryTask(std::
         }
     }
     auto self = weak.lock();
-    if (self && self->microphoneRecoveryGeneration == generation) {
+    if (self && self->microphoneSocket_->recoveryGeneration() == generation) {
         self->microphoneRecording_->reconnectInFlight = false;
         self->microphoneInputRecoveryTask_.reset();
     }

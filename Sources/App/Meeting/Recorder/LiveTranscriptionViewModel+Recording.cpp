@@ -3,6 +3,7 @@
 // a start while one runs does nothing.
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
@@ -139,7 +140,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRec
 {
     if (!enableMicrophone.get())
         co_return;
-    auto listen = startListening();
+    auto listen = microphoneSocket_->startListening();
     co_await std::move(listen);
     auto timing = sendNativeStreamTimingControl(AudioSource::microphone, true);
     co_await std::move(timing);
@@ -206,12 +207,12 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 
 void LiveTranscriptionViewModel::cancelMicrophoneRecoveries()
 {
-    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_, &microphoneWebSocketRecoveryTask_}) {
+    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_}) {
         if (*task)
             tasks_.cancel(**task);
         task->reset();
     }
-    ++microphoneRecoveryGeneration;
+    microphoneSocket_->cancelRecovery();
     microphoneRecording_->reconnectInFlight = false;
     microphoneInputRecoveryState.set({});
 }

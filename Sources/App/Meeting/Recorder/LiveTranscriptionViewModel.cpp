@@ -1,4 +1,5 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
@@ -126,11 +127,6 @@ audio::SilentInputTracker& LiveTranscriptionViewModel::microphoneSilenceTracker(
 OutboundAudioRetention& LiveTranscriptionViewModel::microphoneAudioRetention()
 {
     return microphoneRecording_->stream().retention();
-}
-
-bool LiveTranscriptionViewModel::hasMicrophoneRecoveryTask() const
-{
-    return microphoneWebSocketRecoveryTask_ && tasks_.isRunning(*microphoneWebSocketRecoveryTask_);
 }
 
 } // namespace nuvlo::meeting

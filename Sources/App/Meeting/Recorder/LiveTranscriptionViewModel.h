@@ -1,13 +1,13 @@
 // The meeting recorder of one meeting session: its published state, start-up and teardown, the
-// start and stop of a recording, the watchdogs and recoveries of the microphone and of both live
-// sockets, capture control (pause, resume, cancel, the live switch), the replay after a
-// reconnection, line assembly, the automation after a stop and the automatic start and end. What
-// lives from a start to its stop belongs to that start's MicrophoneRecording and
+// start and stop of a recording, the microphone's watchdogs and input recovery, the live sockets'
+// common opening and receive loop, capture control (pause, resume, cancel, the live switch), the
+// replay after a reconnection, line assembly, the automation after a stop and the automatic start
+// and end. What lives from a start to its stop belongs to that start's MicrophoneRecording and
 // SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
 // only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
-// The system-audio side, post-processing, analysis and history are components it makes and owns:
-// it publishes their values and answers their session interfaces, and its members of their names
-// call into them.
+// The microphone's socket, the system-audio side, post-processing, analysis and history are
+// components it makes and owns: it publishes their values and answers their session interfaces,
+// and its members of their names call into them.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,7 @@
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
+#include "App/Meeting/Recorder/MicrophoneSocketSession.h"
 #include "App/Meeting/Recorder/RecordingSessionState.h"
 #include "App/Meeting/Recorder/SystemAudioSession.h"
 #include "App/Meeting/Recorder/SystemAudioValues.h"
@@ -66,6 +67,7 @@ namespace nuvlo::meeting {
 
 class MeetingAnalysis;
 class MeetingHistory;
+class MeetingMicrophoneSocket;
 class MeetingPostProcessing;
 class MeetingSessionCoordinator;
 class MeetingSystemAudio;
@@ -89,7 +91,8 @@ class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTrans
                                    private MeetingAnalysisSession,
                                    private PostProcessingSession,
                                    private MeetingHistorySession,
-                                   private SystemAudioSession {
+                                   private SystemAudioSession,
+                                   private MicrophoneSocketSession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -128,14 +131,14 @@ public:
     std::optional<std::filesystem::path> recordingBackupFolder() const;
 
     // The current recording's; a stop hands the last one's on to its close.
-    MicrophoneRecording& microphoneRecording() { return *microphoneRecording_; }
+    MicrophoneRecording& microphoneRecording() override { return *microphoneRecording_; }
+    MeetingMicrophoneSocket& microphoneSocket() { return *microphoneSocket_; }
     OutboundAudioRetention& microphoneAudioRetention();
     RecordingClock& recordingClock() override { return *recordingClock_; }
     audio::SilentInputTracker& microphoneSilenceTracker();
     Socket microphoneWebSocketTask() const;
     bool microphoneStreamTimingReady() const;
     Socket systemAudioWebSocketTask() const;
-    bool hasMicrophoneRecoveryTask() const;
 
     // Start-up and teardown.
     boost::asio::awaitable<void> initialize();
@@ -147,7 +150,7 @@ public:
     // Recording start and stop. The start runs in a task of its own and ends when the recording
     // is announced or has failed.
     boost::asio::awaitable<void> startRecording();
-    void stopRecording(bool runPostStopActions);
+    void stopRecording(bool runPostStopActions) override;
     bool isStartingRecording() const { return startingGeneration_.has_value(); }
 
     // The automation after a stop.
@@ -213,7 +216,7 @@ public:
     void endAutoEndCountdown(const std::string& bundleID);
     void dismissAutoEnd();
     // "Paused", "Recording and transcribing..." or "Recording (live transcription off)".
-    std::string recordingStatusMessage() const;
+    std::string recordingStatusMessage() const override;
     boost::asio::awaitable<void> connectMicrophoneForRecording();
 
     // Capture control.
@@ -233,19 +236,8 @@ public:
     std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
     boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio) override;
 
-    // The microphone socket.
+    // The live sockets' settings.
     boost::asio::awaitable<void> fetchTranscriptionSettings();
-    // "ws://localhost:<port>/whisper-live/asr?…" with the microphone's query items.
-    std::string microphoneSocketURL() const;
-    boost::asio::awaitable<void> startListening();
-    boost::asio::awaitable<void> reconnectWebSocket();
-    void recoverMicrophoneWebSocket(const std::string& reason);
-    // A server message's text, as the first of a microphone connection or a later one.
-    void processTranscriptionMessage(const std::string& text);
-    void processMicrophoneTranscriptionMessage(const std::string& text);
-    // One message of a microphone socket's receive loop: acknowledgements count only on the
-    // current socket; anything else is transcript.
-    void handleMicrophoneMessage(const Socket& socket, const net::WebSocketMessage& message);
 
     // Retention and replay.
     boost::asio::awaitable<void> replayRetainedAudio(AudioSource source, Socket socket);
@@ -260,7 +252,7 @@ public:
     bool evaluateMicrophoneSilence();
 
     // Lines.
-    void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source);
+    void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) override;
     void updateCombinedTranscript() override;
     static std::string normalizeWhitespace(const std::string& text);
     void processSystemAudioTranscriptionMessage(const std::string& text);
@@ -305,10 +297,12 @@ private:
     // What the system-audio side reaches of the session.
     CaptureFacts captureFacts() const override;
     runtime::TaskScope& recorderTasks() override { return tasks_; }
-    std::string systemAudioSocketURL(const std::string& sourceName, bool reconnecting) override;
+    std::string openingSocketURL(AudioSource source, const std::string& sourceName, bool reconnecting) override;
     void failRecording() override;
-    // A later message's response, unless it is a status that only informs or switches live off.
-    std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text);
+    // What the microphone's socket reaches of the session.
+    bool isRecoveringMicrophoneInput() const override;
+    bool systemAudioGoesOn() const override;
+    std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text) override;
     // A failed announcement starts the source's socket recovery.
     boost::asio::awaitable<void> announceResumedTiming(AudioSource source);
     void startLiveModelPreparation();
@@ -316,7 +310,7 @@ private:
     boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source) override;
     void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
-                              bool reconnecting) const;
+                              bool reconnecting) const override;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
@@ -331,8 +325,6 @@ private:
     void failStart(std::exception_ptr error);
     boost::asio::awaitable<void> runStart(std::uint64_t generation);
     boost::asio::awaitable<void> performArmedAutoStart();
-    void receiveMicrophoneMessages();
-    void giveUpMicrophoneRecovery();
     void evaluateAcknowledgementStall();
     // Sends the terminate and closes, once `afterQueued` (when given) has called back: the audio
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
@@ -343,11 +335,7 @@ private:
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
-    static boost::asio::awaitable<void> recoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                     std::uint64_t generation);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    // Awaits a reconnection without holding the recorder: its failure, or none.
-    static boost::asio::awaitable<std::exception_ptr> reconnectReleasing(std::shared_ptr<LiveTranscriptionViewModel> self);
     static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
                                                           std::uint64_t generation);
 
@@ -364,7 +352,6 @@ private:
     std::optional<std::uint64_t> startingGeneration_;
     std::optional<runtime::TaskId> microphoneLivenessWatchdogTask_;
     std::optional<runtime::TaskId> connectionTask_;
-    std::optional<runtime::TaskId> microphoneWebSocketRecoveryTask_;
     std::optional<runtime::TaskId> microphoneInputRecoveryTask_;
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
@@ -376,6 +363,7 @@ private:
     std::shared_ptr<MeetingPostProcessing> postProcessing_;
     std::shared_ptr<MeetingHistory> history_;
     std::shared_ptr<MeetingSystemAudio> systemAudio_;
+    std::shared_ptr<MeetingMicrophoneSocket> microphoneSocket_;
     runtime::TaskScope tasks_{logContext};
 };
 

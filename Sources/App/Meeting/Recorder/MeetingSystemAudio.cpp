@@ -128,7 +128,7 @@ std::shared_ptr<SystemAudioRecording> MeetingSystemAudio::makeSystemAudioRecordi
 
 boost::asio::awaitable<MeetingSystemAudio::Socket> MeetingSystemAudio::startSystemAudioWebSocketConnection(std::string sourceName)
 {
-    const auto url = session_.systemAudioSocketURL(sourceName, recording_->reconnectInFlight());
+    const auto url = session_.openingSocketURL(AudioSource::systemAudio, sourceName, recording_->reconnectInFlight());
     recording_->setTimingReady(false);
     auto socket = session_.makeLiveSocket(url);
     recording_->setSocket(socket);

@@ -29,7 +29,6 @@ struct RecordingSessionState {
     bool sessionAutomationSeeded = false;
     std::int64_t sessionRetranscribeWindowSeconds = 600;
     bool liveTranscriptionWasDisabledThisPart = false;
-    std::uint64_t microphoneRecoveryGeneration = 0;
     audio::SilentInputPolicy microphoneSilencePolicy;
     bool isCleaningUp = false;
     bool liveTranscriptionSelectionTouched = false;

@@ -45,9 +45,9 @@ public:
     virtual RecordingClock& recordingClock() = 0;
     virtual runtime::TaskScope& recorderTasks() = 0;
     virtual void showStatusMessage(std::string text) = 0;
-    // The system-audio socket's address; its meeting and the session are given ids when they have
-    // none. Throws without the backend's transcription settings.
-    virtual std::string systemAudioSocketURL(const std::string& sourceName, bool reconnecting) = 0;
+    // A source's socket address; its meeting and the session are given ids when they have none.
+    // Throws without the backend's transcription settings.
+    virtual std::string openingSocketURL(AudioSource source, const std::string& sourceName, bool reconnecting) = 0;
     virtual Socket makeLiveSocket(const std::string& url) const = 0;
     // Until the socket's first message, after which its receive loop runs.
     virtual boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source) = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LiveRecorderTest.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
@@ -95,12 +96,12 @@ TEST_F(LiveTranscriptionSocketTests, AnEmptyMeetingNameEndsTheQueryAtTheAcknowle
     waitFor([&] { return fetch.done(); });
     model().meetingName.set("");
     model().microphoneRecording().reconnectInFlight = true;
-    const auto url = model().microphoneSocketURL();
+    const auto url = model().microphoneSocket().microphoneSocketURL();
     EXPECT_EQ(url.substr(url.find('?')), "?model=whisper-small&language=en&client=native&live_transcription=true&audio_ack=true");
     model().microphoneRecording().reconnectInFlight = false;
     // A fresh session still names its kind, at offset 0.0.
     model().meetingName.set("Standup");
-    const auto items = decodedQuery(model().microphoneSocketURL().substr(url.find("/whisper")));
+    const auto items = decodedQuery(model().microphoneSocket().microphoneSocketURL().substr(url.find("/whisper")));
     EXPECT_EQ(Items(items.end() - 3, items.end()),
               (Items{{"recording_mode", "fresh"}, {"timeline_offset_seconds", "0.0"}, {"recording_part_index", "0"}}));
 }
@@ -112,7 +113,7 @@ TEST_F(LiveTranscriptionSocketTests, ASilentBackendTimesOutAtThirtySecondsAndAFi
     peer->setPolicy(silent);
     StartedTask<void> fetch(model().fetchTranscriptionSettings());
     waitFor([&] { return fetch.done(); });
-    StartedTask<void> listen(model().startListening());
+    StartedTask<void> listen(model().microphoneSocket().startListening());
     waitFor([&] { return connections() == 1; });
     env.fastForwardBy(29'900ms);
     EXPECT_FALSE(listen.done());
@@ -198,7 +199,7 @@ TEST_F(LiveTranscriptionSocketTests, PartialAcksThenADropReplayTheUnacknowledged
     EXPECT_EQ(second.acknowledgements, (std::vector<std::uint64_t>{16'000, 32'000, 48'000, 64'000}));
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 3u * 3'200);
     // A late acknowledgement of the old socket touches nothing.
-    model().handleMicrophoneMessage(old, {net::WebSocketMessage::Kind::text, R"({"type":"audio_ack","bytes_received":999999})"});
+    model().microphoneSocket().handleMicrophoneMessage(old, {net::WebSocketMessage::Kind::text, R"({"type":"audio_ack","bytes_received":999999})"});
     EXPECT_EQ(model().microphoneAudioRetention().retainedBytes(), 3u * 3'200);
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     EXPECT_EQ(model().microphoneRecording().reconnectAttempt, 0);

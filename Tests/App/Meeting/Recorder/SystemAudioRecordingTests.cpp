@@ -17,6 +17,7 @@
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
@@ -452,10 +453,10 @@ TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSour
     // Both sockets' receive loops deliver to their own source.
     backend->sendToSockets({false, R"({"lines":[{"text":"Hello","timeline_start_seconds":0.1,"line_complete":true}],"remaining_time_transcription":0,"remaining_time_diarization":0})", {}});
     waitFor([&] { return model().systemAudioTranscript.get().size() == 1 && model().microphoneTranscript.get().size() == 1; });
-    model().processMicrophoneTranscriptionMessage(piece("We met on", 1.0));
+    model().microphoneSocket().processMicrophoneTranscriptionMessage(piece("We met on", 1.0));
     model().processSystemAudioTranscriptionMessage(piece("Agenda item", 0.5));
-    model().processMicrophoneTranscriptionMessage(piece("the fifth of June.", 1.2));
-    model().processMicrophoneTranscriptionMessage(piece("Next", 3.0));
+    model().microphoneSocket().processMicrophoneTranscriptionMessage(piece("the fifth of June.", 1.2));
+    model().microphoneSocket().processMicrophoneTranscriptionMessage(piece("Next", 3.0));
     model().processSystemAudioTranscriptionMessage(piece(", first", 0.9));
 
     const auto& microphone = model().microphoneTranscript.get();
