@@ -1,14 +1,13 @@
 // The live sockets' common part: the backend's transcription settings, the sockets' address and
-// opening with the first-message wait, the receive loop of both sockets and what their messages
-// become; the microphone's own socket is its component's, the system audio's its side's.
+// opening with the first-message wait, and the receive loop of both sockets, which hands each
+// message to its socket's owner: the microphone's socket or the system-audio side.
 #include <fmt/format.h>
 
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
-#include "App/Meeting/Recorder/OutboundAudioRetention.h"
-#include "App/Meeting/Recorder/SystemAudioRecording.h"
+#include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/Network/WebSocketTask.h"
@@ -141,7 +140,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::awaitFirstLiveMessage(S
                          co_return;
                      }
                      if (text)
-                         self->processSystemAudioTranscriptionMessage(*text);
+                         self->systemAudio_->processSystemAudioTranscriptionMessage(*text);
                      confirm->yield(true);
                      if (self->systemAudioWebSocketTask() == socket)
                          self->tasks_.spawn("system audio receive", receiveLoop(weak, socket, AudioSource::systemAudio));
@@ -191,7 +190,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::receiveLoop(std::weak_p
         if (source == AudioSource::microphone)
             self->microphoneSocket_->handleMicrophoneMessage(socket, *message);
         else
-            self->handleSystemAudioMessage(socket, *message);
+            self->systemAudio_->handleSystemAudioMessage(socket, *message);
     }
 }
 
@@ -205,25 +204,6 @@ std::optional<LiveTranscriptionResponse> LiveTranscriptionViewModel::transcriptT
         return std::nullopt;
     }
     return response;
-}
-
-void LiveTranscriptionViewModel::handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message)
-{
-    const auto text = LiveSocketMessages::frameText(message);
-    if (!text)
-        return;
-    if (const auto bytes = OutboundAudioRetention::acknowledgedBytes(*text)) {
-        if (socket == systemAudioWebSocketTask())
-            systemAudioSender().retention().acknowledge(*bytes);
-        return;
-    }
-    processSystemAudioTranscriptionMessage(*text);
-}
-
-void LiveTranscriptionViewModel::processSystemAudioTranscriptionMessage(const std::string& text)
-{
-    if (const auto response = transcriptToApply(text))
-        appendLiveLines(response->lines, AudioSource::systemAudio);
 }
 
 } // namespace nuvlo::meeting

@@ -71,7 +71,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         setIsCapturePaused(false);
         liveTranscriptionWasDisabledThisPart = !sessionLiveTranscriptionEnabled.get();
         startTimer();
-        auto connect = connectMicrophoneForRecording();
+        auto connect = microphoneSocket_->connectMicrophoneForRecording();
         co_await std::move(connect);
         // The stop that made this start stale closed its socket.
         if (isStaleStart(generation))
@@ -134,16 +134,6 @@ std::optional<std::filesystem::path> LiveTranscriptionViewModel::recordingBackup
     if (!microphoneBackup_ || !microphoneBackup_->path())
         return std::nullopt;
     return microphoneBackup_->path()->parent_path();
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::connectMicrophoneForRecording()
-{
-    if (!enableMicrophone.get())
-        co_return;
-    auto listen = microphoneSocket_->startListening();
-    co_await std::move(listen);
-    auto timing = sendNativeStreamTimingControl(AudioSource::microphone, true);
-    co_await std::move(timing);
 }
 
 void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)

@@ -217,7 +217,6 @@ public:
     void dismissAutoEnd();
     // "Paused", "Recording and transcribing..." or "Recording (live transcription off)".
     std::string recordingStatusMessage() const override;
-    boost::asio::awaitable<void> connectMicrophoneForRecording();
 
     // Capture control.
     void sendControlToActiveSockets(const std::string& text);
@@ -255,7 +254,6 @@ public:
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) override;
     void updateCombinedTranscript() override;
     static std::string normalizeWhitespace(const std::string& text);
-    void processSystemAudioTranscriptionMessage(const std::string& text);
 
     // The microphone engine: a tap in the device's format whose buffers become 16 kHz mono
     // 16-bit blocks for the backup and then the retention; its liveness and recovery.
@@ -308,7 +306,6 @@ private:
     void startLiveModelPreparation();
     Socket makeLiveSocket(const std::string& url) const override;
     boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source) override;
-    void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
     std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                               bool reconnecting) const override;
     std::vector<std::filesystem::path> backupFoldersToDelete() const;

@@ -1,6 +1,6 @@
-// The microphone's live socket: its address and opening, its messages (acknowledgements and
-// transcript), its reconnection with back-off, the recovery task that runs it and the final
-// give-up.
+// The microphone's live socket: its address and opening (at a start, with the timing that
+// follows), its messages (acknowledgements and transcript), its reconnection with back-off, the
+// recovery task that runs it and the final give-up.
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 
 #include <boost/asio/error.hpp>
@@ -69,6 +69,16 @@ boost::asio::awaitable<void> MeetingMicrophoneSocket::startListening()
     stream.setSocket(socket);
     auto first = session_.awaitFirstLiveMessage(socket, AudioSource::microphone);
     co_await std::move(first);
+}
+
+boost::asio::awaitable<void> MeetingMicrophoneSocket::connectMicrophoneForRecording()
+{
+    if (!values_.enableMicrophone.get())
+        co_return;
+    auto listen = startListening();
+    co_await std::move(listen);
+    auto timing = session_.sendNativeStreamTimingControl(AudioSource::microphone, true);
+    co_await std::move(timing);
 }
 
 void MeetingMicrophoneSocket::handleMicrophoneMessage(const Socket& socket, const net::WebSocketMessage& message)

@@ -40,6 +40,8 @@ public:
     // "ws://localhost:<port>/whisper-live/asr?…" with the microphone's query items.
     std::string microphoneSocketURL() const;
     boost::asio::awaitable<void> startListening();
+    // A start's connection, with its timing, when the microphone is on.
+    boost::asio::awaitable<void> connectMicrophoneForRecording();
     // A server message's text, as the first of a connection or a later one.
     void processTranscriptionMessage(const std::string& text);
     void processMicrophoneTranscriptionMessage(const std::string& text);

@@ -1,5 +1,6 @@
 // The system-audio side's current recording and its socket: the recording's events, the socket's
-// opening with the first-message wait, and its recovery with back-off, replay and the final
+// opening with the first-message wait, its messages (acknowledgements count only on the current
+// socket; anything else is transcript), and its recovery with back-off, replay and the final
 // give-up. A reconnection that outlives its recording closes what it opened.
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 
@@ -8,7 +9,10 @@
 #include <boost/system/system_error.hpp>
 
 #include "App/Meeting/Recorder/AudioError.h"
+#include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
+#include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
+#include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/ReconnectBackoffPolicy.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/SystemAudioSession.h"
@@ -230,6 +234,25 @@ void MeetingSystemAudio::giveUpSystemAudioRecovery()
     if (session_.captureFacts().hasMicrophoneSocket)
         return;
     session_.failRecording();
+}
+
+void MeetingSystemAudio::handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message)
+{
+    const auto text = LiveSocketMessages::frameText(message);
+    if (!text)
+        return;
+    if (const auto bytes = OutboundAudioRetention::acknowledgedBytes(*text)) {
+        if (socket == recording_->socket())
+            recording_->sender().retention().acknowledge(*bytes);
+        return;
+    }
+    processSystemAudioTranscriptionMessage(*text);
+}
+
+void MeetingSystemAudio::processSystemAudioTranscriptionMessage(const std::string& text)
+{
+    if (const auto response = session_.transcriptToApply(text))
+        session_.appendLiveLines(response->lines, AudioSource::systemAudio);
 }
 
 } // namespace nuvlo::meeting

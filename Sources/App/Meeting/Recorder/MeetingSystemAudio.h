@@ -1,8 +1,8 @@
 // The meeting's system-audio side: the sources offered and the application chosen with the tap
 // prepared for it; the current SystemAudioRecording (an empty one between recordings) with its two
 // starts, its stop, suspension and resume and the fall-back to the microphone; and that
-// recording's socket, opened with the first-message wait and recovered with back-off up to the
-// final give-up. Its published values are the session's; its source side, recording and process
+// recording's socket, opened with the first-message wait, its messages, and its recovery with
+// back-off up to the final give-up. Its published values are the session's; its source side, recording and process
 // list refresh are its own, and its tasks run in the recorder's scope. Main thread only. Made with
 // std::make_shared; its tasks hold it weakly.
 #pragma once
@@ -23,7 +23,8 @@
 
 namespace nuvlo::net {
 class WebSocketTask;
-}
+struct WebSocketMessage;
+} // namespace nuvlo::net
 
 namespace nuvlo::audio {
 class ProcessTap;
@@ -85,6 +86,9 @@ public:
     boost::asio::awaitable<Socket> startSystemAudioWebSocketConnection(std::string sourceName);
     boost::asio::awaitable<void> reconnectSystemAudioWebSocket();
     void recoverSystemAudioWebSocket(const std::string& reason);
+    // One message of the socket's receive loop, and a transcript message's text.
+    void handleSystemAudioMessage(const Socket& socket, const net::WebSocketMessage& message);
+    void processSystemAudioTranscriptionMessage(const std::string& text);
 
 private:
     static bool systemSupportsTaps();

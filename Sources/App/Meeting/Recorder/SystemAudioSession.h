@@ -1,17 +1,21 @@
 // What the system-audio side reaches of its recorder: the recording as it goes, the recording
 // clock, the task scope its work runs in, the status line, the live sockets' common opening,
-// timing and close, and the end of a recording that cannot go on.
+// timing and close, what the server's messages become, and the end of a recording that cannot go
+// on.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/ConnectionState.h"
+#include "App/Meeting/Recorder/TranscriptionLine.h"
 
 namespace nuvlo::net {
 class WebSocketTask;
@@ -24,6 +28,7 @@ class TaskScope;
 namespace nuvlo::meeting {
 
 class RecordingClock;
+struct LiveTranscriptionResponse;
 
 class SystemAudioSession {
 public:
@@ -53,6 +58,9 @@ public:
     virtual boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source) = 0;
     virtual boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio) = 0;
     virtual void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued) = 0;
+    // A later message's response, unless it is a status that only informs or switches live off.
+    virtual std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text) = 0;
+    virtual void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) = 0;
     // Stops the recording, its post-stop actions included, and shows the error.
     virtual void failRecording() = 0;
 

@@ -454,10 +454,10 @@ TEST_F(SystemAudioRecordingTests, LinesOfBothSocketsAssembleIntoSentencesPerSour
     backend->sendToSockets({false, R"({"lines":[{"text":"Hello","timeline_start_seconds":0.1,"line_complete":true}],"remaining_time_transcription":0,"remaining_time_diarization":0})", {}});
     waitFor([&] { return model().systemAudioTranscript.get().size() == 1 && model().microphoneTranscript.get().size() == 1; });
     model().microphoneSocket().processMicrophoneTranscriptionMessage(piece("We met on", 1.0));
-    model().processSystemAudioTranscriptionMessage(piece("Agenda item", 0.5));
+    model().systemAudio().processSystemAudioTranscriptionMessage(piece("Agenda item", 0.5));
     model().microphoneSocket().processMicrophoneTranscriptionMessage(piece("the fifth of June.", 1.2));
     model().microphoneSocket().processMicrophoneTranscriptionMessage(piece("Next", 3.0));
-    model().processSystemAudioTranscriptionMessage(piece(", first", 0.9));
+    model().systemAudio().processSystemAudioTranscriptionMessage(piece(", first", 0.9));
 
     const auto& microphone = model().microphoneTranscript.get();
     ASSERT_EQ(microphone.size(), 3u);
