@@ -1,54 +1,27 @@
-// What the microphone's socket reaches of its recorder: the current microphone recording, the
-// task scope its work runs in, the live sockets' common address, opening and timing, what the
-// server's messages become, the other recoveries and sources that decide its own, and the stop.
+// What the microphone's socket reaches of its recorder beyond what every live socket's owner
+// does: the current microphone recording, the other recovery and the source that decide its own,
+// the sockets' address as it is, the status it shows, and the stop.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include <boost/asio/awaitable.hpp>
-
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
-
-namespace nuvlo::net {
-class WebSocketTask;
-}
-
-namespace nuvlo::runtime {
-class TaskScope;
-}
+#include "App/Meeting/Recorder/LiveSocketSession.h"
 
 namespace nuvlo::meeting {
 
 class MicrophoneRecording;
-struct LiveTranscriptionResponse;
 
-class MicrophoneSocketSession {
+class MicrophoneSocketSession : public virtual LiveSocketSession {
 public:
-    using Socket = std::shared_ptr<net::WebSocketTask>;
-
     virtual MicrophoneRecording& microphoneRecording() = 0;
-    virtual runtime::TaskScope& recorderTasks() = 0;
     // The input's recovery runs, and reconnects the socket itself.
     virtual bool isRecoveringMicrophoneInput() const = 0;
     // System audio records on without the microphone: it is offered and its socket is open.
     virtual bool systemAudioGoesOn() const = 0;
-    // A source's socket address; its meeting and the session are given ids when they have none.
-    // Throws without the backend's transcription settings.
-    virtual std::string openingSocketURL(AudioSource source, const std::string& sourceName, bool reconnecting) = 0;
     virtual std::string liveSocketURL(const std::optional<std::string>& meetingId, const std::string& sourceName,
                                       bool reconnecting) const = 0;
-    virtual Socket makeLiveSocket(const std::string& url) const = 0;
-    // Until the socket's first message, after which its receive loop runs.
-    virtual boost::asio::awaitable<void> awaitFirstLiveMessage(Socket socket, AudioSource source) = 0;
-    virtual boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio) = 0;
     virtual std::string recordingStatusMessage() const = 0;
-    // A later message's response, unless it is a status that only informs or switches live off.
-    virtual std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text) = 0;
-    virtual void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) = 0;
     virtual void stopRecording(bool runPostStopActions) = 0;
 
 protected:
