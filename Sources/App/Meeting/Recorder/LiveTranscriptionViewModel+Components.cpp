@@ -47,8 +47,13 @@ void LiveTranscriptionViewModel::setSelectedAudioProcess(std::optional<audio::Au
 
 SystemAudioSession::CaptureFacts LiveTranscriptionViewModel::captureFacts() const
 {
-    return {isRecording.get(),      isCapturePaused.get(),    isCleaningUp, enableMicrophone.get(),
-            microphoneWebSocketTask() != nullptr, connectionState.get(), startGeneration_};
+    return {.isRecording = isRecording.get(),
+            .isCapturePaused = isCapturePaused.get(),
+            .isCleaningUp = isCleaningUp,
+            .microphoneEnabled = enableMicrophone.get(),
+            .hasMicrophoneSocket = microphoneWebSocketTask() != nullptr,
+            .connectionState = connectionState.get(),
+            .startGeneration = startGeneration_};
 }
 
 bool LiveTranscriptionViewModel::isRecoveringMicrophoneInput() const
