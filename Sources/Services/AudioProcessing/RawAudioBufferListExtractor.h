@@ -29,6 +29,10 @@ struct RawAudioBufferListExtractor {
     // Nothing when no buffer of the list holds a frame of the format.
     static std::optional<RawAudioBufferListExtractionResult> extractPCMBuffer(
         const platform::audio::AudioFormat& format, const platform::audio::AudioBufferList& inputData);
+    // The same frames into `buffer`, whose storage is kept while it holds them, without the
+    // diagnostics: the form for every IO cycle. False when no buffer holds a frame.
+    static bool extractInto(const platform::audio::AudioFormat& format, const platform::audio::AudioBufferList& inputData,
+                            std::optional<platform::audio::PCMBuffer>& buffer);
 };
 
 } // namespace nuvlo::audio

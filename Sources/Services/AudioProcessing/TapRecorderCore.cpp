@@ -80,8 +80,7 @@ AudioDeviceIOBlock TapRecorderCore::ioBlock(const AudioFormat& format)
 
 void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferList& input)
 {
-    auto extracted = RawAudioBufferListExtractor::extractPCMBuffer(format, input);
-    if (!extracted) {
+    if (!RawAudioBufferListExtractor::extractInto(format, input, cycleBuffer_)) {
         handleUnreadableCycle();
         return;
     }
@@ -89,7 +88,7 @@ void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferLi
         pcmBufferCreationFailureCount_ = 0;
         hasReportedPCMBufferCreationFailure_ = false;
     }
-    const auto& buffer = extracted->pcmBuffer;
+    const auto& buffer = *cycleBuffer_;
     meter(buffer);
     if (backup_) {
         if (auto error = backup_->append(buffer); error && behaviour_.logContext)

@@ -80,6 +80,45 @@ TEST(StreamConversionTests, ExtractorPicksTheLoudestBufferOfTheRightShape)
     EXPECT_FALSE(RawAudioBufferListExtractor::extractPCMBuffer(stereo, empty));
 }
 
+TEST(StreamConversionTests, ExtractionIntoAKeptBufferReadsLikeAFreshOne)
+{
+    // Cycles that grow, shrink, change shape and compete, one after another into one buffer.
+    const auto stereo = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(48000, 2, true));
+    const auto split = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(48000, 2, false));
+    const auto mono = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(44100, 1, true));
+    std::vector<float> samples(32);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(i) / 64 - 0.25f;
+    std::vector<float> loud(8, 0.5f);
+    struct Case {
+        AudioFormat format;
+        AudioBufferList list;
+    };
+    const std::vector<Case> cases{
+        {stereo, {{AudioBuffer{2, 64, samples.data()}}}},
+        {stereo, {{AudioBuffer{2, 32, samples.data() + 3}}}},
+        {mono, {{AudioBuffer{1, 24, samples.data() + 1}}}},
+        {stereo, {{AudioBuffer{2, 0, samples.data()}}}},
+        {split, {{AudioBuffer{1, 32, samples.data()}, AudioBuffer{1, 32, loud.data()}}}},
+        {stereo, {{AudioBuffer{2, 128, samples.data()}}}},
+    };
+    std::optional<PCMBuffer> kept;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto& [format, list] = cases[index];
+        const auto fresh = RawAudioBufferListExtractor::extractPCMBuffer(format, list);
+        ASSERT_EQ(RawAudioBufferListExtractor::extractInto(format, list, kept), fresh.has_value()) << index;
+        if (!fresh)
+            continue;
+        const auto& expected = fresh->pcmBuffer;
+        ASSERT_TRUE(kept->format().matches(expected.format())) << index;
+        ASSERT_EQ(kept->frameLength(), expected.frameLength()) << index;
+        for (std::uint32_t c = 0; c < expected.format().channelCount; ++c)
+            EXPECT_EQ(std::vector<float>(kept->channel(c), kept->channel(c) + kept->frameLength()),
+                      std::vector<float>(expected.channel(c), expected.channel(c) + expected.frameLength()))
+                << index << " " << c;
+    }
+}
+
 TEST(StreamConversionTests, ResamplerPassesItsOwnFormatAndKeepsItsStreamAcrossBuffers)
 {
     AudioStreamResampler resampler;
