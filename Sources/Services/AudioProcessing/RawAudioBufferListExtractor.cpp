@@ -187,11 +187,18 @@ bool copyFrames(const AudioFormat& format, const AudioBufferCandidate& selected,
 
 } // namespace
 
-bool RawAudioBufferListExtractor::extractInto(const AudioFormat& format, const AudioBufferList& inputData,
-                                              std::optional<PCMBuffer>& buffer)
+std::optional<std::span<const float>> RawAudioBufferListExtractor::extractInto(const AudioFormat& format,
+                                                                              const AudioBufferList& inputData,
+                                                                              std::optional<PCMBuffer>& buffer)
 {
     const auto selected = selectedCandidate(format, inputData);
-    return selected && copyFrames(format, *selected, buffer);
+    if (!selected || !copyFrames(format, *selected, buffer))
+        return std::nullopt;
+    const bool floats = (format.streamDescription.mFormatFlags & kAudioFormatFlagIsFloat) && sampleWidth(format) == 4;
+    const bool aligned = reinterpret_cast<std::uintptr_t>(selected->data) % alignof(float) == 0;
+    if (!floats || !aligned || selected->sourceChannelCount != buffer->format().channelCount)
+        return std::span<const float>();
+    return std::span(reinterpret_cast<const float*>(selected->data), std::size_t(selected->frameCount) * selected->sourceChannelCount);
 }
 
 std::optional<RawAudioBufferListExtractionResult> RawAudioBufferListExtractor::extractPCMBuffer(

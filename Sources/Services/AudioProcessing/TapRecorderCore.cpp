@@ -80,7 +80,8 @@ AudioDeviceIOBlock TapRecorderCore::ioBlock(const AudioFormat& format)
 
 void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferList& input)
 {
-    if (!RawAudioBufferListExtractor::extractInto(format, input, cycleBuffer_)) {
+    const auto interleaved = RawAudioBufferListExtractor::extractInto(format, input, cycleBuffer_);
+    if (!interleaved) {
         handleUnreadableCycle();
         return;
     }
@@ -91,7 +92,9 @@ void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferLi
     const auto& buffer = *cycleBuffer_;
     meter(buffer);
     if (backup_) {
-        if (auto error = backup_->append(buffer); error && behaviour_.logContext)
+        // The tap's own interleaved floats are the backup's frames when the shapes agree.
+        const bool asTheyAre = !interleaved->empty() && backup_->channelCount() == buffer.format().channelCount;
+        if (auto error = asTheyAre ? backup_->append(*interleaved) : backup_->append(buffer); error && behaviour_.logContext)
             DevLogger::shared().error("Failed to write audio buffer: " + *error, *behaviour_.logContext);
     }
     if (onAudioDataAvailable || !behaviour_.convertOnlyForConsumer)
