@@ -9,6 +9,8 @@
 // system-audio chunk sender on 60 s of 16 kHz float blocks (conversion, chunking, retention,
 // markers, the WebSocket task's send) and then its floor, a plain conversion loop plus the raw
 // Beast client writing the same chunks and markers; "ratio" is the floor's time over the sender's.
+// Both times end when the peer has counted every byte, so they include the peer's reading of what
+// is still in the socket; "written_ratio" compares them when the last chunk was written instead.
 // MicrophoneCapture runs, in each iteration, the microphone's capture-to-send path on 60 s of
 // 48 kHz stereo in 1,600-frame buffers (rate estimate, streaming conversion, level and silence,
 // the backup's append, the retention's submit, the WebSocket task's send) and then its floor: raw
@@ -248,7 +250,32 @@ std::vector<std::string> floatBlocks()
     return blocks;
 }
 
-double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, bool& complete)
+// The live transport, noting when the last chunk's write completed.
+struct WriteClockTransport final : meeting::SystemAudioChunkTransport {
+    explicit WriteClockTransport(std::shared_ptr<meeting::SystemAudioChunkTransport> live)
+        : live(std::move(live))
+    {
+    }
+    void sendMarker(std::string text) override { live->sendMarker(std::move(text)); }
+    void sendChunk(std::shared_ptr<const std::string> bytes, Completion completion) override
+    {
+        live->sendChunk(std::move(bytes), [this, completion = std::move(completion)](std::exception_ptr failure) {
+            lastWritten = std::chrono::steady_clock::now().time_since_epoch().count();
+            completion(std::move(failure));
+        });
+    }
+
+    std::shared_ptr<meeting::SystemAudioChunkTransport> live;
+    std::atomic<std::chrono::steady_clock::rep> lastWritten{0};
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point started, std::chrono::steady_clock::rep at)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::duration(at) - started.time_since_epoch()).count();
+}
+
+// Both: until the peer counted every byte; `written`: until the last chunk was written.
+double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, double& written, bool& complete)
 {
     const auto before = peer.bytes.load();
     double elapsed = 0;
@@ -256,7 +283,7 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
     clock.start();
     auto sender = meeting::SystemAudioChunkSender::make(clock, {});
     auto task = openTask(peer);
-    const auto transport = meeting::SystemAudioChunkTransport::over(task);
+    const auto transport = std::make_shared<WriteClockTransport>(meeting::SystemAudioChunkTransport::over(task));
     sender->updateGate([&](auto& gate) {
         gate.isRecording = true;
         gate.isStreamTimingReady = true;
@@ -271,12 +298,13 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
         sender->submit(std::make_shared<const std::string>(blocks[index]));
     }
     const auto took = untilPeerHas(peer, before, kSystemStreamBytes, started, complete);
+    written = millisecondsSince(started, transport->lastWritten.load());
     task->cancel();
     peer.env.runUntil([&] { return acks.done(); });
     return took;
 }
 
-double floorMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, bool& complete)
+double floorMilliseconds(AckingPeer& peer, const std::vector<std::string>& blocks, double& written, bool& complete)
 {
     const auto before = peer.bytes.load();
     RawClient client(peer);
@@ -295,6 +323,7 @@ double floorMilliseconds(AckingPeer& peer, const std::vector<std::string>& block
             client.binary(asio::buffer(reinterpret_cast<const char*>(pcm.data()) + offset, std::min(kChunkBytes, bytes - offset)));
         }
     }
+    written = millisecondsSince(started, std::chrono::steady_clock::now().time_since_epoch().count());
     return untilPeerHas(peer, before, kSystemStreamBytes, started, complete);
 }
 
@@ -302,8 +331,20 @@ void SystemAudioSender(benchmark::State& state)
 {
     AckingPeer peer;
     const auto blocks = floatBlocks();
-    reportRatio(state, "sender_ms", [&](bool& complete) { return senderMilliseconds(peer, blocks, complete); },
-                [&](bool& complete) { return floorMilliseconds(peer, blocks, complete); });
+    double senderWritten = 0;
+    double floorWritten = 0;
+    const auto writtenBy = [&](auto measure, double& total) {
+        return [&, measure](bool& complete) {
+            double written = 0;
+            const auto took = measure(peer, blocks, written, complete);
+            total += written;
+            return took;
+        };
+    };
+    reportRatio(state, "sender_ms", writtenBy(senderMilliseconds, senderWritten), writtenBy(floorMilliseconds, floorWritten));
+    state.counters["sender_written_ms"] = senderWritten / double(state.iterations());
+    state.counters["floor_written_ms"] = floorWritten / double(state.iterations());
+    state.counters["written_ratio"] = floorWritten / senderWritten;
 }
 
 constexpr std::uint32_t kCaptureBufferFrames = 1'600;

@@ -92,14 +92,17 @@ bool AudioStreamResampler::appendResampledData(const PCMBuffer& buffer, std::str
 
     mono_.assign(buffer.channel(0), buffer.channel(0) + frames);
     const auto channels = format.channelCount;
+    const float divisor = float(channels);
     for (std::uint32_t c = 1; c < channels; ++c) {
         const float* samples = buffer.channel(c);
-        for (std::uint32_t f = 0; f < frames; ++f)
-            mono_[f] += samples[f];
+        // The last channel's pass also divides: one pass fewer over the cycle.
+        if (c + 1 < channels)
+            for (std::uint32_t f = 0; f < frames; ++f)
+                mono_[f] += samples[f];
+        else
+            for (std::uint32_t f = 0; f < frames; ++f)
+                mono_[f] = (mono_[f] + samples[f]) / divisor;
     }
-    if (channels > 1)
-        for (auto& sample : mono_)
-            sample /= float(channels);
 
     const auto before = output.size();
     output += std::exchange(pendingTail_, std::string());

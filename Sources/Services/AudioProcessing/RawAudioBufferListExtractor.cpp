@@ -110,67 +110,111 @@ bool better(const AudioBufferCandidate& candidate, const AudioBufferCandidate& c
     return candidate.byteCount > current.byteCount;
 }
 
+std::uint32_t sampleWidth(const AudioFormat& format) { return format.streamDescription.mBitsPerChannel / 8; }
+
+// Calls `body` with each buffer of the list that holds a frame of the format, in list order,
+// its statistics not yet read.
+template <class Body> void forEachCandidate(const AudioFormat& format, const AudioBufferList& inputData, Body&& body)
+{
+    const std::uint32_t width = sampleWidth(format);
+    if (width == 0)
+        return;
+    for (std::size_t i = 0; i < inputData.mBuffers.size(); ++i) {
+        const auto& buffer = inputData.mBuffers[i];
+        const std::uint32_t channels = std::max<std::uint32_t>(1, buffer.mNumberChannels);
+        if (!buffer.mData || buffer.mDataByteSize < channels * width)
+            continue;
+        AudioBufferCandidate candidate;
+        candidate.index = int(i);
+        candidate.data = static_cast<const std::byte*>(buffer.mData);
+        candidate.byteCount = buffer.mDataByteSize;
+        candidate.sourceChannelCount = channels;
+        candidate.frameCount = buffer.mDataByteSize / (channels * width);
+        body(candidate);
+    }
+}
+
+// The loudest of the buffers of the format's channel count, or of all when none has it. A cycle
+// brings one buffer as a rule, so the statistics are read only when buffers compete.
+std::optional<AudioBufferCandidate> selectedCandidate(const AudioFormat& format, const AudioBufferList& inputData)
+{
+    std::size_t all = 0;
+    std::size_t ofChannelCount = 0;
+    forEachCandidate(format, inputData, [&](const AudioBufferCandidate& candidate) {
+        all += 1;
+        ofChannelCount += candidate.sourceChannelCount == format.channelCount ? 1 : 0;
+    });
+    const bool channelCountOnly = ofChannelCount > 0;
+    const bool competing = (channelCountOnly ? ofChannelCount : all) > 1;
+    std::optional<AudioBufferCandidate> selected;
+    forEachCandidate(format, inputData, [&](AudioBufferCandidate candidate) {
+        if (channelCountOnly && candidate.sourceChannelCount != format.channelCount)
+            return;
+        if (competing)
+            candidate.stats = statsOf(candidate.data, candidate.byteCount, sampleWidth(format),
+                                      format.streamDescription.mFormatFlags);
+        if (!selected || better(candidate, *selected))
+            selected = candidate;
+    });
+    return selected;
+}
+
+// The candidate's frames as float channels in `buffer`, whose storage is kept when it fits.
+bool copyFrames(const AudioFormat& format, const AudioBufferCandidate& selected, std::optional<PCMBuffer>& buffer)
+{
+    const std::uint32_t channels = std::max<std::uint32_t>(1, format.channelCount);
+    auto outputFormat = AudioFormat::float32(format.sampleRate, channels);
+    if (!outputFormat)
+        return false;
+    if (!buffer || !buffer->format().matches(*outputFormat) || buffer->frameCapacity() < selected.frameCount) {
+        buffer = PCMBuffer::make(*outputFormat, selected.frameCount);
+        if (!buffer)
+            return false;
+    }
+    buffer->setFrameLength(selected.frameCount);
+    const auto width = sampleWidth(format);
+    const auto source = selected.sourceChannelCount;
+    withSampleReader(width, format.streamDescription.mFormatFlags, [&](auto read) {
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            float* out = buffer->channel(c);
+            const std::uint32_t from = std::min(source - 1, c);
+            for (std::uint32_t j = 0; j < selected.frameCount; ++j)
+                out[j] = read(selected.data + (from + std::size_t(source) * j) * width);
+        }
+    });
+    return true;
+}
+
 } // namespace
+
+std::optional<std::span<const float>> RawAudioBufferListExtractor::extractInto(const AudioFormat& format,
+                                                                              const AudioBufferList& inputData,
+                                                                              std::optional<PCMBuffer>& buffer)
+{
+    const auto selected = selectedCandidate(format, inputData);
+    if (!selected || !copyFrames(format, *selected, buffer))
+        return std::nullopt;
+    const bool floats = (format.streamDescription.mFormatFlags & kAudioFormatFlagIsFloat) && sampleWidth(format) == 4;
+    const bool aligned = reinterpret_cast<std::uintptr_t>(selected->data) % alignof(float) == 0;
+    if (!floats || !aligned || selected->sourceChannelCount != buffer->format().channelCount)
+        return std::span<const float>();
+    return std::span(reinterpret_cast<const float*>(selected->data), std::size_t(selected->frameCount) * selected->sourceChannelCount);
+}
 
 std::optional<RawAudioBufferListExtractionResult> RawAudioBufferListExtractor::extractPCMBuffer(
     const AudioFormat& format, const AudioBufferList& inputData)
 {
-    const auto& description = format.streamDescription;
-    std::vector<AudioBufferCandidate> candidates;
-    const std::uint32_t width = description.mBitsPerChannel / 8;
-    if (description.mBitsPerChannel >= 8) {
-        for (std::size_t i = 0; i < inputData.mBuffers.size(); ++i) {
-            const auto& buffer = inputData.mBuffers[i];
-            const std::uint32_t channels = std::max<std::uint32_t>(1, buffer.mNumberChannels);
-            if (!buffer.mData || buffer.mDataByteSize < channels * width)
-                continue;
-            AudioBufferCandidate candidate;
-            candidate.index = int(i);
-            candidate.data = static_cast<const std::byte*>(buffer.mData);
-            candidate.byteCount = buffer.mDataByteSize;
-            candidate.sourceChannelCount = channels;
-            candidate.frameCount = buffer.mDataByteSize / (channels * width);
-            candidate.stats = statsOf(candidate.data, candidate.byteCount, width, description.mFormatFlags);
-            candidates.push_back(candidate);
-        }
-    }
+    const auto selected = selectedCandidate(format, inputData);
+    std::optional<PCMBuffer> buffer;
+    if (!selected || !copyFrames(format, *selected, buffer))
+        return std::nullopt;
     AudioSampleStats total;
-    for (const auto& candidate : candidates) {
-        total.sampleCount += candidate.stats.sampleCount;
-        total.nonZeroCount += candidate.stats.nonZeroCount;
-        total.sumSquares += candidate.stats.sumSquares;
-        total.peak = std::max(total.peak, candidate.stats.peak);
-    }
-    std::vector<const AudioBufferCandidate*> pool;
-    for (const auto& candidate : candidates)
-        if (candidate.sourceChannelCount == format.channelCount)
-            pool.push_back(&candidate);
-    if (pool.empty())
-        for (const auto& candidate : candidates)
-            pool.push_back(&candidate);
-    if (pool.empty())
-        return std::nullopt;
-    const AudioBufferCandidate* selected = pool.front();
-    for (const auto* candidate : pool)
-        if (better(*candidate, *selected))
-            selected = candidate;
-
-    const std::uint32_t channels = std::max<std::uint32_t>(1, format.channelCount);
-    auto outputFormat = AudioFormat::float32(format.sampleRate, channels);
-    if (!outputFormat)
-        return std::nullopt;
-    auto buffer = PCMBuffer::make(*outputFormat, selected->frameCount);
-    if (!buffer)
-        return std::nullopt;
-    buffer->setFrameLength(selected->frameCount);
-    const auto source = selected->sourceChannelCount;
-    withSampleReader(width, description.mFormatFlags, [&](auto read) {
-        for (std::uint32_t c = 0; c < channels; ++c) {
-            float* out = buffer->channel(c);
-            const std::uint32_t from = std::min(source - 1, c);
-            for (std::uint32_t j = 0; j < selected->frameCount; ++j)
-                out[j] = read(selected->data + (from + std::size_t(source) * j) * width);
-        }
+    forEachCandidate(format, inputData, [&](const AudioBufferCandidate& candidate) {
+        const auto stats = statsOf(candidate.data, candidate.byteCount, sampleWidth(format), format.streamDescription.mFormatFlags);
+        total.sampleCount += stats.sampleCount;
+        total.nonZeroCount += stats.nonZeroCount;
+        total.sumSquares += stats.sumSquares;
+        total.peak = std::max(total.peak, stats.peak);
     });
     RawAudioBufferListExtractionDiagnostics diagnostics;
     diagnostics.rms = total.rms();

@@ -80,8 +80,8 @@ AudioDeviceIOBlock TapRecorderCore::ioBlock(const AudioFormat& format)
 
 void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferList& input)
 {
-    auto extracted = RawAudioBufferListExtractor::extractPCMBuffer(format, input);
-    if (!extracted) {
+    const auto interleaved = RawAudioBufferListExtractor::extractInto(format, input, cycleBuffer_);
+    if (!interleaved) {
         handleUnreadableCycle();
         return;
     }
@@ -89,10 +89,12 @@ void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferLi
         pcmBufferCreationFailureCount_ = 0;
         hasReportedPCMBufferCreationFailure_ = false;
     }
-    const auto& buffer = extracted->pcmBuffer;
+    const auto& buffer = *cycleBuffer_;
     meter(buffer);
     if (backup_) {
-        if (auto error = backup_->append(buffer); error && behaviour_.logContext)
+        // The tap's own interleaved floats are the backup's frames when the shapes agree.
+        const bool asTheyAre = !interleaved->empty() && backup_->channelCount() == buffer.format().channelCount;
+        if (auto error = asTheyAre ? backup_->append(*interleaved) : backup_->append(buffer); error && behaviour_.logContext)
             DevLogger::shared().error("Failed to write audio buffer: " + *error, *behaviour_.logContext);
     }
     if (onAudioDataAvailable || !behaviour_.convertOnlyForConsumer)

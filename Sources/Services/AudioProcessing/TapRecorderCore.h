@@ -80,6 +80,8 @@ private:
     // Queue state.
     bool takesCycles_ = false;
     std::unique_ptr<WAVBackupFile> backup_;
+    // The cycle's frames, its storage kept from cycle to cycle.
+    std::optional<platform::audio::PCMBuffer> cycleBuffer_;
     float previousLevel_ = 0;
     int meterUpdateCounter_ = 0;
     int pcmBufferCreationFailureCount_ = 0;

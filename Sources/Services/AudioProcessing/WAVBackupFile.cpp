@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include <sndfile.h>
 
@@ -110,15 +111,30 @@ std::optional<std::string> WAVBackupFile::append(const platform::audio::PCMBuffe
         for (std::uint32_t f = 0; f < frames; ++f)
             interleaved_[std::size_t(f) * channels_ + c] = samples[f];
     }
-    return written([&] { return sf_writef_float(file_, interleaved_.data(), frames); }, std::int64_t(frames));
+    return appendInterleaved(std::span<const float>(interleaved_));
 }
 
 std::optional<std::string> WAVBackupFile::append(std::span<const std::int16_t> interleaved)
 {
+    return appendInterleaved(interleaved);
+}
+
+std::optional<std::string> WAVBackupFile::append(std::span<const float> interleaved) { return appendInterleaved(interleaved); }
+
+template <typename Sample>
+std::optional<std::string> WAVBackupFile::appendInterleaved(std::span<const Sample> interleaved)
+{
     const auto frames = sf_count_t(interleaved.size() / channels_);
     if (frames == 0)
         return std::nullopt;
-    return written([&] { return sf_writef_short(file_, interleaved.data(), frames); }, frames);
+    return written(
+        [&] {
+            if constexpr (std::is_same_v<Sample, float>)
+                return sf_writef_float(file_, interleaved.data(), frames);
+            else
+                return sf_writef_short(file_, interleaved.data(), frames);
+        },
+        frames);
 }
 
 namespace {

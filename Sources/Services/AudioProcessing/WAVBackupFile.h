@@ -32,6 +32,9 @@ public:
     std::optional<std::string> append(const platform::audio::PCMBuffer& buffer);
     // Interleaved 16-bit samples, stored as they are in a 16-bit file.
     std::optional<std::string> append(std::span<const std::int16_t> interleaved);
+    // Interleaved float frames of the file's channel count.
+    std::optional<std::string> append(std::span<const float> interleaved);
+    std::uint32_t channelCount() const { return channels_; }
 
     // Makes the header of a backup whose writer stopped anywhere count every whole frame the file
     // holds after it, and no more; returns that number of frames. Throws TextError when the file
@@ -39,6 +42,8 @@ public:
     static std::uint64_t repair(const std::filesystem::path& path);
 
 private:
+    template <typename Sample>
+    std::optional<std::string> appendInterleaved(std::span<const Sample> interleaved);
     template <typename Write>
     std::optional<std::string> written(Write write, std::int64_t frames);
 

@@ -80,6 +80,54 @@ TEST(StreamConversionTests, ExtractorPicksTheLoudestBufferOfTheRightShape)
     EXPECT_FALSE(RawAudioBufferListExtractor::extractPCMBuffer(stereo, empty));
 }
 
+TEST(StreamConversionTests, ExtractionIntoAKeptBufferReadsLikeAFreshOne)
+{
+    // Cycles that grow, shrink, change shape and compete, one after another into one buffer.
+    const auto stereo = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(48000, 2, true));
+    const auto split = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(48000, 2, false));
+    const auto mono = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(44100, 1, true));
+    std::vector<float> samples(32);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(i) / 64 - 0.25f;
+    std::vector<float> loud(8, 0.5f);
+    struct Case {
+        AudioFormat format;
+        AudioBufferList list;
+        bool handedOnAsTheyAre;  // the chosen buffer already holds the frames as interleaved floats
+    };
+    const std::vector<Case> cases{
+        {stereo, {{AudioBuffer{2, 64, samples.data()}}}, true},
+        {stereo, {{AudioBuffer{2, 32, samples.data() + 3}}}, true},
+        {mono, {{AudioBuffer{1, 24, samples.data() + 1}}}, true},
+        {stereo, {{AudioBuffer{2, 0, samples.data()}}}, false},
+        {split, {{AudioBuffer{1, 32, samples.data()}, AudioBuffer{1, 32, loud.data()}}}, false},
+        {stereo, {{AudioBuffer{2, 128, samples.data()}}}, true},
+    };
+    std::optional<PCMBuffer> kept;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto& [format, list, handedOnAsTheyAre] = cases[index];
+        const auto fresh = RawAudioBufferListExtractor::extractPCMBuffer(format, list);
+        const auto interleaved = RawAudioBufferListExtractor::extractInto(format, list, kept);
+        ASSERT_EQ(interleaved.has_value(), fresh.has_value()) << index;
+        if (!fresh)
+            continue;
+        const auto& expected = fresh->pcmBuffer;
+        ASSERT_TRUE(kept->format().matches(expected.format())) << index;
+        ASSERT_EQ(kept->frameLength(), expected.frameLength()) << index;
+        const auto channels = expected.format().channelCount;
+        std::vector<float> frames;
+        for (std::uint32_t f = 0; f < expected.frameLength(); ++f)
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                EXPECT_EQ(kept->channel(c)[f], expected.channel(c)[f]) << index << " " << f << " " << c;
+                frames.push_back(expected.channel(c)[f]);
+            }
+        EXPECT_EQ(!interleaved->empty(), handedOnAsTheyAre) << index;
+        if (!interleaved->empty()) {
+            EXPECT_EQ(std::vector<float>(interleaved->begin(), interleaved->end()), frames) << index;
+        }
+    }
+}
+
 TEST(StreamConversionTests, ResamplerPassesItsOwnFormatAndKeepsItsStreamAcrossBuffers)
 {
     AudioStreamResampler resampler;

@@ -17,6 +17,32 @@ namespace nuvlo::meeting {
 
 static_assert(std::endian::native == std::endian::little, "audio bytes are little-endian");
 
+namespace {
+
+// Four samples at a time in the compiler's vector types: written as scalar code, the clamp and
+// the finiteness test stay branches under the default floating-point model, at three times the cost.
+using SampleFloats = float __attribute__((vector_size(16)));
+using SampleWords = std::int32_t __attribute__((vector_size(16)));
+using SampleHalves = std::int16_t __attribute__((vector_size(8)));
+constexpr std::size_t sampleLanes = sizeof(SampleFloats) / sizeof(float);
+
+void convertSampleLanes(const char* float32, char* int16)
+{
+    SampleFloats samples;
+    SampleWords bits;
+    std::memcpy(&samples, float32, sizeof samples);
+    std::memcpy(&bits, float32, sizeof bits);
+    const SampleFloats zero{};
+    const SampleFloats one = zero + 1.0f;
+    SampleFloats value = (bits & 0x7f800000) != 0x7f800000 ? samples : zero;
+    value = value < -one ? -one : value;
+    value = value > one ? one : value;
+    const SampleHalves converted = __builtin_convertvector(__builtin_convertvector(value * 32767.0f, SampleWords), SampleHalves);
+    std::memcpy(int16, &converted, sizeof converted);
+}
+
+} // namespace
+
 struct SystemAudioChunkSender::Strand {
     boost::asio::strand<boost::asio::any_io_executor> strand;
 };
@@ -169,13 +195,16 @@ std::string SystemAudioChunkSender::int16Samples(std::string_view float32)
 {
     const std::size_t count = float32.size() / 4;
     std::string result(count * 2, '\0');
-    for (std::size_t index = 0; index < count; ++index) {
-        float sample;
-        std::memcpy(&sample, float32.data() + index * 4, 4);
-        std::int16_t value = 0;
-        if (std::isfinite(sample))
-            value = sample < -1.0f ? std::int16_t(-32767) : static_cast<std::int16_t>(std::min(sample, 1.0f) * 32767.0f);
-        std::memcpy(result.data() + index * 2, &value, 2);
+    std::size_t index = 0;
+    for (; index + sampleLanes <= count; index += sampleLanes)
+        convertSampleLanes(float32.data() + index * 4, result.data() + index * 2);
+    if (index < count) {
+        // The last few go through the same lanes, padded.
+        char floats[sizeof(SampleFloats)] = {};
+        char halves[sizeof(SampleHalves)];
+        std::memcpy(floats, float32.data() + index * 4, (count - index) * 4);
+        convertSampleLanes(floats, halves);
+        std::memcpy(result.data() + index * 2, halves, (count - index) * 2);
     }
     return result;
 }

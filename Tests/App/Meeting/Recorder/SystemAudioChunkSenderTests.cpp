@@ -178,19 +178,25 @@ TEST_F(SystemAudioChunkSenderTests, MissingSocketAndFailedSendsAreReportedAtMost
 TEST(SystemAudioChunkSenderConversion, FloatSamplesBecomeSymmetricTruncatedSixteenBitSamples)
 {
     const float infinity = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
     const std::vector<std::pair<float, std::int16_t>> cases{
         {2.0f, 32767},     {-1.0f, -32767},   {infinity, 0},      {0.25f, 8191},   {1.5f, 32767},
         {-1.5f, -32767},   {std::nanf(""), 0}, {0.5f, 16383},     {-infinity, 0},  {-0.5f, -16383},
-        {0.0f, 0},         {1.0f, 32767},
+        {0.0f, 0},         {1.0f, 32767},     {largest, 32767},  {-largest, -32767}, {-0.99999994f, -32766},
     };
-    std::vector<float> samples;
-    std::vector<std::int16_t> expected;
-    for (const auto& [sample, value] : cases) {
-        samples.push_back(sample);
-        expected.push_back(value);
+    // Behind 0 to 7 leading samples, so that every case is converted at every place of a block
+    // and in the partial block at the end.
+    for (std::size_t leading = 0; leading < 8; ++leading) {
+        std::vector<float> samples(leading, 0.75f);
+        std::vector<std::int16_t> expected(leading, 24575);
+        for (const auto& [sample, value] : cases) {
+            samples.push_back(sample);
+            expected.push_back(value);
+        }
+        EXPECT_EQ(int16Values(SystemAudioChunkSender::int16Samples(testing::float32SampleBytes(samples))), expected)
+            << leading;
     }
-    auto bytes = testing::float32SampleBytes(samples);
-    EXPECT_EQ(int16Values(SystemAudioChunkSender::int16Samples(bytes)), expected);
+    auto bytes = testing::float32SampleBytes(std::vector<float>(cases.size(), 0.0f));
     // Trailing bytes of a partial sample are ignored; fewer than four give nothing.
     EXPECT_EQ(SystemAudioChunkSender::int16Samples(bytes + "ab").size(), cases.size() * 2);
     EXPECT_TRUE(SystemAudioChunkSender::int16Samples("abc").empty());
