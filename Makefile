@@ -25,9 +25,10 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
 
-# The suite's tree compiles in unity batches of up to 64 files: its clean build on 2 cores took 1077
-# CPU seconds against 1269 with 32 (the library 453 against 577), for up to 2.4 GB per compile
-# against 2 GB and twice the rebuild of one touched file.
+# The suite's tree compiles in unity batches of up to 64 files: its clean build on 2 cores took 7 to
+# 15 % less CPU than with 32 (1170 against 1278 and 1520 against 1625 CPU seconds side by side
+# beside other work, 1077 against 1269 half an hour apart), for up to 2.4 GB per compile against
+# 2 GB and twice the rebuild of one touched file.
 configure-test: deps
 	@cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVLO_LIBRARY_AT_TEST_LEVEL=ON \
 		-DNUVLO_UNITY_BATCH_SIZE=64 -DNUVLO_TEST_UNITY_BATCH_SIZE=64 $(CCACHE) >/dev/null
