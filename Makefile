@@ -2,10 +2,13 @@ BUILD_DIR ?= build
 # The suite builds in a tree of its own, with the client library at the tests' optimisation level
 # (a clean build takes about two fifths less); the client of `make run` stays at -O2.
 TEST_BUILD_DIR ?= build-test
-# A unity batch takes up to about 2 GB while it compiles: no more jobs than the memory holds, so a
-# small machine builds slower rather than running out of memory.
-JOBS ?= $(shell cores=$$(nproc); fit=$$(awk '/^MemTotal:/ { print int($$2 / 2097152) }' /proc/meminfo); \
+# A unity batch takes up to about 2 GB while it compiles (2.4 GB in the suite's tree, whose batches
+# are larger): no more jobs than the memory holds, so a small machine builds slower rather than
+# running out of memory.
+jobs_within = $(shell cores=$$(nproc); fit=$$(awk '/^MemTotal:/ { print int($$2 / $(1)) }' /proc/meminfo); \
 	[ "$$fit" -lt 1 ] && fit=1; echo $$(( fit < cores ? fit : cores )))
+JOBS ?= $(call jobs_within,2097152)
+TEST_BUILD_JOBS ?= $(call jobs_within,2621440)
 # A test spends much of its time waiting on the processes it starts and on their settling, so on a
 # small machine twice as many tests run at once as there are build jobs (on 2 cores: 42 s against
 # 75 s); on a larger one that many at once starves the timing of the tests that start processes.
@@ -22,9 +25,13 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
 
+# The suite's tree compiles in unity batches of up to 64 files: its clean build on 2 cores took 7 to
+# 15 % less CPU than with 32 (1170 against 1278 and 1520 against 1625 CPU seconds side by side
+# beside other work, 1077 against 1269 half an hour apart), for up to 2.4 GB per compile against
+# 2 GB and twice the rebuild of one touched file.
 configure-test: deps
 	@cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVLO_LIBRARY_AT_TEST_LEVEL=ON \
-		$(CCACHE) >/dev/null
+		-DNUVLO_UNITY_BATCH_SIZE=64 -DNUVLO_TEST_UNITY_BATCH_SIZE=64 $(CCACHE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -37,13 +44,13 @@ run: configure
 	HOME="$(RUN_HOME)" $(BUILD_DIR)/NuvloClient.app/Contents/MacOS/NuvloClient
 
 test: configure-test
-	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+	@cmake --build $(TEST_BUILD_DIR) -j $(TEST_BUILD_JOBS)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 120 -j $(TEST_JOBS)
 
 # Every test program once as one process, its tests shuffled (SEED, random when unset, is printed),
 # so a test that leaves state for the next shows. Not within `make test`'s time.
 test-together: configure-test
-	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+	@cmake --build $(TEST_BUILD_DIR) -j $(TEST_BUILD_JOBS)
 	@scripts/run-tests-together $(TEST_BUILD_DIR) $(TEST_JOBS) $(SEED)
 
 # Every benchmark is built and run once briefly, so a broken one is seen; timed runs stay by hand.

@@ -25,13 +25,24 @@ endif()
 # Batches of 32 took about a tenth less CPU than 16 for the library (side by side: the inline
 # functions and templates its files share are optimised once per batch), as for a test program,
 # for about 2 GB per compile and twice the rebuild of one touched file.
-set(NUVLO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch (0: one batch per target)")
-set(NUVLO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test program")
+# A target's batches are filled evenly (up to the size below), so no small last batch parses the
+# headers of a full one again for a few files. The suite's tree takes larger batches (Makefile).
+set(NUVLO_UNITY_BATCH_SIZE 32 CACHE STRING "Most source files per unity batch (0: one batch per target)")
+set(NUVLO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Most source files per unity batch of a test program")
 option(NUVLO_UNITY_BUILD "Compile neighbouring files as one" ON)
 function(nuvlo_unity target)
   set(batch ${NUVLO_UNITY_BATCH_SIZE})
   if(ARGC GREATER 1)
     set(batch ${ARGV1})
+  endif()
+  if(batch GREATER 0)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 0)
+      math(EXPR batches "(${count} + ${batch} - 1) / ${batch}")
+      math(EXPR batch "(${count} + ${batches} - 1) / ${batches}")
+    endif()
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ${NUVLO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${batch})

@@ -2,11 +2,10 @@
 
 #include <array>
 
-#include <boost/asio/this_coro.hpp>
-
 #include "App/Onboarding/SetupAgentTaskRevisionPolicy.h"
 #include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/Onboarding/SetupPageHost.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AgentTasks/AgentTaskAPI.h"
@@ -24,12 +23,6 @@ constexpr std::array<runtime::Duration, 4> setupPollWaits{2s, 4s, 8s, 10s};
 
 runtime::TimePoint pollerNow() { return runtime::Runtime::current().clock().now(); }
 
-boost::asio::awaitable<bool> pollerCancelled()
-{
-    const auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
-}
-
 } // namespace
 
 SetupAgentTaskPoller::SetupAgentTaskPoller(std::weak_ptr<SetupAssistantWebView> page, std::string agentTaskId)
@@ -42,7 +35,7 @@ boost::asio::awaitable<void> SetupAgentTaskPoller::poll(APIClient& client, std::
                                                         std::string agentTaskId)
 {
     const auto start = pollerNow();
-    if (co_await pollerCancelled())
+    if (co_await runtime::thisTaskCancelled())
         co_return;
     SetupAgentTaskPoller poller(std::move(page), agentTaskId);
     for (std::size_t waits = 0;; ++waits) {
@@ -62,7 +55,7 @@ boost::asio::awaitable<void> SetupAgentTaskPoller::poll(APIClient& client, std::
             DevLogger::shared().warning("[SetupAssistantWebView] Polling failed for " + agentTaskId + ": " + error.what(),
                                         SetupPageHost::logContext);
         }
-        if (co_await pollerCancelled())
+        if (co_await runtime::thisTaskCancelled())
             co_return;
     }
 }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
 
 namespace nuvlo::runtime {
@@ -22,6 +23,12 @@ bool isCancellation(const std::exception_ptr& failure)
     } catch (...) {
         return false;
     }
+}
+
+boost::asio::awaitable<bool> thisTaskCancelled()
+{
+    const auto state = co_await boost::asio::this_coro::cancellation_state;
+    co_return state.cancelled() != boost::asio::cancellation_type::none;
 }
 
 } // namespace nuvlo::runtime

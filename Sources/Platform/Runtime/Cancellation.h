@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include <boost/asio/awaitable.hpp>
+
 namespace nuvlo::runtime {
 
 // An error type some of whose instances stand for a cancellation (a network error of kind
@@ -19,5 +21,8 @@ protected:
 // True for Asio's operation_aborted, std::errc::operation_canceled and every
 // CancellationClassified error that says it is one.
 bool isCancellation(const std::exception_ptr& failure);
+
+// True once the task awaiting it has been asked to stop (any cancellation type).
+boost::asio::awaitable<bool> thisTaskCancelled();
 
 } // namespace nuvlo::runtime

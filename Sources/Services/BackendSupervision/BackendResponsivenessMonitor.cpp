@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <boost/asio/this_coro.hpp>
 #include <fmt/format.h>
 
 #include "Platform/Application.h"
 #include "Platform/Bundle.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/APIClient/APIClient.h"
@@ -20,12 +20,6 @@ namespace {
 
 constexpr auto probeInterval = 5s;
 constexpr auto probeTimeout = 4s;
-
-boost::asio::awaitable<bool> isCancelled()
-{
-    auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
-}
 
 // Sets an owner's flag for the life of a step and clears it however the step ends, unless the
 // owner has gone meanwhile.
@@ -123,7 +117,7 @@ BackendResponsivenessMonitor::BackendLink::Probe BackendResponsivenessMonitor::i
 
 boost::asio::awaitable<void> BackendResponsivenessMonitor::probeLoop(Weak weak)
 {
-    while (!co_await isCancelled()) {
+    while (!co_await runtime::thisTaskCancelled()) {
         co_await runtime::sleepFor(probeInterval); // a cancelled pause counts as done
         auto step = probeAndAct(weak);
         co_await std::move(step);

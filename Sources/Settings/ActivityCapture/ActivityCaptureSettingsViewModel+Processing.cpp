@@ -1,6 +1,5 @@
 // The manual controls (a test capture, processing and deleting the backlog), following a
 // processing run, and the models that can process captures.
-#include <boost/asio/this_coro.hpp>
 #include <fmt/format.h>
 
 #include "Platform/Runtime/Cancellation.h"
@@ -14,16 +13,6 @@
 #include "Support/Logging/DebugPrint.h"
 
 namespace nuvlo {
-
-namespace {
-
-boost::asio::awaitable<bool> activityTaskCancelled()
-{
-    const auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
-}
-
-} // namespace
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::adoptActiveProcessingRunIfNeeded()
 {
@@ -62,7 +51,7 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::pollProcessingPro
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::runProgressPoll()
 {
     try {
-        while (!co_await activityTaskCancelled() && isViewVisible_) {
+        while (!co_await runtime::thisTaskCancelled() && isViewVisible_) {
             std::optional<ActivityProcessingProgressResponse> progress;
             try {
                 progress = co_await getActivityCaptureProcessingProgress(client_);

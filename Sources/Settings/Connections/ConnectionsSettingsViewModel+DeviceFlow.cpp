@@ -6,8 +6,6 @@
 #include <exception>
 #include <utility>
 
-#include <boost/asio/this_coro.hpp>
-
 #include "Models/GitHubDeviceFlowPollResponse.h"
 #include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"
@@ -25,12 +23,6 @@ constexpr std::int64_t minimumDeviceFlowWaitSeconds = 5;
 std::int64_t deviceFlowWait(std::int64_t interval)
 {
     return std::max(interval, minimumDeviceFlowWaitSeconds);
-}
-
-boost::asio::awaitable<bool> isDeviceFlowCancelled()
-{
-    const auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
 }
 
 } // namespace
@@ -90,7 +82,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::pollGitHubDeviceFlowU
     auto wait = deviceFlowWait(initialInterval);
     for (;;) {
         // A cancel during the wait ends the flow: no poll follows.
-        if (!co_await runtime::sleepFor(std::chrono::seconds(wait)) || co_await isDeviceFlowCancelled())
+        if (!co_await runtime::sleepFor(std::chrono::seconds(wait)) || co_await runtime::thisTaskCancelled())
             co_return;
         const auto self = weak.lock();
         if (!self)
@@ -103,7 +95,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::pollGitHubDeviceFlowU
         } catch (...) {
             failure = std::current_exception();
         }
-        if (co_await isDeviceFlowCancelled() || (failure && runtime::isCancellation(failure)))
+        if (co_await runtime::thisTaskCancelled() || (failure && runtime::isCancellation(failure)))
             co_return;
         if (failure) {
             self->publish([&](State& state) {

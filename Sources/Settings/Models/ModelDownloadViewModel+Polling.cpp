@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/this_coro.hpp>
 #include <fmt/format.h>
 
 #include "Services/ModelManagement/ModelManagementAPI.h"
@@ -20,12 +19,6 @@ namespace nuvlo {
 namespace {
 
 using namespace std::chrono_literals;
-
-boost::asio::awaitable<bool> progressPollCancelled()
-{
-    const auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
-}
 
 double progressOf(const boost::json::object& answer)
 {
@@ -111,7 +104,7 @@ boost::asio::awaitable<void> ModelDownloadViewModel::pollProgress(std::weak_ptr<
         co_return;
     for (;;) {
         // Awaited apart: g++ 12 mishandles an await in a loop's condition.
-        const bool cancelled = co_await progressPollCancelled();
+        const bool cancelled = co_await runtime::thisTaskCancelled();
         if (cancelled)
             break;
         std::optional<boost::json::object> answer;
@@ -160,7 +153,7 @@ boost::asio::awaitable<bool> ModelDownloadViewModel::handleProgressAnswer(const 
 
 boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(const std::string& id, double progress)
 {
-    const bool cancelled = co_await progressPollCancelled();
+    const bool cancelled = co_await runtime::thisTaskCancelled();
     if (cancelled) {
         logger_.info(fmt::format("handleProgressUpdateUI: Task for {} canceled. Stopping UI updates.", id));
         co_return;

@@ -3,6 +3,7 @@
 // model menu, and resuming a past output from the history panel.
 #include <fstream>
 
+#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
 #include "App/AssistantOutputHistory/AssistantOutputHistoryWebView.h"

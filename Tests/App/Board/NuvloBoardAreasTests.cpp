@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
+#include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/Board/NuvloBoardFiles.h"
 #include "App/Board/NuvloBoardSurfaces.h"

@@ -1,5 +1,6 @@
 // The setup page's account step against a stand-in account service: the form checks, sign-in and
 // sign-up answers with the account state, the refresh, and the browser sign-in's address.
+#include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
 #include "App/Onboarding/SetupAccountCredentialValidation.h"

@@ -1,6 +1,8 @@
 // The meeting-detection pane played as its page against the stand-in's stored record: the ready
 // handshake, each update answered with a snapshot and the model's text, restoring after a
 // refusal, the status item refreshed after a change, and malformed intents left unanswered.
+#include <boost/json/serialize.hpp>
+
 #include "../SettingsShellTest.h"
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/StatusBar/StatusBarManager.h"

@@ -1,9 +1,9 @@
 // The engine and tap readiness that a start relies on: prepared ahead of the first recording,
 // again after every recording, and always current for one generation only.
 #include <boost/asio/error.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "Platform/Runtime/Cancellation.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioEngineOperationQueue.h"
@@ -20,12 +20,6 @@ using audio::RecordingPipelinePreparationTask;
 namespace {
 
 [[noreturn]] void throwCancellation() { throw boost::system::system_error(boost::asio::error::operation_aborted); }
-
-boost::asio::awaitable<bool> isCancelled()
-{
-    auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
-}
 
 } // namespace
 
@@ -101,7 +95,7 @@ boost::asio::awaitable<void> AudioCaptureService::setupAudioEngineAsync(Weak wea
     auto handler = self->bufferHandler();
     self.reset();
     co_await queue->installAndPrepareTap(engine, format, tapInstallRetries, tapRetryDelayNanoseconds, handler);
-    const bool cancelled = co_await isCancelled();
+    const bool cancelled = co_await runtime::thisTaskCancelled();
     auto again = weak.lock();
     if (cancelled || !again || again->recordingPipelineGeneration_ != generation)
         throwCancellation();
@@ -143,7 +137,7 @@ boost::asio::awaitable<void> AudioCaptureService::repreparePipeline(Weak weak, s
     auto engine = self->audioEngine_;
     self.reset();
     co_await queue->pauseAndRemoveTap(engine);
-    const bool cancelled = co_await isCancelled();
+    const bool cancelled = co_await runtime::thisTaskCancelled();
     auto again = weak.lock();
     if (cancelled || !again || again->recordingPipelineGeneration_ != generation || !again->permissionGranted.get())
         throwCancellation();
