@@ -293,16 +293,30 @@ std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int max
                    std::move(interrupter), std::move(atEnd)};
 }
 
+// Fails, once awaited, as an exchange cancelled before it began.
+template <class Result>
+awaitable<Result> endedBeforeStart()
+{
+    co_await asio::this_coro::executor;
+    throw makeNetworkError(NetworkFailure::cancelled);
+}
+
+// Not a coroutine: the exchange's own coroutine is made on the network thread, and the caller
+// awaits the bridge to it directly.
 template <class Result>
 awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request,
                              awaitable<Result> (*onNetwork)(HttpRequest, Context))
 {
     if (!context)
-        throw makeNetworkError(NetworkFailure::cancelled);
+        return endedBeforeStart<Result>();
     auto onCancel = cancelling(context->interrupter);
     auto network = context->runtime->networkExecutor();
-    co_return co_await detail::runOnNetwork(network, onNetwork(std::move(request), std::move(*context)),
-                                            std::move(onCancel));
+    return detail::runOnNetwork(
+        std::move(network),
+        [request = std::move(request), context = std::move(*context), onNetwork]() mutable {
+            return onNetwork(std::move(request), std::move(context));
+        },
+        std::move(onCancel));
 }
 
 } // namespace
