@@ -37,7 +37,9 @@ auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCance
                 onCancel = [inner] { inner->emit(boost::asio::cancellation_type::terminal); };
             auto slot = boost::asio::get_associated_cancellation_slot(handler);
             if (slot.is_connected())
-                slot.assign([target, onCancel](boost::asio::cancellation_type) { boost::asio::post(target, onCancel); });
+                slot.assign([target, onCancel = std::move(onCancel)](boost::asio::cancellation_type) {
+                    boost::asio::post(target, onCancel);
+                });
             boost::asio::any_io_executor caller = boost::asio::get_associated_executor(handler, target);
             auto done = [handler = std::move(handler), caller, inner](std::exception_ptr error, Result... result) mutable {
                 boost::asio::post(caller, [handler = std::move(handler), error, ... result = std::move(result)]() mutable {

@@ -236,6 +236,20 @@ TEST_F(HttpSessionTests, AnExchangeInFlightIsCancelledWhenItsSessionOrItsRuntime
     }
 }
 
+// Once its runtime has ended, a session refuses a new exchange as cancelled, and nothing goes out.
+TEST_F(HttpSessionTests, AnExchangeAfterItsRuntimeEndedFailsAsCancelledAndSendsNothing)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    finish(start(get("/health")));
+    env.runtime().shutdownWorkers();
+
+    auto task = start(get("/health"));
+    env.runUntilIdle();
+    ASSERT_TRUE(task.done());
+    EXPECT_EQ(failureOf(task), NetworkFailure::cancelled);
+    EXPECT_EQ(standIn.requestCount(), 1u);
+}
+
 // A caller that gives up on a request sent on a kept connection drops that connection: the next
 // request goes on a fresh one and is answered.
 TEST_F(HttpSessionTests, ARequestCancelledOnAKeptConnectionDropsItAndTheNextGoesOnAFreshOne)
