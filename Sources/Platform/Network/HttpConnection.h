@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -60,6 +61,13 @@ public:
 
 private:
     using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream&>;
+
+    using ReadResult = boost::asio::awaitable<std::tuple<boost::system::error_code, std::size_t>>;
+
+    // One step of the parser: from what is buffered when that is enough (true), else after a read.
+    bool parseBuffered(ExchangeInterrupter& interrupter);
+    ReadResult readOperation();
+    void afterRead(std::tuple<boost::system::error_code, std::size_t> result, ExchangeInterrupter& interrupter);
 
     // Plain exchanges read and write its socket directly: the stream's own time-outs stay off, and
     // its wrapping of each operation's buffers is a large share of a small exchange's cost.

@@ -16,6 +16,41 @@ constexpr std::size_t httpReadChunkSize = 64 * 1024;
 
 } // namespace
 
+// What the buffer already holds is parsed at once, as Beast's read would first do, but without the
+// round through the executor that its operation makes when it completes without reading.
+bool HttpConnection::parseBuffered(ExchangeInterrupter& interrupter)
+{
+    if (buffer_.size() == 0)
+        return false;
+    boost::system::error_code ec;
+    const auto used = parser_->put(buffer_.data(), ec);
+    buffer_.consume(used);
+    if (used > 0)
+        interrupter.progress();
+    if (ec == http::error::need_more)
+        return false;
+    if (ec == http::error::need_buffer)
+        ec = {};
+    interrupter.check(ec);
+    return true;
+}
+
+HttpConnection::ReadResult HttpConnection::readOperation()
+{
+    return tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
+                : http::async_read_some(stream_.socket(), buffer_, *parser_, tuple);
+}
+
+void HttpConnection::afterRead(std::tuple<boost::system::error_code, std::size_t> result, ExchangeInterrupter& interrupter)
+{
+    auto [ec, n] = result;
+    if (ec == http::error::need_buffer)
+        ec = {};
+    interrupter.check(ec);
+    if (n > 0)
+        interrupter.progress();
+}
+
 boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uint64_t bodyLimit,
                                                       ExchangeInterrupter& interrupter)
 {
@@ -25,14 +60,10 @@ boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uin
     if (headRequest)
         parser_->skip(true);
     while (!parser_->is_header_done()) {
-        auto reading = tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
-                            : http::async_read_some(stream_.socket(), buffer_, *parser_, tuple);
-        auto [ec, n] = co_await std::move(reading);
-        if (ec == http::error::need_buffer)
-            ec = {};
-        interrupter.check(ec);
-        if (n > 0)
-            interrupter.progress();
+        if (parseBuffered(interrupter))
+            continue;
+        auto reading = readOperation();
+        afterRead(co_await std::move(reading), interrupter);
     }
 }
 
@@ -44,14 +75,10 @@ boost::asio::awaitable<void> HttpConnection::readBody(const std::function<void(s
     while (!parser_->is_done()) {
         body.data = chunk_.data();
         body.size = chunk_.size();
-        auto reading = tls_ ? http::async_read_some(*tls_, buffer_, *parser_, tuple)
-                            : http::async_read_some(stream_.socket(), buffer_, *parser_, tuple);
-        auto [ec, n] = co_await std::move(reading);
-        if (ec == http::error::need_buffer)
-            ec = {};
-        interrupter.check(ec);
-        if (n > 0)
-            interrupter.progress();
+        if (!parseBuffered(interrupter)) {
+            auto reading = readOperation();
+            afterRead(co_await std::move(reading), interrupter);
+        }
         if (const auto filled = chunk_.size() - body.size)
             sink(std::string_view(chunk_.data(), filled));
     }

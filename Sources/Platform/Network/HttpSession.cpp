@@ -1,6 +1,5 @@
 #include "Platform/Network/HttpSession.h"
 
-#include <array>
 #include <limits>
 
 #include <boost/asio/co_spawn.hpp>
@@ -15,12 +14,12 @@
 #include "Platform/Network/Endpoint.h"
 #include "Platform/Network/ExchangeInterrupter.h"
 #include "Platform/Network/HttpConnection.h"
+#include "Platform/Network/InFlightExchanges.h"
 #include "Platform/Network/LineSplitter.h"
 #include "Platform/Network/NetworkCall.h"
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Network/TlsClientContext.h"
 #include "Platform/Network/URLOrigin.h"
-#include "Platform/Runtime/EndingList.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/RunOn.h"
 
@@ -44,7 +43,7 @@ struct Context {
     std::shared_ptr<TlsClientContext> tls;
     std::shared_ptr<ExchangeInterrupter> interrupter;
     // While the exchange lasts: the end of its runtime or of its session cancels it.
-    std::shared_ptr<std::array<runtime::Subscription, 2>> cancelledAtEnd;
+    InFlightExchanges::Ticket cancelledAtEnd;
 };
 
 struct FinalHead {
@@ -253,7 +252,7 @@ awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
     const auto& connection = *head.connection;
     HttpLineStream result{int(connection.head().result_int()), std::string(connection.head().reason()),
                           headersOf(connection), head.url, std::move(lines)};
-    asio::co_spawn(network, pumpLines(head.connection, context, maxLine, continuation), asio::detached);
+    asio::co_spawn(network, pumpLines(head.connection, std::move(context), maxLine, continuation), asio::detached);
     co_return result;
 }
 
@@ -262,47 +261,45 @@ std::function<void()> cancelling(const std::shared_ptr<ExchangeInterrupter>& int
     return [interrupter] { interrupter->interrupt(NetworkFailure::cancelled); };
 }
 
-// An exchange that its runtime or session outlives is cancelled on the network thread; one that has
-// ended meanwhile is left alone.
-std::function<void()> cancellingLater(const std::shared_ptr<ExchangeInterrupter>& interrupter,
-                                      asio::any_io_executor network)
-{
-    return [weak = std::weak_ptr<ExchangeInterrupter>(interrupter), network] {
-        asio::post(network, [weak] {
-            if (auto interrupter = weak.lock())
-                interrupter->interrupt(NetworkFailure::cancelled);
-        });
-    };
-}
-
 // Null when the runtime or the session has already ended.
 std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int maxRedirects,
                                    const std::shared_ptr<ConnectionPool>& pool,
                                    const std::shared_ptr<Endpoint::Memo>& endpoints,
-                                   const std::shared_ptr<TlsClientContext>& tls, runtime::EndingList& session)
+                                   const std::shared_ptr<TlsClientContext>& tls, InFlightExchanges& session)
 {
     auto& runtime = runtime::Runtime::current();
     auto interrupter = std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor());
-    auto ofRuntime = runtime.atEnd(cancellingLater(interrupter, runtime.networkExecutor()));
-    auto ofSession = session.add(cancellingLater(interrupter, runtime.networkExecutor()));
-    if (!ofRuntime || !ofSession)
+    auto inFlight = session.add(runtime, interrupter);
+    if (!inFlight)
         return std::nullopt;
-    auto atEnd = std::make_shared<std::array<runtime::Subscription, 2>>(
-        std::array<runtime::Subscription, 2>{std::move(*ofRuntime), std::move(*ofSession)});
     return Context{hook, maxRedirects, &runtime, runtime.backgroundExecutor(), pool, endpoints, tls,
-                   std::move(interrupter), std::move(atEnd)};
+                   std::move(interrupter), std::move(*inFlight)};
 }
 
+// Fails, once awaited, as an exchange cancelled before it began.
+template <class Result>
+awaitable<Result> endedBeforeStart()
+{
+    co_await asio::this_coro::executor;
+    throw makeNetworkError(NetworkFailure::cancelled);
+}
+
+// Not a coroutine: the exchange's own coroutine is made on the network thread, and the caller
+// awaits the bridge to it directly.
 template <class Result>
 awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request,
                              awaitable<Result> (*onNetwork)(HttpRequest, Context))
 {
     if (!context)
-        throw makeNetworkError(NetworkFailure::cancelled);
+        return endedBeforeStart<Result>();
     auto onCancel = cancelling(context->interrupter);
     auto network = context->runtime->networkExecutor();
-    co_return co_await detail::runOnNetwork(network, onNetwork(std::move(request), std::move(*context)),
-                                            std::move(onCancel));
+    return detail::runOnNetwork(
+        std::move(network),
+        [request = std::move(request), context = std::move(*context), onNetwork]() mutable {
+            return onNetwork(std::move(request), std::move(context));
+        },
+        std::move(onCancel));
 }
 
 } // namespace
@@ -313,11 +310,11 @@ HttpSession::HttpSession(RequestHook hook, int maxRedirects, TlsTrust trust)
     , pool_(std::make_shared<ConnectionPool>())
     , endpoints_(std::make_shared<Endpoint::Memo>())
     , tls_(std::make_shared<TlsClientContext>(std::move(trust)))
-    , inFlight_(std::make_unique<runtime::EndingList>())
+    , inFlight_(std::make_shared<InFlightExchanges>())
 {
 }
 
-HttpSession::~HttpSession() = default;
+HttpSession::~HttpSession() { inFlight_->end(); }
 
 // The context is taken here rather than when the awaitable first runs, so that the exchange keeps
 // what it needs however long the session lasts.

@@ -17,13 +17,10 @@
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/Network/TlsTrust.h"
 
-namespace nuvlo::runtime {
-class EndingList;
-}
-
 namespace nuvlo::net {
 
 class ConnectionPool;
+class InFlightExchanges;
 class TlsClientContext;
 
 class HttpSession {
@@ -49,7 +46,7 @@ private:
     std::shared_ptr<Endpoint::Memo> endpoints_;
     std::shared_ptr<TlsClientContext> tls_;
     // Its exchanges in flight, cancelled as the session goes.
-    std::unique_ptr<runtime::EndingList> inFlight_;
+    std::shared_ptr<InFlightExchanges> inFlight_;
 };
 
 } // namespace nuvlo::net

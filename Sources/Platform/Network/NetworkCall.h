@@ -6,9 +6,9 @@
 
 namespace nuvlo::net::detail {
 
-template <typename T>
-boost::asio::awaitable<T> runOnNetwork(boost::asio::any_io_executor network, boost::asio::awaitable<T> work,
-                                       std::function<void()> onCancel)
+// `work` is an awaitable, or a call that makes one there.
+template <typename Work>
+auto runOnNetwork(boost::asio::any_io_executor network, Work work, std::function<void()> onCancel)
 {
     return runtime::runOn(std::move(network), std::move(work), std::move(onCancel));
 }

@@ -4,10 +4,12 @@
 // the end of the work touches freed memory. Here both sides share the signal.
 #pragma once
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
@@ -35,7 +37,9 @@ auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCance
                 onCancel = [inner] { inner->emit(boost::asio::cancellation_type::terminal); };
             auto slot = boost::asio::get_associated_cancellation_slot(handler);
             if (slot.is_connected())
-                slot.assign([target, onCancel](boost::asio::cancellation_type) { boost::asio::post(target, onCancel); });
+                slot.assign([target, onCancel = std::move(onCancel)](boost::asio::cancellation_type) {
+                    boost::asio::post(target, onCancel);
+                });
             boost::asio::any_io_executor caller = boost::asio::get_associated_executor(handler, target);
             auto done = [handler = std::move(handler), caller, inner](std::exception_ptr error, Result... result) mutable {
                 boost::asio::post(caller, [handler = std::move(handler), error, ... result = std::move(result)]() mutable {
@@ -48,26 +52,46 @@ auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCance
         boost::asio::use_awaitable, std::move(work));
 }
 
+// For a result that cannot be made empty: co_spawn hands over an empty one when the work fails.
 template <typename T>
 boost::asio::awaitable<std::optional<T>> asOptional(boost::asio::awaitable<T> work)
 {
     co_return std::optional<T>(co_await std::move(work));
 }
 
+template <typename T>
+boost::asio::awaitable<T> fromOptional(boost::asio::awaitable<std::optional<T>> bridged)
+{
+    auto result = co_await std::move(bridged);
+    co_return std::move(*result);
+}
+
 } // namespace detail
+
+// Not a coroutine itself: the caller awaits the bridge directly. The work's coroutine frame is made
+// on `target` by `makeWork()` there, so it is allocated and freed on one thread, where the frame
+// allocator's per-thread cache serves it.
+template <std::invocable MakeWork>
+std::invoke_result_t<MakeWork&> runOn(boost::asio::any_io_executor target, MakeWork makeWork,
+                                       std::function<void()> onCancel = {})
+{
+    using T = typename std::invoke_result_t<MakeWork&>::value_type;
+    if constexpr (std::is_void_v<T>) {
+        return detail::bridgeTo<>(std::move(target), std::move(onCancel), std::move(makeWork));
+    } else if constexpr (std::is_default_constructible_v<T>) {
+        return detail::bridgeTo<T>(std::move(target), std::move(onCancel), std::move(makeWork));
+    } else {
+        auto makeOptional = [makeWork = std::move(makeWork)]() mutable { return detail::asOptional(makeWork()); };
+        return detail::fromOptional(
+            detail::bridgeTo<std::optional<T>>(std::move(target), std::move(onCancel), std::move(makeOptional)));
+    }
+}
 
 template <typename T>
 boost::asio::awaitable<T> runOn(boost::asio::any_io_executor target, boost::asio::awaitable<T> work,
                                 std::function<void()> onCancel = {})
 {
-    auto result = co_await detail::bridgeTo<std::optional<T>>(target, std::move(onCancel), detail::asOptional(std::move(work)));
-    co_return std::move(*result);
-}
-
-inline boost::asio::awaitable<void> runOn(boost::asio::any_io_executor target, boost::asio::awaitable<void> work,
-                                          std::function<void()> onCancel = {})
-{
-    co_await detail::bridgeTo<>(target, std::move(onCancel), std::move(work));
+    return runOn(std::move(target), [work = std::move(work)]() mutable { return std::move(work); }, std::move(onCancel));
 }
 
 } // namespace nuvlo::runtime

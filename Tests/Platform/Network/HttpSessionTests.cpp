@@ -236,6 +236,43 @@ TEST_F(HttpSessionTests, AnExchangeInFlightIsCancelledWhenItsSessionOrItsRuntime
     }
 }
 
+// Once its runtime has ended, a session refuses a new exchange as cancelled, and nothing goes out.
+TEST_F(HttpSessionTests, AnExchangeAfterItsRuntimeEndedFailsAsCancelledAndSendsNothing)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    finish(start(get("/health")));
+    env.runtime().shutdownWorkers();
+
+    auto task = start(get("/health"));
+    env.runUntilIdle();
+    ASSERT_TRUE(task.done());
+    EXPECT_EQ(failureOf(task), NetworkFailure::cancelled);
+    EXPECT_EQ(standIn.requestCount(), 1u);
+}
+
+// A caller that gives up on a request sent on a kept connection drops that connection: the next
+// request goes on a fresh one and is answered.
+TEST_F(HttpSessionTests, ARequestCancelledOnAKeptConnectionDropsItAndTheNextGoesOnAFreshOne)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    standIn.script("GET", "/hang", {ScriptedAnswer::hanging()});
+    finish(start(get("/health")));
+
+    auto task = start(get("/hang"));
+    ASSERT_TRUE(env.runUntil([this] { return standIn.pendingDelays() == 1; }));
+    EXPECT_EQ(standIn.connectionCount(), 1u);
+    task.cancel();
+    finish(task);
+    EXPECT_EQ(failureOf(task), NetworkFailure::cancelled);
+    EXPECT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 1; }));
+
+    auto next = start(get("/health"));
+    finish(next);
+    ASSERT_FALSE(next.failed());
+    EXPECT_EQ(next.value().status, 200);
+    EXPECT_EQ(standIn.connectionCount(), 2u);
+}
+
 // A session that outlives a runtime keeps none of its connections: they go as it ends, and the next
 // runtime connects afresh.
 TEST_F(HttpSessionTests, AKeptConnectionOfAnEndedRuntimeIsClosedWithItAndNeverReused)
