@@ -23,8 +23,6 @@ struct Lines {
     std::string failure;  // followed by the error's description
 };
 
-const char* flag(bool value) { return value ? "true" : "false"; }
-
 // Logs the request, runs it, and logs its answer or its failure.
 boost::asio::awaitable<std::string> logged(APIClient& client, Lines lines, boost::asio::awaitable<std::string> exchange)
 {
@@ -57,7 +55,7 @@ boost::asio::awaitable<std::string> toggleApiModels(APIClient& client, bool enab
     requireAvailableBackend(client);
     const std::string path = "/settings/api_models/toggle";
     auto body = json::encodeJSON(ToggleRequest{enabled});
-    Lines lines{fmt::format("📤 PUT request to toggle API models: {}, enabled: {}", path, flag(enabled)),
+    Lines lines{fmt::format("📤 PUT request to toggle API models: {}, enabled: {}", path, enabled),
                 "📥 API models toggle response received", "❌ Failed to toggle API models: "};
     auto exchange = client.put(path, std::move(body));
     co_return co_await logged(client, std::move(lines), std::move(exchange));
@@ -69,8 +67,8 @@ boost::asio::awaitable<std::string> updateApiProviderSettings(APIClient& client,
     requireAvailableBackend(client);
     const auto path = "/settings/api_models/api_providers/" + URLEncoding::pathSegment(provider);
     auto body = json::encodeJSON(ProviderRequest{enabled, useOwnApiKey});
-    Lines lines{fmt::format("📤 PUT request to update API provider: {}, enabled: {}, useOwnApiKey: {}", path, flag(enabled),
-                            flag(useOwnApiKey)),
+    Lines lines{fmt::format("📤 PUT request to update API provider: {}, enabled: {}, useOwnApiKey: {}", path, enabled,
+                            useOwnApiKey),
                 "📥 API provider update response received", "❌ Failed to update API provider: "};
     auto exchange = client.put(path, std::move(body));
     co_return co_await logged(client, std::move(lines), std::move(exchange));
@@ -85,7 +83,7 @@ boost::asio::awaitable<std::string> updateApiModelSettings(APIClient& client, st
         "/settings/api_models/" + URLEncoding::pathSegment(provider) + "/" + URLEncoding::modelPath(modelId);
     const auto uses = setAsDefaultFor ? fmt::format("{}", fmt::join(*setAsDefaultFor, ",")) : std::string("none");
     auto body = json::encodeJSON(ModelRequest{enabled, std::move(setAsDefaultFor)});
-    Lines lines{fmt::format("📤 PUT request to update API model: {}, enabled: {}, setAsDefaultFor: {}", path, flag(enabled),
+    Lines lines{fmt::format("📤 PUT request to update API model: {}, enabled: {}, setAsDefaultFor: {}", path, enabled,
                             uses),
                 "📥 API model update response received", "❌ Failed to update API model: "};
     auto exchange = client.put(path, std::move(body));
