@@ -51,7 +51,6 @@ namespace nuvlo {
 class APIClient;
 namespace net {
 class WebSocketTask;
-struct WebSocketMessage;
 } // namespace net
 namespace audio {
 class CaptureLivenessTracker;
