@@ -446,30 +446,26 @@ boost::asio::awaitable<void> holdEach(std::shared_ptr<AsyncStream<int>::Continua
 
 TEST_F(RuntimeTests, HeldValuesCountAgainstTheBoundAndAProducerWaitingForRoomHandsThemOver)
 {
-    const StreamBound bound{.capacity = 2, .overflow = StreamOverflow::suspendProducer};
-    TaskScope scope("test");
-    {
-        auto [stream, producer] = AsyncStream<int>::make(bound);
+    for (const bool readerWaitsFirst : {false, true}) {
+        SCOPED_TRACE(readerWaitsFirst ? "a reader already waits" : "no reader yet");
+        auto [stream, producer] = AsyncStream<int>::make({.capacity = 2, .overflow = StreamOverflow::suspendProducer});
+        auto got = std::make_shared<std::vector<int>>();
         auto held = std::make_shared<int>(0);
+        TaskScope scope("test");
+        if (readerWaitsFirst) {
+            scope.spawn("consume", consume(std::move(stream), got));
+            env.runUntilIdle();
+        }
         scope.spawn("produce", holdEach(producer, 5, held));
         env.runUntilIdle();
-        EXPECT_EQ(*held, 2) << "with no reader, held values fill the bound and the producer waits";
-        auto got = std::make_shared<std::vector<int>>();
-        scope.spawn("consume", consume(std::move(stream), got));
-        env.runUntilIdle();
+        if (!readerWaitsFirst) {
+            EXPECT_EQ(*held, 2) << "held values fill the bound, and the producer waits";
+            scope.spawn("consume", consume(std::move(stream), got));
+            env.runUntilIdle();
+        }
         EXPECT_EQ(*got, (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(scope.runningCount(), 0u);
     }
-    {
-        auto [stream, producer] = AsyncStream<int>::make(bound);
-        auto got = std::make_shared<std::vector<int>>();
-        scope.spawn("consume", consume(std::move(stream), got));
-        env.runUntilIdle();
-        auto held = std::make_shared<int>(0);
-        scope.spawn("produce", holdEach(producer, 5, held));
-        env.runUntilIdle();
-        EXPECT_EQ(*got, (std::vector<int>{1, 2, 3, 4, 5})) << "a reader already waiting is woken before the producer waits";
-    }
-    EXPECT_EQ(scope.runningCount(), 0u);
 }
 
 TEST_F(RuntimeTests, AConsumerThatGivesUpWhileValuesAreHeldStopsTheProducer)
