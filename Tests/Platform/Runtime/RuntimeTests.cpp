@@ -410,6 +410,7 @@ TEST_F(RuntimeTests, HeldValuesWaitForTheProducersWordAndArriveInOrderBeforeTheE
         auto got = std::make_shared<std::vector<int>>();
         TaskScope scope("test");
         scope.spawn("consume", consume(std::move(stream), got));
+        env.runUntilIdle();
         producer->flush();
         env.runUntilIdle();
         EXPECT_EQ(scope.runningCount(), 1u) << "a flush with nothing held is no end";
