@@ -1,7 +1,9 @@
-// The TCP stream under a WebSocket, which shows what it receives to a ServerCloseCode on the way up.
+// The TCP stream under a WebSocket, which shows what it receives to a ServerCloseCode on the way up
+// and tells its owner when a read is about to wait for the peer.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -49,6 +51,8 @@ public:
     boost::beast::tcp_stream& next_layer() noexcept { return next_; }
     // The code of the server's close frame, once one has arrived.
     std::optional<int> receivedCloseCode() const { return watch_->code(); }
+    // Runs `action` once, as the first later read finds nothing received and so waits for the peer.
+    void beforeWaiting(std::function<void()> action) { beforeWaiting_ = std::move(action); }
 
     template <typename Buffers, typename Token>
     auto async_write_some(const Buffers& buffers, Token&& token)
@@ -61,6 +65,8 @@ public:
     {
         return boost::asio::async_initiate<Token, void(boost::beast::error_code, std::size_t)>(
             [this](auto handler, const Buffers& buffers) {
+                if (beforeWaiting_ && nothingReceived())
+                    std::exchange(beforeWaiting_, {})();
                 next_.async_read_some(
                     buffers, ObservedRead<std::decay_t<decltype(handler)>, Buffers>{std::move(handler), buffers, watch_});
             },
@@ -68,7 +74,14 @@ public:
     }
 
 private:
+    bool nothingReceived()
+    {
+        boost::system::error_code ec;
+        return next_.socket().available(ec) == 0 || ec;
+    }
+
     boost::beast::tcp_stream next_;
+    std::function<void()> beforeWaiting_;
     std::shared_ptr<ServerCloseCode> watch_ = std::make_shared<ServerCloseCode>();
 };
 

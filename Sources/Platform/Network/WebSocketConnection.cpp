@@ -107,6 +107,8 @@ void WebSocketTask::Impl::configure()
                 request.set(beast::http::field::sec_websocket_protocol, protocols);
         }));
     ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+        // Beast may answer a control frame before it reads on, and that write may wait.
+        incoming->flush();
         if (kind == websocket::frame_type::pong)
             pongArrived();
     });

@@ -25,6 +25,7 @@ constexpr std::size_t kKeptBufferBytes = 1 << 20;
 // The consumer has fallen behind: wait until it took half of the read-ahead, or the connection ended.
 awaitable<void> waitUntilDrained(WebSocketImpl self)
 {
+    self->incoming->flush();
     self->readingPaused = true;
     // Published before the count is looked at again, so a consumer that drained meanwhile is seen.
     if (!self->readAheadFull()) {
@@ -48,6 +49,7 @@ awaitable<void> readLoop(WebSocketImpl self)
             buffer.shrink_to_fit();
         auto [ec, size] = co_await self->ws.async_read(buffer, tuple);
         if (ec) {
+            self->incoming->flush();
             // After our own close frame, the close ends the connection once the peer answers.
             if (!self->closeSent || self->interrupter->reason())
                 self->endWith(std::make_exception_ptr(self->readFailure(ec)));
@@ -57,7 +59,10 @@ awaitable<void> readLoop(WebSocketImpl self)
         const auto data = buffer.cdata();
         // Counted before it is handed over, so the consumer never gives back more than was counted.
         self->unconsumedBytes += data.size();
-        self->incoming->yield(WebSocketMessage{kind, std::string(static_cast<const char*>(data.data()), data.size())});
+        // Messages already on the socket are handed over together: the consumer is woken once,
+        // when a read would wait for the peer, not once per message.
+        self->incoming->hold(WebSocketMessage{kind, std::string(static_cast<const char*>(data.data()), data.size())});
+        self->ws.next_layer().beforeWaiting([impl = self.get()] { impl->incoming->flush(); });
     }
 }
 

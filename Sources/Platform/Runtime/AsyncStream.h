@@ -68,11 +68,20 @@ public:
         // Hands the value on, or buffers it. A full buffer drops by the stream's policy; one that
         // suspends its producer buffers it still (nothing is lost): such a producer awaits room()
         // before it produces more, or uses send().
-        void yield(T value) { deliver(std::move(value), nullptr, false); }
+        void yield(T value) { deliver(std::move(value), nullptr, false, true); }
 
-        // Completes once the buffer has room, or the stream has ended.
+        // Buffers the value as yield() does, but leaves a waiting consumer asleep: a producer that
+        // knows more values are at hand holds them and wakes the consumer once, with flush(), when
+        // it has no more. yield(), finish(), fail() and room() hand over what is held first.
+        void hold(T value) { deliver(std::move(value), nullptr, false, false); }
+        // Wakes a waiting consumer with the oldest held value; the rest it takes without waiting.
+        void flush() { deliver(std::nullopt, nullptr, false, true); }
+
+        // Completes once the buffer has room, or the stream has ended. What is held is handed over
+        // first, so a consumer is never left waiting on a producer that waits for it.
         boost::asio::awaitable<void> room()
         {
+            flush();
             return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
                 [state = state_](auto handler) {
                     boost::asio::any_io_executor executor =
@@ -91,8 +100,8 @@ public:
             yield(std::move(value));
             co_return true;
         }
-        void finish() { deliver(std::nullopt, nullptr, true); }
-        void fail(std::exception_ptr error) { deliver(std::nullopt, std::move(error), true); }
+        void finish() { deliver(std::nullopt, nullptr, true, true); }
+        void fail(std::exception_ptr error) { deliver(std::nullopt, std::move(error), true, true); }
 
         bool isTerminated() const
         {
@@ -113,10 +122,13 @@ public:
         }
 
     private:
-        void deliver(std::optional<T> value, std::exception_ptr error, bool ends)
+        // Values are buffered behind what is held, and a woken consumer gets the oldest, so order
+        // holds; the end reaches the consumer only after every buffered value.
+        void deliver(std::optional<T> value, std::exception_ptr error, bool ends, bool wakes)
         {
             std::optional<Handler> waiter;
             boost::asio::any_io_executor executor;
+            std::optional<T> handed;
             std::function<void()> termination;
             {
                 std::lock_guard lock(state_->mutex);
@@ -127,18 +139,19 @@ public:
                     state_->error = error;
                     termination = std::exchange(state_->onTermination, {});
                 }
-                if (state_->waiter) {
+                // Nothing to hand over: a flush with nothing held leaves the consumer waiting.
+                if (wakes && state_->waiter && (value || ends || !state_->buffered.empty())) {
                     waiter = std::exchange(state_->waiter, std::nullopt);
                     executor = state_->waiterExecutor;
+                    handed = takeOldest(*state_, std::move(value));
                 } else if (value) {
                     buffer(*state_, std::move(*value));
-                    value.reset();
                 }
             }
-            if (ends)
+            if (ends || handed)
                 releaseProducer(state_);
             if (waiter)
-                complete(executor, std::move(*waiter), error, std::move(value));
+                complete(executor, std::move(*waiter), handed ? nullptr : error, std::move(handed));
             if (termination)
                 termination();
         }
@@ -215,6 +228,18 @@ private:
                 state.buffered.pop_front();
         }
         state.buffered.push_back(std::move(value));
+    }
+
+    // The value a woken consumer gets: the oldest buffered one, with `arriving` buffered behind it.
+    static std::optional<T> takeOldest(State& state, std::optional<T> arriving)
+    {
+        if (state.buffered.empty())
+            return arriving;
+        std::optional<T> oldest(std::move(state.buffered.front()));
+        state.buffered.pop_front();
+        if (arriving)
+            buffer(state, std::move(*arriving));
+        return oldest;
     }
 
     static void waitForRoom(const std::shared_ptr<State>& state, boost::asio::any_io_executor executor, RoomHandler handler)

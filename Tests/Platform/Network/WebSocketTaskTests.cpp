@@ -335,6 +335,45 @@ TEST_F(WebSocketTaskTests, ReadingWaitsForABusyConsumerWithoutCountingItAsALostC
     EXPECT_FALSE(ping.failed());
 }
 
+// Frames that came in one piece from the socket reach a consumer already waiting, however the
+// bytes after them end: with a frame that stops halfway and nothing more, or with the server's close.
+TEST_F(WebSocketTaskTests, MessagesReadTogetherReachAWaitingConsumerWhateverFollowsThem)
+{
+    auto textFrame = [](const std::string& text) { return "\x81" + std::string(1, char(text.size())) + text; };
+    struct Case {
+        const char* name;
+        std::string after;
+        std::optional<NetworkFailure> end;
+    };
+    const std::vector<Case> cases = {
+        {"a frame that stops halfway", std::string("\x81\x05he"), std::nullopt},
+        {"the server's close", std::string("\x88\x02\x03\xe8", 4), NetworkFailure::closedNormally},
+    };
+    for (const auto& [name, after, end] : cases) {
+        SCOPED_TRACE(name);
+        WebSocketScript script;
+        script.echo = false;
+        script.frames = {{false, textFrame("one") + textFrame("two") + after, 1s, true}};
+        standIn.scriptWebSocket("/ws", script);
+        auto task = open("/ws");
+        StartedTask<WebSocketMessage> first(task->receive());
+        ASSERT_TRUE(env.runUntil([this] { return standIn.pendingDelays() == 1; }));
+        env.fastForwardBy(1s);
+        ASSERT_TRUE(env.runUntil([&first] { return first.done(); }));
+        EXPECT_EQ(first.value().data, "one");
+        EXPECT_EQ(await(task->receive()).data, "two");
+        StartedTask<WebSocketMessage> next(task->receive());
+        EXPECT_EQ(env.runUntil([&next] { return next.done(); }, end ? 10s : 50ms), end.has_value());
+        if (end) {
+            auto failure = next.failureAs<NetworkError>();
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->kind(), *end);
+        }
+        task->cancel();
+        env.runUntil([&next] { return next.done(); });
+    }
+}
+
 TEST_F(WebSocketTaskTests, EachEndOfTheConnectionIsReportedAsItsFailureKind)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -381,6 +382,112 @@ TEST_F(RuntimeTests, StreamEndsWithProducerFinishAndRethrowsFailure)
     bool toldLate = false;
     producer->onTermination([&toldLate] { toldLate = true; });
     EXPECT_TRUE(toldLate) << "a handler set after the end runs at once";
+}
+
+TEST_F(RuntimeTests, HeldValuesWaitForTheProducersWordAndArriveInOrderBeforeTheEnd)
+{
+    using Producer = AsyncStream<int>::Continuation;
+    struct Case {
+        const char* handOver;
+        std::function<void(Producer&)> act;
+        std::vector<int> read;
+        bool ended;
+        std::vector<std::string> reports;
+    };
+    const std::vector<Case> cases = {
+        {"yield", [](Producer& p) { p.yield(3); }, {1, 2, 3}, false, {}},
+        {"flush", [](Producer& p) { p.flush(); }, {1, 2}, false, {}},
+        {"finish", [](Producer& p) { p.finish(); }, {1, 2}, true, {}},
+        {"fail", [](Producer& p) { p.fail(std::make_exception_ptr(std::runtime_error("dropped"))); }, {1, 2}, true,
+         {"dropped"}},
+        {"room", [](Producer& p) { (void)p.room(); }, {1, 2}, false, {}},
+    };
+    for (const auto& [handOver, act, read, ended, reports] : cases) {
+        SCOPED_TRACE(handOver);
+        std::vector<std::string> reported;
+        env.runtime().setFailureReporter([&](std::string_view, std::string_view what) { reported.emplace_back(what); });
+        auto [stream, producer] = AsyncStream<int>::make();
+        auto got = std::make_shared<std::vector<int>>();
+        TaskScope scope("test");
+        scope.spawn("consume", consume(std::move(stream), got));
+        env.runUntilIdle();
+        producer->flush();
+        env.runUntilIdle();
+        EXPECT_EQ(scope.runningCount(), 1u) << "a flush with nothing held is no end";
+
+        producer->hold(1);
+        producer->hold(2);
+        env.runUntilIdle();
+        EXPECT_TRUE(got->empty()) << "a waiting consumer sleeps on while values are held";
+        act(*producer);
+        env.runUntilIdle();
+        EXPECT_EQ(*got, read);
+        EXPECT_EQ(scope.runningCount(), ended ? 0u : 1u);
+        EXPECT_EQ(reported, reports);
+    }
+
+    // A consumer that comes by takes held values without a word from the producer.
+    auto [stream, producer] = AsyncStream<int>::make();
+    producer->hold(1);
+    EXPECT_EQ(stream.tryNext(), 1);
+}
+
+boost::asio::awaitable<void> holdEach(std::shared_ptr<AsyncStream<int>::Continuation> producer, int count,
+                                      std::shared_ptr<int> held)
+{
+    for (int i = 1; i <= count; ++i) {
+        co_await producer->room();
+        if (producer->isTerminated())
+            co_return;
+        producer->hold(i);
+        ++*held;
+    }
+    producer->finish();
+}
+
+TEST_F(RuntimeTests, HeldValuesCountAgainstTheBoundAndAProducerWaitingForRoomHandsThemOver)
+{
+    for (const bool readerWaitsFirst : {false, true}) {
+        SCOPED_TRACE(readerWaitsFirst ? "a reader already waits" : "no reader yet");
+        auto [stream, producer] = AsyncStream<int>::make({.capacity = 2, .overflow = StreamOverflow::suspendProducer});
+        auto got = std::make_shared<std::vector<int>>();
+        auto held = std::make_shared<int>(0);
+        TaskScope scope("test");
+        if (readerWaitsFirst) {
+            scope.spawn("consume", consume(std::move(stream), got));
+            env.runUntilIdle();
+        }
+        scope.spawn("produce", holdEach(producer, 5, held));
+        env.runUntilIdle();
+        if (!readerWaitsFirst) {
+            EXPECT_EQ(*held, 2) << "held values fill the bound, and the producer waits";
+            scope.spawn("consume", consume(std::move(stream), got));
+            env.runUntilIdle();
+        }
+        EXPECT_EQ(*got, (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(scope.runningCount(), 0u);
+    }
+}
+
+TEST_F(RuntimeTests, AConsumerThatGivesUpWhileValuesAreHeldStopsTheProducer)
+{
+    auto [stream, producer] = AsyncStream<int>::make();
+    auto stopped = std::make_shared<bool>(false);
+    producer->onTermination([stopped] { *stopped = true; });
+    auto got = std::make_shared<std::vector<int>>();
+    TaskScope scope("test");
+    auto id = scope.spawn("consume", consume(std::move(stream), got));
+    env.runUntilIdle();
+    producer->hold(1);
+    scope.cancel(id);
+    env.runUntilIdle();
+    EXPECT_TRUE(*stopped);
+    EXPECT_TRUE(producer->isTerminated());
+    producer->hold(2);
+    producer->flush();
+    env.runUntilIdle();
+    EXPECT_TRUE(got->empty());
+    EXPECT_EQ(scope.runningCount(), 0u);
 }
 
 TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)

@@ -36,7 +36,7 @@ asio::awaitable<bool> readFrames(StandInBackend::Impl* impl, std::shared_ptr<Soc
             auto answer = peer(frame);
             if (answer.drop) {
                 for (auto& reply : answer.frames)
-                    enqueue(session, Outgoing{Outgoing::Kind::frame, reply.binary, std::move(reply.data), 1000, {}});
+                    enqueue(session, outgoingOf(std::move(reply)));
                 enqueue(session, Outgoing{Outgoing::Kind::drop, false, {}, 0, {}});
                 continue;
             }

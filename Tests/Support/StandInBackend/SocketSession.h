@@ -16,10 +16,10 @@
 namespace nuvlo::testing {
 
 struct Outgoing {
-    enum class Kind { frame, close, drop };
+    enum class Kind { frame, close, drop, raw };
     Kind kind = Kind::frame;
     bool binary = false;
-    std::string data;
+    std::string data;  // of a frame, or the raw bytes
     int code = 1000;
     std::string reason;  // of a close frame: raw bytes, UTF-8 or not
 };
@@ -37,6 +37,8 @@ struct SocketSession {
     bool ended = false;
 };
 
+// What goes out for a scripted frame.
+Outgoing outgoingOf(ScriptedFrame frame);
 // Queued after what is already queued.
 void enqueue(const std::shared_ptr<SocketSession>& session, Outgoing item);
 // The TCP connection closed at once, no close frame.

@@ -2,6 +2,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/write.hpp>
 
 namespace nuvlo::testing {
 
@@ -22,6 +23,8 @@ awaitable<void> writeLoop(std::shared_ptr<SocketSession> session)
         if (item.kind == Outgoing::Kind::frame) {
             session->ws.binary(item.binary);
             std::tie(ec, std::ignore) = co_await session->ws.async_write(asio::buffer(item.data), tuple);
+        } else if (item.kind == Outgoing::Kind::raw) {
+            std::tie(ec, std::ignore) = co_await asio::async_write(session->ws.next_layer(), asio::buffer(item.data), tuple);
         } else if (item.kind == Outgoing::Kind::close) {
             websocket::close_reason reason(static_cast<websocket::close_code>(item.code));
             reason.reason = item.reason;
@@ -36,6 +39,11 @@ awaitable<void> writeLoop(std::shared_ptr<SocketSession> session)
 }
 
 } // namespace
+
+Outgoing outgoingOf(ScriptedFrame frame)
+{
+    return Outgoing{frame.raw ? Outgoing::Kind::raw : Outgoing::Kind::frame, frame.binary, std::move(frame.data), 1000, {}};
+}
 
 void closeWithoutAWord(SocketSession& session)
 {
@@ -60,7 +68,7 @@ awaitable<void> sendFrames(Impl* impl, std::shared_ptr<SocketSession> session, s
     for (auto& frame : frames) {
         if (!co_await impl->pauseFor(frame.delay, nullptr) || session->ended)
             co_return;
-        enqueue(session, Outgoing{Outgoing::Kind::frame, frame.binary, std::move(frame.data), 1000, {}});
+        enqueue(session, outgoingOf(std::move(frame)));
     }
 }
 

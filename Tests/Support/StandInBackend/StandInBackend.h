@@ -32,6 +32,8 @@ struct ScriptedFrame {
     bool binary = false;
     std::string data;
     runtime::Duration delay{};  // waited before the frame is sent
+    // `data` goes out as it is, in one write: hand-made frames, or a frame that stops halfway.
+    bool raw = false;
 };
 
 struct RecordedFrame {
