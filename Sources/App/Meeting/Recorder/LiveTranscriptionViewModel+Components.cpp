@@ -1,10 +1,11 @@
-// The recorder's microphone socket, system-audio side, post-processing, analysis and history,
+// The recorder's microphone input and socket, system-audio side, post-processing, analysis and history,
 // its members of their names, each a call into the component that owns it, and its answers to
 // what they reach of the session.
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
@@ -24,6 +25,28 @@ void LiveTranscriptionViewModel::makeComponents()
                                                         static_cast<SystemAudioValues&>(*this), dependencies_.uptime);
     microphoneSocket_ = std::make_shared<MeetingMicrophoneSocket>(static_cast<MicrophoneSocketSession&>(*this),
                                                                   static_cast<LiveTranscriptionValues&>(*this));
+    microphoneInput_ = std::make_shared<MeetingMicrophoneInput>(MeetingMicrophoneInput::Parts{
+        .session = static_cast<MicrophoneInputSession&>(*this),
+        .values = static_cast<LiveTranscriptionValues&>(*this),
+        .socket = *microphoneSocket_,
+        .silencePolicy = microphoneSilencePolicy,
+        .engines = dependencies_.audioEngines,
+        .uptime = dependencies_.uptime});
+}
+
+void LiveTranscriptionViewModel::setupAudioEngine() { microphoneInput_->setupAudioEngine(); }
+
+bool LiveTranscriptionViewModel::evaluateMicrophoneSilence() { return microphoneInput_->evaluateMicrophoneSilence(); }
+
+bool LiveTranscriptionViewModel::systemAudioCaptures() const
+{
+    return MeetingSystemAudio::systemAudioDecisionsApply() && systemAudio_->isCaptureActive();
+}
+
+void LiveTranscriptionViewModel::cancelMicrophoneConnection()
+{
+    if (connectionTask_)
+        tasks_.cancel(*connectionTask_);
 }
 
 SystemAudioRecording& LiveTranscriptionViewModel::systemAudioRecording() { return systemAudio_->recording(); }
@@ -58,7 +81,7 @@ SystemAudioSession::CaptureFacts LiveTranscriptionViewModel::captureFacts() cons
 
 bool LiveTranscriptionViewModel::isRecoveringMicrophoneInput() const
 {
-    return microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_);
+    return microphoneInput_->isRecovering();
 }
 
 bool LiveTranscriptionViewModel::systemAudioGoesOn() const

@@ -1,11 +1,10 @@
 // The meeting recorder of one meeting session: its published state, start-up and teardown, the
-// start and stop of a recording, the microphone's watchdogs and input recovery, the live sockets'
-// common opening and receive loop, capture control (pause, resume, cancel, the live switch), the
+// start and stop of a recording, the live sockets' common opening and receive loop, capture control (pause, resume, cancel, the live switch), the
 // replay after a reconnection, line assembly, the automation after a stop and the automatic start
 // and end. What lives from a start to its stop belongs to that start's MicrophoneRecording and
 // SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
 // only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
-// The microphone's socket, the system-audio side, post-processing, analysis and history are
+// The microphone's input and socket, the system-audio side, post-processing, analysis and history are
 // components it makes and owns: it publishes their values and answers their session interfaces,
 // and its members of their names call into them.
 #pragma once
@@ -35,6 +34,7 @@
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
+#include "App/Meeting/Recorder/MicrophoneInputSession.h"
 #include "App/Meeting/Recorder/MicrophoneSocketSession.h"
 #include "App/Meeting/Recorder/RecordingSessionState.h"
 #include "App/Meeting/Recorder/SystemAudioSession.h"
@@ -67,6 +67,7 @@ namespace nuvlo::meeting {
 
 class MeetingAnalysis;
 class MeetingHistory;
+class MeetingMicrophoneInput;
 class MeetingMicrophoneSocket;
 class MeetingPostProcessing;
 class MeetingSessionCoordinator;
@@ -92,7 +93,8 @@ class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTrans
                                    private PostProcessingSession,
                                    private MeetingHistorySession,
                                    private SystemAudioSession,
-                                   private MicrophoneSocketSession {
+                                   private MicrophoneSocketSession,
+                                   private MicrophoneInputSession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -255,12 +257,8 @@ public:
     void updateCombinedTranscript() override;
     static std::string normalizeWhitespace(const std::string& text);
 
-    // The microphone engine: a tap in the device's format whose buffers become 16 kHz mono
-    // 16-bit blocks for the backup and then the retention; its liveness and recovery.
+    // The microphone engine of the current recording: the microphone input's.
     void setupAudioEngine();
-    void stopMicrophoneAudioEngine();
-    void recoverMicrophoneCaptureAfterDeviceChange();
-    void evaluateMicrophoneLiveness();
     std::shared_ptr<platform::audio::AudioEngine> audioEngine() const;
     audio::CaptureLivenessTracker& microphoneLivenessTracker();
 
@@ -299,6 +297,9 @@ private:
     void failRecording() override;
     // What the microphone's socket reaches of the session.
     bool isRecoveringMicrophoneInput() const override;
+    // What the microphone's input reaches of the session.
+    bool systemAudioCaptures() const override;
+    void cancelMicrophoneConnection() override;
     bool systemAudioGoesOn() const override;
     std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text) override;
     // A failed announcement starts the source's socket recovery.
@@ -311,9 +312,6 @@ private:
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
-    std::shared_ptr<MicrophoneRecording> makeMicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup);
-    void startMicrophoneLivenessWatchdog();
-    void failMicrophone(const std::string& message);
     void startRecordingBackup();
     bool isStaleStart(std::uint64_t generation) const { return startingGeneration_ != generation; }
     void endStart(std::uint64_t generation);
@@ -333,8 +331,6 @@ private:
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                          std::uint64_t generation);
 
     Dependencies dependencies_;
     std::unique_ptr<RecordingClock> recordingClock_;
@@ -347,9 +343,7 @@ private:
     // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
     std::uint64_t startGeneration_ = 0;
     std::optional<std::uint64_t> startingGeneration_;
-    std::optional<runtime::TaskId> microphoneLivenessWatchdogTask_;
     std::optional<runtime::TaskId> connectionTask_;
-    std::optional<runtime::TaskId> microphoneInputRecoveryTask_;
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
@@ -361,6 +355,7 @@ private:
     std::shared_ptr<MeetingHistory> history_;
     std::shared_ptr<MeetingSystemAudio> systemAudio_;
     std::shared_ptr<MeetingMicrophoneSocket> microphoneSocket_;
+    std::shared_ptr<MeetingMicrophoneInput> microphoneInput_;
     runtime::TaskScope tasks_{logContext};
 };
 
