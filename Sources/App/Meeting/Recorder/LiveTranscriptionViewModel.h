@@ -5,8 +5,8 @@
 // SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
 // only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
 // The microphone's input and socket, the system-audio side, post-processing, analysis and history are
-// components it makes and owns: it publishes their values and answers their session interfaces,
-// and its members of their names call into them.
+// components it makes and owns: it publishes their values and answers their session interfaces
+// (the last three's through RecorderComponentSessions), and its members of their names call into them.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +75,7 @@ class MeetingSystemAudio;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;
 class OutboundAudioRetention;
+class RecorderComponentSessions;
 class RecordingClock;
 class SystemAudioChunkSender;
 class SystemAudioRecording;
@@ -89,9 +90,6 @@ class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTrans
                                    public PostProcessingValues,
                                    public MeetingHistoryValues,
                                    public SystemAudioValues,
-                                   private MeetingAnalysisSession,
-                                   private PostProcessingSession,
-                                   private MeetingHistorySession,
                                    private SystemAudioSession,
                                    private MicrophoneSocketSession,
                                    private MicrophoneInputSession {
@@ -121,6 +119,7 @@ public:
     void setIsCapturePaused(bool paused);
     // The loopback port on which the recorder's backend currently answers.
     std::int64_t backendPort() const;
+    APIClient& client() const;
 
     // The system-audio side's: its current recording, its sender and its sources' state.
     MeetingSystemAudio& systemAudio() { return *systemAudio_; }
@@ -168,10 +167,10 @@ public:
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
     void resetPostProcessingDisplayForNewMeeting();
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override;
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
     boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds) override;
-    boost::asio::awaitable<void> runAutoAnalyze() override;
+                                                                    double durationSeconds);
+    boost::asio::awaitable<void> runAutoAnalyze();
 
     // The history list, opening past meetings, their details and deleting: the history's own.
     MeetingHistory& history() { return *history_; }
@@ -179,7 +178,7 @@ public:
     boost::asio::awaitable<void> loadMoreMeetingHistory();
     void triggerMeetingSearch();
     void setSidebarCollapsed(bool collapsed);
-    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override;
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId);
     void autoViewJustFinishedSession();
     void scheduleMeetingMetadataSave();
     boost::asio::awaitable<void> deleteMeeting(std::string id);
@@ -190,7 +189,7 @@ public:
     // New meeting and resuming.
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.
     static std::string defaultMeetingName();
-    boost::asio::awaitable<void> startNewMeeting() override;
+    boost::asio::awaitable<void> startNewMeeting();
     boost::asio::awaitable<void> resumeSelectedMeeting();
     // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
     // or the entry's own duration when that is later.
@@ -200,14 +199,15 @@ public:
     MeetingAnalysis& analysis() { return *analysis_; }
     boost::asio::awaitable<void> loadAnalysisModels();
     boost::asio::awaitable<void> startMeetingAnalysis();
-    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override;
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId);
     void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
     boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
 
     // Transcript segments, order and the timeline splice.
     std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments,
-                                                                   AudioSource source) const override;
+                                                                   AudioSource source) const;
     void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
+    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
     static double timeStringToSeconds(const std::string& text);
 
     // Automatic start and end.
@@ -254,7 +254,7 @@ public:
 
     // Lines.
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) override;
-    void updateCombinedTranscript() override;
+    void updateCombinedTranscript();
     static std::string normalizeWhitespace(const std::string& text);
 
     // The microphone engine of the current recording: the microphone input's.
@@ -268,30 +268,9 @@ private:
     void feedChangeSignal();
     std::vector<runtime::Subscription> changeSignalFeeds_;
 
-    APIClient& client() const override;
-    // What the analysis reaches of the session.
-    std::optional<std::string> selectedMeeting() const override;
-    std::optional<std::string> transcriptMeeting() const override;
-    std::optional<std::string> meetingOnScreen() const override;
-    const std::vector<MeetingListItem>& listedMeetings() const override;
-    const std::vector<TranscriptionLine>& shownTranscriptLines() const override;
-    TypedMeetingDetails typedMeetingDetails() const override;
-    boost::asio::awaitable<void> reloadMeetingHistory() override;
-    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override;
-    // What the post-processing reaches of the session.
-    std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const override;
-    RecordingFacts recordingFacts() const override;
-    bool analyzesAfterPostProcessing() const override;
-    bool hasTranscript() const override;
-    void noteTranscript() override;
-    void showStatusMessage(std::string text) override;
-    // What the history reaches of the session.
-    ShownMeeting shownMeeting() override;
-    bool isRecordingNow() const override;
-    std::optional<std::string> recordingSessionId() const override;
-    runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override;
     // What the system-audio side reaches of the session.
     CaptureFacts captureFacts() const override;
+    void showStatusMessage(std::string text) override;
     runtime::TaskScope& recorderTasks() override { return tasks_; }
     std::string openingSocketURL(AudioSource source, const std::string& sourceName, bool reconnecting) override;
     void failRecording() override;
@@ -325,8 +304,6 @@ private:
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
     // stopped recording) is kept until the socket is closed.
     void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {}) override;
-    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end,
-                      double shift) override;
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
@@ -350,6 +327,7 @@ private:
     LiveLineAssembly lineAssembly_{*this};
     // Made with the recorder, each with the part of it that it reaches.
     void makeComponents();
+    std::unique_ptr<RecorderComponentSessions> componentSessions_;
     std::shared_ptr<MeetingAnalysis> analysis_;
     std::shared_ptr<MeetingPostProcessing> postProcessing_;
     std::shared_ptr<MeetingHistory> history_;
