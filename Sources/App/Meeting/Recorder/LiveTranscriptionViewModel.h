@@ -23,12 +23,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/array.hpp>
 
-#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
-#include "App/Meeting/History/MeetingHistorySession.h"
 #include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
-#include "App/Meeting/PostProcessing/PostProcessingSession.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
