@@ -8,6 +8,7 @@
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
@@ -36,7 +37,7 @@ void LiveTranscriptionViewModel::pauseCapture()
         return;
     recordingClock().pause();
     setIsCapturePaused(true);
-    stopMicrophoneAudioEngine();
+    microphoneInput_->stopMicrophoneAudioEngine();
     microphoneAudioLevelSubject.set(0);
     if (MeetingSystemAudio::systemAudioDecisionsApply())
         systemAudio_->suspendSystemAudioCapture();
@@ -70,8 +71,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeCapture()
             systemAudioFailed = true;
         }
     }
-    const bool inputRecovering = microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_);
-    if (enableMicrophone.get() && !audioEngine() && microphoneWebSocketTask() && !inputRecovering) {
+    if (enableMicrophone.get() && !audioEngine() && microphoneWebSocketTask() && !isRecoveringMicrophoneInput()) {
         try {
             setupAudioEngine();
         } catch (const std::exception& error) {

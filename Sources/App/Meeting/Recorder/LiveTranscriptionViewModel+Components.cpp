@@ -1,29 +1,55 @@
-// The recorder's microphone socket, system-audio side, post-processing, analysis and history,
+// The recorder's microphone input and socket, system-audio side, post-processing, analysis and history,
 // its members of their names, each a call into the component that owns it, and its answers to
-// what they reach of the session.
+// what the sockets, the system-audio side and the input reach of the session.
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/History/MeetingHistory.h"
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
+#include "App/Meeting/Recorder/RecorderComponentSessions.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 
 namespace nuvlo::meeting {
 
 void LiveTranscriptionViewModel::makeComponents()
 {
-    analysis_ = std::make_shared<MeetingAnalysis>(static_cast<MeetingAnalysisSession&>(*this),
+    componentSessions_ = std::make_unique<RecorderComponentSessions>(*this);
+    auto& sessions = *componentSessions_;
+    analysis_ = std::make_shared<MeetingAnalysis>(static_cast<MeetingAnalysisSession&>(sessions),
                                                   static_cast<MeetingAnalysisValues&>(*this));
-    postProcessing_ = std::make_shared<MeetingPostProcessing>(static_cast<PostProcessingSession&>(*this),
+    postProcessing_ = std::make_shared<MeetingPostProcessing>(static_cast<PostProcessingSession&>(sessions),
                                                               static_cast<PostProcessingValues&>(*this));
-    history_ = std::make_shared<MeetingHistory>(static_cast<MeetingHistorySession&>(*this),
+    history_ = std::make_shared<MeetingHistory>(static_cast<MeetingHistorySession&>(sessions),
                                                 static_cast<MeetingHistoryValues&>(*this),
                                                 static_cast<MeetingAnalysisValues&>(*this));
     systemAudio_ = std::make_shared<MeetingSystemAudio>(static_cast<SystemAudioSession&>(*this),
                                                         static_cast<SystemAudioValues&>(*this), dependencies_.uptime);
     microphoneSocket_ = std::make_shared<MeetingMicrophoneSocket>(static_cast<MicrophoneSocketSession&>(*this),
                                                                   static_cast<LiveTranscriptionValues&>(*this));
+    microphoneInput_ = std::make_shared<MeetingMicrophoneInput>(MeetingMicrophoneInput::Parts{
+        .session = static_cast<MicrophoneInputSession&>(*this),
+        .values = static_cast<LiveTranscriptionValues&>(*this),
+        .socket = *microphoneSocket_,
+        .silencePolicy = microphoneSilencePolicy,
+        .engines = dependencies_.audioEngines,
+        .uptime = dependencies_.uptime});
+}
+
+void LiveTranscriptionViewModel::setupAudioEngine() { microphoneInput_->setupAudioEngine(); }
+
+bool LiveTranscriptionViewModel::evaluateMicrophoneSilence() { return microphoneInput_->evaluateMicrophoneSilence(); }
+
+bool LiveTranscriptionViewModel::systemAudioCaptures() const
+{
+    return MeetingSystemAudio::systemAudioDecisionsApply() && systemAudio_->isCaptureActive();
+}
+
+void LiveTranscriptionViewModel::cancelMicrophoneConnection()
+{
+    if (connectionTask_)
+        tasks_.cancel(*connectionTask_);
 }
 
 SystemAudioRecording& LiveTranscriptionViewModel::systemAudioRecording() { return systemAudio_->recording(); }
@@ -58,7 +84,7 @@ SystemAudioSession::CaptureFacts LiveTranscriptionViewModel::captureFacts() cons
 
 bool LiveTranscriptionViewModel::isRecoveringMicrophoneInput() const
 {
-    return microphoneInputRecoveryTask_ && tasks_.isRunning(*microphoneInputRecoveryTask_);
+    return microphoneInput_->isRecovering();
 }
 
 bool LiveTranscriptionViewModel::systemAudioGoesOn() const
@@ -72,58 +98,7 @@ void LiveTranscriptionViewModel::failRecording()
     stopRecording(true);
 }
 
-std::optional<std::string> LiveTranscriptionViewModel::selectedMeeting() const { return selectedMeetingId.get(); }
-
-std::optional<std::string> LiveTranscriptionViewModel::transcriptMeeting() const
-{
-    return microphoneMeetingId.get() ? microphoneMeetingId.get() : systemAudioMeetingId.get();
-}
-
-std::optional<std::string> LiveTranscriptionViewModel::meetingOnScreen() const
-{
-    return selectedMeetingId.get() ? selectedMeetingId.get() : transcriptMeeting();
-}
-
-const std::vector<MeetingListItem>& LiveTranscriptionViewModel::listedMeetings() const { return meetings.get(); }
-
-const std::vector<TranscriptionLine>& LiveTranscriptionViewModel::shownTranscriptLines() const
-{
-    return transcriptionLines.get();
-}
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::reloadMeetingHistory() { return loadMeetingHistory(); }
-
-std::shared_ptr<MeetingSessionCoordinator> LiveTranscriptionViewModel::sessionCoordinator() const
-{
-    return meetingSessionCoordinator.lock();
-}
-
-bool LiveTranscriptionViewModel::analyzesAfterPostProcessing() const
-{
-    return sessionAutoAnalyzeOnComplete.get() && sessionAutoAnalyzeTiming.get() == "after";
-}
-
-bool LiveTranscriptionViewModel::hasTranscript() const { return hasTranscription.get(); }
-
-void LiveTranscriptionViewModel::noteTranscript() { hasTranscription.set(true); }
-
 void LiveTranscriptionViewModel::showStatusMessage(std::string text) { statusMessage.set(std::move(text)); }
-
-MeetingHistorySession::ShownMeeting LiveTranscriptionViewModel::shownMeeting()
-{
-    return {meetingName,          meetingPurpose,        meetingParticipants, transcriptionLines,
-            microphoneTranscript, systemAudioTranscript, microphoneMeetingId, systemAudioMeetingId,
-            hasRecordedAudio,     hasTranscription};
-}
-
-bool LiveTranscriptionViewModel::isRecordingNow() const { return isRecording.get(); }
-
-std::optional<std::string> LiveTranscriptionViewModel::recordingSessionId() const { return sessionId; }
-
-runtime::Observable<std::vector<TranscriptionLine>>& LiveTranscriptionViewModel::sourceTranscript(AudioSource source)
-{
-    return transcriptOf(source);
-}
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionModelIfNeeded()
 {
@@ -184,11 +159,6 @@ void LiveTranscriptionViewModel::autoViewJustFinishedSession() { history_->autoV
 void LiveTranscriptionViewModel::scheduleMeetingMetadataSave() { history_->scheduleMeetingMetadataSave(); }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::deleteMeeting(std::string id) { return history_->deleteMeeting(std::move(id)); }
-
-MeetingAnalysisSession::TypedMeetingDetails LiveTranscriptionViewModel::typedMeetingDetails() const
-{
-    return {meetingName.get(), meetingPurpose.get(), MeetingHistory::participantNames(meetingParticipants.get())};
-}
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::loadAnalysisModels() { return analysis_->loadAnalysisModels(); }
 

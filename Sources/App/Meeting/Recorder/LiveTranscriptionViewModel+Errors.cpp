@@ -1,5 +1,5 @@
-// Sorting failures into those to ignore, reconnect after, warn about and stop on; the recording
-// time shown; and reclaiming a microphone that went silent.
+// Sorting failures into those to ignore, reconnect after, warn about and stop on; and the
+// recording time shown.
 #include <cmath>
 
 #include <boost/asio/post.hpp>
@@ -95,37 +95,6 @@ std::string LiveTranscriptionViewModel::recordingTimeText(double elapsedSeconds)
 {
     const auto seconds = static_cast<long long>(std::trunc(std::max(0.0, elapsedSeconds)));
     return fmt::format("{:02d}:{:02d}", seconds / 60, seconds % 60);
-}
-
-bool LiveTranscriptionViewModel::evaluateMicrophoneSilence()
-{
-    auto& tracker = microphoneSilenceTracker();
-    const auto silence = tracker.silentDuration();
-    if (!silence) {
-        if (tracker.hasHeardSignal()) {
-            microphoneRecording_->silenceReclaimAttempts = 0;
-            isMicrophoneSilent.set(false);
-        }
-        return false;
-    }
-    const int attempts = microphoneRecording_->silenceReclaimAttempts;
-    const auto& policy = microphoneSilencePolicy;
-    if (attempts >= policy.attemptsBeforeWarning && *silence >= policy.silenceBeforeReclaim && !isMicrophoneSilent.get())
-        isMicrophoneSilent.set(true);
-    const bool reclaim = attempts < policy.attemptsBeforeWarning ? *silence >= policy.silenceBeforeReclaim
-                                                                 : *silence >= policy.silenceBeforeReclaimWhileWarning;
-    if (!reclaim)
-        return false;
-    const bool wasSilent = isMicrophoneSilent.get();
-    stopMicrophoneAudioEngine();
-    microphoneRecording_->silenceReclaimAttempts = attempts + 1;
-    isMicrophoneSilent.set(wasSilent);
-    try {
-        setupAudioEngine();
-    } catch (const std::exception&) {
-        recoverMicrophoneCaptureAfterDeviceChange();
-    }
-    return true;
 }
 
 } // namespace nuvlo::meeting

@@ -3,6 +3,7 @@
 // a start while one runs does nothing.
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
@@ -126,7 +127,7 @@ void LiveTranscriptionViewModel::startRecordingBackup()
                                   logContext);
     }
     microphoneBackup_ = MicrophoneBackupWriter::make(std::move(file));
-    microphoneRecording_ = makeMicrophoneRecording(microphoneBackup_);
+    microphoneRecording_ = microphoneInput_->makeMicrophoneRecording(microphoneBackup_);
 }
 
 std::optional<std::filesystem::path> LiveTranscriptionViewModel::recordingBackupFolder() const
@@ -143,7 +144,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     // The recordings go on until what they hold has been sent on their sockets, then terminate
     // them; the next recording gets new ones. The system recorder hands its last blocks to the
     // sender before the sender's own end.
-    const auto microphone = std::exchange(microphoneRecording_, makeMicrophoneRecording(nullptr));
+    const auto microphone = std::exchange(microphoneRecording_, microphoneInput_->makeMicrophoneRecording(nullptr));
     microphone->stopEngine();
     if (auto socket = microphone->stream().socket())
         closeWithTerminate(std::move(socket),
@@ -165,7 +166,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
         tasks_.cancel(*systemAudioConnectionTask_);
     systemAudioConnectionTask_.reset();
     cancelMicrophoneRecoveries();
-    stopMicrophoneAudioEngine();
+    microphoneInput_->stopMicrophoneAudioEngine();
     recordingClock().stop();
     setIsCapturePaused(false);
     setIsRecording(false);
@@ -197,11 +198,10 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 
 void LiveTranscriptionViewModel::cancelMicrophoneRecoveries()
 {
-    for (auto* task : {&connectionTask_, &microphoneInputRecoveryTask_}) {
-        if (*task)
-            tasks_.cancel(**task);
-        task->reset();
-    }
+    if (connectionTask_)
+        tasks_.cancel(*connectionTask_);
+    connectionTask_.reset();
+    microphoneInput_->cancelRecovery();
     microphoneSocket_->cancelRecovery();
     microphoneRecording_->reconnectInFlight = false;
     microphoneInputRecoveryState.set({});

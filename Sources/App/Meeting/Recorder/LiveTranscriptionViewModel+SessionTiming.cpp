@@ -1,5 +1,4 @@
-// Fresh and resumed recording sessions, their query items and the stream timing announcement;
-// the session's meetings and recording as post-processing sees them.
+// Fresh and resumed recording sessions, their query items and the stream timing announcement.
 #include <cmath>
 
 #include <boost/json/object.hpp>
@@ -16,28 +15,6 @@
 #include "Platform/Network/WebSocketTask.h"
 
 namespace nuvlo::meeting {
-
-std::vector<std::pair<std::string, AudioSource>> LiveTranscriptionViewModel::sourceMeetings() const
-{
-    std::vector<std::pair<std::string, AudioSource>> sources;
-    if (const auto& id = microphoneMeetingId.get())
-        sources.emplace_back(*id, AudioSource::microphone);
-    if (const auto& id = systemAudioMeetingId.get())
-        sources.emplace_back(*id, AudioSource::systemAudio);
-    return sources;
-}
-
-PostProcessingSession::RecordingFacts LiveTranscriptionViewModel::recordingFacts() const
-{
-    return {isRecording.get(),
-            isCapturePaused.get(),
-            recordingStartTime.has_value(),
-            recordingClock_->elapsedSeconds(),
-            sessionLiveTranscriptionEnabled.get(),
-            sessionAutoRetranscribeDuringRecording.get(),
-            sessionRetranscribeWindowSeconds,
-            resumeTimelineOffsetSeconds};
-}
 
 void LiveTranscriptionViewModel::prepareFreshRecordingSession()
 {

@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
@@ -132,7 +133,7 @@ void LiveTranscriptionViewModel::cleanupAllResources()
     microphoneSilenceTracker().disarm();
     microphoneRecording_->silenceReclaimAttempts = 0;
     isMicrophoneSilent.set(false);
-    stopMicrophoneAudioEngine();
+    microphoneInput_->stopMicrophoneAudioEngine();
     setIsRecording(false);
     connectionState.set(ConnectionState::ready);
 }

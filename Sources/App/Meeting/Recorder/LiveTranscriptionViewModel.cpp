@@ -1,4 +1,5 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneSocket.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
@@ -30,7 +31,7 @@ std::string LiveTranscriptionViewModel::defaultMeetingName()
 std::shared_ptr<LiveTranscriptionViewModel> LiveTranscriptionViewModel::make(Dependencies dependencies)
 {
     auto model = std::shared_ptr<LiveTranscriptionViewModel>(new LiveTranscriptionViewModel(std::move(dependencies)));
-    model->microphoneRecording_ = model->makeMicrophoneRecording(nullptr);
+    model->microphoneRecording_ = model->microphoneInput_->makeMicrophoneRecording(nullptr);
     model->systemAudio_->renewRecording();
     if (MeetingSystemAudio::systemAudioDecisionsApply()) {
         model->systemAudio_->setSystemAudioState(SystemAudioState::make());

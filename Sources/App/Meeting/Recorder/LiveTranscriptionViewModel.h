@@ -1,13 +1,12 @@
 // The meeting recorder of one meeting session: its published state, start-up and teardown, the
-// start and stop of a recording, the microphone's watchdogs and input recovery, the live sockets'
-// common opening and receive loop, capture control (pause, resume, cancel, the live switch), the
+// start and stop of a recording, the live sockets' common opening and receive loop, capture control (pause, resume, cancel, the live switch), the
 // replay after a reconnection, line assembly, the automation after a stop and the automatic start
 // and end. What lives from a start to its stop belongs to that start's MicrophoneRecording and
 // SystemAudioRecording, made at the start and handed on to their close at the stop. Main thread
 // only; the capture path runs inside the recordings. Made with make(); its tasks hold it weakly.
-// The microphone's socket, the system-audio side, post-processing, analysis and history are
-// components it makes and owns: it publishes their values and answers their session interfaces,
-// and its members of their names call into them.
+// The microphone's input and socket, the system-audio side, post-processing, analysis and history are
+// components it makes and owns: it publishes their values and answers their session interfaces
+// (the last three's through RecorderComponentSessions), and its members of their names call into them.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +23,15 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/array.hpp>
 
-#include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
-#include "App/Meeting/History/MeetingHistorySession.h"
 #include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
-#include "App/Meeting/PostProcessing/PostProcessingSession.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
 #include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
+#include "App/Meeting/Recorder/MicrophoneInputSession.h"
 #include "App/Meeting/Recorder/MicrophoneSocketSession.h"
 #include "App/Meeting/Recorder/RecordingSessionState.h"
 #include "App/Meeting/Recorder/SystemAudioSession.h"
@@ -66,6 +63,7 @@ namespace nuvlo::meeting {
 
 class MeetingAnalysis;
 class MeetingHistory;
+class MeetingMicrophoneInput;
 class MeetingMicrophoneSocket;
 class MeetingPostProcessing;
 class MeetingSessionCoordinator;
@@ -73,6 +71,7 @@ class MeetingSystemAudio;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;
 class OutboundAudioRetention;
+class RecorderComponentSessions;
 class RecordingClock;
 class SystemAudioChunkSender;
 class SystemAudioRecording;
@@ -87,11 +86,9 @@ class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTrans
                                    public PostProcessingValues,
                                    public MeetingHistoryValues,
                                    public SystemAudioValues,
-                                   private MeetingAnalysisSession,
-                                   private PostProcessingSession,
-                                   private MeetingHistorySession,
                                    private SystemAudioSession,
-                                   private MicrophoneSocketSession {
+                                   private MicrophoneSocketSession,
+                                   private MicrophoneInputSession {
 public:
     using TranscriptionSettings = MeetingTranscriptionSettings;
     using TranscriptionSettingsResponse = MeetingTranscriptionSettingsResponse;
@@ -118,6 +115,7 @@ public:
     void setIsCapturePaused(bool paused);
     // The loopback port on which the recorder's backend currently answers.
     std::int64_t backendPort() const;
+    APIClient& client() const;
 
     // The system-audio side's: its current recording, its sender and its sources' state.
     MeetingSystemAudio& systemAudio() { return *systemAudio_; }
@@ -165,10 +163,10 @@ public:
     boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
     boost::asio::awaitable<bool> performOnStopTailRetranscription();
     void resetPostProcessingDisplayForNewMeeting();
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override;
+    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
     boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds) override;
-    boost::asio::awaitable<void> runAutoAnalyze() override;
+                                                                    double durationSeconds);
+    boost::asio::awaitable<void> runAutoAnalyze();
 
     // The history list, opening past meetings, their details and deleting: the history's own.
     MeetingHistory& history() { return *history_; }
@@ -176,7 +174,7 @@ public:
     boost::asio::awaitable<void> loadMoreMeetingHistory();
     void triggerMeetingSearch();
     void setSidebarCollapsed(bool collapsed);
-    boost::asio::awaitable<void> selectMeeting(std::string meetingId) override;
+    boost::asio::awaitable<void> selectMeeting(std::string meetingId);
     void autoViewJustFinishedSession();
     void scheduleMeetingMetadataSave();
     boost::asio::awaitable<void> deleteMeeting(std::string id);
@@ -187,7 +185,7 @@ public:
     // New meeting and resuming.
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.
     static std::string defaultMeetingName();
-    boost::asio::awaitable<void> startNewMeeting() override;
+    boost::asio::awaitable<void> startNewMeeting();
     boost::asio::awaitable<void> resumeSelectedMeeting();
     // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
     // or the entry's own duration when that is later.
@@ -197,14 +195,15 @@ public:
     MeetingAnalysis& analysis() { return *analysis_; }
     boost::asio::awaitable<void> loadAnalysisModels();
     boost::asio::awaitable<void> startMeetingAnalysis();
-    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override;
+    boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId);
     void retryFailedAnalysisModes(const std::vector<AnalysisMode>& modes, std::optional<std::string> customInstructions);
     boost::asio::awaitable<void> viewAnalysis(std::string meetingId, std::string filename);
 
     // Transcript segments, order and the timeline splice.
     std::vector<TranscriptionLine> linesFromPostProcessingSegments(const boost::json::array& segments,
-                                                                   AudioSource source) const override;
+                                                                   AudioSource source) const;
     void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
+    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
     static double timeStringToSeconds(const std::string& text);
 
     // Automatic start and end.
@@ -251,15 +250,11 @@ public:
 
     // Lines.
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) override;
-    void updateCombinedTranscript() override;
+    void updateCombinedTranscript();
     static std::string normalizeWhitespace(const std::string& text);
 
-    // The microphone engine: a tap in the device's format whose buffers become 16 kHz mono
-    // 16-bit blocks for the backup and then the retention; its liveness and recovery.
+    // The microphone engine of the current recording: the microphone input's.
     void setupAudioEngine();
-    void stopMicrophoneAudioEngine();
-    void recoverMicrophoneCaptureAfterDeviceChange();
-    void evaluateMicrophoneLiveness();
     std::shared_ptr<platform::audio::AudioEngine> audioEngine() const;
     audio::CaptureLivenessTracker& microphoneLivenessTracker();
 
@@ -269,35 +264,17 @@ private:
     void feedChangeSignal();
     std::vector<runtime::Subscription> changeSignalFeeds_;
 
-    APIClient& client() const override;
-    // What the analysis reaches of the session.
-    std::optional<std::string> selectedMeeting() const override;
-    std::optional<std::string> transcriptMeeting() const override;
-    std::optional<std::string> meetingOnScreen() const override;
-    const std::vector<MeetingListItem>& listedMeetings() const override;
-    const std::vector<TranscriptionLine>& shownTranscriptLines() const override;
-    TypedMeetingDetails typedMeetingDetails() const override;
-    boost::asio::awaitable<void> reloadMeetingHistory() override;
-    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override;
-    // What the post-processing reaches of the session.
-    std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const override;
-    RecordingFacts recordingFacts() const override;
-    bool analyzesAfterPostProcessing() const override;
-    bool hasTranscript() const override;
-    void noteTranscript() override;
-    void showStatusMessage(std::string text) override;
-    // What the history reaches of the session.
-    ShownMeeting shownMeeting() override;
-    bool isRecordingNow() const override;
-    std::optional<std::string> recordingSessionId() const override;
-    runtime::Observable<std::vector<TranscriptionLine>>& sourceTranscript(AudioSource source) override;
     // What the system-audio side reaches of the session.
     CaptureFacts captureFacts() const override;
+    void showStatusMessage(std::string text) override;
     runtime::TaskScope& recorderTasks() override { return tasks_; }
     std::string openingSocketURL(AudioSource source, const std::string& sourceName, bool reconnecting) override;
     void failRecording() override;
     // What the microphone's socket reaches of the session.
     bool isRecoveringMicrophoneInput() const override;
+    // What the microphone's input reaches of the session.
+    bool systemAudioCaptures() const override;
+    void cancelMicrophoneConnection() override;
     bool systemAudioGoesOn() const override;
     std::optional<LiveTranscriptionResponse> transcriptToApply(const std::string& text) override;
     // A failed announcement starts the source's socket recovery.
@@ -310,9 +287,6 @@ private:
     std::vector<std::filesystem::path> backupFoldersToDelete() const;
     void setMicrophoneSocket(Socket socket);
     void setMicrophoneStreamTimingReady(bool ready);
-    std::shared_ptr<MicrophoneRecording> makeMicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup);
-    void startMicrophoneLivenessWatchdog();
-    void failMicrophone(const std::string& message);
     void startRecordingBackup();
     bool isStaleStart(std::uint64_t generation) const { return startingGeneration_ != generation; }
     void endStart(std::uint64_t generation);
@@ -326,14 +300,10 @@ private:
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
     // stopped recording) is kept until the socket is closed.
     void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {}) override;
-    void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end,
-                      double shift) override;
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);
     static boost::asio::awaitable<void> acknowledgementWatchdog(std::weak_ptr<LiveTranscriptionViewModel> weak);
-    static boost::asio::awaitable<void> inputRecoveryTask(std::weak_ptr<LiveTranscriptionViewModel> weak,
-                                                          std::uint64_t generation);
 
     Dependencies dependencies_;
     std::unique_ptr<RecordingClock> recordingClock_;
@@ -346,20 +316,20 @@ private:
     // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
     std::uint64_t startGeneration_ = 0;
     std::optional<std::uint64_t> startingGeneration_;
-    std::optional<runtime::TaskId> microphoneLivenessWatchdogTask_;
     std::optional<runtime::TaskId> connectionTask_;
-    std::optional<runtime::TaskId> microphoneInputRecoveryTask_;
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
     LiveLineAssembly lineAssembly_{*this};
     // Made with the recorder, each with the part of it that it reaches.
     void makeComponents();
+    std::unique_ptr<RecorderComponentSessions> componentSessions_;
     std::shared_ptr<MeetingAnalysis> analysis_;
     std::shared_ptr<MeetingPostProcessing> postProcessing_;
     std::shared_ptr<MeetingHistory> history_;
     std::shared_ptr<MeetingSystemAudio> systemAudio_;
     std::shared_ptr<MeetingMicrophoneSocket> microphoneSocket_;
+    std::shared_ptr<MeetingMicrophoneInput> microphoneInput_;
     runtime::TaskScope tasks_{logContext};
 };
 
