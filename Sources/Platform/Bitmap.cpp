@@ -7,12 +7,65 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "Platform/SharedLibrary.h"
+
 namespace nuvlo::platform {
 
 namespace {
 
+// GdkPixbuf brings GLib, GObject, GIO and the image codecs with it; loaded when the first image is
+// decoded or encoded, so that no other start pays for them. GObject's and GLib's functions are
+// found through its own dependencies.
+struct GdkPixbufLibrary {
+    SharedLibrary library{"libgdk_pixbuf-2.0.so.0"};
+    decltype(&gdk_pixbuf_loader_new_with_type) loaderNew = nullptr;
+    decltype(&gdk_pixbuf_loader_set_size) loaderSetSize = nullptr;
+    decltype(&gdk_pixbuf_loader_write) loaderWrite = nullptr;
+    decltype(&gdk_pixbuf_loader_close) loaderClose = nullptr;
+    decltype(&gdk_pixbuf_loader_get_pixbuf) loaderPixbuf = nullptr;
+    decltype(&gdk_pixbuf_get_has_alpha) hasAlpha = nullptr;
+    decltype(&gdk_pixbuf_add_alpha) addAlpha = nullptr;
+    decltype(&gdk_pixbuf_get_width) width = nullptr;
+    decltype(&gdk_pixbuf_get_height) height = nullptr;
+    decltype(&gdk_pixbuf_get_rowstride) rowstride = nullptr;
+    decltype(&gdk_pixbuf_read_pixels) readPixels = nullptr;
+    decltype(&gdk_pixbuf_new_from_data) newFromData = nullptr;
+    decltype(&gdk_pixbuf_apply_embedded_orientation) applyOrientation = nullptr;
+    decltype(&gdk_pixbuf_scale_simple) scaleSimple = nullptr;
+    decltype(&gdk_pixbuf_save_to_buffer) saveToBuffer = nullptr;
+    decltype(&g_signal_connect_data) signalConnect = nullptr;
+    decltype(&g_object_ref) objectRef = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_free) gFree = nullptr;
+
+    GdkPixbufLibrary()
+    {
+        library.bind("gdk_pixbuf_loader_new_with_type", loaderNew);
+        library.bind("gdk_pixbuf_loader_set_size", loaderSetSize);
+        library.bind("gdk_pixbuf_loader_write", loaderWrite);
+        library.bind("gdk_pixbuf_loader_close", loaderClose);
+        library.bind("gdk_pixbuf_loader_get_pixbuf", loaderPixbuf);
+        library.bind("gdk_pixbuf_get_has_alpha", hasAlpha);
+        library.bind("gdk_pixbuf_add_alpha", addAlpha);
+        library.bind("gdk_pixbuf_get_width", width);
+        library.bind("gdk_pixbuf_get_height", height);
+        library.bind("gdk_pixbuf_get_rowstride", rowstride);
+        library.bind("gdk_pixbuf_read_pixels", readPixels);
+        library.bind("gdk_pixbuf_new_from_data", newFromData);
+        library.bind("gdk_pixbuf_apply_embedded_orientation", applyOrientation);
+        library.bind("gdk_pixbuf_scale_simple", scaleSimple);
+        library.bind("gdk_pixbuf_save_to_buffer", saveToBuffer);
+        library.bind("g_signal_connect_data", signalConnect);
+        library.bind("g_object_ref", objectRef);
+        library.bind("g_object_unref", objectUnref);
+        library.bind("g_free", gFree);
+    }
+};
+
+const GdkPixbufLibrary& gdkPixbuf() { return loadedFunctions<GdkPixbufLibrary>("Images cannot be decoded or encoded"); }
+
 struct GObjectRelease {
-    void operator()(void* object) const { g_object_unref(object); }
+    void operator()(void* object) const { gdkPixbuf().objectUnref(object); }
 };
 using PixbufHandle = std::unique_ptr<GdkPixbuf, GObjectRelease>;
 using LoaderHandle = std::unique_ptr<GdkPixbufLoader, GObjectRelease>;
@@ -51,7 +104,7 @@ void decodeWithinLongestSide(GdkPixbufLoader* loader, int width, int height, gpo
 {
     const auto size = fittedWithin(width, height, *static_cast<const int*>(longestSide));
     if (size.width != width || size.height != height)
-        gdk_pixbuf_loader_set_size(loader, size.width, size.height);
+        gdkPixbuf().loaderSetSize(loader, size.width, size.height);
 }
 
 // The first frame of an animation, as the loader made it (the orientation option with it). The
@@ -59,33 +112,35 @@ void decodeWithinLongestSide(GdkPixbufLoader* loader, int width, int height, gpo
 // side the image is decoded to fit it.
 PixbufHandle loadFrame(const Image& image, const int* longestSide)
 {
-    LoaderHandle loader(gdk_pixbuf_loader_new_with_type(loaderType(image.format), nullptr));
+    const auto& gdk = gdkPixbuf();
+    LoaderHandle loader(gdk.loaderNew(loaderType(image.format), nullptr));
     if (!loader)
         return nullptr;
     if (longestSide)
-        g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(decodeWithinLongestSide),
-                         const_cast<int*>(longestSide));
-    const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(image.data.data()),
-                                                 image.data.size(), nullptr);
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    return PixbufHandle(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
+        gdk.signalConnect(loader.get(), "size-prepared", G_CALLBACK(decodeWithinLongestSide),
+                          const_cast<int*>(longestSide), nullptr, GConnectFlags(0));
+    const bool written =
+        gdk.loaderWrite(loader.get(), reinterpret_cast<const guchar*>(image.data.data()), image.data.size(), nullptr);
+    const bool closed = gdk.loaderClose(loader.get(), nullptr);
+    GdkPixbuf* pixbuf = written && closed ? gdk.loaderPixbuf(loader.get()) : nullptr;
+    return PixbufHandle(pixbuf ? static_cast<GdkPixbuf*>(gdk.objectRef(pixbuf)) : nullptr);
 }
 
 // Every bitmap holds RGBA; one that has it already is not copied (its pixels are copied next).
 PixbufHandle withAlpha(PixbufHandle pixbuf)
 {
-    if (!pixbuf || gdk_pixbuf_get_has_alpha(pixbuf.get()))
+    if (!pixbuf || gdkPixbuf().hasAlpha(pixbuf.get()))
         return pixbuf;
-    return PixbufHandle(gdk_pixbuf_add_alpha(pixbuf.get(), false, 0, 0, 0));
+    return PixbufHandle(gdkPixbuf().addAlpha(pixbuf.get(), false, 0, 0, 0));
 }
 
 std::vector<Pixel> pixelsOf(GdkPixbuf* pixbuf)
 {
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guchar* bytes = gdk_pixbuf_read_pixels(pixbuf);
+    const auto& gdk = gdkPixbuf();
+    const int width = gdk.width(pixbuf);
+    const int height = gdk.height(pixbuf);
+    const int stride = gdk.rowstride(pixbuf);
+    const guchar* bytes = gdk.readPixels(pixbuf);
     std::vector<Pixel> pixels(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
         std::memcpy(&pixels[std::size_t(y) * std::size_t(width)], bytes + std::ptrdiff_t(y) * stride,
@@ -93,12 +148,17 @@ std::vector<Pixel> pixelsOf(GdkPixbuf* pixbuf)
     return pixels;
 }
 
+std::optional<Bitmap> fromPixbuf(GdkPixbuf* pixbuf)
+{
+    return Bitmap::make(gdkPixbuf().width(pixbuf), gdkPixbuf().height(pixbuf), pixelsOf(pixbuf));
+}
+
 // A pixbuf over the bitmap's own pixels, valid while the bitmap lives.
 PixbufHandle borrowPixbuf(const Bitmap& bitmap)
 {
     auto* data = const_cast<guchar*>(reinterpret_cast<const guchar*>(bitmap.pixels().data()));
-    return PixbufHandle(gdk_pixbuf_new_from_data(data, GDK_COLORSPACE_RGB, true, 8, bitmap.width(), bitmap.height(),
-                                                 bitmap.width() * int(sizeof(Pixel)), nullptr, nullptr));
+    return PixbufHandle(gdkPixbuf().newFromData(data, GDK_COLORSPACE_RGB, true, 8, bitmap.width(), bitmap.height(),
+                                                bitmap.width() * int(sizeof(Pixel)), nullptr, nullptr));
 }
 
 } // namespace
@@ -117,7 +177,7 @@ std::optional<Bitmap> Bitmap::decode(const Image& image)
     auto pixbuf = withAlpha(loadFrame(image, nullptr));
     if (!pixbuf)
         return std::nullopt;
-    return make(gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()), pixelsOf(pixbuf.get()));
+    return fromPixbuf(pixbuf.get());
 }
 
 std::optional<Bitmap> Bitmap::decode(std::string data)
@@ -133,10 +193,10 @@ std::optional<Bitmap> Bitmap::decodeUpright(const Image& image, int longestSide)
     auto frame = loadFrame(image, &longestSide);
     if (!frame)
         return std::nullopt;
-    auto upright = withAlpha(PixbufHandle(gdk_pixbuf_apply_embedded_orientation(frame.get())));
+    auto upright = withAlpha(PixbufHandle(gdkPixbuf().applyOrientation(frame.get())));
     if (!upright)
         return std::nullopt;
-    return make(gdk_pixbuf_get_width(upright.get()), gdk_pixbuf_get_height(upright.get()), pixelsOf(upright.get()));
+    return fromPixbuf(upright.get());
 }
 
 std::optional<Bitmap> Bitmap::scaled(int width, int height) const
@@ -144,7 +204,7 @@ std::optional<Bitmap> Bitmap::scaled(int width, int height) const
     if (width < 1 || height < 1)
         return std::nullopt;
     auto source = borrowPixbuf(*this);
-    PixbufHandle result(source ? gdk_pixbuf_scale_simple(source.get(), width, height, GDK_INTERP_BILINEAR) : nullptr);
+    PixbufHandle result(source ? gdkPixbuf().scaleSimple(source.get(), width, height, GDK_INTERP_BILINEAR) : nullptr);
     if (!result)
         return std::nullopt;
     return make(width, height, pixelsOf(result.get()));
@@ -162,13 +222,14 @@ std::optional<Bitmap> Bitmap::scaledWithin(int longestSide) const
 
 std::optional<Image> Bitmap::pngImage() const
 {
+    const auto& gdk = gdkPixbuf();
     auto pixbuf = borrowPixbuf(*this);
     gchar* buffer = nullptr;
     gsize size = 0;
-    if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr))
+    if (!pixbuf || !gdk.saveToBuffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr))
         return std::nullopt;
     Image png{ImageFormat::png, std::string(buffer, size)};
-    g_free(buffer);
+    gdk.gFree(buffer);
     return png;
 }
 

@@ -1,10 +1,7 @@
 #include "Support/IconDataURL.h"
 
-#include <memory>
-
-#include <glib.h>
-
 #include "Platform/Bitmap.h"
+#include "Support/Base64.h"
 
 namespace nuvlo {
 
@@ -17,9 +14,7 @@ std::optional<std::string> pngDataURL(const platform::Image& image, int pixels)
     const auto png = redrawn ? redrawn->pngImage() : std::nullopt;
     if (!png)
         return std::nullopt;
-    const std::unique_ptr<gchar, decltype(&g_free)> text(
-        g_base64_encode(reinterpret_cast<const guchar*>(png->data.data()), png->data.size()), &g_free);
-    return "data:image/png;base64," + std::string(text.get());
+    return "data:image/png;base64," + base64Encoded(png->data);
 }
 
 } // namespace nuvlo

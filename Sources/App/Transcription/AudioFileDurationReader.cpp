@@ -1,10 +1,10 @@
 #include "App/Transcription/AudioFileDurationReader.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include "Platform/SharedLibrary.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -18,51 +18,26 @@ namespace {
 // libavformat brings in every codec library with it (more than a hundred); loading it when the first
 // file is read keeps that cost out of every start of the client that reads no file.
 struct LibAVFormat {
+    // The major version the headers describe, so that the structures read here match the library.
+    platform::SharedLibrary library{"libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR)};
     decltype(&avformat_alloc_context) allocContext = nullptr;
     decltype(&avformat_open_input) openInput = nullptr;
     decltype(&avformat_find_stream_info) findStreamInfo = nullptr;
     decltype(&avformat_close_input) closeInput = nullptr;
     decltype(&av_strerror) strerror = nullptr;
-    std::string loadError;
 
-    static const LibAVFormat& shared()
-    {
-        static const LibAVFormat library;
-        return library;
-    }
-
-private:
+    // libavutil's functions are found through libavformat's own dependencies.
     LibAVFormat()
     {
-        // The major version the headers describe, so that the structures read here match the library.
-        const std::string name = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
-        void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            loadError = dlerror();
-            return;
-        }
-        // libavutil's functions are found through libavformat's own dependencies.
-        if (!(bind(handle, "avformat_alloc_context", allocContext) && bind(handle, "avformat_open_input", openInput) &&
-              bind(handle, "avformat_find_stream_info", findStreamInfo) &&
-              bind(handle, "avformat_close_input", closeInput) && bind(handle, "av_strerror", strerror)))
-            loadError = dlerror();
-    }
-
-    template <typename Function>
-    static bool bind(void* handle, const char* symbol, Function& function)
-    {
-        function = reinterpret_cast<Function>(dlsym(handle, symbol));
-        return function != nullptr;
+        library.bind("avformat_alloc_context", allocContext);
+        library.bind("avformat_open_input", openInput);
+        library.bind("avformat_find_stream_info", findStreamInfo);
+        library.bind("avformat_close_input", closeInput);
+        library.bind("av_strerror", strerror);
     }
 };
 
-const LibAVFormat& loadedLibAVFormat()
-{
-    const LibAVFormat& library = LibAVFormat::shared();
-    if (!library.loadError.empty())
-        throw std::runtime_error("Audio files cannot be read: " + library.loadError);
-    return library;
-}
+const LibAVFormat& loadedLibAVFormat() { return platform::loadedFunctions<LibAVFormat>("Audio files cannot be read"); }
 
 int isInterrupted(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 

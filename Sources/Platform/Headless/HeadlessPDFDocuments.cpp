@@ -1,38 +1,38 @@
 #include "Platform/Headless/HeadlessPDFDocuments.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
+#include "Platform/Headless/PDFPageCounting.h"
+#include "Platform/SharedLibrary.h"
 
 namespace nuvlo::platform::headless {
 
 namespace {
 
-// Broken files are an expected answer here, not something to print.
-void ignorePopplerDiagnostic(const std::string&, void*) {}
+struct PDFModule {
+    SharedLibrary library{pdfModuleName};
+    decltype(&nuvlo_pdf_page_count) pageCount = nullptr;
 
-class PopplerPDFDocument final : public PDFDocument {
+    PDFModule() { library.bind(pdfPageCountSymbol, pageCount); }
+};
+
+// A document tells its pages alone, so the count read at its opening is all it keeps.
+class CountedPDFDocument final : public PDFDocument {
 public:
-    explicit PopplerPDFDocument(std::unique_ptr<poppler::document> document)
-        : document_(std::move(document))
-    {
-    }
-    int pageCount() const override { return document_->pages(); }
+    explicit CountedPDFDocument(int pages) : pages_(pages) {}
+    int pageCount() const override { return pages_; }
 
 private:
-    std::unique_ptr<poppler::document> document_;
+    int pages_;
 };
 
 } // namespace
 
 std::shared_ptr<PDFDocument> HeadlessPDFDocuments::open(std::string bytes)
 {
-    poppler::set_debug_error_function(ignorePopplerDiagnostic, nullptr);
-    poppler::byte_array data(bytes.begin(), bytes.end());
-    // Takes the bytes over.
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_data(&data));
-    if (!document || document->is_locked())
+    const auto& module = loadedFunctions<PDFModule>("PDF documents cannot be read");
+    const int pages = module.pageCount(bytes.data(), bytes.size());
+    if (pages < 0)
         return nullptr;
-    return std::make_shared<PopplerPDFDocument>(std::move(document));
+    return std::make_shared<CountedPDFDocument>(pages);
 }
 
 } // namespace nuvlo::platform::headless

@@ -1,0 +1,46 @@
+// A shared library opened when it is first needed. Libraries that bring many others with them are
+// loaded this way, so that a process which never uses them does not pay for their load at its start.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nuvlo::platform {
+
+class SharedLibrary {
+public:
+    // `name` is a path or a soname, found as the dynamic linker finds it (the program's RUNPATH first).
+    // When it cannot be opened every function bound stays null and `require` says why.
+    explicit SharedLibrary(const std::string& name);
+    // Never closed: its functions may be running on any thread until the process ends.
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // `function` becomes `symbol`, found in the library or in those it depends on; null when absent.
+    template <typename Function>
+    void bind(const char* symbol, Function& function)
+    {
+        function = reinterpret_cast<Function>(address(symbol));
+    }
+    // Throws std::runtime_error("<purpose>: <the loader's text>") when the library or a function
+    // bound from it was not found.
+    void require(std::string_view purpose) const;
+
+private:
+    void* address(const char* symbol);
+
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+// The functions `Functions` binds from its member `library` in its constructor, bound once per
+// process on first use. Throws as `require` does.
+template <typename Functions>
+const Functions& loadedFunctions(std::string_view purpose)
+{
+    static const Functions functions;
+    functions.library.require(purpose);
+    return functions;
+}
+
+} // namespace nuvlo::platform
