@@ -18,48 +18,26 @@ namespace {
 // found through its own dependencies.
 struct GdkPixbufLibrary {
     SharedLibrary library{"libgdk_pixbuf-2.0.so.0"};
-    decltype(&gdk_pixbuf_loader_new_with_type) loaderNew = nullptr;
-    decltype(&gdk_pixbuf_loader_set_size) loaderSetSize = nullptr;
-    decltype(&gdk_pixbuf_loader_write) loaderWrite = nullptr;
-    decltype(&gdk_pixbuf_loader_close) loaderClose = nullptr;
-    decltype(&gdk_pixbuf_loader_get_pixbuf) loaderPixbuf = nullptr;
-    decltype(&gdk_pixbuf_get_has_alpha) hasAlpha = nullptr;
-    decltype(&gdk_pixbuf_add_alpha) addAlpha = nullptr;
-    decltype(&gdk_pixbuf_get_width) width = nullptr;
-    decltype(&gdk_pixbuf_get_height) height = nullptr;
-    decltype(&gdk_pixbuf_get_rowstride) rowstride = nullptr;
-    decltype(&gdk_pixbuf_read_pixels) readPixels = nullptr;
-    decltype(&gdk_pixbuf_new_from_data) newFromData = nullptr;
-    decltype(&gdk_pixbuf_apply_embedded_orientation) applyOrientation = nullptr;
-    decltype(&gdk_pixbuf_scale_simple) scaleSimple = nullptr;
-    decltype(&gdk_pixbuf_save_to_buffer) saveToBuffer = nullptr;
-    decltype(&g_signal_connect_data) signalConnect = nullptr;
-    decltype(&g_object_ref) objectRef = nullptr;
-    decltype(&g_object_unref) objectUnref = nullptr;
-    decltype(&g_free) gFree = nullptr;
-
-    GdkPixbufLibrary()
-    {
-        library.bind("gdk_pixbuf_loader_new_with_type", loaderNew);
-        library.bind("gdk_pixbuf_loader_set_size", loaderSetSize);
-        library.bind("gdk_pixbuf_loader_write", loaderWrite);
-        library.bind("gdk_pixbuf_loader_close", loaderClose);
-        library.bind("gdk_pixbuf_loader_get_pixbuf", loaderPixbuf);
-        library.bind("gdk_pixbuf_get_has_alpha", hasAlpha);
-        library.bind("gdk_pixbuf_add_alpha", addAlpha);
-        library.bind("gdk_pixbuf_get_width", width);
-        library.bind("gdk_pixbuf_get_height", height);
-        library.bind("gdk_pixbuf_get_rowstride", rowstride);
-        library.bind("gdk_pixbuf_read_pixels", readPixels);
-        library.bind("gdk_pixbuf_new_from_data", newFromData);
-        library.bind("gdk_pixbuf_apply_embedded_orientation", applyOrientation);
-        library.bind("gdk_pixbuf_scale_simple", scaleSimple);
-        library.bind("gdk_pixbuf_save_to_buffer", saveToBuffer);
-        library.bind("g_signal_connect_data", signalConnect);
-        library.bind("g_object_ref", objectRef);
-        library.bind("g_object_unref", objectUnref);
-        library.bind("g_free", gFree);
-    }
+    decltype(&gdk_pixbuf_loader_new_with_type) loaderNew = library.find("gdk_pixbuf_loader_new_with_type");
+    decltype(&gdk_pixbuf_loader_set_size) loaderSetSize = library.find("gdk_pixbuf_loader_set_size");
+    decltype(&gdk_pixbuf_loader_write) loaderWrite = library.find("gdk_pixbuf_loader_write");
+    decltype(&gdk_pixbuf_loader_close) loaderClose = library.find("gdk_pixbuf_loader_close");
+    decltype(&gdk_pixbuf_loader_get_pixbuf) loaderPixbuf = library.find("gdk_pixbuf_loader_get_pixbuf");
+    decltype(&gdk_pixbuf_get_has_alpha) hasAlpha = library.find("gdk_pixbuf_get_has_alpha");
+    decltype(&gdk_pixbuf_add_alpha) addAlpha = library.find("gdk_pixbuf_add_alpha");
+    decltype(&gdk_pixbuf_get_width) width = library.find("gdk_pixbuf_get_width");
+    decltype(&gdk_pixbuf_get_height) height = library.find("gdk_pixbuf_get_height");
+    decltype(&gdk_pixbuf_get_rowstride) rowstride = library.find("gdk_pixbuf_get_rowstride");
+    decltype(&gdk_pixbuf_read_pixels) readPixels = library.find("gdk_pixbuf_read_pixels");
+    decltype(&gdk_pixbuf_new_from_data) newFromData = library.find("gdk_pixbuf_new_from_data");
+    decltype(&gdk_pixbuf_apply_embedded_orientation) applyOrientation =
+        library.find("gdk_pixbuf_apply_embedded_orientation");
+    decltype(&gdk_pixbuf_scale_simple) scaleSimple = library.find("gdk_pixbuf_scale_simple");
+    decltype(&gdk_pixbuf_save_to_buffer) saveToBuffer = library.find("gdk_pixbuf_save_to_buffer");
+    decltype(&g_signal_connect_data) signalConnect = library.find("g_signal_connect_data");
+    decltype(&g_object_ref) objectRef = library.find("g_object_ref");
+    decltype(&g_object_unref) objectUnref = library.find("g_object_unref");
+    decltype(&g_free) gFree = library.find("g_free");
 };
 
 const GdkPixbufLibrary& gdkPixbuf() { return loadedFunctions<GdkPixbufLibrary>("Images cannot be decoded or encoded"); }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace nuvlo::platform {
 
@@ -16,12 +17,24 @@ public:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // `function` becomes `symbol`, found in the library or in those it depends on; null when absent.
-    template <typename Function>
-    void bind(const char* symbol, Function& function)
-    {
-        function = reinterpret_cast<Function>(address(symbol));
-    }
+    // A function of the library or of those it depends on: it converts to the pointer type it
+    // initialises, null when the symbol is absent.
+    class Symbol {
+    public:
+        template <typename Function>
+            requires std::is_function_v<Function>
+        operator Function*() const
+        {
+            return reinterpret_cast<Function*>(address_);
+        }
+
+    private:
+        friend class SharedLibrary;
+        explicit Symbol(void* address) : address_(address) {}
+        void* address_;
+    };
+    Symbol find(const char* symbol) { return Symbol(address(symbol)); }
+
     // Throws std::runtime_error("<purpose>: <the loader's text>") when the library or a function
     // bound from it was not found.
     void require(std::string_view purpose) const;
@@ -33,8 +46,8 @@ private:
     std::string error_;
 };
 
-// The functions `Functions` binds from its member `library` in its constructor, bound once per
-// process on first use. Throws as `require` does.
+// The functions `Functions` finds in its member `library` (declared first), found once per process
+// on first use. Throws as `require` does.
 template <typename Functions>
 const Functions& loadedFunctions(std::string_view purpose)
 {

@@ -18,8 +18,7 @@ std::string loadFailure(const std::string& name, const std::vector<const char*>&
 {
     SharedLibrary library(name);
     for (const char* symbol : symbols) {
-        void (*function)() = nullptr;
-        library.bind(symbol, function);
+        [[maybe_unused]] void (*function)() = library.find(symbol);
     }
     try {
         library.require("Test documents cannot be read");
@@ -56,8 +55,7 @@ TEST(SharedLibraryTests, ALibraryOrFunctionThatCannotBeFoundIsNamedInTheError)
 TEST(SharedLibraryTests, AFoundFunctionIsCallableAndNothingIsThrown)
 {
     SharedLibrary library("libc.so.6");
-    StringLength length = nullptr;
-    library.bind("strlen", length);
+    const StringLength length = library.find("strlen");
     EXPECT_NO_THROW(library.require("Text cannot be measured"));
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length("four"), 4u);

@@ -20,21 +20,12 @@ namespace {
 struct LibAVFormat {
     // The major version the headers describe, so that the structures read here match the library.
     platform::SharedLibrary library{"libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR)};
-    decltype(&avformat_alloc_context) allocContext = nullptr;
-    decltype(&avformat_open_input) openInput = nullptr;
-    decltype(&avformat_find_stream_info) findStreamInfo = nullptr;
-    decltype(&avformat_close_input) closeInput = nullptr;
-    decltype(&av_strerror) strerror = nullptr;
-
-    // libavutil's functions are found through libavformat's own dependencies.
-    LibAVFormat()
-    {
-        library.bind("avformat_alloc_context", allocContext);
-        library.bind("avformat_open_input", openInput);
-        library.bind("avformat_find_stream_info", findStreamInfo);
-        library.bind("avformat_close_input", closeInput);
-        library.bind("av_strerror", strerror);
-    }
+    decltype(&avformat_alloc_context) allocContext = library.find("avformat_alloc_context");
+    decltype(&avformat_open_input) openInput = library.find("avformat_open_input");
+    decltype(&avformat_find_stream_info) findStreamInfo = library.find("avformat_find_stream_info");
+    decltype(&avformat_close_input) closeInput = library.find("avformat_close_input");
+    // libavutil's, found through libavformat's own dependencies.
+    decltype(&av_strerror) strerror = library.find("av_strerror");
 };
 
 const LibAVFormat& loadedLibAVFormat() { return platform::loadedFunctions<LibAVFormat>("Audio files cannot be read"); }

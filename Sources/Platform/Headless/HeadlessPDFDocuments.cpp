@@ -9,9 +9,7 @@ namespace {
 
 struct PDFModule {
     SharedLibrary library{pdfModuleName};
-    decltype(&nuvlo_pdf_page_count) pageCount = nullptr;
-
-    PDFModule() { library.bind(pdfPageCountSymbol, pageCount); }
+    decltype(&nuvlo_pdf_page_count) pageCount = library.find(pdfPageCountSymbol);
 };
 
 // A document tells its pages alone, so the count read at its opening is all it keeps.
