@@ -10,8 +10,8 @@ namespace nuvlo::platform {
 
 class SharedLibrary {
 public:
-    // `name` is a path or a soname, found as the dynamic linker finds it (the program's RUNPATH first).
-    // When it cannot be opened every function bound stays null and `require` says why.
+    // `name` is a path or a soname, found as the dynamic linker finds it (the program's RPATH first).
+    // When it cannot be opened every function found is null and `require` says why.
     explicit SharedLibrary(const std::string& name);
     // Never closed: its functions may be running on any thread until the process ends.
     SharedLibrary(const SharedLibrary&) = delete;
@@ -36,7 +36,7 @@ public:
     Symbol find(const char* symbol) { return Symbol(address(symbol)); }
 
     // Throws std::runtime_error("<purpose>: <the loader's text>") when the library or a function
-    // bound from it was not found.
+    // looked for in it was not found.
     void require(std::string_view purpose) const;
 
 private:
