@@ -53,6 +53,17 @@ public:
         return task;
     }
 
+    // To a peer that reads nothing after the upgrade; a write without progress for 30 s ends it.
+    Task openStalling()
+    {
+        WebSocketScript silent;
+        silent.silent = true;
+        standIn.scriptWebSocket("/ws", silent);
+        WebSocketOptions options;
+        options.writeStallTimeout = 30s;
+        return open("/ws", options);
+    }
+
     StandInBackend standIn;
 };
 
@@ -163,27 +174,16 @@ TEST_F(WebSocketTaskTests, NonAwaitingSendsFromSeveralThreadsGoOutInCallOrder)
         EXPECT_EQ(frames[i].data, called[i]) << "frame " << i;
 }
 
-// Holds the network thread until released, so that everything sent meanwhile is handed to it in
-// one piece.
-class NetworkHold {
-public:
-    NetworkHold()
-    {
-        boost::asio::post(runtime::Runtime::current().networkExecutor(), [released = released_.get_future().share()] {
-            released.wait();
-        });
-    }
-    ~NetworkHold() { release(); }
-    void release()
-    {
-        if (!std::exchange(done_, true))
-            released_.set_value();
-    }
-
-private:
-    std::promise<void> released_;
-    bool done_ = false;
-};
+// Runs `calls` on the main thread, where a started task runs at once up to its hand-over, while
+// the network thread is held: everything they send reaches it together once they are done.
+void callWhileNetworkHeld(testing::RuntimeTestEnvironment& env, const std::function<void()>& calls)
+{
+    std::promise<void> released;
+    boost::asio::post(runtime::Runtime::current().networkExecutor(), [held = released.get_future().share()] { held.wait(); });
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), calls);
+    env.runUntilIdle();
+    released.set_value();
+}
 
 // What each non-awaiting send reported, in the order the reports came.
 class SendReports {
@@ -241,22 +241,17 @@ TEST_F(WebSocketTaskTests, NonAwaitingSendsHandedOverTogetherKeepTheirPlaceAmong
 
     SendReports sends;
     std::vector<StartedTask<void>> awaited;
-    {
-        NetworkHold hold;
-        // On the main thread, where a started task runs at once up to its hand-over.
-        boost::asio::post(runtime::Runtime::current().mainExecutor(), [&] {
-            sends.send(*task, "a1");
-            sends.send(*task, "a2");
-            awaited.emplace_back(task->sendText("t"));
-            sends.send(*task, "b1");
-            awaited.emplace_back(task->sendBinary("u"));
-            awaited.emplace_back(task->ping());
-            sends.send(*task, "c1");
-            sends.send(*task, "c2");
-        });
-        env.runUntilIdle();
-        ASSERT_EQ(awaited.size(), 3u);
-    }
+    callWhileNetworkHeld(env, [&] {
+        sends.send(*task, "a1");
+        sends.send(*task, "a2");
+        awaited.emplace_back(task->sendText("t"));
+        sends.send(*task, "b1");
+        awaited.emplace_back(task->sendBinary("u"));
+        awaited.emplace_back(task->ping());
+        sends.send(*task, "c1");
+        sends.send(*task, "c2");
+    });
+    ASSERT_EQ(awaited.size(), 3u);
 
     ASSERT_TRUE(env.runUntil([&] { return sends.count() == 5 && standIn.sockets()[0].frames.size() == 7; }));
     ASSERT_TRUE(env.runUntil([&] { return std::all_of(awaited.begin(), awaited.end(), [](auto& a) { return a.done(); }); }));
@@ -273,22 +268,16 @@ TEST_F(WebSocketTaskTests, NonAwaitingSendsHandedOverTogetherKeepTheirPlaceAmong
 // its failure, and every frame behind it reports once that it was not sent.
 TEST_F(WebSocketTaskTests, AFailureAmongFramesHandedOverTogetherIsReportedOnceForItAndEachFrameBehind)
 {
-    WebSocketScript silent;
-    silent.silent = true;
-    standIn.scriptWebSocket("/ws", silent);
-    WebSocketOptions options;
-    options.writeStallTimeout = 30s;
-    auto task = open("/ws", options);
+    auto task = openStalling();
 
     SendReports sends;
-    {
-        NetworkHold hold;
+    callWhileNetworkHeld(env, [&] {
         sends.send(*task, "s1");
         sends.send(*task, "s2");
         sends.send(*task, "large", std::make_shared<const std::string>(64 * kMiB, 'x'));
         for (const char* behind : {"t1", "t2", "t3"})
             sends.send(*task, behind);
-    }
+    });
     env.settle();
     EXPECT_TRUE(env.runUntil([&] { return sends.count() == 2; }));
     env.fastForwardBy(30s);
@@ -312,19 +301,15 @@ TEST_F(WebSocketTaskTests, CloseOrCancelBehindFramesHandedOverTogether)
         auto task = open("/ws");
         SendReports sends;
         std::optional<StartedTask<void>> close;
-        {
-            NetworkHold hold;
-            boost::asio::post(runtime::Runtime::current().mainExecutor(), [&] {
-                for (const char* before : {"f1", "f2", "f3"})
-                    sends.send(*task, before);
-                if (cancel)
-                    task->cancel();
-                else
-                    close.emplace(task->close(1000));
-                sends.send(*task, "g1");
-            });
-            env.runUntilIdle();
-        }
+        callWhileNetworkHeld(env, [&] {
+            for (const char* before : {"f1", "f2", "f3"})
+                sends.send(*task, before);
+            if (cancel)
+                task->cancel();
+            else
+                close.emplace(task->close(1000));
+            sends.send(*task, "g1");
+        });
         ASSERT_TRUE(env.runUntil([&] { return sends.count() == 4 && (!close || close->done()); })) << cancel;
         ASSERT_TRUE(env.runUntil([&] { return !standIn.sockets().back().open; })) << cancel;
 
@@ -361,12 +346,7 @@ TEST_F(WebSocketTaskTests, CloseOrCancelBehindFramesHandedOverTogether)
 // time-out, so what waits behind it is released instead of queueing without bound.
 TEST_F(WebSocketTaskTests, AWriteWithoutProgressEndsTheConnectionAsLostAtTheStallTimeOut)
 {
-    WebSocketScript silent;
-    silent.silent = true;
-    standIn.scriptWebSocket("/ws", silent);
-    WebSocketOptions options;
-    options.writeStallTimeout = 30s;
-    auto task = open("/ws", options);
+    auto task = openStalling();
 
     std::atomic<int> lost{0};
     const auto onDone = [&lost](std::exception_ptr failure) {
