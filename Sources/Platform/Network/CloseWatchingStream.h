@@ -54,10 +54,12 @@ public:
     // Runs `action` once, as the first later read finds nothing received and so waits for the peer.
     void beforeWaiting(std::function<void()> action) { beforeWaiting_ = std::move(action); }
 
+    // Straight to the socket: the stream's time-outs are never set here, and its bookkeeping for
+    // them would cost on every frame of a live stream.
     template <typename Buffers, typename Token>
     auto async_write_some(const Buffers& buffers, Token&& token)
     {
-        return next_.async_write_some(buffers, std::forward<Token>(token));
+        return next_.socket().async_write_some(buffers, std::forward<Token>(token));
     }
 
     template <typename Buffers, typename Token>

@@ -1,5 +1,5 @@
 // The state of one WebSocket connection on the network thread. Only `messages` (the consumer's
-// end), `unconsumedBytes`, `readingPaused` and `protocol` are touched from other threads.
+// end), `unconsumedBytes`, `readingPaused`, `protocol` and the hand-over are touched from other threads.
 #pragma once
 
 #include <atomic>
@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -31,8 +32,15 @@ struct PongWaiter {
 // A write waiting for its turn; granted false when its caller gave up first.
 struct WriteTurn {
     std::optional<boost::asio::any_completion_handler<void(bool)>> handler;
-    // A write without a waiting caller only starts an operation, so its turn is given inline.
-    bool startsInline = false;
+    // In place of a handler: this many frames of the queue, written one after another in one turn.
+    std::size_t frames = 0;
+};
+
+// A frame sent without a waiting caller.
+struct QueuedFrame {
+    bool binary = false;
+    std::shared_ptr<const std::string> data;
+    WebSocketTask::SendCompletion completion;
 };
 
 struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
@@ -60,6 +68,19 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
 
     bool writing = false;
     std::deque<std::shared_ptr<WriteTurn>> writeWaiters;
+    // Frames given their place among the writes, from `queueHead` on; the first `runLeft` of them
+    // hold the turn now.
+    std::vector<QueuedFrame> queuedFrames;
+    std::size_t queueHead = 0;
+    std::size_t runLeft = 0;
+
+    // Any thread: frames sent and not yet taken by the network thread, in hand-overs of
+    // `handOverSizes` frames each, one post each. The last takes more frames while it is open;
+    // any other call to the network thread closes it, so no frame passes a call made before it.
+    std::mutex handOverMutex;
+    std::vector<QueuedFrame> handedFrames;
+    std::vector<std::size_t> handOverSizes;
+    bool handOverOpen = false;
     std::deque<std::shared_ptr<PongWaiter>> pongWaiters;
 
     // Read-ahead: bytes received and not yet taken by receive().

@@ -42,9 +42,13 @@ std::size_t unreadBytes(const WebSocketImpl& impl);
 boost::asio::awaitable<void> openOnNetwork(WebSocketImpl impl);
 boost::asio::awaitable<void> sendOnNetwork(WebSocketImpl impl, bool binary, std::shared_ptr<const std::string> data,
                                            std::shared_ptr<WebSocketCall> call);
-// The same in call order without a caller waiting; `completion` (may be empty) gets the failure.
-void sendWithoutWaiting(WebSocketImpl impl, bool binary, std::shared_ptr<const std::string> data,
+// The same in call order without a caller waiting, from any thread; `completion` (may be empty)
+// gets the failure on the network thread.
+void sendWithoutWaiting(const WebSocketImpl& impl, bool binary, std::shared_ptr<const std::string> data,
                         WebSocketTask::SendCompletion completion);
+// Any thread, before every other call is posted to the network thread: frames sent later go
+// behind that call.
+void closeHandOver(const WebSocketImpl& impl);
 boost::asio::awaitable<void> pingOnNetwork(WebSocketImpl impl, std::shared_ptr<WebSocketCall> call);
 boost::asio::awaitable<void> closeOnNetwork(WebSocketImpl impl, int code, std::string reason,
                                             std::shared_ptr<WebSocketCall> call);

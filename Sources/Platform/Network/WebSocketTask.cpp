@@ -38,6 +38,7 @@ awaitable<void> WebSocketTask::connect()
 {
     auto impl = impl_;
     std::function<void()> onCancel = [impl] { detail::cancelWebSocket(impl); };
+    detail::closeHandOver(impl);
     co_await detail::runOnNetwork(detail::networkOf(impl), detail::openOnNetwork(impl), std::move(onCancel));
 }
 
@@ -49,6 +50,7 @@ awaitable<void> WebSocketTask::sendText(std::string text)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
     auto data = std::make_shared<const std::string>(std::move(text));
+    detail::closeHandOver(impl_);
     co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, false, std::move(data), call),
                                   cancelling(call));
 }
@@ -57,29 +59,27 @@ awaitable<void> WebSocketTask::sendBinary(std::string bytes)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
     auto data = std::make_shared<const std::string>(std::move(bytes));
+    detail::closeHandOver(impl_);
     co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, true, std::move(data), call),
                                   cancelling(call));
 }
 
 void WebSocketTask::send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion)
 {
-    // Posted handlers run in call order on the one network thread, and each takes its place among
-    // the writes when it runs, so the post fixes the frame's place.
-    asio::post(detail::networkOf(impl_), [impl = impl_, binary = kind == WebSocketMessage::Kind::binary, data = std::move(data),
-                                          completion = std::move(completion)]() mutable {
-        detail::sendWithoutWaiting(std::move(impl), binary, std::move(data), std::move(completion));
-    });
+    detail::sendWithoutWaiting(impl_, kind == WebSocketMessage::Kind::binary, std::move(data), std::move(completion));
 }
 
 awaitable<void> WebSocketTask::ping()
 {
     auto call = std::make_shared<detail::WebSocketCall>();
+    detail::closeHandOver(impl_);
     co_await detail::runOnNetwork(detail::networkOf(impl_), detail::pingOnNetwork(impl_, call), cancelling(call));
 }
 
 awaitable<void> WebSocketTask::close(int code, std::string reason)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
+    detail::closeHandOver(impl_);
     co_await detail::runOnNetwork(detail::networkOf(impl_), detail::closeOnNetwork(impl_, code, std::move(reason), call),
                                   cancelling(call));
 }
@@ -88,6 +88,7 @@ awaitable<WebSocketMessage> WebSocketTask::receive() { co_return co_await detail
 
 void WebSocketTask::cancel()
 {
+    detail::closeHandOver(impl_);
     asio::post(detail::networkOf(impl_), [impl = impl_] { detail::cancelWebSocket(impl); });
 }
 

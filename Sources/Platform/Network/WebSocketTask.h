@@ -62,8 +62,9 @@ public:
     boost::asio::awaitable<void> sendBinary(std::string bytes);
     // The same without waiting, from any thread: the frame's place among the writes is fixed when
     // this returns, so calls made in order (under the caller's lock) go out in that order. The
-    // bytes are shared, not copied. `completion`, when given, runs on the network thread with the
-    // write's failure or null.
+    // bytes are shared, not copied. Frames sent while earlier ones still wait for the network
+    // thread reach it with them and are written in the same turn. `completion`, when given, runs
+    // on the network thread with the write's failure or null; a frame behind a failed one fails too.
     using SendCompletion = std::function<void(std::exception_ptr)>;
     void send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion = {});
     // Completes when the pong arrives; fails when the connection ends first, and ends it as lost

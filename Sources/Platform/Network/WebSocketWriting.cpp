@@ -1,5 +1,6 @@
 // Sends, pings and closes: one frame written at a time, in call order.
 #include <algorithm>
+#include <iterator>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/async_result.hpp>
@@ -46,16 +47,20 @@ awaitable<void> takeWriteTurn(WebSocketImpl self, Call call)
         throw makeNetworkError(NetworkFailure::cancelled);
 }
 
+void writeRun(const WebSocketImpl& self);
+
 void releaseWriteTurn(const WebSocketImpl& self)
 {
     while (!self->writeWaiters.empty()) {
         auto next = std::move(self->writeWaiters.front());
         self->writeWaiters.pop_front();
+        if (next->frames > 0) {
+            self->runLeft = next->frames;
+            writeRun(self);
+            return;
+        }
         if (auto handler = std::exchange(next->handler, std::nullopt)) {
-            if (next->startsInline)
-                std::move(*handler)(true);
-            else
-                asio::post(self->network, [handler = std::move(*handler)]() mutable { std::move(handler)(true); });
+            asio::post(self->network, [handler = std::move(*handler)]() mutable { std::move(handler)(true); });
             return;
         }
     }
@@ -121,6 +126,95 @@ awaitable<void> inTurn(WebSocketImpl self, Call call, Write write)
         std::rethrow_exception(failure);
 }
 
+// Takes the frame at the head of the queue off it.
+QueuedFrame popQueuedFrame(const WebSocketImpl& self)
+{
+    auto& queue = self->queuedFrames;
+    auto frame = std::move(queue[self->queueHead++]);
+    --self->runLeft;
+    // The queue's storage is kept: a live stream queues a frame at a time for its whole length.
+    if (self->queueHead == queue.size()) {
+        queue.clear();
+        self->queueHead = 0;
+    } else if (self->queueHead * 2 > queue.size()) {
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(self->queueHead));
+        self->queueHead = 0;
+    }
+    return frame;
+}
+
+// Writes the frames of the turn's run one after another, each from the completion of the one
+// before; when the connection cannot write any more, the rest fail at once.
+void writeRun(const WebSocketImpl& self)
+{
+    while (self->runLeft > 0) {
+        std::exception_ptr failure;
+        try {
+            self->throwUnlessOpen();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            break;
+        auto frame = popQueuedFrame(self);
+        if (frame.completion)
+            frame.completion(failure);
+    }
+    if (self->runLeft == 0) {
+        releaseWriteTurn(self);
+        return;
+    }
+    const auto& frame = self->queuedFrames[self->queueHead];
+    self->ws.binary(frame.binary);
+    self->armWriteStall();
+    // The bytes stay owned by the queued frame until its write completes.
+    self->ws.async_write(asio::buffer(*frame.data), [self](const beast::error_code& ec, std::size_t) {
+        self->writeFinished();
+        std::exception_ptr failure;
+        try {
+            throwAfterWrite(self, ec);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Reported before the run goes on, so that the frames behind, when they fail, report after it.
+        auto frame = popQueuedFrame(self);
+        if (frame.completion)
+            frame.completion(failure);
+        writeRun(self);
+    });
+}
+
+// Network thread: the next hand-over's frames take their place behind the writes already waiting.
+void takeHandOver(const WebSocketImpl& self)
+{
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(self->handOverMutex);
+        auto& handed = self->handedFrames;
+        count = self->handOverSizes.front();
+        self->handOverSizes.erase(self->handOverSizes.begin());
+        if (self->handOverSizes.empty())
+            self->handOverOpen = false;
+        const auto taken = handed.begin() + std::ptrdiff_t(count);
+        self->queuedFrames.insert(self->queuedFrames.end(), std::make_move_iterator(handed.begin()),
+                                  std::make_move_iterator(taken));
+        handed.erase(handed.begin(), taken);
+    }
+    if (!self->writing) {
+        self->writing = true;
+        self->runLeft = count;
+        writeRun(self);
+    } else if (self->writeWaiters.empty() && self->runLeft > 0) {
+        self->runLeft += count;
+    } else if (!self->writeWaiters.empty() && self->writeWaiters.back()->frames > 0) {
+        self->writeWaiters.back()->frames += count;
+    } else {
+        auto turn = std::make_shared<WriteTurn>();
+        turn->frames = count;
+        self->writeWaiters.push_back(std::move(turn));
+    }
+}
+
 } // namespace
 
 awaitable<void> sendOnNetwork(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data, Call call)
@@ -129,49 +223,25 @@ awaitable<void> sendOnNetwork(WebSocketImpl self, bool binary, std::shared_ptr<c
     co_await inTurn(self, call, write);
 }
 
-void sendWithoutWaiting(WebSocketImpl self, bool binary, std::shared_ptr<const std::string> data,
+void sendWithoutWaiting(const WebSocketImpl& self, bool binary, std::shared_ptr<const std::string> data,
                         WebSocketTask::SendCompletion completion)
 {
-    // Plain callbacks, no coroutine: a live stream sends many small frames.
-    auto write = [self, binary, data = std::move(data), completion = std::move(completion)](bool) mutable {
-        std::exception_ptr failure;
-        try {
-            self->throwUnlessOpen();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            releaseWriteTurn(self);
-            if (completion)
-                completion(failure);
-            return;
-        }
-        self->ws.binary(binary);
-        self->armWriteStall();
-        const auto buffer = asio::buffer(*data);
-        self->ws.async_write(buffer, [self, data = std::move(data), completion = std::move(completion)](
-                                         const beast::error_code& ec, std::size_t) mutable {
-            self->writeFinished();
-            std::exception_ptr failure;
-            try {
-                throwAfterWrite(self, ec);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            releaseWriteTurn(self);
-            if (completion)
-                completion(failure);
-        });
-    };
-    if (!self->writing) {
-        self->writing = true;
-        write(true);
+    // Frames sent while a hand-over waits for the network thread go with it: one post for them all.
+    std::lock_guard lock(self->handOverMutex);
+    self->handedFrames.push_back(QueuedFrame{binary, std::move(data), std::move(completion)});
+    if (self->handOverOpen) {
+        ++self->handOverSizes.back();
         return;
     }
-    auto turn = std::make_shared<WriteTurn>();
-    turn->handler.emplace(std::move(write));
-    turn->startsInline = true;
-    self->writeWaiters.push_back(std::move(turn));
+    self->handOverOpen = true;
+    self->handOverSizes.push_back(1);
+    asio::post(self->network, [self] { takeHandOver(self); });
+}
+
+void closeHandOver(const WebSocketImpl& self)
+{
+    std::lock_guard lock(self->handOverMutex);
+    self->handOverOpen = false;
 }
 
 awaitable<void> pingOnNetwork(WebSocketImpl self, Call call)

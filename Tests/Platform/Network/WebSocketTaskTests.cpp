@@ -1,8 +1,10 @@
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
 #include "Platform/Network/NetworkError.h"
@@ -49,6 +51,17 @@ public:
         auto task = WebSocketTask::create(standIn.wsURL(path), std::move(options));
         await(task->connect());
         return task;
+    }
+
+    // To a peer that reads nothing after the upgrade; a write without progress for 30 s ends it.
+    Task openStalling()
+    {
+        WebSocketScript silent;
+        silent.silent = true;
+        standIn.scriptWebSocket("/ws", silent);
+        WebSocketOptions options;
+        options.writeStallTimeout = 30s;
+        return open("/ws", options);
     }
 
     StandInBackend standIn;
@@ -161,16 +174,179 @@ TEST_F(WebSocketTaskTests, NonAwaitingSendsFromSeveralThreadsGoOutInCallOrder)
         EXPECT_EQ(frames[i].data, called[i]) << "frame " << i;
 }
 
+// Runs `calls` on the main thread, where a started task runs at once up to its hand-over, while
+// the network thread is held: everything they send reaches it together once they are done.
+void callWhileNetworkHeld(testing::RuntimeTestEnvironment& env, const std::function<void()>& calls)
+{
+    std::promise<void> released;
+    boost::asio::post(runtime::Runtime::current().networkExecutor(), [held = released.get_future().share()] { held.wait(); });
+    boost::asio::post(runtime::Runtime::current().mainExecutor(), calls);
+    env.runUntilIdle();
+    released.set_value();
+}
+
+// What each non-awaiting send reported, in the order the reports came.
+class SendReports {
+public:
+    // nullopt: sent; otherwise the failure's kind.
+    using Outcome = std::optional<NetworkFailure>;
+
+    // A frame of `name`'s bytes, or of `data` when given.
+    void send(WebSocketTask& task, std::string name, std::shared_ptr<const std::string> data = {})
+    {
+        if (!data)
+            data = std::make_shared<const std::string>(name);
+        task.send(WebSocketMessage::Kind::binary, std::move(data), [this, name](std::exception_ptr failure) {
+            Outcome outcome;
+            try {
+                if (failure)
+                    std::rethrow_exception(failure);
+            } catch (const NetworkError& error) {
+                outcome = error.kind();
+            } catch (...) {
+                outcome = NetworkFailure::other;
+            }
+            std::lock_guard lock(mutex_);
+            reports_.emplace_back(name, outcome);
+        });
+    }
+    std::vector<std::pair<std::string, Outcome>> reports() const
+    {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+    std::size_t count() const { return reports().size(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, Outcome>> reports_;
+};
+
+std::vector<std::string> frameData(const std::vector<testing::RecordedFrame>& frames)
+{
+    std::vector<std::string> data;
+    for (const auto& frame : frames)
+        data.push_back(frame.data);
+    return data;
+}
+
+// Frames sent while the network thread is busy reach it together; awaiting writes started among
+// them still take their place in call order, and so do the frames after them.
+TEST_F(WebSocketTaskTests, NonAwaitingSendsHandedOverTogetherKeepTheirPlaceAmongAwaitingWrites)
+{
+    WebSocketScript script;
+    script.echo = false;
+    standIn.scriptWebSocket("/ws", script);
+    auto task = open("/ws");
+
+    SendReports sends;
+    std::vector<StartedTask<void>> awaited;
+    callWhileNetworkHeld(env, [&] {
+        sends.send(*task, "a1");
+        sends.send(*task, "a2");
+        awaited.emplace_back(task->sendText("t"));
+        sends.send(*task, "b1");
+        awaited.emplace_back(task->sendBinary("u"));
+        awaited.emplace_back(task->ping());
+        sends.send(*task, "c1");
+        sends.send(*task, "c2");
+    });
+    ASSERT_EQ(awaited.size(), 3u);
+
+    ASSERT_TRUE(env.runUntil([&] { return sends.count() == 5 && standIn.sockets()[0].frames.size() == 7; }));
+    ASSERT_TRUE(env.runUntil([&] { return std::all_of(awaited.begin(), awaited.end(), [](auto& a) { return a.done(); }); }));
+    EXPECT_EQ(frameData(standIn.sockets()[0].frames), (std::vector<std::string>{"a1", "a2", "t", "b1", "u", "c1", "c2"}));
+    EXPECT_EQ(standIn.sockets()[0].pings, 1);
+    const std::vector<std::pair<std::string, SendReports::Outcome>> allSent{
+        {"a1", {}}, {"a2", {}}, {"b1", {}}, {"c1", {}}, {"c2", {}}};
+    EXPECT_EQ(sends.reports(), allSent);
+    for (auto& call : awaited)
+        EXPECT_FALSE(call.failed());
+}
+
+// A write that fails among frames handed over together: the frames before it are sent, it reports
+// its failure, and every frame behind it reports once that it was not sent.
+TEST_F(WebSocketTaskTests, AFailureAmongFramesHandedOverTogetherIsReportedOnceForItAndEachFrameBehind)
+{
+    auto task = openStalling();
+
+    SendReports sends;
+    callWhileNetworkHeld(env, [&] {
+        sends.send(*task, "s1");
+        sends.send(*task, "s2");
+        sends.send(*task, "large", std::make_shared<const std::string>(64 * kMiB, 'x'));
+        for (const char* behind : {"t1", "t2", "t3"})
+            sends.send(*task, behind);
+    });
+    env.settle();
+    EXPECT_TRUE(env.runUntil([&] { return sends.count() == 2; }));
+    env.fastForwardBy(30s);
+    ASSERT_TRUE(env.runUntil([&] { return sends.count() == 6; }));
+    env.settle();
+
+    const auto lost = NetworkFailure::connectionLost;
+    const std::vector<std::pair<std::string, SendReports::Outcome>> expected{
+        {"s1", {}}, {"s2", {}}, {"large", lost}, {"t1", lost}, {"t2", lost}, {"t3", lost}};
+    EXPECT_EQ(sends.reports(), expected);
+}
+
+// A close or a cancellation that comes behind frames still waiting to be written: the close goes
+// out after them, and what is sent after either reports once that it was not sent.
+TEST_F(WebSocketTaskTests, CloseOrCancelBehindFramesHandedOverTogether)
+{
+    WebSocketScript script;
+    script.echo = false;
+    for (bool cancel : {false, true}) {
+        standIn.scriptWebSocket("/ws", script);
+        auto task = open("/ws");
+        SendReports sends;
+        std::optional<StartedTask<void>> close;
+        callWhileNetworkHeld(env, [&] {
+            for (const char* before : {"f1", "f2", "f3"})
+                sends.send(*task, before);
+            if (cancel)
+                task->cancel();
+            else
+                close.emplace(task->close(1000));
+            sends.send(*task, "g1");
+        });
+        ASSERT_TRUE(env.runUntil([&] { return sends.count() == 4 && (!close || close->done()); })) << cancel;
+        ASSERT_TRUE(env.runUntil([&] { return !standIn.sockets().back().open; })) << cancel;
+
+        const auto reports = sends.reports();
+        std::vector<std::string> sent;
+        std::vector<std::string> order;
+        for (const auto& [data, outcome] : reports) {
+            order.push_back(data);
+            if (!outcome)
+                sent.push_back(data);
+            // Once one frame is not sent, none behind it is.
+            EXPECT_TRUE(outcome || sent.size() == order.size()) << cancel;
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"f1", "f2", "f3", "g1"})) << cancel;
+        EXPECT_TRUE(reports.back().second.has_value()) << cancel;
+        // A frame cancelled as its write ends may reach the peer and still report that it was not
+        // sent; a frame reported sent is always there.
+        const auto wire = frameData(standIn.sockets().back().frames);
+        EXPECT_TRUE(wire.size() >= sent.size() && std::equal(sent.begin(), sent.end(), wire.begin())) << cancel;
+        EXPECT_TRUE(wire.size() <= 3 && std::equal(wire.begin(), wire.end(), order.begin())) << cancel;
+        if (cancel) {
+            for (const auto& [data, outcome] : reports)
+                EXPECT_TRUE(!outcome || outcome == NetworkFailure::cancelled) << data;
+        } else {
+            EXPECT_FALSE(close->failed());
+            EXPECT_EQ(sent, (std::vector<std::string>{"f1", "f2", "f3"}));
+            EXPECT_EQ(reports.back().second, NetworkFailure::closedNormally);
+            EXPECT_EQ(standIn.sockets().back().closeCode, 1000);
+        }
+    }
+}
+
 // A peer that stops reading: the write that cannot finish ends the connection at the stall
 // time-out, so what waits behind it is released instead of queueing without bound.
 TEST_F(WebSocketTaskTests, AWriteWithoutProgressEndsTheConnectionAsLostAtTheStallTimeOut)
 {
-    WebSocketScript silent;
-    silent.silent = true;
-    standIn.scriptWebSocket("/ws", silent);
-    WebSocketOptions options;
-    options.writeStallTimeout = 30s;
-    auto task = open("/ws", options);
+    auto task = openStalling();
 
     std::atomic<int> lost{0};
     const auto onDone = [&lost](std::exception_ptr failure) {
