@@ -118,25 +118,10 @@ bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& c
         && isIdempotent(hop.method) && !context.interrupter->reason();
 }
 
-awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& context, std::uint64_t bodyLimit)
+Endpoint endpointOf(const HttpRequest& hop, const Context& context)
 {
     const bool secure = hop.url.size() > 6 && equalsIgnoringCase(std::string_view(hop.url).substr(0, 6), "https:");
-    auto endpoint = context.endpoints->parse(hop.url, secure ? "https" : "http");
-    const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
-    for (bool fresh = false;; fresh = true) {
-        auto connection = fresh ? nullptr : keptConnection(endpoint, context);
-        if (!connection)
-            connection = co_await openConnection(endpoint, context);
-        try {
-            co_await connection->writeRequest(hop, endpoint, *context.interrupter);
-            co_await connection->readHead(headRequest, bodyLimit, *context.interrupter);
-            co_return connection;
-        } catch (const NetworkError& error) {
-            if (fresh || !retriesOnFreshConnection(error, *connection, hop, context))
-                throw;
-        }
-        connection->close();
-    }
+    return context.endpoints->parse(hop.url, secure ? "https" : "http");
 }
 
 bool isFollowedRedirect(int status)
@@ -166,18 +151,35 @@ void redirect(HttpRequest& request, int status, std::string_view location)
     }
 }
 
-// Every hop starts again from the caller's request (as redirected) and goes through the hook.
+// Every hop starts again from the caller's request (as redirected) and goes through the hook. The
+// hops and their retries are one coroutine: a frame less to make and resume on every exchange.
 awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& context, std::uint64_t bodyLimit)
 {
     for (int hops = 0;; ++hops) {
         HttpRequest hop = request;
         if (context.hook)
             context.hook(hop);
-        auto connection = co_await exchangeHead(hop, context, bodyLimit);
+        const auto endpoint = endpointOf(hop, context);
+        const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
+        Connection connection;
+        for (bool fresh = false;; fresh = true) {
+            connection = fresh ? nullptr : keptConnection(endpoint, context);
+            if (!connection)
+                connection = co_await openConnection(endpoint, context);
+            try {
+                co_await connection->writeRequest(hop, endpoint, *context.interrupter);
+                co_await connection->readHead(headRequest, bodyLimit, *context.interrupter);
+                break;
+            } catch (const NetworkError& error) {
+                if (fresh || !retriesOnFreshConnection(error, *connection, hop, context))
+                    throw;
+            }
+            connection->close();
+        }
         const auto& head = connection->head();
         auto location = head.find(http::field::location);
         if (!isFollowedRedirect(head.result_int()) || location == head.end())
-            co_return FinalHead{connection, hop.url};
+            co_return FinalHead{std::move(connection), std::move(hop.url)};
         if (hops == context.maxRedirects)
             throw NetworkError(NetworkFailure::tooManyRedirects, "Too many redirects.");
         redirect(request, head.result_int(), location->value());
@@ -203,7 +205,7 @@ awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
     response.status = int(head.connection->head().result_int());
     response.reason = std::string(head.connection->head().reason());
     response.headers = headersOf(*head.connection);
-    response.url = head.url;
+    response.url = std::move(head.url);
     const std::function<void(std::string_view)> appendPiece = [&response, limit](std::string_view piece) {
         if (response.body.size() + piece.size() > limit)
             throw NetworkError(NetworkFailure::tooLarge, "The response body is too large.");
