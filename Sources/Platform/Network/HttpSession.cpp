@@ -85,15 +85,10 @@ void release(const Context& context, Connection connection)
     context.pool->give(*context.runtime, std::move(connection));
 }
 
-std::string poolKey(const Endpoint& endpoint)
-{
-    return (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
-}
-
 // A kept connection is taken without a coroutine of its own; only a new one is awaited.
 Connection keptConnection(const Endpoint& endpoint, const Context& context)
 {
-    auto connection = context.pool->take(*context.runtime, poolKey(endpoint));
+    auto connection = context.pool->take(*context.runtime, endpoint.poolKey);
     if (connection)
         attach(context, connection);
     return connection;
@@ -101,7 +96,7 @@ Connection keptConnection(const Endpoint& endpoint, const Context& context)
 
 awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context)
 {
-    auto connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, poolKey(endpoint));
+    auto connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, endpoint.poolKey);
     attach(context, connection);
     co_await connectStream(connection->stream(), endpoint, context.interrupter);
     if (endpoint.secure)
@@ -118,7 +113,7 @@ bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& c
         && isIdempotent(hop.method) && !context.interrupter->reason();
 }
 
-Endpoint endpointOf(const HttpRequest& hop, const Context& context)
+std::shared_ptr<const Endpoint> endpointOf(const HttpRequest& hop, const Context& context)
 {
     const bool secure = hop.url.size() > 6 && equalsIgnoringCase(std::string_view(hop.url).substr(0, 6), "https:");
     return context.endpoints->parse(hop.url, secure ? "https" : "http");
@@ -159,7 +154,8 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
         HttpRequest hop = request;
         if (context.hook)
             context.hook(hop);
-        const auto endpoint = endpointOf(hop, context);
+        const auto parsed = endpointOf(hop, context);
+        const Endpoint& endpoint = *parsed;
         const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
         Connection connection;
         for (bool fresh = false;; fresh = true) {
@@ -189,6 +185,7 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
 HttpHeaders headersOf(const HttpConnection& connection)
 {
     HttpHeaders headers;
+    headers.reserve(std::size_t(std::distance(connection.head().begin(), connection.head().end())));
     for (const auto& field : connection.head())
         headers.add(std::string(field.name_string()), std::string(field.value()));
     return headers;

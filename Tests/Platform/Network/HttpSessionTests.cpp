@@ -96,6 +96,29 @@ TEST_F(HttpSessionTests, TimeOutFiresOnAHungRouteInVirtualTime)
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 5s);
 }
 
+// On a kept connection the time-out fires as on a new one, and the request that timed out is not
+// sent again on a fresh connection.
+TEST_F(HttpSessionTests, TimeOutFiresOnAKeptConnectionAndTheRequestIsNotSentAgain)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    standIn.script("GET", "/hang", {ScriptedAnswer::hanging()});
+    finish(start(get("/health")));
+    auto request = get("/hang");
+    request.timeout = 30s;
+    auto task = start(request);
+    ASSERT_TRUE(env.runUntil([this] { return standIn.requestCount() == 2; }));
+
+    env.fastForwardBy(29s);
+    EXPECT_FALSE(env.runUntil([&task] { return task.done(); }, 50ms));
+    env.fastForwardBy(1s);
+    finish(task);
+
+    EXPECT_EQ(failureOf(task), NetworkFailure::timedOut);
+    EXPECT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 1; }));
+    EXPECT_EQ(standIn.requestCount(), 2u);
+    EXPECT_EQ(standIn.connectionCount(), 1u);
+}
+
 // A delay before the answer is a gap with no byte, so both kinds end it at the same bound.
 TEST_F(HttpSessionTests, DelayedAnswerSucceedsUpToItsTimeOutOfEitherKind)
 {
