@@ -283,6 +283,13 @@ awaitable<Result> endedBeforeStart()
     throw makeNetworkError(NetworkFailure::cancelled);
 }
 
+// The request and its context go to the network thread in one block: the bridge moves its call
+// several times over, and a pointer moves for much less than both.
+struct Exchange {
+    HttpRequest request;
+    Context context;
+};
+
 // Not a coroutine: the exchange's own coroutine is made on the network thread, and the caller
 // awaits the bridge to it directly.
 template <class Result>
@@ -293,10 +300,11 @@ awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request
         return endedBeforeStart<Result>();
     auto onCancel = cancelling(context->interrupter);
     auto network = context->runtime->networkExecutor();
+    auto exchange = std::make_unique<Exchange>(std::move(request), std::move(*context));
     return detail::runOnNetwork(
         std::move(network),
-        [request = std::move(request), context = std::move(*context), onNetwork]() mutable {
-            return onNetwork(std::move(request), std::move(context));
+        [exchange = std::move(exchange), onNetwork]() mutable {
+            return onNetwork(std::move(exchange->request), std::move(exchange->context));
         },
         std::move(onCancel));
 }
