@@ -52,14 +52,15 @@ Endpoint Endpoint::parse(const std::string& url, std::string_view scheme)
 // fragment: a relative reference that does not start with "//" is that same grammar.
 std::shared_ptr<const Endpoint> Endpoint::Memo::parse(const std::string& url, std::string_view scheme)
 {
-    const auto origin = originOf(url);
-    const auto rest = std::string_view(url).substr(origin.size());
+    std::string_view origin;
     std::shared_ptr<Endpoint> endpoint;
     {
         std::lock_guard lock(mutex_);
         const bool held = endpoint_ && scheme == scheme_;
         if (held && url == url_)
             return endpoint_;
+        origin = originOf(url);
+        const auto rest = std::string_view(url).substr(origin.size());
         if (held && !origin.empty() && origin == origin_ && !rest.starts_with("//")) {
             auto reference = boost::urls::parse_relative_ref(rest);
             if (!reference)
