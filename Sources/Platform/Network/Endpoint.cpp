@@ -44,28 +44,35 @@ Endpoint Endpoint::parse(const std::string& url, std::string_view scheme)
     endpoint.port = parsed->has_port() ? std::string(parsed->port()) : std::string(endpoint.secure ? "443" : "80");
     endpoint.hostHeader = std::string(parsed->encoded_host_and_port());
     endpoint.target = targetOf(parsed->encoded_target());
+    endpoint.poolKey = (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
     return endpoint;
 }
 
 // After the authority a URI has a path that is empty or starts with "/", then its query and
 // fragment: a relative reference that does not start with "//" is that same grammar.
-Endpoint Endpoint::Memo::parse(const std::string& url, std::string_view scheme)
+std::shared_ptr<const Endpoint> Endpoint::Memo::parse(const std::string& url, std::string_view scheme)
 {
-    const auto origin = originOf(url);
-    const auto rest = std::string_view(url).substr(origin.size());
+    std::string_view origin;
+    std::shared_ptr<Endpoint> endpoint;
     {
         std::lock_guard lock(mutex_);
-        if (endpoint_ && !origin.empty() && origin == origin_ && scheme == scheme_ && !rest.starts_with("//")) {
+        const bool held = endpoint_ && scheme == scheme_;
+        if (held && url == url_)
+            return endpoint_;
+        origin = originOf(url);
+        const auto rest = std::string_view(url).substr(origin.size());
+        if (held && !origin.empty() && origin == origin_ && !rest.starts_with("//")) {
             auto reference = boost::urls::parse_relative_ref(rest);
             if (!reference)
                 unsupported();
-            auto endpoint = *endpoint_;
-            endpoint.target = targetOf(reference->encoded_target());
-            return endpoint;
+            endpoint = std::make_shared<Endpoint>(*endpoint_);
+            endpoint->target = targetOf(reference->encoded_target());
         }
     }
-    auto endpoint = Endpoint::parse(url, scheme);
+    if (!endpoint)
+        endpoint = std::make_shared<Endpoint>(Endpoint::parse(url, scheme));
     std::lock_guard lock(mutex_);
+    url_ = url;
     origin_ = std::string(origin);
     scheme_ = std::string(scheme);
     endpoint_ = endpoint;

@@ -21,6 +21,7 @@ public:
     // Adds a field, keeping others of the same name.
     void add(std::string name, std::string value);
     void remove(std::string_view name);
+    void reserve(std::size_t fields) { fields_.reserve(fields); }
 
     std::optional<std::string> get(std::string_view name) const;
     bool contains(std::string_view name) const { return get(name).has_value(); }

@@ -85,15 +85,10 @@ void release(const Context& context, Connection connection)
     context.pool->give(*context.runtime, std::move(connection));
 }
 
-std::string poolKey(const Endpoint& endpoint)
-{
-    return (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;
-}
-
 // A kept connection is taken without a coroutine of its own; only a new one is awaited.
 Connection keptConnection(const Endpoint& endpoint, const Context& context)
 {
-    auto connection = context.pool->take(*context.runtime, poolKey(endpoint));
+    auto connection = context.pool->take(*context.runtime, endpoint.poolKey);
     if (connection)
         attach(context, connection);
     return connection;
@@ -101,7 +96,7 @@ Connection keptConnection(const Endpoint& endpoint, const Context& context)
 
 awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& context)
 {
-    auto connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, poolKey(endpoint));
+    auto connection = std::make_shared<HttpConnection>(co_await asio::this_coro::executor, endpoint.poolKey);
     attach(context, connection);
     co_await connectStream(connection->stream(), endpoint, context.interrupter);
     if (endpoint.secure)
@@ -118,25 +113,10 @@ bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& c
         && isIdempotent(hop.method) && !context.interrupter->reason();
 }
 
-awaitable<Connection> exchangeHead(const HttpRequest& hop, const Context& context, std::uint64_t bodyLimit)
+std::shared_ptr<const Endpoint> endpointOf(const HttpRequest& hop, const Context& context)
 {
     const bool secure = hop.url.size() > 6 && equalsIgnoringCase(std::string_view(hop.url).substr(0, 6), "https:");
-    auto endpoint = context.endpoints->parse(hop.url, secure ? "https" : "http");
-    const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
-    for (bool fresh = false;; fresh = true) {
-        auto connection = fresh ? nullptr : keptConnection(endpoint, context);
-        if (!connection)
-            connection = co_await openConnection(endpoint, context);
-        try {
-            co_await connection->writeRequest(hop, endpoint, *context.interrupter);
-            co_await connection->readHead(headRequest, bodyLimit, *context.interrupter);
-            co_return connection;
-        } catch (const NetworkError& error) {
-            if (fresh || !retriesOnFreshConnection(error, *connection, hop, context))
-                throw;
-        }
-        connection->close();
-    }
+    return context.endpoints->parse(hop.url, secure ? "https" : "http");
 }
 
 bool isFollowedRedirect(int status)
@@ -166,18 +146,36 @@ void redirect(HttpRequest& request, int status, std::string_view location)
     }
 }
 
-// Every hop starts again from the caller's request (as redirected) and goes through the hook.
+// Every hop starts again from the caller's request (as redirected) and goes through the hook. The
+// hops and their retries are one coroutine: a frame less to make and resume on every exchange.
 awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& context, std::uint64_t bodyLimit)
 {
     for (int hops = 0;; ++hops) {
         HttpRequest hop = request;
         if (context.hook)
             context.hook(hop);
-        auto connection = co_await exchangeHead(hop, context, bodyLimit);
+        const auto parsed = endpointOf(hop, context);
+        const Endpoint& endpoint = *parsed;
+        const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
+        Connection connection;
+        for (bool fresh = false;; fresh = true) {
+            connection = fresh ? nullptr : keptConnection(endpoint, context);
+            if (!connection)
+                connection = co_await openConnection(endpoint, context);
+            try {
+                co_await connection->writeRequest(hop, endpoint, *context.interrupter);
+                co_await connection->readHead(headRequest, bodyLimit, *context.interrupter);
+                break;
+            } catch (const NetworkError& error) {
+                if (fresh || !retriesOnFreshConnection(error, *connection, hop, context))
+                    throw;
+            }
+            connection->close();
+        }
         const auto& head = connection->head();
         auto location = head.find(http::field::location);
         if (!isFollowedRedirect(head.result_int()) || location == head.end())
-            co_return FinalHead{connection, hop.url};
+            co_return FinalHead{std::move(connection), std::move(hop.url)};
         if (hops == context.maxRedirects)
             throw NetworkError(NetworkFailure::tooManyRedirects, "Too many redirects.");
         redirect(request, head.result_int(), location->value());
@@ -187,6 +185,7 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
 HttpHeaders headersOf(const HttpConnection& connection)
 {
     HttpHeaders headers;
+    headers.reserve(std::size_t(std::distance(connection.head().begin(), connection.head().end())));
     for (const auto& field : connection.head())
         headers.add(std::string(field.name_string()), std::string(field.value()));
     return headers;
@@ -203,7 +202,7 @@ awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
     response.status = int(head.connection->head().result_int());
     response.reason = std::string(head.connection->head().reason());
     response.headers = headersOf(*head.connection);
-    response.url = head.url;
+    response.url = std::move(head.url);
     const std::function<void(std::string_view)> appendPiece = [&response, limit](std::string_view piece) {
         if (response.body.size() + piece.size() > limit)
             throw NetworkError(NetworkFailure::tooLarge, "The response body is too large.");
@@ -284,6 +283,13 @@ awaitable<Result> endedBeforeStart()
     throw makeNetworkError(NetworkFailure::cancelled);
 }
 
+// The request and its context go to the network thread in one block: the bridge moves its call
+// several times over, and a pointer moves for much less than both.
+struct Exchange {
+    HttpRequest request;
+    Context context;
+};
+
 // Not a coroutine: the exchange's own coroutine is made on the network thread, and the caller
 // awaits the bridge to it directly.
 template <class Result>
@@ -294,10 +300,11 @@ awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request
         return endedBeforeStart<Result>();
     auto onCancel = cancelling(context->interrupter);
     auto network = context->runtime->networkExecutor();
+    auto exchange = std::make_unique<Exchange>(std::move(request), std::move(*context));
     return detail::runOnNetwork(
         std::move(network),
-        [request = std::move(request), context = std::move(*context), onNetwork]() mutable {
-            return onNetwork(std::move(request), std::move(context));
+        [exchange = std::move(exchange), onNetwork]() mutable {
+            return onNetwork(std::move(exchange->request), std::move(exchange->context));
         },
         std::move(onCancel));
 }

@@ -41,7 +41,7 @@ auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCance
                     boost::asio::post(target, onCancel);
                 });
             boost::asio::any_io_executor caller = boost::asio::get_associated_executor(handler, target);
-            auto done = [handler = std::move(handler), caller, inner](std::exception_ptr error, Result... result) mutable {
+            auto done = [handler = std::move(handler), caller, inner](std::exception_ptr error, Result&&... result) mutable {
                 boost::asio::post(caller, [handler = std::move(handler), error, ... result = std::move(result)]() mutable {
                     boost::asio::get_associated_cancellation_slot(handler).clear();
                     std::move(handler)(error, std::move(result)...);

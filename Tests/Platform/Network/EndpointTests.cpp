@@ -12,7 +12,7 @@ std::string described(const std::function<Endpoint()>& parse)
     try {
         const auto endpoint = parse();
         return endpoint.host + " " + endpoint.port + " " + endpoint.hostHeader + " " + endpoint.target + " "
-            + (endpoint.secure ? "secure" : "plain");
+            + (endpoint.secure ? "secure" : "plain") + " " + endpoint.poolKey;
     } catch (const NetworkError& error) {
         return error.kind() == NetworkFailure::invalidURL ? "invalid" : "other failure";
     }
@@ -33,6 +33,7 @@ TEST(EndpointTests, AMemoThatHoldsAnOriginParsesEveryURLAsAFullParseDoes)
         {"http://127.0.0.1:8000/a b", "http"},
         {"http://127.0.0.1:8000/%zz", "http"},
         {"http://127.0.0.1:8000/x#a#b", "http"},
+        {"http://127.0.0.1:8000/x", "http"},
         {"http://127.0.0.1:8000/x", "https"},
         {"HTTP://127.0.0.1:8000/upper", "http"},
         {"http://127.0.0.1:8001/other-port", "http"},
@@ -48,7 +49,7 @@ TEST(EndpointTests, AMemoThatHoldsAnOriginParsesEveryURLAsAFullParseDoes)
     for (const auto& [url, scheme] : urls)
         // Each URL twice: once as the memo's first sight of its origin, once with it held.
         for (int round = 0; round < 2; ++round)
-            EXPECT_EQ(described([&] { return memo.parse(url, scheme); }),
+            EXPECT_EQ(described([&] { return *memo.parse(url, scheme); }),
                       described([&] { return Endpoint::parse(url, scheme); }))
                 << url << " as " << scheme << " round " << round;
 }

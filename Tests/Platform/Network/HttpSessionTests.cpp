@@ -35,6 +35,16 @@ protected:
         ASSERT_TRUE(env.runUntil([&task] { return task.done(); }));
     }
 
+    // Still running a second short of `timeout` in virtual time, timed out once it has passed.
+    void expectTimesOutAfter(const StartedTask<HttpResponse>& task, runtime::Duration timeout)
+    {
+        env.fastForwardBy(timeout - 1s);
+        EXPECT_FALSE(env.runUntil([&task] { return task.done(); }, 50ms));
+        env.fastForwardBy(1s);
+        finish(task);
+        EXPECT_EQ(failureOf(task), NetworkFailure::timedOut);
+    }
+
     template <typename T>
     NetworkFailure failureOf(const StartedTask<T>& task)
     {
@@ -84,16 +94,29 @@ TEST_F(HttpSessionTests, TimeOutFiresOnAHungRouteInVirtualTime)
     auto task = start(request);
     ASSERT_TRUE(env.runUntil([this] { return standIn.requestCount() == 1; }));
 
-    env.fastForwardBy(29s);
-    EXPECT_FALSE(env.runUntil([&task] { return task.done(); }, 50ms));
-    env.fastForwardBy(1s);
-    finish(task);
-
-    EXPECT_EQ(failureOf(task), NetworkFailure::timedOut);
+    expectTimesOutAfter(task, 30s);
     EXPECT_STREQ(task.failureAs<NetworkError>()->what(), "The request timed out.");
     // The time-out closes the connection, and the stand-in sees it go.
     EXPECT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 5s);
+}
+
+// On a kept connection the time-out fires as on a new one, and the request that timed out is not
+// sent again on a fresh connection.
+TEST_F(HttpSessionTests, TimeOutFiresOnAKeptConnectionAndTheRequestIsNotSentAgain)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    standIn.script("GET", "/hang", {ScriptedAnswer::hanging()});
+    finish(start(get("/health")));
+    auto request = get("/hang");
+    request.timeout = 30s;
+    auto task = start(request);
+    ASSERT_TRUE(env.runUntil([this] { return standIn.requestCount() == 2; }));
+
+    expectTimesOutAfter(task, 30s);
+    EXPECT_TRUE(env.runUntil([this] { return standIn.droppedByClient() == 1; }));
+    EXPECT_EQ(standIn.requestCount(), 2u);
+    EXPECT_EQ(standIn.connectionCount(), 1u);
 }
 
 // A delay before the answer is a gap with no byte, so both kinds end it at the same bound.
