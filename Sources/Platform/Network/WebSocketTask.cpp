@@ -20,6 +20,15 @@ std::function<void()> cancelling(const Call& call)
     return [call] { call->cancel(); };
 }
 
+// Every call to the network thread closes the open hand-over first, so that no frame sent after
+// the call passes it.
+template <typename Work>
+auto runBehindSentFrames(const detail::WebSocketImpl& impl, Work work, std::function<void()> onCancel)
+{
+    detail::closeHandOver(impl);
+    return detail::runOnNetwork(detail::networkOf(impl), std::move(work), std::move(onCancel));
+}
+
 } // namespace
 
 WebSocketTask::WebSocketTask(std::shared_ptr<Impl> impl)
@@ -38,8 +47,7 @@ awaitable<void> WebSocketTask::connect()
 {
     auto impl = impl_;
     std::function<void()> onCancel = [impl] { detail::cancelWebSocket(impl); };
-    detail::closeHandOver(impl);
-    co_await detail::runOnNetwork(detail::networkOf(impl), detail::openOnNetwork(impl), std::move(onCancel));
+    co_await runBehindSentFrames(impl, detail::openOnNetwork(impl), std::move(onCancel));
 }
 
 std::string WebSocketTask::protocol() const { return detail::chosenProtocol(impl_); }
@@ -50,18 +58,14 @@ awaitable<void> WebSocketTask::sendText(std::string text)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
     auto data = std::make_shared<const std::string>(std::move(text));
-    detail::closeHandOver(impl_);
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, false, std::move(data), call),
-                                  cancelling(call));
+    co_await runBehindSentFrames(impl_, detail::sendOnNetwork(impl_, false, std::move(data), call), cancelling(call));
 }
 
 awaitable<void> WebSocketTask::sendBinary(std::string bytes)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
     auto data = std::make_shared<const std::string>(std::move(bytes));
-    detail::closeHandOver(impl_);
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::sendOnNetwork(impl_, true, std::move(data), call),
-                                  cancelling(call));
+    co_await runBehindSentFrames(impl_, detail::sendOnNetwork(impl_, true, std::move(data), call), cancelling(call));
 }
 
 void WebSocketTask::send(WebSocketMessage::Kind kind, std::shared_ptr<const std::string> data, SendCompletion completion)
@@ -72,16 +76,13 @@ void WebSocketTask::send(WebSocketMessage::Kind kind, std::shared_ptr<const std:
 awaitable<void> WebSocketTask::ping()
 {
     auto call = std::make_shared<detail::WebSocketCall>();
-    detail::closeHandOver(impl_);
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::pingOnNetwork(impl_, call), cancelling(call));
+    co_await runBehindSentFrames(impl_, detail::pingOnNetwork(impl_, call), cancelling(call));
 }
 
 awaitable<void> WebSocketTask::close(int code, std::string reason)
 {
     auto call = std::make_shared<detail::WebSocketCall>();
-    detail::closeHandOver(impl_);
-    co_await detail::runOnNetwork(detail::networkOf(impl_), detail::closeOnNetwork(impl_, code, std::move(reason), call),
-                                  cancelling(call));
+    co_await runBehindSentFrames(impl_, detail::closeOnNetwork(impl_, code, std::move(reason), call), cancelling(call));
 }
 
 awaitable<WebSocketMessage> WebSocketTask::receive() { co_return co_await detail::receiveMessage(impl_); }
