@@ -113,11 +113,13 @@ void RawBeastKeptAliveGet(benchmark::State& state)
 }
 BENCHMARK(RawBeastKeptAliveGet)->UseRealTime();
 
-// One request at a time, each handed to the network thread and its answer handed back.
+// One request at a time, each handed to the network thread and its answer handed back. Each
+// request is built afresh, as the session builds every request it is given.
 struct CrossThreadClient {
     asio::io_context& caller;
     tcp::socket& socket;
-    const http::request<http::string_body>& request;
+    const std::string& host;
+    http::request<http::string_body> request;
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
     int left = 0;
@@ -128,6 +130,7 @@ struct CrossThreadClient {
         if (left-- == 0)
             return caller.stop();
         asio::post(socket.get_executor(), [this] {
+            request = healthRequest(host);
             http::async_write(socket, request, [this](beast::error_code, std::size_t) {
                 response = {};
                 http::async_read(socket, buffer, response, [this](beast::error_code error, std::size_t) {
@@ -147,11 +150,11 @@ void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
     std::thread networkThread([&network] { network.run(); });
     tcp::socket socket(network);
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
-    const auto request = healthRequest("127.0.0.1:" + std::to_string(backend.standIn.port()));
+    const auto host = "127.0.0.1:" + std::to_string(backend.standIn.port());
     asio::io_context caller;
     std::int64_t answered = 0;
     for (auto _ : state) {
-        CrossThreadClient client{caller, socket, request, {}, {}, kRequestsPerIteration};
+        CrossThreadClient client{caller, socket, host, {}, {}, {}, kRequestsPerIteration};
         caller.restart();
         asio::post(caller, [&client] { client.next(); });
         auto keepWaiting = asio::make_work_guard(caller);

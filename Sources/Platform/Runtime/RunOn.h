@@ -32,9 +32,13 @@ auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCance
 {
     return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(std::exception_ptr, Result...)>(
         [target, onCancel = std::move(onCancel)](auto handler, auto work) mutable {
-            auto inner = std::make_shared<boost::asio::cancellation_signal>();
-            if (!onCancel)
+            // Only work that is cancelled through its own slot gets one: binding a slot makes
+            // co_spawn set up cancellation forwarding that work with its own `onCancel` never uses.
+            std::shared_ptr<boost::asio::cancellation_signal> inner;
+            if (!onCancel) {
+                inner = std::make_shared<boost::asio::cancellation_signal>();
                 onCancel = [inner] { inner->emit(boost::asio::cancellation_type::terminal); };
+            }
             auto slot = boost::asio::get_associated_cancellation_slot(handler);
             if (slot.is_connected())
                 slot.assign([target, onCancel = std::move(onCancel)](boost::asio::cancellation_type) {
@@ -47,7 +51,10 @@ auto bridgeTo(boost::asio::any_io_executor target, std::function<void()> onCance
                     std::move(handler)(error, std::move(result)...);
                 });
             };
-            boost::asio::co_spawn(target, std::move(work), boost::asio::bind_cancellation_slot(inner->slot(), std::move(done)));
+            if (inner)
+                boost::asio::co_spawn(target, std::move(work), boost::asio::bind_cancellation_slot(inner->slot(), std::move(done)));
+            else
+                boost::asio::co_spawn(target, std::move(work), std::move(done));
         },
         boost::asio::use_awaitable, std::move(work));
 }
