@@ -51,6 +51,16 @@ struct FinalHead {
     std::string url;
 };
 
+// The request and its context go to the network thread in one block: the bridge moves its call
+// several times over, and a pointer moves for much less than both. The exchange's coroutine keeps
+// the block rather than copies of both, so its frame stays small enough for the frame allocator's
+// per-thread cache.
+struct Exchange {
+    HttpRequest request;
+    Context context;
+};
+using ExchangeBlock = std::unique_ptr<Exchange>;
+
 awaitable<std::string> readBodyFile(std::string path) { co_return readWholeBodyFile(path); }
 
 // Only awaited for a request that names a body file: one coroutine less on every other exchange.
@@ -191,8 +201,10 @@ HttpHeaders headersOf(const HttpConnection& connection)
     return headers;
 }
 
-awaitable<HttpResponse> sendOnNetwork(HttpRequest request, Context context)
+awaitable<HttpResponse> sendOnNetwork(ExchangeBlock exchange)
 {
+    auto& request = exchange->request;
+    const auto& context = exchange->context;
     if (request.bodyFile)
         co_await loadBodyFile(request, context);
     context.interrupter->start({request.timeout, request.exchangeTimeout});
@@ -231,8 +243,10 @@ awaitable<void> pumpLines(Connection connection, Context context, std::size_t ma
     }
 }
 
-awaitable<HttpLineStream> streamOnNetwork(HttpRequest request, Context context)
+awaitable<HttpLineStream> streamOnNetwork(ExchangeBlock exchange)
 {
+    auto& request = exchange->request;
+    auto& context = exchange->context;
     if (request.bodyFile)
         co_await loadBodyFile(request, context);
     auto network = co_await asio::this_coro::executor;
@@ -283,18 +297,11 @@ awaitable<Result> endedBeforeStart()
     throw makeNetworkError(NetworkFailure::cancelled);
 }
 
-// The request and its context go to the network thread in one block: the bridge moves its call
-// several times over, and a pointer moves for much less than both.
-struct Exchange {
-    HttpRequest request;
-    Context context;
-};
-
 // Not a coroutine: the exchange's own coroutine is made on the network thread, and the caller
 // awaits the bridge to it directly.
 template <class Result>
 awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request,
-                             awaitable<Result> (*onNetwork)(HttpRequest, Context))
+                             awaitable<Result> (*onNetwork)(ExchangeBlock))
 {
     if (!context)
         return endedBeforeStart<Result>();
@@ -304,7 +311,7 @@ awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request
     return detail::runOnNetwork(
         std::move(network),
         [exchange = std::move(exchange), onNetwork]() mutable {
-            return onNetwork(std::move(exchange->request), std::move(exchange->context));
+            return onNetwork(std::move(exchange));
         },
         std::move(onCancel));
 }
