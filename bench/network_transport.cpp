@@ -8,10 +8,13 @@
 // benchmark when it falls short, so a floor that does less work cannot pass for a fast one.
 #include <benchmark/benchmark.h>
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -168,6 +171,54 @@ void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
 BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime();
+
+// The same hops in the async model the session is built on: the caller awaits each request in a
+// coroutine, and the request runs as a coroutine on the network thread, through Asio's own bridge
+// (co_spawn awaited with use_awaitable). What this adds to the callback floor above is the
+// library's cost of that model, which the session cannot do without.
+asio::awaitable<http::response<http::string_body>> exchangeOnNetwork(tcp::socket& socket, beast::flat_buffer& buffer,
+                                                                     const std::string& host)
+{
+    const auto request = healthRequest(host);
+    co_await http::async_write(socket, request, asio::use_awaitable);
+    http::response<http::string_body> response;
+    co_await http::async_read(socket, buffer, response, asio::use_awaitable);
+    co_return response;
+}
+
+asio::awaitable<void> awaitEach(tcp::socket& socket, const std::string& host, std::int64_t& answered)
+{
+    beast::flat_buffer buffer;
+    for (int i = 0; i < kRequestsPerIteration; ++i) {
+        auto response = co_await asio::co_spawn(socket.get_executor(), exchangeOnNetwork(socket, buffer, host),
+                                                asio::use_awaitable);
+        answered += isHealthy(response);
+    }
+}
+
+void RawBeastKeptAliveAwaitedAcrossThreads(benchmark::State& state)
+{
+    Backend backend;
+    asio::io_context network;
+    auto keepRunning = asio::make_work_guard(network);
+    std::thread networkThread([&network] { network.run(); });
+    tcp::socket socket(network);
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
+    const auto host = "127.0.0.1:" + std::to_string(backend.standIn.port());
+    asio::io_context caller;
+    std::int64_t answered = 0;
+    for (auto _ : state) {
+        caller.restart();
+        asio::co_spawn(caller, awaitEach(socket, host, answered), asio::detached);
+        caller.run();
+    }
+    requireEveryAnswer(state, answered);
+    asio::post(network, [&socket] { socket.close(); });
+    keepRunning.reset();
+    networkThread.join();
+    state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
+}
+BENCHMARK(RawBeastKeptAliveAwaitedAcrossThreads)->UseRealTime();
 
 void RawBeastNewConnectionGet(benchmark::State& state)
 {
