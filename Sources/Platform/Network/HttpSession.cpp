@@ -37,7 +37,6 @@ struct Context {
     HttpSession::RequestHook hook;
     int maxRedirects;
     runtime::Runtime* runtime;
-    asio::any_io_executor background;
     std::shared_ptr<ConnectionPool> pool;
     std::shared_ptr<Endpoint::Memo> endpoints;
     std::shared_ptr<TlsClientContext> tls;
@@ -66,7 +65,7 @@ awaitable<std::string> readBodyFile(std::string path) { co_return readWholeBodyF
 // Only awaited for a request that names a body file: one coroutine less on every other exchange.
 awaitable<void> loadBodyFile(HttpRequest& request, const Context& context)
 {
-    request.body = co_await runtime::runOn(context.background, readBodyFile(*request.bodyFile));
+    request.body = co_await runtime::runOn(context.runtime->backgroundExecutor(), readBodyFile(*request.bodyFile));
     request.bodyFile.reset();
 }
 
@@ -285,7 +284,7 @@ std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int max
     auto inFlight = session.add(runtime, interrupter);
     if (!inFlight)
         return std::nullopt;
-    return Context{hook, maxRedirects, &runtime, runtime.backgroundExecutor(), pool, endpoints, tls,
+    return Context{hook, maxRedirects, &runtime, pool, endpoints, tls,
                    std::move(interrupter), std::move(*inFlight)};
 }
 
