@@ -45,6 +45,9 @@ public:
     // Reads the rest of the body, handing each piece to `sink` as it arrives.
     boost::asio::awaitable<void> readBody(const std::function<void(std::string_view)>& sink,
                                           ExchangeInterrupter& interrupter);
+    // Hands `sink` what of the body is already buffered; true when that was the whole body, so a
+    // small answer read with its head needs no coroutine for its body.
+    bool readBufferedBody(const std::function<void(std::string_view)>& sink, ExchangeInterrupter& interrupter);
 
     const Parser::value_type& head() const { return parser_->get(); }
     // Nothing of a response arrived yet on this exchange.
@@ -68,6 +71,9 @@ private:
     bool parseBuffered(ExchangeInterrupter& interrupter);
     ReadResult readOperation();
     void afterRead(std::tuple<boost::system::error_code, std::size_t> result, ExchangeInterrupter& interrupter);
+    // The body parser fills the whole chunk buffer next; what it filled goes on to the sink.
+    void offerChunk();
+    void handOnChunk(const std::function<void(std::string_view)>& sink);
 
     // Plain exchanges read and write its socket directly: the stream's own time-outs stay off, and
     // its wrapping of each operation's buffers is a large share of a small exchange's cost.

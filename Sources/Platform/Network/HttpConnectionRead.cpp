@@ -67,21 +67,40 @@ boost::asio::awaitable<void> HttpConnection::readHead(bool headRequest, std::uin
     }
 }
 
+bool HttpConnection::readBufferedBody(const std::function<void(std::string_view)>& sink, ExchangeInterrupter& interrupter)
+{
+    chunk_.resize(httpReadChunkSize);
+    while (!parser_->is_done()) {
+        offerChunk();
+        if (!parseBuffered(interrupter))
+            return false;
+        handOnChunk(sink);
+    }
+    return true;
+}
+
 boost::asio::awaitable<void> HttpConnection::readBody(const std::function<void(std::string_view)>& sink,
                                                       ExchangeInterrupter& interrupter)
 {
-    chunk_.resize(httpReadChunkSize);
-    auto& body = parser_->get().body();
-    while (!parser_->is_done()) {
-        body.data = chunk_.data();
-        body.size = chunk_.size();
-        if (!parseBuffered(interrupter)) {
-            auto reading = readOperation();
-            afterRead(co_await std::move(reading), interrupter);
-        }
-        if (const auto filled = chunk_.size() - body.size)
-            sink(std::string_view(chunk_.data(), filled));
+    while (!readBufferedBody(sink, interrupter)) {
+        offerChunk();
+        auto reading = readOperation();
+        afterRead(co_await std::move(reading), interrupter);
+        handOnChunk(sink);
     }
+}
+
+void HttpConnection::offerChunk()
+{
+    auto& body = parser_->get().body();
+    body.data = chunk_.data();
+    body.size = chunk_.size();
+}
+
+void HttpConnection::handOnChunk(const std::function<void(std::string_view)>& sink)
+{
+    if (const auto filled = chunk_.size() - parser_->get().body().size)
+        sink(std::string_view(chunk_.data(), filled));
 }
 
 } // namespace nuvlo::net

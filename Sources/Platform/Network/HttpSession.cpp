@@ -219,7 +219,8 @@ awaitable<HttpResponse> sendOnNetwork(ExchangeBlock exchange)
             throw NetworkError(NetworkFailure::tooLarge, "The response body is too large.");
         response.body.append(piece);
     };
-    co_await head.connection->readBody(appendPiece, *context.interrupter);
+    if (!head.connection->readBufferedBody(appendPiece, *context.interrupter))
+        co_await head.connection->readBody(appendPiece, *context.interrupter);
     release(context, std::move(head.connection));
     co_return response;
 }

@@ -172,6 +172,23 @@ TEST_F(HttpSessionTests, ExchangeTimeOutEndsABodyThatIsStillArriving)
     EXPECT_EQ(failureOf(task), NetworkFailure::timedOut);
 }
 
+// A body read with its head, one that arrives later in pieces, and one larger than a read.
+TEST_F(HttpSessionTests, AWholeBodyIsReadHoweverItArrives)
+{
+    const std::string large(200 * 1024 + 7, 'x');
+    standIn.script("GET", "/small", {ScriptedAnswer::text(200, "small")});
+    standIn.script("GET", "/pieces", {ScriptedAnswer::inPieces({"one ", "two ", "three"}, 1s, "text/plain")});
+    standIn.script("GET", "/large", {ScriptedAnswer::text(200, large)});
+    for (const auto& [path, body] : std::vector<std::pair<std::string, std::string>>{
+             {"/small", "small"}, {"/pieces", "one two three"}, {"/large", large}, {"/small", "small"}}) {
+        auto task = start(get(path));
+        env.fastForwardBy(5s);
+        finish(task);
+        ASSERT_FALSE(task.failed()) << path << ": " << toString(failureOf(task));
+        EXPECT_EQ(task.value().body, body) << path;
+    }
+}
+
 TEST_F(HttpSessionTests, ConnectionsAreKeptAliveAndReused)
 {
     standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
