@@ -3,6 +3,8 @@
 //   HttpSessionGet / RawBeastKeptAliveGet (and RawBeastNewConnectionGet, the old way),
 //   HttpSessionGet / RawBeastKeptAliveAcrossThreads (the same two thread hops per request as the
 //   session: the caller waits on its own context while the I/O runs on a network thread),
+//   HttpSessionGet / RawBeastKeptAliveAwaitedAcrossThreads (the same hops, awaited through Asio's
+//   own coroutine bridge, the async model the session is built on),
 //   WebSocketTaskReceive/<size> / RawBeastReadLoop/<size>.
 // The raw clients count what they got (answers with status 200, bytes read) and fail the
 // benchmark when it falls short, so a floor that does less work cannot pass for a fast one.
