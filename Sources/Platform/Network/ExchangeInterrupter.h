@@ -1,15 +1,14 @@
 // Stops one exchange's I/O from outside: a time-out on the clock or the caller's cancellation
 // closes the current connection (and a pending name resolution), and the I/O then fails with that
-// reason instead of its own error. Used on the network thread only.
+// reason instead of its own error. Its time-outs are kept by a watch it may share with other
+// exchanges. Used on the network thread only, and last released there.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/cancellation_signal.hpp>
+#include <boost/intrusive/list_hook.hpp>
 
 #include "Platform/Network/NetworkError.h"
 #include "Platform/Runtime/Clock.h"
@@ -23,9 +22,11 @@ struct TimeOuts {
     runtime::Duration exchange{};
 };
 
+class TimeOutWatch;
+
 class ExchangeInterrupter : public std::enable_shared_from_this<ExchangeInterrupter> {
 public:
-    ExchangeInterrupter(std::shared_ptr<runtime::Clock> clock, boost::asio::any_io_executor executor);
+    explicit ExchangeInterrupter(std::shared_ptr<TimeOutWatch> watch);
     ~ExchangeInterrupter();
 
     // What interrupt() closes; replaced for every connection (a redirect hop makes a new one).
@@ -37,25 +38,27 @@ public:
 
     // Both time-outs count from now; starting again replaces them.
     void start(TimeOuts timeOuts);
-    // Bytes moved: the between-reads gap starts again. Cheap: the clock wait is re-armed lazily.
+    // Bytes moved: the between-reads gap starts again. Cheap: the watch looks again when it falls due.
     void progress();
     // While paused the between-reads gap does not count; resuming starts it again.
     void pause();
     void resume();
-    // No time-out any more. A wait that already fell due does nothing when it runs.
+    // No time-out any more; the watch forgets it.
     void stop();
 
     // Throws the interruption's error if there was one, else the error of `ec` if any.
     void check(const boost::system::error_code& ec) const;
 
 private:
-    std::optional<runtime::TimePoint> nextDue() const;
-    void schedule();
-    void fallDue(std::uint64_t arming);
-    void cancelWait();
+    friend class TimeOutWatch;
+    using WatchHook = boost::intrusive::list_member_hook<>;
 
-    std::shared_ptr<runtime::Clock> clock_;
-    boost::asio::any_io_executor executor_;
+    // The earliest time a time-out falls due; none while none counts.
+    std::optional<runtime::TimePoint> nextDue() const;
+
+    std::shared_ptr<TimeOutWatch> watch_;
+    runtime::Clock& clock_;
+    WatchHook watchHook_;
     std::function<void()> close_;
     std::function<void()> abandon_;
     std::optional<NetworkFailure> reason_;
@@ -64,10 +67,6 @@ private:
     bool paused_ = false;
     runtime::TimePoint lastProgress_{};
     runtime::TimePoint exchangeDeadline_{};
-    // The one clock wait; only the arming that is current acts when it falls due.
-    std::uint64_t arming_ = 0;
-    std::optional<runtime::TimePoint> waitingUntil_;
-    std::shared_ptr<boost::asio::cancellation_signal> wait_;
 };
 
 } // namespace nuvlo::net

@@ -269,9 +269,13 @@ awaitable<HttpLineStream> streamOnNetwork(ExchangeBlock exchange)
     co_return result;
 }
 
+// Weak, so that the interrupter goes on the network thread, where its watch is used.
 std::function<void()> cancelling(const std::shared_ptr<ExchangeInterrupter>& interrupter)
 {
-    return [interrupter] { interrupter->interrupt(NetworkFailure::cancelled); };
+    return [weak = std::weak_ptr(interrupter)] {
+        if (auto live = weak.lock())
+            live->interrupt(NetworkFailure::cancelled);
+    };
 }
 
 // Null when the runtime or the session has already ended.
@@ -281,12 +285,11 @@ std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int max
                                    const std::shared_ptr<TlsClientContext>& tls, InFlightExchanges& session)
 {
     auto& runtime = runtime::Runtime::current();
-    auto interrupter = std::make_shared<ExchangeInterrupter>(runtime.sharedClock(), runtime.networkExecutor());
-    auto inFlight = session.add(runtime, interrupter);
+    auto inFlight = session.add(runtime);
     if (!inFlight)
         return std::nullopt;
     return Context{hook, maxRedirects, &runtime, pool, endpoints, tls,
-                   std::move(interrupter), std::move(*inFlight)};
+                   std::move(inFlight->interrupter), std::move(inFlight->ticket)};
 }
 
 // Fails, once awaited, as an exchange cancelled before it began.

@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 
 #include "Platform/Network/ExchangeInterrupter.h"
+#include "Platform/Network/TimeOutWatch.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo::net {
@@ -42,8 +43,7 @@ InFlightExchanges::Ticket::~Ticket()
         owner_->remove(runtime_, id_);
 }
 
-std::optional<InFlightExchanges::Ticket> InFlightExchanges::add(runtime::Runtime& runtime,
-                                                                const std::shared_ptr<ExchangeInterrupter>& interrupter)
+std::optional<InFlightExchanges::Added> InFlightExchanges::add(runtime::Runtime& runtime)
 {
     std::lock_guard lock(mutex_);
     if (ended_)
@@ -58,11 +58,14 @@ std::optional<InFlightExchanges::Ticket> InFlightExchanges::add(runtime::Runtime
         });
         if (!atEnd)
             return std::nullopt;
-        found = ofRuntime_.emplace(&runtime, OfRuntime{runtime.networkExecutor(), {}, std::move(*atEnd)}).first;
+        auto network = runtime.networkExecutor();
+        auto timeOuts = std::make_shared<TimeOutWatch>(runtime.sharedClock(), network);
+        found = ofRuntime_.emplace(&runtime, OfRuntime{std::move(network), std::move(timeOuts), {}, std::move(*atEnd)}).first;
     }
     const auto id = next_++;
+    auto interrupter = std::make_shared<ExchangeInterrupter>(found->second.timeOuts);
     found->second.exchanges.emplace_back(id, interrupter);
-    return Ticket(shared_from_this(), &runtime, id);
+    return Added{std::move(interrupter), Ticket(shared_from_this(), &runtime, id)};
 }
 
 void InFlightExchanges::remove(const runtime::Runtime* runtime, std::uint64_t id)

@@ -1,6 +1,7 @@
 // The exchanges a session has in flight. Each is cancelled, on its runtime's network thread, as
 // the session or that runtime ends; one that has ended meanwhile is left alone. A runtime's end is
-// registered once per session, not once per exchange. Any thread.
+// registered once per session, not once per exchange, and the exchanges on one runtime share one
+// time-out watch. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class Runtime;
 namespace nuvlo::net {
 
 class ExchangeInterrupter;
+class TimeOutWatch;
 
 class InFlightExchanges : public std::enable_shared_from_this<InFlightExchanges> {
 public:
@@ -43,14 +45,21 @@ public:
         std::uint64_t id_ = 0;
     };
 
-    // None once the session or `runtime` has ended: the exchange is then cancelled at once.
-    std::optional<Ticket> add(runtime::Runtime& runtime, const std::shared_ptr<ExchangeInterrupter>& interrupter);
+    struct Added {
+        std::shared_ptr<ExchangeInterrupter> interrupter;
+        Ticket ticket;
+    };
+
+    // A new exchange on `runtime`, with its interrupter. None once the session or `runtime` has
+    // ended: the exchange is then cancelled at once.
+    std::optional<Added> add(runtime::Runtime& runtime);
     // The session ends: what is in flight is cancelled, and later exchanges are refused.
     void end();
 
 private:
     struct OfRuntime {
         boost::asio::any_io_executor network;
+        std::shared_ptr<TimeOutWatch> timeOuts;
         std::vector<std::pair<std::uint64_t, std::weak_ptr<ExchangeInterrupter>>> exchanges;
         runtime::Subscription atEnd;
     };

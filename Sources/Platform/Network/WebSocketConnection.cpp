@@ -3,6 +3,7 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/post.hpp>
 
+#include "Platform/Network/TimeOutWatch.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo::net {
@@ -50,7 +51,7 @@ WebSocketTask::Impl::Impl(std::string url, WebSocketOptions options)
     , network(runtime::Runtime::current().networkExecutor())
     , clock(runtime::Runtime::current().sharedClock())
     , ws(network)
-    , interrupter(std::make_shared<ExchangeInterrupter>(clock, network))
+    , interrupter(std::make_shared<ExchangeInterrupter>(std::make_shared<TimeOutWatch>(clock, network)))
 {
     auto [stream, continuation] = runtime::AsyncStream<WebSocketMessage>::make();
     messages.emplace(std::move(stream));

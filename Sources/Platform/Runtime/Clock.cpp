@@ -29,6 +29,12 @@ void SystemClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executo
     timer->async_wait(boost::asio::bind_executor(executor, boost::asio::consign(std::move(unslotted), timer)));
 }
 
+void Clock::asyncGuardUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler,
+                            std::shared_ptr<const std::atomic<bool>>)
+{
+    asyncWaitUntil(deadline, std::move(executor), std::move(handler));
+}
+
 bool SystemClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
                              const std::function<bool()>& ready)
 {

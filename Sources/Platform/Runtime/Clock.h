@@ -2,9 +2,11 @@
 // tests a virtual clock they advance, so long schedules run in virtual time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include <boost/asio/any_completion_handler.hpp>
@@ -28,6 +30,11 @@ public:
     // Completes the handler on `executor` (its own) once `deadline` has passed, with an empty
     // error code, or with operation_aborted when its cancellation slot fires first.
     virtual void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) = 0;
+    // The same, for a wait that only guards work and matters while `guarding` holds: a clock
+    // that tests move on to the next deadline passes it over while it does not, yet still
+    // completes it as time passes it. This one treats it as any wait.
+    virtual void asyncGuardUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler,
+                                 std::shared_ptr<const std::atomic<bool>> guarding);
 
     // Blocks the calling thread, `lock` held around each look at `ready`, until `ready()` holds
     // (whoever makes it hold notifies `changed`) or `deadline` passes. True when it holds.

@@ -1,5 +1,8 @@
 #include "Platform/Runtime/VirtualClock.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 
@@ -10,6 +13,10 @@ struct VirtualClock::Waiter {
     WaitHandler handler;
     // Set instead for a thread blocked until this deadline: woken in place.
     std::function<void()> wake;
+    // Set for a wait that only guards: it counts while this holds.
+    std::shared_ptr<const std::atomic<bool>> guarding;
+
+    bool counts() const { return !guarding || guarding->load(std::memory_order_acquire); }
 };
 
 namespace {
@@ -67,8 +74,14 @@ WallTime VirtualClock::wallNow() const
 
 void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
 {
+    asyncGuardUntil(deadline, std::move(executor), std::move(handler), nullptr);
+}
+
+void VirtualClock::asyncGuardUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler,
+                                   std::shared_ptr<const std::atomic<bool>> guarding)
+{
     auto slot = boost::asio::get_associated_cancellation_slot(handler);
-    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler), {}});
+    auto waiter = std::make_shared<Waiter>(Waiter{std::move(executor), std::move(handler), {}, std::move(guarding)});
     // The slot is set before the wait can fire: on a pool, the handler may otherwise run, and
     // its coroutine end, on another thread while the slot is still being assigned here.
     std::lock_guard lock(mutex_);
@@ -110,7 +123,8 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
                                                                   std::lock_guard wakeLock(blocked);
                                                                   expired = true;
                                                                   changed.notify_all();
-                                                              }}));
+                                                              },
+                                                              {}}));
     }
     changed.wait(lock, [&] { return expired || ready(); });
     if (!expired) {
@@ -126,25 +140,26 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
 
 bool VirtualClock::fireNextDueBy(TimePoint limit)
 {
-    std::shared_ptr<Waiter> waiter;
+    std::vector<std::shared_ptr<Waiter>> firing;
+    bool firedOneThatCounts = false;
     {
         std::lock_guard lock(mutex_);
-        auto first = waiters_.begin();
-        if (first == waiters_.end() || first->first.first > limit) {
-            if (limit > now_)
-                now_ = limit;
-            return false;
+        for (auto first = waiters_.begin(); !firedOneThatCounts && first != waiters_.end() && first->first.first <= limit;
+             first = waiters_.erase(first)) {
+            firedOneThatCounts = first->second->counts();
+            now_ = std::max(now_, first->first.first);
+            firing.push_back(std::move(first->second));
         }
-        if (first->first.first > now_)
-            now_ = first->first.first;
-        waiter = std::move(first->second);
-        waiters_.erase(first);
+        if (!firedOneThatCounts)
+            now_ = std::max(now_, limit);
     }
-    if (waiter->wake)
-        waiter->wake();
-    else
-        complete(waiter->executor, std::move(waiter->handler), {});
-    return true;
+    for (auto& waiter : firing) {
+        if (waiter->wake)
+            waiter->wake();
+        else
+            complete(waiter->executor, std::move(waiter->handler), {});
+    }
+    return firedOneThatCounts;
 }
 
 void VirtualClock::advanceTimeOnly(Duration by)
@@ -156,15 +171,16 @@ void VirtualClock::advanceTimeOnly(Duration by)
 std::optional<TimePoint> VirtualClock::nextDeadline() const
 {
     std::lock_guard lock(mutex_);
-    if (waiters_.empty())
+    auto next = std::find_if(waiters_.begin(), waiters_.end(), [](const auto& entry) { return entry.second->counts(); });
+    if (next == waiters_.end())
         return std::nullopt;
-    return waiters_.begin()->first.first;
+    return next->first.first;
 }
 
 std::size_t VirtualClock::pendingWaits() const
 {
     std::lock_guard lock(mutex_);
-    return waiters_.size();
+    return std::size_t(std::count_if(waiters_.begin(), waiters_.end(), [](const auto& entry) { return entry.second->counts(); }));
 }
 
 } // namespace nuvlo::runtime

@@ -1,4 +1,5 @@
-// A clock that moves only when a test advances it. Waits fall due in deadline order.
+// A clock that moves only when a test advances it. Waits fall due in deadline order. A guarding
+// wait whose work is idle is neither counted nor a deadline to move to; time passing it fires it.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +21,20 @@ public:
     TimePoint now() const override;
     WallTime wallNow() const override;
     void asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler) override;
+    void asyncGuardUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler,
+                         std::shared_ptr<const std::atomic<bool>> guarding) override;
     bool blockUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, TimePoint deadline,
                     const std::function<bool()>& ready) override;
 
     // Moves time to the earliest pending deadline at or before `limit` and fires that wait
-    // (the handler is posted to its executor). Returns false, with time moved to `limit`,
-    // when no wait falls due by then.
+    // (the handler is posted to its executor), with the idle guarding waits time passes on the
+    // way. Returns false, with time moved to `limit`, when no other wait falls due by then.
     bool fireNextDueBy(TimePoint limit);
 
     // Moves time forward without firing anything; the next fireNextDueBy fires what fell due.
     void advanceTimeOnly(Duration by);
 
+    // Neither counts an idle guarding wait.
     std::size_t pendingWaits() const;
     // The earliest pending deadline; none when nothing waits.
     std::optional<TimePoint> nextDeadline() const;

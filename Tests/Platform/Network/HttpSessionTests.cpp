@@ -1,3 +1,4 @@
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -187,6 +188,93 @@ TEST_F(HttpSessionTests, AWholeBodyIsReadHoweverItArrives)
         ASSERT_FALSE(task.failed()) << path << ": " << toString(failureOf(task));
         EXPECT_EQ(task.value().body, body) << path;
     }
+}
+
+// The exchanges of one session share one clock wait for their time-outs, yet each times out at
+// its own bound: one that starts after the wait was armed for an earlier bound, one whose bound
+// comes before the armed one, and one whose bytes keep arriving within its between-reads bound.
+TEST_F(HttpSessionTests, ExchangesOfASessionShareOneClockWaitAndEachTimesOutAtItsOwnBound)
+{
+    standIn.script("GET", "/hang", {ScriptedAnswer::hanging()});
+    standIn.script("GET", "/pieces", {ScriptedAnswer::inPieces({"a", "b", "c", "d"}, 8s, "text/plain")});
+    struct Exchange {
+        std::string path;
+        runtime::Duration startsAt;
+        runtime::Duration timeout;
+        runtime::Duration endsAt;
+    };
+    const std::vector<Exchange> exchanges = {
+        {"/hang", 0s, 30s, 30s},
+        {"/hang", 5s, 40s, 45s},
+        {"/hang", 5s, 12s, 17s},
+        {"/pieces", 6s, 10s, 30s},
+    };
+    const auto waitsBefore = env.clock().pendingWaits();
+    const auto began = env.clock().now();
+    std::deque<StartedTask<HttpResponse>> tasks;
+    std::vector<std::optional<runtime::Duration>> endedAt(exchanges.size());
+    for (auto elapsed = 0s; elapsed <= 50s; elapsed += 1s) {
+        for (const auto& exchange : exchanges) {
+            if (exchange.startsAt != elapsed)
+                continue;
+            auto request = get(exchange.path);
+            request.timeout = exchange.timeout;
+            tasks.push_back(start(request));
+            ASSERT_TRUE(env.runUntil([&] { return standIn.requestCount() == tasks.size(); }));
+        }
+        if (elapsed == 5s) {
+            env.settle();
+            EXPECT_EQ(env.clock().pendingWaits(), waitsBefore + standIn.pendingDelays() + 1);
+        }
+        env.fastForwardBy(1s);
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            if (!endedAt[i] && tasks[i].done())
+                endedAt[i] = env.clock().now() - began;
+    }
+    for (std::size_t i = 0; i < exchanges.size(); ++i) {
+        const auto& exchange = exchanges[i];
+        const auto label = ::testing::Message() << exchange.path << " from "
+                                                << std::chrono::duration_cast<std::chrono::seconds>(exchange.startsAt).count()
+                                                << " s";
+        EXPECT_EQ(endedAt[i], exchange.endsAt) << label;
+        if (exchange.path == "/hang")
+            EXPECT_EQ(failureOf(tasks[i]), NetworkFailure::timedOut) << label;
+        else
+            EXPECT_EQ(tasks[i].value().body, "abcd") << label;
+    }
+
+    // A quick exchange leaves the wait armed at its bound, guarding nothing: it is no pending wait
+    // and no deadline, and time passing it does not touch the exchange that comes next.
+    const auto deadlineBefore = env.clock().nextDeadline();
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    finish(start(get("/health")));
+    EXPECT_EQ(env.clock().pendingWaits(), waitsBefore);
+    EXPECT_EQ(env.clock().nextDeadline(), deadlineBefore);
+    auto request = get("/hang");
+    request.timeout = 100s;
+    auto later = start(request);
+    ASSERT_TRUE(env.runUntil([&] { return standIn.requestCount() == exchanges.size() + 2; }));
+    expectTimesOutAfter(later, 100s);
+}
+
+// A session that goes while its time-out wait is still pending leaves nothing for the wait to reach.
+TEST_F(HttpSessionTests, ASessionThatGoesWithItsTimeOutWaitPendingLeavesNothingBehind)
+{
+    standIn.script("GET", "/health", {ScriptedAnswer::json(200, R"({"status":"ok"})")});
+    const auto waitsBefore = env.clock().pendingWaits();
+    {
+        HttpSession gone;
+        StartedTask<HttpResponse> task(gone.send(get("/health")));
+        finish(task);
+        EXPECT_EQ(task.value().status, 200);
+    }
+    env.settle();
+    EXPECT_EQ(env.clock().pendingWaits(), waitsBefore);
+    env.fastForwardBy(61s);
+
+    auto task = start(get("/health"));
+    finish(task);
+    EXPECT_EQ(task.value().status, 200);
 }
 
 TEST_F(HttpSessionTests, ConnectionsAreKeptAliveAndReused)
