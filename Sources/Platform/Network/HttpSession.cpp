@@ -30,16 +30,29 @@ namespace http = boost::beast::http;
 using asio::awaitable;
 using Connection = std::shared_ptr<HttpConnection>;
 
-namespace {
+// One block, so that an exchange keeps all of it with one reference.
+struct HttpSessionShared {
+    HttpSessionShared(HttpSession::RequestHook hook, int maxRedirects, TlsTrust trust)
+        : hook(std::move(hook))
+        , maxRedirects(maxRedirects)
+        , pool(std::make_shared<ConnectionPool>())
+        , tls(std::move(trust))
+    {
+    }
 
-// What an exchange needs from the runtime, taken on the caller's side.
-struct Context {
     HttpSession::RequestHook hook;
     int maxRedirects;
-    runtime::Runtime* runtime;
     std::shared_ptr<ConnectionPool> pool;
-    std::shared_ptr<Endpoint::Memo> endpoints;
-    std::shared_ptr<TlsClientContext> tls;
+    Endpoint::Memo endpoints;
+    TlsClientContext tls;
+};
+
+namespace {
+
+// What an exchange needs from its session and the runtime, taken on the caller's side.
+struct Context {
+    std::shared_ptr<HttpSessionShared> session;
+    runtime::Runtime* runtime;
     std::shared_ptr<ExchangeInterrupter> interrupter;
     // While the exchange lasts: the end of its runtime or of its session cancels it.
     InFlightExchanges::Ticket cancelledAtEnd;
@@ -91,13 +104,13 @@ void release(const Context& context, Connection connection)
 {
     context.interrupter->stop();
     context.interrupter->attach({});
-    context.pool->give(*context.runtime, std::move(connection));
+    context.session->pool->give(*context.runtime, std::move(connection));
 }
 
 // A kept connection is taken without a coroutine of its own; only a new one is awaited.
 Connection keptConnection(const Endpoint& endpoint, const Context& context)
 {
-    auto connection = context.pool->take(*context.runtime, endpoint.poolKey);
+    auto connection = context.session->pool->take(*context.runtime, endpoint.poolKey);
     if (connection)
         attach(context, connection);
     return connection;
@@ -109,7 +122,7 @@ awaitable<Connection> openConnection(const Endpoint& endpoint, const Context& co
     attach(context, connection);
     co_await connectStream(connection->stream(), endpoint, context.interrupter);
     if (endpoint.secure)
-        co_await connection->startTls(context.tls->context(), endpoint.host, *context.interrupter);
+        co_await connection->startTls(context.session->tls.context(), endpoint.host, *context.interrupter);
     co_return connection;
 }
 
@@ -125,7 +138,7 @@ bool retriesOnFreshConnection(const NetworkError& error, const HttpConnection& c
 std::shared_ptr<const Endpoint> endpointOf(const HttpRequest& hop, const Context& context)
 {
     const bool secure = hop.url.size() > 6 && equalsIgnoringCase(std::string_view(hop.url).substr(0, 6), "https:");
-    return context.endpoints->parse(hop.url, secure ? "https" : "http");
+    return context.session->endpoints.parse(hop.url, secure ? "https" : "http");
 }
 
 bool isFollowedRedirect(int status)
@@ -161,8 +174,8 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
 {
     for (int hops = 0;; ++hops) {
         HttpRequest hop = request;
-        if (context.hook)
-            context.hook(hop);
+        if (context.session->hook)
+            context.session->hook(hop);
         const auto parsed = endpointOf(hop, context);
         const Endpoint& endpoint = *parsed;
         const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");
@@ -185,7 +198,7 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
         auto location = head.find(http::field::location);
         if (!isFollowedRedirect(head.result_int()) || location == head.end())
             co_return FinalHead{std::move(connection), std::move(hop.url)};
-        if (hops == context.maxRedirects)
+        if (hops == context.session->maxRedirects)
             throw NetworkError(NetworkFailure::tooManyRedirects, "Too many redirects.");
         redirect(request, head.result_int(), location->value());
     }
@@ -279,17 +292,13 @@ std::function<void()> cancelling(const std::shared_ptr<ExchangeInterrupter>& int
 }
 
 // Null when the runtime or the session has already ended.
-std::optional<Context> makeContext(const HttpSession::RequestHook& hook, int maxRedirects,
-                                   const std::shared_ptr<ConnectionPool>& pool,
-                                   const std::shared_ptr<Endpoint::Memo>& endpoints,
-                                   const std::shared_ptr<TlsClientContext>& tls, InFlightExchanges& session)
+std::optional<Context> makeContext(const std::shared_ptr<HttpSessionShared>& shared, InFlightExchanges& inFlight)
 {
     auto& runtime = runtime::Runtime::current();
-    auto inFlight = session.add(runtime);
-    if (!inFlight)
+    auto added = inFlight.add(runtime);
+    if (!added)
         return std::nullopt;
-    return Context{hook, maxRedirects, &runtime, pool, endpoints, tls,
-                   std::move(inFlight->interrupter), std::move(inFlight->ticket)};
+    return Context{shared, &runtime, std::move(added->interrupter), std::move(added->ticket)};
 }
 
 // Fails, once awaited, as an exchange cancelled before it began.
@@ -322,11 +331,7 @@ awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request
 } // namespace
 
 HttpSession::HttpSession(RequestHook hook, int maxRedirects, TlsTrust trust)
-    : hook_(std::move(hook))
-    , maxRedirects_(maxRedirects)
-    , pool_(std::make_shared<ConnectionPool>())
-    , endpoints_(std::make_shared<Endpoint::Memo>())
-    , tls_(std::make_shared<TlsClientContext>(std::move(trust)))
+    : shared_(std::make_shared<HttpSessionShared>(std::move(hook), maxRedirects, std::move(trust)))
     , inFlight_(std::make_shared<InFlightExchanges>())
 {
 }
@@ -337,12 +342,12 @@ HttpSession::~HttpSession() { inFlight_->end(); }
 // what it needs however long the session lasts.
 awaitable<HttpResponse> HttpSession::send(HttpRequest request)
 {
-    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, endpoints_, tls_, *inFlight_), std::move(request), sendOnNetwork);
+    return exchangeIn(makeContext(shared_, *inFlight_), std::move(request), sendOnNetwork);
 }
 
 awaitable<HttpLineStream> HttpSession::streamLines(HttpRequest request)
 {
-    return exchangeIn(makeContext(hook_, maxRedirects_, pool_, endpoints_, tls_, *inFlight_), std::move(request), streamOnNetwork);
+    return exchangeIn(makeContext(shared_, *inFlight_), std::move(request), streamOnNetwork);
 }
 
 } // namespace nuvlo::net

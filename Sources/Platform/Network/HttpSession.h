@@ -19,9 +19,8 @@
 
 namespace nuvlo::net {
 
-class ConnectionPool;
 class InFlightExchanges;
-class TlsClientContext;
+struct HttpSessionShared;
 
 class HttpSession {
 public:
@@ -40,11 +39,8 @@ public:
     boost::asio::awaitable<HttpLineStream> streamLines(HttpRequest request);
 
 private:
-    RequestHook hook_;
-    int maxRedirects_;
-    std::shared_ptr<ConnectionPool> pool_;
-    std::shared_ptr<Endpoint::Memo> endpoints_;
-    std::shared_ptr<TlsClientContext> tls_;
+    // What its exchanges share: each keeps it as long as it runs, however long the session lasts.
+    std::shared_ptr<HttpSessionShared> shared_;
     // Its exchanges in flight, cancelled as the session goes.
     std::shared_ptr<InFlightExchanges> inFlight_;
 };

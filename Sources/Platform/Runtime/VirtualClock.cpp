@@ -38,8 +38,8 @@ void complete(const boost::asio::any_io_executor& executor, WaitHandler handler,
 } // namespace
 
 VirtualClock::VirtualClock(WallTime wallStart)
-    : now_(TimePoint(std::chrono::hours(1)))
-    , wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - now_.time_since_epoch())
+    : ticks_(Duration(std::chrono::hours(1)).count())
+    , wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - current().time_since_epoch())
 {
 }
 
@@ -60,16 +60,11 @@ void VirtualClock::discardPendingWaits()
     }
 }
 
-TimePoint VirtualClock::now() const
-{
-    std::lock_guard lock(mutex_);
-    return now_;
-}
+TimePoint VirtualClock::now() const { return current(); }
 
 WallTime VirtualClock::wallNow() const
 {
-    std::lock_guard lock(mutex_);
-    return WallTime(std::chrono::duration_cast<WallTime::duration>(now_.time_since_epoch() + wallOffset_));
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(current().time_since_epoch() + wallOffset_));
 }
 
 void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
@@ -116,7 +111,7 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
     Key key;
     {
         std::lock_guard clockLock(mutex_);
-        if (now_ >= deadline)
+        if (current() >= deadline)
             return false;
         key = {deadline, nextSequence_++};
         waiters_.emplace(key, std::make_shared<Waiter>(Waiter{{}, {}, [&blocked, &changed, &expired] {
@@ -147,11 +142,11 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
         for (auto first = waiters_.begin(); !firedOneThatCounts && first != waiters_.end() && first->first.first <= limit;
              first = waiters_.erase(first)) {
             firedOneThatCounts = first->second->counts();
-            now_ = std::max(now_, first->first.first);
+            moveTo(std::max(current(), first->first.first));
             firing.push_back(std::move(first->second));
         }
         if (!firedOneThatCounts)
-            now_ = std::max(now_, limit);
+            moveTo(std::max(current(), limit));
     }
     for (auto& waiter : firing) {
         if (waiter->wake)
@@ -165,7 +160,7 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
 void VirtualClock::advanceTimeOnly(Duration by)
 {
     std::lock_guard lock(mutex_);
-    now_ += by;
+    moveTo(current() + by);
 }
 
 std::optional<TimePoint> VirtualClock::nextDeadline() const

@@ -2,6 +2,7 @@
 // wait whose work is idle is neither counted nor a deadline to move to; time passing it fires it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,8 +50,13 @@ private:
 
     void cancel(Key key);
 
+    TimePoint current() const { return TimePoint(Duration(ticks_.load(std::memory_order_acquire))); }
+    // Under mutex_, so that time and the waits move together.
+    void moveTo(TimePoint time) { ticks_.store(time.time_since_epoch().count(), std::memory_order_release); }
+
     mutable std::mutex mutex_;
-    TimePoint now_;
+    // Written under mutex_, read without it: now() is asked on every read of every exchange.
+    std::atomic<Duration::rep> ticks_;
     Duration wallOffset_;
     std::uint64_t nextSequence_ = 0;
     std::map<Key, std::shared_ptr<Waiter>> waiters_;
