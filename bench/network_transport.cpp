@@ -147,19 +147,34 @@ struct CrossThreadClient {
     }
 };
 
-void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
-{
+// A raw client's network thread and its kept-alive connection to the stand-in.
+struct RawNetworkThread {
+    RawNetworkThread()
+    {
+        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
+    }
+    ~RawNetworkThread()
+    {
+        asio::post(network, [this] { socket.close(); });
+        keepRunning.reset();
+        thread.join();
+    }
+
     Backend backend;
     asio::io_context network;
-    auto keepRunning = asio::make_work_guard(network);
-    std::thread networkThread([&network] { network.run(); });
-    tcp::socket socket(network);
-    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
-    const auto host = "127.0.0.1:" + std::to_string(backend.standIn.port());
+    asio::executor_work_guard<asio::io_context::executor_type> keepRunning = asio::make_work_guard(network);
+    tcp::socket socket{network};
+    const std::string host = "127.0.0.1:" + std::to_string(backend.standIn.port());
+    std::thread thread{[this] { network.run(); }};
+};
+
+void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
+{
+    RawNetworkThread raw;
     asio::io_context caller;
     std::int64_t answered = 0;
     for (auto _ : state) {
-        CrossThreadClient client{caller, socket, host, {}, {}, {}, kRequestsPerIteration};
+        CrossThreadClient client{caller, raw.socket, raw.host, {}, {}, {}, kRequestsPerIteration};
         caller.restart();
         asio::post(caller, [&client] { client.next(); });
         auto keepWaiting = asio::make_work_guard(caller);
@@ -167,9 +182,6 @@ void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
         answered += client.answered;
     }
     requireEveryAnswer(state, answered);
-    asio::post(network, [&socket] { socket.close(); });
-    keepRunning.reset();
-    networkThread.join();
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
 BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime();
@@ -200,24 +212,15 @@ asio::awaitable<void> awaitEach(tcp::socket& socket, const std::string& host, st
 
 void RawBeastKeptAliveAwaitedAcrossThreads(benchmark::State& state)
 {
-    Backend backend;
-    asio::io_context network;
-    auto keepRunning = asio::make_work_guard(network);
-    std::thread networkThread([&network] { network.run(); });
-    tcp::socket socket(network);
-    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), backend.standIn.port()));
-    const auto host = "127.0.0.1:" + std::to_string(backend.standIn.port());
+    RawNetworkThread raw;
     asio::io_context caller;
     std::int64_t answered = 0;
     for (auto _ : state) {
         caller.restart();
-        asio::co_spawn(caller, awaitEach(socket, host, answered), asio::detached);
+        asio::co_spawn(caller, awaitEach(raw.socket, raw.host, answered), asio::detached);
         caller.run();
     }
     requireEveryAnswer(state, answered);
-    asio::post(network, [&socket] { socket.close(); });
-    keepRunning.reset();
-    networkThread.join();
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
 BENCHMARK(RawBeastKeptAliveAwaitedAcrossThreads)->UseRealTime();
