@@ -39,7 +39,7 @@ void complete(const boost::asio::any_io_executor& executor, WaitHandler handler,
 
 VirtualClock::VirtualClock(WallTime wallStart)
     : ticks_(Duration(std::chrono::hours(1)).count())
-    , wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - current().time_since_epoch())
+    , wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - now().time_since_epoch())
 {
 }
 
@@ -60,11 +60,11 @@ void VirtualClock::discardPendingWaits()
     }
 }
 
-TimePoint VirtualClock::now() const { return current(); }
+TimePoint VirtualClock::now() const { return TimePoint(Duration(ticks_.load(std::memory_order_acquire))); }
 
 WallTime VirtualClock::wallNow() const
 {
-    return WallTime(std::chrono::duration_cast<WallTime::duration>(current().time_since_epoch() + wallOffset_));
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(now().time_since_epoch() + wallOffset_));
 }
 
 void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
@@ -111,7 +111,7 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
     Key key;
     {
         std::lock_guard clockLock(mutex_);
-        if (current() >= deadline)
+        if (now() >= deadline)
             return false;
         key = {deadline, nextSequence_++};
         waiters_.emplace(key, std::make_shared<Waiter>(Waiter{{}, {}, [&blocked, &changed, &expired] {
@@ -142,11 +142,11 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
         for (auto first = waiters_.begin(); !firedOneThatCounts && first != waiters_.end() && first->first.first <= limit;
              first = waiters_.erase(first)) {
             firedOneThatCounts = first->second->counts();
-            moveTo(std::max(current(), first->first.first));
+            moveTo(std::max(now(), first->first.first));
             firing.push_back(std::move(first->second));
         }
         if (!firedOneThatCounts)
-            moveTo(std::max(current(), limit));
+            moveTo(std::max(now(), limit));
     }
     for (auto& waiter : firing) {
         if (waiter->wake)
@@ -160,7 +160,7 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
 void VirtualClock::advanceTimeOnly(Duration by)
 {
     std::lock_guard lock(mutex_);
-    moveTo(current() + by);
+    moveTo(now() + by);
 }
 
 std::optional<TimePoint> VirtualClock::nextDeadline() const

@@ -50,7 +50,6 @@ private:
 
     void cancel(Key key);
 
-    TimePoint current() const { return TimePoint(Duration(ticks_.load(std::memory_order_acquire))); }
     // Under mutex_, so that time and the waits move together.
     void moveTo(TimePoint time) { ticks_.store(time.time_since_epoch().count(), std::memory_order_release); }
 
