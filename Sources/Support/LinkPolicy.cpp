@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 #include <boost/url/grammar/ci_string.hpp>
 #include <boost/url/parse.hpp>
 
+#include "Platform/Network/URLAddress.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
 
@@ -22,21 +24,24 @@ bool schemeIsOneOf(const boost::urls::url_view& url, std::initializer_list<std::
     });
 }
 
-// A host to reach, and no user name or password that could make one host read as another.
-bool namesHostAlone(const boost::urls::url_view& url)
+// The host and port the system will reach, and no user name or password that could make one
+// host read as another.
+std::optional<net::URLAddress> hostAlone(const boost::urls::url_view& url)
 {
-    return url.has_authority() && !url.encoded_host().empty() && !url.has_userinfo();
-}
-
-bool isLoopbackHost(const boost::urls::url_view& url)
-{
-    const auto host = url.encoded_host();
-    return host == "127.0.0.1" || ci_is_equal(host, "localhost") || url.encoded_host_address() == "::1";
+    if (url.has_userinfo())
+        return std::nullopt;
+    return net::URLAddress::of(url);
 }
 
 bool isSecureWeb(const boost::urls::url_view& url)
 {
-    return schemeIsOneOf(url, {"https"}, true) && namesHostAlone(url);
+    return schemeIsOneOf(url, {"https"}, true) && hostAlone(url);
+}
+
+bool isLoopbackWeb(const boost::urls::url_view& url)
+{
+    const auto address = hostAlone(url);
+    return schemeIsOneOf(url, {"http"}, true) && address && address->isLoopback();
 }
 
 } // namespace
@@ -51,9 +56,9 @@ bool LinkPolicy::allows(Rule rule, std::string_view address)
     case Rule::secureWeb:
         return isSecureWeb(url);
     case Rule::secureWebOrLoopback:
-        return isSecureWeb(url) || (schemeIsOneOf(url, {"http"}, true) && namesHostAlone(url) && isLoopbackHost(url));
+        return isSecureWeb(url) || isLoopbackWeb(url);
     case Rule::web:
-        return schemeIsOneOf(url, {"http", "https"}, true) && namesHostAlone(url);
+        return schemeIsOneOf(url, {"http", "https"}, true) && hostAlone(url);
     case Rule::webOrMail:
         return schemeIsOneOf(url, {"http", "https", "mailto"}, true);
     case Rule::webAsWritten:

@@ -13,11 +13,12 @@ namespace nuvlo {
 
 struct LinkPolicy {
     enum class Rule {
-        // "https" in any case, with a host and no user information.
+        // "https" in any case, with an address read as written (net::URLAddress) and no user
+        // information.
         secureWeb,
         // As secureWeb, or "http" in any case to this machine (127.0.0.1, localhost, [::1]).
         secureWebOrLoopback,
-        // "http" or "https" in any case, with a host and no user information.
+        // "http" or "https" in any case, with an address read as written and no user information.
         web,
         // "http", "https" or "mailto" in any case.
         webOrMail,

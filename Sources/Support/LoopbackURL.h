@@ -6,8 +6,9 @@
 
 namespace nuvlo {
 
-// "http", host "localhost" or "127.0.0.1" (any case), a TCP port (1-65535), no user or password,
-// a path that is empty or "/", and no query or fragment.
+// "http", an address read as written (net::URLAddress) with the host "localhost" or "127.0.0.1"
+// (any case) and a port, no user or password, a path that is empty or "/", and no query or
+// fragment.
 bool isLoopbackBackendURL(std::string_view url);
 
 } // namespace nuvlo

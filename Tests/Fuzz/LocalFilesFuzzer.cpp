@@ -44,8 +44,9 @@ void LocalFilesFuzzer::readPortFile(std::string_view contents)
 {
     const auto path = write("port", contents);
     const auto reading = PortFile::read(*env.platform().fileSystem, path, ::getuid());
-    // The checked read finds the same number as the text's own parse.
-    require(reading.port == PortFile::parse(contents));
+    // The checked read finds the same number as the text's own parse, when it is a TCP port.
+    const auto parsed = PortFile::parse(contents);
+    require(reading.port == (parsed && *parsed >= 1 && *parsed <= 65535 ? parsed : std::nullopt));
 }
 
 void LocalFilesFuzzer::readCredentialsFile(std::string_view contents)

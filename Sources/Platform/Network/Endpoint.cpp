@@ -7,6 +7,7 @@
 
 #include "Platform/Network/HttpHeaders.h"
 #include "Platform/Network/NetworkError.h"
+#include "Platform/Network/URLAddress.h"
 
 namespace nuvlo::net {
 
@@ -36,12 +37,15 @@ std::string_view originOf(std::string_view url)
 Endpoint Endpoint::parse(const std::string& url, std::string_view scheme)
 {
     auto parsed = boost::urls::parse_uri(url);
-    if (!parsed || !equalsIgnoringCase(parsed->scheme(), scheme) || parsed->encoded_host_address().empty())
+    if (!parsed || !equalsIgnoringCase(parsed->scheme(), scheme))
+        unsupported();
+    auto address = URLAddress::of(*parsed);
+    if (!address)
         unsupported();
     Endpoint endpoint;
-    endpoint.host = parsed->host_address();
+    endpoint.host = std::move(address->host);
     endpoint.secure = equalsIgnoringCase(scheme, "https") || equalsIgnoringCase(scheme, "wss");
-    endpoint.port = parsed->has_port() ? std::string(parsed->port()) : std::string(endpoint.secure ? "443" : "80");
+    endpoint.port = std::to_string(address->port.value_or(endpoint.secure ? 443 : 80));
     endpoint.hostHeader = std::string(parsed->encoded_host_and_port());
     endpoint.target = targetOf(parsed->encoded_target());
     endpoint.poolKey = (endpoint.secure ? "https://" : "http://") + endpoint.host + ":" + endpoint.port;

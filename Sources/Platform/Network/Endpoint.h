@@ -10,13 +10,14 @@ namespace nuvlo::net {
 
 struct Endpoint {
     std::string host;        // for the resolver, IPv6 without brackets
-    std::string port;
+    std::string port;        // decimal, 1-65535
     std::string hostHeader;  // host and port as written in the URL
     std::string target;      // path and query
     bool secure = false;     // https or wss: TLS, port 443 unless given
     std::string poolKey;     // kept connections are shared by every endpoint with this key
 
-    // Throws NetworkError(invalidURL) unless `url` is absolute with the scheme `scheme` and a host.
+    // Throws NetworkError(invalidURL) unless `url` is absolute with the scheme `scheme` and has
+    // an address (URLAddress).
     static Endpoint parse(const std::string& url, std::string_view scheme);
 
     // The last URL parsed and its endpoint. Any thread.

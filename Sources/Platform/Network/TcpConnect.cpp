@@ -58,7 +58,8 @@ std::optional<Addresses> numericAddress(const Endpoint& endpoint)
     auto address = asio::ip::make_address(endpoint.host, ec);
     unsigned short port = 0;
     const auto* end = endpoint.port.data() + endpoint.port.size();
-    if (ec || std::from_chars(endpoint.port.data(), end, port).ptr != end)
+    const auto read = std::from_chars(endpoint.port.data(), end, port);
+    if (ec || read.ec != std::errc() || read.ptr != end)
         return std::nullopt;
     return Addresses{tcp::endpoint(address, port)};
 }

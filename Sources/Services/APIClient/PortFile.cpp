@@ -44,7 +44,11 @@ PortFile::Reading PortFile::read(platform::FileSystem& files, const std::filesys
             return {};
         return {.port = std::nullopt, .failure = contents.error()};
     }
-    return {.port = parse(contents.value().bytes), .failure = std::nullopt};
+    // A number that is no TCP port would be wrapped onto another port by the resolver.
+    auto port = parse(contents.value().bytes);
+    if (port && (*port < 1 || *port > 65535))
+        port.reset();
+    return {.port = port, .failure = std::nullopt};
 }
 
 std::vector<std::filesystem::path> PortFile::candidates(const std::filesystem::path& workingDirectory,

@@ -14,6 +14,7 @@ namespace nuvlo {
 struct PortFile {
     // What one look at a port file found.
     struct Reading {
+        // A TCP port (1-65535); absent when the file holds no number or no such port.
         std::optional<std::int64_t> port;
         // Why the file was refused or could not be read; absent when there is no file, or it
         // holds no number.

@@ -42,6 +42,11 @@ TEST(EndpointTests, AMemoThatHoldsAnOriginParsesEveryURLAsAFullParseDoes)
         {"https://localhost?q", "https"},
         {"http://[::1]:8000/v6", "http"},
         {"http://[::1]:8000/v6?again", "http"},
+        // Read as a port and a path by a lax parser: the origin split and a full parse must agree.
+        {"http://127.0.0.1:4291x/a", "http"},
+        {"http://127.0.0.1:4291x?q=1", "http"},
+        {"http://127.0.0.1:4291:4823/a", "http"},
+        {"http://127.0.0.1:4291:4823?q=1", "http"},
         {"http:///no-host", "http"},
         {"no scheme at all", "http"},
     };
@@ -52,6 +57,51 @@ TEST(EndpointTests, AMemoThatHoldsAnOriginParsesEveryURLAsAFullParseDoes)
             EXPECT_EQ(described([&] { return *memo.parse(url, scheme); }),
                       described([&] { return Endpoint::parse(url, scheme); }))
                 << url << " as " << scheme << " round " << round;
+}
+
+// The host and port are what the URL says as written, or the URL is refused: no second port or
+// letters after the port read as a path, no port out of range or with a sign, no host that a
+// lax parser ends early or that decoding turns into another. A memo holds none of them.
+TEST(EndpointTests, AHostAndPortAreReadAsWrittenOrTheURLIsRefused)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"http://127.0.0.1:48237/a?x=1", "127.0.0.1 48237 127.0.0.1:48237 /a?x=1 plain http://127.0.0.1:48237"},
+        {"http://localhost:65535", "localhost 65535 localhost:65535 / plain http://localhost:65535"},
+        {"http://localhost:1/", "localhost 1 localhost:1 / plain http://localhost:1"},
+        {"http://localhost:08000/", "localhost 8000 localhost:08000 / plain http://localhost:8000"},
+        {"https://sign.in/", "sign.in 443 sign.in / secure https://sign.in:443"},
+        {"http://[::1]:8000/v6", "::1 8000 [::1]:8000 /v6 plain http://::1:8000"},
+        {"http://127.0.0.1:48237:4823/a?x=1", "invalid"},
+        {"http://127.0.0.1:4823x/a", "invalid"},
+        {"http://127.0.0.1:4291x?q=1", "invalid"},
+        {"http://127.0.0.1:0/a", "invalid"},
+        {"http://127.0.0.1:65536/a", "invalid"},
+        {"http://127.0.0.1:113773/a", "invalid"},
+        {"http://localhost:113773/a", "invalid"},
+        {"http://localhost:99999999999999999999999/a", "invalid"},
+        {"http://127.0.0.1:+80/a", "invalid"},
+        {"http://127.0.0.1:-80/a", "invalid"},
+        {"http://127.0.0.1:/a", "invalid"},
+        {"http://127.0.0.1%2Eevil.example/a", "invalid"},
+        {"http://127.0.0.1.evil.example/a", "invalid"},
+        {"http://127.0.0.1x/a", "invalid"},
+        {"http://[::1]x/a", "invalid"},
+        {"http://1%327.0.0.1/a", "invalid"},
+        {"http://%6Cocalhost:80/a", "invalid"},
+        {"https://sign%2Ein/", "invalid"},
+    };
+    Endpoint::Memo memo;
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(described([&] { return Endpoint::parse(url, "http" + std::string(url.starts_with("https") ? "s" : "")); }),
+                  expected)
+            << url;
+        // After a valid URL of another origin, and again after it: a refusal leaves the memo as it was.
+        for (int round = 0; round < 2; ++round) {
+            memo.parse("http://127.0.0.1:8000/held", "http");
+            EXPECT_EQ(described([&] { return *memo.parse(url, url.starts_with("https") ? "https" : "http"); }), expected)
+                << url << " round " << round;
+        }
+    }
 }
 
 } // namespace

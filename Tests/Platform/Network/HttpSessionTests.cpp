@@ -507,6 +507,50 @@ TEST_F(HttpSessionTests, RedirectsAreFollowedWithTheHookAppliedAtEveryHop)
     EXPECT_EQ(foreignRequests[0].headers.get("X-Caller"), "yes");
 }
 
+// An address that is not what it says fails as an invalid URL before anything goes out: a second
+// port or letters after the port (read elsewhere as a path), a port out of range (wrapped by the
+// resolver onto another), with a sign or empty, a host that decoding turns into another. The valid
+// requests on either side of it each reach their own server.
+TEST_F(HttpSessionTests, AnAddressThatIsNotWhatItSaysSendsNothingAndLeavesTheSessionAsItWas)
+{
+    StandInBackend other;
+    const auto port = std::to_string(other.port());
+    const auto wrapped = std::to_string(other.port() + 65536);
+    const std::vector<std::string> refused{
+        "http://127.0.0.1:" + port + ":" + std::to_string(standIn.port()) + "/a?x=1",
+        "http://127.0.0.1:" + port + "x/a",
+        "http://127.0.0.1:" + port + "x?q=1",
+        "http://127.0.0.1:0/a",
+        "http://127.0.0.1:65536/a",
+        "http://localhost:65536/a",
+        "http://127.0.0.1:" + wrapped + "/a",
+        "http://localhost:" + wrapped + "/a",
+        "http://127.0.0.1:+" + port + "/a",
+        "http://127.0.0.1:/a",
+        "http://127.0.0.%31:" + port + "/a",
+    };
+    for (const auto& url : refused) {
+        auto before = get("/before");
+        before.url = other.url("/before");
+        finish(start(before));
+        HttpRequest bad;
+        bad.url = url;
+        auto task = start(bad);
+        finish(task);
+        EXPECT_EQ(failureOf(task), NetworkFailure::invalidURL) << url;
+        auto after = start(get("/after"));
+        finish(after);
+        EXPECT_FALSE(after.failed()) << url;
+    }
+    std::vector<std::string> seenByOther, seenByFirst;
+    for (const auto& request : other.requests())
+        seenByOther.push_back(request.target);
+    for (const auto& request : standIn.requests())
+        seenByFirst.push_back(request.target);
+    EXPECT_EQ(seenByOther, std::vector<std::string>(refused.size(), "/before"));
+    EXPECT_EQ(seenByFirst, std::vector<std::string>(refused.size(), "/after"));
+}
+
 // A caller's credentials follow redirects within the origin it named (the scheme and host compare
 // without case); from the first hop to another host or port on they are gone, even back home.
 TEST_F(HttpSessionTests, CallerCredentialsStayWithinTheOriginTheCallerNamed)

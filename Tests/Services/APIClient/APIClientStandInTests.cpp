@@ -52,6 +52,46 @@ TEST_F(APIClientStandInTests, BackendThatComesUpLateIsFoundThroughItsPortFile)
     EXPECT_EQ(requestsTo("/health").size(), 1u);
 }
 
+// A port file naming no TCP port is unusable: the client takes no port from it, the readiness
+// wait finds none, and no request and no host token goes anywhere, neither to the backend
+// listening on the port the resolver would wrap the number onto nor to any other.
+TEST_F(APIClientStandInTests, APortFileThatNamesNoTCPPortSendsNothingAndNoToken)
+{
+    const auto writePortFileText = [this](const std::string& text) {
+        fs::permissions(home.write(portFile().lexically_relative(home.path()), text + "\n"), fs::perms(0600));
+    };
+    const auto wrapped = std::to_string(backend->port() + 65536);
+    for (const auto& text : {std::string("0"), std::string("-5"), std::string("65536"), std::string("70000"), wrapped}) {
+        SCOPED_TRACE(text);
+        writePortFileText(text);
+        APIClient unusable(configuration(), false);
+        EXPECT_EQ(unusable.currentPort(), unusedPort);
+        EXPECT_EQ(unusable.trustedBackendPort(), std::nullopt);
+        EXPECT_FALSE(unusable.authorizedRequest("ws://localhost:" + text + "/ws").headers.contains("X-Nuvlo-Token"));
+        run(unusable.updatePortAndCheckStatus());
+        EXPECT_EQ(failure(run(unusable.get("/api/v1/startup/status"))), "The Nuvlo backend is not available right now.");
+        std::optional<std::int64_t> found;
+        BackendReadinessWait readiness(
+            fileSystem, std::uint32_t(::getuid()), platform::SystemLogger(log, "com.nuvlo.client", "BackendLaunch"),
+            [&unusable](std::int64_t port) { return unusable.isBackendHealthy(port); },
+            [&found](std::int64_t port) { found = port; });
+        run(readiness.waitForBackendReady(portFile().parent_path()));
+        EXPECT_EQ(found, std::nullopt);
+    }
+    EXPECT_EQ(backend->requestCount(), 0u);
+    EXPECT_EQ(backend->connectionCount(), 0u);
+
+    for (const std::int64_t port : {65535, 1}) {
+        writePortFileText(std::to_string(port));
+        APIClient usable(configuration(), false);
+        EXPECT_EQ(usable.currentPort(), port);
+        EXPECT_EQ(usable.trustedBackendPort(), port);
+        EXPECT_EQ(usable.baseURL(), "http://localhost:" + std::to_string(port));
+        EXPECT_EQ(usable.authorizedRequest("ws://localhost:" + std::to_string(port) + "/ws").headers.get("X-Nuvlo-Token"),
+                  hostToken);
+    }
+}
+
 TEST_F(APIClientStandInTests, HealthAnswersDecideAvailabilityAndReadiness)
 {
     struct Case {

@@ -84,6 +84,18 @@ TEST_F(APIClientTests, BackendURLOptionIsTakenOnlyInItsSafeForm)
         {{"app", "--backend-url", "http://localhost:9000#top"}, std::nullopt},
         {{"app", "--backend-url", "http://localhost:0"}, std::nullopt},
         {{"app", "--backend-url", "http://localhost:99999"}, std::nullopt},
+        // A port that is no TCP port, or a port and more, is refused as well.
+        {{"app", "--backend-url", "http://localhost:65536"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1:70000/"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1:74301"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1:+9000"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1:"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1:9000x"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1:9000:9001"}, std::nullopt},
+        {{"app", "--backend-url", "http://127.0.0.1%2Eevil.example:9000"}, std::nullopt},
+        {{"app", "--backend-url", "http://%6Cocalhost:9000"}, std::nullopt},
+        {{"app", "--backend-url", "http://localhost:65535"}, "http://localhost:65535"},
+        {{"app", "--backend-url", "http://localhost:1"}, "http://localhost:1"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(APIClient::backendURLOverride(arguments), expected) << arguments.back();
@@ -112,6 +124,16 @@ TEST_F(APIClientTests, PortFileDiscoveryTakesTheFirstTrustedNumber)
     EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
     write("work/.server_port", "81 00");
     EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200);
+    // A number that is no TCP port makes the file as unusable as an empty one.
+    fs::remove(first);
+    for (const auto* text : {"0", "-5", "65536", "70000", "+74301\n", ""}) {
+        write("work/.server_port", text);
+        EXPECT_EQ(APIClient(configuration(), false).currentPort(), 8200) << text;
+    }
+    for (const auto* text : {"65535", "1"}) {
+        write("work/.server_port", text);
+        EXPECT_EQ(APIClient(configuration(), false).currentPort(), std::stoll(text)) << text;
+    }
 }
 
 TEST_F(APIClientTests, OnlyAPortWithAReasonToTrustItGetsTheToken)
