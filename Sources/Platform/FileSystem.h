@@ -106,6 +106,16 @@ public:
     // A refusal fails with permission_denied (the check), file_too_large or invalid_argument.
     virtual FileResult<FileContents> readRegularFile(const std::filesystem::path& path, std::size_t sizeLimit,
                                                      const FileCheck& check = {}) = 0;
+    // Why a file reached beneath a folder is not read, given the path it was reached by (links
+    // resolved) and its status; nothing when it may be read.
+    using ReachedFileCheck = std::function<std::optional<std::string>(const std::filesystem::path&, const FileStatus&)>;
+    // As readRegularFile, for the file at `relative` beneath `folder`, never opening anything outside
+    // it: each component is opened from its folder's descriptor without following a link, and a link
+    // met on the way is followed only to a place beneath `folder` (a link out of it fails); `check`
+    // sees the reached file before a byte is read.
+    virtual FileResult<FileContents> readRegularFileBeneath(const std::filesystem::path& folder,
+                                                            const std::filesystem::path& relative,
+                                                            std::size_t sizeLimit, const ReachedFileCheck& check) = 0;
     virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
     // Creates the file, or empties it when it exists.

@@ -111,20 +111,6 @@ void LocalPreviewFileSchemeHandler::grantFolderOf(const std::filesystem::path& f
         roots_.push_back(std::move(folder));
 }
 
-bool LocalPreviewFileSchemeHandler::liesInRoot(const std::filesystem::path& resolved) const
-{
-    return std::any_of(roots_.begin(), roots_.end(), [&](const std::filesystem::path& root) {
-        const auto resolvedRoot = files_->resolvingSymbolicLinks(root);
-        if (!isWithinPreviewFolder(resolved, resolvedRoot))
-            return false;
-        // Hidden items below the root (".ssh", ".git", ".env") are never served.
-        for (const auto& component : resolved.lexically_relative(resolvedRoot))
-            if (component.string().starts_with('.'))
-                return false;
-        return true;
-    });
-}
-
 bool LocalPreviewFileSchemeHandler::isProtected(const std::filesystem::path& resolved) const
 {
     return std::any_of(protectedPaths_.begin(), protectedPaths_.end(), [&](const std::filesystem::path& path) {
@@ -132,16 +118,41 @@ bool LocalPreviewFileSchemeHandler::isProtected(const std::filesystem::path& res
     });
 }
 
-std::optional<std::filesystem::path> LocalPreviewFileSchemeHandler::servedPath(const std::string& requestPath) const
+std::optional<std::filesystem::path> LocalPreviewFileSchemeHandler::namedFile(const std::string& requestPath) const
 {
-    const auto stripped = withoutSurroundingSlashes(requestPath);
-    const auto candidate = (base_ / stripped).lexically_normal();
+    // The system reads a name only up to a NUL: "a%00.html" would be served as "a".
+    if (requestPath.find('\0') != std::string::npos)
+        return std::nullopt;
+    const auto candidate = (base_ / withoutSurroundingSlashes(requestPath)).lexically_normal();
     if (!isWithinPreviewFolder(candidate, base_))
         return std::nullopt;
-    auto resolved = files_->resolvingSymbolicLinks(candidate);
-    if (!liesInRoot(resolved) || isProtected(resolved))
-        return std::nullopt;
-    return resolved;
+    return candidate;
+}
+
+std::optional<std::string> LocalPreviewFileSchemeHandler::servedBytes(const std::filesystem::path& file) const
+{
+    for (const auto& root : roots_) {
+        const auto resolvedRoot = files_->resolvingSymbolicLinks(root);
+        const auto& spelledRoot = isWithinPreviewFolder(file, root) ? root : resolvedRoot;
+        if (!isWithinPreviewFolder(file, spelledRoot))
+            continue;
+        // Opened beneath the root and judged by the file that was opened: nothing checked by name
+        // can be swapped for a link out of the root before the read.
+        auto contents = files_->readRegularFileBeneath(
+            root, file.lexically_relative(spelledRoot), kServedFileSizeLimit,
+            [&](const std::filesystem::path& reached, const platform::FileStatus&) -> std::optional<std::string> {
+                // Hidden items below the root (".ssh", ".git", ".env") are never served.
+                for (const auto& component : reached.lexically_relative(resolvedRoot))
+                    if (component.string().starts_with('.'))
+                        return "hidden";
+                if (isProtected(reached))
+                    return "protected";
+                return std::nullopt;
+            });
+        if (contents)
+            return std::move(contents.value().bytes);
+    }
+    return std::nullopt;
 }
 
 platform::URLSchemeResult LocalPreviewFileSchemeHandler::start(const platform::URLSchemeRequest& request)
@@ -151,22 +162,21 @@ platform::URLSchemeResult LocalPreviewFileSchemeHandler::start(const platform::U
     const auto parsed = boost::urls::parse_uri(*request.url);
     if (!parsed)
         return platform::URLLoadingError::badURL;
-    const auto file = servedPath(parsed->path());
+    const auto file = namedFile(parsed->path());
     if (!file)
         return platform::URLLoadingError::fileDoesNotExist;
-    // Checked on the opened file: a FIFO or device in its place fails at once instead of blocking.
-    auto contents = files_->readRegularFile(*file, kServedFileSizeLimit);
-    if (!contents)
+    auto bytes = servedBytes(*file);
+    if (!bytes)
         return platform::URLLoadingError::fileDoesNotExist;
 
     platform::URLSchemeResponse response;
-    response.headers["Content-Length"] = std::to_string(contents.value().bytes.size());
+    response.headers["Content-Length"] = std::to_string(bytes->size());
     response.headers["Content-Type"] = mimeType(*file) + "; charset=utf-8";
     // Only a file page (origin "null") may read the answer from script; any other origin, agent-made
     // pages served under a scheme included, gets no permission to.
     if (request.header("Origin") == "null")
         response.headers["Access-Control-Allow-Origin"] = "null";
-    response.body = std::move(contents.value().bytes);
+    response.body = std::move(*bytes);
     return response;
 }
 

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,9 +58,11 @@ public:
     static std::string mimeType(const std::filesystem::path& file);
 
 private:
-    // The file the request names, links resolved, when it may be served.
-    std::optional<std::filesystem::path> servedPath(const std::string& requestPath) const;
-    bool liesInRoot(const std::filesystem::path& resolved) const;
+    // The file the request names, lexically normal, when it lies below the base and the system can
+    // name it.
+    std::optional<std::filesystem::path> namedFile(const std::string& requestPath) const;
+    // The bytes of `file`, opened beneath a root that holds it, when it may be served.
+    std::optional<std::string> servedBytes(const std::filesystem::path& file) const;
     bool isProtected(const std::filesystem::path& resolved) const;
 
     std::shared_ptr<platform::FileSystem> files_;

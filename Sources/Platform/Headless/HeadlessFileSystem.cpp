@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cerrno>
+#include <climits>
+#include <deque>
 #include <limits>
 #include <utility>
 #include <fcntl.h>
@@ -63,6 +65,10 @@ struct OpenDescriptor {
         : fd(descriptor)
     {
     }
+    OpenDescriptor(OpenDescriptor&& other) noexcept
+        : fd(std::exchange(other.fd, -1))
+    {
+    }
     ~OpenDescriptor()
     {
         if (fd >= 0)
@@ -88,6 +94,152 @@ bool readUpTo(int fd, std::size_t limit, std::string& bytes)
         bytes.append(buffer, std::size_t(count));
     }
     return true;
+}
+
+// Checks the opened file and reads it: a regular file of at most `sizeLimit` bytes that `check`
+// accepts, read without blocking since it was opened so.
+FileResult<FileContents> readOpenedRegularFile(const OpenDescriptor& file, const fs::path& path, std::size_t sizeLimit,
+                                               const FileSystem::FileCheck& check)
+{
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        return lastError("read", path);
+    // The opened file decides: the path may have been swapped since.
+    if (!S_ISREG(info.st_mode))
+        return refusal(std::errc::invalid_argument, path, notRegular(info));
+    const auto tooLarge = [&] { return refusal(std::errc::file_too_large, path, fmt::format("larger than {} bytes", sizeLimit)); };
+    if (std::uint64_t(info.st_size) > sizeLimit)
+        return tooLarge();
+    FileContents contents{.bytes = {}, .status = statusOf(info)};
+    if (check) {
+        if (auto reason = check(contents.status))
+            return refusal(std::errc::permission_denied, path, *reason);
+    }
+    if (!readUpTo(file.fd, sizeLimit + 1, contents.bytes))
+        return lastError("read", path);
+    if (contents.bytes.size() > sizeLimit)
+        return tooLarge(); // it grew after the check
+    return contents;
+}
+
+// A file opened beneath a folder, and the path it was reached by, links resolved.
+struct ReachedFile {
+    OpenDescriptor file;
+    fs::path path;
+};
+
+// As many links as the kernel itself follows in one path.
+constexpr int kMostLinksFollowed = 40;
+
+// The components of `path` that name something ("" and "." name nothing).
+std::deque<std::string> namingComponents(const fs::path& path)
+{
+    std::deque<std::string> names;
+    for (const auto& component : path.relative_path())
+        if (!component.empty() && component != ".")
+            names.push_back(component.string());
+    return names;
+}
+
+// An absolute link target as a path below the folder, canonical or as given, when it lies there.
+std::optional<fs::path> targetBelow(const fs::path& target, const fs::path& canonicalFolder, const fs::path& givenFolder)
+{
+    const auto normal = target.lexically_normal();
+    for (const auto* folder : {&canonicalFolder, &givenFolder}) {
+        auto relative = normal.lexically_relative(*folder);
+        if (!relative.empty() && *relative.begin() != "..")
+            return relative;
+    }
+    return std::nullopt;
+}
+
+// What the link `name` in the folder `at` holds; none when it cannot be read (errno tells why).
+std::optional<std::string> linkTarget(int at, const std::string& name)
+{
+    std::string target(PATH_MAX, '\0');
+    const auto length = ::readlinkat(at, name.c_str(), target.data(), target.size());
+    if (length < 0)
+        return std::nullopt;
+    target.resize(std::size_t(length));
+    return target;
+}
+
+// Opens `relative` beneath `folder` one component at a time, each from its folder's descriptor and
+// with O_NOFOLLOW, so nothing is resolved by name; a link met on the way is read and followed here,
+// only while it stays beneath `folder` (".." never climbs above it).
+FileResult<ReachedFile> openBeneath(const fs::path& folder, const fs::path& relative)
+{
+    const auto named = folder / relative;
+    std::error_code code;
+    const auto top = fs::canonical(folder, code);
+    if (code)
+        return makeError(code, "read", named);
+    std::vector<OpenDescriptor> folders;
+    folders.emplace_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folders.back().fd < 0)
+        return lastError("read", named);
+    const auto outOfFolder = [&] {
+        return refusal(std::errc::permission_denied, named, fmt::format("leads out of \"{}\"", folder.string()));
+    };
+    std::vector<std::string> names; // of the folders opened below `top`
+    auto pending = namingComponents(relative);
+    int linksFollowed = 0;
+    while (!pending.empty()) {
+        const auto name = std::move(pending.front());
+        pending.pop_front();
+        if (name == "..") {
+            if (names.empty())
+                return outOfFolder();
+            names.pop_back();
+            folders.pop_back();
+            continue;
+        }
+        const int at = folders.back().fd;
+        struct stat info {};
+        if (::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return lastError("read", named);
+        if (S_ISLNK(info.st_mode)) {
+            if (++linksFollowed > kMostLinksFollowed)
+                return makeError(std::make_error_code(std::errc::too_many_symbolic_link_levels), "read", named);
+            auto target = linkTarget(at, name);
+            if (!target)
+                return lastError("read", named);
+            fs::path next(*target);
+            if (next.is_absolute()) {
+                auto below = targetBelow(next, top, folder.lexically_normal());
+                if (!below)
+                    return outOfFolder();
+                while (folders.size() > 1)
+                    folders.pop_back();
+                names.clear();
+                next = std::move(*below);
+            }
+            const auto linked = namingComponents(next);
+            pending.insert(pending.begin(), linked.begin(), linked.end());
+            continue;
+        }
+        if (!pending.empty()) {
+            OpenDescriptor below(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (below.fd < 0)
+                return lastError("read", named);
+            folders.push_back(std::move(below));
+            names.push_back(name);
+            continue;
+        }
+        // Something else in the file's place is refused before it is opened: opening a device may act.
+        if (!S_ISREG(info.st_mode))
+            return refusal(std::errc::invalid_argument, named, notRegular(info));
+        ReachedFile reached{OpenDescriptor(::openat(at, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC)), top};
+        if (reached.file.fd < 0)
+            return lastError("read", named);
+        for (const auto& below : names)
+            reached.path /= below;
+        reached.path /= name;
+        return reached;
+    }
+    struct stat info {};
+    ::fstat(folders.back().fd, &info);
+    return refusal(std::errc::invalid_argument, named, notRegular(info));
 }
 
 bool isWithin(const fs::path& candidate, const fs::path& base)
@@ -310,25 +462,23 @@ FileResult<FileContents> HeadlessFileSystem::readRegularFile(const fs::path& pat
     if (!S_ISREG(named.st_mode))
         return refusal(std::errc::invalid_argument, path, notRegular(named));
     OpenDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+    if (file.fd < 0)
         return lastError("read", path);
-    // The opened file decides: the path may have been swapped since.
-    if (!S_ISREG(info.st_mode))
-        return refusal(std::errc::invalid_argument, path, notRegular(info));
-    const auto tooLarge = [&] { return refusal(std::errc::file_too_large, path, fmt::format("larger than {} bytes", sizeLimit)); };
-    if (std::uint64_t(info.st_size) > sizeLimit)
-        return tooLarge();
-    FileContents contents{.bytes = {}, .status = statusOf(info)};
-    if (check) {
-        if (auto reason = check(contents.status))
-            return refusal(std::errc::permission_denied, path, *reason);
-    }
-    if (!readUpTo(file.fd, sizeLimit + 1, contents.bytes))
-        return lastError("read", path);
-    if (contents.bytes.size() > sizeLimit)
-        return tooLarge(); // it grew after the check
-    return contents;
+    return readOpenedRegularFile(file, path, sizeLimit, check);
+}
+
+FileResult<FileContents> HeadlessFileSystem::readRegularFileBeneath(const fs::path& folder, const fs::path& relative,
+                                                                    std::size_t sizeLimit, const ReachedFileCheck& check)
+{
+    const auto named = folder / relative;
+    if (auto fault = faults_->find(named, FileOperation::read))
+        return *fault;
+    auto reached = openBeneath(folder, relative);
+    if (!reached)
+        return reached.error();
+    return readOpenedRegularFile(reached.value().file, named, sizeLimit, [&](const FileStatus& status) {
+        return check ? check(reached.value().path, status) : std::nullopt;
+    });
 }
 
 FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view bytes, WriteMode mode)

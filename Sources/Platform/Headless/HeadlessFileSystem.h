@@ -12,7 +12,7 @@
 namespace nuvlo::platform::headless {
 
 enum class FileOperation {
-    read,   // readFile, readFileWithStatus, readRegularFile, contentsOfDirectory
+    read,   // readFile, readFileWithStatus, readRegularFile(Beneath), contentsOfDirectory
     write,  // writeFile, openForAppending and appends, random-access opening and writes, createDirectories,
             // privateTemporaryDirectory, removeItem
     status, // status (and so fileExists)
@@ -27,6 +27,8 @@ public:
     FileResult<FileContents> readFileWithStatus(const std::filesystem::path& path) override;
     FileResult<FileContents> readRegularFile(const std::filesystem::path& path, std::size_t sizeLimit,
                                              const FileCheck& check) override;
+    FileResult<FileContents> readRegularFileBeneath(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                                                    std::size_t sizeLimit, const ReachedFileCheck& check) override;
     FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) override;
     FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) override;
     FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) override;

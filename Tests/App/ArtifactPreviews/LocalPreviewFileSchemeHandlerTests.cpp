@@ -2,6 +2,12 @@
 // kinds and image data URLs that previews are built from.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <boost/algorithm/string/replace.hpp>
@@ -150,6 +156,116 @@ TEST_F(LocalPreviewFileSchemeHandlerTests, ASiteFolderServesItsFilesByRelativePa
     };
     for (const auto& [url, expected] : cases)
         EXPECT_EQ(outcome(load(handler, url)), expected) << url;
+}
+
+// A folder G granted to both schemes, with links inside it and out of it.
+class GrantedFolderTests : public LocalPreviewFileSchemeHandlerTests {
+protected:
+    GrantedFolderTests()
+    {
+        disk.write("G/a", "named a");
+        disk.write("G/a.html", "<p>a</p>");
+        disk.write("G/sub/page.css", "css");
+        disk.write("G/.env", "SECRET=1");
+        disk.write("G/support/server_port", "8000");
+        disk.write("outside.txt", "OUTSIDE");
+        fs::create_symlink(granted / "sub/page.css", granted / "absolute.css");
+        fs::create_symlink("sub/page.css", granted / "relative.css");
+        fs::create_symlink("sub", granted / "alias");
+        fs::create_symlink("../a.html", granted / "sub/up.html");
+        fs::create_symlink(disk / "outside.txt", granted / "out.txt");
+        fs::create_symlink("../outside.txt", granted / "climb.txt");
+        fs::create_symlink("../G/a.html", granted / "round-trip.html");
+        fs::create_symlink(disk.path(), granted / "disk");
+        fs::create_symlink(".env", granted / "env.txt");
+        fs::create_symlink("support/server_port", granted / "port.txt");
+        fs::create_symlink("loop", granted / "loop");
+        fs::create_symlink("/dev/zero", granted / "zero.txt");
+        EXPECT_EQ(::mkfifo((granted / "pipe.txt").c_str(), 0600), 0);
+    }
+
+    // The file at `relative` in G through each scheme: what each answered.
+    std::pair<std::string, std::string> throughBothSchemes(const std::string& relative)
+    {
+        return {outcome(load(sitePreviews, "nuvlo-preview-file://preview/" + relative)),
+                outcome(load(inlinePreviews, "nuvlo-inline-preview://h" + granted.string() + "/" + relative))};
+    }
+
+    const fs::path granted = disk / "G";
+    LocalPreviewFileSchemeHandler sitePreviews{files, granted, {granted}, {granted / "support"}};
+    LocalPreviewFileSchemeHandler inlinePreviews{files, "/", {granted}, {granted / "support"}};
+};
+
+TEST_F(GrantedFolderTests, BothSchemesServeExactlyTheNamedFileBeneathTheGrant)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a", "200 application/octet-stream; charset=utf-8 7"},
+        {"a.html", "200 text/html; charset=utf-8 8"},
+        {"sub/page.css", "200 text/css; charset=utf-8 3"},
+        {"a%00.html", "fileDoesNotExist"},
+        {"sub/page.css%00/x", "fileDoesNotExist"},
+        {"absolute.css", "200 text/css; charset=utf-8 3"},
+        {"relative.css", "200 text/css; charset=utf-8 3"},
+        {"alias/page.css", "200 text/css; charset=utf-8 3"},
+        {"sub/up.html", "200 text/html; charset=utf-8 8"},
+        {"sub/../a.html", "200 text/html; charset=utf-8 8"},
+        {"out.txt", "fileDoesNotExist"},
+        {"climb.txt", "fileDoesNotExist"},
+        {"round-trip.html", "fileDoesNotExist"},
+        {"disk/outside.txt", "fileDoesNotExist"},
+        {"%2E%2E/outside.txt", "fileDoesNotExist"},
+        {".env", "fileDoesNotExist"},
+        {"env.txt", "fileDoesNotExist"},
+        {"support/server_port", "fileDoesNotExist"},
+        {"port.txt", "fileDoesNotExist"},
+        {"loop", "fileDoesNotExist"},
+        {"zero.txt", "fileDoesNotExist"},
+        {"pipe.txt", "fileDoesNotExist"},
+        {"sub", "fileDoesNotExist"},
+        {"missing.txt", "fileDoesNotExist"},
+        {std::string(300, 'n'), "fileDoesNotExist"},
+    };
+    for (const auto& [relative, expected] : cases)
+        EXPECT_EQ(throughBothSchemes(relative), std::pair(expected, expected)) << relative;
+
+    // A root granted through a link: requests and absolute links spelled either way lie in it.
+    fs::create_symlink(granted, disk / "G-link");
+    fs::create_symlink(disk / "G-link/a.html", granted / "via-link.html");
+    LocalPreviewFileSchemeHandler throughLink(files, "/", {disk / "G-link"}, {});
+    for (const auto& file : {disk / "G-link/a.html", granted / "a.html", granted / "via-link.html"})
+        EXPECT_EQ(outcome(load(throughLink, "nuvlo-inline-preview://h" + file.string())), "200 text/html; charset=utf-8 8")
+            << file;
+}
+
+TEST_F(GrantedFolderTests, AFileSwappedForALinkOutOfTheGrantIsNeverServed)
+{
+    disk.write("G/page.txt", "inside");
+    fs::create_symlink(disk / "outside.txt", granted / "decoy.txt");
+    disk.write("elsewhere/page.css", "OUTSIDE");
+    fs::create_symlink(disk / "elsewhere", granted / "decoy-sub");
+
+    // Exchanges each served item with its link out of G, atomically, until the requests are done.
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) {
+            ::renameat2(AT_FDCWD, (granted / "page.txt").c_str(), AT_FDCWD, (granted / "decoy.txt").c_str(), RENAME_EXCHANGE);
+            ::renameat2(AT_FDCWD, (granted / "sub").c_str(), AT_FDCWD, (granted / "decoy-sub").c_str(), RENAME_EXCHANGE);
+        }
+    });
+    std::map<std::string, int> answers;
+    for (int request = 0; request < 1000; ++request) {
+        const auto result = request % 4 == 0   ? load(sitePreviews, "nuvlo-preview-file://preview/page.txt")
+                            : request % 4 == 1 ? load(sitePreviews, "nuvlo-preview-file://preview/sub/page.css")
+                            : request % 4 == 2 ? load(inlinePreviews, "nuvlo-inline-preview://h" + (granted / "page.txt").string())
+                                               : load(inlinePreviews, "nuvlo-inline-preview://h" + (granted / "sub/page.css").string());
+        const auto* response = std::get_if<platform::URLSchemeResponse>(&result);
+        answers[response ? response->body : outcome(result)] += 1;
+    }
+    done = true;
+    swapper.join();
+    for (const auto& [answer, count] : answers)
+        EXPECT_TRUE(answer == "inside" || answer == "css" || answer == "fileDoesNotExist") << answer << " × " << count;
+    EXPECT_GT(answers["inside"] + answers["css"], 0) << "the files are still served while in place";
 }
 
 TEST_F(LocalPreviewFileSchemeHandlerTests, AWebViewHandsItsSchemeRequestsToTheRegisteredHandler)
