@@ -53,6 +53,12 @@ test-together: configure-test
 	@cmake --build $(TEST_BUILD_DIR) -j $(TEST_BUILD_JOBS)
 	@scripts/run-tests-together $(TEST_BUILD_DIR) $(TEST_JOBS) $(SEED)
 
+# Every header under Sources/ compiled as the only include of a file, with the library's flags and
+# without its precompiled header, so a header that leans on another's includes shows. Run by hand.
+.PHONY: check-headers
+check-headers: configure
+	@scripts/check-headers $(BUILD_DIR) $(JOBS)
+
 # Every benchmark is built and run once briefly, so a broken one is seen; timed runs stay by hand.
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -192,8 +192,8 @@ void NuvloBoardSurfaces::deliverPendingHomeAgentTaskIfPossible()
 void NuvloBoardSurfaces::activateMeetingsSurface()
 {
     auto& coordinator = MeetingPresentationCoordinator::shared();
-    isMeetingsSurfaceActive_ = true;
-    coordinator.setBoardVisible(true);
+    if (!std::exchange(isMeetingsSurfaceActive_, true))
+        coordinator.setBoardVisible(true);
     coordinator.observers[meetingsPresentationObserverID_] = weakly(&NuvloBoardSurfaces::reconcileMeetingsEmbedding);
     reconcileMeetingsEmbedding();
 }
@@ -221,8 +221,9 @@ void NuvloBoardSurfaces::deactivateMeetingsSurface()
 {
     auto& coordinator = MeetingPresentationCoordinator::shared();
     coordinator.observers.erase(meetingsPresentationObserverID_);
-    isMeetingsSurfaceActive_ = false;
-    coordinator.setBoardVisible(false);
+    // A board that never showed the meetings leaves another board's flag alone.
+    if (std::exchange(isMeetingsSurfaceActive_, false))
+        coordinator.setBoardVisible(false);
     dropMeetingHost();
 }
 
@@ -263,9 +264,7 @@ void NuvloBoardSurfaces::tearDown()
 {
     deactivateAgentTasksSurface();
     deactivateConversationSurface();
-    // A board that never showed the meetings leaves another board's flag alone.
-    if (isMeetingsSurfaceActive_)
-        deactivateMeetingsSurface();
+    deactivateMeetingsSurface();
 }
 
 std::shared_ptr<platform::View> NuvloBoardSurfaces::embeddedDragDestination(const platform::DraggingInfo& info) const

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/json/object.hpp>
 
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Shell/SettingsPaneOf.h"

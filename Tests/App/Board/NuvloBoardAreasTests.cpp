@@ -420,15 +420,53 @@ TEST_F(NuvloBoardAreas, FilesDroppedOnAnEmbeddedTabReachThatTabsPageAndNoCompose
     }
 }
 
-TEST_F(NuvloBoardAreas, EveryMeetingsSurfaceChangeTellsTheMeetingObserversAlsoWhenTheFlagStaysTheSame)
+TEST_F(NuvloBoardAreas, TheMeetingsFlagChangesAndIsHeardOnlyWhenABoardsMeetingsSurfaceDoes)
 {
+    // Each step: the board (0 or 1) and the page's message, or its teardown.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, const char*>> steps;
+        std::vector<bool> heard; // the flag at each notification
+        bool flag;
+    } cases[] = {
+        {"deactivation never activated", {{0, "deactivateBoardMeetingsSurface"}}, {}, false},
+        {"activation twice", {{0, "activateBoardMeetingsSurface"}, {0, "activateBoardMeetingsSurface"}}, {true}, true},
+        {"activation then deactivation",
+         {{0, "activateBoardMeetingsSurface"}, {0, "deactivateBoardMeetingsSurface"}},
+         {true, false},
+         false},
+        {"another board's deactivation",
+         {{0, "activateBoardMeetingsSurface"}, {1, "deactivateBoardMeetingsSurface"}},
+         {true},
+         true},
+        {"another board's teardown", {{0, "activateBoardMeetingsSurface"}, {1, "tearDown"}}, {true}, true},
+    };
     auto& presentation = MeetingPresentationCoordinator::shared();
-    std::vector<bool> heard;
-    presentation.observers["test"] = [&] { heard.push_back(presentation.isBoardVisible()); };
-    post({{"type", "deactivateBoardMeetingsSurface"}});
-    post({{"type", "deactivateBoardMeetingsSurface"}});
-    EXPECT_EQ(heard, (std::vector<bool>{false, false}));
-    presentation.observers.erase("test");
+    for (const auto& [name, steps, heard, flag] : cases) {
+        SCOPED_TRACE(name);
+        const std::shared_ptr<NuvloBoardWebView> boards[] = {
+            NuvloBoardWebView::make(std::nullopt, NuvloBoardWebViewEntryPage::nuvloBoard, std::nullopt,
+                                    NuvloBoardConversationPresentation::global),
+            NuvloBoardWebView::make("todos", NuvloBoardWebViewEntryPage::nuvloBoard, std::nullopt,
+                                    NuvloBoardConversationPresentation::global)};
+        for (const auto& board : boards)
+            makeBoardReady(*board);
+        std::vector<bool> notified;
+        presentation.observers["test"] = [&] { notified.push_back(presentation.isBoardVisible()); };
+        for (const auto& [board, message] : steps) {
+            if (std::string_view(message) == "tearDown")
+                boards[board]->tearDown();
+            else
+                postBoard(*boards[board], {{"type", message}});
+        }
+        EXPECT_EQ(notified, heard);
+        EXPECT_EQ(presentation.isBoardVisible(), flag);
+        presentation.observers.erase("test");
+        for (const auto& board : boards)
+            board->tearDown();
+        drive();
+        presentation = {};
+    }
 }
 
 } // namespace

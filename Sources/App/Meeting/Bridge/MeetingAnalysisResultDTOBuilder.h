@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "App/Meeting/Bridge/MeetingAnalysisResultDTO.h"
+#include "Models/MeetingAnalysisResult.h"
+#include "Models/SentimentAnalysis.h"
 #include "Support/DateDisplayPreferenceStore.h"
 
 namespace nuvlo::meeting {

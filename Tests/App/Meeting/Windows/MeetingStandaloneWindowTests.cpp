@@ -237,6 +237,20 @@ TEST_F(MeetingStandaloneWindowTest, TheSidebarMovesTheMinimumAndAUserResizeIsHel
     EXPECT_EQ(window.companionGrowth(), 0);
 }
 
+TEST_F(MeetingStandaloneWindowTest, EveryAssignmentOfAPresentationFlagIsHeardAlsoWhenItKeepsItsValue)
+{
+    auto& presentation = MeetingPresentationCoordinator::shared();
+    std::vector<std::pair<bool, bool>> heard; // standalone, board
+    presentation.observers["test"] = [&] { heard.emplace_back(presentation.isStandaloneVisible(), presentation.isBoardVisible()); };
+    presentation.setBoardVisible(false);
+    presentation.setBoardVisible(true);
+    presentation.setBoardVisible(true);
+    presentation.setStandaloneVisible(false);
+    presentation.observers.erase("test");
+    presentation.setBoardVisible(false);
+    EXPECT_EQ(heard, (std::vector<std::pair<bool, bool>>{{false, false}, {false, true}, {false, true}, {false, true}}));
+}
+
 // Acts as the board's meetings surface: embeds the page unless the standalone window is showing,
 // noting how many pages the session held just after each embedding.
 class MeetingStandaloneHandoverTest : public MeetingStandaloneWindowTest {
