@@ -7,7 +7,7 @@
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
-#include "App/Meeting/History/PastMeetingMembers.h"
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
 #include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"

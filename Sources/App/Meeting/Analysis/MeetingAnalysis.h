@@ -13,7 +13,7 @@
 #include <boost/json/object.hpp>
 
 #include "App/Meeting/Bridge/TranscriptLineDTO.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/AnalysisMode.h"
 #include "Models/MeetingAnalysisResult.h"
 #include "Models/MeetingListItem.h"

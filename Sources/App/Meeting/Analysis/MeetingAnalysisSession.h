@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/MeetingListItem.h"
 
 namespace nuvlo {

@@ -8,7 +8,7 @@
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
 #include "App/Meeting/History/MeetingHistorySession.h"
 #include "App/Meeting/History/MeetingHistoryValues.h"
-#include "App/Meeting/History/PastMeetingMembers.h"
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "Services/Meetings/MeetingsAPI.h"
 
 namespace nuvlo::meeting {

@@ -13,7 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 #include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
 #include "Models/MeetingMember.h"

@@ -6,8 +6,8 @@
 
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
-#include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
-#include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptFragmentJoin.h"
+#include "App/Meeting/Transcript/TranscriptSentenceBreak.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 
 namespace nuvlo::meeting {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 

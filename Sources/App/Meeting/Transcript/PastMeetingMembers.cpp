@@ -1,4 +1,4 @@
-#include "App/Meeting/History/PastMeetingMembers.h"
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Support/SharedDateFormatters.h"

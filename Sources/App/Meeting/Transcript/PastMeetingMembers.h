@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/GroupedTranscriptMerge.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/GroupedTranscriptMerge.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/BackendMeetingTranscript.h"
 #include "Models/MeetingMember.h"
 

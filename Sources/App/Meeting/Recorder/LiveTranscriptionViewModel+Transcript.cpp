@@ -4,7 +4,7 @@
 
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Recorder/TranscriptSegmentCoalescer.h"
+#include "App/Meeting/Transcript/TranscriptSegmentCoalescer.h"
 #include "App/Meeting/Transcript/TranscriptSegmentLine.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 #include "Platform/Runtime/Sleep.h"
