@@ -35,7 +35,6 @@ public:
     void follow(const Joined& joined);
     void completeOpenLines();
     void updateCombinedTranscript();
-    static std::string normalizeWhitespace(const std::string& text);
 
 private:
     CombinedTranscriptOrder::Versions transcriptVersions() const;

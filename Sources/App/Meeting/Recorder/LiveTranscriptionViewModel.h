@@ -66,7 +66,6 @@ class MeetingHistory;
 class MeetingMicrophoneInput;
 class MeetingMicrophoneSocket;
 class MeetingPostProcessing;
-class MeetingSessionCoordinator;
 class MeetingSystemAudio;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;

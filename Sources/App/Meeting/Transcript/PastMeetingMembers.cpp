@@ -1,7 +1,11 @@
 #include "App/Meeting/Transcript/PastMeetingMembers.h"
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include <fmt/format.h>
+
+#include "App/Meeting/Transcript/TranscriptSegmentCoalescer.h"
+#include "App/Meeting/Transcript/TranscriptWhitespace.h"
 #include "Support/SharedDateFormatters.h"
+#include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
 
@@ -27,9 +31,29 @@ std::optional<runtime::WallTime> PastMeetingMembers::startDate(const std::option
 }
 
 std::vector<TranscriptionLine> PastMeetingMembers::lines(const std::optional<BackendMeetingTranscript>& transcript,
-                                                         AudioSource source, bool isPostProcessed)
+                                                         AudioSource source, double startOffset, bool isPostProcessed)
 {
-    return LiveTranscriptionViewModel::linesFromTranscript(transcript, source, 0, isPostProcessed);
+    if (!transcript)
+        return {};
+    std::vector<TranscriptionLine> lines;
+    for (const auto& segment : transcript->segments) {
+        TranscriptionLine line;
+        line.id = newUUIDText();
+        line.text = segment.text;
+        line.speakerID = segment.speakerValue ? segment.speakerValue->stringValue() : std::nullopt;
+        line.isInterim = segment.isInterim.value_or(false);
+        line.start = fmt::format("{:.2f}", startOffset + segment.start);
+        line.end = fmt::format("{:.2f}", startOffset + segment.end);
+        line.diff = segment.end - segment.start;
+        line.timelineStartSeconds = startOffset + segment.start;
+        line.timelineEndSeconds = startOffset + segment.end;
+        line.source = source;
+        line.lineComplete = true;
+        lines.push_back(std::move(line));
+    }
+    if (isPostProcessed)
+        return lines;
+    return TranscriptSegmentCoalescer::coalesce(lines, 5, 2.0, TranscriptWhitespace::normalize);
 }
 
 GroupedTranscriptMerge::MemberInput PastMeetingMembers::input(const MeetingMember& member,
@@ -37,7 +61,7 @@ GroupedTranscriptMerge::MemberInput PastMeetingMembers::input(const MeetingMembe
 {
     const auto memberSource = source(member.source);
     return {memberSource, static_cast<int>(member.recordingPartIndex.value_or(0)), startDate(member.startTime),
-            lines(transcript, memberSource, member.isPostProcessed)};
+            lines(transcript, memberSource, 0, member.isPostProcessed)};
 }
 
 } // namespace nuvlo::meeting
