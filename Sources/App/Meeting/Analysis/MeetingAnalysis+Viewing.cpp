@@ -1,18 +1,15 @@
 // Showing an analysis result: which meeting a requested file belongs to, loading a stored one,
 // the transcript lines beside it (merged for a grouped meeting) and the meeting details the user
-// typed in the session, handed to the session's coordinator.
+// typed in the session, handed to the session's display.
 #include <algorithm>
 #include <limits>
 
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
+#include "App/Meeting/Analysis/MeetingAnalysisDisplay.h"
 #include "App/Meeting/Analysis/MeetingAnalysisSession.h"
 #include "App/Meeting/Analysis/MeetingAnalysisValues.h"
-#include "App/Meeting/History/PastMeetingMembers.h"
-#include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
-#include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
-#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "Services/Meetings/MeetingsAPI.h"
-#include "Support/DateDisplayPreferenceStore.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo::meeting {
@@ -67,10 +64,8 @@ boost::asio::awaitable<void> MeetingAnalysis::viewAnalysis(std::string meetingId
     values_.analysisResultRequestedFilename.set(filename);
     analysisResultRequestedMeetingId_ = meetingId;
     values_.analysisResultLoadError.set(std::nullopt);
-    if (auto coordinator = session_.sessionCoordinator()) {
-        coordinator->ensureSession();
-        coordinator->analysisWindowController().show(std::nullopt);
-    }
+    if (auto display = session_.analysisDisplay())
+        display->showLoadingAnalysis();
     std::optional<MeetingAnalysisResult> result;
     try {
         auto fetch = getMeetingAnalysis(session_.client(), meetingId, filename);
@@ -82,7 +77,7 @@ boost::asio::awaitable<void> MeetingAnalysis::viewAnalysis(std::string meetingId
         values_.isLoadingAnalysisResult.set(false);
         co_return;
     }
-    auto gather = transcriptLineDTOsForAnalysis(meetingId);
+    auto gather = transcriptLinesForAnalysis(meetingId);
     auto lines = co_await std::move(gather);
     showAnalysisResults(*result, filename, std::move(lines));
     values_.analysisResultRequestedFilename.set(std::nullopt);
@@ -90,26 +85,26 @@ boost::asio::awaitable<void> MeetingAnalysis::viewAnalysis(std::string meetingId
     values_.isLoadingAnalysisResult.set(false);
 }
 
-boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>>
-MeetingAnalysis::transcriptLineDTOsForAnalysis(std::string meetingId)
+boost::asio::awaitable<std::optional<std::vector<TranscriptionLine>>>
+MeetingAnalysis::transcriptLinesForAnalysis(std::string meetingId)
 {
     if (session_.meetingOnScreen() == meetingId)
         co_return std::nullopt;
     const auto* entry = firstListedMeeting(session_.listedMeetings(), meetingId);
     auto members = entry && entry->members ? *entry->members : std::vector<MeetingMember>{};
-    std::optional<std::vector<TranscriptLineDTO>> lines;
+    std::optional<std::vector<TranscriptionLine>> lines;
     try {
         if (members.size() > 1) {
             auto grouped = groupedTranscriptLines(std::move(members));
-            lines = TranscriptLineDTOBuilder::build(co_await std::move(grouped));
+            lines = co_await std::move(grouped);
         } else {
             auto fetch = getMeeting(session_.client(), meetingId);
             const auto [metadata, transcript] = co_await std::move(fetch);
-            lines = TranscriptLineDTOBuilder::build(PastMeetingMembers::lines(transcript, AudioSource::microphone, metadata.isPostProcessed));
+            lines = PastMeetingMembers::lines(transcript, AudioSource::microphone, 0, metadata.isPostProcessed);
         }
     } catch (const std::exception&) {
     }
-    co_return lines ? std::move(lines) : std::optional(std::vector<TranscriptLineDTO>{});
+    co_return lines ? std::move(lines) : std::optional(std::vector<TranscriptionLine>{});
 }
 
 boost::asio::awaitable<std::vector<TranscriptionLine>> MeetingAnalysis::groupedTranscriptLines(
@@ -141,30 +136,25 @@ std::optional<std::vector<std::string>> MeetingAnalysis::analysisDisplayParticip
 }
 
 void MeetingAnalysis::showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
-                                                     std::optional<std::vector<TranscriptLineDTO>> transcript)
+                                          std::optional<std::vector<TranscriptionLine>> transcript)
 {
-    auto coordinator = session_.sessionCoordinator();
-    if (!coordinator)
+    auto display = session_.analysisDisplay();
+    if (!display)
         return;
-    auto dto = MeetingAnalysisResultDTOBuilder::build(result, std::move(filename),
-                                                      transcript ? std::move(*transcript) : TranscriptLineDTOBuilder::build(session_.shownTranscriptLines()));
+    auto shown = result;
     const std::vector<std::optional<std::string>> viewed{session_.selectedMeeting(), session_.transcriptMeeting()};
-    const bool ours = belongsToViewedMeeting(dto.meetingId, viewed);
+    const bool ours = belongsToViewedMeeting(shown.meetingId, viewed);
     const auto typed = session_.typedMeetingDetails();
     if (const std::string name(trimmingWhiteSpace(typed.name)); ours && !name.empty())
-        dto.meetingName = name;
+        shown.meetingName = name;
     if (ours) {
         const std::string purpose(trimmingWhiteSpace(typed.purpose));
-        dto.meetingPurpose = purpose.empty() ? std::nullopt : std::optional(purpose);
+        shown.meetingPurpose = purpose.empty() ? std::nullopt : std::optional(purpose);
     }
-    dto.participants = analysisDisplayParticipants(dto.participants, dto.meetingId, viewed, typed.participantNames);
-    if (!dto.meetingFormattedDate || dto.meetingFormattedDate->empty()) {
-        const auto* entry = dto.meetingId ? firstListedMeeting(session_.listedMeetings(), *dto.meetingId) : nullptr;
-        dto.meetingFormattedDate = entry ? MeetingAnalysisResultDTOBuilder::formattedMeetingDate(
-                                               entry->startTime, DateDisplayPreferenceStore::shared().style().get())
-                                         : std::nullopt;
-    }
-    coordinator->showAnalysisResult(std::move(dto));
+    shown.participants = analysisDisplayParticipants(shown.participants, shown.meetingId, viewed, typed.participantNames);
+    const auto* entry = shown.meetingId ? firstListedMeeting(session_.listedMeetings(), *shown.meetingId) : nullptr;
+    display->showAnalysis(shown, std::move(filename), transcript ? *transcript : session_.shownTranscriptLines(),
+                          entry ? std::optional(entry->startTime) : std::nullopt);
 }
 
 } // namespace nuvlo::meeting

@@ -12,8 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
 
-#include "App/Meeting/Bridge/TranscriptLineDTO.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/AnalysisMode.h"
 #include "Models/MeetingAnalysisResult.h"
 #include "Models/MeetingListItem.h"
@@ -74,11 +73,11 @@ private:
     void handleAnalysisComplete(const boost::json::object& message);
     bool isViewingActiveAnalysisMeeting() const;
     void showAnalysisResults(const MeetingAnalysisResult& result, std::optional<std::string> filename,
-                             std::optional<std::vector<TranscriptLineDTO>> transcript);
+                             std::optional<std::vector<TranscriptionLine>> transcript);
     static std::optional<std::vector<std::string>> analysisDisplayParticipants(
         const std::optional<std::vector<std::string>>& storedParticipants, const std::optional<std::string>& resultMeetingId,
         const std::vector<std::optional<std::string>>& viewedMeetingIds, const std::vector<std::string>& currentParticipants);
-    boost::asio::awaitable<std::optional<std::vector<TranscriptLineDTO>>> transcriptLineDTOsForAnalysis(std::string meetingId);
+    boost::asio::awaitable<std::optional<std::vector<TranscriptionLine>>> transcriptLinesForAnalysis(std::string meetingId);
     boost::asio::awaitable<std::vector<TranscriptionLine>> groupedTranscriptLines(std::vector<MeetingMember> members);
 
     MeetingAnalysisSession& session_;

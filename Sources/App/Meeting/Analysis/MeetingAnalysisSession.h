@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/MeetingListItem.h"
 
 namespace nuvlo {
@@ -17,7 +17,7 @@ class APIClient;
 
 namespace nuvlo::meeting {
 
-class MeetingSessionCoordinator;
+class MeetingAnalysisDisplay;
 
 class MeetingAnalysisSession {
 public:
@@ -40,7 +40,7 @@ public:
     virtual TypedMeetingDetails typedMeetingDetails() const = 0;
     virtual boost::asio::awaitable<void> reloadMeetingHistory() = 0;
     // None before the session's windows are made or after they went.
-    virtual std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const = 0;
+    virtual std::shared_ptr<MeetingAnalysisDisplay> analysisDisplay() const = 0;
 
 protected:
     ~MeetingAnalysisSession() = default;

@@ -17,7 +17,7 @@
 
 #include "App/Meeting/Bridge/MeetingBridgeEvent.h"
 #include "App/Meeting/Bridge/MeetingFocusRequest.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "App/Meeting/Bridge/MeetingMeterPayload.h"
 #include "App/Meeting/Bridge/MeetingPresentationToken.h"
 #include "Models/MeetingActionProposal.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "App/Meeting/Bridge/TranscriptLineDTO.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 

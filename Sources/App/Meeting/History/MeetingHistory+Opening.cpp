@@ -5,10 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "App/Meeting/Analysis/MeetingAnalysisValues.h"
 #include "App/Meeting/History/MeetingHistorySession.h"
 #include "App/Meeting/History/MeetingHistoryValues.h"
-#include "App/Meeting/History/PastMeetingMembers.h"
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "Services/Meetings/MeetingsAPI.h"
 
 namespace nuvlo::meeting {
@@ -104,7 +103,7 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
     shown.meetingPurpose.set(metadata.purpose.value_or(""));
     shown.meetingParticipants.set(joinedParticipants(metadata.participants));
     values_.loadedMeetingTranscript.set(transcript);
-    auto lines = PastMeetingMembers::lines(transcript, AudioSource::microphone, metadata.isPostProcessed);
+    auto lines = PastMeetingMembers::lines(transcript, AudioSource::microphone, 0, metadata.isPostProcessed);
     const bool hasLines = !lines.empty();
     shown.transcriptionLines.set(std::move(lines));
     // A single meeting always shows as the microphone recording, whatever its source.

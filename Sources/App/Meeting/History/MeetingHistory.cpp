@@ -15,7 +15,7 @@
 
 namespace nuvlo::meeting {
 
-MeetingHistory::MeetingHistory(MeetingHistorySession& session, MeetingHistoryValues& values, MeetingAnalysisValues& analysisValues)
+MeetingHistory::MeetingHistory(MeetingHistorySession& session, MeetingHistoryValues& values, AnalysisValues analysisValues)
     : session_(session)
     , values_(values)
     , analysisValues_(analysisValues)

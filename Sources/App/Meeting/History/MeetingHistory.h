@@ -13,10 +13,12 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "Models/AnalysisMetadataEntry.h"
 #include "Models/MeetingHistorySearchFilters.h"
 #include "Models/MeetingListItem.h"
 #include "Models/MeetingMember.h"
+#include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/TaskScope.h"
 
 namespace nuvlo {
@@ -27,7 +29,6 @@ namespace nuvlo::meeting {
 
 class MeetingHistorySession;
 struct MeetingHistoryValues;
-struct MeetingAnalysisValues;
 
 class MeetingHistory : public std::enable_shared_from_this<MeetingHistory> {
 public:
@@ -37,8 +38,16 @@ public:
     // The metadata of the opened meeting, saved 750 ms after the last edit.
     static constexpr double meetingMetadataSaveDelaySeconds = 0.75;
 
+    // The analysis' values that opening a meeting resets: the session publishes them, the analysis
+    // then loads the meeting's.
+    struct AnalysisValues {
+        runtime::Observable<bool>& analysisJustCompleted;
+        runtime::Observable<std::vector<AnalysisMetadataEntry>>& analysisHistory;
+        runtime::Observable<bool>& isLoadingAnalysisHistory;
+    };
+
     // Opening a meeting empties the analyses shown, which the analysis then loads.
-    MeetingHistory(MeetingHistorySession& session, MeetingHistoryValues& values, MeetingAnalysisValues& analysisValues);
+    MeetingHistory(MeetingHistorySession& session, MeetingHistoryValues& values, AnalysisValues analysisValues);
     MeetingHistory(const MeetingHistory&) = delete;
     MeetingHistory& operator=(const MeetingHistory&) = delete;
 
@@ -79,7 +88,7 @@ private:
 
     MeetingHistorySession& session_;
     MeetingHistoryValues& values_;
-    MeetingAnalysisValues& analysisValues_;
+    AnalysisValues analysisValues_;
     std::optional<runtime::TaskId> meetingSearchTask_;
     std::optional<runtime::TaskId> meetingMetadataSaveTask_;
     runtime::TaskScope tasks_{"MeetingHistory"};

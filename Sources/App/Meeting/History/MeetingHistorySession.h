@@ -9,8 +9,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Platform/Runtime/Observable.h"
 
 namespace nuvlo {

@@ -8,7 +8,7 @@
 
 #include "App/Meeting/PostProcessing/PostProcessingSession.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
-#include "App/Meeting/Recorder/SecondsText.h"
+#include "App/Meeting/Transcript/SecondsText.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Sleep.h"

@@ -18,7 +18,7 @@
 #include <boost/json/object.hpp>
 
 #include "App/Meeting/PostProcessing/MeetingBackgroundWorkCoordinator.h"
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 #include "Models/MeetingMember.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/TaskScope.h"

@@ -12,8 +12,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/array.hpp>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/MeetingListItem.h"
 #include "Platform/Runtime/Observable.h"
 

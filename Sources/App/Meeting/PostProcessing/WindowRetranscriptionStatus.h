@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 
 namespace nuvlo::meeting {
 

@@ -1,14 +1,12 @@
 #include <algorithm>
 #include <cmath>
-#include <memory>
-
-#include <unicode/regex.h>
 
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
-#include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
-#include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptFragmentJoin.h"
+#include "App/Meeting/Transcript/TranscriptSentenceBreak.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
+#include "App/Meeting/Transcript/TranscriptWhitespace.h"
 
 namespace nuvlo::meeting {
 
@@ -16,59 +14,12 @@ namespace {
 
 constexpr int liveSentenceMinWords = 5;
 
-struct WhitespaceRule {
-    std::unique_ptr<icu::RegexPattern> pattern;
-    icu::UnicodeString replacement;
-};
-
-// Compiled once; a pattern is shared by threads, each call makes its own matcher.
-const std::vector<WhitespaceRule>& whitespaceRules()
-{
-    static const auto rules = [] {
-        std::vector<WhitespaceRule> compiled;
-        for (const auto& [pattern, replacement] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"  +", " "},
-                 {R"( +([,.!?;:)\]}]))", "$1"},
-                 {R"(([,.!?;:])([A-Za-z0-9]))", "$1 $2"},
-                 {R"(([\(\[{]) +)", "$1"},
-                 {R"(^[ \t]+|[ \t]+$)", ""},
-             }) {
-            UErrorCode status = U_ZERO_ERROR;
-            UParseError parseError;
-            std::unique_ptr<icu::RegexPattern> regex(
-                icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, parseError, status));
-            if (U_FAILURE(status))
-                throw std::logic_error(std::string("bad whitespace pattern: ") + pattern);
-            compiled.push_back({std::move(regex), icu::UnicodeString::fromUTF8(replacement)});
-        }
-        return compiled;
-    }();
-    return rules;
-}
-
 } // namespace
 
 CombinedTranscriptOrder::Versions LiveLineAssembly::transcriptVersions() const
 {
     return {values_.microphoneTranscript.version(), values_.systemAudioTranscript.version(),
             values_.transcriptionLines.version()};
-}
-
-std::string LiveLineAssembly::normalizeWhitespace(const std::string& text)
-{
-    auto unicode = icu::UnicodeString::fromUTF8(text);
-    for (const auto& rule : whitespaceRules()) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->matcher(unicode, status));
-        if (U_FAILURE(status))
-            continue;
-        auto replaced = matcher->replaceAll(rule.replacement, status);
-        if (U_SUCCESS(status))
-            unicode = std::move(replaced);
-    }
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
 }
 
 LiveLineAssembly::Joined LiveLineAssembly::join(const std::vector<TranscriptionLine>& lines, AudioSource source,
@@ -94,7 +45,7 @@ std::optional<std::size_t> LiveLineAssembly::appendOneLiveLine(const Transcripti
     values_.transcriptOf(source).update([&](std::vector<TranscriptionLine>& lines) {
         if (!lines.empty() && !lines.back().lineComplete) {
             auto open = lines.back();
-            open.text = normalizeWhitespace(TranscriptFragmentJoin::join(open.text, line.text));
+            open.text = TranscriptWhitespace::normalize(TranscriptFragmentJoin::join(open.text, line.text));
             open.source = source;
             open.lineComplete = line.lineComplete || TranscriptSentenceBreak::endsAtSentenceBoundary(open.text, liveSentenceMinWords);
             if (open == lines.back())
@@ -137,7 +88,7 @@ void LiveLineAssembly::completeOpenLines()
         transcript.update([completed](std::vector<TranscriptionLine>& lines) {
             if (completed) {
                 lines.back().lineComplete = true;
-                lines.back().text = normalizeWhitespace(lines.back().text);
+                lines.back().text = TranscriptWhitespace::normalize(lines.back().text);
             }
             return completed;
         });

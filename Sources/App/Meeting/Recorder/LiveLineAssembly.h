@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/CombinedTranscriptOrder.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 
@@ -35,7 +35,6 @@ public:
     void follow(const Joined& joined);
     void completeOpenLines();
     void updateCombinedTranscript();
-    static std::string normalizeWhitespace(const std::string& text);
 
 private:
     CombinedTranscriptOrder::Versions transcriptVersions() const;

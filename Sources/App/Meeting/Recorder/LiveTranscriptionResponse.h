@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 

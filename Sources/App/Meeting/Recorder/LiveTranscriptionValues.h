@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
-#include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/AutoEndCountdown.h"
 #include "App/Meeting/Recorder/ConnectionState.h"
 #include "App/Meeting/Recorder/MicrophoneInputRecoveryState.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
 #include "App/Meeting/Recorder/TranscriptionState.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
 #include "Services/Transcription/TranscriptionModelOption.h"

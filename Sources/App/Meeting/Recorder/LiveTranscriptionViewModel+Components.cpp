@@ -23,7 +23,8 @@ void LiveTranscriptionViewModel::makeComponents()
                                                               static_cast<PostProcessingValues&>(*this));
     history_ = std::make_shared<MeetingHistory>(static_cast<MeetingHistorySession&>(sessions),
                                                 static_cast<MeetingHistoryValues&>(*this),
-                                                static_cast<MeetingAnalysisValues&>(*this));
+                                                MeetingHistory::AnalysisValues{analysisJustCompleted, analysisHistory,
+                                                                               isLoadingAnalysisHistory});
     systemAudio_ = std::make_shared<MeetingSystemAudio>(static_cast<SystemAudioSession&>(*this),
                                                         static_cast<SystemAudioValues&>(*this), dependencies_.uptime);
     microphoneSocket_ = std::make_shared<MeetingMicrophoneSocket>(static_cast<MicrophoneSocketSession&>(*this),

@@ -8,9 +8,9 @@
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
-#include "App/Meeting/Recorder/SecondsText.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
+#include "App/Meeting/Transcript/SecondsText.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Network/WebSocketTask.h"
 

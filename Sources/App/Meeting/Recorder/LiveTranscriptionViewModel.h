@@ -27,7 +27,6 @@
 #include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
-#include "App/Meeting/Recorder/AudioSource.h"
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
@@ -36,6 +35,7 @@
 #include "App/Meeting/Recorder/RecordingSessionState.h"
 #include "App/Meeting/Recorder/SystemAudioSession.h"
 #include "App/Meeting/Recorder/SystemAudioValues.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 #include "Models/AnalysisMode.h"
 #include "Models/BackendMeetingTranscript.h"
 #include "Platform/Runtime/Clock.h"
@@ -66,7 +66,6 @@ class MeetingHistory;
 class MeetingMicrophoneInput;
 class MeetingMicrophoneSocket;
 class MeetingPostProcessing;
-class MeetingSessionCoordinator;
 class MeetingSystemAudio;
 class MicrophoneBackupWriter;
 class MicrophoneRecording;

@@ -35,9 +35,9 @@ MeetingAnalysisSession::TypedMeetingDetails RecorderComponentSessions::typedMeet
 
 boost::asio::awaitable<void> RecorderComponentSessions::reloadMeetingHistory() { return recorder_.loadMeetingHistory(); }
 
-std::shared_ptr<MeetingSessionCoordinator> RecorderComponentSessions::sessionCoordinator() const
+std::shared_ptr<MeetingAnalysisDisplay> RecorderComponentSessions::analysisDisplay() const
 {
-    return recorder_.meetingSessionCoordinator.lock();
+    return recorder_.analysisDisplay.lock();
 }
 
 std::vector<std::pair<std::string, AudioSource>> RecorderComponentSessions::sourceMeetings() const

@@ -27,7 +27,7 @@ public:
     const std::vector<TranscriptionLine>& shownTranscriptLines() const override;
     TypedMeetingDetails typedMeetingDetails() const override;
     boost::asio::awaitable<void> reloadMeetingHistory() override;
-    std::shared_ptr<MeetingSessionCoordinator> sessionCoordinator() const override;
+    std::shared_ptr<MeetingAnalysisDisplay> analysisDisplay() const override;
 
     std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const override;
     RecordingFacts recordingFacts() const override;

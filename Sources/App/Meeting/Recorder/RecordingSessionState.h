@@ -1,6 +1,6 @@
 // What the recorder keeps of the session beyond the page's values: when and how its recording
 // started, the part being recorded, the backend's transcription settings, the automatic start and
-// end's flags and the coordinator it answers to.
+// end's flags and where its analysis shows results.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace nuvlo::meeting {
 
-class MeetingSessionCoordinator;
+class MeetingAnalysisDisplay;
 
 struct RecordingSessionState {
     enum class RecordingMode { fresh, resume };
@@ -35,7 +35,7 @@ struct RecordingSessionState {
     bool isAutoEndDismissed = false;
     bool isAwaitingAutoEndSource = false;
     std::optional<std::string> autoStartedBundleID;
-    std::weak_ptr<MeetingSessionCoordinator> meetingSessionCoordinator;
+    std::weak_ptr<MeetingAnalysisDisplay> analysisDisplay;
 };
 
 } // namespace nuvlo::meeting

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 
 namespace nuvlo::meeting {
 

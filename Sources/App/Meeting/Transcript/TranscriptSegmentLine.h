@@ -8,8 +8,8 @@
 
 #include <boost/json/value.hpp>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 

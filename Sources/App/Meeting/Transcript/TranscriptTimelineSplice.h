@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 

@@ -3,6 +3,8 @@
 #include <boost/algorithm/string/join.hpp>
 
 #include "App/Meeting/Bridge/MeetingActionProposalDTOBuilder.h"
+#include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
+#include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingAssistantEmbeddedHost.h"
 #include "App/Meeting/Windows/MeetingAssistantWindowController.h"
@@ -15,6 +17,7 @@
 #include "Platform/View.h"
 #include "Platform/Window.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "Support/DateDisplayPreferenceStore.h"
 
 namespace nuvlo::meeting {
 
@@ -91,7 +94,7 @@ std::shared_ptr<LiveTranscriptionViewModel> MeetingSessionCoordinator::ensureSes
     if (viewModel_)
         return viewModel_;
     viewModel_ = makeViewModel_();
-    viewModel_->meetingSessionCoordinator = weak_from_this();
+    viewModel_->analysisDisplay = weak_from_this();
     bridgePublisher_ = MeetingBridgePublisher::make(viewModel_);
     bridgePublisher_->setCompanionWindowOpen(isCompanionWindowOpen_);
     followLaunchReservation();
@@ -224,6 +227,23 @@ void MeetingSessionCoordinator::showAnalysisResult(MeetingAnalysisResultDTO resu
                  }(proposalStore_));
     shownResults_.push_back(result);
     analysisWindowController().show(std::move(result));
+}
+
+void MeetingSessionCoordinator::showLoadingAnalysis()
+{
+    ensureSession();
+    analysisWindowController().show(std::nullopt);
+}
+
+void MeetingSessionCoordinator::showAnalysis(const MeetingAnalysisResult& result, std::optional<std::string> filename,
+                                             const std::vector<TranscriptionLine>& transcript,
+                                             const std::optional<std::string>& listedStartTime)
+{
+    auto dto = MeetingAnalysisResultDTOBuilder::build(result, std::move(filename), TranscriptLineDTOBuilder::build(transcript));
+    if (!dto.meetingFormattedDate || dto.meetingFormattedDate->empty())
+        dto.meetingFormattedDate = MeetingAnalysisResultDTOBuilder::formattedMeetingDate(
+            listedStartTime, DateDisplayPreferenceStore::shared().style().get());
+    showAnalysisResult(std::move(dto));
 }
 
 void MeetingSessionCoordinator::showWebMeeting()

@@ -1,7 +1,7 @@
 // Owns the one meeting session: its view model from the first page attachment (or the first
 // request that needs it) until the last page detaches, the pages attached to it, the meeting
-// windows, the reservation of a detected meeting's launch and the routing of focus requests.
-// Main thread only.
+// windows, the reservation of a detected meeting's launch and the routing of focus requests. Its
+// session's analysis shows its results through it. Main thread only.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "App/Meeting/Analysis/MeetingActionProposalStore.h"
+#include "App/Meeting/Analysis/MeetingAnalysisDisplay.h"
 #include "App/Meeting/Bridge/MeetingBridgePublisher.h"
 #include "App/Meeting/Bridge/MeetingAnalysisResultDTO.h"
 #include "App/Meeting/Bridge/MeetingFocusRequest.h"
@@ -35,7 +36,8 @@ class MeetingAssistantWindowController;
 class MeetingCompanionWebWindowController;
 struct MeetingValidationError;
 
-class MeetingSessionCoordinator : public std::enable_shared_from_this<MeetingSessionCoordinator> {
+class MeetingSessionCoordinator : public std::enable_shared_from_this<MeetingSessionCoordinator>,
+                                  public MeetingAnalysisDisplay {
 public:
     using ViewModelFactory = std::function<std::shared_ptr<LiveTranscriptionViewModel>()>;
     using FocusWindowRaiser = std::function<void(MeetingFocusTarget)>;
@@ -81,6 +83,11 @@ public:
     // Makes one proposal store for the result's suggested actions, refreshes their linked work in
     // a task of its own and opens or updates the analysis window.
     void showAnalysisResult(MeetingAnalysisResultDTO result);
+    // The session's analysis shows its results here.
+    void showLoadingAnalysis() override;
+    void showAnalysis(const MeetingAnalysisResult& result, std::optional<std::string> filename,
+                      const std::vector<TranscriptionLine>& transcript,
+                      const std::optional<std::string>& listedStartTime) override;
 
     // The standalone window, or the board's window when the board shows the meeting.
     void showWebMeeting();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
-#include "App/Meeting/Recorder/GroupedTranscriptMerge.h"
 #include "App/Meeting/Recorder/LiveTranscriptionLayoutPolicy.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Transcript/GroupedTranscriptMerge.h"
 #include "Models/CanonicalText.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/JSON/Coding.h"

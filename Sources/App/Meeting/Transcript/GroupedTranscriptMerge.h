@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Platform/Runtime/Clock.h"
 
 namespace nuvlo::meeting {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
-#include "App/Meeting/Recorder/TranscriptSegmentCoalescer.h"
-#include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptFragmentJoin.h"
+#include "App/Meeting/Transcript/TranscriptSegmentCoalescer.h"
+#include "App/Meeting/Transcript/TranscriptSentenceBreak.h"
 
 namespace nuvlo::meeting {
 namespace {

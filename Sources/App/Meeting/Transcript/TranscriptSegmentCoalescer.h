@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 namespace nuvlo::meeting {
 

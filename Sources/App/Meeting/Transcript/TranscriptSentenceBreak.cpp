@@ -1,4 +1,4 @@
-#include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptSentenceBreak.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,14 +1,11 @@
 // Backend segments and stored transcripts as lines on the meeting's timeline, and a re-transcribed
 // window spliced into its source's transcript; the splice flag drops 150 ms after each window.
-#include <fmt/format.h>
-
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Recorder/TranscriptSegmentCoalescer.h"
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "App/Meeting/Transcript/TranscriptSegmentLine.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 #include "Platform/Runtime/Sleep.h"
-#include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
 
@@ -63,27 +60,7 @@ void LiveTranscriptionViewModel::spliceWindow(const boost::json::array& segments
 std::vector<TranscriptionLine> LiveTranscriptionViewModel::linesFromTranscript(
     const std::optional<BackendMeetingTranscript>& transcript, AudioSource source, double startOffset, bool isPostProcessed)
 {
-    if (!transcript)
-        return {};
-    std::vector<TranscriptionLine> lines;
-    for (const auto& segment : transcript->segments) {
-        TranscriptionLine line;
-        line.id = newUUIDText();
-        line.text = segment.text;
-        line.speakerID = segment.speakerValue ? segment.speakerValue->stringValue() : std::nullopt;
-        line.isInterim = segment.isInterim.value_or(false);
-        line.start = fmt::format("{:.2f}", startOffset + segment.start);
-        line.end = fmt::format("{:.2f}", startOffset + segment.end);
-        line.diff = segment.end - segment.start;
-        line.timelineStartSeconds = startOffset + segment.start;
-        line.timelineEndSeconds = startOffset + segment.end;
-        line.source = source;
-        line.lineComplete = true;
-        lines.push_back(std::move(line));
-    }
-    if (isPostProcessed)
-        return lines;
-    return TranscriptSegmentCoalescer::coalesce(lines, 5, 2.0, normalizeWhitespace);
+    return PastMeetingMembers::lines(transcript, source, startOffset, isPostProcessed);
 }
 
 double LiveTranscriptionViewModel::timeStringToSeconds(const std::string& text)

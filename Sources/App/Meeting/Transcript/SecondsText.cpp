@@ -1,4 +1,4 @@
-#include "App/Meeting/Recorder/SecondsText.h"
+#include "App/Meeting/Transcript/SecondsText.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "App/Meeting/Recorder/GroupedTranscriptMerge.h"
+#include "App/Meeting/Transcript/GroupedTranscriptMerge.h"
 
 #include <chrono>
 #include <map>

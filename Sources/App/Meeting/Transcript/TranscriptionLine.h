@@ -6,7 +6,7 @@
 
 #include <boost/json/value.hpp>
 
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 
 namespace nuvlo::meeting {
 

@@ -1,4 +1,4 @@
-#include "App/Meeting/Recorder/TranscriptFragmentJoin.h"
+#include "App/Meeting/Transcript/TranscriptFragmentJoin.h"
 
 #include <string_view>
 

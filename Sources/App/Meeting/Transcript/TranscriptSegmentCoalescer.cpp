@@ -1,6 +1,6 @@
-#include "App/Meeting/Recorder/TranscriptSegmentCoalescer.h"
+#include "App/Meeting/Transcript/TranscriptSegmentCoalescer.h"
 
-#include "App/Meeting/Recorder/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptSentenceBreak.h"
 
 namespace nuvlo::meeting {
 

@@ -1,4 +1,4 @@
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 
 #include <boost/json/object.hpp>
 

@@ -1,4 +1,4 @@
-#include "App/Meeting/Recorder/AudioSource.h"
+#include "App/Meeting/Transcript/AudioSource.h"
 
 namespace nuvlo::meeting {
 

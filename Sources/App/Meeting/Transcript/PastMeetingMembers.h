@@ -1,14 +1,14 @@
 // How a stored meeting's member recordings are read: which source a source text names, when a
-// member started, and a member as one input of the grouped merge.
+// member started, a stored transcript as lines, and a member as one input of the grouped merge.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "App/Meeting/Recorder/AudioSource.h"
-#include "App/Meeting/Recorder/GroupedTranscriptMerge.h"
-#include "App/Meeting/Recorder/TranscriptionLine.h"
+#include "App/Meeting/Transcript/AudioSource.h"
+#include "App/Meeting/Transcript/GroupedTranscriptMerge.h"
+#include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/BackendMeetingTranscript.h"
 #include "Models/MeetingMember.h"
 
@@ -19,9 +19,10 @@ struct PastMeetingMembers {
     static AudioSource source(const std::optional<std::string>& text);
     // An internet date-time with fractional seconds, else without; none when missing or unreadable.
     static std::optional<runtime::WallTime> startDate(const std::optional<std::string>& text);
-    // A stored transcript's lines from the start of its recording's timeline.
+    // A stored transcript's lines, `startOffset` on along the meeting's timeline; a transcript not
+    // post-processed has its segments joined into sentences.
     static std::vector<TranscriptionLine> lines(const std::optional<BackendMeetingTranscript>& transcript, AudioSource source,
-                                                bool isPostProcessed);
+                                                double startOffset, bool isPostProcessed);
     // The member's lines from its transcript, with its source, part and start.
     static GroupedTranscriptMerge::MemberInput input(const MeetingMember& member,
                                                      const std::optional<BackendMeetingTranscript>& transcript);
