@@ -2,7 +2,6 @@
 // window spliced into its source's transcript; the splice flag drops 150 ms after each window.
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "App/Meeting/Transcript/TranscriptSegmentLine.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 #include "Platform/Runtime/Sleep.h"
@@ -55,12 +54,6 @@ void LiveTranscriptionViewModel::spliceWindow(const boost::json::array& segments
         if (auto self = weak.lock())
             self->isApplyingWindowedRetranscription.set(false);
     }(weak_from_this()));
-}
-
-std::vector<TranscriptionLine> LiveTranscriptionViewModel::linesFromTranscript(
-    const std::optional<BackendMeetingTranscript>& transcript, AudioSource source, double startOffset, bool isPostProcessed)
-{
-    return PastMeetingMembers::lines(transcript, source, startOffset, isPostProcessed);
 }
 
 double LiveTranscriptionViewModel::timeStringToSeconds(const std::string& text)

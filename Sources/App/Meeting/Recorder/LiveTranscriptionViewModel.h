@@ -177,9 +177,6 @@ public:
     void autoViewJustFinishedSession();
     void scheduleMeetingMetadataSave();
     boost::asio::awaitable<void> deleteMeeting(std::string id);
-    static std::vector<TranscriptionLine> linesFromTranscript(const std::optional<BackendMeetingTranscript>& transcript,
-                                                             AudioSource source, double startOffset,
-                                                             bool isPostProcessed);
 
     // New meeting and resuming.
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.

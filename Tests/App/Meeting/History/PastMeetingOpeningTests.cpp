@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
 #include "MeetingHistoryTest.h"
 #include "Platform/JSON/Coding.h"
 
@@ -80,7 +81,7 @@ TEST_F(PastMeetingOpeningTests, NumericSpeakersCountFromOne)
 {
     const BackendMeetingTranscript transcript = json::decodeJSON<BackendMeetingTranscript>(
         R"({"meeting_id":"m","segments":[{"start":1,"end":2.5,"text":"Hi.","speaker":0},{"start":3,"end":4,"text":"Yes.","speaker":-1}]})");
-    const auto lines = meeting::LiveTranscriptionViewModel::linesFromTranscript(transcript, AudioSource::microphone, 60, true);
+    const auto lines = meeting::PastMeetingMembers::lines(transcript, AudioSource::microphone, 60, true);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].speakerID, "Speaker 1");
     EXPECT_EQ(lines[0].start, "61.00");
