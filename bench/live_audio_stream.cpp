@@ -295,7 +295,7 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
         0, [&](double at) { transport->sendMarker(meeting::LiveSocketMessages::streamTiming(at)); }, transport);
     for (std::size_t index = 0; index < blocks.size(); ++index) {
         elapsed = double(index + 1) / 10;
-        sender->submit(std::make_shared<const std::string>(blocks[index]));
+        sender->submit(std::make_shared<const std::string>(blocks[index]), elapsed);
     }
     const auto took = untilPeerHas(peer, before, kSystemStreamBytes, started, complete);
     written = millisecondsSince(started, transport->lastWritten.load());

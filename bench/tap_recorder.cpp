@@ -38,7 +38,7 @@ void recorderCyclePath(benchmark::State& state)
     const auto format = *AudioFormat::fromStreamDescription(AudioStreamBasicDescription::float32(48000, 2, true));
     auto core = std::make_shared<audio::TapRecorderCore>("bench", audio::TapRecorderCore::Behaviour{"Player", "bench", true});
     std::size_t delivered = 0;
-    core->onAudioDataAvailable = [&delivered](const std::string& bytes) { delivered += bytes.size(); };
+    core->onAudioDataAvailable = [&delivered](const std::string& bytes, double) { delivered += bytes.size(); };
     core->begin(format, std::make_unique<audio::WAVBackupFile>(env.home() / "bench.wav", 48000, 2));
     core->setRecording(true);
     env.settle();
@@ -54,7 +54,7 @@ void recorderCyclePath(benchmark::State& state)
         if (++cycles % 1000 == 0)
             env.runUntilIdle();
     }
-    core->finish();
+    core->finish([] {});
     env.settle();
     state.SetItemsProcessed(std::int64_t(cycles));
     const auto written = std::filesystem::file_size(env.home() / "bench.wav");

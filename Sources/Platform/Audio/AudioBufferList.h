@@ -17,6 +17,8 @@ struct AudioBufferList {
     std::vector<AudioBuffer> mBuffers;
 };
 
+// A moment of a device's stream: its frame count, and the host time in nanoseconds of the
+// runtime's monotonic clock (for the input, when its first frame was captured).
 struct AudioTimeStamp {
     double mSampleTime = 0;
     std::uint64_t mHostTime = 0;

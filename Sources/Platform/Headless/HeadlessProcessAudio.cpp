@@ -36,8 +36,25 @@ std::optional<std::string> tapUUIDOf(const boost::json::object& description)
     return std::string(uid->as_string());
 }
 
+std::uint64_t hostTime(runtime::TimePoint time)
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
+}
+
+runtime::Duration framesDuration(std::uint64_t frames, double rate)
+{
+    return std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(double(frames) / rate));
+}
+
+// A cycle handed over at `now` was captured during the span of its frames before it.
+struct CycleTimes {
+    std::uint64_t sampleTime = 0;
+    runtime::TimePoint captured{};
+    runtime::TimePoint now{};
+};
+
 // One cycle for the procedure, over copies of the buffers it may read but not keep.
-void callBlock(const AudioDeviceIOBlock& block, const RawAudioBufferList& buffers, std::uint64_t sampleTime)
+void callBlock(const AudioDeviceIOBlock& block, const RawAudioBufferList& buffers, const CycleTimes& times)
 {
     std::vector<std::string> storage;
     for (const auto& buffer : buffers)
@@ -47,8 +64,9 @@ void callBlock(const AudioDeviceIOBlock& block, const RawAudioBufferList& buffer
         input.mBuffers.push_back(AudioBuffer{buffers[i].channels, std::uint32_t(storage[i].size()),
                                              buffers[i].hasData ? storage[i].data() : nullptr});
     AudioBufferList output;
-    const AudioTimeStamp time{double(sampleTime), 0};
-    block(time, input, time, output, time);
+    const AudioTimeStamp now{double(times.sampleTime), hostTime(times.now)};
+    const AudioTimeStamp inputTime{double(times.sampleTime), hostTime(times.captured)};
+    block(now, input, inputTime, output, now);
 }
 
 } // namespace
@@ -392,17 +410,8 @@ void HeadlessProcessAudio::scheduleNextCycle(AudioObjectID device, std::uint64_t
         auto running = running_.find(device);
         if (running == running_.end() || running->second->generation != generation)
             return;
-        double rate = framesPerSecond_.value_or(0);
-        if (!(rate > 0)) {
-            rate = tapFormat_.mSampleRate;
-            if (auto uuid = tapUUIDOf(objects_.at(device).description))
-                for (const auto& [id, object] : objects_)
-                    if (object.kind == Object::Kind::tap && object.uid == *uuid)
-                        rate = object.format.mSampleRate;
-        }
         const auto& state = *running->second;
-        const double seconds = double(state.cycles + 1) * framesPerCycle_ / rate;
-        deadline = state.start + std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(seconds));
+        deadline = state.start + framesDuration((state.cycles + 1) * framesPerCycle_, cycleRateLocked(device));
     }
     auto& runtime = runtime::Runtime::current();
     runtime.clock().asyncWaitUntil(
@@ -413,14 +422,31 @@ void HeadlessProcessAudio::scheduleNextCycle(AudioObjectID device, std::uint64_t
         });
 }
 
+double HeadlessProcessAudio::cycleRateLocked(AudioObjectID device) const
+{
+    if (const double rate = framesPerSecond_.value_or(0); rate > 0)
+        return rate;
+    double rate = tapFormat_.mSampleRate;
+    if (auto uuid = tapUUIDOf(objects_.at(device).description))
+        for (const auto& [id, object] : objects_)
+            if (object.kind == Object::Kind::tap && object.uid == *uuid)
+                rate = object.format.mSampleRate;
+    return rate;
+}
+
 void HeadlessProcessAudio::runTimedCycle(AudioObjectID device, std::uint64_t generation)
 {
     RawAudioBufferList buffers;
+    CycleTimes times;
     {
         std::lock_guard lock(mutex_);
         auto running = running_.find(device);
         if (running == running_.end() || running->second->generation != generation)
             return;
+        const auto& state = *running->second;
+        const double rate = cycleRateLocked(device);
+        times = {state.frames, state.start + framesDuration(state.frames, rate),
+                 state.start + framesDuration(state.frames + framesPerCycle_, rate)};
         if (!queuedCycles_.empty()) {
             buffers = std::move(queuedCycles_.front());
             queuedCycles_.erase(queuedCycles_.begin());
@@ -439,19 +465,16 @@ void HeadlessProcessAudio::runTimedCycle(AudioObjectID device, std::uint64_t gen
             return;
         proc = procs_.at(running->second->proc);
     }
-    boost::asio::post(proc->queue, [weak = weak_from_this(), proc, device, generation, buffers = std::move(buffers), done] {
+    boost::asio::post(proc->queue, [weak = weak_from_this(), proc, device, generation, buffers = std::move(buffers), times, done] {
         if (auto self = weak.lock()) {
             bool live = false;
-            std::uint64_t sampleTime = 0;
             {
                 std::lock_guard lock(self->mutex_);
                 auto running = self->running_.find(device);
                 live = running != self->running_.end() && running->second->generation == generation;
-                if (live)
-                    sampleTime = running->second->frames;
             }
             if (live)
-                callBlock(proc->block, buffers, sampleTime);
+                callBlock(proc->block, buffers, times);
         }
         done->set_value();
     });
@@ -512,15 +535,20 @@ RawAudioBufferList HeadlessProcessAudio::mixedCycle(AudioObjectID device, std::u
 bool HeadlessProcessAudio::deliverCycle(AudioObjectID device, RawAudioBufferList buffers)
 {
     std::shared_ptr<Proc> proc;
+    CycleTimes times;
     {
         std::lock_guard lock(mutex_);
         auto running = running_.find(device);
         if (running == running_.end())
             return false;
         proc = procs_.at(running->second->proc);
+        const auto channels = buffers.empty() ? 1u : std::max(buffers[0].channels, 1u);
+        const std::uint64_t frames = buffers.empty() ? 0 : buffers[0].bytes.size() / (sizeof(float) * channels);
+        times.now = runtime::Runtime::current().clock().now();
+        times.captured = times.now - framesDuration(frames, cycleRateLocked(device));
     }
     // Handed over, the cycle runs on the queue even when the device stops first.
-    boost::asio::post(proc->queue, [proc, buffers = std::move(buffers)] { callBlock(proc->block, buffers, 0); });
+    boost::asio::post(proc->queue, [proc, buffers = std::move(buffers), times] { callBlock(proc->block, buffers, times); });
     return true;
 }
 

@@ -2,7 +2,7 @@
 // bundle ids and running flags, calls fail with chosen statuses, every call and description is
 // recorded, and a started aggregate device delivers IO cycles on its procedure's strand, either
 // raw buffer lists the test queues or the scripted signals of the processes its tap hears, at a
-// chosen frame rate in virtual time.
+// chosen frame rate in virtual time, each with the time it was captured.
 #pragma once
 
 #include <functional>
@@ -118,7 +118,8 @@ public:
     void queueRawCycles(std::vector<RawAudioBufferList> cycles);
     // Hands one cycle to the device's running procedure's queue now, from any thread, without
     // waiting for it, as the device's thread does; it runs there even when the device stops
-    // before. False when no procedure of the device runs.
+    // before. Its frames were captured up to now, at the rate of the cycle timing. False when no
+    // procedure of the device runs.
     bool deliverCycle(audio::AudioObjectID device, RawAudioBufferList buffers);
     // Runs `handler` on the device's procedure queue once the cycles handed to it before are
     // handled; false when no procedure of the device runs.
@@ -137,6 +138,8 @@ private:
     audio::OSStatus valueOf(audio::AudioObjectID object, const audio::AudioObjectPropertyAddress& address,
                             std::span<const std::byte> qualifier, std::string& bytes, bool& isText);
     audio::AudioObjectID newObject(Object object);
+    // Frames a second of the device's cycles: the chosen timing, or else its tap's rate.
+    double cycleRateLocked(audio::AudioObjectID device) const;
     void scheduleNextCycle(audio::AudioObjectID device, std::uint64_t generation);
     void runTimedCycle(audio::AudioObjectID device, std::uint64_t generation);
     RawAudioBufferList mixedCycle(audio::AudioObjectID device, std::uint32_t frames);

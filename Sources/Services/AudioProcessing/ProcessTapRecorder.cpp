@@ -14,7 +14,9 @@ ProcessTapRecorder::ProcessTapRecorder(std::filesystem::path fileURL, const std:
 {
 }
 
-void ProcessTapRecorder::setOnAudioDataAvailable(std::function<void(const std::string&)> callback)
+ProcessTapRecorder::~ProcessTapRecorder() { core_->detach(); }
+
+void ProcessTapRecorder::setOnAudioDataAvailable(TapRecorderCore::Consumer callback)
 {
     core_->onAudioDataAvailable = std::move(callback);
 }
@@ -46,23 +48,21 @@ void ProcessTapRecorder::start()
                  [weak = std::weak_ptr<TapRecorderCore>(core_)](ProcessTap&) {
                      // Closes the backup on the queue after the cycles handed over, so no cycle
                      // appends to a file being closed.
-                     if (auto core = weak.lock(); core && core->isRecording())
-                         core->finish();
+                     if (auto core = weak.lock())
+                         core->end();
                  });
     });
     core_->setRecording(true);
 }
 
-void ProcessTapRecorder::stop(std::function<void()> stopped)
+void ProcessTapRecorder::stop()
 {
+    // A tap already gone has ended the recording as it went; the stop still waits for that end.
     auto tap = tap_.lock();
-    if (!core_->isRecording() || !tap) {
-        if (stopped)
-            stopped();
-        return;
-    }
-    tap->invalidate();
-    core_->finish(std::move(stopped));
+    core_->finish([&tap] {
+        if (tap)
+            tap->invalidate();
+    });
 }
 
 } // namespace nuvlo::audio

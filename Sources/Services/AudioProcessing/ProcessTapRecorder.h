@@ -18,21 +18,23 @@ class ProcessTapRecorder {
 public:
     // Refers to the tap weakly: the recorder never keeps it alive.
     ProcessTapRecorder(std::filesystem::path fileURL, const std::shared_ptr<ProcessTap>& tap);
+    // Closes the backup; the consumer is not called once it returns.
+    ~ProcessTapRecorder();
     ProcessTapRecorder(const ProcessTapRecorder&) = delete;
     ProcessTapRecorder& operator=(const ProcessTapRecorder&) = delete;
 
     // Main thread. Throws TextError.
     void start();
-    // Main thread; returns at once. The cycles handed over before are still recorded; then, on
-    // the recorder's queue, the backup is closed, the last block handed on, and `stopped` runs
-    // (at once when nothing is being recorded).
-    void stop(std::function<void()> stopped = {});
+    // Main thread. Returns once the recording is over: the cycles the tap handed over before are
+    // recorded, the backup closed with its final sizes and the last block handed on; the
+    // consumer is not called after it.
+    void stop();
 
     const std::filesystem::path& fileURL() const { return fileURL_; }
     bool isRecording() const { return core_->isRecording(); }
     runtime::Observable<float>& audioLevel() { return core_->audioLevel(); }
     // Called on the recorder's queue with each converted block.
-    void setOnAudioDataAvailable(std::function<void(const std::string&)> callback);
+    void setOnAudioDataAvailable(TapRecorderCore::Consumer callback);
     // Called on the main thread with the unreadable-audio message.
     void setOnRecordingFailure(std::function<void(const std::string&)> callback);
 

@@ -12,7 +12,9 @@ SystemOutputTapRecorder::SystemOutputTapRecorder(std::filesystem::path fileURL, 
 {
 }
 
-void SystemOutputTapRecorder::setOnAudioDataAvailable(std::function<void(const std::string&)> callback)
+SystemOutputTapRecorder::~SystemOutputTapRecorder() { core_->detach(); }
+
+void SystemOutputTapRecorder::setOnAudioDataAvailable(TapRecorderCore::Consumer callback)
 {
     core_->onAudioDataAvailable = std::move(callback);
 }
@@ -30,20 +32,14 @@ void SystemOutputTapRecorder::start()
     core_->setRecording(true);
     tap_->run(core_->queue(), core_->ioBlock(*format), [weak = std::weak_ptr<TapRecorderCore>(core_)](SystemOutputTap&) {
         // Closes the backup on the queue after the cycles handed over.
-        if (auto core = weak.lock(); core && core->isRecording())
-            core->finish();
+        if (auto core = weak.lock())
+            core->end();
     });
 }
 
-void SystemOutputTapRecorder::stop(std::function<void()> stopped)
+void SystemOutputTapRecorder::stop()
 {
-    if (!core_->isRecording()) {
-        if (stopped)
-            stopped();
-        return;
-    }
-    tap_->invalidate();
-    core_->finish(std::move(stopped));
+    core_->finish([this] { tap_->invalidate(); });
 }
 
 } // namespace nuvlo::audio

@@ -63,22 +63,25 @@ void TapRecorderCore::begin(const AudioFormat& format, std::unique_ptr<WAVBackup
         self->backup_ = std::move(backup);
         self->pcmBufferCreationFailureCount_ = 0;
         self->hasReportedPCMBufferCreationFailure_ = false;
+        self->convertedSeconds_ = 0;
+        self->handedOnSeconds_ = 0;
     });
+    unfinished_.store(true);
 }
 
 AudioDeviceIOBlock TapRecorderCore::ioBlock(const AudioFormat& format)
 {
-    return [weak = weak_from_this(), format](const AudioTimeStamp&, const AudioBufferList& input, const AudioTimeStamp&,
-                                             AudioBufferList&, const AudioTimeStamp&) {
+    return [weak = weak_from_this(), format](const AudioTimeStamp&, const AudioBufferList& input,
+                                             const AudioTimeStamp& inputTime, AudioBufferList&, const AudioTimeStamp&) {
         // A cycle handed over before the stop is still recorded: the stop's end comes after it.
         auto self = weak.lock();
         if (!self || !self->takesCycles_)
             return;
-        self->handleCycle(format, input);
+        self->handleCycle(format, input, double(inputTime.mHostTime) * 1e-9);
     };
 }
 
-void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferList& input)
+void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferList& input, double capturedFrom)
 {
     const auto interleaved = RawAudioBufferListExtractor::extractInto(format, input, cycleBuffer_);
     if (!interleaved) {
@@ -98,7 +101,7 @@ void TapRecorderCore::handleCycle(const AudioFormat& format, const AudioBufferLi
             DevLogger::shared().error("Failed to write audio buffer: " + *error, *behaviour_.logContext);
     }
     if (onAudioDataAvailable || !behaviour_.convertOnlyForConsumer)
-        deliver(buffer);
+        deliver(buffer, capturedFrom);
 }
 
 void TapRecorderCore::handleUnreadableCycle()
@@ -135,40 +138,72 @@ void TapRecorderCore::publishLevel(float level)
     });
 }
 
-void TapRecorderCore::deliver(const PCMBuffer& buffer)
+void TapRecorderCore::deliver(const PCMBuffer& buffer, double capturedFrom)
 {
     const double estimate = rateEstimator_.observe(buffer.frameLength());
     std::optional<std::string> data;
-    if (estimate != buffer.format().sampleRate) {
-        if (auto relabeled = buffer.relabeled(estimate))
+    double rate = buffer.format().sampleRate;
+    if (estimate != rate) {
+        if (auto relabeled = buffer.relabeled(estimate)) {
             data = resampler_.resampledData(*relabeled);
-        else
+            rate = estimate;
+        } else {
             data = resampler_.resampledData(buffer);
+        }
     } else {
         data = resampler_.resampledData(buffer);
     }
+    lastCapturedUntil_ = capturedFrom + double(buffer.frameLength()) / rate;
+    convertedSeconds_ += double(buffer.frameLength()) / rate;
     if (data)
-        handOn(*data);
+        handOn(*data, lastCapturedUntil_);
 }
 
-void TapRecorderCore::handOn(const std::string& block)
+void TapRecorderCore::handOn(const std::string& block, double capturedUntil)
 {
-    if (!block.empty() && onAudioDataAvailable)
-        onAudioDataAvailable(block);
+    if (block.empty())
+        return;
+    // The block's last sample is what the converter holds back older than the cycle's last frame.
+    handedOnSeconds_ += double(block.size() / sizeof(float)) / resampler_.outputFormat().sampleRate;
+    if (onAudioDataAvailable)
+        onAudioDataAvailable(block, capturedUntil - std::max(0.0, convertedSeconds_ - handedOnSeconds_));
 }
 
-void TapRecorderCore::finish(std::function<void()> finished)
+void TapRecorderCore::endOnQueue()
 {
+    takesCycles_ = false;
+    backup_.reset();
+    // The next recording starts a fresh stream rather than after this one's tail.
+    handOn(resampler_.drain(), lastCapturedUntil_);
+    previousLevel_ = 0;
+    publishLevel(0);
+}
+
+void TapRecorderCore::end()
+{
+    if (isRecording_.exchange(false))
+        boost::asio::post(queue_, [self = shared_from_this()] { self->endOnQueue(); });
+}
+
+void TapRecorderCore::finish(const std::function<void()>& stopTap)
+{
+    if (isRecording_.exchange(false)) {
+        // The tap's own invalidation finds the recording ended already: its end comes after the
+        // tap's last cycle.
+        stopTap();
+        boost::asio::post(queue_, [self = shared_from_this()] { self->endOnQueue(); });
+    }
+    if (unfinished_.exchange(false))
+        syncOnQueue([] {});
+}
+
+void TapRecorderCore::detach()
+{
+    onRecordingFailure = nullptr;
     isRecording_.store(false);
-    boost::asio::post(queue_, [self = shared_from_this(), finished = std::move(finished)] {
-        self->takesCycles_ = false;
-        self->backup_.reset();
-        // The next recording starts a fresh stream rather than after this one's tail.
-        self->handOn(self->resampler_.drain());
-        self->previousLevel_ = 0;
-        self->publishLevel(0);
-        if (finished)
-            finished();
+    syncOnQueue([this] {
+        onAudioDataAvailable = nullptr;
+        endOnQueue();
     });
 }
 

@@ -1,8 +1,9 @@
 // The per-cycle work both tap recorders share, on the recorder's own strand: the WAV backup in
 // the tap's format, a smoothed level published on the main thread, and 16 kHz mono float blocks
 // for the consumer after the rate estimate and the resampler: one block per cycle, and the
-// converter's tail when the recording ends, so the consumer gets every sample of it. The main
-// thread never waits for the strand to begin or end a recording: the pool may be busy.
+// converter's tail when the recording ends, so the consumer gets every sample of it, each block
+// with the moment its last sample was captured. The main thread does not wait for the strand to
+// begin a recording; it waits for it to end one, which takes only the cycles already handed over.
 #pragma once
 
 #include <atomic>
@@ -40,8 +41,12 @@ public:
     const Queue& queue() const { return queue_; }
     const std::string& queueLabel() const { return queueLabel_; }
 
+    // A converted block and the moment its last sample was captured, in seconds of the runtime's
+    // monotonic clock.
+    using Consumer = std::function<void(const std::string& block, double capturedUntil)>;
+
     // Set by the owner before a recording starts.
-    std::function<void(const std::string&)> onAudioDataAvailable;
+    Consumer onAudioDataAvailable;
     std::function<void(const std::string&)> onRecordingFailure;
 
     bool isRecording() const { return isRecording_.load(); }
@@ -54,20 +59,29 @@ public:
     void begin(const platform::audio::AudioFormat& format, std::unique_ptr<WAVBackupFile> backup);
     // Holds the core weakly and the format strongly.
     AudioDeviceIOBlock ioBlock(const platform::audio::AudioFormat& format);
-    // Ends the recording after the cycles already handed to the queue; returns at once. Then, on
-    // the queue, the backup is closed, the converter's tail delivered, and `finished` runs.
-    void finish(std::function<void()> finished = {});
+    // Ends the recording after the cycles already handed to the queue, once per recording: on the
+    // queue the backup is closed and the converter's tail handed on. From any thread; returns at
+    // once.
+    void end();
+    // Main thread. Runs `stopTap` (once it returns, the tap hands over no further cycle) while
+    // recording, ends the recording after it, and returns once the recording is over on the queue.
+    void finish(const std::function<void()>& stopTap);
+    // Main thread, as the owner goes: ends the recording without handing anything on; the
+    // consumer and the failure report are not called once it returns.
+    void detach();
 
     // Runs `work` on the queue and waits for it; at once when already on the queue.
     template <typename Work>
     void runOnQueue(Work&& work);
 
 private:
-    void handleCycle(const platform::audio::AudioFormat& format, const platform::audio::AudioBufferList& input);
+    void handleCycle(const platform::audio::AudioFormat& format, const platform::audio::AudioBufferList& input,
+                     double capturedFrom);
     void handleUnreadableCycle();
     void meter(const platform::audio::PCMBuffer& buffer);
-    void deliver(const platform::audio::PCMBuffer& buffer);
-    void handOn(const std::string& block);
+    void deliver(const platform::audio::PCMBuffer& buffer, double capturedFrom);
+    void handOn(const std::string& block, double capturedUntil);
+    void endOnQueue();
     void publishLevel(float level);
     void syncOnQueue(std::function<void()> work);
 
@@ -75,6 +89,8 @@ private:
     Behaviour behaviour_;
     Queue queue_;
     std::atomic<bool> isRecording_{false};
+    // A recording began whose end the main thread has not waited for.
+    std::atomic<bool> unfinished_{false};
     runtime::Observable<float> audioLevel_{0.0f};
 
     // Queue state.
@@ -87,6 +103,11 @@ private:
     int pcmBufferCreationFailureCount_ = 0;
     bool hasReportedPCMBufferCreationFailure_ = false;
     AudioStreamResampler resampler_{AudioStreamResampler::Latency::perBuffer};
+    // Seconds of capture converted and handed on in this recording: what the converter holds
+    // back is their difference. The tail ends where the last cycle did.
+    double convertedSeconds_ = 0;
+    double handedOnSeconds_ = 0;
+    double lastCapturedUntil_ = 0;
     AudioInputRateEstimator rateEstimator_{1.0, 0.12, 2};
 };
 

@@ -1,5 +1,8 @@
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -51,13 +54,20 @@ WAVContents readWAV(const std::filesystem::path& path)
 // Blocks the consumer received on the recorder's queue.
 class Blocks {
 public:
-    std::function<void(const std::string&)> consumer()
+    TapRecorderCore::Consumer consumer()
     {
-        return [this](const std::string& bytes) {
+        return [this](const std::string& bytes, double capturedUntil) {
             std::lock_guard lock(mutex_);
             sizes_.push_back(bytes.size() / sizeof(float));
+            ends_.push_back(capturedUntil);
             bytes_ += bytes;
         };
+    }
+    // When each block's last sample was captured.
+    std::vector<double> ends() const
+    {
+        std::lock_guard lock(mutex_);
+        return ends_;
     }
     std::string bytes() const
     {
@@ -80,6 +90,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::size_t> sizes_;
+    std::vector<double> ends_;
     std::string bytes_;
 };
 
@@ -203,6 +214,34 @@ TEST_F(TapRecorderTests, EachCycleHandsOnItsBlockAndTheRecordingEverySample)
             ASSERT_LE(std::abs(double(sizes[block]) - perCycle), 1) << rate << " block " << block;
         // Exact to the sample, where the cycles' duration at 16 kHz is a whole number of them.
         EXPECT_NEAR(double(blocks.totalSamples()), double(cycles) * perCycle, 0.999) << rate;
+    }
+}
+
+TEST_F(TapRecorderTests, EachBlockEndsWhereItsLastSampleWasCaptured)
+{
+    for (const bool systemOutput : {false, true}) {
+        audio.setProcessSignal(player, [](std::uint64_t frame, std::uint32_t channel) { return tone(440, frame, channel); });
+        Blocks blocks;
+        const auto started = double(std::chrono::duration_cast<std::chrono::nanoseconds>(env.clock().now().time_since_epoch()).count()) * 1e-9;
+        auto tap = systemOutput ? nullptr : activatedTap();
+        auto systemTap = systemOutput ? std::make_shared<SystemOutputTap>() : nullptr;
+        if (systemTap)
+            systemTap->activate();
+        auto process = tap ? std::make_unique<ProcessTapRecorder>(file, tap) : nullptr;
+        auto system = systemTap ? std::make_unique<SystemOutputTapRecorder>(file, systemTap) : nullptr;
+        process ? process->setOnAudioDataAvailable(blocks.consumer()) : system->setOnAudioDataAvailable(blocks.consumer());
+        process ? process->start() : system->start();
+        env.fastForwardBy(500ms);
+        process ? process->stop() : system->stop();
+        const auto ends = blocks.ends();
+        const auto sizes = blocks.sizes();
+        ASSERT_GT(ends.size(), 40u);
+        // The first block begins with the first sample, each later one abuts the one before, and
+        // the tail ends the last cycle, 500 ms after the start.
+        for (std::size_t block = 1; block < ends.size(); ++block)
+            ASSERT_NEAR(ends[block] - ends[block - 1], double(sizes[block]) / 16000, 1.0 / 16000) << block;
+        EXPECT_NEAR(ends.back(), started + 0.5, 1e-9);
+        EXPECT_NEAR(ends[0] - double(sizes[0]) / 16000, started, 1.0 / 16000);
     }
 }
 
@@ -393,6 +432,85 @@ TEST_F(TapRecorderTests, StoppingWhileCyclesStreamLeavesAWholeBackup)
     EXPECT_LT(std::filesystem::file_size(file) - std::uintmax_t(wav.frames()) * 8, 256u);
     for (float sample : wav.samples)
         ASSERT_EQ(sample, 0.1f);
+}
+
+// The RIFF size in the backup's header as it stands.
+std::uint32_t riffSize(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[8] = {};
+    in.read(header, sizeof header);
+    std::uint32_t riff = 0;
+    std::memcpy(&riff, header + 4, 4);
+    return riff;
+}
+
+// A consumer whose state goes with it: a call after it is gone is a use after free.
+struct OwnedConsumer {
+    std::vector<std::string> blocks;
+    std::atomic<bool> gone{false};
+    std::atomic<int> callsAfterGone{0};
+};
+
+TEST_F(TapRecorderTests, StopReturnsWithTheRecordingOverWhileCyclesStreamAndNothingCallsTheConsumerAfterIt)
+{
+    std::string bytes(480 * 2 * sizeof(float), '\0');
+    auto* samples = reinterpret_cast<float*>(bytes.data());
+    for (int i = 0; i < 960; ++i)
+        samples[i] = 0.1f;
+    for (int round = 0; round < 200; ++round) {
+        auto tap = round % 2 ? nullptr : activatedTap();
+        auto systemTap = round % 2 ? std::make_shared<SystemOutputTap>() : nullptr;
+        if (systemTap)
+            systemTap->activate();
+        auto process = tap ? std::make_unique<ProcessTapRecorder>(file, tap) : nullptr;
+        auto system = systemTap ? std::make_unique<SystemOutputTapRecorder>(file, systemTap) : nullptr;
+        auto consumer = std::make_unique<OwnedConsumer>();
+        auto* state = consumer.get();
+        std::atomic<bool> stopped{false};
+        std::atomic<int> callsAfterStop{0};
+        auto onBlock = [state, &stopped, &callsAfterStop](const std::string& block, double) {
+            callsAfterStop += stopped.load();
+            state->blocks.push_back(block);
+        };
+        process ? process->setOnAudioDataAvailable(onBlock) : system->setOnAudioDataAvailable(onBlock);
+        process ? process->start() : system->start();
+        const auto device = tap ? tap->aggregateDeviceID() : systemTap->aggregateDeviceID();
+        std::atomic<int> delivered{0};
+        // A few cycles ahead of the queue at most, as a device keeps time.
+        std::thread deviceThread([&] {
+            while (audio.deliverCycle(device, {RawAudioBuffer{2, bytes}})) {
+                if (delivered.fetch_add(1) % 4 != 3)
+                    continue;
+                std::promise<void> handled;
+                if (!audio.whenCyclesHandled(device, [&handled] { handled.set_value(); }))
+                    break;
+                handled.get_future().wait();
+            }
+        });
+        while (delivered.load() < 20 + round % 7)
+            std::this_thread::yield();
+        process ? process->stop() : system->stop();
+        stopped = true;
+        // Over when the stop returns: whole cycles, and a header that claims them all.
+        const auto size = std::filesystem::file_size(file);
+        const auto riff = riffSize(file);
+        const auto frames = readWAV(file).frames();
+        process.reset();
+        system.reset();
+        consumer.reset();
+        deviceThread.join();
+        env.settle();
+        ASSERT_EQ(std::uintmax_t(riff) + 8, size) << "round " << round;
+        ASSERT_GT(frames, 0) << "round " << round;
+        ASSERT_EQ(frames % 480, 0) << "round " << round;
+        ASSERT_LT(size - std::uintmax_t(frames) * 8, 256u) << "round " << round;
+        ASSERT_EQ(std::filesystem::file_size(file), size) << "round " << round;
+        ASSERT_EQ(callsAfterStop.load(), 0) << "round " << round;
+        tap.reset();
+        systemTap.reset();
+        env.settle();
+    }
 }
 
 class SystemOutputTapRecorderTests : public TapRecorderTests {};

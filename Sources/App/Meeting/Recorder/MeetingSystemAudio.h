@@ -73,7 +73,7 @@ public:
     boost::asio::awaitable<void> startSystemAudioRecording();
     boost::asio::awaitable<void> startGlobalSystemAudioRecording();
     // Stops `recording`'s capture; `stopped` runs once its recorder has handed on every block it
-    // took, on the recorder's queue.
+    // took.
     void stopSystemAudioRecording(SystemAudioRecording& recording, std::function<void()> stopped);
     void suspendSystemAudioCapture();
     void resumeSystemAudioCapture();

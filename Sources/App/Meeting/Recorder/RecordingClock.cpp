@@ -16,6 +16,7 @@ void RecordingClock::start()
     std::lock_guard lock(mutex_);
     accumulatedSeconds_ = 0;
     runningSince_ = now_();
+    lastSpan_ = Span{*runningSince_, 0, std::nullopt};
     hasStarted_ = true;
     isStopped_ = false;
 }
@@ -23,6 +24,8 @@ void RecordingClock::start()
 void RecordingClock::stop()
 {
     std::lock_guard lock(mutex_);
+    if (runningSince_)
+        lastSpan_->until = now_();
     accumulatedSeconds_ += spanLocked();
     runningSince_.reset();
     isStopped_ = hasStarted_;
@@ -33,6 +36,7 @@ void RecordingClock::pause()
     std::lock_guard lock(mutex_);
     if (isStopped_ || !runningSince_)
         return;
+    lastSpan_->until = now_();
     accumulatedSeconds_ += spanLocked();
     runningSince_.reset();
 }
@@ -40,14 +44,26 @@ void RecordingClock::pause()
 void RecordingClock::resume()
 {
     std::lock_guard lock(mutex_);
-    if (hasStarted_ && !isStopped_ && !runningSince_)
+    if (hasStarted_ && !isStopped_ && !runningSince_) {
         runningSince_ = now_();
+        lastSpan_ = Span{*runningSince_, accumulatedSeconds_, std::nullopt};
+    }
 }
 
 double RecordingClock::elapsedSeconds() const
 {
     std::lock_guard lock(mutex_);
     return accumulatedSeconds_ + spanLocked();
+}
+
+double RecordingClock::elapsedSeconds(double moment) const
+{
+    std::lock_guard lock(mutex_);
+    if (!lastSpan_)
+        return accumulatedSeconds_;
+    const auto& span = *lastSpan_;
+    const double length = std::max(0.0, span.until.value_or(now_()) - span.since);
+    return span.startElapsed + std::clamp(moment - span.since, 0.0, length);
 }
 
 } // namespace nuvlo::meeting

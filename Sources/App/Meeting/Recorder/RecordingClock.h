@@ -20,14 +20,24 @@ public:
     void pause();
     void resume();
     double elapsedSeconds() const;
+    // The reading at `moment` of the time base, within the current running span or the last one:
+    // a moment before it reads as its start, one after it (or still to come) as its end.
+    double elapsedSeconds(double moment) const;
 
 private:
+    // A running span: when it began, the reading then, and when it ended.
+    struct Span {
+        double since = 0;
+        double startElapsed = 0;
+        std::optional<double> until;
+    };
     double spanLocked() const;
 
     audio::SecondsClock now_;
     mutable std::mutex mutex_;
     double accumulatedSeconds_ = 0;
     std::optional<double> runningSince_;
+    std::optional<Span> lastSpan_;
     bool hasStarted_ = false;
     bool isStopped_ = false;
 };

@@ -64,18 +64,33 @@ SystemAudioChunkSender::SystemAudioChunkSender(RecordingClock& clock, Events eve
 
 SystemAudioChunkSender::~SystemAudioChunkSender() = default;
 
-void SystemAudioChunkSender::submit(std::shared_ptr<const std::string> floatAudio)
+void SystemAudioChunkSender::submit(std::shared_ptr<const std::string> floatAudio, double endElapsed)
 {
     if (!floatAudio)
         return;
-    double endElapsed = 0;
+    double clockElapsed = 0;
     {
         std::lock_guard lock(stateLock_);
-        endElapsed = stoppedElapsed_ ? *stoppedElapsed_ : clock_.elapsedSeconds();
+        clockElapsed = stoppedElapsed_ ? *stoppedElapsed_ : clock_.elapsedSeconds();
     }
-    boost::asio::post(strand_->strand, [self = shared_from_this(), floatAudio = std::move(floatAudio), endElapsed] {
-        self->process(*floatAudio, endElapsed);
+    boost::asio::post(strand_->strand, [self = shared_from_this(), floatAudio = std::move(floatAudio),
+                                        end = std::min(endElapsed, clockElapsed), clockElapsed] {
+        self->process(*floatAudio, self->placedEnd(*floatAudio, end, clockElapsed));
     });
+}
+
+double SystemAudioChunkSender::placedEnd(const std::string& floatAudio, double endElapsed, double clockElapsed)
+{
+    const double seconds = double(floatAudio.size() / 4 * 2) / OutboundAudioRetention::bytesPerSecond;
+    if (seconds <= 0)
+        return endElapsed;
+    // Jitter in the capture times of consecutive cycles neither opens a gap nor makes an
+    // overlap: a block that would start within one cycle of where the last one ended starts there.
+    double end = endElapsed;
+    if (lastBlock_ && std::abs(endElapsed - seconds - lastBlock_->end) <= std::max(seconds, lastBlock_->seconds) + 1e-9)
+        end = std::min(lastBlock_->end + seconds, clockElapsed);
+    lastBlock_ = PlacedBlock{end, seconds};
+    return end;
 }
 
 void SystemAudioChunkSender::recordingStopped()
@@ -95,24 +110,11 @@ void SystemAudioChunkSender::process(const std::string& floatAudio, double endEl
     // Each chunk is converted straight from its floats; a chunk not sent is not converted.
     const std::string_view floats(floatAudio.data(), floatAudio.size() / 4 * 4);
     const std::size_t pcmBytes = floats.size() / 2;
-    // Counted in samples from where the stream began, so that blocks the pool handled late and
-    // the converter's held-back start keep their place; never ahead of the clock.
-    const double seconds = double(pcmBytes) / OutboundAudioRetention::bytesPerSecond;
-    const double clockStart = std::max(0.0, endElapsed - seconds);
-    double blockStart = clockStart;
-    {
-        std::lock_guard lock(stateLock_);
-        blockStart = std::min(nextStart_.value_or(clockStart), clockStart);
-    }
     for (std::size_t offset = 0; offset < pcmBytes; offset += chunkBytes) {
         const auto gate = this->gate();
         if (!gate.isRecording || gate.isCapturePaused)
             continue;
-        {
-            std::lock_guard lock(stateLock_);
-            nextStart_ = blockStart + seconds;
-        }
-        const double start = blockStart + double(offset) / OutboundAudioRetention::bytesPerSecond;
+        const double start = std::max(0.0, endElapsed - double(pcmBytes - offset) / OutboundAudioRetention::bytesPerSecond);
         auto chunk = std::make_shared<const std::string>(int16Samples(floats.substr(offset * 2, chunkBytes * 2)));
         const auto maySend = [this] {
             std::lock_guard lock(stateLock_);
@@ -149,12 +151,6 @@ OutboundAudioRetention::ReplayResult SystemAudioChunkSender::replayRetainedAudio
             sendChunk(chunk, transport);
     };
     const auto goLive = [] {};
-    {
-        // The first timing announced is where the stream's first sample goes.
-        std::lock_guard lock(stateLock_);
-        if (!nextStart_)
-            nextStart_ = currentElapsed;
-    }
     return retention_.replay(currentElapsed, timing, send, goLive);
 }
 

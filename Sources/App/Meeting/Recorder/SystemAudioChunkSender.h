@@ -45,9 +45,10 @@ public:
                                                         audio::SecondsClock uptime = {});
     ~SystemAudioChunkSender();
 
-    // From any thread; returns at once. A block follows the one before on the recording's
-    // timeline, however late it comes, never ahead of the clock's elapsed time now.
-    void submit(std::shared_ptr<const std::string> floatAudio);
+    // From any thread; returns at once. The block ends at `endElapsed`, the recording clock's
+    // reading when its last sample was captured, however late it comes, but never ahead of the
+    // clock's reading now; one that follows the block before on the capture's timeline abuts it.
+    void submit(std::shared_ptr<const std::string> floatAudio, double endElapsed);
     // The clock goes on with the next recording: blocks that come later end by this reading.
     void recordingStopped();
     // Runs `handler` on the strand once every block submitted before is processed.
@@ -79,6 +80,8 @@ private:
     struct Strand;
     SystemAudioChunkSender(RecordingClock& clock, Events events, audio::SecondsClock uptime);
 
+    // Strand only: where the block ends on the timeline.
+    double placedEnd(const std::string& floatAudio, double endElapsed, double clockElapsed);
     void process(const std::string& floatAudio, double endElapsed);
     void sendChunk(const OutboundAudioRetention::Chunk& chunk, const std::shared_ptr<SystemAudioChunkTransport>& transport);
     void handleSendResult(std::exception_ptr failure);
@@ -96,9 +99,12 @@ private:
     std::optional<double> lastSocketMissingReport_;
     std::optional<double> lastSendFailedReport_;
     std::optional<double> stoppedElapsed_;
-    // Where the next block starts: from the first timing announced, or else the first block's
-    // place by the clock.
-    std::optional<double> nextStart_;
+    // Strand only: the last block placed, where it ended and its length.
+    struct PlacedBlock {
+        double end = 0;
+        double seconds = 0;
+    };
+    std::optional<PlacedBlock> lastBlock_;
 };
 
 } // namespace nuvlo::meeting

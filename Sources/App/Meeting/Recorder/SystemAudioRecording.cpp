@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Services/AudioProcessing/ProcessTap.h"
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
@@ -17,7 +18,8 @@ std::shared_ptr<SystemAudioRecording> SystemAudioRecording::make(RecordingClock&
 }
 
 SystemAudioRecording::SystemAudioRecording(RecordingClock& clock, Events events, audio::SecondsClock uptime)
-    : events_(std::move(events))
+    : clock_(clock)
+    , events_(std::move(events))
     , sender_(SystemAudioChunkSender::make(clock, events_.sender, std::move(uptime)))
 {
 }
@@ -55,10 +57,7 @@ void SystemAudioRecording::startProcessTapRecorder(const std::shared_ptr<audio::
 {
     auto recorder = std::make_shared<audio::ProcessTapRecorder>(file, tap);
     processTapRecorder_ = recorder;
-    recorder->setOnAudioDataAvailable([weak = weak_from_this()](const std::string& bytes) {
-        if (auto self = weak.lock())
-            self->submit(std::make_shared<const std::string>(bytes));
-    });
+    recorder->setOnAudioDataAvailable(blockConsumer());
     recorder->setOnRecordingFailure([weak = weak_from_this(), current = std::weak_ptr<audio::ProcessTapRecorder>(recorder)](
                                         const std::string& message) {
         auto self = weak.lock();
@@ -80,13 +79,18 @@ void SystemAudioRecording::startGlobalOutputRecorder(const std::filesystem::path
         throw audio::TextError(*error);
     auto recorder = std::make_shared<audio::SystemOutputTapRecorder>(file, globalOutputTap_);
     globalOutputRecorder_ = recorder;
-    recorder->setOnAudioDataAvailable([weak = weak_from_this()](const std::string& bytes) {
-        if (auto self = weak.lock())
-            self->submit(std::make_shared<const std::string>(bytes));
-    });
+    recorder->setOnAudioDataAvailable(blockConsumer());
     resetMeter();
     observeLevel(recorder->audioLevel());
     recorder->start();
+}
+
+audio::TapRecorderCore::Consumer SystemAudioRecording::blockConsumer()
+{
+    return [weak = weak_from_this(), &clock = clock_](const std::string& bytes, double capturedUntil) {
+        if (auto self = weak.lock())
+            self->submit(std::make_shared<const std::string>(bytes), clock.elapsedSeconds(capturedUntil));
+    };
 }
 
 void SystemAudioRecording::observeLevel(runtime::Observable<float>& level)
@@ -102,9 +106,9 @@ void SystemAudioRecording::stopRecorders(std::function<void()> stopped)
 {
     // At most one of the two records.
     if (auto recorder = std::exchange(processTapRecorder_, nullptr))
-        recorder->stop(std::exchange(stopped, {}));
+        recorder->stop();
     if (auto recorder = std::exchange(globalOutputRecorder_, nullptr))
-        recorder->stop(std::exchange(stopped, {}));
+        recorder->stop();
     if (stopped)
         stopped();
     levelObserver_.cancel();

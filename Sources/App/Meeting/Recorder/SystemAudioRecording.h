@@ -18,6 +18,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Services/AudioProcessing/AudioProcess.h"
 #include "Services/AudioProcessing/SecondsClock.h"
+#include "Services/AudioProcessing/TapRecorderCore.h"
 
 namespace nuvlo::net {
 class WebSocketTask;
@@ -50,8 +51,12 @@ public:
     static std::shared_ptr<SystemAudioRecording> make(RecordingClock& clock, Events events, audio::SecondsClock uptime);
     ~SystemAudioRecording();
 
-    // A recorder's float block, from any thread.
-    void submit(std::shared_ptr<const std::string> floatAudio) { sender_->submit(std::move(floatAudio)); }
+    // A recorder's float block and the recording clock's reading when its last sample was
+    // captured, from any thread.
+    void submit(std::shared_ptr<const std::string> floatAudio, double endElapsed)
+    {
+        sender_->submit(std::move(floatAudio), endElapsed);
+    }
     SystemAudioChunkSender& sender() { return *sender_; }
 
     const Socket& socket() const { return socket_; }
@@ -71,7 +76,7 @@ public:
     void startProcessTapRecorder(const std::shared_ptr<audio::ProcessTap>& tap, const std::filesystem::path& file);
     void startGlobalOutputRecorder(const std::filesystem::path& file);
     // Stops whichever recorder runs and lets go of the whole output's tap; `stopped` runs once the
-    // recorder has handed on every block it took, on its queue (at once when none runs).
+    // recorder has handed on every block it took.
     void stopRecorders(std::function<void()> stopped = {});
     bool isCapturing() const { return processTapRecorder_ || globalOutputRecorder_; }
     // The backup of the recorder that runs.
@@ -87,7 +92,10 @@ public:
 private:
     SystemAudioRecording(RecordingClock& clock, Events events, audio::SecondsClock uptime);
     void observeLevel(runtime::Observable<float>& level);
+    // Hands each block on with its place on the recording clock, read for the moment it was captured.
+    audio::TapRecorderCore::Consumer blockConsumer();
 
+    RecordingClock& clock_;
     Events events_;
     std::shared_ptr<SystemAudioChunkSender> sender_;
     Socket socket_;

@@ -192,6 +192,13 @@ void LiveRecorderTest::feedSystemTap(runtime::Duration span)
         for (auto& sample : samples)
             sample = float(numberedSample(nextSystemSample_++)) / 32768.0f;
         std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+        if (systemTapBusy_ > runtime::Duration::zero())
+            platform->processAudio->whenCyclesHandled(devices[0], [&clock = env.clock(), busy = systemTapBusy_] {
+                std::mutex mutex;
+                std::condition_variable never;
+                std::unique_lock lock(mutex);
+                clock.blockUntil(lock, never, clock.now() + busy, [] { return false; });
+            });
         bool handed = false;
         std::thread device([&] {
             handed = platform->processAudio->deliverCycle(devices[0], {{format.mChannelsPerFrame, std::move(bytes)}});

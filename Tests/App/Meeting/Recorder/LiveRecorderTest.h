@@ -68,6 +68,10 @@ protected:
     // One cycle of 100 ms of numbered samples after each 100 ms of virtual time, for `span`,
     // handed to the running tap's queue as its device would, without waiting for it.
     void feedSystemTap(runtime::Duration span);
+    // From now on the tap's queue first runs a task that takes `busy` of virtual time ahead of
+    // every cycle `feedSystemTap` hands to it, as a busy pool makes it late. A stop then waits on
+    // virtual time: `whileBlocked` moves it.
+    void slowSystemTap(runtime::Duration busy) { systemTapBusy_ = busy; }
     // The only system-audio backup of the recordings: its format and its samples as the 16-bit
     // bytes the system-audio sender makes of them.
     Backup systemAudioBackup();
@@ -105,6 +109,7 @@ private:
     std::uint64_t nextSample_ = 0;
     std::uint64_t nextSystemSample_ = 0;
     platform::audio::AudioStreamBasicDescription systemTapFormat_;
+    runtime::Duration systemTapBusy_{};
     runtime::Subscription logTap_;
     std::vector<runtime::Subscription> notificationTaps_;
     std::vector<std::string> notifications_;

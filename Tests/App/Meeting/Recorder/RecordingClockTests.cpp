@@ -36,6 +36,26 @@ TEST(RecordingClockTests, MarkersAreDueAtMostEveryTwoSecondsOfAStream)
     EXPECT_FALSE(marker.claim(std::nan("")));
 }
 
+TEST(RecordingClockTests, AMomentReadsWithinTheCurrentOrLastRunningSpan)
+{
+    ClockBench bench;
+    EXPECT_EQ(bench.clock.elapsedSeconds(60), 0);  // never started
+    bench.clock.start();
+    bench.now += 10;
+    bench.clock.pause();
+    bench.now += 100;
+    bench.clock.resume();
+    bench.now += 5;
+    const std::vector<std::pair<double, double>> running{{50, 10}, {158, 10}, {161, 11}, {165, 15}, {170, 15}};
+    for (const auto& [moment, reading] : running)
+        EXPECT_DOUBLE_EQ(bench.clock.elapsedSeconds(moment), reading) << moment;
+    bench.clock.stop();
+    bench.now += 20;
+    const std::vector<std::pair<double, double>> stopped{{161, 11}, {165, 15}, {180, 15}};
+    for (const auto& [moment, reading] : stopped)
+        EXPECT_DOUBLE_EQ(bench.clock.elapsedSeconds(moment), reading) << moment;
+}
+
 TEST(RecordingClockTests, ElapsedTimeLeavesPausesOut)
 {
     ClockBench bench;

@@ -153,16 +153,17 @@ TEST_P(SystemStopOrderTests, WhatTheTapsQueueHoldsAtTheStopGoesOnTheRecordingsSo
 {
     startRecording();
     feedSystemTap(1800ms);
-    holdBackgroundPool();
-    // Four cycles wait on the tap's queue, across the marker due at 2 s.
+    // The queue falls further behind the tap with every cycle: they wait on it across the marker
+    // due at 2 s.
+    slowSystemTap(250ms);
     feedSystemTap(400ms);
-    model().stopRecording(false);
+    env.whileBlocked(1s, [&] { model().stopRecording(false); });
     env.settle();
-    EXPECT_FALSE(system(0).terminated);
-    releaseBackgroundPool();
 
     ASSERT_EQ(peer->connections(systemSource).size(), 1u);
     expectCompleteBeforeTerminate(system(0));
+    // Each marker directly before the audio captured at its time (no misplaced marker), the
+    // second on the first chunk from 2 s on.
     const auto markers = clockMarkers(system(0));
     ASSERT_EQ(markers.size(), 2u);
     EXPECT_EQ(markers[0], 0.0);
@@ -171,19 +172,35 @@ TEST_P(SystemStopOrderTests, WhatTheTapsQueueHoldsAtTheStopGoesOnTheRecordingsSo
     expectStreamEqualsBackup(2.2);
 }
 
+TEST_P(SystemStopOrderTests, AFirstBlockCapturedLateIsMarkedWhereItWasCaptured)
+{
+    startRecording();
+    env.fastForwardBy(700ms);
+    feedSystemTap(300ms);
+    model().stopRecording(false);
+    env.settle();
+    ASSERT_EQ(peer->connections(systemSource).size(), 1u);
+    const auto& texts = system(0).texts;
+    const auto first = std::find_if(texts.begin(), texts.end(),
+                                    [](const auto& text) { return text.find("native_stream_clock") != std::string::npos; });
+    ASSERT_NE(first, texts.end());
+    EXPECT_EQ(*first, LiveSocketMessages::streamClock(0.7));
+}
+
 TEST_P(SystemStopOrderTests, ANewRecordingGetsNoneOfTheStalledTapsAudioAndTheOldSocketsFailureChangesNothing)
 {
     startRecording();
     feedSystemTap(1s);
     const auto old = model().systemAudioWebSocketTask();
-    holdBackgroundPool();
+    slowSystemTap(100ms);
     feedSystemTap(300ms);
-    model().stopRecording(false);
+    slowSystemTap({});
+    env.whileBlocked(1s, [&] { model().stopRecording(false); });
     startRecording();
     ASSERT_EQ(peer->connections(systemSource).size(), 2u);
     const auto current = model().systemAudioWebSocketTask();
     EXPECT_NE(current, old);
-    releaseBackgroundPool();
+    env.settle();
 
     expectCompleteBeforeTerminate(system(0));
     EXPECT_EQ(system(0).audioBytes, 13u * 3'200);

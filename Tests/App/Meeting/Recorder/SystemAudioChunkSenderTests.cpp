@@ -8,6 +8,7 @@
 
 #include "Float32Samples.h"
 
+#include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "App/Meeting/Recorder/SystemAudioMeterState.h"
@@ -64,11 +65,13 @@ protected:
         sender->replayRetainedAudio(0, [](double) {}, transport);
     }
 
-    // Submits `samples` float samples ending at `elapsed` seconds and waits for the strand.
-    void submit(std::size_t samples, double elapsed)
+    // Submits `samples` float samples captured until `elapsed` seconds, the clock at `now` (by
+    // default a little later, as a busy pool comes to them), and waits for the strand.
+    void submit(std::size_t samples, double elapsed, std::optional<double> now = std::nullopt)
     {
-        recordingSeconds = elapsed;
-        sender->submit(std::make_shared<const std::string>(testing::float32SampleBytes(std::vector<float>(samples, 0.1f))));
+        recordingSeconds = now.value_or(elapsed + 0.25);
+        sender->submit(std::make_shared<const std::string>(testing::float32SampleBytes(std::vector<float>(samples, 0.1f))),
+                       elapsed);
         drain();
     }
     void drain()
@@ -88,28 +91,53 @@ protected:
     std::shared_ptr<SystemAudioChunkSender> sender;
 };
 
-TEST_F(SystemAudioChunkSenderTests, BlocksBecome100MillisecondChunksPlacedOneAfterTheOtherFromTheStreamsStart)
+TEST_F(SystemAudioChunkSenderTests, BlocksBecome100MillisecondChunksPlacedBackFromTheirEnd)
 {
     submit(5'000, 10.0);  // 10,000 bytes: three whole chunks and 400 bytes
     EXPECT_EQ(transport->chunkSizes, (std::vector<std::size_t>{3'200, 3'200, 3'200, 400}));
-    // However late it comes, the first block starts where the stream was announced, at 0 s.
+    // The first chunk starts 10,000 bytes (0.3125 s) before the block's end.
     ASSERT_EQ(transport->markers.size(), 1u);
-    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":0.0000})");
+    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":9.6875})");
     EXPECT_EQ(sender->retention().retainedBytes(), 10'000u);
+}
 
-    // The next follows it, 10,000 bytes (0.3125 s) on, whatever the clock says by then.
-    transport->markers.clear();
-    sender->marker().reset();
-    submit(1'600, 20.0);
-    ASSERT_EQ(transport->markers.size(), 1u);
-    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":0.3125})");
-
-    // A block longer than the time elapsed starts at 0, each chunk no earlier.
-    transport->markers.clear();
-    sender->marker().reset();
-    submit(2'400, 0.05);
-    ASSERT_EQ(transport->markers.size(), 1u);
-    EXPECT_EQ(transport->markers[0], R"({"type":"native_stream_clock","elapsed_seconds":0.0000})");
+TEST_F(SystemAudioChunkSenderTests, EachBlockKeepsItsPlaceOnTheTimelineAndBlocksOfOneCaptureAbut)
+{
+    struct Block {
+        std::size_t samples;
+        double end;
+        double start;  // of its first chunk
+        std::optional<double> now = std::nullopt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+    };
+    const std::vector<Case> cases{
+        {"a late first block", {{4'800, 1.0, 0.7}}},
+        {"longer than the time elapsed", {{4'800, 0.05, 0.0}}},
+        {"jitter between cycles", {{1'600, 1.0, 0.9}, {1'600, 1.102, 1.0}, {1'600, 1.195, 1.1}}},
+        {"a gap in the capture", {{1'600, 1.0, 0.9}, {1'600, 2.0, 1.9}}},
+        {"the converter's tail", {{1'600, 1.096, 0.996}, {1'600, 1.196, 1.096}, {64, 1.2, 1.196}}},
+        {"ahead of the clock", {{1'600, 2.0, 1.4, 1.5}}},
+        {"abutting ahead of the clock", {{1'600, 1.0, 0.9}, {1'600, 1.09, 0.95, 1.05}}},
+    };
+    for (const auto& [name, blocks] : cases) {
+        sender = SystemAudioChunkSender::make(clock, {}, [this] { return uptime; });
+        sender->updateGate([this](auto& gate) {
+            gate.isRecording = true;
+            gate.isStreamTimingReady = true;
+            gate.transport = transport;
+        });
+        sender->replayRetainedAudio(0, [](double) {}, transport);
+        for (const auto& block : blocks) {
+            transport->markers.clear();
+            sender->marker().reset();
+            submit(block.samples, block.end, block.now);
+            ASSERT_EQ(transport->markers.size(), 1u) << name;
+            EXPECT_EQ(transport->markers[0], LiveSocketMessages::streamClock(block.start)) << name << " at " << block.end;
+        }
+    }
 }
 
 TEST_F(SystemAudioChunkSenderTests, TheGateDecidesWhatIsDroppedWhatIsKeptAndWhatIsSent)

@@ -52,7 +52,10 @@ protected:
     void submitSystem(const std::vector<float>& samples)
     {
         auto& sender = model().systemAudioSender();
-        std::thread recorderQueue([&] { sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples))); });
+        const double captured = model().recordingClock().elapsedSeconds();
+        std::thread recorderQueue([&] {
+            sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples)), captured);
+        });
         recorderQueue.join();
         std::promise<void> idle;
         sender.whenIdle([&idle] { idle.set_value(); });
@@ -73,7 +76,10 @@ protected:
                 submitSystem(samples);
             } else {
                 auto& sender = model().systemAudioSender();
-                std::thread recorderQueue([&] { sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples))); });
+                const double captured = model().recordingClock().elapsedSeconds();
+                std::thread recorderQueue([&] {
+                    sender.submit(std::make_shared<const std::string>(testing::float32SampleBytes(samples)), captured);
+                });
                 recorderQueue.join();
                 env.settle();
             }
