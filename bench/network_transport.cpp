@@ -30,6 +30,8 @@
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StartedTask.h"
+#include "FixedIterations.h"
+#include "HandlersUntil.h"
 
 namespace {
 
@@ -69,13 +71,13 @@ void HttpSessionGet(benchmark::State& state)
     const auto url = backend.standIn.url("/health");
     for (auto _ : state) {
         nuvlo::testing::StartedTask<void> task(getMany(session, url, kRequestsPerIteration));
-        if (!backend.env.runUntil([&task] { return task.done(); }) || task.failed())
+        if (!bench::runHandlersUntil(backend.env, [&task] { return task.done(); }) || task.failed())
             state.SkipWithError("request failed");
     }
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
     state.counters["connections"] = double(backend.standIn.connectionCount());
 }
-BENCHMARK(HttpSessionGet)->UseRealTime();
+BENCHMARK(HttpSessionGet)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 bool isHealthy(const http::response<http::string_body>& response)
 {
@@ -184,7 +186,7 @@ void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
     requireEveryAnswer(state, answered);
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
-BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime();
+BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 // The same hops in the async model the session is built on: the caller awaits each request in a
 // coroutine, and the request runs as a coroutine on the network thread, through Asio's own bridge
@@ -223,7 +225,7 @@ void RawBeastKeptAliveAwaitedAcrossThreads(benchmark::State& state)
     requireEveryAnswer(state, answered);
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
-BENCHMARK(RawBeastKeptAliveAwaitedAcrossThreads)->UseRealTime();
+BENCHMARK(RawBeastKeptAliveAwaitedAcrossThreads)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void RawBeastNewConnectionGet(benchmark::State& state)
 {
@@ -276,13 +278,15 @@ void WebSocketTaskReceive(benchmark::State& state)
     const int frames = framesPerConnection(state.range(0));
     for (auto _ : state) {
         nuvlo::testing::StartedTask<void> task(receiveAll(url, frames));
-        if (!backend.env.runUntil([&task] { return task.done(); }, std::chrono::seconds(60)) || task.failed())
+        if (!bench::runHandlersUntil(backend.env, [&task] { return task.done(); }, std::chrono::seconds(60))
+            || task.failed())
             state.SkipWithError("receive failed");
     }
     state.SetItemsProcessed(state.iterations() * frames);
     state.SetBytesProcessed(state.iterations() * frames * state.range(0));
 }
-BENCHMARK(WebSocketTaskReceive)->Arg(100)->Arg(16 * 1024)->UseRealTime();
+BENCHMARK(WebSocketTaskReceive)->Arg(100)->Arg(16 * 1024)->UseRealTime()
+    ->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void RawBeastReadLoop(benchmark::State& state)
 {
@@ -307,7 +311,7 @@ void RawBeastReadLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
     state.SetBytesProcessed(state.iterations() * frames * state.range(0));
 }
-BENCHMARK(RawBeastReadLoop)->Arg(100)->Arg(16 * 1024)->UseRealTime();
+BENCHMARK(RawBeastReadLoop)->Arg(100)->Arg(16 * 1024)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 } // namespace
 
