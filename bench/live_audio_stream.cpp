@@ -157,6 +157,7 @@ double untilPeerHas(AckingPeer& peer, std::uint64_t before, std::uint64_t expect
 {
     peer.awaited = before + expected;
     bench::runHandlersUntil(peer.env, [&] { return peer.bytes.load() - before >= expected; }, std::chrono::seconds(60));
+    peer.awaited = UINT64_MAX;
     const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     complete = peer.bytes.load() - before == expected;
     return took;
