@@ -250,12 +250,32 @@ void RawBeastNewConnectionGet(benchmark::State& state)
 }
 BENCHMARK(RawBeastNewConnectionGet)->UseRealTime();
 
+// A binary frame as a server sends it (unmasked), for a payload below 64 KiB.
+std::string binaryFrame(std::size_t payloadBytes)
+{
+    std::string frame(1, '\x82');
+    if (payloadBytes < 126)
+        frame += char(payloadBytes);
+    else
+        frame += {char(126), char(payloadBytes >> 8), char(payloadBytes & 0xff)};
+    return frame + std::string(payloadBytes, 'x');
+}
+
+// The connection's frames in one write, which the peer hands the socket faster than the client takes
+// them: a read hardly ever waits for the peer, so each finds as much ready, run after run, for the
+// task and its floor alike. Written frame by frame, the peer lagged the client (both ran at its
+// pace), and how many frames a read found hung on when the kernel woke which thread.
 nuvlo::testing::WebSocketScript flood(std::size_t frameBytes)
 {
     nuvlo::testing::WebSocketScript script;
     script.echo = false;
-    script.frames.assign(std::size_t(framesPerConnection(std::int64_t(frameBytes))),
-                         nuvlo::testing::ScriptedFrame{true, std::string(frameBytes, 'x'), {}});
+    std::string frames;
+    const auto frame = binaryFrame(frameBytes);
+    const int count = framesPerConnection(std::int64_t(frameBytes));
+    frames.reserve(frame.size() * std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        frames += frame;
+    script.frames = {nuvlo::testing::ScriptedFrame{true, std::move(frames), {}, true}};
     return script;
 }
 
