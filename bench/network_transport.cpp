@@ -261,21 +261,24 @@ std::string binaryFrame(std::size_t payloadBytes)
     return frame + std::string(payloadBytes, 'x');
 }
 
-// The connection's frames in one write, which the peer hands the socket faster than the client takes
-// them: a read hardly ever waits for the peer, so each finds as much ready, run after run, for the
-// task and its floor alike. Written frame by frame, the peer lagged the client (both ran at its
-// pace), and how many frames a read found hung on when the kernel woke which thread.
+// The connection's frames in writes of about 64 KiB, which the peer hands the socket faster than the
+// client takes them: a read hardly ever waits for the peer, so each finds as much ready, run after
+// run, for the task and its floor alike. Written frame by frame, small frames left the peer behind
+// the client (both ran at its pace), and how many frames a read found hung on when the kernel woke
+// which thread; one write of them all slows the kernel's side.
 nuvlo::testing::WebSocketScript flood(std::size_t frameBytes)
 {
+    constexpr std::size_t kWriteBytes = 64 * 1024;
     nuvlo::testing::WebSocketScript script;
     script.echo = false;
-    std::string frames;
     const auto frame = binaryFrame(frameBytes);
-    const int count = framesPerConnection(std::int64_t(frameBytes));
-    frames.reserve(frame.size() * std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        frames += frame;
-    script.frames = {nuvlo::testing::ScriptedFrame{true, std::move(frames), {}, true}};
+    const int perWrite = int(std::max<std::size_t>(1, kWriteBytes / frame.size()));
+    for (int left = framesPerConnection(std::int64_t(frameBytes)); left > 0; left -= perWrite) {
+        std::string frames;
+        for (int i = std::min(left, perWrite); i > 0; --i)
+            frames += frame;
+        script.frames.push_back(nuvlo::testing::ScriptedFrame{true, std::move(frames), {}, true});
+    }
     return script;
 }
 
