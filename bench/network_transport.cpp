@@ -268,7 +268,7 @@ std::string binaryFrame(std::size_t payloadBytes)
 // which thread; one write of them all slows the kernel's side.
 nuvlo::testing::WebSocketScript flood(std::size_t frameBytes)
 {
-    constexpr std::size_t kWriteBytes = 64 * 1024;
+    constexpr std::size_t kWriteBytes = 16 * 1024;
     nuvlo::testing::WebSocketScript script;
     script.echo = false;
     const auto frame = binaryFrame(frameBytes);
