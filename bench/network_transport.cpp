@@ -261,11 +261,11 @@ std::string binaryFrame(std::size_t payloadBytes)
     return frame + std::string(payloadBytes, 'x');
 }
 
-// The connection's frames in writes of about 64 KiB, which the peer hands the socket faster than the
-// client takes them: a read hardly ever waits for the peer, so each finds as much ready, run after
-// run, for the task and its floor alike. Written frame by frame, small frames left the peer behind
-// the client (both ran at its pace), and how many frames a read found hung on when the kernel woke
-// which thread; one write of them all slows the kernel's side.
+// The connection's frames in writes of up to 16 KiB (one frame a write when larger), which the peer
+// hands the socket faster than the client takes them: a read hardly ever waits for the peer, so each
+// finds as much ready, run after run, for the task and its floor alike. Written one by one, small
+// frames left the peer behind the client (both ran at its pace), and how many a read found hung on
+// when the kernel woke which thread; larger writes slowed the kernel's side of the 16 KiB pair.
 nuvlo::testing::WebSocketScript flood(std::size_t frameBytes)
 {
     constexpr std::size_t kWriteBytes = 16 * 1024;
