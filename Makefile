@@ -64,6 +64,13 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks $(BUILD_DIR)
 
+# Instructions per operation of each hot path and of its floor under callgrind, and the path's over
+# the floor's: a ratio in time swings by a third between sittings on a shared machine.
+.PHONY: bench-instructions
+bench-instructions: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	@JOBS=$(JOBS) scripts/bench-instructions $(BUILD_DIR)
+
 clean:
 	@rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) build-asan build-tsan build-fuzz
 

@@ -6,6 +6,7 @@
 #include "Models/MeetingListItem.h"
 #include "Platform/JSON/Coding.h"
 #include "WrittenBytes.h"
+#include "FixedIterations.h"
 
 namespace {
 
@@ -61,14 +62,14 @@ void writeValue(benchmark::State& state)
     const boost::json::value document = parse(sampleList());
     countWrittenBytes(state, [&document] { return write(document); });
 }
-BENCHMARK(writeValue);
+BENCHMARK(writeValue)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void boostSerializeValue(benchmark::State& state)
 {
     const boost::json::value document = parse(sampleList());
     countWrittenBytes(state, [&document] { return boost::json::serialize(document); });
 }
-BENCHMARK(boostSerializeValue);
+BENCHMARK(boostSerializeValue)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 // The meeting history as the backend sends it: 50 meetings with members and analysis summaries.
 boost::json::value meetingList()
@@ -93,14 +94,14 @@ void writeMeetingList(benchmark::State& state)
     const boost::json::value document = meetingList();
     countWrittenBytes(state, [&document] { return write(document); });
 }
-BENCHMARK(writeMeetingList);
+BENCHMARK(writeMeetingList)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void boostSerializeMeetingList(benchmark::State& state)
 {
     const boost::json::value document = meetingList();
     countWrittenBytes(state, [&document] { return boost::json::serialize(document); });
 }
-BENCHMARK(boostSerializeMeetingList);
+BENCHMARK(boostSerializeMeetingList)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 } // namespace
 

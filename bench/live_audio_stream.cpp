@@ -28,6 +28,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <fmt/format.h>
 #include <sndfile.h>
@@ -44,6 +45,8 @@
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StartedTask.h"
+#include "FixedIterations.h"
+#include "HandlersUntil.h"
 
 namespace {
 
@@ -69,7 +72,8 @@ struct AckingPeer {
                 if (!frame.binary)
                     return answer;
                 counted->first += frame.data.size();
-                bytes += frame.data.size();
+                if ((bytes += frame.data.size()) >= awaited)
+                    asio::post(env.runtime().mainContext(), [] {});
                 if (++counted->second % 5 == 0)
                     answer.frames.push_back(
                         {false, fmt::format(R"({{"type":"audio_ack","bytes_received":{}}})", counted->first), {}});
@@ -84,6 +88,8 @@ struct AckingPeer {
     nuvlo::testing::PlatformTestEnvironment env;
     nuvlo::testing::StandInBackend standIn;
     std::atomic<std::uint64_t> bytes{0};
+    // Reaching this count wakes the main executor, which untilPeerHas runs meanwhile.
+    std::atomic<std::uint64_t> awaited{UINT64_MAX};
 };
 
 std::vector<std::shared_ptr<const std::string>> numberedChunks()
@@ -109,9 +115,9 @@ std::shared_ptr<net::WebSocketTask> openTask(AckingPeer& peer)
 {
     auto task = net::WebSocketTask::create(peer.standIn.wsURL("/whisper-live/asr"));
     nuvlo::testing::StartedTask<void> open(task->connect());
-    peer.env.runUntil([&] { return open.done(); });
+    bench::runHandlersUntil(peer.env, [&] { return open.done(); });
     nuvlo::testing::StartedTask<net::WebSocketMessage> first(task->receive());
-    peer.env.runUntil([&] { return first.done(); });
+    bench::runHandlersUntil(peer.env, [&] { return first.done(); });
     return task;
 }
 
@@ -149,7 +155,9 @@ struct RawClient {
 double untilPeerHas(AckingPeer& peer, std::uint64_t before, std::uint64_t expected,
                     std::chrono::steady_clock::time_point started, bool& complete)
 {
-    peer.env.runUntil([&] { return peer.bytes.load() - before >= expected; }, std::chrono::seconds(60));
+    peer.awaited = before + expected;
+    bench::runHandlersUntil(peer.env, [&] { return peer.bytes.load() - before >= expected; }, std::chrono::seconds(60));
+    peer.awaited = UINT64_MAX;
     const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     complete = peer.bytes.load() - before == expected;
     return took;
@@ -208,7 +216,7 @@ void RecorderStream(benchmark::State& state)
         if (!complete)
             state.SkipWithError("the peer did not get the whole stream");
         task->cancel();
-        peer.env.runUntil([&] { return acks.done(); });
+        bench::runHandlersUntil(peer.env, [&] { return acks.done(); });
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * kStreamBytes));
 }
@@ -300,7 +308,7 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
     const auto took = untilPeerHas(peer, before, kSystemStreamBytes, started, complete);
     written = millisecondsSince(started, transport->lastWritten.load());
     task->cancel();
-    peer.env.runUntil([&] { return acks.done(); });
+    bench::runHandlersUntil(peer.env, [&] { return acks.done(); });
     return took;
 }
 
@@ -409,7 +417,7 @@ double recorderMilliseconds(AckingPeer& peer, const std::vector<platform::audio:
     complete = complete && backup->path();
     backup->finish();
     task->cancel();
-    peer.env.runUntil([&] { return acks.done(); });
+    bench::runHandlersUntil(peer.env, [&] { return acks.done(); });
     return took;
 }
 
@@ -523,7 +531,8 @@ void RetentionCost(benchmark::State& state)
 
 BENCHMARK(RecorderStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawBeastStream)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SystemAudioSender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(SystemAudioSender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)
+    ->Apply(nuvlo::bench::iterationsFromEnvironment);
 BENCHMARK(MicrophoneCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(RetentionCost)->RangeMultiplier(2)->Range(1'500, 24'000)->Complexity(benchmark::oN);
 

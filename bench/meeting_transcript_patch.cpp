@@ -11,6 +11,7 @@
 #include "Platform/JSON/Coding.h"
 #include "Support/BackendClientTest.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "FixedIterations.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void EncodeChangedLineAndIds(benchmark::State& state)
         state.SkipWithError("a pass wrote less than the ids");
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(EncodeChangedLineAndIds);
+BENCHMARK(EncodeChangedLineAndIds)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void TranscriptDeltaOfOneChangedLine(benchmark::State& state)
 {
@@ -111,7 +112,7 @@ void TranscriptDeltaOfOneChangedLine(benchmark::State& state)
     model.reset();
     env.runUntilIdle();
 }
-BENCHMARK(TranscriptDeltaOfOneChangedLine);
+BENCHMARK(TranscriptDeltaOfOneChangedLine)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 } // namespace
 

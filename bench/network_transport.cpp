@@ -30,6 +30,8 @@
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/StandInBackend/StandInBackend.h"
 #include "Support/StartedTask.h"
+#include "FixedIterations.h"
+#include "HandlersUntil.h"
 
 namespace {
 
@@ -69,13 +71,13 @@ void HttpSessionGet(benchmark::State& state)
     const auto url = backend.standIn.url("/health");
     for (auto _ : state) {
         nuvlo::testing::StartedTask<void> task(getMany(session, url, kRequestsPerIteration));
-        if (!backend.env.runUntil([&task] { return task.done(); }) || task.failed())
+        if (!bench::runHandlersUntil(backend.env, [&task] { return task.done(); }) || task.failed())
             state.SkipWithError("request failed");
     }
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
     state.counters["connections"] = double(backend.standIn.connectionCount());
 }
-BENCHMARK(HttpSessionGet)->UseRealTime();
+BENCHMARK(HttpSessionGet)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 bool isHealthy(const http::response<http::string_body>& response)
 {
@@ -184,7 +186,7 @@ void RawBeastKeptAliveAcrossThreads(benchmark::State& state)
     requireEveryAnswer(state, answered);
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
-BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime();
+BENCHMARK(RawBeastKeptAliveAcrossThreads)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 // The same hops in the async model the session is built on: the caller awaits each request in a
 // coroutine, and the request runs as a coroutine on the network thread, through Asio's own bridge
@@ -223,7 +225,7 @@ void RawBeastKeptAliveAwaitedAcrossThreads(benchmark::State& state)
     requireEveryAnswer(state, answered);
     state.SetItemsProcessed(state.iterations() * kRequestsPerIteration);
 }
-BENCHMARK(RawBeastKeptAliveAwaitedAcrossThreads)->UseRealTime();
+BENCHMARK(RawBeastKeptAliveAwaitedAcrossThreads)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void RawBeastNewConnectionGet(benchmark::State& state)
 {
@@ -248,12 +250,35 @@ void RawBeastNewConnectionGet(benchmark::State& state)
 }
 BENCHMARK(RawBeastNewConnectionGet)->UseRealTime();
 
+// A binary frame as a server sends it (unmasked), for a payload below 64 KiB.
+std::string binaryFrame(std::size_t payloadBytes)
+{
+    std::string frame(1, '\x82');
+    if (payloadBytes < 126)
+        frame += char(payloadBytes);
+    else
+        frame += {char(126), char(payloadBytes >> 8), char(payloadBytes & 0xff)};
+    return frame + std::string(payloadBytes, 'x');
+}
+
+// The connection's frames in writes of up to 16 KiB (one frame a write when larger), which the peer
+// hands the socket faster than the client takes them: a read hardly ever waits for the peer, so each
+// finds as much ready, run after run, for the task and its floor alike. Written one by one, small
+// frames left the peer behind the client (both ran at its pace), and how many a read found hung on
+// when the kernel woke which thread; larger writes slowed the kernel's side of the 16 KiB pair.
 nuvlo::testing::WebSocketScript flood(std::size_t frameBytes)
 {
+    constexpr std::size_t kWriteBytes = 16 * 1024;
     nuvlo::testing::WebSocketScript script;
     script.echo = false;
-    script.frames.assign(std::size_t(framesPerConnection(std::int64_t(frameBytes))),
-                         nuvlo::testing::ScriptedFrame{true, std::string(frameBytes, 'x'), {}});
+    const auto frame = binaryFrame(frameBytes);
+    const int perWrite = int(std::max<std::size_t>(1, kWriteBytes / frame.size()));
+    for (int left = framesPerConnection(std::int64_t(frameBytes)); left > 0; left -= perWrite) {
+        std::string frames;
+        for (int i = std::min(left, perWrite); i > 0; --i)
+            frames += frame;
+        script.frames.push_back(nuvlo::testing::ScriptedFrame{true, std::move(frames), {}, true});
+    }
     return script;
 }
 
@@ -276,13 +301,15 @@ void WebSocketTaskReceive(benchmark::State& state)
     const int frames = framesPerConnection(state.range(0));
     for (auto _ : state) {
         nuvlo::testing::StartedTask<void> task(receiveAll(url, frames));
-        if (!backend.env.runUntil([&task] { return task.done(); }, std::chrono::seconds(60)) || task.failed())
+        if (!bench::runHandlersUntil(backend.env, [&task] { return task.done(); }, std::chrono::seconds(60))
+            || task.failed())
             state.SkipWithError("receive failed");
     }
     state.SetItemsProcessed(state.iterations() * frames);
     state.SetBytesProcessed(state.iterations() * frames * state.range(0));
 }
-BENCHMARK(WebSocketTaskReceive)->Arg(100)->Arg(16 * 1024)->UseRealTime();
+BENCHMARK(WebSocketTaskReceive)->Arg(100)->Arg(16 * 1024)->UseRealTime()
+    ->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void RawBeastReadLoop(benchmark::State& state)
 {
@@ -307,7 +334,7 @@ void RawBeastReadLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
     state.SetBytesProcessed(state.iterations() * frames * state.range(0));
 }
-BENCHMARK(RawBeastReadLoop)->Arg(100)->Arg(16 * 1024)->UseRealTime();
+BENCHMARK(RawBeastReadLoop)->Arg(100)->Arg(16 * 1024)->UseRealTime()->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 } // namespace
 

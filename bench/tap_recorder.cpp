@@ -15,6 +15,7 @@
 
 #include "Services/AudioProcessing/TapRecorderCore.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "FixedIterations.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void recorderCyclePath(benchmark::State& state)
     state.counters["bytes_written"] = double(written);
     state.counters["samples_delivered"] = double(delivered / sizeof(float));
 }
-BENCHMARK(recorderCyclePath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(recorderCyclePath)->Unit(benchmark::kMicrosecond)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 // A 48 kHz stereo float WAV file, or nothing with the benchmark failed.
 SNDFILE* openFloorFile(benchmark::State& state, const std::filesystem::path& path, bool updateHeader)
@@ -132,7 +133,7 @@ void rawSoxrPlusSndfile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["samples_produced"] = double(produced);
 }
-BENCHMARK(rawSoxrPlusSndfile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawSoxrPlusSndfile)->Unit(benchmark::kMicrosecond)->Apply(nuvlo::bench::iterationsFromEnvironment);
 
 void wavAppend(benchmark::State& state)
 {

@@ -30,7 +30,7 @@ std::optional<BehaviorSettings::AdditionalValue> additionalValue(const boost::js
         return std::string(value.get_string());
     if (value.is_bool())
         return value.get_bool();
-    // A literal too large for a double (1e400) parses as infinity, which no JSON can carry back.
+    // Infinity (only in a value built in code) no JSON can carry back.
     if (value.is_number() && std::isfinite(value.to_number<double>()))
         return value.to_number<double>();
     return std::nullopt;

@@ -20,7 +20,6 @@ namespace nuvlo {
 WidgetPosition WidgetPosition::decode(const json::Decoder& in)
 {
     auto array = in.array();
-    // A coordinate the parser read as infinity (1e400) is refused by the number decoding.
     return {array.element<double>(0), array.element<double>(1), array.element<std::int64_t>(2)};
 }
 

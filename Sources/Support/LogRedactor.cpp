@@ -14,7 +14,6 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
-#include "Platform/JSON/CodingError.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 
@@ -239,11 +238,7 @@ std::optional<std::string> maskedJSON(std::string_view text)
     if (!parsed || !(parsed->is_object() || parsed->is_array()))
         return std::nullopt;
     maskSecrets(*parsed, false);
-    try {
-        return json::write(*parsed);
-    } catch (const json::CodingError&) {
-        return std::nullopt; // a number out of range: the text rule still applies
-    }
+    return json::write(*parsed);
 }
 
 // At most `limit` bytes, not ending inside a UTF-8 sequence.

@@ -6,6 +6,8 @@
 
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/WebSocketTask.h"
+#include "Services/APIClient/APIClient.h"
+#include "Services/Auth/AuthService.h"
 #include "Services/EventSocket/NativeCommandParser.h"
 #include "Services/EventSocket/WebSocketService.h"
 
@@ -41,7 +43,6 @@ EventSocketFuzzer::EventSocketFuzzer()
     std::filesystem::create_directories(portFile.parent_path());
     std::ofstream(portFile) << backendPort.port() << "\n";
     std::filesystem::permissions(portFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    service = &WebSocketService::shared();
 }
 
 void EventSocketFuzzer::run(Input input)
@@ -53,9 +54,14 @@ void EventSocketFuzzer::run(Input input)
         parseNativeCommand(body);
         return;
     }
-    service->handleFrame({net::WebSocketMessage::Kind::text, std::string(body)});
-    // Whatever a handler started (a request, a time-out, a follow-up on the main thread) ends here.
-    env.fastForwardBy(std::chrono::minutes(2));
+    // A service for this frame alone: what its handlers keep (the results seen, the chunks, the
+    // windows) goes with it rather than growing with every input.
+    {
+        auto service = std::make_shared<WebSocketService>(APIClient::shared(), &AuthService::shared);
+        service->handleFrame({net::WebSocketMessage::Kind::text, std::string(body)});
+        // Whatever a handler started (a request, a time-out, a follow-up on the main thread) ends here.
+        env.fireWaitsWithin(std::chrono::minutes(2));
+    }
     env.finishInput();
 }
 

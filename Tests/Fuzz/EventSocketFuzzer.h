@@ -1,18 +1,12 @@
 // The backend's event socket: text frames (decoded, routed by their type into every handler) on
-// the process's service, which is not connected, so whatever a handler sends is dropped, and
-// whose client's backend port refuses connections, so every request fails fast. With an odd
-// first byte the rest is a native command's message for the command parser alone.
+// a service of their own, which is not connected, so whatever a handler sends is dropped, over
+// the process's client, whose backend port refuses connections, so every request fails fast.
+// With an odd first byte the rest is a native command's message for the command parser alone.
 #pragma once
-
-#include <memory>
 
 #include "Fuzz/FuzzEnvironment.h"
 #include "Fuzz/FuzzInput.h"
 #include "Support/ReservedLoopbackPort.h"
-
-namespace nuvlo {
-class WebSocketService;
-}
 
 namespace nuvlo::fuzz {
 
@@ -24,7 +18,6 @@ public:
 private:
     FuzzEnvironment env;
     testing::ReservedLoopbackPort backendPort;
-    WebSocketService* service = nullptr;
 };
 
 } // namespace nuvlo::fuzz

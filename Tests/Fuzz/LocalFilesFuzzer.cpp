@@ -1,5 +1,6 @@
 #include "Fuzz/LocalFilesFuzzer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -29,12 +30,16 @@ void LocalFilesFuzzer::run(Input input)
         playRecording(contents);
         break;
     }
-    env.finishInput();
+    env->finishInput();
+    if (env->clock().now().time_since_epoch() > std::chrono::hours(24 * 365)) {
+        env.reset();  // the old one goes first: each installs its runtime and platform for the process
+        env = std::make_unique<FuzzEnvironment>();
+    }
 }
 
 std::filesystem::path LocalFilesFuzzer::write(std::string_view name, std::string_view contents) const
 {
-    auto path = env.home() / std::string(name);
+    auto path = env->home() / std::string(name);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(contents.data(), std::streamsize(contents.size()));
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return path;
@@ -43,7 +48,7 @@ std::filesystem::path LocalFilesFuzzer::write(std::string_view name, std::string
 void LocalFilesFuzzer::readPortFile(std::string_view contents)
 {
     const auto path = write("port", contents);
-    const auto reading = PortFile::read(*env.platform().fileSystem, path, ::getuid());
+    const auto reading = PortFile::read(*env->platform().fileSystem, path, ::getuid());
     // The checked read finds the same number as the text's own parse, when it is a TCP port.
     const auto parsed = PortFile::parse(contents);
     require(reading.port == (parsed && *parsed >= 1 && *parsed <= 65535 ? parsed : std::nullopt));
@@ -52,7 +57,7 @@ void LocalFilesFuzzer::readPortFile(std::string_view contents)
 void LocalFilesFuzzer::readCredentialsFile(std::string_view contents)
 {
     const auto path = write("backend_credentials.json", contents);
-    BackendCredentialStore store(env.platform().fileSystem, path, ::getuid());
+    BackendCredentialStore store(env->platform().fileSystem, path, ::getuid());
     const auto read = store.currentCredentials();
     const auto parsed = BackendCredentials::parse(contents);
     require(read.has_value() == parsed.has_value());
@@ -74,7 +79,8 @@ void LocalFilesFuzzer::playRecording(std::string_view contents)
     } catch (const std::exception&) {
         return;  // a file that does not open, or has no format the client can play
     }
-    env.fastForwardBy(std::chrono::hours(24));
+    // Played to its end, or for a day at most: time moves only as long as the recording lasts.
+    env->fireWaitsWithin(std::chrono::hours(24));
     source->stop();
 }
 

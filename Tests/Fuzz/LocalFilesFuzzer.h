@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "Fuzz/FuzzEnvironment.h"
 #include "Fuzz/FuzzInput.h"
@@ -20,7 +21,8 @@ private:
     void readCredentialsFile(std::string_view contents);
     void playRecording(std::string_view contents);
 
-    FuzzEnvironment env;
+    // Made afresh once its virtual clock has passed a year, long before the clock could run out.
+    std::unique_ptr<FuzzEnvironment> env = std::make_unique<FuzzEnvironment>();
 };
 
 } // namespace nuvlo::fuzz

@@ -48,7 +48,7 @@ TEST(BehaviorSettingsRecord, StartupFlagsReadEitherSpellingWithSnakeCaseFirst)
 TEST(BehaviorSettingsRecord, UnmodelledMembersAreKeptButNeverWritten)
 {
     auto settings = json::decodeJSON<BehaviorSettings>(
-        R"({"theme":"dark","volume":7,"ratio":0.25,"beta":true,"list":[1],"nested":{"a":1},"gone":null,"huge":1e400,)"
+        R"({"theme":"dark","volume":7,"ratio":0.25,"beta":true,"list":[1],"nested":{"a":1},"gone":null,)"
         R"("hold_duration":1.5})");
     EXPECT_EQ(settings.holdDuration, 1.5);
     EXPECT_EQ(settings.additionalFields, (Kept{{"theme", std::string("dark")}, {"volume", 7.0}, {"ratio", 0.25},

@@ -184,8 +184,8 @@ boost::asio::awaitable<void> AssistantSessionViewModel::awaitInputCommit()
     }
     auto self = shared_from_this();
     auto [values, feed] = runtime::AsyncStream<bool>::make();
-    auto following = inputCommitted.subscribe([feed](const bool& committed) { feed->yield(committed); });
-    wakeCommitWait_ = [feed] { feed->yield(false); };
+    auto following = inputCommitted.subscribe([feed = feed](const bool& committed) { feed->yield(committed); });
+    wakeCommitWait_ = [feed = feed] { feed->yield(false); };
     while (true) {
         const auto value = co_await values.next();
         if (!value || isCanceled)

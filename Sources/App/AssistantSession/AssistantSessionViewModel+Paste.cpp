@@ -135,7 +135,7 @@ boost::asio::awaitable<bool> AssistantSessionViewModel::activateAndAwaitFrontmos
     };
     auto [outcome, feed] = runtime::AsyncStream<bool>::make();
     // Listening before asking, so an activation that follows at once is not missed.
-    auto activations = workspace.observeActivations([feed, pid](const platform::RunningApplication& activated) {
+    auto activations = workspace.observeActivations([feed = feed, pid](const platform::RunningApplication& activated) {
         if (activated.processIdentifier == pid)
             feed->yield(true);
     });

@@ -57,6 +57,12 @@ std::string CapturedOutputStream::text() const
     return text_;
 }
 
+void CapturedOutputStream::clear()
+{
+    std::lock_guard lock(mutex_);
+    text_.clear();
+}
+
 TextInputStream::TextInputStream(std::string text)
     : text_(std::move(text))
 {

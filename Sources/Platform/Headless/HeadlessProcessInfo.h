@@ -33,6 +33,8 @@ class CapturedOutputStream final : public OutputStream {
 public:
     void write(std::string_view text) override;
     std::string text() const;
+    // Forgets what was written so far.
+    void clear();
 
 private:
     mutable std::mutex mutex_;

@@ -21,7 +21,7 @@ std::any decodeHeld(const Decoder& in)
         return *exact;
     }
     if (value.is_number()) {
-        // A literal the parser read as infinity fits none of the seven kinds.
+        // Infinity (only in a value built in code) fits none of the seven kinds.
         if (!std::isfinite(value.to_number<double>())) {
             throw in.dataCorrupted("AnyCodable cannot decode value");
         }

@@ -94,7 +94,7 @@ double Decoder::number() const
     if (!value_->is_number()) {
         throw typeMismatch("a number");
     }
-    // The parser reads a literal such as 1e400 as infinity; no record can hold that.
+    // Only a value built in code holds infinity (the parser refuses such a number); no record can hold that.
     const double number = value_->to_number<double>();
     if (!std::isfinite(number)) {
         throw dataCorrupted("The number is too large to be represented.");

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <optional>
 #include <string>
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -83,10 +83,15 @@ public:
         numberText_.clear();
         return true;
     }
-    bool on_double(double approximate, string_view last, error_code&)
+    bool on_double(double approximate, string_view last, error_code& error)
     {
-        stack.push_double(exactly(wholeNumber(last), approximate));
+        const auto number = exactly(wholeNumber(last), approximate);
         numberText_.clear();
+        if (!number) {
+            error = boost::json::error::exponent_overflow;
+            return false;
+        }
+        stack.push_double(*number);
         return true;
     }
     bool on_bool(bool flag, error_code&)
@@ -115,17 +120,19 @@ private:
         return numberText_;
     }
 
-    // A number beyond the double range becomes ±infinity (which decoding refuses), one below it ±0.
-    static double exactly(std::string_view text, double approximate)
+    // None for a number beyond the double range, which no value could be written back with; one
+    // below it is ±0.
+    static std::optional<double> exactly(std::string_view text, double approximate)
     {
         double number = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
         if (result.ec == std::errc()) {
             return number;
         }
-        const double sign = text.starts_with('-') ? -1.0 : 1.0;
-        const bool overflow = std::abs(approximate) >= 1.0;
-        return std::copysign(overflow ? std::numeric_limits<double>::infinity() : 0.0, sign);
+        if (std::abs(approximate) >= 1.0) {
+            return std::nullopt;
+        }
+        return std::copysign(0.0, text.starts_with('-') ? -1.0 : 1.0);
     }
 
     std::string numberText_;

@@ -1,7 +1,7 @@
 // Text to boost::json::value: the one parser of the code. Strict JSON (no comments, no trailing commas,
 // valid UTF-8), nesting up to 512 levels. Numbers are read exactly: a double is the nearest to its text,
-// so written numbers read back bit for bit; "-0" is -0.0; beyond the double range a number is ±infinity
-// (which decoding refuses), below it ±0.
+// so written numbers read back bit for bit; "-0" is -0.0; a number beyond the double range makes the text
+// malformed (no value could be written back with it), one below it is ±0.
 #pragma once
 
 #include <optional>

@@ -73,7 +73,7 @@ LocalServerJSONValue LocalServerJSONValue::decode(const Decoder& in)
     if (auto exact = in.integerIfExact()) {
         return integer(*exact);
     }
-    // A literal the parser read as infinity is no double: the object attempt fails on it last.
+    // Infinity (only in a value built in code) is no double: the object attempt fails on it last.
     if (value.is_number() && std::isfinite(value.to_number<double>())) {
         return number(in.number());
     }

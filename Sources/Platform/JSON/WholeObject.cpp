@@ -6,8 +6,8 @@ namespace nuvlo::json {
 
 namespace {
 
-// The parser reads a literal such as 1e400 as infinity, which the object could never be written
-// with again: such a number is refused as a record's number is, under its key path.
+// A value built in code may hold infinity, which the object could never be written with again:
+// such a number is refused as a record's number is, under its key path.
 void requireFiniteNumbers(const Decoder& in)
 {
     const boost::json::value& value = in.value();

@@ -319,7 +319,7 @@ awaitable<Result> exchangeIn(std::optional<Context> context, HttpRequest request
         return endedBeforeStart<Result>();
     auto onCancel = cancelling(context->interrupter);
     auto network = context->runtime->networkExecutor();
-    auto exchange = std::make_unique<Exchange>(std::move(request), std::move(*context));
+    auto exchange = std::make_unique<Exchange>(Exchange{std::move(request), std::move(*context)});
     return detail::runOnNetwork(
         std::move(network),
         [exchange = std::move(exchange), onNetwork]() mutable {

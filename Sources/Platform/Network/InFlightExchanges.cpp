@@ -84,8 +84,8 @@ void InFlightExchanges::remove(const runtime::Runtime* runtime, std::uint64_t id
 
 void InFlightExchanges::cancelEach(const OfRuntime& ofRuntime)
 {
-    for (const auto& [id, weak] : ofRuntime.exchanges)
-        boost::asio::post(ofRuntime.network, [weak] {
+    for (const auto& entry : ofRuntime.exchanges)
+        boost::asio::post(ofRuntime.network, [weak = entry.second] {
             if (auto interrupter = weak.lock())
                 interrupter->interrupt(NetworkFailure::cancelled);
         });

@@ -15,6 +15,7 @@
 #include "Services/EventSocket/WebSocketService_Conversation.h"
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
+#include "Support/LogRedactor.h"
 #include "Support/Logging/DebugPrint.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -166,7 +167,14 @@ boost::asio::awaitable<void> WebSocketService::runConnection(std::weak_ptr<WebSo
             self->didFail(task, failure);
             co_return;
         }
-        self->handleFrame(*frame);
+        // A handler's failure ends neither the loop nor the connection: the backend's next
+        // message is read all the same.
+        try {
+            self->handleFrame(*frame);
+        } catch (const std::exception& e) {
+            DevLogger::shared().error("[WebSocket] ERROR: Failed to handle WebSocket message: " + LogRedactor::text(e.what()),
+                                      logContext);
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/AnyCodable.h"
@@ -32,8 +34,8 @@ TEST(AnyCodable, SevenKindsRoundTrip)
 TEST(AnyCodable, ANumberBeyondADoubleFailsToDecodeAtItsPath)
 {
     try {
-        decodeJSON<AnyCodable>(R"({"features":[1,1e400]})");
-        FAIL() << "decoded 1e400";
+        decode<AnyCodable>(boost::json::value{{"features", {1, std::numeric_limits<double>::infinity()}}});
+        FAIL() << "decoded infinity";
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
         EXPECT_EQ(error.description(), "AnyCodable cannot decode value");

@@ -177,16 +177,14 @@ TEST(JSONParser, DecimalsReadAsTheNearestDouble)
     }
 }
 
-TEST(JSONParser, SignedZeroAndNumbersBeyondTheRange)
+TEST(JSONParser, SignedZeroAndNumbersBelowTheRange)
 {
     struct Case {
         const char* text;
         double expected;
     };
-    constexpr double infinity = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"-0", -0.0}, {"-0.0", -0.0}, {"-0e5", -0.0}, {"0.0", 0.0},
-        {"1e400", infinity}, {"-1e400", -infinity}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+        {"-0", -0.0}, {"-0.0", -0.0}, {"-0e5", -0.0}, {"0.0", 0.0}, {"1e-400", 0.0}, {"-1e-400", -0.0},
     };
     for (const auto& c : cases) {
         const boost::json::value value = parse(c.text);
@@ -196,6 +194,26 @@ TEST(JSONParser, SignedZeroAndNumbersBeyondTheRange)
     EXPECT_EQ(parse("0"), boost::json::value(0)) << "a plain zero stays an integer";
     EXPECT_EQ(parse("[-0,1]").as_array()[0].kind(), boost::json::kind::double_);
     EXPECT_TRUE(std::signbit(decodeJSON<double>("-0")));
+}
+
+// No double holds such a number, and the writer could not write it back for a log line or an
+// answer: the text is refused as malformed, wherever the number stands.
+TEST(JSONParser, RefusesNumbersBeyondTheDoubleRange)
+{
+    const std::string digits(400, '9');
+    const std::string refused[] = {"1e400", "-1e400", "[0,1.5e309]", R"({"m":61101222e011112})", digits,
+                                   R"({"a":{"b":[)" + digits + ".5]}}"};
+    for (const auto& text : refused) {
+        EXPECT_FALSE(tryParse(text)) << text;
+        try {
+            parse(text);
+            FAIL() << "parsed " << text;
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted) << text;
+            EXPECT_EQ(error.description(), "The given data was not valid JSON: exponent overflow.") << text;
+        }
+    }
+    EXPECT_EQ(write(parse("1.7976931348623157e308")), "1.7976931348623157e+308");
 }
 
 } // namespace

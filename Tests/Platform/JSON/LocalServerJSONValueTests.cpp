@@ -45,8 +45,8 @@ TEST(LocalServerJSONValue, DecodesEachCase)
 TEST(LocalServerJSONValue, ANumberBeyondADoubleFailsWithTheObjectAttemptsError)
 {
     try {
-        decodeJSON<Value>(R"({"env":{"LIMIT":-1e400}})");
-        FAIL() << "decoded -1e400";
+        decode<Value>(boost::json::value{{"env", {{"LIMIT", -std::numeric_limits<double>::infinity()}}}});
+        FAIL() << "decoded -infinity";
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch);
         EXPECT_EQ(error.path().toString(), "env.LIMIT");

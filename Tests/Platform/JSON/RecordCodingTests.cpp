@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -229,8 +230,9 @@ TEST(RecordCoding, IntegersReadEveryExactNumber)
     EXPECT_EQ(decode<std::int64_t>(parse("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(decode<double>(parse("5")), 5.0);
     EXPECT_EQ(decode<double>(parse("1e300")), 1e300);
-    EXPECT_THROW(decode<double>(parse("1e400")), DecodingError) << "read as infinity by the parser";
-    EXPECT_THROW(decode<double>(parse("-1e400")), DecodingError);
+    // Infinity only in a value built in code: the parser refuses such a number.
+    EXPECT_THROW(decode<double>(std::numeric_limits<double>::infinity()), DecodingError);
+    EXPECT_THROW(decode<double>(-std::numeric_limits<double>::infinity()), DecodingError);
     const char* refused[] = {"5.5", "9223372036854775808", "1e300", "true", "\"5\""};
     for (const char* text : refused) {
         EXPECT_THROW(decode<std::int64_t>(parse(text)), DecodingError) << text;
@@ -284,12 +286,12 @@ TEST(RecordCoding, EncodingFailureNamesTheField)
     }
 }
 
-// The parser reads 1e400 as infinity, which an object kept whole could not be written with again.
+// Infinity, in a value built in code, which an object kept whole could not be written with again.
 TEST(RecordCoding, AnObjectKeptWholeRefusesANumberBeyondTheDoubleRange)
 {
     try {
-        decodeJSON<WholeObject>(R"({"kept":[1,{"huge":-1e400}]})");
-        FAIL() << "decoded -1e400";
+        decode<WholeObject>(boost::json::value{{"kept", {1, {{"huge", -std::numeric_limits<double>::infinity()}}}}});
+        FAIL() << "decoded -infinity";
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
         EXPECT_EQ(error.path().toString(), "kept[1].huge");

@@ -54,8 +54,8 @@ TEST(EndpointTests, AMemoThatHoldsAnOriginParsesEveryURLAsAFullParseDoes)
     for (const auto& [url, scheme] : urls)
         // Each URL twice: once as the memo's first sight of its origin, once with it held.
         for (int round = 0; round < 2; ++round)
-            EXPECT_EQ(described([&] { return *memo.parse(url, scheme); }),
-                      described([&] { return Endpoint::parse(url, scheme); }))
+            EXPECT_EQ(described([&memo, &url = url, &scheme = scheme] { return *memo.parse(url, scheme); }),
+                      described([&url = url, &scheme = scheme] { return Endpoint::parse(url, scheme); }))
                 << url << " as " << scheme << " round " << round;
 }
 

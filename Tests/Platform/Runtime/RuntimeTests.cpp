@@ -253,7 +253,9 @@ TEST_F(RuntimeTests, AHandlerLeftOnTheMainContextAtTheEndMayStillPostToTheNetwor
     auto token = std::make_shared<int>(0);
     {
         Runtime ended(std::make_shared<VirtualClock>(), 1);
-        auto poster = std::make_shared<PostsWhenDestroyed>(ended.networkExecutor(), ended.backgroundExecutor(), token);
+        // Braced in place: a moved-from temporary would post on empty executors when it goes.
+        std::shared_ptr<PostsWhenDestroyed> poster(
+            new PostsWhenDestroyed{ended.networkExecutor(), ended.backgroundExecutor(), token});
         boost::asio::post(ended.mainExecutor(), [poster] {});
         ended.shutdownWorkers();
     }

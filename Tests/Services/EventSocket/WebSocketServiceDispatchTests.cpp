@@ -94,6 +94,36 @@ TEST_F(WebSocketServiceDispatch, FramesThatAreNoJSONObjectAreLoggedRedactedAndDr
     EXPECT_TRUE(events.empty());
 }
 
+// Its number no double holds, so no log line or answer could write it back.
+TEST_F(WebSocketServiceDispatch, AMessageWithANumberBeyondTheDoubleRangeIsRefusedAndTheNextIsRead)
+{
+    receive(R"({"m":61101222e011112})");
+    receive(R"({"event_type":"agent_task_progress","n":-1e400})");
+    const auto log = socketLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].text, R"([ERROR] [WebSocket] ERROR: Failed to parse WebSocket message as JSON: {"m":61101222e011112})");
+    EXPECT_EQ(log[1].text,
+              R"([ERROR] [WebSocket] ERROR: Failed to parse WebSocket message as JSON: {"event_type":"agent_task_progress","n":-1e400})");
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WebSocketServiceDispatch, AHandlersFailureIsLoggedAndTheLoopReadsOn)
+{
+    auto failing = service().eventSubject.subscribe([](const WebSocketEvent& event) {
+        if (const auto* message = event.message(); message && message->contains("fails"))
+            throw std::runtime_error("subscriber broke");
+    });
+    receive(R"({"event_type":"agent_task_progress","fails":true})");
+    receive(R"({"event_type":"agent_task_progress","after":true})");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[1].message()->contains("after"));
+    const auto log = socketLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, DevLogLevel::error);
+    EXPECT_EQ(log[0].text, "[ERROR] [WebSocket] ERROR: Failed to handle WebSocket message: subscriber broke");
+    EXPECT_TRUE(service().isConnected.get());
+}
+
 TEST_F(WebSocketServiceDispatch, WhatNoRouteTakesIsLoggedRedactedAndItsStatusPrinted)
 {
     receive(R"({"event_type":"unheard_of","type":"widget_state_query","status":"done","message":"stored",)"

@@ -35,7 +35,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart()
     auto weak = weak_from_this();
     {
         auto [ready, signal] = runtime::AsyncStream<bool>::make();
-        auto following = transcriptionState.subscribe([signal](const TranscriptionState& state) {
+        auto following = transcriptionState.subscribe([signal = signal](const TranscriptionState& state) {
             if (state != TranscriptionState::loadingModels)
                 signal->yield(true);
         });

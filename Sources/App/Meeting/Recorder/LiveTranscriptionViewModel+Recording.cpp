@@ -219,7 +219,7 @@ void LiveTranscriptionViewModel::closeWithTerminate(Socket socket, std::function
     std::optional<runtime::AsyncStream<bool>> waitForFlush;
     if (afterQueued) {
         auto [stream, continuation] = runtime::AsyncStream<bool>::make();
-        afterQueued([continuation] { continuation->yield(true); });
+        afterQueued([continuation = continuation] { continuation->yield(true); });
         waitForFlush.emplace(std::move(stream));
     }
     tasks_.spawn("live socket close",

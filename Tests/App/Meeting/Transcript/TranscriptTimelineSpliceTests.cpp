@@ -93,8 +93,8 @@ TEST(TranscriptTimelineSplice, SegmentsBecomeLinesWithStableIdsOnTheSourcesTimel
               "post-Microphone-0-1000-speaker-1");
 
     for (const char* skipped : {R"({"end":1,"text":"a"})", R"({"start":0,"text":"a"})", R"({"start":0,"end":1})",
-                                R"({"start":"0","end":1,"text":"a"})", R"({"start":0,"end":1e999,"text":"a"})",
-                                R"({"start":0,"end":1e300,"text":"a"})", R"(["start"])"}) {
+                                R"({"start":"0","end":1,"text":"a"})", R"({"start":0,"end":1e300,"text":"a"})",
+                                R"(["start"])"}) {
         SCOPED_TRACE(skipped);
         EXPECT_FALSE(TranscriptSegmentLine::make(segment(skipped), AudioSource::microphone, 0));
     }
