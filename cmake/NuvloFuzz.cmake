@@ -1,7 +1,7 @@
 # The libFuzzer targets (`make fuzz`): clang with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the flags coming from the Makefile so the client's code is instrumented too. Each target is its
 # logic from Tests/Fuzz/ (also replayed over its corpus by the ordinary tests) behind one entry
-# point, and compiles only the client's sources that logic reaches.
+# point; of the client's sources only those the targets' logic reaches are compiled.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "NUVLO_FUZZ needs clang and libFuzzer (make fuzz configures clang++-14)")
 endif()
@@ -42,9 +42,7 @@ function(nuvlo_source_closure out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# <executable>:<logic class>; the corpus of each is Tests/Fuzz/corpus/<executable>/. Each target
-# adds a library of the sources no earlier target compiled, so a source is compiled once and the
-# small targets are ready before the large ones (lld finds symbols in any library order).
+# <executable>:<logic class>; the corpus of each is Tests/Fuzz/corpus/<executable>/.
 set(NUVLO_FUZZERS
   json_records:JSONRecordsFuzzer
   local_files:LocalFilesFuzzer
@@ -52,43 +50,49 @@ set(NUVLO_FUZZERS
   url_dispatcher:URLDispatcherFuzzer
   page_bridges:PageBridgesFuzzer
   event_socket:EventSocketFuzzer)
-# Sources no include leads to, by target: the settings window's members defined in each pane's
-# files, and the WebSocket task's network half.
-set(NUVLO_FUZZ_EXTRA_SEEDS_event_socket
+# Sources no include leads to: the settings window's members defined in each pane's files, and the
+# WebSocket task's network half.
+set(NUVLO_FUZZ_EXTRA_SEEDS
   Sources/Settings/*/SettingsShell*.cpp
   Sources/Platform/Network/WebSocket*.cpp)
+
+# The sources every target reaches are compiled once, in unity batches, into one library that each
+# target links. Each batch is compiled whole, so a target can pull in the sources its batch-mates
+# reach and the library holds them all. Sorted, a folder's files share a batch as they do in the
+# client's library.
+set(seeds)
+foreach(pattern ${NUVLO_FUZZ_EXTRA_SEEDS})
+  file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+  list(APPEND seeds ${matched})
+endforeach()
+foreach(pair ${NUVLO_FUZZERS})
+  string(REGEX REPLACE "^.*:" "" logic ${pair})
+  list(APPEND seeds ${CMAKE_SOURCE_DIR}/Tests/Fuzz/${logic}.cpp)
+endforeach()
+nuvlo_source_closure(reached ${seeds})
+list(FILTER reached EXCLUDE REGEX "/Tests/Fuzz/")
+list(REMOVE_ITEM reached ${CMAKE_SOURCE_DIR}/Sources/Platform/Runtime/AsioCompilation.cpp)
+list(SORT reached)
 get_target_property(NUVLO_CORE_LINKS NuvloCore INTERFACE_LINK_LIBRARIES)
-set(compiled)
-set(layers)
+add_library(nuvlo_fuzz_sources STATIC EXCLUDE_FROM_ALL ${reached})
+target_include_directories(nuvlo_fuzz_sources PUBLIC Sources Tests)
+target_link_libraries(nuvlo_fuzz_sources PUBLIC ${NUVLO_CORE_LINKS} GTest::gtest)
+target_compile_definitions(nuvlo_fuzz_sources PUBLIC
+  NUVLO_BUILD_DIR="${CMAKE_BINARY_DIR}" NUVLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_precompile_headers(nuvlo_fuzz_sources PRIVATE Sources/Platform/Precompiled.h)
+nuvlo_warnings(nuvlo_fuzz_sources)
+nuvlo_unity(nuvlo_fuzz_sources)
+
 add_custom_target(fuzzers)
 foreach(pair ${NUVLO_FUZZERS})
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 name)
   list(GET pair 1 logic)
-  set(logic_source ${CMAKE_SOURCE_DIR}/Tests/Fuzz/${logic}.cpp)
-  set(extra_seeds)
-  foreach(pattern ${NUVLO_FUZZ_EXTRA_SEEDS_${name}})
-    file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
-    list(APPEND extra_seeds ${matched})
-  endforeach()
-  nuvlo_source_closure(reached ${logic_source} ${extra_seeds})
-  list(FILTER reached EXCLUDE REGEX "/Tests/Fuzz/")
-  list(REMOVE_ITEM reached ${CMAKE_SOURCE_DIR}/Sources/Platform/Runtime/AsioCompilation.cpp ${compiled})
-  if(reached)
-    add_library(${name}_sources STATIC EXCLUDE_FROM_ALL ${reached})
-    target_include_directories(${name}_sources PUBLIC Sources Tests)
-    target_link_libraries(${name}_sources PUBLIC ${NUVLO_CORE_LINKS} GTest::gtest ${layers})
-    target_compile_definitions(${name}_sources PUBLIC
-      NUVLO_BUILD_DIR="${CMAKE_BINARY_DIR}" NUVLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    target_precompile_headers(${name}_sources PRIVATE Sources/Platform/Precompiled.h)
-    nuvlo_warnings(${name}_sources)
-    list(APPEND compiled ${reached})
-    list(APPEND layers ${name}_sources)
-  endif()
-  add_executable(${name} EXCLUDE_FROM_ALL Tests/Fuzz/Entry/LibFuzzerEntry.cpp ${logic_source})
+  add_executable(${name} EXCLUDE_FROM_ALL Tests/Fuzz/Entry/LibFuzzerEntry.cpp Tests/Fuzz/${logic}.cpp)
   target_compile_definitions(${name} PRIVATE NUVLO_FUZZER=${logic} NUVLO_FUZZER_HEADER="Fuzz/${logic}.h")
-  target_link_libraries(${name} PRIVATE ${layers})
+  target_link_libraries(${name} PRIVATE nuvlo_fuzz_sources)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_precompile_headers(${name} REUSE_FROM nuvlo_fuzz_sources)
   nuvlo_warnings(${name})
   add_dependencies(fuzzers ${name})
 endforeach()
