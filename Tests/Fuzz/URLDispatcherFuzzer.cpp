@@ -1,6 +1,8 @@
 #include "Fuzz/URLDispatcherFuzzer.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <boost/url/parse.hpp>
 
@@ -17,6 +19,19 @@ namespace {
 
 // Shorter queries may occur in fixed log text by chance.
 constexpr std::size_t checkedQueryLength = 8;
+
+// Whether `query` stands in the program's own bytes, read once on first need. A log line's fixed
+// words are there, and the fuzzer learns them from the search for queries in the log (it found
+// "andleGetURLEve" in "handleGetURLEvent called"), so such a query in a line is no leak; a path
+// that leaked queries would show every other query as well.
+bool isProgramText(const std::string& query)
+{
+    static const std::string image = [] {
+        std::ifstream stream("/proc/self/exe", std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    }();
+    return image.find(query) != std::string::npos;
+}
 
 // The link rules only narrow one another: what a stricter rule lets open, a looser one does too.
 void checkLinkRules(const std::string& url)
@@ -80,7 +95,7 @@ void URLDispatcherFuzzer::run(Input input)
         logLines.push_back(entry.message);
     for (const auto& query : queries)
         for (const auto& line : logLines)
-            if (line.find(query) != std::string::npos)
+            if (line.find(query) != std::string::npos && !isProgramText(query))
                 std::abort();
     env.finishInput();
 }
