@@ -2,27 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <memory>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 #include <fmt/format.h>
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
 
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
+#include "Support/SecretTextMasker.h"
 
 namespace nuvlo {
 
 namespace {
 
-// Bodies up to this size are read as JSON, so that secrets are found by their keys; a longer
-// body is cut first and its text masked.
+// Bodies up to this size are read as JSON, so that key records and callbacks are told by their
+// objects; a longer one is masked in its text form, which masks at least as much.
 constexpr std::size_t structuredLimit = 64 * 1024;
 
 // snake_case, lower case: "apiKey" and "X-Api-Key" become "api_key" and "x_api_key".
@@ -60,131 +57,7 @@ bool isKeyList(std::string_view normalised)
     return normalised.ends_with("key") || normalised.ends_with("keys");
 }
 
-const icu::RegexPattern& compiled(const char* pattern)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    auto* compiled = icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), UREGEX_CASE_INSENSITIVE, status);
-    if (U_FAILURE(status))
-        throw std::logic_error(fmt::format("log redaction pattern does not compile: {}", u_errorName(status)));
-    return *compiled;
-}
-
-// "Authorization: Bearer …" or "Cookie: a=1; b=2" as a header line: the value runs to the line end.
-const icu::RegexPattern& credentialHeaderLine()
-{
-    static const auto& pattern =
-        compiled(R"re((?<![\w-])((?:proxy-)?authorization|(?:set-)?cookie)(\s*[:=]\s*)(?!["'])[^\r\n]+)re");
-    return pattern;
-}
-
-const icu::RegexPattern& bearerCredentials()
-{
-    static const auto& pattern = compiled(R"re((?<![\w-])(bearer)\s+[\w.~+/=-]+)re");
-    return pattern;
-}
-
-// A name, the same quote on both sides of it or none, ":" or "=", then a quoted or bare value.
-const icu::RegexPattern& keyAndValue()
-{
-    static const auto& pattern = compiled(R"re((?<![\w-])(["']?)([a-z_][\w-]*)\1(\s*[:=]\s*))re"
-                                          R"re(("(?:[^"\\]|\\.)*"?|'[^']*'?|[^\s,;&}\])"'<>]+))re");
-    return pattern;
-}
-
-// What marks a text as (part of) a record about a provider's key, whose "value" and "key" are
-// the key itself: a "type" naming a key, a "provider", or a list of keys.
-const icu::RegexPattern& keyRecordMark()
-{
-    static const auto& pattern = compiled(R"re((["']?)(?:type\1\s*[:=]\s*["']?[\w.-]*key|provider\1\s*[:=]|[\w-]*keys\1\s*[:=]\s*\[))re");
-    return pattern;
-}
-
-bool matches(const icu::RegexPattern& pattern, const icu::UnicodeString& text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    return U_SUCCESS(status) && matcher->find(status);
-}
-
-// An OAuth callback's "code" and "state" as parameters of a query or fragment ("?code=…&state=…").
-bool isCallbackParameter(const icu::UnicodeString& text, std::int32_t start, std::string_view name,
-                         const icu::UnicodeString& separator)
-{
-    if (name != "code" && name != "state")
-        return false;
-    if (separator.length() != 1 || separator.charAt(0) != u'=')
-        return false;
-    if (start == 0)
-        return true;
-    const auto before = text.charAt(start - 1);
-    return before == u'?' || before == u'&' || before == u'#';
-}
-
-icu::UnicodeString replacingAll(const icu::RegexPattern& pattern, const icu::UnicodeString& text, const char* replacement)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    auto result = matcher->replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
-    return U_SUCCESS(status) ? result : text;
-}
-
-bool isSecretInText(const icu::RegexMatcher& matcher, const icu::UnicodeString& text, bool keyRecord, UErrorCode& status)
-{
-    std::string name;
-    matcher.group(2, status).toUTF8String(name);
-    if (LogRedactor::isSecretKey(name))
-        return true;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (keyRecord && (name == "value" || name == "key"))
-        return true;
-    const auto separator = matcher.group(3, status).trim();
-    return matcher.group(1, status).isEmpty() && isCallbackParameter(text, matcher.start(status), name, separator);
-}
-
-icu::UnicodeString maskingSecretValues(const icu::UnicodeString& text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(keyAndValue().matcher(text, status));
-    icu::UnicodeString result;
-    std::int32_t copied = 0;
-    std::int32_t from = 0;
-    const auto mask = icu::UnicodeString::fromUTF8(LogRedactor::mask);
-    const bool keyRecord = matches(keyRecordMark(), text);
-    while (U_SUCCESS(status) && from < text.length() && matcher->find(from, status)) {
-        if (!isSecretInText(*matcher, text, keyRecord, status)) {
-            // The value may itself hold "token=…": look again right after the separator.
-            from = matcher->end(3, status);
-            continue;
-        }
-        const auto valueStart = matcher->start(4, status);
-        const auto valueEnd = matcher->end(4, status);
-        const auto quote = text.charAt(valueStart);
-        result.append(text, copied, valueStart - copied);
-        if (quote == u'"' || quote == u'\'') {
-            result.append(quote).append(mask);
-            if (valueEnd - valueStart > 1 && text.charAt(valueEnd - 1) == quote)
-                result.append(quote);
-        } else {
-            result.append(mask);
-        }
-        copied = from = valueEnd;
-    }
-    result.append(text, copied, text.length() - copied);
-    return result;
-}
-
-std::string maskedText(std::string_view text)
-{
-    // Every rule needs a ":" or "=", or the word "bearer".
-    if (text.find_first_of(":=") == std::string_view::npos && !boost::algorithm::icontains(text, "bearer"))
-        return std::string(text);
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
-    unicode = replacingAll(credentialHeaderLine(), unicode, "$1$2<redacted>");
-    unicode = replacingAll(bearerCredentials(), unicode, "$1 <redacted>");
-    std::string result;
-    maskingSecretValues(unicode).toUTF8String(result);
-    return result;
-}
+std::string maskedText(std::string_view text) { return SecretTextMasker::masked(text); }
 
 // Records about a provider's key: their "value" and "key" are the key itself.
 bool isKeyRecord(const boost::json::object& object, bool underKeyList)
@@ -263,13 +136,11 @@ std::string cut(std::string masked, std::size_t wholeSize)
 
 std::string LogRedactor::body(std::string_view text)
 {
-    if (text.size() <= structuredLimit) {
+    if (text.size() <= structuredLimit)
         if (auto masked = maskedJSON(text))
             return cut(std::move(*masked), text.size());
-        return cut(maskedText(text), text.size());
-    }
-    // Masking stops at the cut, so a secret the cut splits is masked as far as it is shown.
-    return cut(maskedText(prefix(text, echoLimit)), text.size());
+    // Masked before the cut, and only as far as the echo shows.
+    return cut(SecretTextMasker::masked(text, echoLimit), text.size());
 }
 
 std::string LogRedactor::text(std::string_view text) { return maskedText(text); }

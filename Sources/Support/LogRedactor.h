@@ -12,14 +12,17 @@ struct LogRedactor {
     static constexpr std::size_t echoLimit = 2048;
     static constexpr std::string_view mask = "<redacted>";
 
-    // A body or frame as a log line shows it: secrets masked, and past `echoLimit` bytes cut
-    // (on a character boundary) and marked "… (N bytes)" with the whole size.
+    // A body or frame as a log line shows it: secrets masked (read as JSON, or in the text form
+    // when it does not parse or is long), then past `echoLimit` bytes cut (on a character
+    // boundary) and marked "… (N bytes)" with the whole size.
     static std::string body(std::string_view text);
 
-    // Text of any length with its secrets masked: "key=value", "key: value" and "\"key\": \"value\""
-    // for secret keys, "Authorization:" and "Cookie:" up to the line end, "Bearer" credentials, an
-    // OAuth callback's "code" and "state" in a query, and the "value" and "key" of a text that
-    // holds a provider's key record (even one cut short).
+    // Text of any length with its secrets masked: the whole value of a secret key after "key=",
+    // "key:" or "\"key\":", whether a string, a number, an object or an array, also where the key
+    // stands inside a JSON string ("\\\"key\\\":", at any depth of encoding), and to the end when
+    // the value's end is not in the text; "Authorization:" and "Cookie:" up to the line end,
+    // "Bearer" credentials, an OAuth callback's "code" and "state" in a query or as a record, and
+    // the "value" and "key" of a text that holds a provider's key record (even one cut short).
     static std::string text(std::string_view text);
 
     // One header as "Name: value", the value masked when the header carries a secret.

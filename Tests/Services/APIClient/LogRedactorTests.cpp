@@ -1,5 +1,8 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include "Platform/JSON/JSONWriter.h"
 #include "Support/LogRedactor.h"
 
 namespace nuvlo {
@@ -112,6 +115,94 @@ TEST(LogRedactorTests, MasksEveryFamilyInJSONBrokenJSONQueriesAndHeaders)
         EXPECT_NE(LogRedactor::body(broken).find(R"("n":1)"), std::string::npos);
         EXPECT_TRUE(LogRedactor::text(query).starts_with("/sessions?" + name + "=")) << LogRedactor::text(query);
     }
+}
+
+// A secret key's value in each shape, beside markers that must stay. The secrets are a text and a
+// number; the embedded shapes hold the key inside a JSON string, once or twice encoded.
+struct SecretShape {
+    std::string name;
+    std::function<boost::json::object(const std::string& key)> members;
+};
+
+const std::string shapeSecret = "S3CR3T-q7";
+const std::string shapeNumber = "73317331";
+
+std::vector<SecretShape> secretShapes()
+{
+    const auto number = std::stoll(shapeNumber);
+    const auto embedded = [](const std::string& key) {
+        return json::write(boost::json::object{{key, shapeSecret}, {"note", "MARK-inside"}});
+    };
+    return {
+        {"string", [](const std::string& key) { return boost::json::object{{key, shapeSecret}}; }},
+        {"number", [number](const std::string& key) { return boost::json::object{{key, number}}; }},
+        {"object", [number](const std::string& key) {
+             return boost::json::object{{key, boost::json::object{{"id", shapeSecret}, {"n", number}}}};
+         }},
+        {"array", [number](const std::string& key) {
+             return boost::json::object{{key, boost::json::array{shapeSecret, number}}};
+         }},
+        {"nested object", [](const std::string& key) {
+             return boost::json::object{
+                 {key, boost::json::object{{"a", boost::json::object{{"b", boost::json::array{"x", boost::json::object{{"c", shapeSecret}}}}}}}}};
+         }},
+        {"escaped string", [](const std::string& key) {
+             return boost::json::object{{key, "say \"" + shapeSecret + "\" and }{\\\" twice"}};
+         }},
+        {"doubly escaped", [](const std::string& key) {
+             return boost::json::object{{key, json::write(boost::json::object{{"a", "x \"" + shapeSecret + "\" ]}"}})}};
+         }},
+        {"key in a JSON string", [embedded](const std::string& key) {
+             return boost::json::object{{"payload", embedded(key)}};
+         }},
+        {"key in a JSON string twice", [embedded](const std::string& key) {
+             return boost::json::object{{"payload", json::write(boost::json::object{{"inner", embedded(key)}})}};
+         }},
+    };
+}
+
+// Each secret key, each shape, in a body under the echo limit, past it, past the size read as
+// JSON, and one whose secret stands where the echo is cut; each as JSON, as text that does not
+// parse (its end lost) and as a JSON string that holds the message (a backend that encoded twice).
+TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
+{
+    struct Size {
+        std::string name;
+        std::size_t before;
+        std::size_t after;
+    };
+    const std::vector<Size> sizes = {{"small", 0, 0},
+                                     {"past the echo", 0, 8 * 1024},
+                                     {"past the JSON limit", 0, 70 * 1024},
+                                     {"at the cut", LogRedactor::echoLimit - 48, 70 * 1024}};
+    for (const std::string key : {"secret", "client_secret", "api_key", "apiKey", "X-Api-Key", "access_token", "token",
+                                  "id_token", "accessToken", "X-Nuvlo-Token", "password", "confirmPassword",
+                                  "authorization", "Proxy-Authorization", "cookie", "Set-Cookie", "device_code",
+                                  "private_key"})
+        for (const auto& shape : secretShapes())
+            for (const auto& size : sizes) {
+                boost::json::object message{{"before", "MARK-before"}, {"lead", std::string(size.before, 'l')}};
+                for (const auto& member : shape.members(key))
+                    message.insert(member);
+                message.insert({{"after", "MARK-after"}, {"pad", std::string(size.after, 'p')}});
+                const auto body = json::write(message);
+                const auto broken = body.substr(0, body.size() - 2);
+                const auto encoded = json::write(boost::json::value(body));
+                for (const auto& [form, text] : std::vector<std::pair<std::string, std::string>>{
+                         {"json", body}, {"broken", broken}, {"encoded", encoded}}) {
+                    const auto logged = LogRedactor::body(text);
+                    const auto row = key + ", " + shape.name + ", " + size.name + ", " + form + ": " + logged.substr(0, 300);
+                    EXPECT_EQ(logged.find(shapeSecret), std::string::npos) << row;
+                    EXPECT_EQ(logged.find(shapeNumber), std::string::npos) << row;
+                    EXPECT_NE(logged.find("MARK-before"), std::string::npos) << row;
+                    if (size.before == 0) {
+                        EXPECT_NE(logged.find("MARK-after"), std::string::npos) << row;
+                    }
+                    if (size.before == 0 && shape.name.starts_with("key in")) {
+                        EXPECT_NE(logged.find("MARK-inside"), std::string::npos) << row;
+                    }
+                }
+            }
 }
 
 // Names that are secrets only in their context: the "value" and "key" of a provider's key record,
