@@ -104,11 +104,12 @@ void maskSecrets(boost::json::value& value, bool underKeyList)
     }
 }
 
-// The JSON with its secrets masked, when the text is a JSON object or array.
+// The JSON with its secrets masked, when the text is a JSON object or array, or a string (a
+// message encoded twice), whose text is masked as written before it was encoded.
 std::optional<std::string> maskedJSON(std::string_view text)
 {
     auto parsed = json::tryParse(text);
-    if (!parsed || !(parsed->is_object() || parsed->is_array()))
+    if (!parsed || !(parsed->is_object() || parsed->is_array() || parsed->is_string()))
         return std::nullopt;
     maskSecrets(*parsed, false);
     return json::write(*parsed);

@@ -55,44 +55,53 @@ std::size_t backslashesFrom(std::string_view text, std::size_t from)
     return (end == npos ? text.size() : end) - from;
 }
 
-// The quote that opens at `at`: "'", or '"' after its run of backslashes ("\"" in a string
-// encoded once, "\\\"" twice, …); empty when none does.
-std::string_view quoteAt(std::string_view text, std::size_t at)
+// The quote written at `at`, if one is: "'", or '"' or "u0022" after its run of backslashes.
+SecretTextMasker::Quote quoteAt(std::string_view text, std::size_t at)
 {
     if (at < text.size() && text[at] == '\'')
-        return text.substr(at, 1);
-    const auto run = backslashesFrom(text, at);
-    if (at + run < text.size() && text[at + run] == '"')
-        return text.substr(at, run + 1);
-    return {};
+        return {1, 0, true};
+    auto run = backslashesFrom(text, at);
+    const auto next = at + run;
+    SecretTextMasker::Quote quote{run + 1, 0, false};
+    if (next < text.size() && text[next] == '"') {
+    } else if (run > 0 && iequals(text.substr(next, 5), "u0022")) {
+        quote.length = run + 5;
+        // An even run is literal backslashes before text that a later decoding makes an escape.
+        for (; run % 2 == 0; run /= 2)
+            ++quote.depth;
+        run /= 2;
+        ++quote.depth;
+    } else {
+        return {};
+    }
+    // An odd run escapes the quote: each decoding halves the backslashes before it.
+    for (; run % 2 == 1; run /= 2)
+        ++quote.depth;
+    return quote;
 }
 
-bool isDoubleQuote(std::string_view quote) { return !quote.empty() && quote.back() == '"'; }
+bool isDoubleQuote(const SecretTextMasker::Quote& quote) { return quote && !quote.single; }
 
-// Just past the quote that closes the string `quote` opened, searching from `from`; npos when the
-// string does not end in the text. A string encoded n times is quoted after 2^n - 1 backslashes,
-// and a quote inside it stands after more: its own closing quote is the one whose run of
-// backslashes leaves exactly that many over whole escapes of its depth (an escaped quote inside
-// leaves twice as many, an escaped backslash none).
-std::size_t quotedEnd(std::string_view text, std::size_t from, std::string_view quote)
+// Just past the quote that closes the string `open` opened, searching from `from`; npos when the
+// string does not end in the text. It is the next quote of the same depth: one inside the string
+// is of a greater depth ("\"" inside "…", "\\\"" inside "\"…\"").
+std::size_t quotedEnd(std::string_view text, std::size_t from, const SecretTextMasker::Quote& open)
 {
-    if (quote == "'") {
+    if (open.single) {
         const auto close = text.find('\'', from);
         return close == npos ? npos : close + 1;
     }
-    const auto depth = quote.size() - 1;
-    for (auto at = text.find('"', from); at != npos; at = text.find('"', at + 1)) {
-        std::size_t run = 0;
-        while (at - run > from && text[at - run - 1] == '\\')
-            ++run;
-        if (run % (2 * (depth + 1)) == depth)
-            return at + 1;
+    for (auto at = text.find_first_of("\"\\", from); at != npos;) {
+        const auto quote = quoteAt(text, at);
+        if (quote && quote.depth == open.depth)
+            return at + quote.length;
+        at = text.find_first_of("\"\\", at + (quote ? quote.length : backslashesFrom(text, at)));
     }
     return npos;
 }
 
 // Just past the bracket that closes the object or array opening at `open`, not counting what its
-// strings hold (at whatever depth of encoding they are quoted); npos when it does not close.
+// strings hold (at whatever depth they are quoted); npos when it does not close.
 std::size_t structuredEnd(std::string_view text, std::size_t open)
 {
     std::size_t depth = 0;
@@ -105,8 +114,8 @@ std::size_t structuredEnd(std::string_view text, std::size_t open)
             if (--depth == 0)
                 return at + 1;
             ++at;
-        } else if (const auto quote = quoteAt(text, at); !quote.empty()) {
-            at = quotedEnd(text, at + quote.size(), quote);
+        } else if (const auto quote = quoteAt(text, at)) {
+            at = quotedEnd(text, at + quote.length, quote);
             if (at == npos)
                 return npos;
         } else {
@@ -121,12 +130,9 @@ std::size_t bareEnd(std::string_view text, std::size_t from)
 {
     for (auto at = text.find_first_of(" \t\n\r\f\v,;&}])\"'<>\\", from); at != npos;
          at = text.find_first_of(" \t\n\r\f\v,;&}])\"'<>\\", at)) {
-        if (text[at] != '\\')
+        if (text[at] != '\\' || quoteAt(text, at))
             return at;
-        const auto run = backslashesFrom(text, at);
-        if (at + run < text.size() && text[at + run] == '"')
-            return at;
-        at += run;
+        at += backslashesFrom(text, at);
     }
     return text.size();
 }
@@ -158,6 +164,9 @@ std::string SecretTextMasker::run(std::size_t limit)
             out += text_[at++];
             continue;
         }
+        const auto start = static_cast<std::size_t>(name.data() - text_.data());
+        out.append(text_.substr(at, start - at));
+        at = start;
         if (maskBearer(name, out, at))
             continue;
         Key key;
@@ -181,15 +190,15 @@ void SecretTextMasker::findContext()
         const auto name = nameAt(at);
         Key key;
         if (name.empty() || !readKey(name, key)) {
-            at += std::max<std::size_t>(name.size(), 1);
+            at = name.empty() ? at + 1 : static_cast<std::size_t>(name.data() - text_.data()) + name.size();
             continue;
         }
-        at += name.size();
+        at = key.start + name.size();
         const auto valueQuote = quoteAt(text_, key.valueStart);
         if (iequals(name, "provider")) {
             keyRecord_ = true;
         } else if (iequals(name, "type")) {
-            const auto from = key.valueStart + valueQuote.size();
+            const auto from = key.valueStart + valueQuote.length;
             auto end = from;
             while (end < text_.size() && (isNameByte(text_[end]) || text_[end] == '.'))
                 ++end;
@@ -210,7 +219,29 @@ std::string_view SecretTextMasker::nameAt(std::size_t start) const
     auto end = start + 1;
     while (end < text_.size() && isNameByte(text_[end]))
         ++end;
-    return text_.substr(start, end - start);
+    const auto word = text_.substr(start, end - start);
+    // "\u0022name": the name follows the quote's escape.
+    if (start > 0 && text_[start - 1] == '\\' && word.size() > 5 && iequals(word.substr(0, 5), "u0022") && isNameStart(word[5]))
+        return word.substr(5);
+    return word;
+}
+
+// The quote that ends right before `end`, if one does.
+SecretTextMasker::Quote SecretTextMasker::quoteBefore(std::size_t end) const
+{
+    if (end > 0 && text_[end - 1] == '\'')
+        return quoteAt(text_, end - 1);
+    std::size_t open;
+    if (end > 0 && text_[end - 1] == '"')
+        open = end - 1;
+    else if (end > 5 && iequals(text_.substr(end - 5, 5), "u0022") && text_[end - 6] == '\\')
+        open = end - 5;
+    else
+        return {};
+    while (open > 0 && text_[open - 1] == '\\')
+        --open;
+    const auto quote = quoteAt(text_, open);
+    return open + quote.length == end ? quote : Quote{};
 }
 
 bool SecretTextMasker::readKey(std::string_view name, Key& key) const
@@ -218,15 +249,12 @@ bool SecretTextMasker::readKey(std::string_view name, Key& key) const
     const auto start = static_cast<std::size_t>(name.data() - text_.data());
     const auto end = start + name.size();
     key = Key{start, name, {}, {}, 0};
-    if (start > 0 && (text_[start - 1] == '"' || text_[start - 1] == '\'')) {
-        auto open = start - 1;
-        while (text_[start - 1] == '"' && open > 0 && text_[open - 1] == '\\')
-            --open;
-        const auto quote = text_.substr(open, start - open);
-        if (text_.substr(end).starts_with(quote))
-            key.quote = quote;
+    auto after = end;
+    const auto open = quoteBefore(start);
+    if (const auto close = quoteAt(text_, end); open && close && close.single == open.single && close.depth == open.depth) {
+        key.quote = open;
+        after += close.length;
     }
-    const auto after = end + key.quote.size();
     auto value = after;
     while (value < text_.size() && isSpace(text_[value]))
         ++value;
@@ -249,7 +277,7 @@ bool SecretTextMasker::isSecret(const Key& key) const
     if (!iequals(key.name, "code") && !iequals(key.name, "state"))
         return false;
     // A callback's "?code=…&state=…" in a query or fragment, or its record with both as texts.
-    if (key.quote.empty())
+    if (!key.quote)
         return key.separator.find('=') != npos
             && (key.start == 0 || std::string_view("?&#").find(text_[key.start - 1]) != npos);
     return callbackCode_ && callbackState_ && isDoubleQuote(key.quote) && isDoubleQuote(quoteAt(text_, key.valueStart));
@@ -277,15 +305,16 @@ void SecretTextMasker::maskValue(const Key& key, std::string& out, std::size_t& 
     if (position == text_.size())
         return;
     const char first = text_[position];
-    const auto quote = quoteAt(text_, position);
-    if (key.quote.empty() && isCredentialHeader(key.name) && first != '"' && first != '\'') {
+    if (const auto quote = quoteAt(text_, position); !key.quote && isCredentialHeader(key.name) && first != '"' && first != '\'') {
         out.append(LogRedactor::mask);
         position = orEnd(text_.find_first_of("\r\n", position), text_);
-    } else if (!quote.empty()) {
-        const auto end = quotedEnd(text_, position + quote.size(), quote);
-        out.append(quote).append(LogRedactor::mask);
+    } else if (quote) {
+        // Closed as it was opened: the closing quote's run may hold the value's own backslashes.
+        const auto written = text_.substr(position, quote.length);
+        const auto end = quotedEnd(text_, position + quote.length, quote);
+        out.append(written).append(LogRedactor::mask);
         if (end != npos)
-            out.append(quote);
+            out.append(written);
         position = orEnd(end, text_);
     } else if (first == '{' || first == '[') {
         out.append(LogRedactor::mask);

@@ -1,8 +1,8 @@
 // The text form of the log redactor: one pass over text of any length, JSON or not, that masks
 // the whole value of every secret key whatever its shape (a string, a number, an object or array
 // to its matching end) and wherever the key stands, also inside JSON strings at any depth of
-// encoding ("\"key\":", "\\\"key\\\":", …). A value whose end is not in the text is masked to
-// the text's end. Only LogRedactor uses it.
+// encoding ("\"key\":", "\\\"key\\\":", "\u0022key\u0022:", …). A value whose end is not in
+// the text is masked to the text's end. Only LogRedactor uses it.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +18,22 @@ public:
     // out (the caller cuts the echo there).
     static std::string masked(std::string_view text, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+    // A quote as written: "'", or '"' (also as "u0022" escaped) after a run of backslashes. Its
+    // depth is how often the text must be decoded before it stands bare: "\"" and "\u0022" quote
+    // a string inside a string, "\\\"" and "\\u0022" one inside that, and so on.
+    struct Quote {
+        std::size_t length = 0;
+        std::size_t depth = 0;
+        bool single = false;
+        explicit operator bool() const { return length > 0; }
+    };
+
 private:
-    // A name, the same quote on both sides of it or none, ":" or "=" with spaces, then its value.
+    // A name, quotes of one depth on both sides of it or none, ":" or "=" with spaces, its value.
     struct Key {
         std::size_t start = 0;
         std::string_view name;
-        std::string_view quote;
+        Quote quote;
         std::string_view separator;
         std::size_t valueStart = 0;
     };
@@ -32,8 +42,9 @@ private:
 
     std::string run(std::size_t limit);
     void findContext();
-    // The word of name bytes that starts at `start`, when it starts a name.
+    // The name that the word at `start` holds, if it holds one.
     std::string_view nameAt(std::size_t start) const;
+    Quote quoteBefore(std::size_t end) const;
     bool readKey(std::string_view name, Key& key) const;
     bool isSecret(const Key& key) const;
     bool maskBearer(std::string_view word, std::string& out, std::size_t& position) const;

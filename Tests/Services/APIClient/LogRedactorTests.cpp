@@ -161,9 +161,19 @@ std::vector<SecretShape> secretShapes()
     };
 }
 
+// The text as a JSON string whose quotes are written "\u0022", as some encoders do.
+std::string encodedWithEscapedQuotes(std::string_view text)
+{
+    std::string encoded = "\"";
+    for (const char c : text)
+        encoded += c == '"' ? std::string("\\u0022") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return encoded + "\"";
+}
+
 // Each secret key, each shape, in a body under the echo limit, past it, past the size read as
 // JSON, and one whose secret stands where the echo is cut; each as JSON, as text that does not
-// parse (its end lost) and as a JSON string that holds the message (a backend that encoded twice).
+// parse (its end lost) and as a JSON string that holds the message (a backend that encoded twice),
+// its quotes escaped as "\"" or as "\u0022".
 TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
 {
     struct Size {
@@ -189,7 +199,8 @@ TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
                 const auto broken = body.substr(0, body.size() - 2);
                 const auto encoded = json::write(boost::json::value(body));
                 for (const auto& [form, text] : std::vector<std::pair<std::string, std::string>>{
-                         {"json", body}, {"broken", broken}, {"encoded", encoded}}) {
+                         {"json", body}, {"broken", broken}, {"encoded", encoded},
+                         {"encoded with \\u0022", encodedWithEscapedQuotes(body)}}) {
                     const auto logged = LogRedactor::body(text);
                     const auto row = key + ", " + shape.name + ", " + size.name + ", " + form + ": " + logged.substr(0, 300);
                     EXPECT_EQ(logged.find(shapeSecret), std::string::npos) << row;
