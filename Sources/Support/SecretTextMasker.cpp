@@ -13,8 +13,8 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// ASCII cases only, without a locale: it runs for every name in texts of megabytes.
-using boost::beast::iequals;
+// Names are compared by boost::beast::iequals, in ASCII cases only and without a locale: this
+// runs for every name in texts of megabytes.
 
 bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
@@ -24,7 +24,7 @@ bool isNameByte(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // What a bearer credential is written with.
 bool isCredentialByte(char c) { return isNameByte(c) || std::string_view(".~+/=").find(c) != npos; }
@@ -33,18 +33,19 @@ bool isCredentialByte(char c) { return isNameByte(c) || std::string_view(".~+/="
 bool isCredentialHeader(std::string_view name)
 {
     static constexpr std::array<std::string_view, 4> names = {"authorization", "proxy-authorization", "cookie", "set-cookie"};
-    return std::any_of(names.begin(), names.end(), [name](std::string_view header) { return iequals(name, header); });
+    return std::any_of(names.begin(), names.end(),
+                       [name](std::string_view header) { return boost::beast::iequals(name, header); });
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view end)
 {
-    return text.size() >= end.size() && iequals(text.substr(text.size() - end.size()), end);
+    return text.size() >= end.size() && boost::beast::iequals(text.substr(text.size() - end.size()), end);
 }
 
 bool holdsWordKey(std::string_view text)
 {
     for (std::size_t at = 0; at + 3 <= text.size(); ++at)
-        if (iequals(text.substr(at, 3), "key"))
+        if (boost::beast::iequals(text.substr(at, 3), "key"))
             return true;
     return false;
 }
@@ -64,7 +65,7 @@ SecretTextMasker::Quote quoteAt(std::string_view text, std::size_t at)
     const auto next = at + run;
     SecretTextMasker::Quote quote{run + 1, 0, false};
     if (next < text.size() && text[next] == '"') {
-    } else if (run > 0 && iequals(text.substr(next, 5), "u0022")) {
+    } else if (run > 0 && boost::beast::iequals(text.substr(next, 5), "u0022")) {
         quote.length = run + 5;
         // An even run is literal backslashes before text that a later decoding makes an escape.
         for (; run % 2 == 0; run /= 2)
@@ -195,9 +196,9 @@ void SecretTextMasker::findContext()
         }
         at = key.start + name.size();
         const auto valueQuote = quoteAt(text_, key.valueStart);
-        if (iequals(name, "provider")) {
+        if (boost::beast::iequals(name, "provider")) {
             keyRecord_ = true;
-        } else if (iequals(name, "type")) {
+        } else if (boost::beast::iequals(name, "type")) {
             const auto from = key.valueStart + valueQuote.length;
             auto end = from;
             while (end < text_.size() && (isNameByte(text_[end]) || text_[end] == '.'))
@@ -206,8 +207,8 @@ void SecretTextMasker::findContext()
         } else if (endsWithIgnoringCase(name, "keys")) {
             keyRecord_ = keyRecord_ || text_.substr(key.valueStart).starts_with('[');
         } else if (isDoubleQuote(key.quote) && isDoubleQuote(valueQuote)) {
-            callbackCode_ = callbackCode_ || iequals(name, "code");
-            callbackState_ = callbackState_ || iequals(name, "state");
+            callbackCode_ = callbackCode_ || boost::beast::iequals(name, "code");
+            callbackState_ = callbackState_ || boost::beast::iequals(name, "state");
         }
     }
 }
@@ -221,7 +222,8 @@ std::string_view SecretTextMasker::nameAt(std::size_t start) const
         ++end;
     const auto word = text_.substr(start, end - start);
     // "\u0022name": the name follows the quote's escape.
-    if (start > 0 && text_[start - 1] == '\\' && word.size() > 5 && iequals(word.substr(0, 5), "u0022") && isNameStart(word[5]))
+    const bool afterEscape = start > 0 && text_[start - 1] == '\\';
+    if (afterEscape && word.size() > 5 && boost::beast::iequals(word.substr(0, 5), "u0022") && isNameStart(word[5]))
         return word.substr(5);
     return word;
 }
@@ -234,7 +236,7 @@ SecretTextMasker::Quote SecretTextMasker::quoteBefore(std::size_t end) const
     std::size_t open;
     if (end > 0 && text_[end - 1] == '"')
         open = end - 1;
-    else if (end > 5 && iequals(text_.substr(end - 5, 5), "u0022") && text_[end - 6] == '\\')
+    else if (end > 5 && boost::beast::iequals(text_.substr(end - 5, 5), "u0022") && text_[end - 6] == '\\')
         open = end - 5;
     else
         return {};
@@ -256,12 +258,12 @@ bool SecretTextMasker::readKey(std::string_view name, Key& key) const
         after += close.length;
     }
     auto value = after;
-    while (value < text_.size() && isSpace(text_[value]))
+    while (value < text_.size() && isWhitespace(text_[value]))
         ++value;
     if (value == text_.size() || (text_[value] != ':' && text_[value] != '='))
         return false;
     ++value;
-    while (value < text_.size() && isSpace(text_[value]))
+    while (value < text_.size() && isWhitespace(text_[value]))
         ++value;
     key.separator = text_.substr(after, value - after);
     key.valueStart = value;
@@ -272,9 +274,9 @@ bool SecretTextMasker::isSecret(const Key& key) const
 {
     if (LogRedactor::isSecretKey(key.name))
         return true;
-    if (keyRecord_ && (iequals(key.name, "value") || iequals(key.name, "key")))
+    if (keyRecord_ && (boost::beast::iequals(key.name, "value") || boost::beast::iequals(key.name, "key")))
         return true;
-    if (!iequals(key.name, "code") && !iequals(key.name, "state"))
+    if (!boost::beast::iequals(key.name, "code") && !boost::beast::iequals(key.name, "state"))
         return false;
     // A callback's "?code=…&state=…" in a query or fragment, or its record with both as texts.
     if (!key.quote)
@@ -286,9 +288,9 @@ bool SecretTextMasker::isSecret(const Key& key) const
 bool SecretTextMasker::maskBearer(std::string_view word, std::string& out, std::size_t& position) const
 {
     auto from = position + word.size();
-    if (!iequals(word, "bearer") || from == text_.size() || !isSpace(text_[from]))
+    if (!boost::beast::iequals(word, "bearer") || from == text_.size() || !isWhitespace(text_[from]))
         return false;
-    while (from < text_.size() && isSpace(text_[from]))
+    while (from < text_.size() && isWhitespace(text_[from]))
         ++from;
     auto end = from;
     while (end < text_.size() && isCredentialByte(text_[end]))
@@ -305,7 +307,8 @@ void SecretTextMasker::maskValue(const Key& key, std::string& out, std::size_t& 
     if (position == text_.size())
         return;
     const char first = text_[position];
-    if (const auto quote = quoteAt(text_, position); !key.quote && isCredentialHeader(key.name) && first != '"' && first != '\'') {
+    const auto quote = quoteAt(text_, position);
+    if (!key.quote && isCredentialHeader(key.name) && first != '"' && first != '\'') {
         out.append(LogRedactor::mask);
         position = orEnd(text_.find_first_of("\r\n", position), text_);
     } else if (quote) {

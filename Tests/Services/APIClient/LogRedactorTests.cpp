@@ -143,8 +143,8 @@ std::vector<SecretShape> secretShapes()
              return boost::json::object{{key, boost::json::array{shapeSecret, number}}};
          }},
         {"nested object", [](const std::string& key) {
-             return boost::json::object{
-                 {key, boost::json::object{{"a", boost::json::object{{"b", boost::json::array{"x", boost::json::object{{"c", shapeSecret}}}}}}}}};
+             const boost::json::array list{"x", boost::json::object{{"c", shapeSecret}}};
+             return boost::json::object{{key, boost::json::object{{"a", boost::json::object{{"b", list}}}}}};
          }},
         {"escaped string", [](const std::string& key) {
              return boost::json::object{{key, "say \"" + shapeSecret + "\" and }{\\\" twice"}};
