@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <boost/beast/core/string.hpp>
 
+#include "Platform/JSON/JSONParser.h"
 #include "Support/LogRedactor.h"
 
 namespace nuvlo {
@@ -81,24 +83,38 @@ SecretTextMasker::Quote quoteAt(std::string_view text, std::size_t at)
     return quote;
 }
 
+// Every quote is tried as the start of a key, so this search runs over most of a text.
+std::size_t nextQuoteOrBackslash(std::string_view text, std::size_t from)
+{
+    for (auto at = from; at < text.size(); ++at)
+        if (text[at] == '"' || text[at] == '\\')
+            return at;
+    return npos;
+}
+
 bool isDoubleQuote(const SecretTextMasker::Quote& quote) { return quote && !quote.single; }
 
-// Just past the quote that closes the string `open` opened, searching from `from`; npos when the
-// string does not end in the text. It is the next quote of the same depth: one inside the string
-// is of a greater depth ("\"" inside "…", "\\\"" inside "\"…\"").
-std::size_t quotedEnd(std::string_view text, std::size_t from, const SecretTextMasker::Quote& open)
+// Where the quote that closes the string `open` opened starts, searching from `from`; npos when
+// the string does not end in the text. It is the next quote of the same depth: one inside the
+// string is of a greater depth ("\\"" inside "…", "\\\\\\"" inside "\\"…\\"").
+std::size_t closingQuote(std::string_view text, std::size_t from, const SecretTextMasker::Quote& open)
 {
-    if (open.single) {
-        const auto close = text.find('\'', from);
-        return close == npos ? npos : close + 1;
-    }
-    for (auto at = text.find_first_of("\"\\", from); at != npos;) {
+    if (open.single)
+        return text.find('\'', from);
+    for (auto at = nextQuoteOrBackslash(text, from); at != npos;) {
         const auto quote = quoteAt(text, at);
         if (quote && quote.depth == open.depth)
-            return at + quote.length;
-        at = text.find_first_of("\"\\", at + (quote ? quote.length : backslashesFrom(text, at)));
+            return at;
+        at = nextQuoteOrBackslash(text, at + (quote ? quote.length : backslashesFrom(text, at)));
     }
     return npos;
+}
+
+// Just past the quote that closes the string `open` opened; npos when it does not close.
+std::size_t quotedEnd(std::string_view text, std::size_t from, const SecretTextMasker::Quote& open)
+{
+    const auto close = closingQuote(text, from, open);
+    return close == npos ? npos : close + quoteAt(text, close).length;
 }
 
 // Just past the bracket that closes the object or array opening at `open`, not counting what its
@@ -138,6 +154,20 @@ std::size_t bareEnd(std::string_view text, std::size_t from)
     return text.size();
 }
 
+// A quoted name as its reader sees it: decoded once for each depth at which it was encoded, and
+// once more for its own escapes ("api\\u005fkey").
+std::string decodedName(std::string_view written, std::size_t depth)
+{
+    std::string name(written);
+    for (std::size_t decoding = 0; decoding <= depth && name.find('\\') != std::string::npos; ++decoding) {
+        const auto decoded = json::tryParse("\"" + name + "\"");
+        if (!decoded || !decoded->is_string())
+            break;
+        name = decoded->get_string();
+    }
+    return name;
+}
+
 std::size_t orEnd(std::size_t at, std::string_view text) { return at == npos ? text.size() : at; }
 
 } // namespace
@@ -160,114 +190,110 @@ std::string SecretTextMasker::run(std::size_t limit)
     out.reserve(std::min(text_.size(), limit) + 16);
     std::size_t at = 0;
     while (at < text_.size() && out.size() <= limit) {
-        const auto name = nameAt(at);
-        if (name.empty()) {
+        std::optional<Key> key;
+        const auto token = tokenAt(at, key);
+        if (token.empty()) {
             out += text_[at++];
-            continue;
+        } else if (maskBearer(token, out, at)) {
+        } else if (key && isSecret(*key)) {
+            out.append(text_.substr(at, key->valueStart - at));
+            at = key->valueStart;
+            maskValue(*key, out, at);
+        } else {
+            // Not a secret: what follows is read on, as a value or a string may hold "token=…".
+            out.append(token);
+            at += token.size();
         }
-        const auto start = static_cast<std::size_t>(name.data() - text_.data());
-        out.append(text_.substr(at, start - at));
-        at = start;
-        if (maskBearer(name, out, at))
-            continue;
-        Key key;
-        if (readKey(name, key) && isSecret(key)) {
-            out.append(text_.substr(at, key.valueStart - at));
-            at = key.valueStart;
-            maskValue(key, out, at);
-            continue;
-        }
-        // Not a secret: what follows its separator is read on, as it may itself hold "token=…".
-        out.append(name);
-        at += name.size();
     }
     return out;
 }
 
-// Context can come after the names it makes secret, so the whole text is read for it first.
+// Context can come after the names it makes secret, so the whole text is read for it first. Its
+// names are words, so only names are looked at, with the quote that may close them.
 void SecretTextMasker::findContext()
 {
+    using boost::beast::iequals;
     for (std::size_t at = 0; at < text_.size();) {
         const auto name = nameAt(at);
-        Key key;
-        if (name.empty() || !readKey(name, key)) {
-            at = name.empty() ? at + 1 : static_cast<std::size_t>(name.data() - text_.data()) + name.size();
+        if (name.empty()) {
+            ++at;
             continue;
         }
-        at = key.start + name.size();
-        const auto valueQuote = quoteAt(text_, key.valueStart);
-        if (boost::beast::iequals(name, "provider")) {
-            keyRecord_ = true;
-        } else if (boost::beast::iequals(name, "type")) {
-            const auto from = key.valueStart + valueQuote.length;
+        at += name.size();
+        const bool typeName = iequals(name, "type");
+        const bool keyList = endsWithIgnoringCase(name, "keys");
+        const bool callbackName = iequals(name, "code") || iequals(name, "state");
+        if (!typeName && !keyList && !callbackName && !iequals(name, "provider"))
+            continue;
+        const auto closing = quoteAt(text_, at);
+        const auto value = valueAfter(at + closing.length);
+        if (!value)
+            continue;
+        const auto valueQuote = quoteAt(text_, *value);
+        if (typeName) {
+            const auto from = *value + valueQuote.length;
             auto end = from;
             while (end < text_.size() && (isNameByte(text_[end]) || text_[end] == '.'))
                 ++end;
             keyRecord_ = keyRecord_ || holdsWordKey(text_.substr(from, end - from));
-        } else if (endsWithIgnoringCase(name, "keys")) {
-            keyRecord_ = keyRecord_ || text_.substr(key.valueStart).starts_with('[');
-        } else if (isDoubleQuote(key.quote) && isDoubleQuote(valueQuote)) {
-            callbackCode_ = callbackCode_ || boost::beast::iequals(name, "code");
-            callbackState_ = callbackState_ || boost::beast::iequals(name, "state");
+        } else if (keyList) {
+            keyRecord_ = keyRecord_ || text_.substr(*value).starts_with('[');
+        } else if (callbackName) {
+            const bool quoted = isDoubleQuote(closing) && isDoubleQuote(valueQuote);
+            callbackCode_ = callbackCode_ || (quoted && iequals(name, "code"));
+            callbackState_ = callbackState_ || (quoted && iequals(name, "state"));
+        } else {
+            keyRecord_ = true;
         }
     }
 }
 
-std::string_view SecretTextMasker::nameAt(std::size_t start) const
+std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& key) const
 {
-    if (!isNameStart(text_[start]) || (start > 0 && isNameByte(text_[start - 1])))
+    if (const char c = text_[at]; c != '"' && c != '\'' && c != '\\' && !isNameStart(c))
         return {};
-    auto end = start + 1;
+    if (const auto quote = quoteAt(text_, at)) {
+        const auto from = at + quote.length;
+        const auto close = closingQuote(text_, from, quote);
+        if (close == npos)
+            return text_.substr(at, quote.length);
+        if (const auto value = valueAfter(close + quoteAt(text_, close).length)) {
+            const auto written = text_.substr(from, close - from);
+            auto name = quote.single ? std::string(written) : decodedName(written, quote.depth);
+            key = Key{at, std::move(name), quote, text_.substr(close, *value - close), *value};
+        }
+        return text_.substr(at, quote.length);
+    }
+    if (text_[at] == '\\')
+        return text_.substr(at, backslashesFrom(text_, at));
+    const auto name = nameAt(at);
+    if (const auto value = valueAfter(at + name.size()); value && !name.empty())
+        key = Key{at, std::string(name), {}, text_.substr(at + name.size(), *value - at - name.size()), *value};
+    return name;
+}
+
+std::string_view SecretTextMasker::nameAt(std::size_t at) const
+{
+    // A name stands alone: not inside a word, but it may follow a quote written "\u0022".
+    const auto afterQuote = [&] { return at > 5 && boost::beast::iequals(text_.substr(at - 5, 5), "u0022") && text_[at - 6] == '\\'; };
+    if (!isNameStart(text_[at]) || (at > 0 && isNameByte(text_[at - 1]) && !afterQuote()))
+        return {};
+    auto end = at + 1;
     while (end < text_.size() && isNameByte(text_[end]))
         ++end;
-    const auto word = text_.substr(start, end - start);
-    // "\u0022name": the name follows the quote's escape.
-    const bool afterEscape = start > 0 && text_[start - 1] == '\\';
-    if (afterEscape && word.size() > 5 && boost::beast::iequals(word.substr(0, 5), "u0022") && isNameStart(word[5]))
-        return word.substr(5);
-    return word;
+    return text_.substr(at, end - at);
 }
 
-// The quote that ends right before `end`, if one does.
-SecretTextMasker::Quote SecretTextMasker::quoteBefore(std::size_t end) const
+std::optional<std::size_t> SecretTextMasker::valueAfter(std::size_t at) const
 {
-    if (end > 0 && text_[end - 1] == '\'')
-        return quoteAt(text_, end - 1);
-    std::size_t open;
-    if (end > 0 && text_[end - 1] == '"')
-        open = end - 1;
-    else if (end > 5 && boost::beast::iequals(text_.substr(end - 5, 5), "u0022") && text_[end - 6] == '\\')
-        open = end - 5;
-    else
-        return {};
-    while (open > 0 && text_[open - 1] == '\\')
-        --open;
-    const auto quote = quoteAt(text_, open);
-    return open + quote.length == end ? quote : Quote{};
-}
-
-bool SecretTextMasker::readKey(std::string_view name, Key& key) const
-{
-    const auto start = static_cast<std::size_t>(name.data() - text_.data());
-    const auto end = start + name.size();
-    key = Key{start, name, {}, {}, 0};
-    auto after = end;
-    const auto open = quoteBefore(start);
-    if (const auto close = quoteAt(text_, end); open && close && close.single == open.single && close.depth == open.depth) {
-        key.quote = open;
-        after += close.length;
-    }
-    auto value = after;
-    while (value < text_.size() && isWhitespace(text_[value]))
-        ++value;
-    if (value == text_.size() || (text_[value] != ':' && text_[value] != '='))
-        return false;
-    ++value;
-    while (value < text_.size() && isWhitespace(text_[value]))
-        ++value;
-    key.separator = text_.substr(after, value - after);
-    key.valueStart = value;
-    return true;
+    while (at < text_.size() && isWhitespace(text_[at]))
+        ++at;
+    if (at == text_.size() || (text_[at] != ':' && text_[at] != '='))
+        return std::nullopt;
+    ++at;
+    while (at < text_.size() && isWhitespace(text_[at]))
+        ++at;
+    return at;
 }
 
 bool SecretTextMasker::isSecret(const Key& key) const

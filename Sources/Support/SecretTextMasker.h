@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,10 @@ public:
     };
 
 private:
-    // A name, quotes of one depth on both sides of it or none, ":" or "=" with spaces, its value.
+    // A name, bare or quoted (as its reader sees it), then ":" or "=" with spaces, and its value.
     struct Key {
         std::size_t start = 0;
-        std::string_view name;
+        std::string name;
         Quote quote;
         std::string_view separator;
         std::size_t valueStart = 0;
@@ -42,10 +43,12 @@ private:
 
     std::string run(std::size_t limit);
     void findContext();
-    // The name that the word at `start` holds, if it holds one.
-    std::string_view nameAt(std::size_t start) const;
-    Quote quoteBefore(std::size_t end) const;
-    bool readKey(std::string_view name, Key& key) const;
+    // The quote or the name that starts at `at`, if one does, and in `key` the key it starts.
+    std::string_view tokenAt(std::size_t at, std::optional<Key>& key) const;
+    // The name that starts at `at`, if one does.
+    std::string_view nameAt(std::size_t at) const;
+    // Where the value starts when a separator follows `at`.
+    std::optional<std::size_t> valueAfter(std::size_t at) const;
     bool isSecret(const Key& key) const;
     bool maskBearer(std::string_view word, std::string& out, std::size_t& position) const;
     void maskValue(const Key& key, std::string& out, std::size_t& position) const;

@@ -46,6 +46,10 @@ TEST(LogRedactorTests, MasksSecretsInTextThatDoesNotParse)
         {"secret_key = s3cr3t; next", "secret_key = <redacted>; next"},
         {"no secrets: tokens=5, key=space", "no secrets: tokens=5, key=space"},
         {"note: token=abc", "note: token=<redacted>"},
+        // Quoted names that no bare name spells: with other characters, and with escapes.
+        {R"({"refre=_token":["sk-1",2],"n":1)", R"({"refre=_token":<redacted>,"n":1)"},
+        {R"({"api\u005fkey":"sk-2","n":1)", R"({"api\u005fkey":"<redacted>","n":1)"},
+        {R"("{\"api\\u005fkey\":\"sk-3\",\"n\":1)", R"("{\"api\\u005fkey\":\"<redacted>\",\"n\":1)"},
     };
     for (const auto& [text, logged] : cases) {
         EXPECT_EQ(LogRedactor::text(text), logged) << text;
@@ -188,7 +192,7 @@ TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
     for (const std::string key : {"secret", "client_secret", "api_key", "apiKey", "X-Api-Key", "access_token", "token",
                                   "id_token", "accessToken", "X-Nuvlo-Token", "password", "confirmPassword",
                                   "authorization", "Proxy-Authorization", "cookie", "Set-Cookie", "device_code",
-                                  "private_key"})
+                                  "private_key", "x=y_token"})
         for (const auto& shape : secretShapes())
             for (const auto& size : sizes) {
                 boost::json::object message{{"before", "MARK-before"}, {"lead", std::string(size.before, 'l')}};
