@@ -194,16 +194,19 @@ std::string SecretTextMasker::run(std::size_t limit)
         const auto token = tokenAt(at, key);
         if (token.empty()) {
             out += text_[at++];
-        } else if (maskBearer(token, out, at)) {
-        } else if (key && isSecret(*key)) {
+            continue;
+        }
+        if (maskBearer(token, out, at))
+            continue;
+        if (key && isSecret(*key)) {
             out.append(text_.substr(at, key->valueStart - at));
             at = key->valueStart;
             maskValue(*key, out, at);
-        } else {
-            // Not a secret: what follows is read on, as a value or a string may hold "token=…".
-            out.append(token);
-            at += token.size();
+            continue;
         }
+        // Not a secret: what follows is read on, as a value or a string may hold "token=…".
+        out.append(token);
+        at += token.size();
     }
     return out;
 }

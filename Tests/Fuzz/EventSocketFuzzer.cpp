@@ -82,9 +82,12 @@ void plantCanaries(boost::json::value& value, std::size_t& turn)
 
 // The frame with canaries planted, as the backend may send it: as it is, encoded twice, cut short
 // (so that it does not parse) or long past the size the redactor reads as JSON. None when the
-// body is no JSON object with a secret key.
+// body is no JSON object with a secret key, or already holds the canary where no secret is (the
+// fuzzer learns it from the comparisons it sees).
 std::optional<std::string> plantedFrame(std::string_view body, int form)
 {
+    if (body.find(canary) != std::string_view::npos)
+        return std::nullopt;
     auto message = json::tryParse(body);
     if (!message || !message->is_object())
         return std::nullopt;
