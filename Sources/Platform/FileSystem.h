@@ -91,6 +91,11 @@ enum class WriteMode {
                // whatever was at the path (a link included) is replaced, never written through
 };
 
+enum class FileCreation {
+    replacing, // creates the file, or empties the one at the name
+    exclusive, // a new file only: anything at the name, a dangling link included, fails with file_exists
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -118,8 +123,9 @@ public:
                                                             std::size_t sizeLimit, const ReachedFileCheck& check) = 0;
     virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
-    // Creates the file, or empties it when it exists.
-    virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) = 0;
+    // Creates the file as `creation` says, never through a link: a link at the name fails.
+    virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path,
+                                                                                FileCreation creation) = 0;
     // Opens an existing file as it is; fails when there is none.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).

@@ -16,6 +16,7 @@
 
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
+#include "Support/UnicodeText.h"
 
 namespace nuvlo {
 
@@ -241,22 +242,11 @@ std::optional<std::string> maskedJSON(std::string_view text)
     return json::write(*parsed);
 }
 
-// At most `limit` bytes, not ending inside a UTF-8 sequence.
-std::string_view prefix(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
 std::string cut(std::string masked, std::size_t wholeSize)
 {
     if (masked.size() <= LogRedactor::echoLimit && wholeSize <= LogRedactor::echoLimit)
         return masked;
-    return fmt::format("{}… ({} bytes)", prefix(masked, LogRedactor::echoLimit), wholeSize);
+    return fmt::format("{}… ({} bytes)", utf8Prefix(masked, LogRedactor::echoLimit), wholeSize);
 }
 
 } // namespace
@@ -269,7 +259,7 @@ std::string LogRedactor::body(std::string_view text)
         return cut(maskedText(text), text.size());
     }
     // Masking stops at the cut, so a secret the cut splits is masked as far as it is shown.
-    return cut(maskedText(prefix(text, echoLimit)), text.size());
+    return cut(maskedText(utf8Prefix(text, echoLimit)), text.size());
 }
 
 std::string LogRedactor::text(std::string_view text) { return maskedText(text); }

@@ -525,9 +525,11 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
     return file;
 }
 
-FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path)
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path,
+                                                                                         FileCreation creation)
 {
-    return openRandomAccess(path, O_CREAT | O_TRUNC, "create");
+    const int flags = creation == FileCreation::exclusive ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+    return openRandomAccess(path, flags | O_NOFOLLOW, "create");
 }
 
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForRandomAccess(const fs::path& path)

@@ -112,6 +112,30 @@ TEST_F(HeadlessFileSystemTests, CreatesAndRemovesFolders)
     EXPECT_TRUE(files.removeItem(dir / "a")) << "a missing item is not an error";
 }
 
+// A new file is never made through a link: an exclusive one takes no name that anything has.
+TEST_F(HeadlessFileSystemTests, CreatingForRandomAccessNeverGoesThroughALink)
+{
+    const auto outside = dir / "outside.wav";
+    dir.write("file.wav", "kept");
+    fs::create_directories(dir / "folder.wav");
+    fs::create_symlink(outside, dir / "dangling.wav");
+    for (const auto* name : {"file.wav", "folder.wav", "dangling.wav"}) {
+        auto created = files.createForRandomAccess(dir / name, FileCreation::exclusive);
+        ASSERT_FALSE(created) << name;
+        EXPECT_EQ(created.error().code, std::errc::file_exists) << name;
+    }
+    EXPECT_FALSE(files.createForRandomAccess(dir / "dangling.wav", FileCreation::replacing));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    EXPECT_EQ(contentsOf(dir / "file.wav"), "kept");
+
+    auto created = files.createForRandomAccess(dir / "new.wav", FileCreation::exclusive);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created.value()->write(0, "RIFF"));
+    EXPECT_EQ(contentsOf(dir / "new.wav"), "RIFF");
+    ASSERT_TRUE(files.createForRandomAccess(dir / "file.wav", FileCreation::replacing));
+    EXPECT_EQ(contentsOf(dir / "file.wav"), "");
+}
+
 TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
 {
     fs::create_directories(dir / "real" / "inner");
