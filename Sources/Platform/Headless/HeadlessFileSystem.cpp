@@ -489,8 +489,8 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
     int fd = -1;
     const bool renamed = mode != WriteMode::replace;
     if (renamed) {
-        // mkstemp makes the file exclusively, with mode 0600.
-        target += ".XXXXXX";
+        // mkstemp makes the file exclusively, with mode 0600; its short name fits beside any name.
+        target = (path.parent_path() / ".nuvlo-XXXXXX").string();
         fd = ::mkstemp(target.data());
         if (fd >= 0 && mode == WriteMode::atomic)
             ::fchmod(fd, 0644);

@@ -43,6 +43,19 @@ TEST_F(HeadlessFileSystemTests, WritesAndReadsBackBytesInBothModes)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// The new file beside it has a short name of its own: any name the folder takes can be replaced.
+TEST_F(HeadlessFileSystemTests, ANameOfTheLongestLengthIsWrittenAtomically)
+{
+    const auto path = dir / (std::string(251, 'n') + ".txt");
+    for (auto mode : {WriteMode::atomic, WriteMode::ownerOnly}) {
+        ASSERT_TRUE(files.writeFile(path, "first", mode));
+        auto written = files.writeFile(path, "second", mode);
+        ASSERT_TRUE(written) << written.error().description;
+        EXPECT_EQ(contentsOf(path), "second");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(HeadlessFileSystemTests, AMissingFileFailsWithADescriptionNamingIt)
 {
     auto read = files.readFile(dir / "absent.json");
