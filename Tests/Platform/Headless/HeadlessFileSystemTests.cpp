@@ -158,6 +158,45 @@ TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
     EXPECT_EQ(files.resolvingSymbolicLinks(dir / "alias" / ".." / "x" / "." / "y"), dir / "x" / "y");
 }
 
+// The system reads a path only up to a NUL: a path holding one would be judged as one file and
+// acted on as another, so every operation takes it for a path that names nothing.
+TEST_F(HeadlessFileSystemTests, APathHoldingANulNamesNothingInEveryOperation)
+{
+    const auto script = dir.write("tool.sh", "#!/bin/sh\n");
+    fs::create_directories(dir / "Folder");
+    const auto named = [&](std::string_view relative) { return dir / std::string(relative); };
+    const auto nul = named(std::string_view("tool.sh\0.txt", 12));
+    const auto nulFolder = named(std::string_view("Folder\0.pdf", 11));
+    const auto namesNothing = [](const auto& result) {
+        return !result && result.error().code == std::errc::no_such_file_or_directory;
+    };
+
+    EXPECT_FALSE(files.status(nul));
+    EXPECT_FALSE(files.fileExists(nulFolder));
+    EXPECT_TRUE(namesNothing(files.readFile(nul)));
+    EXPECT_TRUE(namesNothing(files.readFileWithStatus(nul)));
+    EXPECT_TRUE(namesNothing(files.readRegularFile(nul, 1024, {})));
+    EXPECT_TRUE(namesNothing(files.readRegularFileBeneath(dir.path(), std::string("tool.sh\0.txt", 12), 1024, {})));
+    EXPECT_TRUE(namesNothing(files.readRegularFileBeneath(nulFolder, "x", 1024, {})));
+    for (auto mode : {WriteMode::replace, WriteMode::atomic, WriteMode::ownerOnly})
+        EXPECT_TRUE(namesNothing(files.writeFile(nul, "written", mode)));
+    EXPECT_TRUE(namesNothing(files.openForAppending(nul)));
+    EXPECT_TRUE(namesNothing(files.createForRandomAccess(nul, FileCreation::replacing)));
+    EXPECT_TRUE(namesNothing(files.openForRandomAccess(nul)));
+    EXPECT_TRUE(namesNothing(files.createDirectories(named(std::string_view("New\0/x", 6)))));
+    EXPECT_TRUE(namesNothing(files.privateTemporaryDirectory(std::string_view("nul-check\0x", 11))));
+    EXPECT_TRUE(namesNothing(files.contentsOfDirectory(nulFolder)));
+    EXPECT_TRUE(files.removeItem(nulFolder));
+    EXPECT_FALSE(files.canReadAndEnter(nulFolder));
+    EXPECT_FALSE(files.isReadableFile(nul));
+    EXPECT_EQ(files.resolvingSymbolicLinks(nul), nul);
+
+    EXPECT_EQ(contentsOf(script), "#!/bin/sh\n");
+    EXPECT_TRUE(fs::is_directory(dir / "Folder"));
+    EXPECT_FALSE(fs::exists(dir / "New"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
 struct FaultCase {
     const char* name;
     FileOperation operation;
