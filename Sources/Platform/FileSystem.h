@@ -91,6 +91,17 @@ enum class WriteMode {
                // whatever was at the path (a link included) is replaced, never written through
 };
 
+// The system reads a path only up to a NUL, so a path holding one would be judged as one file and
+// acted on as another: it names nothing. Every operation of the file-system and workspace ports
+// refuses it, as it refuses a path that names nothing (no_such_file_or_directory here).
+inline bool holdsNUL(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+enum class FileCreation {
+    replacing, // creates the file, or empties the one at the name
+    exclusive, // a new file only: anything at the name, a dangling link included, fails with file_exists
+};
+
+// Every operation refuses a path that holds a NUL (see holdsNUL).
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -118,8 +129,9 @@ public:
                                                             std::size_t sizeLimit, const ReachedFileCheck& check) = 0;
     virtual FileOutcome writeFile(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) = 0;
     virtual FileResult<std::unique_ptr<AppendingFile>> openForAppending(const std::filesystem::path& path) = 0;
-    // Creates the file, or empties it when it exists.
-    virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path) = 0;
+    // Creates the file as `creation` says, never through a link: a link at the name fails.
+    virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path,
+                                                                                FileCreation creation) = 0;
     // Opens an existing file as it is; fails when there is none.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).

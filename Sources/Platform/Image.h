@@ -2,6 +2,7 @@
 // signature. `Bitmap` decodes one when pixels are needed.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ enum class ImageFormat { png, tiff, jpeg, gif, webp, bmp, heic };
 struct Image {
     ImageFormat format = ImageFormat::png;
     std::string data{};
+
+    // The most bytes a pasted image may hold, whether it comes as data or as a file.
+    static constexpr std::size_t maximumPastedBytes = 20'971'520;
 
     // Nothing when the bytes are no image of a known format.
     static std::optional<Image> fromData(std::string data);

@@ -31,6 +31,8 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
 
+    // A path holding a NUL names nothing (see holdsNUL in FileSystem.h): opening it, or a "file"
+    // URL whose decoded path holds one, fails, and revealing leaves it out.
     // True when an application accepted the URL.
     virtual bool openURL(const std::string& url) = 0;
     virtual bool openFile(const std::filesystem::path& path) = 0;

@@ -13,6 +13,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Support/SecretTextMasker.h"
+#include "Support/UnicodeText.h"
 
 namespace nuvlo {
 
@@ -115,22 +116,11 @@ std::optional<std::string> maskedJSON(std::string_view text)
     return json::write(*parsed);
 }
 
-// At most `limit` bytes, not ending inside a UTF-8 sequence.
-std::string_view prefix(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
 std::string cut(std::string masked, std::size_t wholeSize)
 {
     if (masked.size() <= LogRedactor::echoLimit && wholeSize <= LogRedactor::echoLimit)
         return masked;
-    return fmt::format("{}… ({} bytes)", prefix(masked, LogRedactor::echoLimit), wholeSize);
+    return fmt::format("{}… ({} bytes)", utf8Prefix(masked, LogRedactor::echoLimit), wholeSize);
 }
 
 } // namespace

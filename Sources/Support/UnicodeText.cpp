@@ -73,6 +73,16 @@ std::string characterPrefix(std::string_view text, std::size_t count)
     return result;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset)
 {
     if (offset == 0)

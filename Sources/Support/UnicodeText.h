@@ -21,6 +21,9 @@ std::size_t characterCount(std::string_view text);
 // The first `count` user-perceived characters of the text, or all of it.
 std::string characterPrefix(std::string_view text, std::size_t count);
 
+// The longest start of the text of at most `limit` bytes that does not end inside a UTF-8 sequence.
+std::string_view utf8Prefix(std::string_view text, std::size_t limit);
+
 // "A" to "Z" lowered, every other byte as it is: the full mapping for ASCII text.
 constexpr char asciiLowercased(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 // Whether `text`, its ASCII letters lowered in place, holds `loweredNeedle` (lowercase already);

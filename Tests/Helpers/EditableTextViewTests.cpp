@@ -1,5 +1,11 @@
 // The editor's text view: colour enforcement, the reset of an emptied text, paste and undo.
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Support/PlatformTestEnvironment.h"
@@ -140,6 +146,34 @@ TEST_F(EditableTextViewTests, PasteIsEnabledForTextOrImagesOnly)
     EXPECT_TRUE(view.validatePaste());
     platform.pasteboard->copyFromOtherApplication({{{{PasteboardType::fileURL, "file:///nowhere.png"}}}});
     EXPECT_FALSE(view.validatePaste());
+}
+
+// A file URL from another application names anything: what is no regular file within the image
+// limit is no image, found at once, and never read whole.
+TEST_F(EditableTextViewTests, APastedFileURLThatNamesNoSmallFileIsNoImageAtOnce)
+{
+    const auto fifo = env.home() / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, env.home() / "link.png");
+    const auto large = fileURL("large.png", pngBytes);
+    std::filesystem::resize_file(env.home() / "large.png", Image::maximumPastedBytes + 1);
+    const auto fits = fileURL("fits.png", pngBytes);
+    std::filesystem::resize_file(env.home() / "fits.png", Image::maximumPastedBytes);
+    struct Case {
+        std::string url;
+        bool image;
+    };
+    for (const auto& c : {Case{"file://" + fifo.string(), false}, Case{"file://" + (env.home() / "link.png").string(), false},
+                          Case{"file:///dev/zero", false}, Case{large, false}, Case{fits, true}}) {
+        platform.pasteboard->copyFromOtherApplication({{{{PasteboardType::fileURL, c.url}}}});
+        auto check = std::async(std::launch::async, [this] { return view.validatePaste(); });
+        // The watchdog: a check still waiting is a hang, freed by a writer that comes and goes.
+        if (check.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << c.url << " blocked the paste check";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(check.get(), c.image) << c.url;
+    }
 }
 
 } // namespace

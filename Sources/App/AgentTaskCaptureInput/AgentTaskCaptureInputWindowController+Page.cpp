@@ -7,6 +7,7 @@
 #include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/Conversation/ConversationPastedImageAttachmentWriter.h"
+#include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "Platform/Application.h"
 #include "Platform/FilePanels.h"
 #include "Platform/PlatformEnvironment.h"
@@ -211,12 +212,15 @@ void AgentTaskCaptureInputWindowController::submitTextPrompt(const CaptureInputM
     }(viewModel, message.modelId));
 }
 
-// Only a path the model holds: the page cannot make the workspace open anything else.
+// Only a path the model holds, and only as the one open policy allows: the page can make the
+// workspace open nothing else, nor run a dropped script.
 void AgentTaskCaptureInputWindowController::openReference(const std::string& path)
 {
     const auto& references = viewModel->referencePaths.get();
-    if (std::find(references.begin(), references.end(), std::filesystem::path(path)) != references.end())
-        platform::environment().workspace->openURL(FileURL::fromPath(path));
+    if (std::find(references.begin(), references.end(), std::filesystem::path(path)) == references.end())
+        return;
+    auto& environment = platform::environment();
+    BridgeOpenPolicy::openLocalFile(FileURL::fromPath(path), *environment.workspace, *environment.fileSystem);
 }
 
 void AgentTaskCaptureInputWindowController::presentNativeModelPicker(const std::vector<ModelPickerOption>& models,

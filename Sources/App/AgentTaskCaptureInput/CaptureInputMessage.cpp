@@ -1,11 +1,13 @@
 #include "App/AgentTaskCaptureInput/CaptureInputMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string_view>
 
 #include <boost/json/object.hpp>
 
+#include "Platform/FileSystem.h"
 #include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringArrayMember.h"
 #include "Platform/JSON/StringMember.h"
@@ -77,9 +79,10 @@ bool captureDraftFields(const boost::json::object& body, CaptureInputMessage& me
     return captureTextFields(body, message, "text");
 }
 
+// A path holding a NUL names no file: the system would read a shorter name than the page shows.
 bool capturePathFields(const boost::json::object& body, CaptureInputMessage& message)
 {
-    return captureTextFields(body, message, "path");
+    return captureTextFields(body, message, "path") && !platform::holdsNUL(message.text);
 }
 
 bool captureSubmitFields(const boost::json::object& body, CaptureInputMessage& message)
@@ -166,7 +169,8 @@ bool captureTextsFields(const boost::json::object& body, CaptureInputMessage& me
 
 bool captureDroppedFields(const boost::json::object& body, CaptureInputMessage& message)
 {
-    return captureTextsFields(body, message, "paths");
+    return captureTextsFields(body, message, "paths") &&
+           std::ranges::none_of(message.texts, [](const std::string& path) { return platform::holdsNUL(path); });
 }
 
 bool capturePastedFields(const boost::json::object& body, CaptureInputMessage& message)

@@ -120,9 +120,6 @@ bool LocalPreviewFileSchemeHandler::isProtected(const std::filesystem::path& res
 
 std::optional<std::filesystem::path> LocalPreviewFileSchemeHandler::namedFile(const std::string& requestPath) const
 {
-    // The system reads a name only up to a NUL: "a%00.html" would be served as "a".
-    if (requestPath.find('\0') != std::string::npos)
-        return std::nullopt;
     const auto candidate = (base_ / withoutSurroundingSlashes(requestPath)).lexically_normal();
     if (!isWithinPreviewFolder(candidate, base_))
         return std::nullopt;

@@ -11,6 +11,8 @@
 
 #include <boost/json/object.hpp>
 
+#include "Platform/Image.h"
+
 namespace nuvlo {
 
 class NuvloBoardWebView;
@@ -20,7 +22,7 @@ enum class NuvloBoardFileDropTarget { home, conversation, todoWorkspace, todoRef
 class NuvloBoardFiles {
 public:
     static constexpr std::size_t maximumPastedImageCount = 10;
-    static constexpr std::size_t maximumPastedImageBytes = 20'971'520;
+    static constexpr std::size_t maximumPastedImageBytes = platform::Image::maximumPastedBytes;
 
     // The target whose raw value is exactly `raw`.
     static std::optional<NuvloBoardFileDropTarget> dropTarget(std::string_view raw);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Bitmap.h"
+#include "Platform/Image.h"
 
 namespace nuvlo::platform {
 class FileSystem;
@@ -21,7 +22,7 @@ namespace nuvlo {
 
 struct ConversationPastedImageAttachmentWriter {
     static constexpr std::size_t maximumImageCount = 10;
-    static constexpr std::size_t maximumImageBytes = 20 * 1024 * 1024;
+    static constexpr std::size_t maximumImageBytes = platform::Image::maximumPastedBytes;
 
     class PasteImageError : public std::runtime_error {
     public:

@@ -12,6 +12,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
 #include "Support/LinkPolicy.h"
+#include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
 
@@ -67,11 +68,11 @@ std::filesystem::path BridgeOpenPolicy::standardisedPath(const std::string& url)
     std::filesystem::path path;
     if (url.starts_with("/")) {
         path = url;
+    } else if (auto filePath = FileURL::path(url)) {
+        // Read as every file URL is: a path holding a NUL names nothing.
+        path = std::move(*filePath);
     } else {
-        auto parsed = boost::urls::parse_uri(url);
-        if (!parsed || lowercased(std::string(parsed->scheme())) != "file")
-            return {};
-        path = std::string(parsed->path());
+        return {};
     }
     if (!path.is_absolute())
         return {};

@@ -29,7 +29,8 @@ struct BridgeOpenPolicy {
     // The installed platform's workspace and file system.
     static bool openExternalURL(const std::string& url);
 
-    // The standardised path of a "file" URL or an absolute path; empty for anything else.
+    // The standardised path of a "file" URL on this machine, read by FileURL::path, or of an
+    // absolute path; empty for anything else.
     static std::filesystem::path standardisedPath(const std::string& url);
 };
 

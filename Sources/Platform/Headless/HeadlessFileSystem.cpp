@@ -29,6 +29,14 @@ FileError lastError(std::string_view action, const fs::path& path)
     return makeError(std::error_code(errno, std::generic_category()), action, path);
 }
 
+// The answer for a path that names nothing, a path holding a NUL included.
+FileError namesNothing(std::string_view action, const fs::path& path)
+{
+    return makeError(std::make_error_code(std::errc::no_such_file_or_directory), action, path);
+}
+
+bool pathHoldsNUL(const fs::path& path) { return holdsNUL(path.native()); }
+
 FileStatus statusOf(const struct stat& info)
 {
     FileStatus status;
@@ -438,6 +446,8 @@ FileResult<std::string> HeadlessFileSystem::readFile(const fs::path& path)
 
 FileResult<FileContents> HeadlessFileSystem::readFileWithStatus(const fs::path& path)
 {
+    if (pathHoldsNUL(path))
+        return namesNothing("read", path);
     if (auto fault = faults_->find(path, FileOperation::read))
         return *fault;
     OpenDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -453,6 +463,8 @@ FileResult<FileContents> HeadlessFileSystem::readFileWithStatus(const fs::path& 
 FileResult<FileContents> HeadlessFileSystem::readRegularFile(const fs::path& path, std::size_t sizeLimit,
                                                              const FileCheck& check)
 {
+    if (pathHoldsNUL(path))
+        return namesNothing("read", path);
     if (auto fault = faults_->find(path, FileOperation::read))
         return *fault;
     // Something else in the file's place is refused before it is opened: opening a device may act.
@@ -471,6 +483,8 @@ FileResult<FileContents> HeadlessFileSystem::readRegularFileBeneath(const fs::pa
                                                                     std::size_t sizeLimit, const ReachedFileCheck& check)
 {
     const auto named = folder / relative;
+    if (pathHoldsNUL(named))
+        return namesNothing("read", named);
     if (auto fault = faults_->find(named, FileOperation::read))
         return *fault;
     auto reached = openBeneath(folder, relative);
@@ -483,14 +497,16 @@ FileResult<FileContents> HeadlessFileSystem::readRegularFileBeneath(const fs::pa
 
 FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view bytes, WriteMode mode)
 {
+    if (pathHoldsNUL(path))
+        return namesNothing("write", path);
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     std::string target = path.string();
     int fd = -1;
     const bool renamed = mode != WriteMode::replace;
     if (renamed) {
-        // mkstemp makes the file exclusively, with mode 0600.
-        target += ".XXXXXX";
+        // mkstemp makes the file exclusively, with mode 0600; its short name fits beside any name.
+        target = (path.parent_path() / ".nuvlo-XXXXXX").string();
         fd = ::mkstemp(target.data());
         if (fd >= 0 && mode == WriteMode::atomic)
             ::fchmod(fd, 0644);
@@ -515,6 +531,8 @@ FileOutcome HeadlessFileSystem::writeFile(const fs::path& path, std::string_view
 
 FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(const fs::path& path)
 {
+    if (pathHoldsNUL(path))
+        return namesNothing("open for appending", path);
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -525,9 +543,11 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
     return file;
 }
 
-FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path)
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path,
+                                                                                         FileCreation creation)
 {
-    return openRandomAccess(path, O_CREAT | O_TRUNC, "create");
+    const int flags = creation == FileCreation::exclusive ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+    return openRandomAccess(path, flags | O_NOFOLLOW, "create");
 }
 
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForRandomAccess(const fs::path& path)
@@ -538,6 +558,8 @@ FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForRandomA
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAccess(const fs::path& path, int flags,
                                                                                     std::string_view action)
 {
+    if (pathHoldsNUL(path))
+        return namesNothing(action, path);
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | flags, 0644);
@@ -549,6 +571,8 @@ FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAcce
 
 std::optional<FileStatus> HeadlessFileSystem::status(const fs::path& path)
 {
+    if (pathHoldsNUL(path))
+        return std::nullopt;
     if (faults_->find(path, FileOperation::status))
         return std::nullopt;
     struct stat info {};
@@ -559,6 +583,8 @@ std::optional<FileStatus> HeadlessFileSystem::status(const fs::path& path)
 
 FileOutcome HeadlessFileSystem::createDirectories(const fs::path& path)
 {
+    if (pathHoldsNUL(path))
+        return namesNothing("create the folder", path);
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     std::error_code code;
@@ -577,6 +603,8 @@ FileResult<fs::path> HeadlessFileSystem::privateTemporaryDirectory(std::string_v
     struct stat parent {};
     const bool shared = ::stat(temporary.c_str(), &parent) != 0 || (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     const auto folder = temporary / (shared ? fmt::format("{}-{}", name, ::geteuid()) : std::string(name));
+    if (pathHoldsNUL(folder))
+        return namesNothing("create the folder", folder);
     if (auto fault = faults_->find(folder, FileOperation::write))
         return *fault;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -595,6 +623,9 @@ FileResult<fs::path> HeadlessFileSystem::privateTemporaryDirectory(std::string_v
 
 FileOutcome HeadlessFileSystem::removeItem(const fs::path& path)
 {
+    // Nothing is there to remove.
+    if (pathHoldsNUL(path))
+        return Done{};
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
     std::error_code code;
@@ -606,6 +637,8 @@ FileOutcome HeadlessFileSystem::removeItem(const fs::path& path)
 
 fs::path HeadlessFileSystem::resolvingSymbolicLinks(const fs::path& path)
 {
+    if (pathHoldsNUL(path))
+        return path.lexically_normal();
     std::error_code code;
     auto resolved = fs::weakly_canonical(path, code);
     return code ? path.lexically_normal() : resolved;
@@ -613,6 +646,8 @@ fs::path HeadlessFileSystem::resolvingSymbolicLinks(const fs::path& path)
 
 bool HeadlessFileSystem::canReadAndEnter(const fs::path& folder)
 {
+    if (pathHoldsNUL(folder))
+        return false;
     if (faults_->find(folder, FileOperation::access))
         return false;
     return ::access(folder.c_str(), R_OK | X_OK) == 0;
@@ -620,6 +655,8 @@ bool HeadlessFileSystem::canReadAndEnter(const fs::path& folder)
 
 bool HeadlessFileSystem::isReadableFile(const fs::path& path)
 {
+    if (pathHoldsNUL(path))
+        return false;
     if (faults_->find(path, FileOperation::access))
         return false;
     return ::access(path.c_str(), R_OK) == 0;
@@ -631,6 +668,8 @@ FileResult<std::vector<fs::path>> HeadlessFileSystem::contentsOfDirectory(const 
         std::lock_guard lock(listingMutex_);
         listedFolders_.push_back(folder);
     }
+    if (pathHoldsNUL(folder))
+        return namesNothing("list", folder);
     if (auto fault = faults_->find(folder, FileOperation::read))
         return std::move(*fault);
     std::vector<fs::path> items;

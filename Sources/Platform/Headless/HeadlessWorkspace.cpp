@@ -1,15 +1,32 @@
 #include "Platform/Headless/HeadlessWorkspace.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <boost/asio/post.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/url_view.hpp>
 
+#include "Platform/FileSystem.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo::platform::headless {
 
+namespace {
+
+// A file URL whose decoded path holds a NUL, which the system would open as a shorter name.
+bool namesNoLocalFile(const std::string& url)
+{
+    const auto parsed = boost::urls::parse_uri(url);
+    return parsed && parsed->scheme_id() == boost::urls::scheme::file && holdsNUL(parsed->path());
+}
+
+} // namespace
+
 bool HeadlessWorkspace::openURL(const std::string& url)
 {
+    if (namesNoLocalFile(url))
+        return false;
     if (accepts_ && !accepts_(url))
         return false;
     openedURLs_.push_back(url);
@@ -18,6 +35,8 @@ bool HeadlessWorkspace::openURL(const std::string& url)
 
 bool HeadlessWorkspace::openFile(const std::filesystem::path& path)
 {
+    if (holdsNUL(path.native()))
+        return false;
     if (accepts_ && !accepts_(path.string()))
         return false;
     openedFiles_.push_back(path);
@@ -26,7 +45,10 @@ bool HeadlessWorkspace::openFile(const std::filesystem::path& path)
 
 void HeadlessWorkspace::revealInFileViewer(const std::vector<std::filesystem::path>& paths)
 {
-    revealed_.push_back(paths);
+    std::vector<std::filesystem::path> named;
+    std::ranges::copy_if(paths, std::back_inserter(named), [](const auto& path) { return !holdsNUL(path.native()); });
+    if (!named.empty())
+        revealed_.push_back(std::move(named));
 }
 
 std::optional<std::filesystem::path> HeadlessWorkspace::urlForApplication(const std::string& bundleIdentifier) const

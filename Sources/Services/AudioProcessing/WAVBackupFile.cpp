@@ -78,7 +78,7 @@ WAVBackupFile::WAVBackupFile(const std::filesystem::path& path, double sampleRat
     : storage_(std::make_unique<Storage>())
     , channels_(channels)
 {
-    auto file = platform::environment().fileSystem->createForRandomAccess(path);
+    auto file = platform::environment().fileSystem->createForRandomAccess(path, platform::FileCreation::replacing);
     if (!file)
         throw TextError(file.error().description);
     storage_->file = std::move(file.value());

@@ -1,12 +1,11 @@
 #include "Support/RichTextEditor/NuvloEditableTextView.h"
 
-#include <boost/url/parse.hpp>
-
 #include "Platform/FileSystem.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Support/RichTextEditor/EditorKeyCodes.h"
 #include "Support/UnicodeText.h"
+#include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
 
@@ -22,13 +21,15 @@ bool containsPasteableText(const platform::Pasteboard& pasteboard)
         .has_value();
 }
 
+// Another application's URL may name a FIFO, a device or a huge file, and the paste check runs for
+// every menu validation: only a regular file within the limit is read, opened without blocking.
 std::optional<platform::Image> imageAtFileURL(const std::string& text)
 {
-    auto url = boost::urls::parse_uri(text);
-    if (!url || url->scheme_id() != boost::urls::scheme::file)
+    const auto path = FileURL::path(text);
+    if (!path)
         return std::nullopt;
-    auto contents = platform::environment().fileSystem->readFile(std::string(url->path()));
-    return contents ? platform::Image::fromData(std::move(contents.value())) : std::nullopt;
+    auto contents = platform::environment().fileSystem->readRegularFile(*path, platform::Image::maximumPastedBytes);
+    return contents ? platform::Image::fromData(std::move(contents.value().bytes)) : std::nullopt;
 }
 
 std::optional<platform::Image> imageOfItem(const platform::PasteboardItem& item)

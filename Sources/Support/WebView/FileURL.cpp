@@ -4,6 +4,8 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "Platform/FileSystem.h"
+
 namespace nuvlo {
 
 namespace {
@@ -27,9 +29,14 @@ std::optional<boost::urls::url> normalizedFileURL(std::string_view text)
 std::optional<std::string> FileURL::path(std::string_view text)
 {
     auto url = normalizedFileURL(text);
-    if (!url || url->path().empty())
+    if (!url)
         return std::nullopt;
-    return std::string(url->path());
+    // Decoded afresh: after normalize() Boost.URL 1.81 still counts the decoded size the path had
+    // before its dot segments went, and pads the decoded path with NULs.
+    auto path = boost::urls::pct_string_view(std::string_view(url->encoded_path())).decode();
+    if (path.empty() || platform::holdsNUL(path))
+        return std::nullopt;
+    return path;
 }
 
 std::optional<std::string> FileURL::unambiguousPath(std::string_view text)
@@ -39,8 +46,7 @@ std::optional<std::string> FileURL::unambiguousPath(std::string_view text)
     if (!written)
         return std::nullopt;
     for (const auto& segment : written->segments()) {
-        if (segment == "." || segment == ".." || segment.find('/') != std::string::npos ||
-            segment.find('\0') != std::string::npos)
+        if (segment == "." || segment == ".." || segment.find('/') != std::string::npos)
             return std::nullopt;
     }
     return path(text);

@@ -9,11 +9,12 @@ namespace nuvlo {
 
 struct FileURL {
     // The percent-decoded path of a "file:" URL on this machine (no host, or "localhost"), with its
-    // dot segments resolved; none for any other URL.
+    // dot segments resolved; none for any other URL, and none when the path holds a NUL, which the
+    // file system would read as a shorter name than the URL shows.
     static std::optional<std::string> path(std::string_view url);
     // As path(), and none as well when a decoded segment of the URL as written names "." or ".."
-    // (whatever the path resolves to), or holds "/" or a NUL, which the file system would read as
-    // more than the URL shows.
+    // (whatever the path resolves to), or holds "/", which the file system would read as more
+    // than the URL shows.
     static std::optional<std::string> unambiguousPath(std::string_view url);
     // "file://" and the absolute `path`, each character a URL may not hold percent-encoded.
     static std::string fromPath(std::string_view path);

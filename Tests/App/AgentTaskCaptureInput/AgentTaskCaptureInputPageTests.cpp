@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <boost/json/serialize.hpp>
+
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWebView.h"
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureModelPickerPopover.h"
@@ -383,9 +385,9 @@ TEST_F(AgentTaskCaptureInputPage, OnlyAttachedReferencesAreOpenedOrRemovedAndThe
     EXPECT_EQ(controller->viewModel->referencePaths.get(), std::vector<fs::path>{notes});
 
     send({{"type", "openReferencePath"}, {"path", (home.path() / "other.txt").string()}});
-    EXPECT_TRUE(platform->workspace->openedURLs().empty());
+    EXPECT_TRUE(platform->workspace->openedFiles().empty());
     send({{"type", "openReferencePath"}, {"path", notes.string()}});
-    EXPECT_EQ(platform->workspace->openedURLs(), std::vector<std::string>{FileURL::fromPath(notes.string())});
+    EXPECT_EQ(platform->workspace->openedFiles(), std::vector<fs::path>{notes});
     for (int index : {-1, 1}) {
         send({{"type", "removeReferencePath"}, {"index", index}});
         EXPECT_EQ(controller->viewModel->referencePaths.get().size(), 1u) << index;
@@ -404,6 +406,60 @@ TEST_F(AgentTaskCaptureInputPage, OnlyAttachedReferencesAreOpenedOrRemovedAndThe
     EXPECT_EQ(references[0].at("isDirectory"), false);
     EXPECT_EQ(references[1].at("isDirectory"), true);
     EXPECT_FALSE(controller->referenceFilePicker());
+}
+
+// A reference is exactly the file the system would read, and opens only as the one open policy
+// allows: documents and folders open, anything that could run is only revealed.
+TEST_F(AgentTaskCaptureInputPage, ReferencesNameOneFileAndOpenThroughTheOpenPolicy)
+{
+    open();
+    const auto folder = home.path() / "G";
+    fs::create_directories(folder / "Folder");
+    for (const auto* name : {"doc.txt", "tool.sh"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "run") << "#!/bin/sh\n";
+    fs::permissions(folder / "run", fs::perms::owner_exec, fs::perm_options::add);
+    const auto in = [&](std::string_view name) { return (folder / std::string(name)).string(); };
+    const std::string nulDoc = in(std::string_view("doc.txt\0.png", 12));
+    send({{"type", "filesDropped"}, {"paths", boost::json::array{in("doc.txt"), in("tool.sh"), in("run"), in("Folder")}}});
+    const std::vector<fs::path> references{in("doc.txt"), in("tool.sh"), in("run"), in("Folder")};
+    ASSERT_EQ(controller->viewModel->referencePaths.get(), references);
+
+    // A malformed message, a reference to reveal or to open, or one that does nothing.
+    enum class Act { malformed, open, reveal, nothing };
+    struct Case {
+        boost::json::object message;
+        Act act;
+        std::string acted;
+    };
+    const std::vector<Case> cases{
+        {{{"type", "filesDropped"}, {"paths", boost::json::array{nulDoc}}}, Act::malformed, ""},
+        {{{"type", "filesDropped"}, {"paths", boost::json::array{in(std::string_view("tool.sh\0", 8)), in("doc.txt")}}},
+         Act::malformed, ""},
+        {{{"type", "openReferencePath"}, {"path", nulDoc}}, Act::malformed, ""},
+        {{{"type", "openReferencePath"}, {"path", in(std::string_view("run\0.txt", 8))}}, Act::malformed, ""},
+        {{{"type", "openReferencePath"}, {"path", in("tool.sh")}}, Act::reveal, in("tool.sh")},
+        {{{"type", "openReferencePath"}, {"path", in("run")}}, Act::reveal, in("run")},
+        {{{"type", "openReferencePath"}, {"path", in("doc.txt")}}, Act::open, in("doc.txt")},
+        {{{"type", "openReferencePath"}, {"path", in("Folder")}}, Act::open, in("Folder")},
+        {{{"type", "openReferencePath"}, {"path", in("Folder/../doc.txt")}}, Act::nothing, ""},
+    };
+    const auto& workspace = *platform->workspace;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(boost::json::serialize(c.message));
+        EXPECT_EQ(CaptureInputMessage::parse(c.message)->type == Type::unknown, c.act == Act::malformed);
+        const auto opened = workspace.openedFiles().size();
+        const auto revealed = workspace.revealed().size();
+        send(c.message);
+        EXPECT_EQ(controller->viewModel->referencePaths.get(), references);
+        const auto newlyOpened = std::vector(workspace.openedFiles().begin() + std::ptrdiff_t(opened), workspace.openedFiles().end());
+        const auto newlyRevealed =
+            std::vector(workspace.revealed().begin() + std::ptrdiff_t(revealed), workspace.revealed().end());
+        EXPECT_EQ(newlyOpened, c.act == Act::open ? std::vector<fs::path>{c.acted} : std::vector<fs::path>{});
+        EXPECT_EQ(newlyRevealed, c.act == Act::reveal ? std::vector<std::vector<fs::path>>{{c.acted}}
+                                                      : std::vector<std::vector<fs::path>>{});
+    }
+    EXPECT_TRUE(workspace.openedURLs().empty());
 }
 
 TEST_F(AgentTaskCaptureInputPage, CommandWCancelsWhateverElseIsHeldAndCommandMMiniaturises)

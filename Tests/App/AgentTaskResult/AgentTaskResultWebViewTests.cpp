@@ -12,6 +12,8 @@
 
 #include <fstream>
 
+#include <boost/json/serialize.hpp>
+
 namespace nuvlo::testing {
 namespace {
 
@@ -271,6 +273,65 @@ TEST_F(AgentTaskResultPage, PickedFilesReachThePageAsPathsAndOpenTheirFolders)
     const auto served = load();
     ASSERT_TRUE(served && std::holds_alternative<platform::URLSchemeResponse>(*served));
     EXPECT_EQ(std::get<platform::URLSchemeResponse>(*served).body, "plan");
+}
+
+// The page names a file by path or file URL; the one open policy opens documents and folders,
+// only reveals what could run, and acts on nothing the system would read as another name.
+TEST_F(AgentTaskResultPage, APageOpensExactlyTheFileItNamesAsTheOpenPolicyAllows)
+{
+    const auto folder = home / "G";
+    std::filesystem::create_directories(folder / "Folder");
+    std::filesystem::create_directories(folder / "Some.app");
+    for (const auto* name : {"tool.sh", "evil.command", "evil.sh", "doc.txt", "report pdf.pdf"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "run") << "#!/bin/sh\n";
+    std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const auto in = [&](std::string_view name) { return boost::json::value((folder / std::string(name)).string()); };
+    const auto url = [&](std::string_view name) { return boost::json::value("file://" + (folder / std::string(name)).string()); };
+    const auto& workspace = *platform->workspace;
+    enum class Act { open, reveal, nothing };
+    struct Case {
+        const char* type;
+        boost::json::value target;
+        Act act;
+        const char* acted; // in the folder
+    };
+    const std::vector<Case> cases{
+        {"openFile", in(std::string_view("tool.sh\0.txt", 12)), Act::nothing, nullptr},
+        {"openFile", in(std::string_view("evil.command\0.pdf", 17)), Act::nothing, nullptr},
+        {"openFile", in(std::string_view("run\0.pdf", 8)), Act::nothing, nullptr},
+        {"openExternalUrl", url("tool.sh%00.txt"), Act::nothing, nullptr},
+        {"openExternalUrl", url("evil.command%00.pdf"), Act::nothing, nullptr},
+        {"openExternalUrl", url("evil.sh%00"), Act::nothing, nullptr},
+        {"openExternalUrl", url("Folder%00.pdf"), Act::nothing, nullptr},
+        {"openExternalUrl", url("run%00.pdf"), Act::nothing, nullptr},
+        {"openFile", in("doc.txt"), Act::open, "doc.txt"},
+        {"openFile", url("Folder/../report%20pdf.pdf"), Act::open, "report pdf.pdf"},
+        {"openFile", in("Folder"), Act::open, "Folder"},
+        {"openFile", in("tool.sh"), Act::reveal, "tool.sh"},
+        {"openFile", in("run"), Act::reveal, "run"},
+        {"openFile", in("Some.app"), Act::reveal, "Some.app"},
+        {"openFile", in("missing.txt"), Act::nothing, nullptr},
+        {"openFile", boost::json::value("G/doc.txt"), Act::nothing, nullptr},
+        {"openFile", boost::json::value(3), Act::nothing, nullptr},
+        {"openExternalUrl", url("doc.txt"), Act::open, "doc.txt"},
+        {"openExternalUrl", url("Folder/./../evil.command"), Act::reveal, "evil.command"},
+        {"openExternalUrl", url("missing.pdf"), Act::nothing, nullptr},
+        {"openExternalUrl", boost::json::value(boost::json::array{url("doc.txt")}), Act::nothing, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + boost::json::serialize(c.target));
+        const auto opened = workspace.openedFiles().size();
+        const auto revealed = workspace.revealed().size();
+        post(*host, {{"type", c.type}, {c.type == std::string("openFile") ? "path" : "url", c.target}});
+        const auto newlyOpened = std::vector(workspace.openedFiles().begin() + std::ptrdiff_t(opened), workspace.openedFiles().end());
+        const auto newlyRevealed =
+            std::vector(workspace.revealed().begin() + std::ptrdiff_t(revealed), workspace.revealed().end());
+        EXPECT_EQ(newlyOpened, c.act == Act::open ? std::vector{folder / c.acted} : std::vector<std::filesystem::path>{});
+        EXPECT_EQ(newlyRevealed, c.act == Act::reveal ? std::vector<std::vector<std::filesystem::path>>{{folder / c.acted}}
+                                                      : std::vector<std::vector<std::filesystem::path>>{});
+    }
+    EXPECT_TRUE(workspace.openedURLs().empty());
 }
 
 // Confirms as the test says, counting what it was asked.

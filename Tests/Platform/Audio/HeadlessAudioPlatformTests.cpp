@@ -13,7 +13,7 @@ class HeadlessAudioPlatformTests : public nuvlo::testing::PlatformTest {};
 TEST_F(HeadlessAudioPlatformTests, RandomAccessFilesWriteAnywhereAndFailWhenTold)
 {
     const auto path = env.home() / "random.bin";
-    auto created = platform.fileSystem->createForRandomAccess(path);
+    auto created = platform.fileSystem->createForRandomAccess(path, FileCreation::exclusive);
     ASSERT_TRUE(created);
     auto& file = *created.value();
     ASSERT_TRUE(file.write(0, "abcdef"));
@@ -32,7 +32,7 @@ TEST_F(HeadlessAudioPlatformTests, RandomAccessFilesWriteAnywhereAndFailWhenTold
     auto refused = file.write(0, "z");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, std::make_error_code(std::errc::no_space_on_device));
-    EXPECT_FALSE(platform.fileSystem->createForRandomAccess(path));
+    EXPECT_FALSE(platform.fileSystem->createForRandomAccess(path, FileCreation::replacing));
 }
 
 TEST_F(HeadlessAudioPlatformTests, RunningApplicationChangesReachObservers)

@@ -43,6 +43,19 @@ TEST_F(HeadlessFileSystemTests, WritesAndReadsBackBytesInBothModes)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// The new file beside it has a short name of its own: any name the folder takes can be replaced.
+TEST_F(HeadlessFileSystemTests, ANameOfTheLongestLengthIsWrittenAtomically)
+{
+    const auto path = dir / (std::string(251, 'n') + ".txt");
+    for (auto mode : {WriteMode::atomic, WriteMode::ownerOnly}) {
+        ASSERT_TRUE(files.writeFile(path, "first", mode));
+        auto written = files.writeFile(path, "second", mode);
+        ASSERT_TRUE(written) << written.error().description;
+        EXPECT_EQ(contentsOf(path), "second");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(HeadlessFileSystemTests, AMissingFileFailsWithADescriptionNamingIt)
 {
     auto read = files.readFile(dir / "absent.json");
@@ -112,6 +125,30 @@ TEST_F(HeadlessFileSystemTests, CreatesAndRemovesFolders)
     EXPECT_TRUE(files.removeItem(dir / "a")) << "a missing item is not an error";
 }
 
+// A new file is never made through a link: an exclusive one takes no name that anything has.
+TEST_F(HeadlessFileSystemTests, CreatingForRandomAccessNeverGoesThroughALink)
+{
+    const auto outside = dir / "outside.wav";
+    dir.write("file.wav", "kept");
+    fs::create_directories(dir / "folder.wav");
+    fs::create_symlink(outside, dir / "dangling.wav");
+    for (const auto* name : {"file.wav", "folder.wav", "dangling.wav"}) {
+        auto created = files.createForRandomAccess(dir / name, FileCreation::exclusive);
+        ASSERT_FALSE(created) << name;
+        EXPECT_EQ(created.error().code, std::errc::file_exists) << name;
+    }
+    EXPECT_FALSE(files.createForRandomAccess(dir / "dangling.wav", FileCreation::replacing));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    EXPECT_EQ(contentsOf(dir / "file.wav"), "kept");
+
+    auto created = files.createForRandomAccess(dir / "new.wav", FileCreation::exclusive);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created.value()->write(0, "RIFF"));
+    EXPECT_EQ(contentsOf(dir / "new.wav"), "RIFF");
+    ASSERT_TRUE(files.createForRandomAccess(dir / "file.wav", FileCreation::replacing));
+    EXPECT_EQ(contentsOf(dir / "file.wav"), "");
+}
+
 TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
 {
     fs::create_directories(dir / "real" / "inner");
@@ -119,6 +156,45 @@ TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
     EXPECT_EQ(files.resolvingSymbolicLinks(dir / "alias" / "inner" / "not-yet" / "file"),
               dir / "real" / "inner" / "not-yet" / "file");
     EXPECT_EQ(files.resolvingSymbolicLinks(dir / "alias" / ".." / "x" / "." / "y"), dir / "x" / "y");
+}
+
+// The system reads a path only up to a NUL: a path holding one would be judged as one file and
+// acted on as another, so every operation takes it for a path that names nothing.
+TEST_F(HeadlessFileSystemTests, APathHoldingANulNamesNothingInEveryOperation)
+{
+    const auto script = dir.write("tool.sh", "#!/bin/sh\n");
+    fs::create_directories(dir / "Folder");
+    const auto named = [&](std::string_view relative) { return dir / std::string(relative); };
+    const auto nul = named(std::string_view("tool.sh\0.txt", 12));
+    const auto nulFolder = named(std::string_view("Folder\0.pdf", 11));
+    const auto namesNothing = [](const auto& result) {
+        return !result && result.error().code == std::errc::no_such_file_or_directory;
+    };
+
+    EXPECT_FALSE(files.status(nul));
+    EXPECT_FALSE(files.fileExists(nulFolder));
+    EXPECT_TRUE(namesNothing(files.readFile(nul)));
+    EXPECT_TRUE(namesNothing(files.readFileWithStatus(nul)));
+    EXPECT_TRUE(namesNothing(files.readRegularFile(nul, 1024, {})));
+    EXPECT_TRUE(namesNothing(files.readRegularFileBeneath(dir.path(), std::string("tool.sh\0.txt", 12), 1024, {})));
+    EXPECT_TRUE(namesNothing(files.readRegularFileBeneath(nulFolder, "x", 1024, {})));
+    for (auto mode : {WriteMode::replace, WriteMode::atomic, WriteMode::ownerOnly})
+        EXPECT_TRUE(namesNothing(files.writeFile(nul, "written", mode)));
+    EXPECT_TRUE(namesNothing(files.openForAppending(nul)));
+    EXPECT_TRUE(namesNothing(files.createForRandomAccess(nul, FileCreation::replacing)));
+    EXPECT_TRUE(namesNothing(files.openForRandomAccess(nul)));
+    EXPECT_TRUE(namesNothing(files.createDirectories(named(std::string_view("New\0/x", 6)))));
+    EXPECT_TRUE(namesNothing(files.privateTemporaryDirectory(std::string_view("nul-check\0x", 11))));
+    EXPECT_TRUE(namesNothing(files.contentsOfDirectory(nulFolder)));
+    EXPECT_TRUE(files.removeItem(nulFolder));
+    EXPECT_FALSE(files.canReadAndEnter(nulFolder));
+    EXPECT_FALSE(files.isReadableFile(nul));
+    EXPECT_EQ(files.resolvingSymbolicLinks(nul), nul);
+
+    EXPECT_EQ(contentsOf(script), "#!/bin/sh\n");
+    EXPECT_TRUE(fs::is_directory(dir / "Folder"));
+    EXPECT_FALSE(fs::exists(dir / "New"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 struct FaultCase {

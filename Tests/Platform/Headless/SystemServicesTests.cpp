@@ -47,6 +47,24 @@ TEST_F(SystemServicesTests, WorkspaceOpensWhatAnApplicationAccepts)
     EXPECT_EQ(platform.workspace->revealed()[0].at(0), "/tmp/bundle.zip");
 }
 
+// The system would act on the name up to the NUL, another file than the one named.
+TEST_F(SystemServicesTests, TheWorkspaceActsOnNoPathHoldingANul)
+{
+    auto& workspace = *environment().workspace;
+    const std::string script("/tmp/tool.sh\0.txt", 17);
+    EXPECT_FALSE(workspace.openFile(script));
+    EXPECT_FALSE(workspace.openURL("file:///tmp/tool.sh%00.txt"));
+    EXPECT_FALSE(workspace.openURL("FILE://localhost/tmp/evil.sh%00"));
+    workspace.revealInFileViewer({script});
+    workspace.revealInFileViewer({"/tmp/report.pdf", script});
+    EXPECT_TRUE(platform.workspace->openedFiles().empty());
+    EXPECT_TRUE(platform.workspace->openedURLs().empty());
+    EXPECT_EQ(platform.workspace->revealed(), std::vector<std::vector<std::filesystem::path>>{{"/tmp/report.pdf"}});
+
+    EXPECT_TRUE(workspace.openURL("file:///tmp/a%20b.txt"));
+    EXPECT_TRUE(workspace.openURL("https://example.invalid/a%00b"));
+}
+
 TEST_F(SystemServicesTests, ActivationIsAnnouncedAfterTheRequest)
 {
     auto& workspace = *environment().workspace;

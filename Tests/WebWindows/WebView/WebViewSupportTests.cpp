@@ -4,6 +4,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/PlainTextPasteShortcutMonitor.h"
 #include "Support/WebView/WebFileInputPanel.h"
@@ -40,6 +41,32 @@ protected:
     std::shared_ptr<HeadlessWebView> page = std::static_pointer_cast<HeadlessWebView>(firstClick->webView());
     std::shared_ptr<platform::Window> window = CustomBorderlessWindow::make(*platform.windows, {{50, 50}, {400, 300}});
 };
+
+// A file URL names exactly the path the file system will be given, or nothing.
+TEST(FileURL, APathIsExactlyTheNamedFileOrNone)
+{
+    const struct {
+        const char* url;
+        std::optional<std::string> path;
+        std::optional<std::string> unambiguous;
+    } cases[] = {
+        {"file:///tmp/a%20b.txt", "/tmp/a b.txt", "/tmp/a b.txt"},
+        {"FILE://localhost/tmp/x.pdf", "/tmp/x.pdf", "/tmp/x.pdf"},
+        {"file:///tmp/Plain%20Folder/../script.SH", "/tmp/script.SH", std::nullopt},
+        {"file:///tmp/a/./b/%2E%2E/c.txt", "/tmp/a/c.txt", std::nullopt},
+        {"file:///tmp/a%2Fb.txt", "/tmp/a/b.txt", std::nullopt},
+        {"file:///tmp/tool.sh%00.txt", std::nullopt, std::nullopt},
+        {"file:///tmp/evil.sh%00", std::nullopt, std::nullopt},
+        {"file://host/tmp/x.pdf", std::nullopt, std::nullopt},
+        {"https://example.com/x.pdf", std::nullopt, std::nullopt},
+        {"file:", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(FileURL::path(c.url), c.path);
+        EXPECT_EQ(FileURL::unambiguousPath(c.url), c.unambiguous);
+    }
+}
 
 TEST_F(WebViewSupportTest, AFirstClickActivatesAndReachesThePage)
 {

@@ -123,7 +123,7 @@ void LiveTranscriptionViewModel::startRecordingBackup()
     try {
         file = RecordingBackupLocation::fileURL(RecordingBackupLocation::makeFolder(), "Microphone");
     } catch (const std::exception& error) {
-        DevLogger::shared().error(std::string("The recording's backup folder could not be made: ") + error.what(),
+        DevLogger::shared().error(std::string("The recording's backup could not be made: ") + error.what(),
                                   logContext);
     }
     microphoneBackup_ = MicrophoneBackupWriter::make(std::move(file));

@@ -1,15 +1,23 @@
 #include "App/Meeting/Recorder/RecordingBackupLocation.h"
 
 #include <chrono>
+#include <climits>
 
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/TextError.h"
+#include "Support/UnicodeText.h"
 #include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
+
+namespace {
+
+constexpr std::string_view recordingBackupExtension = ".wav";
+
+} // namespace
 
 std::filesystem::path RecordingBackupLocation::makeFolder()
 {
@@ -23,12 +31,24 @@ std::filesystem::path RecordingBackupLocation::makeFolder()
 std::filesystem::path RecordingBackupLocation::fileURL(const std::filesystem::path& folder, const std::string& baseName)
 {
     const auto now = runtime::Runtime::current().clock().wallNow().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-    const auto stem = baseName + "-" + std::to_string(seconds);
-    auto path = folder / (stem + ".wav");
-    if (platform::environment().fileSystem->fileExists(path))
-        path = folder / (stem + "-" + newUUIDText().substr(0, 8) + ".wav");
-    return path;
+    const auto stamp = "-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    const auto distinct = "-" + newUUIDText().substr(0, 8);
+    // Even the longer name, told apart, is one file name the system takes.
+    const auto room = std::size_t(NAME_MAX) - stamp.size() - distinct.size() - recordingBackupExtension.size();
+    const auto stem = std::string(utf8Prefix(baseName, room)) + stamp;
+    auto& files = *platform::environment().fileSystem;
+    std::optional<platform::FileError> failure;
+    for (const auto& name : {stem + std::string(recordingBackupExtension), stem + distinct + std::string(recordingBackupExtension)}) {
+        // Made here, exclusively and never through a link, so the name is the backup's own.
+        const auto path = folder / name;
+        auto created = files.createForRandomAccess(path, platform::FileCreation::exclusive);
+        if (created)
+            return path;
+        failure = created.error();
+        if (failure->code != std::errc::file_exists)
+            break;
+    }
+    throw audio::TextError(failure->description);
 }
 
 } // namespace nuvlo::meeting

@@ -190,7 +190,7 @@ TEST_F(MicrophoneEngineTests, TheBackupHoldsEveryCapturedSampleAndAFolderThatCan
     EXPECT_FALSE(model().recordingBackupFolder());
     EXPECT_EQ(peer->connections().back().audioBytes, 5u * chunkFrames * 2);
     EXPECT_TRUE(std::ranges::any_of(loggedTexts(), [](const std::string& line) {
-        return line.find("backup folder could not be made") != std::string::npos;
+        return line.find("recording's backup could not be made") != std::string::npos;
     }));
 }
 

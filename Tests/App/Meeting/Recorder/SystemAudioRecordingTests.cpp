@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <regex>
@@ -23,6 +24,7 @@
 #include "Services/AudioProcessing/ProcessTapRecorder.h"
 #include "LiveRecorderTest.h"
 #include "Support/StartedTask.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -577,6 +579,82 @@ TEST_F(HandedCyclesRecordingTests, ABackupThatCannotBeWrittenIsLoggedAndTheStrea
     waitFor([&] { return peer->connections("Player")[0].audioBytes >= 9'600; });
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     EXPECT_TRUE(model().isRecording.get());
+}
+
+// Whatever the application is called and whatever already has the backup's name, the recording
+// starts with a new regular file of its own directly in its folder, and writes nothing elsewhere.
+TEST_F(HandedCyclesRecordingTests, EveryApplicationGetsABackupFileOfItsOwnInTheRecordingFolder)
+{
+    const auto recordings = home.path() / "Documents/Nuvlo/Recordings";
+    const auto outside = home.path() / "outside.wav";
+    // A hundred three-byte characters; behind an "a" the longest name that fits ends inside one.
+    std::string euros;
+    for (int count = 0; count < 100; ++count)
+        euros += "\xE2\x82\xAC";
+    enum class Taken { none, file, folder, danglingLink };
+    struct Case {
+        std::string name;
+        Taken taken;
+    };
+    const std::vector<Case> cases{
+        {std::string(240, 'a'), Taken::none},   {std::string(241, 'b'), Taken::none},
+        {std::string(255, 'c'), Taken::none},   {std::string(5'000, 'd'), Taken::none},
+        {euros, Taken::none},                   {"a" + euros, Taken::none},
+        {"Player", Taken::file},                {"Player", Taken::folder},
+        {"Player", Taken::danglingLink},
+    };
+    const auto isOwnBackup = [&](const std::filesystem::path& file) {
+        return file.parent_path().parent_path() == recordings && std::filesystem::is_regular_file(std::filesystem::symlink_status(file))
+               && file.filename().string().size() <= 255 && isValidUTF8(file.filename().string()) && file.extension() == ".wav";
+    };
+    int pid = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 12) + " " + std::to_string(c.name.size()) + " taken " + std::to_string(int(c.taken)));
+        const auto object = platform->processAudio->addProcess({.pid = ++pid, .bundleID = "org.sample.App", .isRunningOutput = true});
+        model().setSelectedAudioProcess(audio::AudioProcess{.id = pid, .kind = audio::AudioProcess::Kind::app, .name = c.name, .objectID = object});
+        env.runUntilIdle();
+        startRecording();
+        auto recorder = model().systemAudioRecording().processTapRecorder();
+        ASSERT_TRUE(recorder);
+        const auto first = recorder->fileURL();
+        EXPECT_TRUE(isOwnBackup(first)) << first;
+        if (c.taken != Taken::none) {
+            // The resumed recorder writes a further file into the same folder, a second later.
+            model().pauseCapture();
+            env.fastForwardBy(2s);
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(env.clock().wallNow().time_since_epoch()).count();
+            const auto taken = first.parent_path() / fmt::format("{}-{}.wav", c.name, seconds);
+            if (c.taken == Taken::file)
+                std::ofstream(taken) << "kept";
+            else if (c.taken == Taken::folder)
+                std::filesystem::create_directory(taken);
+            else
+                std::filesystem::create_symlink(outside, taken);
+            run(model().resumeCapture());
+            env.settle();
+            recorder = model().systemAudioRecording().processTapRecorder();
+            ASSERT_TRUE(recorder);
+            const auto resumed = recorder->fileURL();
+            EXPECT_TRUE(isOwnBackup(resumed)) << resumed;
+            EXPECT_EQ(resumed.parent_path(), first.parent_path());
+            EXPECT_NE(resumed, taken);
+            EXPECT_TRUE(resumed.filename().string().starts_with(fmt::format("{}-{}-", c.name, seconds))) << resumed;
+            if (c.taken == Taken::file) {
+                std::ifstream in(taken);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+            }
+            EXPECT_EQ(std::filesystem::symlink_status(taken).type(),
+                      c.taken == Taken::file     ? std::filesystem::file_type::regular
+                      : c.taken == Taken::folder ? std::filesystem::file_type::directory
+                                                 : std::filesystem::file_type::symlink);
+        }
+        model().stopRecording(false);
+        env.settle();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside)));
+    }
+    // Nothing but the recordings' folders beside the test's own folders.
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        EXPECT_NE(entry.path().extension(), ".wav") << entry.path();
 }
 
 TEST_F(SystemAudioRecordingTests, ModesAndEnginesOutsideTheAllowedValuesAreIgnored)
