@@ -11,10 +11,12 @@
 #include "App/AssistantSession/AssistantSessionTest.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Popover.h"
 #include "Support/Windows/ModelPickerMenu.h"
 #include "Platform/Window.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
@@ -115,6 +117,25 @@ TEST_F(AssistantSessionWindow, ResizingKeepsTheTopRightCornerWithinTheScreenAndA
     EXPECT_EQ(frame().size, (platform::Size{500, 500})) << "the user's size stays";
     window->resizeWindow(400, 300);
     EXPECT_EQ(frame(), (platform::Rect{{1000, 500}, {400, 300}}));
+}
+
+// A page's size is held to at least a point and to the visible frame less the margins, whatever
+// number it sends: the window stays finite and on the screen.
+TEST_F(AssistantSessionWindow, EveryPageSizeIsHeldWithinTheScreen)
+{
+    platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}},
+                                   {2, {{1440, 0}, {1920, 1080}}, {{1440, 40}, {1920, 1000}}}});
+    const auto window = Window::presentWindow(makeModel());
+    const auto frame = [&] { return window->window()->frame(); };
+    for (const auto& [width, height] : pageSizeRequests()) {
+        SCOPED_TRACE(json::write(width) + " x " + json::write(height));
+        postToAssistant(*window, {{"type", "requestResize"}, {"width", width}, {"height", height}});
+        EXPECT_TRUE(liesOnAScreen(frame(), platform->windows->screens())) << describeFrame(frame());
+    }
+    postToAssistant(*window, {{"type", "requestResize"}, {"width", -1e308}, {"height", 1e308}});
+    EXPECT_EQ(frame().size, (platform::Size{1, 835}));
+    postToAssistant(*window, {{"type", "requestResize"}, {"width", 320.5}, {"height", 180.75}});
+    EXPECT_EQ(frame().size, (platform::Size{320.5, 180.75}));
 }
 
 TEST_F(AssistantSessionWindow, AFailingSetupAssistantSessionReportsOnce)
