@@ -11,6 +11,7 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
@@ -43,10 +44,12 @@ std::optional<runtime::WallTime> wallTimeAtSeconds(const boost::json::value* sec
 {
     if (!seconds || !seconds->is_number())
         return std::nullopt;
-    const auto value = seconds->to_number<double>();
-    if (!std::isfinite(value) || std::abs(value) > 1e11)
+    // Counted in the wall clock's own ticks, which must hold it.
+    const std::chrono::duration<double, runtime::WallTime::period> ticks = std::chrono::duration<double>(seconds->to_number<double>());
+    const auto count = json::integerFromDouble<runtime::WallTime::rep>(ticks.count(), json::Fraction::truncated);
+    if (!count)
         return std::nullopt;
-    return runtime::WallTime(std::chrono::duration_cast<runtime::WallTime::duration>(std::chrono::duration<double>(value)));
+    return runtime::WallTime(runtime::WallTime::duration(*count));
 }
 
 // The recorder's automatic end follows the meeting application: its end stops a recording it

@@ -29,6 +29,18 @@ std::optional<double> wholeNumberWithin(double number, Fraction fraction, double
 
 } // namespace detail
 
+// `number` as a T when its whole value (a fraction cut toward zero where `fraction` allows) is one
+// T holds; none otherwise, NaN and the infinities included. Also for a double a record or a page
+// carried: the one way such a double becomes an integer.
+template <KeptInteger T> std::optional<T> integerFromDouble(double number, Fraction fraction = Fraction::refused) noexcept
+{
+    // 2^digits, the first whole number beyond T: a power of two, so exact as a double.
+    constexpr double limit = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+    constexpr double lowest = std::is_signed_v<T> ? -limit : 0.0;
+    const auto whole = detail::wholeNumberWithin(number, fraction, lowest, limit);
+    return whole ? std::optional<T>(static_cast<T>(*whole)) : std::nullopt;
+}
+
 // `value` as a T: an integer T holds, or a double whose whole value T holds; none for anything else
 // (no number, a fraction refused, outside T's range).
 template <KeptInteger T>
@@ -39,13 +51,7 @@ std::optional<T> integerValue(const boost::json::value& value, Fraction fraction
     if (const auto* number = value.if_uint64())
         return std::in_range<T>(*number) ? std::optional<T>(static_cast<T>(*number)) : std::nullopt;
     const auto* number = value.if_double();
-    if (!number)
-        return std::nullopt;
-    // 2^digits, the first whole number beyond T: a power of two, so exact as a double.
-    constexpr double limit = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
-    constexpr double lowest = std::is_signed_v<T> ? -limit : 0.0;
-    const auto whole = detail::wholeNumberWithin(*number, fraction, lowest, limit);
-    return whole ? std::optional<T>(static_cast<T>(*whole)) : std::nullopt;
+    return number ? integerFromDouble<T>(*number, fraction) : std::nullopt;
 }
 
 // The member `key` of `object` as integerValue reads it; none when it is missing.

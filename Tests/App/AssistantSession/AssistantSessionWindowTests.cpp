@@ -217,6 +217,12 @@ TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutp
     ASSERT_FALSE(init.empty());
     EXPECT_EQ(init.back().at("anchoredToWidget"), true);
 
+    // An id no 64-bit number holds names no output.
+    const auto requestsBefore = backend->requestCount();
+    for (const double id : {1e111, -1e111, 9.3e18})
+        postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", id}, {"input", "typed"}});
+    drive();
+    EXPECT_EQ(backend->requestCount(), requestsBefore);
     postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 7.9}, {"input", "typed"}});
     drive();
     EXPECT_EQ(requestsTo("/assistant-sessions/rehydrate-from-history/7").size(), 1u);
