@@ -1,7 +1,6 @@
 // The backend's detected meetings: a card on the detected-meeting panel, or an immediate start,
 // and what starting or dismissing a card tells the backend.
 #include <chrono>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -11,9 +10,9 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
-#include "Platform/JSON/IntegerValue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/WallTimeSinceEpoch.h"
 #include "Platform/Workspace.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
@@ -44,12 +43,7 @@ std::optional<runtime::WallTime> wallTimeAtSeconds(const boost::json::value* sec
 {
     if (!seconds || !seconds->is_number())
         return std::nullopt;
-    // Counted in the wall clock's own ticks, which must hold it.
-    const std::chrono::duration<double, runtime::WallTime::period> ticks = std::chrono::duration<double>(seconds->to_number<double>());
-    const auto count = json::integerFromDouble<runtime::WallTime::rep>(ticks.count(), json::Fraction::truncated);
-    if (!count)
-        return std::nullopt;
-    return runtime::WallTime(runtime::WallTime::duration(*count));
+    return runtime::wallTimeSinceEpoch(std::chrono::duration<double>(seconds->to_number<double>()));
 }
 
 // The recorder's automatic end follows the meeting application: its end stops a recording it
