@@ -253,7 +253,9 @@ TEST(RecordCoding, OneConversionReadsEveryIntegerType)
         EXPECT_EQ(integerValue<std::int64_t>(value), number.signed64);
         EXPECT_EQ(integerValue<std::int64_t>(value, Fraction::truncated), number.signed64Truncated);
         EXPECT_EQ(integerValue<std::int32_t>(value), number.signed32);
+        EXPECT_EQ(integerValue<std::int32_t>(value, Fraction::truncated), number.signed32Truncated);
         EXPECT_EQ(integerValue<std::uint64_t>(value), number.unsigned64);
+        EXPECT_EQ(integerValue<std::uint64_t>(value, Fraction::truncated), number.unsigned64Truncated);
         EXPECT_EQ(integerValue<std::size_t>(value), number.unsigned64);
         EXPECT_EQ(integerValue<std::uint32_t>(value, Fraction::truncated), number.unsigned32Truncated);
         EXPECT_EQ(Decoder(value).integerIfExact(), number.signed64);
