@@ -82,7 +82,10 @@ sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCAC
 	cmake --build $(1) -j $(JOBS) && \
 	cd $(1) && env $(4) ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
 
-ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+# g++ 12's `undefined` leaves out float-cast-overflow, which clang's (the fuzzers') has: a double
+# converted to an integer it does not fit.
+ASAN_FLAGS := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow \
+	-fno-omit-frame-pointer
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # g++ 12: TSan does not model fences (Asio's fenced blocks are turned off; a fence left in a header is

@@ -4,19 +4,18 @@
 
 #include <fmt/format.h>
 
+#include "Platform/JSON/IntegerValue.h"
+
 namespace nuvlo {
 
 namespace {
 
 std::string minutesAndSeconds(double seconds)
 {
-    // Beyond this no 64-bit count of seconds holds the value.
-    constexpr double bound = 9223372036854775808.0;
-    const double whole = std::trunc(seconds);
-    if (!std::isfinite(whole) || whole >= bound || whole < -bound)
+    const auto whole = json::integerFromDouble<std::int64_t>(seconds, json::Fraction::truncated);
+    if (!whole)
         return "—";
-    const auto n = static_cast<std::int64_t>(whole);
-    return fmt::format("{}m {}s", n / 60, n % 60);
+    return fmt::format("{}m {}s", *whole / 60, *whole % 60);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Support/DateFormattingUtils.h"
 
 namespace nuvlo {
@@ -14,13 +15,9 @@ namespace {
 // Saturates instead of overflowing for durations no meeting can have.
 std::int64_t wholeSeconds(double seconds)
 {
-    constexpr double bound = 9223372036854775808.0;
-    double truncated = std::trunc(seconds);
-    if (truncated >= bound)
-        return std::numeric_limits<std::int64_t>::max();
-    if (truncated < -bound)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(truncated);
+    if (const auto whole = json::integerFromDouble<std::int64_t>(seconds, json::Fraction::truncated))
+        return *whole;
+    return seconds < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "Models/TranscriptionRecord.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include <fmt/format.h>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Support/DateDisplayPreferenceStore.h"
 #include "Support/DateFormattingUtils.h"
 
@@ -12,12 +12,11 @@ namespace nuvlo {
 
 std::string TranscriptionRecord::formattedDuration() const
 {
-    // 2^63 is the first double beyond the 64-bit range; everything below it truncates exactly.
-    constexpr double limit = 9223372036854775808.0;
-    if (!durationSeconds || !std::isfinite(*durationSeconds) || *durationSeconds >= limit || *durationSeconds < -limit)
+    const auto seconds =
+        durationSeconds ? json::integerFromDouble<std::int64_t>(*durationSeconds, json::Fraction::truncated) : std::nullopt;
+    if (!seconds)
         return "Unknown";
-    const auto seconds = static_cast<std::int64_t>(*durationSeconds);
-    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+    return fmt::format("{}:{:02}", *seconds / 60, *seconds % 60);
 }
 
 std::optional<std::string> TranscriptionRecord::formattedLastTranscribedDate() const

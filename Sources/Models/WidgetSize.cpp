@@ -1,24 +1,22 @@
 #include "Models/WidgetSize.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include <boost/container_hash/hash.hpp>
 #include <fmt/format.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/IntegerValue.h"
 
 namespace nuvlo {
 namespace {
 
-// 2^63 is exact as a double; every finite double in [-2^63, 2^63) truncates into the range.
-constexpr double kInt64Bound = 9223372036854775808.0;
-
 std::int64_t truncatedDimension(double value, const char* name)
 {
-    if (!std::isfinite(value) || std::trunc(value) < -kInt64Bound || std::trunc(value) >= kInt64Bound)
+    const auto whole = json::integerFromDouble<std::int64_t>(value, json::Fraction::truncated);
+    if (!whole)
         throw std::invalid_argument(fmt::format("widget {} {} is not a finite 64-bit size", name, value));
-    return static_cast<std::int64_t>(std::trunc(value));
+    return *whole;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <unicode/calendar.h>
 
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/WallTimeSinceEpoch.h"
 #include "Support/SharedDateFormatters.h"
 
 namespace nuvlo::DateFormattingUtils {
@@ -16,14 +17,8 @@ UDate toUDate(Date date)
 }
 
 // Nothing for an instant the clock's 64-bit nanosecond count cannot hold (about the years 1678 to
-// 2262), which converting would overflow.
-std::optional<Date> fromUDate(UDate date)
-{
-    constexpr auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
-    if (!(date > -static_cast<UDate>(limit) && date < static_cast<UDate>(limit)))
-        return std::nullopt;
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double, std::milli>(date)));
-}
+// 2262).
+std::optional<Date> fromUDate(UDate date) { return runtime::wallTimeSinceEpoch(std::chrono::duration<double, std::milli>(date)); }
 
 Date now()
 {

@@ -8,6 +8,7 @@
 
 #include <unicode/calendar.h>
 
+#include "Platform/Runtime/WallTimeSinceEpoch.h"
 #include "Support/SharedDateFormatters.h"
 
 namespace nuvlo::TimeOfDay {
@@ -86,7 +87,8 @@ std::optional<runtime::WallTime> today(std::int64_t hour, std::int64_t minute, r
     const UDate date = calendar->getTime(status);
     if (U_FAILURE(status))
         return std::nullopt;
-    return runtime::WallTime(std::chrono::duration_cast<runtime::WallTime::duration>(std::chrono::duration<double, std::milli>(date)));
+    // Far hours and minutes can name an instant beyond what the clock counts.
+    return runtime::wallTimeSinceEpoch(std::chrono::duration<double, std::milli>(date));
 }
 
 std::optional<HourMinute> of(runtime::WallTime time)

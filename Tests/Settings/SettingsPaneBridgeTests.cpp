@@ -3,12 +3,14 @@
 // event goes out per call.
 #include <gtest/gtest.h>
 
+#include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Settings/Account/ReactAccountSettingsWebView.h"
 #include "Settings/ActivityCapture/ReactHomeSettingsWebView.h"
 #include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
 #include "Settings/Shell/SettingsShellBridge.h"
+#include "Support/OutsideNumbers.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/WebView/FileURL.h"
 
@@ -161,6 +163,22 @@ TEST_F(SettingsPaneBridgeTest, TheShellBridgeReadsOnlyTheType)
                                    trustedPage(), true);
     EXPECT_EQ(heard, (std::vector<std::string>{"close", "minimize", "collapse", "expand", "malformed reactReady",
                                                "malformed zoom"}));
+}
+
+// A pane's integer is any number with its fraction dropped, held to the 64-bit range: a number
+// beyond it is never converted.
+TEST(SettingsPaneBridgeValues, AnIntegerIsTruncatedAndHeldToTheRange)
+{
+    for (const auto& number : outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        const bool negative = number.text[0] == '-';
+        const auto held = negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        const boost::json::object body{{"n", json::parse(number.text)}};
+        EXPECT_EQ(SettingsPaneBridge::integerValue(body, "n"), number.signed64Truncated.value_or(held));
+    }
+    EXPECT_EQ(SettingsPaneBridge::integerValue({{"n", "3"}}, "n"), std::nullopt);
+    EXPECT_EQ(SettingsPaneBridge::integerValue({{"n", true}}, "n"), std::nullopt);
+    EXPECT_EQ(SettingsPaneBridge::integerValue({}, "n"), std::nullopt);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "App/AppDelegate/AppDelegate.h"
 #include "Platform/FileSystem.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Cancellation.h"
@@ -420,7 +421,8 @@ void AgentTaskCaptureViewModel::handleSilenceProgress(const boost::json::object&
     const double seconds = remaining->to_number<double>();
     silenceDetectionActive.set(true);
     silenceRemaining.set(seconds);
-    statusMessage.set(seconds > 1 ? fmt::format("Finishing in {}s...", std::int64_t(std::ceil(seconds))) : "Finishing...");
+    const auto shown = seconds > 1 ? json::integerFromDouble<std::int64_t>(std::ceil(seconds)) : std::nullopt;
+    statusMessage.set(shown ? fmt::format("Finishing in {}s...", *shown) : "Finishing...");
 }
 
 void AgentTaskCaptureViewModel::handleCaptureComplete(const boost::json::object& message)

@@ -25,6 +25,7 @@
 #include "Support/WebView/PageChangeThrottle.h"
 #include "Support/Windows/FilePanelPresentation.h"
 #include "Support/Windows/NativeModelPickerPopoverSupport.h"
+#include "Support/Windows/PageGivenSize.h"
 
 namespace nuvlo {
 
@@ -170,7 +171,9 @@ void AgentTaskCaptureInputWindowController::handle(const CaptureInputMessage& me
     case Type::requestSnapshot: pushSnapshot(); break;
     case Type::requestCaptureResize: resizeWindow(message.size); break;
     case Type::captureHeaderExtent:
-        if (message.height != captureHeaderExtent_) {
+        // The header lies within the page: a taller one would also make the collapsed panel as tall.
+        if (PageGivenSize::lengthWithin(message.height, hostWebView_->webView()->bounds().size.height) &&
+            message.height != captureHeaderExtent_) {
             captureHeaderExtent_ = message.height;
             hostWebView_->setDragAreaHeight(message.height);
         }

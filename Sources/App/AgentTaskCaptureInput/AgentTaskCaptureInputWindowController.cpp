@@ -24,6 +24,7 @@
 #include "Support/Appearance/TextScaleStep.h"
 #include "Support/UnicodeText.h"
 #include "Support/WebView/PageChangeThrottle.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
@@ -174,6 +175,8 @@ void AgentTaskCaptureInputWindowController::makePanel(bool textModality)
     panel_->setSizeLimits({.minSize = size, .contentMinSize = size});
     panel_->setBackgroundColor(platform::Color::sRGB(0, 0, 0, 0));
     panel_->setAppearance(platform::Appearance::aqua);
+    // The page fills the panel and follows its size.
+    hostWebView_->webView()->setFrame(panel_->contentView()->bounds());
     panel_->addWebView(hostWebView_->webView());
     std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
     // The close button cancels; the panel is ordered out, never closed.
@@ -248,9 +251,13 @@ void AgentTaskCaptureInputWindowController::resizeWindow(platform::Size requeste
     auto floor = minimum;
     if (textMode && userExpandedSize_)
         floor = {std::max(floor.width, userExpandedSize_->width), std::max(floor.height, userExpandedSize_->height)};
-    const double width = std::min(std::max(wanted.width, floor.width), std::max(visible.size.width - 2 * capturePanelMargin, minimum.width));
-    const double height =
-        std::min(std::max(wanted.height, floor.height), std::max(visible.size.height - 2 * capturePanelMargin, minimum.height));
+    const auto size = PageGivenSize::boundedTo(wanted, floor,
+                                               {std::max(visible.size.width - 2 * capturePanelMargin, minimum.width),
+                                                std::max(visible.size.height - 2 * capturePanelMargin, minimum.height)});
+    if (!size)
+        return;
+    const double width = size->width;
+    const double height = size->height;
     const auto current = panel_->frame();
     double x = current.minX() + width > visible.maxX() - capturePanelMargin ? current.maxX() - width : current.minX();
     double y = current.maxY() - height;

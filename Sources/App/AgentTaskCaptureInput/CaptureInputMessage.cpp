@@ -8,6 +8,7 @@
 #include <boost/json/object.hpp>
 
 #include "Platform/FileSystem.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringArrayMember.h"
 #include "Platform/JSON/StringMember.h"
@@ -149,12 +150,10 @@ bool capturePickerFields(const boost::json::object& body, CaptureInputMessage& m
 
 bool captureIndexFields(const boost::json::object& body, CaptureInputMessage& message)
 {
-    const auto* value = body.if_contains("index");
-    if (!value || !(value->is_int64() || value->is_uint64()))
+    const auto index = json::integerMember<std::int64_t>(body, "index");
+    if (!index)
         return false;
-    if (value->is_uint64() && value->get_uint64() > std::uint64_t(INT64_MAX))
-        return false;
-    message.index = value->to_number<std::int64_t>();
+    message.index = *index;
     return true;
 }
 

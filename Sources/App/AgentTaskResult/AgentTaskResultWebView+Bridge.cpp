@@ -11,6 +11,7 @@
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
 #include "App/ProblemReport/ProblemReportService.h"
 #include "Platform/FilePanels.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/WebView.h"
@@ -44,19 +45,6 @@ std::optional<double> bridgeNumber(const boost::json::object& body, const char* 
 {
     const auto* value = body.if_contains(key);
     return value && value->is_number() ? std::optional(value->to_number<double>()) : std::nullopt;
-}
-
-std::optional<std::int64_t> bridgeInteger(const boost::json::object& body, const char* key)
-{
-    const auto* value = body.if_contains(key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_int64())
-        return value->get_int64();
-    if (value->is_double() && std::trunc(value->get_double()) == value->get_double() &&
-        std::abs(value->get_double()) < 9e15)
-        return static_cast<std::int64_t>(value->get_double());
-    return std::nullopt;
 }
 
 bool bridgeFlag(const boost::json::object& body, const char* key)
@@ -139,7 +127,7 @@ bool AgentTaskResultWebView::handleHostMessage(std::string_view type, const boos
     } else if (type == "cancelFollowUpCapture") {
         call(onCancelFollowUpCapture);
     } else if (type == "removeFollowUpCaptureReference") {
-        const auto index = bridgeInteger(body, "index");
+        const auto index = json::integerMember<std::int64_t>(body, "index");
         if (index && onRemoveFollowUpCaptureReference)
             onRemoveFollowUpCaptureReference(*index);
     } else if (type == "startNewAgentTaskCapture") {

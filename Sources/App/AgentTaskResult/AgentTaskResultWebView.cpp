@@ -19,6 +19,7 @@
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/FirstClickWebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo {
@@ -174,7 +175,7 @@ void AgentTaskResultWebView::setOnDragAreaDoubleClick(std::function<void()> acti
 
 void AgentTaskResultWebView::updateDragAreaHeight(double height)
 {
-    if (!dragArea_ || !(height > 0))
+    if (!dragArea_ || !PageGivenSize::lengthWithin(height, webView()->bounds().size.height))
         return;
     auto frame = dragArea_->frame();
     if (frame.size.height == height)

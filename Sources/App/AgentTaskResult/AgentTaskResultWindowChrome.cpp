@@ -8,6 +8,7 @@
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
 #include "Support/Windows/FloatingPanelTraits.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
@@ -33,9 +34,11 @@ std::shared_ptr<platform::Window> AgentTaskResultWindowChrome::makeWindow(const 
 
 namespace {
 
+// A page's minimum width that is not above 0 or is wider than the screen's visible frame is ignored.
 void resultWindowMinimumWidth(platform::Window& window, const std::optional<double>& minimumWidth)
 {
-    if (!minimumWidth)
+    const auto visible = WindowChromeCollapse::visibleFrame(window, window.frame());
+    if (!minimumWidth || !PageGivenSize::lengthWithin(*minimumWidth, visible.size.width))
         return;
     auto limits = window.sizeLimits();
     limits.minSize = {*minimumWidth, AgentTaskResultWindowChrome::minimumHeight};

@@ -1,7 +1,6 @@
 // The backend's detected meetings: a card on the detected-meeting panel, or an immediate start,
 // and what starting or dismissing a card tells the backend.
 #include <chrono>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/WallTimeSinceEpoch.h"
 #include "Platform/Workspace.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
@@ -43,10 +43,7 @@ std::optional<runtime::WallTime> wallTimeAtSeconds(const boost::json::value* sec
 {
     if (!seconds || !seconds->is_number())
         return std::nullopt;
-    const auto value = seconds->to_number<double>();
-    if (!std::isfinite(value) || std::abs(value) > 1e11)
-        return std::nullopt;
-    return runtime::WallTime(std::chrono::duration_cast<runtime::WallTime::duration>(std::chrono::duration<double>(value)));
+    return runtime::wallTimeSinceEpoch(std::chrono::duration<double>(seconds->to_number<double>()));
 }
 
 // The recorder's automatic end follows the meeting application: its end stops a recording it

@@ -16,6 +16,7 @@
 #include "Support/FilePathUtility.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/PageFunctionCalls.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
 namespace nuvlo {
@@ -134,7 +135,8 @@ void AgentTaskFilePreviewWindowHost::handleMessage(const boost::json::value& bod
         if (const auto requestId = json::stringMember(*object, "requestId"); requestId && !requestId->empty())
             previews_->clearActiveFilePreview(*requestId);
     } else if (*type == "filePreviewChromeHeight") {
-        if (const auto height = json::numberMember(*object, "height"); height && *height > 0) {
+        const auto height = json::numberMember(*object, "height");
+        if (height && PageGivenSize::lengthWithin(*height, webView()->bounds().size.height)) {
             chromeHeight_ = *height;
             updatePDFFrame();
         }

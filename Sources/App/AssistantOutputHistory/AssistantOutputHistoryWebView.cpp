@@ -3,7 +3,7 @@
 #include "App/AssistantSession/AssistantSessionBridgeController.h"
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
-#include "Platform/JSON/NumberMember.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/StringMember.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformEnvironment.h"
@@ -53,12 +53,13 @@ void AssistantOutputHistoryWebView::handleMessage(const boost::json::value& body
         if (onToggleChromeCollapse)
             onToggleChromeCollapse(collapsed && collapsed->is_bool() && collapsed->as_bool());
     } else if (*type == "refineFromHistory") {
-        const auto id = json::numberMember(*object, "assistantOutputId");
+        // A fraction is cut; a number no 64-bit id holds names no output.
+        const auto id = json::integerMember<std::int64_t>(*object, "assistantOutputId", json::Fraction::truncated);
         if (!id || !onRefineFromHistory)
             return;
         const auto input = json::stringMember(*object, "input") == "typed" ? AssistantSessionRefinementInput::typed
                                                                          : AssistantSessionRefinementInput::voice;
-        onRefineFromHistory(static_cast<std::int64_t>(*id), input);
+        onRefineFromHistory(*id, input);
     } else if (*type == "copyHistoryMarkdown") {
         if (const auto content = json::stringMember(*object, "content")) {
             auto& pasteboard = *platform::environment().pasteboard;

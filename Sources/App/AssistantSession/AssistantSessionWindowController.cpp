@@ -19,6 +19,7 @@
 #include "Support/Appearance/AssistantSessionThemeSnapshot.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowDragAreaView.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
@@ -170,11 +171,14 @@ void AssistantSessionWindowController::resizeWindow(double width, double height)
 {
     if (!window_)
         return;
-    auto screen = window_->screen();
-    if (!screen)
-        screen = platform::environment().windows->mainScreen();
-    const auto available = screen ? screen->visibleFrame.size : platform::Size{width, height};
-    const Size target{std::min(width, std::max(1.0, available.width - 40)), std::min(height, std::max(1.0, available.height - 40))};
+    const auto visible = PageGivenSize::visibleFrameFor(*window_);
+    const auto available = visible ? visible->size : platform::Size{width, height};
+    const auto bounded = PageGivenSize::boundedTo(
+        {width, height}, minimumSize,
+        {std::max(minimumSize.width, available.width - 2 * screenMargin), std::max(minimumSize.height, available.height - 2 * screenMargin)});
+    if (!bounded)
+        return;
+    const Size target{bounded->width, bounded->height};
     // The user may have resized the window since: the same request again leaves it as it is.
     if (lastAutomaticResizeTarget_ && std::abs(lastAutomaticResizeTarget_->first - target.first) <= 0.5 &&
         std::abs(lastAutomaticResizeTarget_->second - target.second) <= 0.5)
@@ -185,11 +189,10 @@ void AssistantSessionWindowController::resizeWindow(double width, double height)
         return;
     double x = frame.maxX() - target.first;
     double y = frame.maxY() - target.second;
-    if (screen) {
-        const auto& visible = screen->visibleFrame;
+    if (visible) {
         // When the bounds cross, the upper one wins.
-        x = std::min(std::max(x, visible.minX() + screenMargin), visible.maxX() - target.first - screenMargin);
-        y = std::min(std::max(y, visible.minY() + screenMargin), visible.maxY() - target.second - screenMargin);
+        x = std::min(std::max(x, visible->minX() + screenMargin), visible->maxX() - target.first - screenMargin);
+        y = std::min(std::max(y, visible->minY() + screenMargin), visible->maxY() - target.second - screenMargin);
     }
     const bool animate = !(AestheticSystem::user().blueprintReveal && !hasResizedWindow_);
     hasResizedWindow_ = true;

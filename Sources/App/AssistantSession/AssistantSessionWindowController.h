@@ -15,6 +15,7 @@
 
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "Models/AssistantSessionRehydrateResponse.h"
+#include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
@@ -46,6 +47,8 @@ public:
     using Size = std::pair<double, double>;
     static constexpr Size initialContentSize{300, 138};
     static constexpr double screenMargin = 20;
+    // The least a page's size request leaves the window.
+    static constexpr platform::Size minimumSize{1, 1};
     static constexpr double cornerRadius = 16;
     static constexpr runtime::Duration startDelay = std::chrono::milliseconds(150);
 

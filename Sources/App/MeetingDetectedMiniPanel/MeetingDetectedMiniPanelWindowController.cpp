@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWebView.h"
-#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Windows/MiniPanelWindow.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
+#include "Support/Windows/WindowChromeCollapse.h"
 
 #include <boost/asio/post.hpp>
 
@@ -162,15 +163,17 @@ void MeetingDetectedMiniPanelWindowController::resize(double width, double heigh
 {
     if (!panel_)
         return;
+    const auto visible = PageGivenSize::visibleFrameFor(*panel_);
+    auto largest = PageGivenSize::largestWithin(visible, chromeInset);
+    largest.height -= screenHeightAllowance;
+    const auto content = PageGivenSize::boundedTo({width, height}, minimumContentSize, largest);
+    if (!content)
+        return;
     const auto current = panel_->frame();
-    platform::Size size{width + 2 * chromeInset, height + 2 * chromeInset};
-    auto& windows = *platform::environment().windows;
-    auto screen = panel_->screen();
-    if (!screen)
-        screen = windows.mainScreen();
-    if (screen)
-        size.height = std::min(size.height, screen->visibleFrame.size.height - screenHeightAllowance);
-    const platform::Rect target{{current.maxX() - size.width, current.minY()}, size};
+    const platform::Size size{content->width + 2 * chromeInset, content->height + 2 * chromeInset};
+    platform::Rect target{{current.maxX() - size.width, current.minY()}, size};
+    if (visible)
+        target = WindowChromeCollapse::clamp(target, *visible);
     if (!panel_->isVisible()) {
         panel_->setFrame(target);
         return;

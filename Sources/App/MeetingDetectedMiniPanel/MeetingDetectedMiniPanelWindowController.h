@@ -28,6 +28,8 @@ class MeetingDetectedMiniPanelWindowController final
 public:
     static constexpr double chromeInset = 4;
     static constexpr platform::Size contentSize{340, 132};
+    // The page's drag strip, 44 points high, and its 120 + 76 points that reach the page.
+    static constexpr platform::Size minimumContentSize{196, 44};
 
     ~MeetingDetectedMiniPanelWindowController() override;
 
@@ -44,8 +46,8 @@ public:
     // once a fade has ended.
     void hide(bool immediate, std::function<void()> faded = {});
     void refreshAppearance() override;
-    // The page's size: w + 8 by h + 8 within the screen's visible height less 32, the right and
-    // bottom edges kept.
+    // The page's size: w + 8 by h + 8, each side held to the minimum and to the screen's visible
+    // frame (its height less 32), the right and bottom edges kept and the frame moved onto the screen.
     void resize(double width, double height);
 
     // None until the first prompt.

@@ -1,10 +1,10 @@
 #include "App/ModelDownload/ModelDownloadMiniPanelWebView.h"
 
-#include <cmath>
-
+#include "Platform/JSON/NumberMember.h"
 #include "Platform/WebView.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/Appearance/AestheticWebPayload.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowDragAreaView.h"
 #include "Support/RunIfSet.h"
 
@@ -13,15 +13,6 @@ namespace nuvlo {
 namespace {
 
 constexpr const char* downloadPanelObject = "window.nuvloModelDownloadPanel";
-
-std::optional<double> finiteNumber(const boost::json::object& body, std::string_view key)
-{
-    const auto* value = body.if_contains(key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    const auto number = value->to_number<double>();
-    return std::isfinite(number) ? std::optional(number) : std::nullopt;
-}
 
 } // namespace
 
@@ -86,12 +77,11 @@ void ModelDownloadMiniPanelWebView::handleModelRequest(const boost::json::object
 
 void ModelDownloadMiniPanelWebView::handleResizeRequest(const boost::json::object& body)
 {
-    const auto width = finiteNumber(body, "width");
-    const auto height = finiteNumber(body, "height");
-    if (!width || !height || *width < 240 || *width > 300 || *height < 140 || *height > 420)
-        return;
-    if (onResizeRequested)
-        onResizeRequested({*width, *height});
+    const auto width = json::numberMember(body, "width");
+    const auto height = json::numberMember(body, "height");
+    const auto size = width && height ? PageGivenSize::within({*width, *height}, {240, 140}, {300, 420}) : std::nullopt;
+    if (size && onResizeRequested)
+        onResizeRequested(*size);
 }
 
 void ModelDownloadMiniPanelWebView::handleNavigation(const platform::NavigationResult& result)

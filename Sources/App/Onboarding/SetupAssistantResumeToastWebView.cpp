@@ -10,6 +10,7 @@
 #include "Settings/Shell/SettingsPaneBridge.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/LogRedactor.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowDragAreaView.h"
 #include "Support/RunIfSet.h"
 
@@ -166,8 +167,7 @@ void SetupAssistantResumeToastWebView::handleResizeRequest(const boost::json::ob
     const auto w = width->to_number<double>();
     const auto h = height->to_number<double>();
     const auto sizeText = "width=" + toastNumberText(w) + " height=" + toastNumberText(h);
-    if (!std::isfinite(w) || !std::isfinite(h) || w < minimumWidth || w > maximumWidth || h < minimumHeight
-        || h > maximumHeight) {
+    if (!PageGivenSize::within({w, h}, {minimumWidth, minimumHeight}, {maximumWidth, maximumHeight})) {
         warning("handleMessage: requestResize out of bounds " + sizeText
                 + " (allowed width 280.0...400.0, height 80.0...320.0)");
         return;

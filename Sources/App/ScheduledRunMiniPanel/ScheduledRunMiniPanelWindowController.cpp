@@ -8,8 +8,10 @@
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/Windows/MiniPanelWindow.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/PanelCommandShortcuts.h"
 #include "Support/Windows/WebKitWindowChromeAppearance.h"
+#include "Support/Windows/WindowChromeCollapse.h"
 
 namespace nuvlo {
 
@@ -108,9 +110,16 @@ void ScheduledRunMiniPanelWindowController::resizeToContent(double width, double
 {
     if (!panel_)
         return;
+    const auto visible = PageGivenSize::visibleFrameFor(*panel_);
+    const auto content = PageGivenSize::within({width, height}, minimumContentSize,
+                                               PageGivenSize::largestWithin(visible, chromeInset));
+    if (!content)
+        return;
     const auto current = panel_->frame();
-    const platform::Size size{width + 2 * chromeInset, height + 2 * chromeInset};
-    const platform::Rect target{{current.maxX() - size.width, current.minY()}, size};
+    const platform::Size size{content->width + 2 * chromeInset, content->height + 2 * chromeInset};
+    platform::Rect target{{current.maxX() - size.width, current.minY()}, size};
+    if (visible)
+        target = WindowChromeCollapse::clamp(target, *visible);
     if (!panel_->isVisible()) {
         panel_->setFrame(target);
         return;

@@ -25,6 +25,8 @@ class ScheduledRunMiniPanelWindowController final
 public:
     static constexpr double chromeInset = 4;
     static constexpr platform::Size initialContentSize{320, 84};
+    // The page's drag strip, 40 points high, and room beside it.
+    static constexpr platform::Size minimumContentSize{200, 40};
 
     ~ScheduledRunMiniPanelWindowController() override;
 
@@ -33,7 +35,8 @@ public:
     // Orders the panel out; it stays made. Nothing when it was never made.
     void hide();
     void refreshAppearance() override;
-    // The page's resize: w + 8 by h + 8, the right and bottom edges kept.
+    // The page's resize: w + 8 by h + 8, the right and bottom edges kept and the frame moved onto
+    // the panel's screen. A size below the minimum or beyond the screen's visible frame changes nothing.
     void resizeToContent(double width, double height);
 
     // None until it has been made.

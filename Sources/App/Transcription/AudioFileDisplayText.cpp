@@ -8,6 +8,8 @@
 #include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 
+#include "Platform/JSON/IntegerValue.h"
+
 namespace nuvlo {
 
 namespace {
@@ -38,9 +40,10 @@ std::string AudioFileDisplayText::byteCount(std::int64_t bytes, const icu::Local
 
 std::optional<std::string> AudioFileDisplayText::duration(double seconds, const icu::Locale& locale)
 {
-    if (!std::isfinite(seconds) || seconds <= 0)
+    const auto counted = seconds > 0 ? json::integerFromDouble<std::int64_t>(seconds, json::Fraction::truncated) : std::nullopt;
+    if (!counted)
         return std::nullopt;
-    const auto whole = static_cast<std::int64_t>(std::floor(seconds));
+    const auto whole = *counted;
     const std::int64_t parts[] = {whole / 3600, whole / 60 % 60, whole % 60};
     UErrorCode status = U_ZERO_ERROR;
     std::vector<icu::Measure> measures;

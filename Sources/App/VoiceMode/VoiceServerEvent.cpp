@@ -1,11 +1,10 @@
 #include "App/VoiceMode/VoiceServerEvent.h"
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include <boost/json/object.hpp>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/NumberMember.h"
 #include "Platform/JSON/StringMember.h"
@@ -21,35 +20,10 @@ std::string voiceStringOr(const VoiceEventObject& object, std::string_view key, 
     return json::stringMember(object, key).value_or(std::move(fallback));
 }
 
-// Any number, truncated; none beyond the 64-bit range.
-std::optional<std::int64_t> voiceIntegerMember(const VoiceEventObject& object, std::string_view key)
-{
-    const auto* value = object.if_contains(key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_int64())
-        return value->get_int64();
-    if (value->is_uint64()) {
-        const auto number = value->get_uint64();
-        if (number > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return std::int64_t(number);
-    }
-    if (!value->is_double())
-        return std::nullopt;
-    const double number = std::trunc(value->get_double());
-    constexpr double bound = 9223372036854775808.0;  // 2^63
-    if (!std::isfinite(number) || number < -bound || number >= bound)
-        return std::nullopt;
-    return static_cast<std::int64_t>(number);
-}
-
+// Any number, truncated, within 0 ... 4,294,967,295.
 std::optional<std::uint32_t> voiceSpeechID(const VoiceEventObject& object)
 {
-    const auto id = voiceIntegerMember(object, "speech_id");
-    if (!id || *id < 0 || *id > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
-        return std::nullopt;
-    return std::uint32_t(*id);
+    return json::integerMember<std::uint32_t>(object, "speech_id", json::Fraction::truncated);
 }
 
 std::optional<VoiceServerEvent> decodeVoiceEvent(std::string_view type, const VoiceEventObject& object)
@@ -83,7 +57,7 @@ std::optional<VoiceServerEvent> decodeVoiceEvent(std::string_view type, const Vo
     }
     if (type == "enrollment_progress" || type == "enrollment_complete") {
         const auto seconds = json::numberMember(object, "seconds");
-        const auto segments = voiceIntegerMember(object, "segments");
+        const auto segments = json::integerMember<std::int64_t>(object, "segments", json::Fraction::truncated);
         if (!seconds || !segments)
             return std::nullopt;
         if (type == "enrollment_complete")

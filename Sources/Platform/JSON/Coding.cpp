@@ -19,11 +19,6 @@ void throwUnknownRawText(std::string_view text)
     throw DecodingError(DecodingError::Kind::dataCorrupted, fmt::format("\"{}\" is not one of the known values.", text));
 }
 
-void throwIntegerOutOfRange(std::int64_t value)
-{
-    throw DecodingError(DecodingError::Kind::dataCorrupted, fmt::format("The number {} is out of range.", value));
-}
-
 float narrowToFloat(double number)
 {
     if (std::abs(number) > double(std::numeric_limits<float>::max())) {

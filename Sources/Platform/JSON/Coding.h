@@ -17,6 +17,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/JSON/Fields.h"
 #include "Platform/JSON/ISO8601.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/JSON/KeyConversion.h"
@@ -90,7 +92,6 @@ template <class Component, class Body> decltype(auto) at(Component&& component, 
 // Throws EncodingError for NaN and the infinities, which JSON cannot hold.
 void requireFinite(double number);
 [[noreturn]] void throwUnknownRawText(std::string_view text);
-[[noreturn]] void throwIntegerOutOfRange(std::int64_t value);
 // The nearest float to `number`; dataCorrupted beyond the largest float, which would become infinity.
 float narrowToFloat(double number);
 
@@ -128,11 +129,13 @@ template <class T> T Decoder::decode() const
     if constexpr (std::same_as<T, bool>) {
         return boolean();
     } else if constexpr (std::integral<T>) {
-        const std::int64_t value = integer();
-        if (!std::in_range<T>(value)) {
-            detail::throwIntegerOutOfRange(value);
+        if (const auto whole = integerValue<T>(value())) {
+            return *whole;
         }
-        return static_cast<T>(value);
+        if (!value().is_number()) {
+            throw typeMismatch("an integer");
+        }
+        throw integerOutOfRange(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     } else if constexpr (std::same_as<T, double>) {
         return number();
     } else if constexpr (std::same_as<T, float>) {

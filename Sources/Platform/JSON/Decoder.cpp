@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/ArrayDecoder.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/ObjectDecoder.h"
 
 namespace nuvlo::json {
@@ -29,29 +30,7 @@ std::string_view kindName(boost::json::kind kind)
 
 } // namespace
 
-std::optional<std::int64_t> Decoder::integerIfExact() const noexcept
-{
-    const boost::json::value& value = *value_;
-    if (!value.is_number()) {
-        return std::nullopt;
-    }
-    if (const auto* integer = value.if_int64()) {
-        return *integer;
-    }
-    if (const auto* unsignedInteger = value.if_uint64()) {
-        if (std::in_range<std::int64_t>(*unsignedInteger)) {
-            return static_cast<std::int64_t>(*unsignedInteger);
-        }
-        return std::nullopt;
-    }
-    const double number = value.as_double();
-    // 2^63 is the first double beyond the signed range; every double below it converts exactly.
-    constexpr double limit = 9223372036854775808.0;
-    if (std::trunc(number) == number && number >= -limit && number < limit) {
-        return static_cast<std::int64_t>(number);
-    }
-    return std::nullopt;
-}
+std::optional<std::int64_t> Decoder::integerIfExact() const noexcept { return integerValue<std::int64_t>(*value_); }
 
 Decoder::Decoder(const boost::json::value& value, KeyDecodingStrategy keys) : value_(&value), keys_(keys) {}
 
@@ -70,6 +49,11 @@ DecodingError Decoder::dataCorrupted(std::string description) const
     return DecodingError(DecodingError::Kind::dataCorrupted, std::move(description));
 }
 
+DecodingError Decoder::integerOutOfRange(std::int64_t lowest, std::uint64_t highest) const
+{
+    return dataCorrupted(fmt::format("The number {} is no whole number from {} to {}.", value_->to_number<double>(), lowest, highest));
+}
+
 bool Decoder::boolean() const
 {
     if (const bool* flag = value_->if_bool()) {
@@ -86,7 +70,7 @@ std::int64_t Decoder::integer() const
     if (auto integer = integerIfExact()) {
         return *integer;
     }
-    throw dataCorrupted(fmt::format("The number {} does not fit a signed 64-bit integer.", value_->to_number<double>()));
+    throw integerOutOfRange(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
 }
 
 double Decoder::number() const

@@ -37,7 +37,7 @@ public:
     ObjectDecoder object() const;
     ArrayDecoder array() const;
 
-    // The value decoded as T: bool, integers, double, float, std::string, Date, boost::json::value,
+    // The value decoded as T: bool, integers (any number whose whole value T holds; json::integerValue), double, float, std::string, Date, boost::json::value,
     // raw-text enumerations, std::vector, maps from std::string, and records with a static decode.
     // Defined in "Platform/JSON/Coding.h".
     template <class T> T decode() const;
@@ -48,6 +48,8 @@ public:
     // Failures for record code to throw: `throw in.dataCorrupted("...")`.
     DecodingError typeMismatch(std::string_view expected) const;
     DecodingError dataCorrupted(std::string description) const;
+    // dataCorrupted for a number that is no whole number within [lowest, highest].
+    DecodingError integerOutOfRange(std::int64_t lowest, std::uint64_t highest) const;
 
 private:
     const boost::json::value* value_;

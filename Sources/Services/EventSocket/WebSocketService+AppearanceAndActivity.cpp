@@ -1,6 +1,7 @@
 // Appearance pushed by the backend, applied at once; activity-capture changes shown by the status item.
 #include "Models/AppearanceSettings.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/APIClient.h"
@@ -23,8 +24,8 @@ void WebSocketService::handleAppearanceUpdated(const boost::json::object& messag
     } catch (const std::exception&) {
         return;
     }
-    if (const auto* revision = message.if_contains("revision"); revision && revision->is_int64())
-        AestheticSystem::setCurrentAppearanceRevision(revision->get_int64());
+    if (const auto revision = json::integerMember<std::int64_t>(message, "revision"))
+        AestheticSystem::setCurrentAppearanceRevision(*revision);
     // The pushed record is the backend's own, so the cache takes it without asking again.
     client_.settingsCaches().cachedAppearanceSettings.replace(*record);
     AestheticSystem::load(record->userValues());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
@@ -23,24 +24,6 @@ std::string stringOr(const boost::json::object& json, std::string_view key, std:
     if (const auto* value = json.if_contains(key); value && value->is_string())
         return std::string(value->get_string());
     return std::string(fallback);
-}
-
-// An integer is a JSON number with an integral value.
-std::int64_t integerOr(const boost::json::object& json, std::string_view key, std::int64_t fallback)
-{
-    const auto* value = json.if_contains(key);
-    if (!value)
-        return fallback;
-    if (value->is_int64())
-        return value->get_int64();
-    if (value->is_uint64() && value->get_uint64() <= std::uint64_t(INT64_MAX))
-        return std::int64_t(value->get_uint64());
-    if (value->is_double()) {
-        const double number = value->get_double();
-        if (number == double(std::int64_t(number)))
-            return std::int64_t(number);
-    }
-    return fallback;
 }
 
 std::string resultKey(const boost::json::object& json)
@@ -125,7 +108,7 @@ void WebSocketService_AgentTask::handleAgentTaskStreamingComplete(const boost::j
 void WebSocketService_AgentTask::handleWorkflowPlanReady(const boost::json::object& json)
 {
     publish(Kind::workflowPlanReady, {{"agent_task_id", stringOr(json, "agent_task_id", "")},
-                                      {"todo_count", integerOr(json, "todo_count", 0)},
+                                      {"todo_count", json::integerMember<std::int64_t>(json, "todo_count").value_or(0)},
                                       {"event_type", "workflow_plan_ready"}});
 }
 

@@ -1,7 +1,8 @@
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 
 #include <boost/url/parse.hpp>
-#include <limits>
+
+#include "Platform/JSON/IntegerValue.h"
 
 namespace nuvlo {
 
@@ -18,16 +19,7 @@ std::optional<std::string> detectedText(const boost::json::object& meeting, std:
 // A process id outside the 32-bit range names no process we could arm.
 std::optional<std::int32_t> detectedProcessID(const boost::json::object& meeting)
 {
-    const auto* value = meeting.if_contains("pid");
-    if (!value)
-        return std::nullopt;
-    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
-    if (value->is_int64() && value->get_int64() >= lowest && value->get_int64() <= highest)
-        return static_cast<std::int32_t>(value->get_int64());
-    if (value->is_uint64() && value->get_uint64() <= static_cast<std::uint64_t>(highest))
-        return static_cast<std::int32_t>(value->get_uint64());
-    return std::nullopt;
+    return json::integerMember<std::int32_t>(meeting, "pid");
 }
 
 // A list with any item other than a string is of another type, so it counts as missing.

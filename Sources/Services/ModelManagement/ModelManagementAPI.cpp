@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Network/HttpResponse.h"
 #include "Platform/Runtime/Runtime.h"
@@ -110,9 +111,10 @@ boost::asio::awaitable<bool> fetchModelIsDownloaded(APIClient& client, std::stri
 boost::asio::awaitable<std::int64_t> fetchModelSize(APIClient& client, std::string modelType, std::string variant)
 {
     const auto body = co_await client.get(modelPath(modelType, variant, "/size"));
-    const auto sizes = uniformObject(body, "size", [](const boost::json::value& v) { return v.is_int64(); });
-    const auto* size = sizes.if_contains("size");
-    co_return size ? size->get_int64() : 0;
+    const auto sizes = uniformObject(body, "size", [](const boost::json::value& v) {
+        return json::integerValue<std::int64_t>(v).has_value();
+    });
+    co_return json::integerMember<std::int64_t>(sizes, "size").value_or(0);
 }
 
 boost::asio::awaitable<OperationResponse> startModelDownload(APIClient& client, std::string modelType, std::string variant)

@@ -2,6 +2,7 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/Audio/MicrophonePermission.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/KeyEvents.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ScreenCapture.h"
@@ -49,8 +50,8 @@ std::string appleEventsStatus()
     if (result.notBuilt)
         return unknown;
     if (result.error) {
-        const auto* number = result.error->if_contains("NSAppleScriptErrorNumber");
-        return number && number->is_int64() && number->as_int64() == appleEventNotPermitted ? denied : notDetermined;
+        const auto number = json::integerMember<std::int64_t>(*result.error, "NSAppleScriptErrorNumber");
+        return number == appleEventNotPermitted ? denied : notDetermined;
     }
     return result.boolean.value_or(false) ? granted : notDetermined;
 }

@@ -1,5 +1,6 @@
 #include "Services/Security/BackendCredentials.h"
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Support/BackendToken.h"
 
@@ -9,13 +10,8 @@ namespace {
 
 bool isVersionOne(const boost::json::value& version)
 {
-    if (version.is_int64())
-        return version.get_int64() == 1;
-    if (version.is_uint64())
-        return version.get_uint64() == 1;
-    if (version.is_double())
-        return version.get_double() == 1.0;
-    return false; // Booleans and texts are refused although they convert.
+    // Booleans and texts are refused although they convert.
+    return json::integerValue<std::int64_t>(version) == 1;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Platform/JSON/ISO8601.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/ValueOrNull.h"
 #include "Settings/ActivityCapture/ActivityCaptureAppCatalogue.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
@@ -19,12 +20,9 @@ std::int64_t roundedSeconds(double value)
     const double rounded = std::round(value);
     if (std::isnan(rounded))
         return 0;
-    constexpr double limit = 9223372036854775808.0;
-    if (rounded >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (rounded <= -limit)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(rounded);
+    if (const auto whole = json::integerFromDouble<std::int64_t>(rounded))
+        return *whole;
+    return rounded < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 } // namespace

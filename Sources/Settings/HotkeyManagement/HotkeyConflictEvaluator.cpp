@@ -133,7 +133,7 @@ std::vector<HotkeyConflict> otherMacShortcutConflicts(const HotkeyRowDefinition&
         const auto keyCode = platform::preferenceNumber(parameters->as_array()[1]);
         const auto flags = platform::preferenceNumber(parameters->as_array()[2]);
         if (!keyCode || *keyCode != code->second || !flags ||
-            (std::uint32_t(std::int64_t(*flags)) & SystemShortcutConflictDetector::modifierMask) != *mask)
+            SystemShortcutConflictDetector::maskedFlags(*flags) != *mask)
             continue;
         const auto source = macShortcutName(id);
         found.push_back({row.id, HotkeyConflictKind::macShortcut, source, Certainty::exact,

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/SystemPreferences.h"
@@ -82,8 +83,6 @@ std::optional<double> numberAt(const boost::json::array& parameters, std::size_t
     return index < parameters.size() ? platform::preferenceNumber(parameters[index]) : std::nullopt;
 }
 
-std::uint32_t masked(double flags) { return std::uint32_t(std::int64_t(flags)) & Detector::modifierMask; }
-
 const boost::json::array* parameters(const boost::json::object& entry)
 {
     const auto* value = dictionary(entry.if_contains("value"));
@@ -108,7 +107,7 @@ bool isSpaceShortcut(const boost::json::object& entry, std::uint32_t mask)
         return false;
     const auto code = numberAt(*list, 1);
     const auto flags = numberAt(*list, 2);
-    return code && *code == spaceKeyCode && flags && masked(*flags) == mask;
+    return code && *code == spaceKeyCode && flags && Detector::maskedFlags(*flags) == mask;
 }
 
 bool dictationUsesModifier(std::uint32_t modifierBit, const std::optional<boost::json::object>& symbolicHotKeys)
@@ -118,7 +117,7 @@ bool dictationUsesModifier(std::uint32_t modifierBit, const std::optional<boost:
         return false;
     const auto* list = parameters(*entry);
     const auto first = list && !list->empty() ? numberAt(*list, 0) : std::nullopt;
-    return first && masked(*first) == modifierBit;
+    return first && Detector::maskedFlags(*first) == modifierBit;
 }
 
 std::optional<std::uint32_t> standardSpaceMask(const boost::json::object& entry)
@@ -132,7 +131,7 @@ std::optional<std::uint32_t> standardSpaceMask(const boost::json::object& entry)
     const auto flags = numberAt(*list, 2);
     if (!code || *code != spaceKeyCode || !flags)
         return std::nullopt;
-    return masked(*flags);
+    return Detector::maskedFlags(*flags);
 }
 
 bool isSpace(const HotkeyBinding& binding) { return lowercased(binding.key) == "space"; }
@@ -262,6 +261,13 @@ std::vector<boost::json::object> SystemShortcutConflictDetector::defaultHotkeyCo
          conflicts(defaults, HotkeyRowCatalog::rows(), state.symbolicHotKeys, state.siriPreferences, version))
         payloads.push_back(conflict.payload());
     return payloads;
+}
+
+std::uint32_t SystemShortcutConflictDetector::maskedFlags(double flags)
+{
+    // The system's flags as a whole number; one no 64-bit number holds carries no modifier.
+    const auto whole = json::integerFromDouble<std::int64_t>(flags, json::Fraction::truncated);
+    return whole ? static_cast<std::uint32_t>(*whole) & modifierMask : 0;
 }
 
 } // namespace nuvlo

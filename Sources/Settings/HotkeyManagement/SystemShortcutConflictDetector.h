@@ -47,6 +47,8 @@ public:
     // The OR of the binding's modifier bits ("alt", "cmd", "ctrl" too, any case); none when a
     // name is not a modifier.
     static std::optional<std::uint32_t> bindingMask(const HotkeyBinding& binding);
+    // The modifier bits of a symbolic hot key's flags, as the system's preferences hold them.
+    static std::uint32_t maskedFlags(double flags);
 
     // The conflicts of the default bindings on this Mac, as page dictionaries with "hotkeyId",
     // "source", "certainty" and "message".

@@ -1,5 +1,6 @@
 #include "Settings/Meetings/MeetingAutomationSettingsPane.h"
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Settings/Meetings/ReactMeetingAutomationSettingsWebView.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Transcription/TranscriptionSettingsViewModel.h"
@@ -63,7 +64,10 @@ void MeetingAutomationSettingsPane::wireMeetingAutomationSettingsWebView(
     bridge->onRequestUpdateAutoRetranscribeDuringRecording = switchStep(&AutomationModel::updateAutoRetranscribeDuringRecording);
     bridge->onRequestUpdateRetranscribeWindowMinutes = weakly(
         [](MeetingAutomationSettingsPane& self, const std::string& requestId, double minutes) {
-            const auto whole = static_cast<std::int64_t>(minutes);
+            // Beyond the 64-bit range held to its nearer end, which the model refuses like any other.
+            const auto whole = json::integerFromDouble<std::int64_t>(minutes, json::Fraction::truncated)
+                                   .value_or(minutes < 0 ? std::numeric_limits<std::int64_t>::min()
+                                                         : std::numeric_limits<std::int64_t>::max());
             self.performMeetingAutomationUpdate(requestId,
                                                 [whole](AutomationModel& m) { return m.updateRetranscribeWindowMinutes(whole); });
         });

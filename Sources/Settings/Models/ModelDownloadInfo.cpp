@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
+
+#include "Platform/JSON/IntegerValue.h"
 
 namespace nuvlo {
 
@@ -45,11 +46,8 @@ std::optional<std::int64_t> unitSize(std::string text, std::string_view unit, in
     double product = *number;
     for (int step = 0; step < thousands; ++step)
         product *= 1000;
-    const double bytes = std::trunc(product);
     // Past 2^63 (or not finite) the size is unknown.
-    if (!std::isfinite(bytes) || bytes >= 9223372036854775808.0 || bytes < -9223372036854775808.0)
-        return std::nullopt;
-    return static_cast<std::int64_t>(bytes);
+    return json::integerFromDouble<std::int64_t>(product, json::Fraction::truncated);
 }
 
 std::vector<ModelCapabilityType> capabilitiesOf(const ModelVariant& variant)

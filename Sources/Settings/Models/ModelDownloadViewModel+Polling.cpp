@@ -1,5 +1,6 @@
 // Following the backend's downloads: one polling task per model, the restore of downloads that
 // were already running, and the clean-up when the pane goes.
+#include "Platform/JSON/IntegerValue.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
 
 #include <algorithm>
@@ -258,7 +259,7 @@ boost::asio::awaitable<void> ModelDownloadViewModel::restoreActiveDownloadsFromB
         if (marked && !progressTimers_.contains(candidate.id))
             startPollingProgress(*marked);
         logger_.info(fmt::format("🔁 Restored active backend download for {} at {}%", candidate.id,
-                                 static_cast<long>(progress * 100)));
+                                 json::integerFromDouble<std::int64_t>(progress * 100, json::Fraction::truncated).value_or(0)));
     }
 }
 

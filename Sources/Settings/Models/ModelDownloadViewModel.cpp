@@ -6,6 +6,7 @@
 
 #include "Platform/Bundle.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/ModelManagement/ModelManagementAPI.h"
@@ -199,7 +200,8 @@ boost::asio::awaitable<void> ModelDownloadViewModel::loadDeviceMemory()
 {
     try {
         const auto info = co_await getSystemInfo(api_);
-        deviceMemoryGB_ = info.totalRamGB > 0 ? std::optional(std::int64_t(info.totalRamGB)) : std::nullopt;
+        deviceMemoryGB_ = info.totalRamGB > 0 ? json::integerFromDouble<std::int64_t>(info.totalRamGB, json::Fraction::truncated)
+                                              : std::nullopt;
         announce();
     } catch (const std::exception& error) {
         deviceMemoryGB_.reset();

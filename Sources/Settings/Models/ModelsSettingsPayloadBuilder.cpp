@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -50,8 +51,8 @@ void copyStatus(boost::json::object& item, const ModelDownloadInfo& model, const
 void copyDetails(boost::json::object& item, const boost::json::object& details)
 {
     const auto integer = [&](std::string_view from, std::string_view to) {
-        if (const auto* value = details.if_contains(from); value && value->is_int64())
-            item[to] = value->get_int64();
+        if (const auto value = json::integerMember<std::int64_t>(details, from))
+            item[to] = *value;
     };
     integer("total_downloaded", "totalDownloaded");
     integer("total_size", "totalSize");

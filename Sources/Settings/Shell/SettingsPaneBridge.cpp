@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/WebView.h"
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
@@ -143,18 +144,12 @@ const SettingsPaneBridge::Body* SettingsPaneBridge::objectValue(const Body& body
 std::optional<std::int64_t> SettingsPaneBridge::integerValue(const Body& body, std::string_view key)
 {
     const auto* value = body.if_contains(key);
-    if (value && value->is_int64())
-        return value->get_int64();
-    const auto number = numberValue(body, key);
-    if (!number)
+    if (!value || !value->is_number())
         return std::nullopt;
-    // 2^63 as a double; every double below it and above its negative fits.
-    constexpr double limit = 9223372036854775808.0;
-    if (*number >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (*number <= -limit)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(std::trunc(*number));
+    if (const auto whole = json::integerValue<std::int64_t>(*value, json::Fraction::truncated))
+        return whole;
+    // Beyond the range: held to its nearer end.
+    return value->to_number<double>() < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 std::optional<bool> SettingsPaneBridge::boolValue(const Body& body, std::string_view key)

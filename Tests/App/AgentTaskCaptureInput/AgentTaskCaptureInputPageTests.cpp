@@ -18,12 +18,15 @@
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Headless/HeadlessPopover.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/OutsideNumbers.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
@@ -159,6 +162,16 @@ TEST(CaptureInputMessageParse, ListedTypesNeedTheirFieldsAndAnythingElseIsUnknow
     EXPECT_FALSE(CaptureInputMessage::parse(json::parse(R"(["captureInputReady"])")));
     EXPECT_FALSE(CaptureInputMessage::parse(json::parse(R"({"type":3})")));
 
+    for (const auto& number : outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        const auto remove = CaptureInputMessage::parse(json::parse(std::string(R"({"type":"removeReferencePath","index":)") + number.text + "}"));
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(remove->type, number.signed64 ? Type::removeReferencePath : Type::unknown);
+        if (number.signed64) {
+            EXPECT_EQ(remove->index, *number.signed64);
+        }
+    }
+
     const auto submit = *CaptureInputMessage::parse(json::parse(R"({"type":"submitTextPrompt","text":" hi ","modelId":7})"));
     EXPECT_EQ(submit.text, " hi ");
     EXPECT_EQ(submit.modelId, std::nullopt);
@@ -226,6 +239,34 @@ TEST_F(AgentTaskCaptureInputPage, TheDragStripComesWithEachLoadAndFollowsThePage
     EXPECT_EQ(strip->frame().size.height, 60);
     send({{"type", "captureHeaderExtent"}, {"height", -1}});
     EXPECT_EQ(strip->frame().size.height, 60);
+}
+
+// Whatever size or header height the page sends, the panel stays finite and on its screen and the
+// header's strip within the page.
+TEST_F(AgentTaskCaptureInputPage, PageSizesAndHeaderHeightsStayWithinTheScreenAndThePage)
+{
+    open();
+    view().reportNavigation({platform::NavigationResult::Kind::finished, {}});
+    env.settle();
+    for (const auto& [width, height] : pageSizeRequests()) {
+        SCOPED_TRACE(json::write(width) + " x " + json::write(height));
+        send({{"type", "requestCaptureResize"}, {"width", width}, {"height", height}});
+        env.fastForwardBy(250ms);
+        EXPECT_TRUE(liesOnAScreen(controller->panel()->frame(), platform->windows->screens()))
+            << describeFrame(controller->panel()->frame());
+    }
+    const auto strip = controller->hostWebView()->dragArea();
+    ASSERT_TRUE(strip);
+    for (const auto& length : pageLengths()) {
+        SCOPED_TRACE(json::write(length));
+        send({{"type", "captureHeaderExtent"}, {"height", length}});
+        const auto frame = strip->frame();
+        EXPECT_GT(frame.size.height, 0);
+        EXPECT_GE(frame.minY(), 0);
+        EXPECT_LE(frame.maxY(), view().bounds().size.height);
+    }
+    send({{"type", "captureHeaderExtent"}, {"height", 52.5}});
+    EXPECT_EQ(strip->frame().size.height, 52.5);
 }
 
 TEST_F(AgentTaskCaptureInputPage, ABurstOfModelChangesSendsAtMostTwoSnapshotsTheLastWithTheFinalState)

@@ -18,12 +18,17 @@
 #include "App/AgentTaskResult/DetachedAgentTaskWindowPlacement.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/Runtime/ValidationSessionManifest.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWebView.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/View.h"
 #include "Platform/Window.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/WebView/TrustedPageFrame.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -267,6 +272,68 @@ TEST_F(AgentTaskResultHosts, TheScheduledPanelGrowsUpwardsKeepingItsCorner)
     EXPECT_EQ(panel->panel()->alphaValue(), 0);
     env.fastForwardBy(180ms);
     EXPECT_EQ(panel->panel()->alphaValue(), 1);
+}
+
+// The scheduled panel takes a page's size only when its screen's visible frame holds it and it is
+// no smaller than the panel's minimum; any other size leaves the panel as it was, on its screen.
+TEST_F(AgentTaskResultHosts, TheScheduledPanelTakesOnlyASizeItsScreenHolds)
+{
+    platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}},
+                                   {2, {{1440, 0}, {1920, 1080}}, {{1440, 40}, {1920, 1000}}}});
+    platform->windows->setMouseLocation({2000, 500});
+    auto panel = std::make_shared<ScheduledRunMiniPanelWindowController>();
+    panel->orderFrontIfHidden();
+    const auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(panel->webViewHost()->webView());
+    const auto root = *TrustedPageFrame::defaultRoot() + "/" + ScheduledRunMiniPanelWebView::assetFolderName;
+    const auto request = [&](const boost::json::value& width, const boost::json::value& height) {
+        page->postScriptMessage(ScheduledRunMiniPanelWebView::handlerName,
+                                boost::json::object{{"type", "requestResize"}, {"width", width}, {"height", height}},
+                                FileURL::fromPath(root + "/" + ScheduledRunMiniPanelWebView::pagePath), true);
+        env.runUntilIdle();
+        return panel->panel()->frame();
+    };
+    for (const auto& [width, height] : pageSizeRequests()) {
+        SCOPED_TRACE(json::write(width) + " x " + json::write(height));
+        const auto frame = request(width, height);
+        EXPECT_TRUE(liesOnAScreen(frame, platform->windows->screens())) << describeFrame(frame);
+        EXPECT_GE(frame.size.width, ScheduledRunMiniPanelWindowController::minimumContentSize.width + 8);
+        EXPECT_GE(frame.size.height, ScheduledRunMiniPanelWindowController::minimumContentSize.height + 8);
+    }
+    const auto fitting = request(320.5, 180.75);
+    EXPECT_EQ(fitting.size, (platform::Size{328.5, 188.75}));
+    EXPECT_EQ(request(5000, 5000), fitting);
+    EXPECT_EQ(request(1912, 992), (platform::Rect{{1440, 40}, {1920, 1000}}));
+    EXPECT_EQ(request(1913, 992), (platform::Rect{{1440, 40}, {1920, 1000}}));
+    panel->hide();
+    env.fastForwardBy(180ms);
+}
+
+// Whatever size, minimum width or header height the page sends, in any of its intents, the widget
+// stays finite and on its screen, never narrower than a point, and its drag strip within the page.
+TEST_F(AgentTaskResultHosts, TheWidgetHoldsEveryPageSizeWithinItsScreen)
+{
+    platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}},
+                                   {2, {{1440, 0}, {1920, 1080}}, {{1440, 40}, {1920, 1000}}}});
+    auto widget = openWidget();
+    const auto& host = *widget->webView();
+    const auto& panel = widget->panel();
+    for (const char* intent : {"content", "layout", "collapsed", "expanded"}) {
+        for (const auto& [width, height] : pageSizeRequests()) {
+            SCOPED_TRACE(std::string(intent) + " " + json::write(width) + " x " + json::write(height));
+            post(host, {{"type", "requestResize"}, {"width", width}, {"height", height}, {"resizeIntent", intent},
+                        {"minimumWidth", width}});
+            env.fastForwardBy(1s);
+            EXPECT_TRUE(liesOnAScreen(panel->frame(), platform->windows->screens())) << describeFrame(panel->frame());
+        }
+    }
+    widget->webView()->installDragArea();
+    const auto strip = widget->webView()->dragAreaView();
+    for (const auto& length : pageLengths()) {
+        SCOPED_TRACE(json::write(length));
+        post(host, {{"type", "widgetHeaderHeight"}, {"height", length}});
+        EXPECT_GT(strip->frame().size.height, 0);
+        EXPECT_LE(strip->frame().size.height, widget->webView()->webView()->bounds().size.height);
+    }
 }
 
 TEST_F(AgentTaskResultHosts, RichCopyPutsPlainTextAndRTFOnlyForMarkdown)

@@ -179,8 +179,12 @@ TEST_F(AgentTaskResultPage, ResizeAndHeaderMessagesReadTheirFieldsStrictly)
     EXPECT_EQ(resizes[0], (AgentTaskResultResizeRequest{{500, 320}, AgentTaskResultResizeIntent::layout, std::nullopt}));
     EXPECT_EQ(resizes[1], (AgentTaskResultResizeRequest{{500, 320}, AgentTaskResultResizeIntent::content, 520}));
 
+    // A header lies within the page it heads.
+    host->webView()->setFrame({{0, 0}, {440, 600}});
     host->installDragArea();
     const auto before = host->dragAreaView()->frame();
+    post(*host, {{"type", "widgetHeaderHeight"}, {"height", 601}});
+    EXPECT_EQ(host->dragAreaView()->frame(), before);
     post(*host, {{"type", "widgetHeaderDragGeometry"}, {"height", 60}});
     post(*host, {{"type", "widgetHeaderHeight"}, {"height", -3}});
     EXPECT_EQ(host->dragAreaView()->frame(), before);

@@ -14,10 +14,12 @@
 #include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Window.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/PageCalls.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
@@ -405,6 +407,13 @@ TEST_F(FilePreviewWindowTest, APDFFillsTheWindowBelowThePageHeader)
     post(*host, {{"type", "filePreviewChromeHeight"}, {"height", 100}});
     ASSERT_TRUE(host->previews().overlay()->mountedView());
     EXPECT_EQ(host->previews().overlay()->mountedView()->frame(), (platform::Rect{{4, 100}, {872, 576}}));
+    // A header taller than the window, or none, is not taken.
+    for (const auto& length : pageLengths()) {
+        SCOPED_TRACE(json::write(length));
+        post(*host, {{"type", "filePreviewChromeHeight"}, {"height", length}});
+        EXPECT_GT(host->chromeHeight(), 0);
+        EXPECT_LE(host->chromeHeight(), host->webView()->bounds().size.height);
+    }
 }
 
 TEST_F(FilePreviewWindowTest, InlinePreviewsServeOnlyTheGrantedFolders)

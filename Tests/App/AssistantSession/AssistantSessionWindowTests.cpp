@@ -11,10 +11,12 @@
 #include "App/AssistantSession/AssistantSessionTest.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Popover.h"
 #include "Support/Windows/ModelPickerMenu.h"
 #include "Platform/Window.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
@@ -117,6 +119,25 @@ TEST_F(AssistantSessionWindow, ResizingKeepsTheTopRightCornerWithinTheScreenAndA
     EXPECT_EQ(frame(), (platform::Rect{{1000, 500}, {400, 300}}));
 }
 
+// A page's size is held to at least a point and to the visible frame less the margins, whatever
+// number it sends: the window stays finite and on the screen.
+TEST_F(AssistantSessionWindow, EveryPageSizeIsHeldWithinTheScreen)
+{
+    platform->windows->setScreens({{1, {{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}},
+                                   {2, {{1440, 0}, {1920, 1080}}, {{1440, 40}, {1920, 1000}}}});
+    const auto window = Window::presentWindow(makeModel());
+    const auto frame = [&] { return window->window()->frame(); };
+    for (const auto& [width, height] : pageSizeRequests()) {
+        SCOPED_TRACE(json::write(width) + " x " + json::write(height));
+        postToAssistant(*window, {{"type", "requestResize"}, {"width", width}, {"height", height}});
+        EXPECT_TRUE(liesOnAScreen(frame(), platform->windows->screens())) << describeFrame(frame());
+    }
+    postToAssistant(*window, {{"type", "requestResize"}, {"width", -1e308}, {"height", 1e308}});
+    EXPECT_EQ(frame().size, (platform::Size{1, 835}));
+    postToAssistant(*window, {{"type", "requestResize"}, {"width", 320.5}, {"height", 180.75}});
+    EXPECT_EQ(frame().size, (platform::Size{320.5, 180.75}));
+}
+
 TEST_F(AssistantSessionWindow, AFailingSetupAssistantSessionReportsOnce)
 {
     backend->script("POST", "/assistant-sessions/start_from_text", {ScriptedAnswer::json(500, R"({"detail":"down"})")});
@@ -196,6 +217,12 @@ TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutp
     ASSERT_FALSE(init.empty());
     EXPECT_EQ(init.back().at("anchoredToWidget"), true);
 
+    // An id no 64-bit number holds names no output.
+    const auto requestsBefore = backend->requestCount();
+    for (const double id : {1e111, -1e111, 9.3e18})
+        postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", id}, {"input", "typed"}});
+    drive();
+    EXPECT_EQ(backend->requestCount(), requestsBefore);
     postToHistory({{"type", "refineFromHistory"}, {"assistantOutputId", 7.9}, {"input", "typed"}});
     drive();
     EXPECT_EQ(requestsTo("/assistant-sessions/rehydrate-from-history/7").size(), 1u);

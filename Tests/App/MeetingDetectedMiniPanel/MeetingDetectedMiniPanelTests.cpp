@@ -8,8 +8,10 @@
 #include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Window.h"
 #include "Support/Appearance/AestheticSystem.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/WebView/FileURL.h"
 #include "Support/WebView/TrustedPageFrame.h"
@@ -126,6 +128,27 @@ TEST_F(MeetingDetectedMiniPanel, AResizeKeepsTheRightAndBottomEdgesWithinTheScre
     controller->resize(300, 2000);
     EXPECT_EQ(panel->frame().size.height, panel->screen()->visibleFrame.size.height - 32);
     EXPECT_EQ(panel->frame().maxX(), 1348);
+}
+
+// Whatever size the page asks for, each side is held to the panel's minimum and to the visible
+// frame of its screen (the height less 32), and the frame stays on that screen.
+TEST_F(MeetingDetectedMiniPanel, EveryPageSizeIsHeldToTheMinimumAndTheScreen)
+{
+    controller->present(card("k1"));
+    const auto& panel = controller->panel();
+    const auto minimum = MeetingDetectedMiniPanelWindowController::minimumContentSize;
+    for (const auto& [width, height] : pageSizeRequests()) {
+        SCOPED_TRACE(json::write(width) + " x " + json::write(height));
+        post({{"type", "requestResize"}, {"width", width}, {"height", height}});
+        const auto frame = panel->frame();
+        ASSERT_TRUE(panel->screen());
+        EXPECT_TRUE(liesOnAScreen(frame, platform.windows->screens())) << describeFrame(frame);
+        EXPECT_GE(frame.size.width, minimum.width + 8);
+        EXPECT_GE(frame.size.height, minimum.height + 8);
+        EXPECT_LE(frame.size.height, panel->screen()->visibleFrame.size.height - 32);
+    }
+    post({{"type", "requestResize"}, {"width", 320.5}, {"height", 180.75}});
+    EXPECT_EQ(panel->frame().size, (platform::Size{328.5, 188.75}));
 }
 
 TEST_F(MeetingDetectedMiniPanel, TheStartUpCallWaitsForTheLoadThenTheCardsFollowEachReady)

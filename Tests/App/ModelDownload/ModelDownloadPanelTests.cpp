@@ -12,7 +12,9 @@
 #include "Platform/Bitmap.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Window.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
@@ -188,6 +190,13 @@ TEST_F(ModelDownloadPanelTest, ThePageResizesWithinBoundsKeepingTheBottomRightCo
     EXPECT_EQ(after.size, (platform::Size{308, 428}));
     EXPECT_EQ(after.maxX(), before.maxX());
     EXPECT_EQ(after.minY(), before.minY());
+    for (const auto& [width, height] : testing::pageSizeRequests()) {
+        post(boost::json::object{{"type", "requestResize"}, {"width", width}, {"height", height}});
+        const auto frame = controller->panel()->frame();
+        EXPECT_TRUE(testing::liesOnAScreen(frame, platform->windows->screens())) << json::write(width) << " x " << json::write(height);
+        EXPECT_TRUE(frame.size == after.size || frame.size == (platform::Size{308.25, 208}) || frame.size == (platform::Size{308, 308.25}))
+            << testing::describeFrame(frame);
+    }
 }
 
 TEST_F(ModelDownloadPanelTest, CancelAndRetryGoToTheBackendForListedModelsFromThePanelsOwnPage)

@@ -8,8 +8,10 @@
 #include "App/Onboarding/SetupAssistantResumeToastWebView.h"
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Window.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/WebView/FileURL.h"
 
@@ -150,6 +152,22 @@ TEST_F(SetupAssistantResumeToastTest, OnlyAcceptedSizesReachThePanel)
         {300, 321, "handleMessage: requestResize out of bounds width=300.0 height=321.0 (allowed width 280.0...400.0, height 80.0...320.0)"},
         {"300", 120, R"(handleMessage: requestResize missing width/height in {"type":"requestResize","width":"300","height":120,"protocolVersion":1})"},
     };
+    for (const auto& [width, height] : pageSizeRequests()) {
+        present();
+        post({{"type", "requestResize"}, {"width", width}, {"height", height}});
+        SCOPED_TRACE(json::write(width) + " x " + json::write(height));
+        const auto frame = controller->panel()->frame();
+        const auto warnings = lines();
+        if (controller->panel()->isVisible()) {
+            EXPECT_TRUE(liesOnAScreen(frame, platform.windows->screens())) << describeFrame(frame);
+        } else {
+            EXPECT_TRUE(std::ranges::any_of(warnings, [](const std::string& line) {
+                return line.starts_with("handleMessage: requestResize out of bounds");
+            }));
+        }
+        controller->dismiss();
+        env.fastForwardBy(1s);
+    }
     for (const auto& c : cases) {
         present();
         post({{"type", "requestResize"}, {"width", c.width}, {"height", c.height}});

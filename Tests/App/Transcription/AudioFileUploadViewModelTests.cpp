@@ -73,7 +73,8 @@ TEST_F(AudioFileUploadViewModelTests, SizesAndPlayingTimesReadAsTheUserExpects)
         std::optional<std::string> text;
     };
     for (const auto& c : {Duration{3723, "1h 2m 3s"}, Duration{3600, "1h"}, Duration{62.9, "1m 2s"},
-                          Duration{0, std::nullopt}, Duration{-3, std::nullopt}, Duration{std::nan(""), std::nullopt}})
+                          Duration{0, std::nullopt}, Duration{-3, std::nullopt}, Duration{std::nan(""), std::nullopt},
+                          Duration{1e111, std::nullopt}, Duration{9.3e18, std::nullopt}})
         EXPECT_EQ(AudioFileDisplayText::duration(c.seconds), c.text) << c.seconds;
 }
 

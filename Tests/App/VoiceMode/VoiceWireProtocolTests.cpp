@@ -5,6 +5,7 @@
 #include "App/VoiceMode/VoiceAudioFraming.h"
 #include "App/VoiceMode/VoiceClientMessage.h"
 #include "App/VoiceMode/VoiceServerEvent.h"
+#include "Support/OutsideNumbers.h"
 
 namespace nuvlo {
 namespace {
@@ -82,6 +83,19 @@ TEST(VoiceWireProtocol, ServerEventsDecodeWithTheirDefaults)
         const auto decoded = E::decode(text);
         ASSERT_TRUE(decoded) << text;
         EXPECT_EQ(*decoded, event) << text;
+    }
+}
+
+// Speech ids and phrase counts are any number, truncated, within their range: no other is converted.
+TEST(VoiceWireProtocol, NumbersAreTruncatedWithinTheirRange)
+{
+    for (const auto& number : testing::outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        const auto end = E::decode(std::string(R"({"type":"speech_end","speech_id":)") + number.text + "}");
+        EXPECT_EQ(end, number.unsigned32Truncated ? std::optional(E{E::SpeechEnd{*number.unsigned32Truncated}}) : std::nullopt);
+        const auto complete = E::decode(std::string(R"({"type":"enrollment_complete","seconds":3,"segments":)") + number.text + "}");
+        EXPECT_EQ(complete, number.signed64Truncated ? std::optional(E{E::EnrollmentComplete{3, *number.signed64Truncated}})
+                                                     : std::nullopt);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/WholeObject.h"
+#include "Support/OutsideNumbers.h"
 
 namespace nuvlo::json {
 namespace {
@@ -239,6 +241,75 @@ TEST(RecordCoding, IntegersReadEveryExactNumber)
     }
     EXPECT_THROW(decode<std::int32_t>(parse("3000000000")), DecodingError);
     EXPECT_THROW(decode<bool>(parse("1")), DecodingError);
+}
+
+// Every number from outside becomes an integer through one conversion, its range checked on the
+// number itself (the sanitizers see any double converted that did not fit).
+TEST(RecordCoding, OneConversionReadsEveryIntegerType)
+{
+    for (const auto& number : nuvlo::testing::outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        const auto value = parse(number.text);
+        EXPECT_EQ(integerValue<std::int64_t>(value), number.signed64);
+        EXPECT_EQ(integerValue<std::int64_t>(value, Fraction::truncated), number.signed64Truncated);
+        EXPECT_EQ(integerValue<std::int32_t>(value), number.signed32);
+        EXPECT_EQ(integerValue<std::int32_t>(value, Fraction::truncated), number.signed32Truncated);
+        EXPECT_EQ(integerValue<std::uint64_t>(value), number.unsigned64);
+        EXPECT_EQ(integerValue<std::uint64_t>(value, Fraction::truncated), number.unsigned64Truncated);
+        EXPECT_EQ(integerValue<std::size_t>(value), number.unsigned64);
+        EXPECT_EQ(integerValue<std::uint32_t>(value, Fraction::truncated), number.unsigned32Truncated);
+        EXPECT_EQ(Decoder(value).integerIfExact(), number.signed64);
+    }
+    for (const auto& other : {parse("true"), parse("\"5\""), parse("null"), parse("[5]")})
+        EXPECT_EQ(integerValue<std::int64_t>(other, Fraction::truncated), std::nullopt) << other;
+    // Only a value built in code holds these.
+    for (const double number : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(integerValue<std::uint64_t>(boost::json::value(number), Fraction::truncated), std::nullopt) << number;
+}
+
+struct Counts {
+    std::optional<std::int64_t> total;
+    std::optional<std::int32_t> shown;
+    std::optional<std::uint64_t> bytes;
+
+    static constexpr auto fields()
+    {
+        return json::fields(optional("total", &Counts::total), optional("shown", &Counts::shown),
+                            optional("bytes", &Counts::bytes));
+    }
+};
+
+// A record takes the number its field's type holds and refuses any other with the field's path.
+TEST(RecordCoding, AnIntegerFieldTakesOnlyWhatItsTypeHolds)
+{
+    const auto read = [](const char* key, const char* number) {
+        return decodeJSON<Counts>(std::string("{\"") + key + "\":" + number + "}");
+    };
+    const auto refused = [&](const char* key, const char* number) {
+        try {
+            read(key, number);
+            return std::string("decoded");
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+            return error.path().toString();
+        }
+    };
+    for (const auto& number : nuvlo::testing::outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        if (number.signed64)
+            EXPECT_EQ(read("total", number.text).total, number.signed64);
+        else
+            EXPECT_EQ(refused("total", number.text), "total");
+        if (number.signed32)
+            EXPECT_EQ(read("shown", number.text).shown, number.signed32);
+        else
+            EXPECT_EQ(refused("shown", number.text), "shown");
+        if (number.unsigned64)
+            EXPECT_EQ(read("bytes", number.text).bytes, number.unsigned64);
+        else
+            EXPECT_EQ(refused("bytes", number.text), "bytes");
+    }
 }
 
 struct Meter {

@@ -1,6 +1,8 @@
 // The machine clock's waits: a deadline already passed completes them, their cancellation slot
-// aborts them, and a slot emitted after their context shut down touches nothing.
+// aborts them, and a slot emitted after their context shut down touches nothing. A wall time given
+// as a count since 1970 is taken only where the clock's count holds it.
 #include <chrono>
+#include <limits>
 #include <optional>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/WallTimeSinceEpoch.h"
 
 namespace nuvlo::runtime {
 namespace {
@@ -68,6 +71,21 @@ TEST(SystemClockTests, ASlotEmittedAfterItsContextShutDownTouchesNothing)
     }
     signal.emit(boost::asio::cancellation_type::all);
     EXPECT_FALSE(completed);
+}
+
+// A backend's seconds or a calendar's milliseconds beyond what the clock counts are no wall time.
+TEST(SystemClockTests, AWallTimeSinceEpochIsTakenOnlyWhereTheClockCountsIt)
+{
+    const WallTime epoch{};
+    EXPECT_EQ(wallTimeSinceEpoch(std::chrono::duration<double>(0)), epoch);
+    EXPECT_EQ(wallTimeSinceEpoch(std::chrono::duration<double>(1.5)), epoch + 1500ms);
+    EXPECT_EQ(wallTimeSinceEpoch(std::chrono::duration<double>(-0.0)), epoch);
+    EXPECT_EQ(wallTimeSinceEpoch(std::chrono::duration<double, std::milli>(1'700'000'000'000)),
+              epoch + std::chrono::milliseconds(1'700'000'000'000));
+    EXPECT_TRUE(wallTimeSinceEpoch(std::chrono::duration<double>(9.2e9)));
+    for (const double seconds : {9.3e9, -9.3e9, 1e11, 1e111, -1e111, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(wallTimeSinceEpoch(std::chrono::duration<double>(seconds)), std::nullopt) << seconds;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Support/EventSocketTest.h"
+#include "Support/OutsideNumbers.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -104,6 +105,18 @@ TEST_F(WebSocketServiceAgentTask, NormalisedObjectsTakeTheirDefaultsForMissingOr
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].kind, kind);
         EXPECT_EQ(*events[0].message(), object(published));
+    }
+}
+
+// A count that is no whole number within the 64-bit range takes the default, never a converted value.
+TEST_F(WebSocketServiceAgentTask, ATodoCountOutsideTheIntegerRangeTakesTheDefault)
+{
+    for (const auto& number : outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        events.clear();
+        service().route(object(std::string(R"({"event_type":"workflow_plan_ready","todo_count":)") + number.text + "}"));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].message()->at("todo_count"), boost::json::value(number.signed64.value_or(0)));
     }
 }
 

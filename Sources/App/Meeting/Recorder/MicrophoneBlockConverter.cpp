@@ -51,7 +51,8 @@ MicrophoneBlockConverter::Block MicrophoneBlockConverter::blockOf(const std::str
     block.bytes.resize(frames * 2);
     bool allZero = true;
     for (std::size_t index = 0; index < frames; ++index) {
-        const auto value = static_cast<std::int16_t>(std::clamp(std::lround(double(samples[index]) * 32768.0), -32768L, 32767L));
+        // Held to full scale before rounding, so no sample rounds beyond the 16-bit range.
+        const auto value = static_cast<std::int16_t>(std::lround(std::clamp(double(samples[index]) * 32768.0, -32768.0, 32767.0)));
         pcm[index] = value;
         allZero = allZero && value == 0;
         block.bytes[2 * index] = static_cast<char>(value & 0xFF);

@@ -1,10 +1,11 @@
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include <boost/json/object.hpp>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Platform/JSON/JSONParser.h"
 
 namespace nuvlo::meeting {
@@ -128,12 +129,10 @@ std::optional<std::uint64_t> OutboundAudioRetention::acknowledgedBytes(std::stri
     const auto* count = object->if_contains("bytes_received");
     if (!count || !count->is_number())
         return std::nullopt;
-    if (count->is_uint64())
-        return count->get_uint64();
-    const double value = count->to_number<double>();
-    if (!(std::trunc(value) >= 0))
-        return std::nullopt;
-    return static_cast<std::uint64_t>(std::min(std::trunc(value), 9.2e18));
+    if (const auto bytes = json::integerValue<std::uint64_t>(*count, json::Fraction::truncated))
+        return bytes;
+    // Beyond the count's range: everything is acknowledged.
+    return count->to_number<double>() > 0 ? std::optional(std::numeric_limits<std::uint64_t>::max()) : std::nullopt;
 }
 
 std::optional<double> OutboundAudioRetention::acknowledgementWaitSeconds() const

@@ -10,6 +10,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Platform/JSON/IntegerValue.h"
+
 namespace nuvlo::meeting {
 
 namespace {
@@ -33,6 +35,12 @@ bool isTrimmedFromID(UChar32 character) { return character == '-' || character =
 bool keepsInID(UChar32 character)
 {
     return (U_GET_GC_MASK(character) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0 || isTrimmedFromID(character);
+}
+
+// Rounded half away from zero; none beyond the 64-bit range.
+std::optional<std::int64_t> spliceMilliseconds(double seconds)
+{
+    return json::integerFromDouble<std::int64_t>(std::round(seconds * 1000));
 }
 
 } // namespace
@@ -90,18 +98,14 @@ std::optional<double> TranscriptTimelineSplice::parseTimeString(std::string_view
     }
 }
 
-bool TranscriptTimelineSplice::fitsMilliseconds(double seconds)
-{
-    // Below 2^63 with room for the rounding.
-    return std::isfinite(seconds) && std::fabs(seconds * 1000) < 9.2e18;
-}
+bool TranscriptTimelineSplice::fitsMilliseconds(double seconds) { return spliceMilliseconds(seconds).has_value(); }
 
 std::string TranscriptTimelineSplice::deterministicSegmentID(AudioSource source, double timelineStartSeconds,
                                                              double timelineEndSeconds,
                                                              const std::optional<std::string>& speaker)
 {
-    return fmt::format("post-{}-{}-{}-{}", toText(source), std::llround(timelineStartSeconds * 1000),
-                       std::llround(timelineEndSeconds * 1000), normalizedIDComponent(speaker.value_or("speakerless")));
+    return fmt::format("post-{}-{}-{}-{}", toText(source), spliceMilliseconds(timelineStartSeconds).value_or(0),
+                       spliceMilliseconds(timelineEndSeconds).value_or(0), normalizedIDComponent(speaker.value_or("speakerless")));
 }
 
 std::string TranscriptTimelineSplice::normalizedIDComponent(std::string_view text)

@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 
 #include "Platform/JSON/DecodingError.h"
+#include "Platform/JSON/IntegerValue.h"
 #include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
@@ -55,11 +56,7 @@ std::optional<std::string> liveLineSpeaker(const boost::json::object& object)
         return std::nullopt;
     if (member->is_string())
         return std::string(member->get_string());
-    std::optional<std::int64_t> number;
-    if (member->is_int64())
-        number = member->get_int64();
-    else if (member->is_uint64() && member->get_uint64() <= std::uint64_t(INT64_MAX))
-        number = std::int64_t(member->get_uint64());
+    const auto number = json::integerValue<std::int64_t>(*member);
     if (number && *number >= 1)
         return "speaker" + std::to_string(*number - 1);
     return std::nullopt;

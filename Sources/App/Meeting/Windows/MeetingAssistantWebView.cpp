@@ -15,6 +15,7 @@
 #include "Support/WebView/PageFunctionCalls.h"
 #include "Support/WebView/TrustedPageFrame.h"
 #include "Support/Windows/FilePanelPresentation.h"
+#include "Support/Windows/PageGivenSize.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
 namespace nuvlo::meeting {
@@ -107,7 +108,7 @@ void MeetingAssistantWebView::installDragArea(double headerHeight, double leadin
 
 void MeetingAssistantWebView::updateDragAreaHeight(double height)
 {
-    if (!std::isfinite(height) || height <= 0 || !dragArea_ || height == dragAreaHeight_)
+    if (!PageGivenSize::lengthWithin(height, webView()->bounds().size.height) || !dragArea_ || height == dragAreaHeight_)
         return;
     dragAreaHeight_ = height;
     auto frame = dragArea_->frame();

@@ -1,10 +1,9 @@
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
 
-#include <cmath>
-#include <limits>
 
 #include <unicode/unistr.h>
 
+#include "Platform/JSON/IntegerValue.h"
 #include "Support/SharedDateFormatters.h"
 
 namespace nuvlo::meeting {
@@ -49,26 +48,8 @@ OptionalPayloadValue<bool> MeetingIntentPayload::optionalBool(std::string_view k
 
 std::optional<std::int32_t> MeetingIntentPayload::int32Value(const boost::json::value* value)
 {
-    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
-    if (!value)
-        return std::nullopt;
-    if (value->is_int64()) {
-        const auto whole = value->get_int64();
-        return whole >= lowest && whole <= highest ? std::optional<std::int32_t>(static_cast<std::int32_t>(whole))
-                                                   : std::nullopt;
-    }
-    if (value->is_uint64())
-        return value->get_uint64() <= static_cast<std::uint64_t>(highest)
-            ? std::optional<std::int32_t>(static_cast<std::int32_t>(value->get_uint64()))
-            : std::nullopt;
-    if (!value->is_double() || !std::isfinite(value->get_double()))
-        return std::nullopt;
     // The cut value must fit too: 2147483648.5 names no process.
-    const double cut = std::trunc(value->get_double());
-    if (cut < static_cast<double>(lowest) || cut > static_cast<double>(highest))
-        return std::nullopt;
-    return static_cast<std::int32_t>(cut);
+    return value ? json::integerValue<std::int32_t>(*value, json::Fraction::truncated) : std::nullopt;
 }
 
 std::optional<std::map<std::string, std::string>> MeetingIntentPayload::requiredStrings(

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
+#include "Support/OutsideNumbers.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -199,6 +202,16 @@ TEST(OutboundAudioRetentionTests, AcknowledgementMessages)
              {R"({"type":"audio_ack","bytes_received":18446744073709551615})", 18'446'744'073'709'551'615u},
          })
         EXPECT_EQ(OutboundAudioRetention::acknowledgedBytes(text), bytes) << text;
+    // Any count is cut to whole bytes; one beyond the count's range acknowledges everything.
+    for (const auto& number : testing::outsideNumbers()) {
+        const auto positive = number.text[0] != '-';
+        const auto expected = number.unsigned64Truncated
+            ? number.unsigned64Truncated
+            : (positive ? std::optional(std::numeric_limits<std::uint64_t>::max()) : std::nullopt);
+        EXPECT_EQ(OutboundAudioRetention::acknowledgedBytes(std::string(R"({"type":"audio_ack","bytes_received":)") + number.text + "}"),
+                  expected)
+            << number.text;
+    }
 }
 
 } // namespace

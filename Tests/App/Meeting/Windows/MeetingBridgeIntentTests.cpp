@@ -5,6 +5,7 @@
 
 #include "App/Meeting/Windows/MeetingBridgeIntent.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
+#include "Support/OutsideNumbers.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -49,6 +50,10 @@ TEST(MeetingBridgeIntentTest, ProcessIdsAreSigned32BitValuesWithAFractionCut)
         EXPECT_EQ(MeetingIntentPayload::int32Value(body.if_contains("processId")), expected) << text;
     }
     EXPECT_FALSE(MeetingIntentPayload::int32Value(nullptr));
+    for (const auto& number : testing::outsideNumbers()) {
+        const auto body = intentBody(std::string("{\"processId\":") + number.text + "}");
+        EXPECT_EQ(MeetingIntentPayload::int32Value(body.if_contains("processId")), number.signed32Truncated) << number.text;
+    }
 }
 
 TEST(MeetingBridgeIntentTest, OptionalValuesTellMissingFromInvalid)

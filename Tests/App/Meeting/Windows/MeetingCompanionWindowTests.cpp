@@ -15,8 +15,10 @@
 #include "MeetingWindowsTest.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Platform/View.h"
 #include "Platform/Window.h"
+#include "Support/PageSizeRequests.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 #include "Support/Windows/WindowDragAreaView.h"
 
@@ -231,6 +233,17 @@ TEST_F(MeetingCompanionWindowTest, CollapsingShrinksToTheCompactStripAndTheWindo
 
     fromCompanion(R"({"type":"setCompanionPaneExtent","width":320})");
     EXPECT_EQ(window->frame().size, (platform::Size{420, 680}));
+    // The page's header height is taken only within the page.
+    const auto& strip = *companion().page()->dragArea();
+    for (const auto& length : pageLengths()) {
+        SCOPED_TRACE(json::write(length));
+        fromCompanion(json::write(boost::json::object{{"type", "chromeHeight"}, {"height", length}}));
+        EXPECT_GT(strip.frame().size.height, 0);
+        EXPECT_GE(strip.frame().minY(), 0);
+        EXPECT_LE(strip.frame().maxY(), companion().page()->webView()->bounds().size.height);
+    }
+    fromCompanion(R"({"type":"chromeHeight","height":52.5})");
+    EXPECT_EQ(strip.frame().size.height, 52.5);
     fromCompanion(R"({"type":"minimizeWindow"})");
     EXPECT_TRUE(window->isMiniaturized());
 }
