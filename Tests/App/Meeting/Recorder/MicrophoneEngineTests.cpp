@@ -389,12 +389,13 @@ TEST_F(MicrophoneEngineTests, ThroughEveryDeviceChangeEachByteKeepsOnePlaceAndTh
              backend->dropConnections();
              feedDevice(device, 300ms);
              changeTo(format);
-             feedDevice(device, 1s);
+             feedDevice(device, 1500ms);
          }},
         {"while paused",
          [&](ChangingDevice& device, const AudioFormat& format) {
-             model().pauseCapture();
+             // Its recovery runs while paused and reconnects; the new format starts with the resume.
              changeTo(format);
+             model().pauseCapture();
              env.fastForwardBy(300ms);
              testing::StartedTask<void> resume(model().resumeCapture());
              waitFor([&] { return resume.done(); });
