@@ -195,16 +195,17 @@ void RecorderStream(benchmark::State& state)
         retention.reset();
         marker.reset();
         const auto send = [&](const OutboundAudioRetention::Chunk& chunk) {
-            if (marker.claim(chunk.startElapsed))
+            if (marker.claim(chunk.startElapsed, double(chunk.data->size()) / OutboundAudioRetention::bytesPerSecond)
+                != meeting::StreamClockMarker::Announcement::none)
                 task->send(net::WebSocketMessage::Kind::text,
                            std::make_shared<const std::string>(meeting::LiveSocketMessages::streamClock(chunk.startElapsed)));
             task->send(net::WebSocketMessage::Kind::binary, chunk.data);
         };
-        const auto timing = [&](double at) {
+        const auto timing = [&](std::optional<double> at) {
             task->send(net::WebSocketMessage::Kind::text,
-                       std::make_shared<const std::string>(meeting::LiveSocketMessages::streamTiming(at)));
+                       std::make_shared<const std::string>(meeting::LiveSocketMessages::streamTiming(at.value_or(0))));
         };
-        retention.replay(0, timing, send, [] {});
+        retention.replay(timing, send, [] {});
         nuvlo::testing::StartedTask<void> acks(acknowledgeAll(task, retention));
         for (std::size_t index = 0; index < kChunks; ++index) {
             retention.submit(chunks[index], double(index) / 10, [] { return true; }, send);
@@ -300,7 +301,8 @@ double senderMilliseconds(AckingPeer& peer, const std::vector<std::string>& bloc
     nuvlo::testing::StartedTask<void> acks(acknowledgeAll(task, sender->retention()));
     const auto started = std::chrono::steady_clock::now();
     sender->replayRetainedAudio(
-        0, [&](double at) { transport->sendMarker(meeting::LiveSocketMessages::streamTiming(at)); }, transport);
+        [&](std::optional<double> at) { transport->sendMarker(meeting::LiveSocketMessages::streamTiming(at.value_or(0))); },
+        transport);
     for (std::size_t index = 0; index < blocks.size(); ++index) {
         elapsed = double(index + 1) / 10;
         sender->submit(std::make_shared<const std::string>(blocks[index]), elapsed);
@@ -387,15 +389,17 @@ double recorderMilliseconds(AckingPeer& peer, const std::vector<platform::audio:
     meeting::StreamClockMarker marker;
     auto task = openTask(peer);
     const auto send = [&marker, task](const OutboundAudioRetention::Chunk& chunk) {
-        if (marker.claim(chunk.startElapsed))
+        if (marker.claim(chunk.startElapsed, double(chunk.data->size()) / OutboundAudioRetention::bytesPerSecond)
+                != meeting::StreamClockMarker::Announcement::none)
             task->send(net::WebSocketMessage::Kind::text,
                        std::make_shared<const std::string>(meeting::LiveSocketMessages::streamClock(chunk.startElapsed)));
         task->send(net::WebSocketMessage::Kind::binary, chunk.data);
     };
     nuvlo::testing::StartedTask<void> acks(acknowledgeAll(task, retention));
     const auto started = std::chrono::steady_clock::now();
-    retention.replay(0, [&task](double at) {
-        task->send(net::WebSocketMessage::Kind::text, std::make_shared<const std::string>(meeting::LiveSocketMessages::streamTiming(at)));
+    retention.replay([&task](std::optional<double> at) {
+        task->send(net::WebSocketMessage::Kind::text,
+                   std::make_shared<const std::string>(meeting::LiveSocketMessages::streamTiming(at.value_or(0))));
     }, send, [] {});
     sentBytes = 0;
     double start = 0;
@@ -513,13 +517,13 @@ void RetentionCost(benchmark::State& state)
     const auto send = [&sent](const OutboundAudioRetention::Chunk&) { ++sent; };
     for (auto _ : state) {
         retention.reset();
-        retention.replay(0, [](double) {}, send, [] {});
+        retention.replay([](std::optional<double>) {}, send, [] {});
         for (std::size_t index = 0; index < count; ++index) {
             retention.submit(chunk, double(index) / 10, [] { return true; }, send);
             if (index % 5 == 4)
                 retention.acknowledge((index - 2) * kChunkBytes);
         }
-        retention.replay(double(count) / 10, [](double) {}, send, [] {});
+        retention.replay([](std::optional<double>) {}, send, [] {});
     }
     if (sent < state.iterations() * count)
         state.SkipWithError("fewer chunks were sent than submitted");

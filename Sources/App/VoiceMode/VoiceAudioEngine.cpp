@@ -13,6 +13,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
+#include "Services/AudioProcessing/AudioStreamResampler.h"
 #include "Services/AudioProcessing/MicrophoneAccessRequest.h"
 #include "Support/Logging/DevLogger.h"
 
@@ -138,9 +139,11 @@ void VoiceAudioEngine::startEngine(bool echoCancellation,
                 engine->setOtherAudioDucking({false, platform::audio::AudioEngine::DuckingLevel::minimum});
         }
         format = engine->inputFormat();
-        if (!(format.sampleRate > 0) || format.channelCount == 0)
+        if (!audio::AudioStreamResampler::accepts(format))
             throw EngineError::engineFailed("No microphone input is available.");
-        engine->installTap(tapBufferFrames, format, capture);
+        engine->installTap(tapBufferFrames, format,
+                           [capture](const platform::audio::PCMBuffer& buffer, const platform::audio::AudioFormat& tapFormat,
+                                     const platform::audio::AudioTimeStamp&) { capture(buffer, tapFormat); });
         tapInstalled_ = true;
     }
     auto player = engine->attachPlayer(playbackFormat_);

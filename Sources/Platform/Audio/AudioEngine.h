@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Audio/AudioBufferList.h"
 #include "Platform/Audio/AudioPlayerNode.h"
 #include "Platform/Audio/PCMBuffer.h"
 
@@ -15,8 +16,9 @@ namespace nuvlo::platform::audio {
 
 class AudioEngine {
 public:
-    // One captured buffer and the format the tap was installed with; on the audio thread.
-    using TapBlock = std::function<void(const PCMBuffer&, const AudioFormat&)>;
+    // One captured buffer, the format the tap was installed with and when the buffer's first
+    // frame was captured (its host time); on the audio thread.
+    using TapBlock = std::function<void(const PCMBuffer&, const AudioFormat&, const AudioTimeStamp&)>;
 
     virtual ~AudioEngine() = default;
 

@@ -1,6 +1,10 @@
 #include "Platform/Headless/HeadlessAudioEngine.h"
 
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
+
+#include "Platform/Runtime/Runtime.h"
 
 namespace nuvlo::platform::headless {
 
@@ -171,14 +175,32 @@ void HeadlessAudioEngine::setStartFailure(std::optional<std::string> message)
     startFailure_ = std::move(message);
 }
 
-bool HeadlessAudioEngine::deliver(const PCMBuffer& buffer)
+namespace {
+
+// When the first of the buffer's frames was captured, had it just been captured whole.
+runtime::TimePoint capturedAsDelivered(const PCMBuffer& buffer)
+{
+    const auto now = runtime::Runtime::current().clock().now();
+    const double seconds = double(buffer.frameLength()) / buffer.format().sampleRate;
+    const double since = std::chrono::duration<double>(now.time_since_epoch()).count();
+    if (!(seconds >= 0 && seconds <= since))
+        return now;
+    return now - std::chrono::duration_cast<runtime::Duration>(std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
+bool HeadlessAudioEngine::deliver(const PCMBuffer& buffer, std::optional<runtime::TimePoint> firstFrameCaptured)
 {
     if (!isRunning())
         return false;
+    const auto captured = firstFrameCaptured.value_or(capturedAsDelivered(buffer));
+    const AudioTimeStamp when{
+        0, std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(captured.time_since_epoch()).count())};
     std::lock_guard tapLock(tapMutex_);
     if (!tap_)
         return false;
-    tap_(buffer, tapFormat_);
+    tap_(buffer, tapFormat_, when);
     return true;
 }
 

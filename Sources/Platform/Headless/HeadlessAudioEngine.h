@@ -10,6 +10,7 @@
 
 #include "Platform/Audio/AudioEngine.h"
 #include "Platform/Headless/HeadlessAudioPlayerNode.h"
+#include "Platform/Runtime/Clock.h"
 
 namespace nuvlo::platform::headless {
 
@@ -55,9 +56,11 @@ public:
     // Starts throw a runtime_error with this text while it is set.
     void setStartFailure(std::optional<std::string> message);
 
-    // Hands one buffer to the tap now, on the calling thread, as the audio thread would. False
+    // Hands one buffer to the tap now, on the calling thread, as the audio thread would, stamped
+    // with when its first frame was captured: by default the runtime clock's now less the
+    // buffer's frames at its declared rate (now for a rate that gives no such moment). False
     // when no tap is installed or the engine is not running.
-    bool deliver(const audio::PCMBuffer& buffer);
+    bool deliver(const audio::PCMBuffer& buffer, std::optional<runtime::TimePoint> firstFrameCaptured = std::nullopt);
     // The device changes: the engine stops when `stopsEngine`, then the handler runs on the
     // calling thread.
     void changeConfiguration(bool stopsEngine);

@@ -36,7 +36,7 @@ void AudioStreamResampler::release()
 
 bool AudioStreamResampler::accepts(const AudioFormat& format)
 {
-    return format.sampleRate > 0 && std::isfinite(format.sampleRate) && format.channelCount > 0;
+    return format.sampleRate >= minimumInputRate && format.sampleRate <= maximumInputRate && format.channelCount > 0;
 }
 
 bool AudioStreamResampler::prepare(const AudioFormat& format)
@@ -132,6 +132,10 @@ bool AudioStreamResampler::run(const float* input, std::size_t frames, std::stri
         output.append(reinterpret_cast<const char*>(chunk_.data()), outputDone * sizeof(float));
         if (outputDone < chunk_.size() && (!input || consumed == frames))
             return true;
+        if (inputDone == 0 && outputDone == 0) {
+            failureDescription_ = "The converter made no progress";
+            return false;
+        }
     }
 }
 

@@ -29,14 +29,20 @@ public:
 
     const platform::audio::AudioFormat& outputFormat() const { return outputFormat_; }
 
-    // Whether a converter can take `format` at all, asked without touching the one running.
+    // The input rates a converter takes: beyond them it makes no progress or no sense.
+    static constexpr double minimumInputRate = 1'000;
+    static constexpr double maximumInputRate = 1'000'000;
+
+    // Whether a converter can take `format` at all (a rate within the range above, at least one
+    // channel), asked without touching the one running. Every user of a device's format asks it.
     static bool accepts(const platform::audio::AudioFormat& format);
     // Whether buffers of `format` can be converted: the output format itself needs no converter;
     // any other format gets one (kept while the format stays). A new format first drains the
     // old converter, whose tail comes out before the next buffer's samples.
     bool prepare(const platform::audio::AudioFormat& format);
     // Raw little-endian 32-bit float samples; empty for an empty buffer; nothing on failure,
-    // with the converter's own description in failureDescription() when it had one.
+    // with the converter's own description in failureDescription() when it had one (a converter
+    // that takes nothing and gives nothing fails too).
     std::optional<std::string> resampledData(const platform::audio::PCMBuffer& buffer);
     // The same samples appended to `output`, which is left as it was on failure.
     bool appendResampledData(const platform::audio::PCMBuffer& buffer, std::string& output);

@@ -189,6 +189,13 @@ TEST_F(VoiceAudioEngineTest, RefusedMicrophoneMakesNoAudioObjects)
     platform.microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::authorized);
     EXPECT_EQ(startFailure(), "No microphone input is available. Echo cancellation was also tried first: No microphone input is "
                               "available.");
+    // A rate the converter cannot take is no input either.
+    for (const double rate : {std::numeric_limits<double>::infinity(), 1e-300, 1e22}) {
+        platform.audioEngines->setInputFormat(AudioFormat{rate, 1});
+        EXPECT_EQ(startFailure(), "No microphone input is available. Echo cancellation was also tried first: No microphone "
+                                  "input is available.")
+            << rate;
+    }
 }
 
 TEST_F(VoiceAudioEngineTest, SpeechIsIdleOnlyOnceEndedAndHeard)

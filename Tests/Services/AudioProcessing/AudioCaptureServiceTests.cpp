@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <thread>
 
@@ -220,7 +221,7 @@ TEST_F(AudioCaptureServiceTests, StartFailuresCleanUpAndReturnToIdle)
         std::function<void(platform::headless::HeadlessAudioEngine&)> script;
         std::string error;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"no input format after four attempts",
          [](auto& engine) { engine.scriptInputFormats({AudioFormat{0, 0}}); },
          "AudioCaptureError.noInputFormat"},
@@ -228,6 +229,11 @@ TEST_F(AudioCaptureServiceTests, StartFailuresCleanUpAndReturnToIdle)
          "AudioCaptureError.converterCreationFailed"},
         {"engine cannot start", [](auto& engine) { engine.setStartFailure("device busy"); }, "device busy"},
     };
+    // A rate the converter cannot take, however the device declares it.
+    for (const double rate : {std::numeric_limits<double>::infinity(), 1e-300, 1e22, 1e30})
+        cases.push_back({"a rate of " + std::to_string(rate),
+                         [rate](auto& engine) { engine.scriptInputFormats({AudioFormat{rate, 1}}); },
+                         "AudioCaptureError.converterCreationFailed"});
     for (const auto& c : cases) {
         auto capture = makeService(false);
         auto engine = platform->audioEngines->engines().back();

@@ -27,7 +27,7 @@ protected:
     StartedTask<void> install(int maxRetries)
     {
         return StartedTask<void>(queue->installAndPrepareTap(engine, target, maxRetries, 300'000'000,
-                                                             [](const PCMBuffer&, const AudioFormat&) {}));
+                                                             [](const PCMBuffer&, const AudioFormat&, const AudioTimeStamp&) {}));
     }
 
     // Moves virtual time on in 100 ms steps until the task ends; the time it took.

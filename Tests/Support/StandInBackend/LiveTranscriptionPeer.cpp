@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include <boost/json/object.hpp>
 #include <fmt/format.h>
@@ -38,8 +39,10 @@ struct LiveTranscriptionPeer::State {
     std::map<std::string, Policy> sourcePolicies;
     std::vector<Connection> connections;
     std::map<std::string, std::string> joined;
-    // Per connection: where its next audio byte goes in `joined`.
+    // Per connection: where its next audio byte goes in `joined`, and the places named since its
+    // last audio frame.
     std::vector<std::optional<std::uint64_t>> positions;
+    std::vector<std::vector<double>> announced;
 
     // A byte position from recording seconds: whole samples of 16 kHz 16-bit audio.
     static std::uint64_t positionOf(double seconds) { return std::uint64_t(std::llround(std::max(0.0, seconds) * 16'000)) * 2; }
@@ -56,11 +59,16 @@ struct LiveTranscriptionPeer::State {
         if (!type || !type->is_string())
             return;
         if (*type == "native_stream_timing") {
-            if (const auto* offset = object->if_contains("stream_offset_seconds"); offset && offset->is_number())
+            if (const auto* offset = object->if_contains("stream_offset_seconds"); offset && offset->is_number()) {
                 positions[index] = positionOf(offset->to_number<double>());
+                announced[index].push_back(offset->to_number<double>());
+            }
         } else if (*type == "native_stream_clock") {
             const auto* elapsed = object->if_contains("elapsed_seconds");
-            if (elapsed && elapsed->is_number() && positions[index] && positionOf(elapsed->to_number<double>()) != *positions[index])
+            if (!elapsed || !elapsed->is_number())
+                return;
+            announced[index].push_back(elapsed->to_number<double>());
+            if (positions[index] && positionOf(elapsed->to_number<double>()) != *positions[index])
                 ++connection.misplacedMarkers;
         }
     }
@@ -71,6 +79,7 @@ struct LiveTranscriptionPeer::State {
         auto& joined = this->joined[connection.source];
         connection.audioBytes += bytes.size();
         ++connection.audioFrames;
+        connection.frames.push_back({std::exchange(announced[index], {}), bytes});
         connection.audioAfterTerminate += connection.terminated;
         if (!positions[index]) {
             ++connection.audioBeforeTiming;
@@ -141,6 +150,7 @@ void LiveTranscriptionPeer::setPolicy(Policy policy)
         const auto policy = chosen == state->sourcePolicies.end() ? state->policy : chosen->second;
         state->connections.push_back(std::move(connection));
         state->positions.emplace_back();
+        state->announced.emplace_back();
         return [weak, policy, index](const RecordedFrame& frame) {
             WebSocketScript::PeerAnswer answer;
             auto state = weak.lock();

@@ -43,6 +43,13 @@ public:
         std::optional<std::size_t> dropAfter;
     };
 
+    // One audio frame and the places that the stream timing and the clock markers sent since the
+    // frame before named for it, in order.
+    struct AudioFrame {
+        std::vector<double> places;
+        std::string bytes;
+    };
+
     struct Connection {
         RecordedRequest upgrade;
         std::string source;                      // its "audio_source"
@@ -58,6 +65,7 @@ public:
         std::uint64_t gapBytes = 0;              // bytes missing before its audio
         bool terminated = false;                 // a "force_terminate" came
         std::size_t audioAfterTerminate = 0;     // audio frames that came after it
+        std::vector<AudioFrame> frames;          // every audio frame, in order
     };
 
     // Scripts the path on `backend`; connections made after `setPolicy` follow the new policy.

@@ -8,7 +8,6 @@
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
-#include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "Platform/Network/WebSocketTask.h"
 #include "Platform/Runtime/AsyncStream.h"
@@ -22,20 +21,23 @@ namespace nuvlo::meeting {
 boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(AudioSource source, Socket socket)
 {
     auto [timingSent, sent] = runtime::AsyncStream<bool>::make();
-    const auto elapsed = std::max(0.0, recordingClock().elapsedSeconds());
-    const auto timing = [this, &socket, source, sent = sent](double offset) {
+    auto& marker = source == AudioSource::microphone ? microphoneRecording_->stream().marker() : systemAudioSender().marker();
+    const auto timing = [&socket, &marker, sent = sent](std::optional<double> offset) {
+        // The audio that follows has no place yet: the first chunk names it.
+        if (!offset) {
+            marker.deferTiming();
+            sent->yield(true);
+            return;
+        }
         socket->send(net::WebSocketMessage::Kind::text,
-                     std::make_shared<const std::string>(LiveSocketMessages::streamTiming(std::max(0.0, offset))),
+                     std::make_shared<const std::string>(LiveSocketMessages::streamTiming(std::max(0.0, *offset))),
                      [sent](std::exception_ptr failure) {
                          if (failure)
                              sent->fail(failure);
                          else
                              sent->yield(true);
                      });
-        if (source == AudioSource::microphone)
-            microphoneRecording_->stream().marker().reset();
-        else
-            systemAudioSender().marker().reset();
+        marker.reset();
     };
     OutboundAudioRetention::ReplayResult result;
     if (source == AudioSource::microphone) {
@@ -43,9 +45,9 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::replayRetainedAudio(Aud
         auto& stream = recording->stream();
         const auto send = [&stream, &socket](const OutboundAudioRetention::Chunk& chunk) { stream.send(chunk, socket); };
         const auto goLive = [&stream] { stream.setTimingReady(true); };
-        result = stream.retention().replay(elapsed, timing, send, goLive);
+        result = stream.retention().replay(timing, send, goLive);
     } else {
-        result = systemAudioSender().replayRetainedAudio(elapsed, timing, SystemAudioChunkTransport::over(socket));
+        result = systemAudioSender().replayRetainedAudio(timing, SystemAudioChunkTransport::over(socket));
         systemAudioRecording().setTimingReady(true);
     }
     auto next = timingSent.next();

@@ -1,17 +1,13 @@
 // Fresh and resumed recording sessions, their query items and the stream timing announcement.
 #include <cmath>
 
-#include <boost/json/object.hpp>
-
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
-#include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "App/Meeting/Transcript/SecondsText.h"
-#include "Platform/JSON/JSONWriter.h"
 #include "Platform/Network/WebSocketTask.h"
 
 namespace nuvlo::meeting {
@@ -92,16 +88,13 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingC
         co_await std::move(replay);
         co_return;
     }
-    boost::json::object timing;
-    timing["type"] = "native_stream_timing";
-    timing["stream_offset_seconds"] = std::max(0.0, recordingClock().elapsedSeconds());
-    auto send = socket->sendText(json::write(timing));
-    co_await std::move(send);
+    // The capture that goes on has no place until its first chunk is captured: that chunk
+    // carries the timing with its own place.
     if (microphone) {
-        microphoneRecording_->stream().marker().reset();
+        microphoneRecording_->stream().marker().deferTiming();
         setMicrophoneStreamTimingReady(true);
     } else {
-        systemAudioSender().marker().reset();
+        systemAudioSender().marker().deferTiming();
         systemAudioRecording().setTimingReady(true);
     }
 }

@@ -19,6 +19,8 @@ void MicrophoneBlockConverter::reset(double declaredSampleRate)
 {
     estimator_.reset(declaredSampleRate);
     resampler_.drain();
+    inputSeconds_ = 0;
+    outputSeconds_ = 0;
 }
 
 std::optional<MicrophoneBlockConverter::Block> MicrophoneBlockConverter::convert(const platform::audio::PCMBuffer& buffer)
@@ -34,10 +36,19 @@ std::optional<MicrophoneBlockConverter::Block> MicrophoneBlockConverter::convert
     auto floats = resampler_.resampledData(input);
     if (!floats)
         return std::nullopt;
-    return blockOf(*floats);
+    auto block = blockOf(*floats);
+    block.leadSeconds = std::max(0.0, inputSeconds_ - outputSeconds_);
+    inputSeconds_ += double(input.frameLength()) / input.format().sampleRate;
+    outputSeconds_ += double(block.frames) / resampler_.outputFormat().sampleRate;
+    return block;
 }
 
-MicrophoneBlockConverter::Block MicrophoneBlockConverter::drain() { return blockOf(resampler_.drain()); }
+MicrophoneBlockConverter::Block MicrophoneBlockConverter::drain()
+{
+    inputSeconds_ = 0;
+    outputSeconds_ = 0;
+    return blockOf(resampler_.drain());
+}
 
 MicrophoneBlockConverter::Block MicrophoneBlockConverter::blockOf(const std::string& floats)
 {

@@ -23,6 +23,9 @@ public:
         // At least one frame, every sample 0.
         bool silent = false;
         float level = 0;
+        // How long before the buffer's first frame the block's first sample was captured: what
+        // the converter held back of the buffers before.
+        double leadSeconds = 0;
     };
 
     explicit MicrophoneBlockConverter(audio::AudioInputRateEstimator::Clock now = {});
@@ -39,6 +42,9 @@ public:
 
 private:
     audio::AudioInputRateEstimator estimator_;
+    // Of the current stream: seconds of input taken and of blocks handed out.
+    double inputSeconds_ = 0;
+    double outputSeconds_ = 0;
     audio::AudioStreamResampler resampler_{audio::AudioStreamResampler::Latency::perBuffer};
 };
 

@@ -1,6 +1,6 @@
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 
-#include <algorithm>
+#include <utility>
 
 #include <boost/asio/post.hpp>
 
@@ -9,6 +9,7 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "Platform/Audio/AudioEngine.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Services/AudioProcessing/AudioStreamResampler.h"
 
 namespace nuvlo::meeting {
 
@@ -45,21 +46,25 @@ void MicrophoneRecording::startEngine(platform::audio::AudioEngineFactory& engin
             });
         });
     const auto format = engine_->inputFormat();
-    if (!(format.sampleRate > 0) || format.channelCount == 0)
+    if (!audio::AudioStreamResampler::accepts(format))
         throw AudioError(AudioError::Kind::invalidFormat);
     converter_ = std::make_shared<MicrophoneBlockConverter>();
     converter_->reset(format.sampleRate);
     // The tap holds the recording raw: removing it (stop, destruction) waits out a delivery.
     engine_->installTap(bufferFrames, format,
                         [this, converter = converter_](const platform::audio::PCMBuffer& buffer,
-                                                       const platform::audio::AudioFormat&) { capture(*converter, buffer); });
+                                                       const platform::audio::AudioFormat&,
+                                                       const platform::audio::AudioTimeStamp& when) {
+                            capture(*converter, buffer, when);
+                        });
     engine_->prepare();
     engine_->start();
     livenessTracker_.arm();
     silenceTracker_.arm();
 }
 
-void MicrophoneRecording::capture(MicrophoneBlockConverter& converter, const platform::audio::PCMBuffer& buffer)
+void MicrophoneRecording::capture(MicrophoneBlockConverter& converter, const platform::audio::PCMBuffer& buffer,
+                                  const platform::audio::AudioTimeStamp& when)
 {
     livenessTracker_.markActivity();
     auto block = converter.convert(buffer);
@@ -68,17 +73,11 @@ void MicrophoneRecording::capture(MicrophoneBlockConverter& converter, const pla
     silenceTracker_.markBuffer(block->silent);
     if (events_.levelChanged)
         events_.levelChanged(block->level);
-    const double start = chunkStartElapsed(block->frames);
+    if (block->frames == 0)
+        return;
+    const double captured = clock_.elapsedSeconds(double(when.mHostTime) * 1e-9) - block->leadSeconds;
+    const double start = timeline_.place(captured, block->frames / sampleRate);
     stream_->submit(std::make_shared<const std::string>(std::move(block->bytes)), start);
-}
-
-double MicrophoneRecording::chunkStartElapsed(std::uint32_t frames)
-{
-    // Counted in converted frames, so that a replay's timing lands where the backend's byte
-    // count put that audio, even while the rate estimate is still settling; never ahead of the
-    // clock's own reading.
-    const auto before = framesCaptured_.fetch_add(frames);
-    return std::max(0.0, std::min(before / sampleRate, clock_.elapsedSeconds() - frames / sampleRate));
 }
 
 void MicrophoneRecording::removeTap()
@@ -95,7 +94,7 @@ void MicrophoneRecording::drainCapture()
     auto tail = std::exchange(converter_, nullptr)->drain();
     if (tail.frames == 0)
         return;
-    const double start = chunkStartElapsed(tail.frames);
+    const double start = timeline_.follow(tail.frames / sampleRate);
     stream_->submit(std::make_shared<const std::string>(std::move(tail.bytes)), start);
 }
 

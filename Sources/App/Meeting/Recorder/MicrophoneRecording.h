@@ -1,15 +1,15 @@
 // One microphone recording, from its start to the close of its socket: the engine and its tap,
-// the block converter, the liveness and silence trackers, the frames counted on the recording's
-// own timeline and the stream (backup writer, retention, socket) its blocks go out on. A new
-// recording is a new object; the engine may be set up and stopped again within one recording
-// (a reclaim, a device change), and a stop hands the converter's tail to the stream.
+// the block converter, the liveness and silence trackers, the capture timeline that places each
+// block by when it was captured, and the stream (backup writer, retention, socket) its blocks go
+// out on. A new recording is a new object; the engine may be set up and stopped again within one
+// recording (a reclaim, a device change), and a stop hands the converter's tail to the stream.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "App/Meeting/Recorder/CaptureTimeline.h"
 #include "App/Meeting/Recorder/MicrophoneRecordingStream.h"
 #include "Services/AudioProcessing/CaptureLivenessTracker.h"
 #include "Services/AudioProcessing/SecondsClock.h"
@@ -19,6 +19,7 @@ namespace nuvlo::platform::audio {
 class AudioEngine;
 class AudioEngineFactory;
 class PCMBuffer;
+struct AudioTimeStamp;
 } // namespace nuvlo::platform::audio
 
 namespace nuvlo::meeting {
@@ -48,7 +49,8 @@ public:
     MicrophoneRecording& operator=(const MicrophoneRecording&) = delete;
 
     // A new engine with a tap whose buffers become blocks of this recording; throws when the
-    // device has no format or the engine cannot start (the engine is kept for the stop).
+    // device has no format the converter can take or the engine cannot start (the engine is
+    // kept for the stop).
     void startEngine(platform::audio::AudioEngineFactory& engines);
     // Its tail handed on, the engine paused and let go; the trackers disarmed.
     void stopEngine();
@@ -73,10 +75,10 @@ public:
 private:
     MicrophoneRecording(std::shared_ptr<MicrophoneBackupWriter> backup, RecordingClock& clock, audio::SecondsClock uptime,
                         Events events);
-    void capture(MicrophoneBlockConverter& converter, const platform::audio::PCMBuffer& buffer);
+    void capture(MicrophoneBlockConverter& converter, const platform::audio::PCMBuffer& buffer,
+                 const platform::audio::AudioTimeStamp& when);
     // Removes the tap and hands the converter's tail to the stream, behind what its writer holds.
     void drainCapture();
-    double chunkStartElapsed(std::uint32_t frames);
 
     RecordingClock& clock_;
     Events events_;
@@ -86,8 +88,8 @@ private:
     std::shared_ptr<platform::audio::AudioEngine> engine_;
     // Tap-private: replaced with each engine set-up, drained when the engine stops.
     std::shared_ptr<MicrophoneBlockConverter> converter_;
-    // Frames converted in this recording: the microphone's own timeline.
-    std::atomic<std::uint64_t> framesCaptured_{0};
+    // Tap-private, kept from engine to engine: the removal of a tap waits out its delivery.
+    CaptureTimeline timeline_;
 };
 
 } // namespace nuvlo::meeting

@@ -51,9 +51,15 @@ void MicrophoneRecordingStream::send(const OutboundAudioRetention::Chunk& chunk,
 {
     if (!socket)
         return;
-    if (marker_.claim(chunk.startElapsed))
+    const auto announcement =
+        marker_.claim(chunk.startElapsed, double(chunk.data->size()) / OutboundAudioRetention::bytesPerSecond);
+    const double place = std::max(0.0, chunk.startElapsed);
+    if (announcement == StreamClockMarker::Announcement::timingAndClock)
         socket->send(net::WebSocketMessage::Kind::text,
-                     std::make_shared<const std::string>(LiveSocketMessages::streamClock(std::max(0.0, chunk.startElapsed))));
+                     std::make_shared<const std::string>(LiveSocketMessages::streamTiming(place)));
+    if (announcement != StreamClockMarker::Announcement::none)
+        socket->send(net::WebSocketMessage::Kind::text,
+                     std::make_shared<const std::string>(LiveSocketMessages::streamClock(place)));
     socket->send(net::WebSocketMessage::Kind::binary, chunk.data,
                  [weak = std::weak_ptr<net::WebSocketTask>(socket), sendFailed = sendFailed_](std::exception_ptr failure) {
                      // A socket that is gone is no recording's current one.

@@ -36,7 +36,7 @@ public:
 
     // Through the writer, then the retention, which sends it while the socket is ready.
     void submit(std::shared_ptr<const std::string> pcm16, double startElapsed);
-    // The chunk on `socket`, behind a clock marker when one is due.
+    // The chunk on `socket`, behind the deferred stream timing and a clock marker when they are due.
     void send(const OutboundAudioRetention::Chunk& chunk, const Socket& socket);
     // Runs `handler` once every block submitted before has been through the retention.
     void whenFlushed(std::function<void()> handler);

@@ -68,8 +68,7 @@ void OutboundAudioRetention::acknowledge(std::uint64_t connectionBytes)
         awaitingSince_.reset();
 }
 
-OutboundAudioRetention::ReplayResult OutboundAudioRetention::replay(double currentElapsed,
-                                                                    const std::function<void(double)>& timing,
+OutboundAudioRetention::ReplayResult OutboundAudioRetention::replay(const std::function<void(std::optional<double>)>& timing,
                                                                     const Send& send, const std::function<void()>& goLive)
 {
     std::lock_guard lock(mutex_);
@@ -83,7 +82,7 @@ OutboundAudioRetention::ReplayResult OutboundAudioRetention::replay(double curre
     sentThrough_ = connectionBase_;
     hasHadConnection_ = true;
     confirmationSeen_ = false;
-    timing(chunks_.empty() ? currentElapsed : chunks_.front().startElapsed);
+    timing(chunks_.empty() ? std::nullopt : std::optional(chunks_.front().startElapsed));
     for (const auto& chunk : chunks_) {
         send(chunk);
         sentThrough_ = chunk.end();

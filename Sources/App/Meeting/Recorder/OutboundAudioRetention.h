@@ -50,8 +50,10 @@ public:
                 const Send& send);
     // The cumulative count of an acknowledgement on the current connection.
     void acknowledge(std::uint64_t connectionBytes);
-    // On a new connection: announces where the retained audio starts, sends it, goes live.
-    ReplayResult replay(double currentElapsed, const std::function<void(double)>& timing, const Send& send,
+    // On a new connection: announces where the retained audio starts, sends it, goes live. With
+    // nothing retained the announcement has no place (none): the first chunk that follows names
+    // its own.
+    ReplayResult replay(const std::function<void(std::optional<double>)>& timing, const Send& send,
                         const std::function<void()>& goLive);
     void reset();
 

@@ -74,23 +74,17 @@ void SystemAudioChunkSender::submit(std::shared_ptr<const std::string> floatAudi
         clockElapsed = stoppedElapsed_ ? *stoppedElapsed_ : clock_.elapsedSeconds();
     }
     boost::asio::post(strand_->strand, [self = shared_from_this(), floatAudio = std::move(floatAudio),
-                                        end = std::min(endElapsed, clockElapsed), clockElapsed] {
-        self->process(*floatAudio, self->placedEnd(*floatAudio, end, clockElapsed));
+                                        end = std::min(endElapsed, clockElapsed)] {
+        self->process(*floatAudio, self->placedEnd(*floatAudio, end));
     });
 }
 
-double SystemAudioChunkSender::placedEnd(const std::string& floatAudio, double endElapsed, double clockElapsed)
+double SystemAudioChunkSender::placedEnd(const std::string& floatAudio, double endElapsed)
 {
     const double seconds = double(floatAudio.size() / 4 * 2) / OutboundAudioRetention::bytesPerSecond;
     if (seconds <= 0)
         return endElapsed;
-    // Jitter in the capture times of consecutive cycles neither opens a gap nor makes an
-    // overlap: a block that would start within one cycle of where the last one ended starts there.
-    double end = endElapsed;
-    if (lastBlock_ && std::abs(endElapsed - seconds - lastBlock_->end) <= std::max(seconds, lastBlock_->seconds) + 1e-9)
-        end = std::min(lastBlock_->end + seconds, clockElapsed);
-    lastBlock_ = PlacedBlock{end, seconds};
-    return end;
+    return timeline_.place(endElapsed - seconds, seconds) + seconds;
 }
 
 void SystemAudioChunkSender::recordingStopped()
@@ -144,21 +138,26 @@ void SystemAudioChunkSender::process(const std::string& floatAudio, double endEl
 }
 
 OutboundAudioRetention::ReplayResult SystemAudioChunkSender::replayRetainedAudio(
-    double currentElapsed, const std::function<void(double)>& timing, const std::shared_ptr<SystemAudioChunkTransport>& transport)
+    const std::function<void(std::optional<double>)>& timing, const std::shared_ptr<SystemAudioChunkTransport>& transport)
 {
     const auto send = [this, &transport](const OutboundAudioRetention::Chunk& chunk) {
         if (transport)
             sendChunk(chunk, transport);
     };
     const auto goLive = [] {};
-    return retention_.replay(currentElapsed, timing, send, goLive);
+    return retention_.replay(timing, send, goLive);
 }
 
 void SystemAudioChunkSender::sendChunk(const OutboundAudioRetention::Chunk& chunk,
                                        const std::shared_ptr<SystemAudioChunkTransport>& transport)
 {
-    if (marker_.claim(chunk.startElapsed))
-        transport->sendMarker(LiveSocketMessages::streamClock(std::max(0.0, chunk.startElapsed)));
+    const auto announcement =
+        marker_.claim(chunk.startElapsed, double(chunk.data->size()) / OutboundAudioRetention::bytesPerSecond);
+    const double place = std::max(0.0, chunk.startElapsed);
+    if (announcement == StreamClockMarker::Announcement::timingAndClock)
+        transport->sendMarker(LiveSocketMessages::streamTiming(place));
+    if (announcement != StreamClockMarker::Announcement::none)
+        transport->sendMarker(LiveSocketMessages::streamClock(place));
     transport->sendChunk(chunk.data, [weak = weak_from_this()](std::exception_ptr failure) {
         if (auto self = weak.lock())
             self->handleSendResult(std::move(failure));

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "App/Meeting/Recorder/CaptureTimeline.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/StreamClockMarker.h"
 #include "App/Meeting/Recorder/SystemAudioChunkTransport.h"
@@ -45,17 +46,16 @@ public:
                                                         audio::SecondsClock uptime = {});
     ~SystemAudioChunkSender();
 
-    // From any thread; returns at once. The block ends at `endElapsed`, the recording clock's
-    // reading when its last sample was captured, however late it comes, but never ahead of the
-    // clock's reading now; one that follows the block before on the capture's timeline abuts it.
+    // From any thread; returns at once. The block is placed on the recording's capture timeline
+    // by `endElapsed`, the recording clock's reading when its last sample was captured (never
+    // ahead of the clock's reading now), however late it comes.
     void submit(std::shared_ptr<const std::string> floatAudio, double endElapsed);
     // The clock goes on with the next recording: blocks that come later end by this reading.
     void recordingStopped();
     // Runs `handler` on the strand once every block submitted before is processed.
     void whenIdle(std::function<void()> handler);
 
-    OutboundAudioRetention::ReplayResult replayRetainedAudio(double currentElapsed,
-                                                             const std::function<void(double)>& timing,
+    OutboundAudioRetention::ReplayResult replayRetainedAudio(const std::function<void(std::optional<double>)>& timing,
                                                              const std::shared_ptr<SystemAudioChunkTransport>& transport);
 
     // `change` runs under the state lock.
@@ -81,7 +81,7 @@ private:
     SystemAudioChunkSender(RecordingClock& clock, Events events, audio::SecondsClock uptime);
 
     // Strand only: where the block ends on the timeline.
-    double placedEnd(const std::string& floatAudio, double endElapsed, double clockElapsed);
+    double placedEnd(const std::string& floatAudio, double endElapsed);
     void process(const std::string& floatAudio, double endElapsed);
     void sendChunk(const OutboundAudioRetention::Chunk& chunk, const std::shared_ptr<SystemAudioChunkTransport>& transport);
     void handleSendResult(std::exception_ptr failure);
@@ -99,12 +99,8 @@ private:
     std::optional<double> lastSocketMissingReport_;
     std::optional<double> lastSendFailedReport_;
     std::optional<double> stoppedElapsed_;
-    // Strand only: the last block placed, where it ended and its length.
-    struct PlacedBlock {
-        double end = 0;
-        double seconds = 0;
-    };
-    std::optional<PlacedBlock> lastBlock_;
+    // Strand only.
+    CaptureTimeline timeline_;
 };
 
 } // namespace nuvlo::meeting

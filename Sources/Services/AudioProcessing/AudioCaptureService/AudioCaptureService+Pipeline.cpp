@@ -27,7 +27,7 @@ AudioEngine::TapBlock AudioCaptureService::bufferHandler() const
 {
     // The audio thread reaches only the recording, never the service itself.
     std::weak_ptr<audio::MicrophoneRecording> recording = recording_;
-    return [recording](const PCMBuffer& buffer, const AudioFormat& format) {
+    return [recording](const PCMBuffer& buffer, const AudioFormat& format, const AudioTimeStamp&) {
         if (auto target = recording.lock())
             target->process(buffer, format);
     };

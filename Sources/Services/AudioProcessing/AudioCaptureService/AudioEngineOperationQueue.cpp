@@ -11,6 +11,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
+#include "Services/AudioProcessing/AudioStreamResampler.h"
 #include "Platform/Runtime/RunOn.h"
 
 namespace nuvlo::audio {
@@ -32,7 +33,7 @@ void installAndPrepareTapOnce(AudioEngine& engine, const AudioFormat& targetForm
     const auto inputFormat = engine.inputFormat();
     if (!(inputFormat.sampleRate > 0) || inputFormat.channelCount == 0)
         throw AudioCaptureError(AudioCaptureError::Kind::noInputFormat);
-    if (!engine.canConvert(inputFormat, targetFormat))
+    if (!AudioStreamResampler::accepts(inputFormat) || !engine.canConvert(inputFormat, targetFormat))
         throw AudioCaptureError(AudioCaptureError::Kind::converterCreationFailed);
     engine.installTap(AudioEngineOperationQueue::tapBufferSize, inputFormat, bufferHandler);
     engine.prepare();

@@ -1,6 +1,9 @@
 #include "LiveRecorderTest.h"
 #include "Services/AudioProcessing/CaptureLivenessTracker.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 
 #include <boost/asio/post.hpp>
@@ -88,7 +91,7 @@ void LiveRecorderTest::startRecording()
     ASSERT_EQ(model().connectionState.get(), meeting::ConnectionState::recording) << model().statusMessage.get();
 }
 
-void LiveRecorderTest::deliverNow(std::uint32_t frames)
+void LiveRecorderTest::deliverNow(std::uint32_t frames, bool settle)
 {
     auto format = platform::audio::AudioFormat::float32(16'000, 1);
     auto buffer = platform::audio::PCMBuffer::make(*format, frames);
@@ -96,25 +99,37 @@ void LiveRecorderTest::deliverNow(std::uint32_t frames)
     for (std::uint32_t i = 0; i < frames; ++i)
         buffer->channel(0)[i] = float(numberedSample(nextSample_ + i)) / 32768.0f;
     nextSample_ += frames;
-    ASSERT_TRUE(deliver(*buffer));
+    ASSERT_TRUE(settle ? deliver(*buffer) : deliverUnsettled(*buffer));
 }
 
 void LiveRecorderTest::feed(AudioFeed& feed, runtime::Duration span, AudioFeed::Content content)
 {
     for (; span > runtime::Duration::zero(); span -= feed.device().bufferSpan) {
         env.fastForwardBy(feed.device().bufferSpan);
-        ASSERT_TRUE(deliver(feed.next(content)));
+        ASSERT_TRUE(deliver(feed.next(content), env.clock().now() - feed.device().bufferSpan));
     }
 }
 
-bool LiveRecorderTest::deliver(const platform::audio::PCMBuffer& buffer)
+bool LiveRecorderTest::deliver(const platform::audio::PCMBuffer& buffer, std::optional<runtime::TimePoint> firstFrameCaptured)
 {
-    auto engine = engines->engines().back();
-    bool delivered = false;
-    std::thread audioThread([&] { delivered = engine->deliver(buffer); });
-    audioThread.join();
+    const bool delivered = deliverUnsettled(buffer, firstFrameCaptured);
     env.settle();
     return delivered;
+}
+
+bool LiveRecorderTest::deliverUnsettled(const platform::audio::PCMBuffer& buffer,
+                                        std::optional<runtime::TimePoint> firstFrameCaptured)
+{
+    auto engine = engines->engines().back();
+    std::promise<bool> delivered;
+    auto outcome = delivered.get_future();
+    std::thread audioThread([&] { delivered.set_value(engine->deliver(buffer, firstFrameCaptured)); });
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        std::fputs("The device's thread never came back from the microphone's tap.\n", stderr);
+        std::abort();
+    }
+    audioThread.join();
+    return outcome.get();
 }
 
 template <typename Sample>

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,20 @@ protected:
     void deliverChunks(std::size_t count);
     // Virtual time passes while the device goes on delivering, though nothing that is recorded.
     void idle(runtime::Duration span);
-    // One buffer of `feed` after each of its spans of virtual time, for `span`; a stall is
-    // virtual time passing without this.
+    // One buffer of `feed` after each of its spans of virtual time, captured over that span, for
+    // `span`; a stall is virtual time passing without this.
     void feed(AudioFeed& feed, runtime::Duration span, AudioFeed::Content content = AudioFeed::Content::noise);
-    // One buffer of `frames` numbered samples, without moving time.
-    void deliverNow(std::uint32_t frames);
+    // One buffer of `frames` numbered samples, without moving time; settled unless `settle` is
+    // false (what the device's thread hands over before the main thread runs).
+    void deliverNow(std::uint32_t frames, bool settle = true);
     // Hands one buffer to the current engine's tap from another thread, then settles; false
-    // when the engine took none.
-    bool deliver(const platform::audio::PCMBuffer& buffer);
+    // when the engine took none. Stamped as captured at `firstFrameCaptured`, by default just
+    // before now at its declared rate. A device's thread that has not come back from the tap
+    // within half a minute of real time ends the program: it would hang every later step.
+    bool deliver(const platform::audio::PCMBuffer& buffer,
+                 std::optional<runtime::TimePoint> firstFrameCaptured = std::nullopt);
+    bool deliverUnsettled(const platform::audio::PCMBuffer& buffer,
+                          std::optional<runtime::TimePoint> firstFrameCaptured = std::nullopt);
     // The bytes of every sample delivered so far.
     std::string capturedAudio() const;
     // The recording's microphone backup: its format and its samples as little-endian bytes.

@@ -15,7 +15,7 @@ struct RetentionBench {
     double now = 100;
     OutboundAudioRetention retention{OutboundAudioRetention::defaultMaxBytes, [this] { return now; }};
     std::vector<Chunk> sent;
-    std::vector<double> timings;
+    std::vector<std::optional<double>> timings;
     int wentLive = 0;
     bool canSend = true;
 
@@ -24,9 +24,9 @@ struct RetentionBench {
         retention.submit(std::make_shared<const std::string>(bytes, 'a'), start, [this] { return canSend; },
                          [this](const Chunk& chunk) { sent.push_back(chunk); });
     }
-    OutboundAudioRetention::ReplayResult replay(double elapsed = 0)
+    OutboundAudioRetention::ReplayResult replay()
     {
-        return retention.replay(elapsed, [this](double at) { timings.push_back(at); },
+        return retention.replay([this](std::optional<double> at) { timings.push_back(at); },
                                 [this](const Chunk& chunk) { sent.push_back(chunk); }, [this] { ++wentLive; });
     }
     // Eleven chunks of 3,200 bytes (positions 0 to 35,200) sent live on a connection based at 0.
@@ -67,10 +67,10 @@ TEST(OutboundAudioRetentionTests, ReplayStartsTheNewConnectionAtTheFirstRetained
     bench.retention.acknowledge(96'000);
     bench.sent.clear();
 
-    const auto result = bench.replay(9.9);
+    const auto result = bench.replay();
     // The announcement is the first retained chunk's start, the chunks follow in order.
     ASSERT_EQ(bench.timings.size(), 2u);
-    EXPECT_DOUBLE_EQ(bench.timings[1], 3.0);
+    EXPECT_EQ(bench.timings[1], 3.0);
     ASSERT_EQ(bench.sent.size(), 10u);
     EXPECT_EQ(bench.sent.front().absoluteStart, 96'000u);
     EXPECT_EQ(result, (OutboundAudioRetention::ReplayResult{10, 32'000, 0, false}));
@@ -80,7 +80,7 @@ TEST(OutboundAudioRetentionTests, ReplayStartsTheNewConnectionAtTheFirstRetained
     EXPECT_EQ(bench.retention.retainedBytes(), 9u * 3'200);
 }
 
-TEST(OutboundAudioRetentionTests, AReplayWithNothingRetainedAnnouncesTheCurrentTime)
+TEST(OutboundAudioRetentionTests, AReplayWithNothingRetainedLeavesThePlaceToTheChunkThatFollows)
 {
     RetentionBench bench;
     bench.sendElevenLive();
@@ -88,8 +88,8 @@ TEST(OutboundAudioRetentionTests, AReplayWithNothingRetainedAnnouncesTheCurrentT
     bench.sent.clear();
     bench.now = 200;
 
-    EXPECT_EQ(bench.replay(7.25), (OutboundAudioRetention::ReplayResult{0, 0, 0, false}));
-    EXPECT_DOUBLE_EQ(bench.timings.back(), 7.25);
+    EXPECT_EQ(bench.replay(), (OutboundAudioRetention::ReplayResult{0, 0, 0, false}));
+    EXPECT_EQ(bench.timings.back(), std::nullopt);
     EXPECT_TRUE(bench.sent.empty());
     EXPECT_EQ(bench.retention.acknowledgementWaitSeconds(), std::nullopt);
     // Based at the total: the next chunk is byte 35,200 of the stream and byte 0 of the connection.
@@ -133,11 +133,11 @@ TEST(OutboundAudioRetentionTests, ANeverAcknowledgingConnectionKeepsTenSecondsAn
     EXPECT_EQ(bench.retention.acknowledgementWaitSeconds(), std::nullopt);
 
     bench.sent.clear();
-    const auto result = bench.replay(30);
+    const auto result = bench.replay();
     EXPECT_TRUE(result.droppedUnconfirmed);
     EXPECT_EQ(result.replayedChunks, 0u);
     EXPECT_EQ(result.discardedBytes, 200u * 3'200);
-    EXPECT_DOUBLE_EQ(bench.timings.back(), 30);
+    EXPECT_EQ(bench.timings.back(), std::nullopt);
     EXPECT_TRUE(bench.sent.empty());
     EXPECT_EQ(bench.retention.retainedBytes(), 0u);
 }
@@ -147,7 +147,7 @@ TEST(OutboundAudioRetentionTests, AfterConfirmationTheBudgetDropsTheOldestWholeC
     OutboundAudioRetention retention(10'000, [] { return 0.0; });
     std::vector<Chunk> sent;
     const auto send = [&sent](const Chunk& chunk) { sent.push_back(chunk); };
-    retention.replay(0, [](double) {}, send, [] {});
+    retention.replay([](std::optional<double>) {}, send, [] {});
     retention.submit(std::make_shared<const std::string>(4'000, 'a'), 0, [] { return true; }, send);
     retention.acknowledge(0);
     for (int i = 1; i <= 3; ++i)
@@ -157,7 +157,7 @@ TEST(OutboundAudioRetentionTests, AfterConfirmationTheBudgetDropsTheOldestWholeC
     retention.submit(std::make_shared<const std::string>(12'000, 'b'), 4, [] { return true; }, send);
     EXPECT_EQ(retention.retainedBytes(), 0u);
     EXPECT_EQ(sent.back().data->size(), 12'000u);
-    const auto result = retention.replay(5, [](double) {}, send, [] {});
+    const auto result = retention.replay([](std::optional<double>) {}, send, [] {});
     EXPECT_EQ(result.discardedBytes, 16'000u + 12'000u);
     EXPECT_FALSE(result.droppedUnconfirmed);
 }

@@ -62,7 +62,7 @@ protected:
             gate.transport = transport;
         });
         // A first replay makes the retention live, as the socket's timing announcement does.
-        sender->replayRetainedAudio(0, [](double) {}, transport);
+        sender->replayRetainedAudio([](std::optional<double>) {}, transport);
     }
 
     // Submits `samples` float samples captured until `elapsed` seconds, the clock at `now` (by
@@ -113,15 +113,21 @@ TEST_F(SystemAudioChunkSenderTests, EachBlockKeepsItsPlaceOnTheTimelineAndBlocks
         const char* name;
         std::vector<Block> blocks;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"a late first block", {{4'800, 1.0, 0.7}}},
         {"longer than the time elapsed", {{4'800, 0.05, 0.0}}},
         {"jitter between cycles", {{1'600, 1.0, 0.9}, {1'600, 1.102, 1.0}, {1'600, 1.195, 1.1}}},
         {"a gap in the capture", {{1'600, 1.0, 0.9}, {1'600, 2.0, 1.9}}},
         {"the converter's tail", {{1'600, 1.096, 0.996}, {1'600, 1.196, 1.096}, {64, 1.2, 1.196}}},
         {"ahead of the clock", {{1'600, 2.0, 1.4, 1.5}}},
-        {"abutting ahead of the clock", {{1'600, 1.0, 0.9}, {1'600, 1.09, 0.95, 1.05}}},
+        // Captured within a cycle of the last block, it follows it rather than overlap it.
+        {"abutting ahead of the clock", {{1'600, 1.0, 0.9}, {1'600, 1.09, 1.0, 1.05}}},
     };
+    // A rate estimate still settling: cycles of 100 ms come every 108 ms, and still abut.
+    Case settling{"a rate that is still settling", {}};
+    for (int block = 0; block < 20; ++block)
+        settling.blocks.push_back({1'600, 1.0 + 0.108 * block, 0.9 + 0.1 * block});
+    cases.push_back(settling);
     for (const auto& [name, blocks] : cases) {
         sender = SystemAudioChunkSender::make(clock, {}, [this] { return uptime; });
         sender->updateGate([this](auto& gate) {
@@ -129,7 +135,7 @@ TEST_F(SystemAudioChunkSenderTests, EachBlockKeepsItsPlaceOnTheTimelineAndBlocks
             gate.isStreamTimingReady = true;
             gate.transport = transport;
         });
-        sender->replayRetainedAudio(0, [](double) {}, transport);
+        sender->replayRetainedAudio([](std::optional<double>) {}, transport);
         for (const auto& block : blocks) {
             transport->markers.clear();
             sender->marker().reset();
@@ -158,7 +164,7 @@ TEST_F(SystemAudioChunkSenderTests, TheGateDecidesWhatIsDroppedWhatIsKeptAndWhat
     };
     for (const auto& c : cases) {
         sender->retention().reset();
-        sender->replayRetainedAudio(0, [](double) {}, transport);
+        sender->replayRetainedAudio([](std::optional<double>) {}, transport);
         transport->chunkSizes.clear();
         socketMissing = 0;
         uptime += 10;
@@ -189,7 +195,7 @@ TEST_F(SystemAudioChunkSenderTests, MissingSocketAndFailedSendsAreReportedAtMost
     EXPECT_EQ(socketMissing, 2);
 
     sender->updateGate([this](auto& gate) { gate.transport = transport; });
-    sender->replayRetainedAudio(1.2, [](double) {}, transport);
+    sender->replayRetainedAudio([](std::optional<double>) {}, transport);
     transport->failing = true;
     uptime += 5;
     submit(1'600, 1.3);

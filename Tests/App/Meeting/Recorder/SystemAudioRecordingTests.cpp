@@ -264,14 +264,19 @@ TEST_F(SystemAudioRecordingTests, PauseKeepsNothingAndResumeAnnouncesTheTimingTh
     EXPECT_EQ(model().statusMessage.get(), "Recording and transcribing...");
     for (const auto& connection : peer->connections()) {
         const auto& texts = connection.texts;
-        ASSERT_GE(texts.size(), 3u) << connection.source;
-        EXPECT_EQ(texts[texts.size() - 3], LiveSocketMessages::captureState(true)) << connection.source;
-        EXPECT_TRUE(texts[texts.size() - 2].starts_with(R"({"type":"native_stream_timing","stream_offset_seconds":)"))
-            << texts[texts.size() - 2];
+        ASSERT_GE(texts.size(), 2u) << connection.source;
+        EXPECT_EQ(texts[texts.size() - 2], LiveSocketMessages::captureState(true)) << connection.source;
         EXPECT_EQ(texts.back(), LiveSocketMessages::captureState(false)) << connection.source;
     }
     streamSystem(2);
     waitFor([&] { return peer->connections(systemSource)[0].audioFrames == framesBefore + 2; });
+    // The timing goes with the first audio that goes on, and names its place.
+    const auto systemConnection = peer->connections(systemSource)[0];
+    const auto resumed = std::find(systemConnection.texts.begin(), systemConnection.texts.end(), LiveSocketMessages::captureState(false));
+    ASSERT_GE(systemConnection.texts.end() - resumed, 3);
+    EXPECT_TRUE(resumed[1].starts_with(R"({"type":"native_stream_timing","stream_offset_seconds":)")) << resumed[1];
+    EXPECT_EQ(systemConnection.frames[framesBefore].places.size(), 2u);
+    EXPECT_EQ(systemConnection.misplacedMarkers, 0u);
 
     const auto backups = systemAudioBackups();
     ASSERT_EQ(backups.size(), 2u);
