@@ -19,13 +19,19 @@ namespace {
 std::atomic<Runtime*> installed{nullptr};
 }
 
+// An io_context whose queued handlers can be destroyed before the context itself goes.
+struct Context : boost::asio::io_context {
+    using boost::asio::io_context::io_context;
+    using boost::asio::io_context::shutdown;
+};
+
 struct Runtime::Impl {
     std::shared_ptr<Clock> clock;
     // The pool and the network outlive the main context: a handler still queued there as the
     // runtime goes (a task holding a socket) may post to them as it is destroyed.
     boost::asio::thread_pool pool;
-    boost::asio::io_context network{1};
-    boost::asio::io_context main{1};
+    Context network{1};
+    Context main{1};
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> networkWork;
     std::thread networkThread;
     std::thread::id mainThread = std::this_thread::get_id();
@@ -39,6 +45,16 @@ struct Runtime::Impl {
         , networkWork(boost::asio::make_work_guard(network))
         , networkThread([this] { network.run(); })
     {
+    }
+
+    // A handler left on the network context can hold a task awaiting it on the main one, handed
+    // back there as the handler is destroyed: the network's queue goes while the main context
+    // still takes posts, and what lands there goes with it. A shut-down context still takes a
+    // post, so the main context's own handlers may still post to the network as it goes.
+    ~Impl()
+    {
+        network.shutdown();
+        main.shutdown();
     }
 };
 

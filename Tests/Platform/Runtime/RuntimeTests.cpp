@@ -7,6 +7,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
@@ -259,6 +260,27 @@ TEST_F(RuntimeTests, AHandlerLeftOnTheMainContextAtTheEndMayStillPostToTheNetwor
         boost::asio::post(ended.mainExecutor(), [poster] {});
         ended.shutdownWorkers();
     }
+    EXPECT_EQ(token.use_count(), 1);
+}
+
+boost::asio::awaitable<void> awaitsTheNetwork(boost::asio::any_io_executor network, std::shared_ptr<int> token)
+{
+    co_await runOn(network, []() -> boost::asio::awaitable<void> { co_return; });
+    *token += 1;
+}
+
+// The reverse way: the work's handler, left on the network context, holds its caller on the main
+// context and hands it back there as it is destroyed.
+TEST_F(RuntimeTests, ATaskAwaitingTheNetworkAsTheRuntimeEndsGoesWithBothContexts)
+{
+    auto token = std::make_shared<int>(0);
+    {
+        Runtime ended(std::make_shared<VirtualClock>(), 1);
+        ended.shutdownWorkers();
+        boost::asio::co_spawn(ended.mainExecutor(), awaitsTheNetwork(ended.networkExecutor(), token), boost::asio::detached);
+        ended.mainContext().poll();
+    }
+    EXPECT_EQ(*token, 0);
     EXPECT_EQ(token.use_count(), 1);
 }
 
