@@ -110,6 +110,19 @@ std::size_t closingQuote(std::string_view text, std::size_t from, const SecretTe
     return npos;
 }
 
+// Where the string that holds a text of `depth` ends: its first double quote of a lesser depth,
+// or the text's end. A value written there cannot go past it, however it is broken.
+std::size_t enclosingEnd(std::string_view text, std::size_t from, std::size_t depth)
+{
+    for (auto at = nextQuoteOrBackslash(text, from); at != npos;) {
+        const auto quote = quoteAt(text, at);
+        if (quote && quote.depth < depth)
+            return at;
+        at = nextQuoteOrBackslash(text, at + (quote ? quote.length : backslashesFrom(text, at)));
+    }
+    return text.size();
+}
+
 // Just past the quote that closes the string `open` opened; npos when it does not close.
 std::size_t quotedEnd(std::string_view text, std::size_t from, const SecretTextMasker::Quote& open)
 {
@@ -335,23 +348,30 @@ void SecretTextMasker::maskValue(const Key& key, std::string& out, std::size_t& 
 {
     if (position == text_.size())
         return;
-    const char first = text_[position];
-    const auto quote = quoteAt(text_, position);
+    // A key inside a string has its value inside it too: a value broken or cut there is masked
+    // to that string's end, and what follows it is read as it stands.
+    const auto text = isDoubleQuote(key.quote) && key.quote.depth > 0
+        ? text_.substr(0, enclosingEnd(text_, position, key.quote.depth))
+        : text_;
+    if (position == text.size())
+        return;
+    const char first = text[position];
+    const auto quote = quoteAt(text, position);
     if (!key.quote && isCredentialHeader(key.name) && first != '"' && first != '\'') {
         out.append(LogRedactor::mask);
-        position = orEnd(text_.find_first_of("\r\n", position), text_);
+        position = orEnd(text.find_first_of("\r\n", position), text);
     } else if (quote) {
         // Closed as it was opened: the closing quote's run may hold the value's own backslashes.
-        const auto written = text_.substr(position, quote.length);
-        const auto end = quotedEnd(text_, position + quote.length, quote);
+        const auto written = text.substr(position, quote.length);
+        const auto end = quotedEnd(text, position + quote.length, quote);
         out.append(written).append(LogRedactor::mask);
         if (end != npos)
             out.append(written);
-        position = orEnd(end, text_);
+        position = orEnd(end, text);
     } else if (first == '{' || first == '[') {
         out.append(LogRedactor::mask);
-        position = orEnd(structuredEnd(text_, position), text_);
-    } else if (const auto end = bareEnd(text_, position); end > position) {
+        position = orEnd(structuredEnd(text, position), text);
+    } else if (const auto end = bareEnd(text, position); end > position) {
         out.append(LogRedactor::mask);
         position = end;
     }

@@ -220,6 +220,24 @@ TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
             }
 }
 
+// A string holding a secret key whose value it breaks off: that value ends with the string, and the
+// secrets after it are found as they stand.
+TEST(LogRedactorTests, AValueBrokenInsideAStringEndsWithThatString)
+{
+    const auto payload = json::write(boost::json::object{{"access_token", boost::json::array{shapeSecret, 1}},
+                                                         {"inner", json::write(boost::json::object{{"api_key", shapeSecret}})}});
+    for (const std::size_t pad : {std::size_t(0), std::size_t(70 * 1024)}) {
+        const auto body = json::write(boost::json::object{{"event_type", "unhe\"access_token\":\"/proc/1/task/2"},
+                                                          {"secret", shapeSecret},
+                                                          {"note", "MARK-after"},
+                                                          {"payload", payload},
+                                                          {"pad", std::string(pad, 'p')}});
+        const auto logged = LogRedactor::body(body);
+        EXPECT_EQ(logged.find(shapeSecret), std::string::npos) << logged.substr(0, 400);
+        EXPECT_NE(logged.find("MARK-after"), std::string::npos) << logged.substr(0, 400);
+    }
+}
+
 // Names that are secrets only in their context: the "value" and "key" of a provider's key record,
 // and an OAuth callback's "code" and "state".
 TEST(LogRedactorTests, MasksKeyRecordsAndCallbackGrantsWhereverTheyAppear)
