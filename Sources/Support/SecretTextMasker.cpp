@@ -94,6 +94,21 @@ std::size_t nextQuoteOrBackslash(std::string_view text, std::size_t from)
 
 bool isDoubleQuote(const SecretTextMasker::Quote& quote) { return quote && !quote.single; }
 
+std::size_t orEnd(std::size_t at, std::string_view text) { return at == npos ? text.size() : at; }
+
+// Where the first double quote from `from` whose depth `matches` starts; npos when none does.
+template <class DepthTest>
+std::size_t firstDoubleQuote(std::string_view text, std::size_t from, DepthTest matches)
+{
+    for (auto at = nextQuoteOrBackslash(text, from); at != npos;) {
+        const auto quote = quoteAt(text, at);
+        if (quote && matches(quote.depth))
+            return at;
+        at = nextQuoteOrBackslash(text, at + (quote ? quote.length : backslashesFrom(text, at)));
+    }
+    return npos;
+}
+
 // Where the quote that closes the string `open` opened starts, searching from `from`; npos when
 // the string does not end in the text. It is the next quote of the same depth: one inside the
 // string is of a greater depth ("\\"" inside "…", "\\\\\\"" inside "\\"…\\"").
@@ -101,26 +116,14 @@ std::size_t closingQuote(std::string_view text, std::size_t from, const SecretTe
 {
     if (open.single)
         return text.find('\'', from);
-    for (auto at = nextQuoteOrBackslash(text, from); at != npos;) {
-        const auto quote = quoteAt(text, at);
-        if (quote && quote.depth == open.depth)
-            return at;
-        at = nextQuoteOrBackslash(text, at + (quote ? quote.length : backslashesFrom(text, at)));
-    }
-    return npos;
+    return firstDoubleQuote(text, from, [&open](std::size_t depth) { return depth == open.depth; });
 }
 
 // Where the string that holds a text of `depth` ends: its first double quote of a lesser depth,
 // or the text's end. A value written there cannot go past it, however it is broken.
 std::size_t enclosingEnd(std::string_view text, std::size_t from, std::size_t depth)
 {
-    for (auto at = nextQuoteOrBackslash(text, from); at != npos;) {
-        const auto quote = quoteAt(text, at);
-        if (quote && quote.depth < depth)
-            return at;
-        at = nextQuoteOrBackslash(text, at + (quote ? quote.length : backslashesFrom(text, at)));
-    }
-    return text.size();
+    return orEnd(firstDoubleQuote(text, from, [depth](std::size_t found) { return found < depth; }), text);
 }
 
 // Just past the quote that closes the string `open` opened; npos when it does not close.
@@ -180,8 +183,6 @@ std::string decodedName(std::string_view written, std::size_t depth)
     }
     return name;
 }
-
-std::size_t orEnd(std::size_t at, std::string_view text) { return at == npos ? text.size() : at; }
 
 } // namespace
 

@@ -6,22 +6,20 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "Support/UnicodeText.h"
+
 namespace nuvlo {
 
 namespace {
 
 constexpr std::size_t largestPiece = std::numeric_limits<std::int32_t>::max();
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // ICU counts offsets in 32 bits; a longer text is taken in pieces cut before a lead byte.
 template <class Visit>
 bool forEachPiece(std::string_view text, Visit visit)
 {
     while (!text.empty()) {
-        std::size_t length = std::min(text.size(), largestPiece);
-        while (length < text.size() && length > 0 && isContinuationByte(text[length]))
-            --length;
+        const std::size_t length = utf8Prefix(text, largestPiece).size();
         if (length == 0)
             return false;
         if (!visit(text.substr(0, length)))
