@@ -1,9 +1,10 @@
 #include "App/URLCallbacks/CallbackQuery.h"
 
+#include <algorithm>
 #include <charconv>
 
-#include <boost/url/encoding_opts.hpp>
 #include <boost/url/parse.hpp>
+#include <boost/url/pct_string_view.hpp>
 #include <boost/url/url_view.hpp>
 
 namespace nuvlo {
@@ -24,20 +25,38 @@ std::optional<std::int64_t> wholeInteger(std::string_view text)
     return value;
 }
 
+// Percent-decoding only: a '+' stays a '+'.
+std::string decoded(std::string_view encoded)
+{
+    return boost::urls::pct_string_view(encoded).decode();
+}
+
 } // namespace
+
+CallbackQuery::Item CallbackQuery::item(std::string_view encoded)
+{
+    const auto equals = encoded.find('=');
+    if (equals == std::string_view::npos)
+        return {decoded(encoded), std::nullopt};
+    return {decoded(encoded.substr(0, equals)), decoded(encoded.substr(equals + 1))};
+}
 
 std::optional<CallbackQuery> CallbackQuery::of(std::string_view url)
 {
     const auto view = boost::urls::parse_uri(url);
     if (!view || !view->has_query())
         return std::nullopt;
+    // Split here rather than through Boost.URL 1.81's query iterators: they read past the query into
+    // the fragment, and off the end of the text when an empty query is followed by one.
+    const std::string_view encoded = view->encoded_query();
     CallbackQuery query;
-    // Percent-decoding only: a '+' stays a '+' (the default would read it as a blank).
-    for (const auto& param : view->params(boost::urls::encoding_opts(false))) {
-        query.items_.push_back({param.key, param.has_value ? std::optional<std::string>(param.value) : std::nullopt});
+    for (std::size_t start = 0;;) {
+        const auto end = std::min(encoded.find('&', start), encoded.size());
+        query.items_.push_back(item(encoded.substr(start, end - start)));
+        if (end == encoded.size())
+            break;
+        start = end + 1;
     }
-    if (query.items_.empty())
-        return std::nullopt;
     return query;
 }
 

@@ -30,6 +30,9 @@ private:
         std::string name;
         std::optional<std::string> value;
     };
+    // One "name[=value]" piece of an encoded query.
+    static Item item(std::string_view encoded);
+
     std::vector<Item> items_;
 };
 

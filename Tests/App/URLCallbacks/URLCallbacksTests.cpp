@@ -197,6 +197,33 @@ TEST_F(URLCallbacksTest, ASignInCallbackReadsItsTokensByTheQueryRules)
     EXPECT_EQ(devLog.back().text.rfind("[INFO] Browser sign-in failed: refused-secret", 0), 0u) << devLog.back().text;
 }
 
+TEST_F(URLCallbacksTest, AQueryEndsWhereItsFragmentBegins)
+{
+    struct Case {
+        std::string url;
+        std::vector<AuthTokens> signIns;
+        std::vector<boost::json::object> posted;
+    };
+    const std::vector<Case> cases = {
+        {"nuvlo://auth/callback?#f", {}, {}},
+        {"nuvlo://auth/callback?#", {}, {}},
+        {"nuvlo://auth/callback?access_token=a&refresh_token=r#f=1", {{"a", "r", "bearer", 900}}, {}},
+        {"nuvlo://auth/callback?access_token=a&refresh_token=r&#f", {{"a", "r", "bearer", 900}}, {}},
+        {"nuvlo://mcp/connection_complete?#status=error", {}, {{{"status", "ok"}}}},
+        {"nuvlo://mcp/connection_complete?server=a&#x", {}, {{{"server", "a"}, {"status", "ok"}}}},
+        {"nuvlo://mcp/slack_oauth_callback?#or_desc", {},
+         {{{"status", "error"}, {"message", "Slack did not return a usable authorization code."}, {"connector_id", "slack"}}}},
+    };
+    for (const auto& [url, expectedSignIns, expectedPosted] : cases) {
+        signIns.clear();
+        posted->clear();
+        dispatcher.dispatch(url);
+        env.runUntilIdle();
+        EXPECT_EQ(signIns, expectedSignIns) << url;
+        EXPECT_EQ(completions(), expectedPosted) << url;
+    }
+}
+
 TEST_F(URLCallbacksTest, AToolConnectionCompletionPassesItsValuedItemsOn)
 {
     dispatcher.open({"nuvlo://mcp/connection_complete", "nuvlo://mcp/connection_complete?status=error&message=denied%2Bquietly&flag&server=a&server=b",

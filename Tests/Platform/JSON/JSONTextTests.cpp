@@ -131,7 +131,7 @@ TEST(JSONParser, MalformedTextIsADecodingFailure)
         }
         EXPECT_FALSE(tryParse(text)) << text;
     }
-    EXPECT_EQ(tryParse("[1]"), boost::json::value({1}));
+    EXPECT_EQ(tryParse("[1]"), boost::json::value(boost::json::array{1}));
 }
 
 TEST(JSONParser, DeepDocumentsParse)

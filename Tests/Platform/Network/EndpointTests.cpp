@@ -91,7 +91,9 @@ TEST(EndpointTests, AHostAndPortAreReadAsWrittenOrTheURLIsRefused)
         {"https://sign%2Ein/", "invalid"},
     };
     Endpoint::Memo memo;
-    for (const auto& [url, expected] : cases) {
+    for (const auto& row : cases) {
+        const auto& url = row.first;
+        const auto& expected = row.second;
         EXPECT_EQ(described([&] { return Endpoint::parse(url, "http" + std::string(url.starts_with("https") ? "s" : "")); }),
                   expected)
             << url;

@@ -77,7 +77,7 @@ class SystemAudioRecording;
 class SystemAudioState;
 struct LiveTranscriptionResponse;
 
-class LiveTranscriptionViewModel : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
+class LiveTranscriptionViewModel final : public std::enable_shared_from_this<LiveTranscriptionViewModel>,
                                    public LiveTranscriptionConstants,
                                    public LiveTranscriptionValues,
                                    public RecordingSessionState,

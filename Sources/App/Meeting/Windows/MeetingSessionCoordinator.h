@@ -36,7 +36,7 @@ class MeetingAssistantWindowController;
 class MeetingCompanionWebWindowController;
 struct MeetingValidationError;
 
-class MeetingSessionCoordinator : public std::enable_shared_from_this<MeetingSessionCoordinator>,
+class MeetingSessionCoordinator final : public std::enable_shared_from_this<MeetingSessionCoordinator>,
                                   public MeetingAnalysisDisplay {
 public:
     using ViewModelFactory = std::function<std::shared_ptr<LiveTranscriptionViewModel>()>;
