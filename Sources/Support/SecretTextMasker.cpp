@@ -119,6 +119,20 @@ std::size_t closingQuote(std::string_view text, std::size_t from, const SecretTe
     return firstDoubleQuote(text, from, [&open](std::size_t depth) { return depth == open.depth; });
 }
 
+// Where the quote that closes a quoted name starts; npos when the name is broken off first. A name
+// lies inside the string that holds it: a double-quoted one ends at the next quote of its depth
+// unless one of a lesser depth (that string's end) comes first, and a single-quoted one holds no
+// double quote. Read past that end, a "name" would take the keys after it into its verbatim text.
+std::size_t nameClosingQuote(std::string_view text, std::size_t from, const SecretTextMasker::Quote& open)
+{
+    if (open.single) {
+        const auto close = text.find_first_of("'\"", from);
+        return close != npos && text[close] == '\'' ? close : npos;
+    }
+    const auto close = firstDoubleQuote(text, from, [&open](std::size_t depth) { return depth <= open.depth; });
+    return close != npos && quoteAt(text, close).depth == open.depth ? close : npos;
+}
+
 // Where the string that holds a text of `depth` ends: its first double quote of a lesser depth,
 // or the text's end. A value written there cannot go past it, however it is broken.
 std::size_t enclosingEnd(std::string_view text, std::size_t from, std::size_t depth)
@@ -271,7 +285,7 @@ std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& k
         return {};
     if (const auto quote = quoteAt(text_, at)) {
         const auto from = at + quote.length;
-        const auto close = closingQuote(text_, from, quote);
+        const auto close = nameClosingQuote(text_, from, quote);
         if (close == npos)
             return text_.substr(at, quote.length);
         if (const auto value = valueAfter(close + quoteAt(text_, close).length)) {

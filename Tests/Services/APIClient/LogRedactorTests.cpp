@@ -220,22 +220,30 @@ TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
             }
 }
 
-// A string holding a secret key whose value it breaks off: that value ends with the string, and the
-// secrets after it are found as they stand.
-TEST(LogRedactorTests, AValueBrokenInsideAStringEndsWithThatString)
+// A key or a value begun inside a string ends with that string: a value it breaks off is masked to
+// its end, a name it breaks off is no name, and the secrets after it are found as they stand.
+TEST(LogRedactorTests, AKeyOrValueBrokenInsideAStringEndsWithThatString)
 {
-    const auto payload = json::write(boost::json::object{{"access_token", boost::json::array{shapeSecret, 1}},
-                                                         {"inner", json::write(boost::json::object{{"api_key", shapeSecret}})}});
-    for (const std::size_t pad : {std::size_t(0), std::size_t(70 * 1024)}) {
-        const auto body = json::write(boost::json::object{{"event_type", "unhe\"access_token\":\"/proc/1/task/2"},
-                                                          {"secret", shapeSecret},
-                                                          {"note", "MARK-after"},
-                                                          {"payload", payload},
-                                                          {"pad", std::string(pad, 'p')}});
-        const auto logged = LogRedactor::body(body);
-        EXPECT_EQ(logged.find(shapeSecret), std::string::npos) << logged.substr(0, 400);
-        EXPECT_NE(logged.find("MARK-after"), std::string::npos) << logged.substr(0, 400);
-    }
+    using boost::json::object;
+    const auto payload = json::write(object{{"access_token", boost::json::array{shapeSecret, 1}},
+                                            {"inner", json::write(object{{"api_key", shapeSecret}})}});
+    // Each opens a string inside the event type that the event type ends; the name of the key
+    // after the secret ends as that opened one would, so read together they make one secret "name".
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"unhe\"access_token\":\"/proc/1/task/2", "note"},
+        {"unhe\"access[token\":\"/proc/9955/task/9991", "notes_token\":\"y"},
+        {"it's", "notes_token': 1"},
+    };
+    for (const auto& [eventType, later] : cases)
+        for (const std::size_t pad : {std::size_t(0), std::size_t(70 * 1024)}) {
+            object fields{{"event_type", eventType}, {"secret", shapeSecret}, {later, "n"}};
+            fields["note"] = "MARK-after";
+            fields["payload"] = payload;
+            fields["pad"] = std::string(pad, 'p');
+            const auto logged = LogRedactor::body(json::write(fields));
+            EXPECT_EQ(logged.find(shapeSecret), std::string::npos) << logged.substr(0, 400);
+            EXPECT_NE(logged.find("MARK-after"), std::string::npos) << logged.substr(0, 400);
+        }
 }
 
 // Names that are secrets only in their context: the "value" and "key" of a provider's key record,
