@@ -217,9 +217,10 @@ std::string SecretTextMasker::run(std::size_t limit)
     std::string out;
     out.reserve(std::min(text_.size(), limit) + 16);
     std::size_t at = 0;
+    auto maskedEnd = npos;
     while (at < text_.size() && out.size() <= limit) {
         std::optional<Key> key;
-        const auto token = tokenAt(at, key);
+        const auto token = tokenAt(at, key, at == maskedEnd);
         if (token.empty()) {
             out += text_[at++];
             continue;
@@ -230,6 +231,7 @@ std::string SecretTextMasker::run(std::size_t limit)
             out.append(text_.substr(at, key->valueStart - at));
             at = key->valueStart;
             maskValue(*key, out, at);
+            maskedEnd = at;
             continue;
         }
         // Not a secret: what follows is read on, as a value or a string may hold "token=…".
@@ -279,7 +281,7 @@ void SecretTextMasker::findContext()
     }
 }
 
-std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& key) const
+std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& key, bool afterMaskedValue) const
 {
     if (const char c = text_[at]; c != '"' && c != '\'' && c != '\\' && !isNameStart(c))
         return {};
@@ -298,8 +300,16 @@ std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& k
     if (text_[at] == '\\')
         return text_.substr(at, backslashesFrom(text_, at));
     const auto name = nameAt(at);
-    if (const auto value = valueAfter(at + name.size()); value && !name.empty())
-        key = Key{at, std::string(name), {}, text_.substr(at + name.size(), *value - at - name.size()), *value};
+    if (name.empty())
+        return name;
+    const auto nameEnd = at + name.size();
+    // A quoted value read from a key inside a string ends on the quote after that string, which
+    // can open the next key: its name then stands bare before its closing quote.
+    Quote closing;
+    if (afterMaskedValue && isDoubleQuote(quoteAt(text_, nameEnd)))
+        closing = quoteAt(text_, nameEnd);
+    if (const auto value = valueAfter(nameEnd + closing.length))
+        key = Key{at, std::string(name), closing, text_.substr(nameEnd, *value - nameEnd), *value};
     return name;
 }
 

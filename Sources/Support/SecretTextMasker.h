@@ -43,8 +43,9 @@ private:
 
     std::string run(std::size_t limit);
     void findContext();
-    // The quote or the name that starts at `at`, if one does, and in `key` the key it starts.
-    std::string_view tokenAt(std::size_t at, std::optional<Key>& key) const;
+    // The quote or the name that starts at `at`, if one does, and in `key` the key it starts;
+    // `afterMaskedValue` when a masked value ends at `at`.
+    std::string_view tokenAt(std::size_t at, std::optional<Key>& key, bool afterMaskedValue) const;
     // The name that starts at `at`, if one does.
     std::string_view nameAt(std::size_t at) const;
     // Where the value starts when a separator follows `at`.

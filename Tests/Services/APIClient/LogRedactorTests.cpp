@@ -221,7 +221,8 @@ TEST(LogRedactorTests, MasksASecretOfEveryShapeInBodiesOfEverySizeAndForm)
 }
 
 // A key or a value begun inside a string ends with that string: a value it breaks off is masked to
-// its end, a name it breaks off is no name, and the secrets after it are found as they stand.
+// its end, a name it breaks off is no name, and the secrets after it are found as they stand, also
+// where a value read from inside a string ran on to the opening quote of the next key.
 TEST(LogRedactorTests, AKeyOrValueBrokenInsideAStringEndsWithThatString)
 {
     using boost::json::object;
@@ -233,6 +234,8 @@ TEST(LogRedactorTests, AKeyOrValueBrokenInsideAStringEndsWithThatString)
         {"unhe\"access_token\":\"/proc/1/task/2", "note"},
         {"unhe\"access[token\":\"/proc/9955/task/9991", "notes_token\":\"y"},
         {"it's", "notes_token': 1"},
+        // A key inside the event type whose quoted "value" runs to the secret's opening quote.
+        {"mcp_token_:", "note"},
     };
     for (const auto& [eventType, later] : cases)
         for (const std::size_t pad : {std::size_t(0), std::size_t(70 * 1024)}) {
