@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include <boost/beast/core/string.hpp>
 
@@ -217,10 +218,20 @@ std::string SecretTextMasker::run(std::size_t limit)
     std::string out;
     out.reserve(std::min(text_.size(), limit) + 16);
     std::size_t at = 0;
-    auto maskedEnd = npos;
+    // The key whose opening quote the last masked value ended on, if one did.
+    std::optional<Key> opened;
+    const auto maskValueOf = [&](const Key& key) {
+        out.append(text_.substr(at, key.valueStart - at));
+        at = key.valueStart;
+        opened = maskValue(key, out, at);
+    };
     while (at < text_.size() && out.size() <= limit) {
+        if (const auto key = std::exchange(opened, std::nullopt); key && isSecret(*key)) {
+            maskValueOf(*key);
+            continue;
+        }
         std::optional<Key> key;
-        const auto token = tokenAt(at, key, at == maskedEnd);
+        const auto token = tokenAt(at, key);
         if (token.empty()) {
             out += text_[at++];
             continue;
@@ -228,10 +239,7 @@ std::string SecretTextMasker::run(std::size_t limit)
         if (maskBearer(token, out, at))
             continue;
         if (key && isSecret(*key)) {
-            out.append(text_.substr(at, key->valueStart - at));
-            at = key->valueStart;
-            maskValue(*key, out, at);
-            maskedEnd = at;
+            maskValueOf(*key);
             continue;
         }
         // Not a secret: what follows is read on, as a value or a string may hold "token=…".
@@ -281,36 +289,37 @@ void SecretTextMasker::findContext()
     }
 }
 
-std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& key, bool afterMaskedValue) const
+std::string_view SecretTextMasker::tokenAt(std::size_t at, std::optional<Key>& key) const
 {
     if (const char c = text_[at]; c != '"' && c != '\'' && c != '\\' && !isNameStart(c))
         return {};
     if (const auto quote = quoteAt(text_, at)) {
-        const auto from = at + quote.length;
-        const auto close = nameClosingQuote(text_, from, quote);
-        if (close == npos)
-            return text_.substr(at, quote.length);
-        if (const auto value = valueAfter(close + quoteAt(text_, close).length)) {
-            const auto written = text_.substr(from, close - from);
-            auto name = quote.single ? std::string(written) : decodedName(written, quote.depth);
-            key = Key{at, std::move(name), quote, text_.substr(close, *value - close), *value};
-        }
+        key = quotedKeyAt(at);
         return text_.substr(at, quote.length);
     }
     if (text_[at] == '\\')
         return text_.substr(at, backslashesFrom(text_, at));
     const auto name = nameAt(at);
-    if (name.empty())
-        return name;
-    const auto nameEnd = at + name.size();
-    // A quoted value read from a key inside a string ends on the quote after that string, which
-    // can open the next key: its name then stands bare before its closing quote.
-    Quote closing;
-    if (afterMaskedValue && isDoubleQuote(quoteAt(text_, nameEnd)))
-        closing = quoteAt(text_, nameEnd);
-    if (const auto value = valueAfter(nameEnd + closing.length))
-        key = Key{at, std::string(name), closing, text_.substr(nameEnd, *value - nameEnd), *value};
+    if (const auto value = valueAfter(at + name.size()); value && !name.empty())
+        key = Key{at, std::string(name), {}, text_.substr(at + name.size(), *value - at - name.size()), *value};
     return name;
+}
+
+std::optional<SecretTextMasker::Key> SecretTextMasker::quotedKeyAt(std::size_t at) const
+{
+    const auto quote = quoteAt(text_, at);
+    if (!quote)
+        return std::nullopt;
+    const auto from = at + quote.length;
+    const auto close = nameClosingQuote(text_, from, quote);
+    if (close == npos)
+        return std::nullopt;
+    const auto value = valueAfter(close + quoteAt(text_, close).length);
+    if (!value)
+        return std::nullopt;
+    const auto written = text_.substr(from, close - from);
+    auto name = quote.single ? std::string(written) : decodedName(written, quote.depth);
+    return Key{at, std::move(name), quote, text_.substr(close, *value - close), *value};
 }
 
 std::string_view SecretTextMasker::nameAt(std::size_t at) const
@@ -369,17 +378,18 @@ bool SecretTextMasker::maskBearer(std::string_view word, std::string& out, std::
     return true;
 }
 
-void SecretTextMasker::maskValue(const Key& key, std::string& out, std::size_t& position) const
+std::optional<SecretTextMasker::Key> SecretTextMasker::maskValue(const Key& key, std::string& out,
+                                                                  std::size_t& position) const
 {
     if (position == text_.size())
-        return;
+        return std::nullopt;
     // A key inside a string has its value inside it too: a value broken or cut there is masked
     // to that string's end, and what follows it is read as it stands.
     const auto text = isDoubleQuote(key.quote) && key.quote.depth > 0
         ? text_.substr(0, enclosingEnd(text_, position, key.quote.depth))
         : text_;
     if (position == text.size())
-        return;
+        return std::nullopt;
     const char first = text[position];
     const auto quote = quoteAt(text, position);
     if (!key.quote && isCredentialHeader(key.name) && first != '"' && first != '\'') {
@@ -388,11 +398,17 @@ void SecretTextMasker::maskValue(const Key& key, std::string& out, std::size_t& 
     } else if (quote) {
         // Closed as it was opened: the closing quote's run may hold the value's own backslashes.
         const auto written = text.substr(position, quote.length);
-        const auto end = quotedEnd(text, position + quote.length, quote);
+        const auto close = closingQuote(text, position + quote.length, quote);
         out.append(written).append(LogRedactor::mask);
-        if (end != npos)
-            out.append(written);
-        position = orEnd(end, text);
+        if (close == npos) {
+            position = text.size();
+            return std::nullopt;
+        }
+        out.append(written);
+        position = close + quoteAt(text, close).length;
+        // A value read from a key inside a string ends on the quote after that string, which can
+        // open the next key.
+        return quotedKeyAt(close);
     } else if (first == '{' || first == '[') {
         out.append(LogRedactor::mask);
         position = orEnd(structuredEnd(text, position), text);
@@ -400,6 +416,7 @@ void SecretTextMasker::maskValue(const Key& key, std::string& out, std::size_t& 
         out.append(LogRedactor::mask);
         position = end;
     }
+    return std::nullopt;
 }
 
 } // namespace nuvlo

@@ -43,16 +43,19 @@ private:
 
     std::string run(std::size_t limit);
     void findContext();
-    // The quote or the name that starts at `at`, if one does, and in `key` the key it starts;
-    // `afterMaskedValue` when a masked value ends at `at`.
-    std::string_view tokenAt(std::size_t at, std::optional<Key>& key, bool afterMaskedValue) const;
+    // The quote or the name that starts at `at`, if one does, and in `key` the key it starts.
+    std::string_view tokenAt(std::size_t at, std::optional<Key>& key) const;
+    // The key whose name the quote at `at` opens, if it opens one.
+    std::optional<Key> quotedKeyAt(std::size_t at) const;
     // The name that starts at `at`, if one does.
     std::string_view nameAt(std::size_t at) const;
     // Where the value starts when a separator follows `at`.
     std::optional<std::size_t> valueAfter(std::size_t at) const;
     bool isSecret(const Key& key) const;
     bool maskBearer(std::string_view word, std::string& out, std::size_t& position) const;
-    void maskValue(const Key& key, std::string& out, std::size_t& position) const;
+    // Masks the value at `position` and moves past it; the key that the quote ending it opens, if
+    // that quote opens one.
+    std::optional<Key> maskValue(const Key& key, std::string& out, std::size_t& position) const;
 
     std::string_view text_;
     // What makes names secret only in context: a text that holds (part of) a provider's key

@@ -230,16 +230,24 @@ TEST(LogRedactorTests, AKeyOrValueBrokenInsideAStringEndsWithThatString)
                                             {"inner", json::write(object{{"api_key", shapeSecret}})}});
     // Each opens a string inside the event type that the event type ends; the name of the key
     // after the secret ends as that opened one would, so read together they make one secret "name".
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"unhe\"access_token\":\"/proc/1/task/2", "note"},
-        {"unhe\"access[token\":\"/proc/9955/task/9991", "notes_token\":\"y"},
-        {"it's", "notes_token': 1"},
-        // A key inside the event type whose quoted "value" runs to the secret's opening quote.
-        {"mcp_token_:", "note"},
+    struct Case {
+        std::string eventType;
+        std::string secretKey;
+        std::string later;
     };
-    for (const auto& [eventType, later] : cases)
+    const std::vector<Case> cases = {
+        {"unhe\"access_token\":\"/proc/1/task/2", "secret", "note"},
+        {"unhe\"access[token\":\"/proc/9955/task/9991", "secret", "notes_token\":\"y"},
+        {"it's", "secret", "notes_token': 1"},
+        // A key inside the event type whose quoted "value" runs to the secret's opening quote.
+        {"mcp_token_:", "secret", "note"},
+        {"mcp_token_:", "a+cess_token", "note"},
+        {"mcp_token_:", "acces s_token", "note"},
+        {"mcp_token_: ", "a+cess_token", "note"},
+    };
+    for (const auto& [eventType, secretKey, later] : cases)
         for (const std::size_t pad : {std::size_t(0), std::size_t(70 * 1024)}) {
-            object fields{{"event_type", eventType}, {"secret", shapeSecret}, {later, "n"}};
+            object fields{{"event_type", eventType}, {secretKey, shapeSecret}, {later, "n"}};
             fields["note"] = "MARK-after";
             fields["payload"] = payload;
             fields["pad"] = std::string(pad, 'p');
