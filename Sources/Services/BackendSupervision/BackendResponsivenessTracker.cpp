@@ -21,6 +21,7 @@ std::optional<BackendResponsivenessTracker::Event> BackendResponsivenessTracker:
         return std::nullopt;
     }
     const double silence = now - *unresponsiveSince;
+    forgetRestartsOutsideWindow(now);
     if (silence >= restartAfterSeconds && automaticRestartIsAllowed(now)) {
         automaticRestartTimes.push_back(now);
         return Event{Event::Kind::restartAutomatically, silence};
@@ -37,6 +38,15 @@ bool BackendResponsivenessTracker::automaticRestartIsAllowed(double at) const
     const auto recent = std::count_if(automaticRestartTimes.begin(), automaticRestartTimes.end(),
                                       [&](double u) { return at - u < automaticRestartWindowSeconds; });
     return recent < maxAutomaticRestarts;
+}
+
+// Times come in order, so the restarts that no longer count are the oldest: the record holds no
+// more than the window's, however long the backend stays silent.
+void BackendResponsivenessTracker::forgetRestartsOutsideWindow(double now)
+{
+    const auto firstCounting = std::find_if(automaticRestartTimes.begin(), automaticRestartTimes.end(),
+                                            [&](double u) { return now - u < automaticRestartWindowSeconds; });
+    automaticRestartTimes.erase(automaticRestartTimes.begin(), firstCounting);
 }
 
 void BackendResponsivenessTracker::clearSilence()

@@ -30,6 +30,9 @@ struct BackendResponsivenessTracker {
     bool automaticRestartIsAllowed(double at) const;
     // The backend answers again (or was restarted): the current silence is over.
     void clearSilence();
+
+private:
+    void forgetRestartsOutsideWindow(double now);
 };
 
 } // namespace nuvlo

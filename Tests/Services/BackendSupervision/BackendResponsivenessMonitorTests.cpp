@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Platform/Headless/HeadlessAlert.h"
@@ -175,6 +177,20 @@ TEST_F(BackendResponsivenessMonitorTests, FourthRestartInsideTenMinutesBecomesAn
     env.fastForwardBy(200s); // 215 s of silence: no automatic restart inside the window
     EXPECT_TRUE(offer->isRunning());
     EXPECT_EQ(restartTimes.size(), 3u);
+}
+
+TEST_F(BackendResponsivenessMonitorTests, ADaysSilenceKeepsNoMoreRestartsThanTheWindowCounts)
+{
+    start();
+    env.fastForwardBy(5s);
+    healthy = false;
+    std::size_t longest = 0;
+    for (auto passed = 0s; passed < 24h; passed += 10min) {
+        env.fastForwardBy(10min);
+        longest = std::max(longest, monitor->tracker().automaticRestartTimes.size());
+    }
+    EXPECT_LE(longest, 3u) << "the restart record grows past the 600 s window it is read over";
+    EXPECT_GT(restartTimes.size(), 100u) << "restarts go on being decided all day";
 }
 
 TEST_F(BackendResponsivenessMonitorTests, NeverHealthyOrShuttingDownMeansNoOfferAndNoRestart)
