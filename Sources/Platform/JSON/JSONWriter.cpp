@@ -59,25 +59,27 @@ std::ptrdiff_t skipPlainWords(const char* data, std::ptrdiff_t index, std::ptrdi
 
 // The text written so far, in a string grown ahead of the writing so that each piece is a bounds
 // check and a copy: the string's own push_back and append cost more than the copying itself.
+// The per-piece functions are inlined whatever else shares this file's compile unit (in a large
+// unity batch g++ otherwise calls them, a fifth more work per document); growing stays a call.
 class WrittenText {
 public:
     WrittenText() { text_.resize(1024); }
 
-    void put(char byte) { *room(1) = byte; ++used_; }
-    void put(const char* data, std::size_t size)
+    [[gnu::always_inline]] void put(char byte) { *room(1) = byte; ++used_; }
+    [[gnu::always_inline]] void put(const char* data, std::size_t size)
     {
         std::memcpy(room(size), data, size);
         used_ += size;
     }
-    void put(std::string_view text) { put(text.data(), text.size()); }
+    [[gnu::always_inline]] void put(std::string_view text) { put(text.data(), text.size()); }
     // At least `size` bytes to write into; `advance` then counts what was written.
-    char* room(std::size_t size)
+    [[gnu::always_inline]] char* room(std::size_t size)
     {
-        if (text_.size() - used_ < size)
-            text_.resize(std::max(text_.size() * 2, used_ + size));
+        if (text_.size() - used_ < size) [[unlikely]]
+            grow(size);
         return text_.data() + used_;
     }
-    void advance(std::size_t size) { used_ += size; }
+    [[gnu::always_inline]] void advance(std::size_t size) { used_ += size; }
     std::string take()
     {
         text_.resize(used_);
@@ -85,6 +87,8 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void grow(std::size_t size) { text_.resize(std::max(text_.size() * 2, used_ + size)); }
+
     std::string text_;
     std::size_t used_ = 0;
 };
