@@ -30,7 +30,11 @@ void MeetingBridgePublisher::emitTranscriptPatch()
     }
     if (patch->isEmpty())
         return;
-    broadcast("transcriptDelta", [&](MeetingBridgeEvent& event) { event.transcriptPatch = *patch; });
+    // The last page takes the patch itself: a long transcript's ids are not copied once more.
+    auto pagesLeft = sinks_.size();
+    broadcast("transcriptDelta", [&](MeetingBridgeEvent& event) {
+        event.transcriptPatch = --pagesLeft == 0 ? std::move(*patch) : *patch;
+    });
 }
 
 std::optional<TranscriptPatchDTO> MeetingBridgePublisher::patchSentLinesInPlace(const std::vector<TranscriptionLine>& lines)
@@ -41,9 +45,14 @@ std::optional<TranscriptPatchDTO> MeetingBridgePublisher::patchSentLinesInPlace(
     const auto sentCount = sent.size();
     if (lastTranscriptIndex_.size() != sentCount || lines.size() < sentCount)
         return std::nullopt;
-    for (std::size_t position = 0; position < sentCount; ++position)
+    // One pass finds both, so a long transcript is walked once.
+    std::vector<std::size_t> changed;
+    for (std::size_t position = 0; position < sentCount; ++position) {
         if (lines[position].id != sent[position].id)
             return std::nullopt;
+        if (!TranscriptLineDTOBuilder::buildsAtItsId(lines[position], sent[position]))
+            changed.push_back(position);
+    }
     // Added lines are compared with the sent ones before any of those is replaced.
     std::vector<TranscriptLineDTO> added;
     std::vector<TranscriptLineDTO> addedUpserts;
@@ -55,9 +64,7 @@ std::optional<TranscriptPatchDTO> MeetingBridgePublisher::patchSentLinesInPlace(
         added.push_back(std::move(dto));
     }
     TranscriptPatchDTO patch;
-    for (std::size_t position = 0; position < sentCount; ++position) {
-        if (TranscriptLineDTOBuilder::builds(lines[position], sent[position]))
-            continue;
+    for (const auto position : changed) {
         auto dto = TranscriptLineDTOBuilder::line(lines[position]);
         if (!(dto == sent[position]))
             patch.upserts.push_back(dto);

@@ -42,12 +42,18 @@ std::vector<TranscriptLineDTO> TranscriptLineDTOBuilder::build(const std::vector
 
 bool TranscriptLineDTOBuilder::builds(const TranscriptionLine& line, const TranscriptLineDTO& dto)
 {
+    return line.id == dto.id && buildsAtItsId(line, dto);
+}
+
+bool TranscriptLineDTOBuilder::buildsAtItsId(const TranscriptionLine& line, const TranscriptLineDTO& dto)
+{
+    // The flags and times first: they are what a changing line changes most, and cost least.
     // A start that is shown makes the same display text again.
     const auto start = finiteOrAbsent(line.timelineStartSeconds);
-    return line.id == dto.id && line.text == dto.text && line.speakerID == dto.speakerId
-        && line.isInterim == dto.isInterim && start == dto.timelineStartSeconds
-        && finiteOrAbsent(line.timelineEndSeconds) == dto.timelineEndSeconds && (start || line.start == dto.displayStart)
-        && dto.source == sourceText(line.source) && line.lineComplete == dto.lineComplete;
+    return line.isInterim == dto.isInterim && line.lineComplete == dto.lineComplete && start == dto.timelineStartSeconds
+        && finiteOrAbsent(line.timelineEndSeconds) == dto.timelineEndSeconds && line.text == dto.text
+        && line.speakerID == dto.speakerId && (start || line.start == dto.displayStart)
+        && dto.source == sourceText(line.source);
 }
 
 TranscriptLineDTO TranscriptLineDTOBuilder::line(const TranscriptionLine& line)

@@ -18,6 +18,8 @@ struct TranscriptLineDTOBuilder {
                                                 const std::vector<TranscriptLineDTO>& built);
     // Whether `line` builds `dto`, for a `dto` this builder made.
     static bool builds(const TranscriptionLine& line, const TranscriptLineDTO& dto);
+    // The same for a `dto` already known to carry the line's id.
+    static bool buildsAtItsId(const TranscriptionLine& line, const TranscriptLineDTO& dto);
     static TranscriptLineDTO line(const TranscriptionLine& line);
     // "m:ss" below an hour, else "h:mm:ss", of the seconds rounded half away from zero; never negative.
     static std::string displayStart(double seconds);
