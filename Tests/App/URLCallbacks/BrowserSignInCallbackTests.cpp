@@ -10,6 +10,7 @@
 #include "App/URLCallbacks/GetURLEventHandler.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Services/Auth/AuthClient.h"
+#include "Services/Auth/CredentialVault.h"
 #include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::testing {
@@ -21,14 +22,18 @@ constexpr auto refusedTrace = "[INFO] Browser sign-in callback refused by the ac
 
 class BrowserSignInCallbackTest : public AppDelegateTest {
 protected:
+    // The vault's copy in memory is the process's: this test's keychain starts empty, and so does it.
     BrowserSignInCallbackTest()
     {
+        CredentialVault::shared().cached.reset();
         platform->userDefaults->standard()->set(AuthClient::baseURLDefaultsKey, boost::json::string(accounts.url()));
         backend->script("PUT", "/settings/auth", {ScriptedAnswer::json(200, R"({"status":"success"})")});
         backend->script("", "/settings/auth/token", {ScriptedAnswer::json(200, R"({"status":"success"})")});
         accounts.script("GET", "/auth/google/start", {ScriptedAnswer::json(200, R"({"authorization_url":"https://sign.in/start"})")});
         accounts.script("GET", "/auth/me", {ScriptedAnswer::json(200, callbackUser)});
     }
+
+    ~BrowserSignInCallbackTest() override { CredentialVault::shared().cached.reset(); }
 
     void startBrowserSignIn()
     {
