@@ -54,7 +54,7 @@ URLDispatcherFuzzer::URLDispatcherFuzzer()
     , notificationTap(env.platform().notifications->addObserver(
           std::string(URLDispatcher::mcpConnectionCompletedNotification), [](const platform::Notification&) {}))
 {
-    dispatcher.handOverSignIn = [](AuthTokens) -> boost::asio::awaitable<void> { co_return; };
+    dispatcher.handOverSignIn = [](AuthTokens) -> boost::asio::awaitable<bool> { co_return true; };
     dispatcher.completeSlackOAuth = [](std::string, std::string) -> boost::asio::awaitable<SlackOAuthCompleteResponse> {
         co_return SlackOAuthCompleteResponse{"ok", std::nullopt, std::nullopt};
     };

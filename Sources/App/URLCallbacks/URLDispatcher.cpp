@@ -47,8 +47,8 @@ boost::asio::awaitable<void> handOver(URLDispatcher::SignInHandOver handOverSign
 {
     try {
         auto handingOver = handOverSignIn(std::move(tokens));
-        co_await std::move(handingOver);
-        trace("Browser sign-in completed");
+        const bool taken = co_await std::move(handingOver);
+        trace(taken ? "Browser sign-in completed" : "Browser sign-in callback refused by the account session");
     } catch (const std::exception& error) {
         trace(fmt::format("Browser sign-in failed: {} ({})", error.what(), typeid(error).name()));
     }

@@ -34,8 +34,8 @@ public:
 
     enum class Route { signInCompletion, toolConnectionCompletion, chatWorkspaceOAuthCompletion, ignored };
     // Hands the browser sign-in's tokens to the account session, which decides whether they end a
-    // sign-in it started; a failure is only traced.
-    using SignInHandOver = std::function<boost::asio::awaitable<void>(AuthTokens tokens)>;
+    // sign-in it started (true) or refuses them (false); a failure is only traced.
+    using SignInHandOver = std::function<boost::asio::awaitable<bool>(AuthTokens tokens)>;
     // Asks the backend to finish the chat-workspace authorisation.
     using SlackCompletion = std::function<boost::asio::awaitable<SlackOAuthCompleteResponse>(std::string state, std::string code)>;
 

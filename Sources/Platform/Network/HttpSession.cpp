@@ -13,6 +13,7 @@
 #include "Platform/Network/ConnectionPool.h"
 #include "Platform/Network/Endpoint.h"
 #include "Platform/Network/ExchangeInterrupter.h"
+#include "Platform/Network/HeaderFieldRule.h"
 #include "Platform/Network/HttpConnection.h"
 #include "Platform/Network/InFlightExchanges.h"
 #include "Platform/Network/LineSplitter.h"
@@ -176,6 +177,8 @@ awaitable<FinalHead> followToFinalHead(HttpRequest request, const Context& conte
         HttpRequest hop = request;
         if (context.session->hook)
             context.session->hook(hop);
+        // Before a connection is taken: a TLS handshake is bytes written too.
+        requireWritableFields(hop.headers);
         const auto parsed = endpointOf(hop, context);
         const Endpoint& endpoint = *parsed;
         const bool headRequest = equalsIgnoringCase(hop.method, "HEAD");

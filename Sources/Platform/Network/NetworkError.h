@@ -20,7 +20,8 @@ enum class NetworkFailure {
     tooLarge,         // a body, line, header or message above its limit
     badResponse,      // the peer's answer is not valid HTTP / WebSocket
     bodyUnreadable,   // a request body file could not be read; nothing was sent
-    invalidURL,       // the URL does not parse or has an unsupported scheme
+    invalidURL,       // the URL does not parse or has an unsupported scheme, or a header field
+                      // could write a line of its own; nothing was sent
     tooManyRedirects,
     closedNormally,   // WebSocket closed by a close frame with code 1000 or 1001
     closed,           // WebSocket closed by a close frame with any other code

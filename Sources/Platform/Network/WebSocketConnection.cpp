@@ -14,14 +14,6 @@ namespace websocket = beast::websocket;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const auto& part : parts)
-        text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
 std::exception_ptr cancelledError() { return std::make_exception_ptr(makeNetworkError(NetworkFailure::cancelled)); }
 
 // Runs `then` on the network thread at `deadline` unless `signal` is emitted first.
@@ -90,6 +82,14 @@ void WebSocketTask::Impl::throwUnlessOpen() const
         throw NetworkError(NetworkFailure::other, "The WebSocket is not connected.");
 }
 
+std::string WebSocketTask::Impl::offeredProtocols() const
+{
+    std::string text;
+    for (const auto& protocol : options.subprotocols)
+        text += (text.empty() ? "" : ", ") + protocol;
+    return text;
+}
+
 void WebSocketTask::Impl::configure()
 {
     // Each frame goes out whole as it is written: a live stream of small frames must not wait
@@ -100,7 +100,7 @@ void WebSocketTask::Impl::configure()
     ws.read_message_max(options.maxMessageBytes);
     ws.auto_fragment(false);
     ws.set_option(websocket::stream_base::decorator(
-        [headers = options.headers, protocols = joined(options.subprotocols)](websocket::request_type& request) {
+        [headers = options.headers, protocols = offeredProtocols()](websocket::request_type& request) {
             request.set(beast::http::field::user_agent, "NuvloClient");
             for (const auto& [name, value] : headers.fields())
                 request.set(name, value);

@@ -95,6 +95,8 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<Impl> {
     void cancel();
     void throwUnlessOpen() const;
     void configure();
+    // The sub-protocols as the upgrade's Sec-WebSocket-Protocol value; empty when none is offered.
+    std::string offeredProtocols() const;
     NetworkError readFailure(const boost::beast::error_code& ec) const;
     static NetworkError closedWith(int code, std::string reason = {});
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Network/Endpoint.h"
 #include "Platform/Network/AwaitTuple.h"
+#include "Platform/Network/HeaderFieldRule.h"
 #include "Platform/Network/TcpConnect.h"
 #include "Platform/Network/WebSocketConnection.h"
 #include "Platform/Network/WebSocketReading.h"
@@ -20,6 +21,8 @@ namespace {
 awaitable<void> handshake(WebSocketImpl self)
 {
     auto endpoint = Endpoint::parse(self->url, "ws");
+    requireWritableFields(self->options.headers);
+    requireWritableField("Sec-WebSocket-Protocol", self->offeredProtocols());
     std::weak_ptr<WebSocketTask::Impl> weak = self;
     self->interrupter->attach([weak] {
         if (auto impl = weak.lock()) {

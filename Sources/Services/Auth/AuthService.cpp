@@ -8,6 +8,7 @@
 #include "Services/APIClient/APIRecords.h"
 #include "Services/Auth/AuthClient.h"
 #include "Services/Auth/AuthError.h"
+#include "Services/Auth/BearerCredential.h"
 #include "Services/Auth/LoginKeychainItems.h"
 #include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Services/Settings/AuthSettingsAPI.h"
@@ -280,11 +281,17 @@ void AuthService::endBrowserSignIn()
     pendingFlow_.reset();
 }
 
-boost::asio::awaitable<void> AuthService::completeOAuthWithTokens(AuthTokens tokens)
+boost::asio::awaitable<bool> AuthService::completeOAuthWithTokens(AuthTokens tokens)
 {
     if (!pendingFlow_) {
         info("Sign-in callback dropped: no browser sign-in is pending");
-        co_return;
+        co_return false;
+    }
+    // Any page can open a callback: one whose tokens could not be credentials is not the account
+    // service's answer, and the sign-in waits on for that.
+    if (!isBearerCredential(tokens.accessToken) || !isBearerCredential(tokens.refreshToken)) {
+        info("Sign-in callback dropped: its tokens are malformed");
+        co_return false;
     }
     // The first callback ends the sign-in; any later one finds nothing pending.
     endBrowserSignIn();
@@ -308,6 +315,7 @@ boost::asio::awaitable<void> AuthService::completeOAuthWithTokens(AuthTokens tok
     state_.set(AuthState::authenticated(*user, std::move(tokens)));
     co_await syncAuthSettingsToBackend();
     info("OAuth completed via URL callback for: " + user->email);
+    co_return true;
 }
 
 boost::asio::awaitable<void> AuthService::refreshUserData()

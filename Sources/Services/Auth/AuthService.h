@@ -80,8 +80,10 @@ public:
     // any other address ends the sign-in at once and fails. Each start ends by its own time-out.
     boost::asio::awaitable<std::string> getGoogleAuthURL();
     // The browser sign-in's tokens. Only the first callback of a pending sign-in this process
-    // started counts; the tokens are stored only once "/auth/me" accepts them.
-    boost::asio::awaitable<void> completeOAuthWithTokens(AuthTokens tokens);
+    // started counts, and only with tokens that can be bearer credentials: any other is refused
+    // and the sign-in goes on waiting. The tokens are stored only once "/auth/me" accepts them.
+    // True when the tokens ended the sign-in; false when they were refused, with nothing sent.
+    boost::asio::awaitable<bool> completeOAuthWithTokens(AuthTokens tokens);
     boost::asio::awaitable<void> refreshUserData();
     // Says whether the vault kept the account (an unreadable vault drops it at its next load).
     boost::asio::awaitable<AccountCredentialStore::ClearOutcome> logout();

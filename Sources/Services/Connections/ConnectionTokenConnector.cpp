@@ -4,6 +4,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
+#include "Platform/Network/HeaderFieldRule.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/Connections/ToolConnectionsAPI.h"
@@ -39,6 +40,9 @@ ConnectionTokenConnector::Operations ConnectionTokenConnector::Operations::live(
 std::string ConnectionTokenConnector::cleanedToken(const std::string& token)
 {
     const auto trimmed = trimmingWhiteSpace(token);
+    // Its header could not carry it: no token at all.
+    if (!net::isHeaderValue(trimmed))
+        return "";
     const auto startsWithBearer = trimmed.size() >= 6 && lowercased(trimmed.substr(0, 6)) == "bearer";
     if (!startsWithBearer)
         return std::string(trimmed);

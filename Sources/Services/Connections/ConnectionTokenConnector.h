@@ -54,7 +54,8 @@ struct ConnectionTokenConnector {
     boost::asio::awaitable<Outcome> connect(std::string serverUrl, std::string friendlyName,
                                             std::optional<std::string> description, std::string token) const;
 
-    // Without white space around it and without a leading "Bearer " (any case).
+    // Without white space around it and without a leading "Bearer " (any case); empty when what
+    // remains could not go out in a header.
     static std::string cleanedToken(const std::string& token);
     // `text` with the token and its 24-, 16-, 12- and 8-character prefixes (those shorter than the
     // token) replaced by "[token]".

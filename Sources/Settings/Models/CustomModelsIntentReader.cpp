@@ -2,6 +2,7 @@
 
 #include "Platform/JSON/StringArrayMember.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
+#include "Support/EnteredKey.h"
 
 namespace nuvlo {
 
@@ -36,6 +37,14 @@ std::optional<CustomModelCoreFields> customModelCoreFields(const CustomModelBody
                                  std::move(*features)};
 }
 
+// The typed key as entered (a paste's line end off); false when no header could carry it.
+bool readApiKey(const CustomModelBody& body, std::optional<std::string>& key)
+{
+    const auto typed = SettingsPaneBridge::stringValue(body, "apiKey");
+    key = typed ? enteredKey(*typed) : std::nullopt;
+    return !typed || key;
+}
+
 } // namespace
 
 std::optional<CustomModelCreateRequest> CustomModelsIntentReader::createRequest(const boost::json::object& body)
@@ -43,7 +52,8 @@ std::optional<CustomModelCreateRequest> CustomModelsIntentReader::createRequest(
     auto modelId = SettingsPaneBridge::stringValue(body, "modelId");
     auto handler = SettingsPaneBridge::stringValue(body, "handler");
     auto core = customModelCoreFields(body);
-    if (!modelId || modelId->empty() || !handler || !core)
+    std::optional<std::string> apiKey;
+    if (!modelId || modelId->empty() || !handler || !core || !readApiKey(body, apiKey))
         return std::nullopt;
     const auto text = [&](std::string_view key) { return SettingsPaneBridge::stringValue(body, key); };
     auto keyName = customModelKeyName(*modelId, core->requiresAuth);
@@ -67,14 +77,15 @@ std::optional<CustomModelCreateRequest> CustomModelsIntentReader::createRequest(
                              .description = text("description"),
                              .fileSize = SettingsPaneBridge::integerValue(body, "fileSize"),
                              .fileSizeHuman = text("fileSizeHuman")};
-    return CustomModelCreateRequest{std::move(config), text("apiKey")};
+    return CustomModelCreateRequest{std::move(config), std::move(apiKey)};
 }
 
 std::optional<CustomModelUpdateRequest> CustomModelsIntentReader::updateRequest(const std::string& modelId,
                                                                                const boost::json::object& body)
 {
     auto core = customModelCoreFields(body);
-    if (!core)
+    std::optional<std::string> apiKey;
+    if (!core || !readApiKey(body, apiKey))
         return std::nullopt;
     const auto text = [&](std::string_view key) { return SettingsPaneBridge::stringValue(body, key); };
     return CustomModelUpdateRequest{.displayName = std::move(core->displayName),
@@ -87,7 +98,7 @@ std::optional<CustomModelUpdateRequest> CustomModelsIntentReader::updateRequest(
                                     .maxOutputTokens = core->maxOutputTokens,
                                     .requiresAuth = core->requiresAuth,
                                     .apiKeyName = customModelKeyName(modelId, core->requiresAuth),
-                                    .apiKey = text("apiKey"),
+                                    .apiKey = std::move(apiKey),
                                     .capabilities = std::vector<std::string>{"reasoning"},
                                     .features = std::move(core->features),
                                     .featureConfig = std::nullopt,
@@ -102,9 +113,9 @@ std::optional<ConnectionTestRequest> CustomModelsIntentReader::connectionTestReq
     auto handler = SettingsPaneBridge::stringValue(body, "handler");
     auto baseUrl = SettingsPaneBridge::stringValue(body, "baseUrl");
     auto modelIdentifier = SettingsPaneBridge::stringValue(body, "modelIdentifier");
-    if (!handler || !baseUrl || !modelIdentifier)
+    std::optional<std::string> apiKey;
+    if (!handler || !baseUrl || !modelIdentifier || !readApiKey(body, apiKey))
         return std::nullopt;
-    auto apiKey = SettingsPaneBridge::stringValue(body, "apiKey");
     const bool requiresAuth = apiKey && !apiKey->empty();
     return ConnectionTestRequest{std::move(*handler), std::move(*baseUrl), std::move(*modelIdentifier), requiresAuth,
                                  std::move(apiKey)};

@@ -5,6 +5,7 @@
 #include "Settings/Models/APIModelsViewModel.h"
 #include "Settings/Models/ReactReasoningAPIModelsWebView.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
+#include "Support/EnteredKey.h"
 
 namespace nuvlo {
 
@@ -171,10 +172,11 @@ void ReasoningApiModelsSettingsPane::handleReasoningApiModelsToggleKeySource(con
 void ReasoningApiModelsSettingsPane::handleReasoningApiModelsSaveApiKey(const std::string& requestId, const std::string& provider,
                                                                        const std::string& key)
 {
-    // Not trimmed: a key of blanks is the backend's to judge.
-    if (key.empty())
+    // Only a paste's line end comes off: a key of blanks is the backend's to judge.
+    auto entered = enteredKey(key);
+    if (!entered || entered->empty())
         return answerReasoningApiModelsRequest(requestId, "API key cannot be empty.");
-    startTask("reasoning API models save key", saveReasoningApiModelsKey(requestId, provider, key));
+    startTask("reasoning API models save key", saveReasoningApiModelsKey(requestId, provider, std::move(*entered)));
 }
 
 boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::saveReasoningApiModelsKey(std::string requestId, std::string provider,

@@ -1,6 +1,7 @@
 #include "Settings/Transcription/ReactCloudTranscriptionWebView.h"
 
 #include "Settings/Transcription/CloudTranscriptionIntentParser.h"
+#include "Support/EnteredKey.h"
 
 namespace nuvlo {
 
@@ -18,8 +19,9 @@ void ReactCloudTranscriptionWebView::handleIntent(const std::string& type, const
     }
     const auto provider = CloudTranscriptionIntentParser::provider(body.if_contains("provider"));
     if (provider && type == "requestSaveKey") {
-        if (const auto key = stringValue(body, "key"))
-            return fire(onRequestSaveKey, *requestId, *provider, *key);
+        const auto key = stringValue(body, "key");
+        if (const auto entered = key ? enteredKey(*key) : std::nullopt)
+            return fire(onRequestSaveKey, *requestId, *provider, *entered);
     } else if (provider && type == "requestRemoveKey") {
         return fire(onRequestRemoveKey, *requestId, *provider);
     } else if (provider && type == "requestCheck") {

@@ -4,6 +4,7 @@
 
 #include "Settings/Shell/SettingsPaneBridge.h"
 #include "Settings/Transcription/ReactTranscriptionAPIModelsWebView.h"
+#include "Support/EnteredKey.h"
 #include "Settings/Transcription/TranscriptionAPIModelsViewModel.h"
 
 namespace nuvlo {
@@ -113,12 +114,13 @@ void TranscriptionApiModelsSettingsPane::answerTranscriptionApiModelsRequest(con
 
 void TranscriptionApiModelsSettingsPane::handleTranscriptionApiModelsSaveApiKey(const std::string& requestId, const std::string& key)
 {
-    if (key.empty()) {
+    auto entered = enteredKey(key);
+    if (!entered || entered->empty()) {
         if (transcriptionApiModelsWebView)
             transcriptionApiModelsWebView->sendIntentResult(requestId, "error", "API key cannot be empty.");
         return;
     }
-    startTask("transcription API key save", saveTranscriptionApiModelsKey(requestId, key));
+    startTask("transcription API key save", saveTranscriptionApiModelsKey(requestId, std::move(*entered)));
 }
 
 boost::asio::awaitable<void> TranscriptionApiModelsSettingsPane::saveTranscriptionApiModelsKey(std::string requestId, std::string key)

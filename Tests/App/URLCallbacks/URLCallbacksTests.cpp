@@ -29,11 +29,11 @@ class URLCallbacksTest : public PlatformTest {
 protected:
     URLCallbacksTest()
     {
-        dispatcher.handOverSignIn = [this](AuthTokens tokens) -> boost::asio::awaitable<void> {
+        dispatcher.handOverSignIn = [this](AuthTokens tokens) -> boost::asio::awaitable<bool> {
             signIns.push_back(std::move(tokens));
             if (signInFailure)
                 throw std::runtime_error(*signInFailure);
-            co_return;
+            co_return true;
         };
         dispatcher.completeSlackOAuth = [this](std::string state, std::string code) -> boost::asio::awaitable<SlackOAuthCompleteResponse> {
             slackCalls.emplace_back(std::move(state), std::move(code));

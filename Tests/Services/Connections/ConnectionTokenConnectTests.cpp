@@ -61,6 +61,15 @@ TEST_F(ConnectionTokenConnectTests, TokensAreCleanedAndMaskedWithTheirPrefixes)
         << "a token of exactly 8 characters is masked whole, its prefixes are not";
 }
 
+TEST_F(ConnectionTokenConnectTests, ATokenThatWouldBreakItsHeaderLineIsNoTokenAndNothingIsSent)
+{
+    const std::vector<std::string> tokens = {"tok\r\nX-Injected: yes", std::string("tok\0en", 6), "Bearer tok\x7f", "t\x01ok"};
+    for (const auto& token : tokens)
+        EXPECT_EQ(connect(token, connector()), ConnectionTokenConnector::Outcome(ConnectionTokenConnector::Failed{"Enter the token first."}))
+            << token;
+    EXPECT_TRUE(requestsTo("/settings/connections/manual_token").empty());
+}
+
 TEST_F(ConnectionTokenConnectTests, RefusedToolsRemoveTheConnectionBeforeItsVaultEntry)
 {
     backend->script("POST", "/settings/connections/manual_token", {ScriptedAnswer::json(200, connectionJSON("c1"))});

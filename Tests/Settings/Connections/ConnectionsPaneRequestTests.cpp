@@ -127,6 +127,7 @@ TEST_F(ConnectionsPaneRequests, RefusedRequestsAnswerAtOnceAndSendNothing)
         {[](auto& s) { s.performConnectionsUpdateWorkspaceGrant("r", "p1", "g1", {3, " ", {}, {}}); }, "A workspace label is required."},
         {[](auto& s) { s.performConnectionsCreateWorkspaceGrant("r", "p1", {"/etc", "Etc", {}, {}}); }, "Choose the workspace folder again."},
         {[](auto& s) { s.performConnectionsReplaceToken("r", "c9", " Bearer \n"); }, "A bearer token is required."},
+        {[](auto& s) { s.performConnectionsReplaceToken("r", "c9", "tok\r\nX-Injected: yes"); }, "A bearer token is required."},
         {[](auto& s) { s.performConnectionsReplaceToken("r", "c9", "tok"); }, "That connection no longer exists."},
         {[](auto& s) { s.performConnectionsReplaceToken("r", "c1", "tok"); }, "Files signs in through its provider. Use Reconnect instead."},
         {[](auto& s) { s.performConnectionsReconnect("r", "c9"); }, "That connection no longer exists."},

@@ -357,10 +357,11 @@ TEST_F(ConnectionsPane, RowRequestsAreCheckedBeforeTheLookup)
 
 TEST_F(ConnectionsPane, APastedTokenIsCheckedAsTheViewModelCleansIt)
 {
-    for (const auto* token : {"  \n", "Bearer "})
+    for (const auto* token : {"  \n", "Bearer ", "tok\r\nX-Injected: yes"})
         request({{"type", "requestRegisterManualToken"}, {"requestId", "r"}, {"serverUrl", "https://x.test"}, {"friendlyName", "X"},
                  {"bearerToken", token}});
     EXPECT_EQ(eventSummary(), (std::vector<std::string>{"intentResult error A bearer token is required.",
+                                                        "intentResult error A bearer token is required.",
                                                         "intentResult error A bearer token is required."}));
     EXPECT_TRUE(requestsTo("/settings/connections/manual_token").empty());
 }

@@ -34,7 +34,7 @@ RecordedRequest recordOf(const http::request<http::string_body>& message, std::s
     return request;
 }
 
-awaitable<bool> readRequest(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+awaitable<bool> readRequest(Impl* impl, std::size_t receipt, beast::tcp_stream& stream, beast::flat_buffer& buffer,
                             http::request_parser<http::string_body>& parser, std::string& raw)
 {
     while (!parser.is_done()) {
@@ -54,6 +54,7 @@ awaitable<bool> readRequest(beast::tcp_stream& stream, beast::flat_buffer& buffe
             if (ec)
                 co_return false;
             buffer.commit(n);
+            impl->receive(receipt, {static_cast<const char*>(buffer.data().data()) + buffer.size() - n, n});
         }
     }
     co_return true;
@@ -62,6 +63,7 @@ awaitable<bool> readRequest(beast::tcp_stream& stream, beast::flat_buffer& buffe
 // `connection` is the id the connection is kept under while it serves HTTP.
 awaitable<void> serveRequests(Impl* impl, std::shared_ptr<beast::tcp_stream> stream, std::size_t connection)
 {
+    const auto receipt = impl->openReceipt();
     beast::flat_buffer buffer;
     while (true) {
         http::request_parser<http::string_body> parser;
@@ -69,7 +71,7 @@ awaitable<void> serveRequests(Impl* impl, std::shared_ptr<beast::tcp_stream> str
         parser.body_limit(kBodyLimit);
         parser.header_limit(64 * 1024);
         std::string raw;
-        if (!co_await readRequest(*stream, buffer, parser, raw))
+        if (!co_await readRequest(impl, receipt, *stream, buffer, parser, raw))
             co_return;
         auto message = parser.release();
         auto request = recordOf(message, std::move(raw));

@@ -160,6 +160,22 @@ void StandInBackend::Impl::countDropped()
     ++dropped;
 }
 
+std::size_t StandInBackend::Impl::openReceipt()
+{
+    std::lock_guard lock(mutex);
+    received.emplace_back();
+    const auto index = firstReceived + received.size() - 1;
+    trim(received, recordLimit, &firstReceived);
+    return index;
+}
+
+void StandInBackend::Impl::receive(std::size_t receipt, std::string_view bytes)
+{
+    std::lock_guard lock(mutex);
+    if (receipt >= firstReceived)
+        received[receipt - firstReceived].append(bytes);
+}
+
 std::size_t StandInBackend::Impl::openConnection(std::function<void()> close)
 {
     const auto id = nextConnection++;
@@ -256,6 +272,7 @@ void StandInBackend::keepRecentRecords(std::size_t limit)
     impl_->recordLimit = limit;
     trim(impl_->requests, limit);
     trim(impl_->sockets, limit, &impl_->firstSocket);
+    trim(impl_->received, limit, &impl_->firstReceived);
 }
 
 std::vector<RecordedRequest> StandInBackend::requests() const
@@ -277,6 +294,12 @@ std::size_t StandInBackend::requestCount() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->requestTotal;
+}
+
+std::vector<std::string> StandInBackend::receivedBytes() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return {impl_->received.begin(), impl_->received.end()};
 }
 
 std::vector<RecordedSocket> StandInBackend::sockets() const

@@ -114,13 +114,16 @@ public:
     // The resource as it is now (compact JSON), or nothing when it was never seeded or written.
     std::optional<std::string> settings(const std::string& path) const;
 
-    // Keeps only the last `limit` requests, sockets and frames of each socket, so a long run
+    // Keeps only the last `limit` requests, sockets, frames of each socket and connections' bytes, so a long run
     // does not grow; requestCount() still counts every request.
     void keepRecentRecords(std::size_t limit);
     std::vector<RecordedRequest> requests() const;
     // The requests for `path` (without the query), in order.
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     std::size_t requestCount() const;
+    // Per connection, in the order accepted: every byte it sent before any WebSocket took it
+    // over, whether or not that parsed as a request. A connection that sent nothing has "".
+    std::vector<std::string> receivedBytes() const;
     std::vector<RecordedSocket> sockets() const;
     std::size_t connectionCount() const;
     // Scripted waits (delays, gaps between pieces and frames, hangs) now waiting on the clock.

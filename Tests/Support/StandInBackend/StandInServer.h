@@ -69,6 +69,9 @@ struct StandInBackend::Impl {
     std::size_t firstSocket = 0;  // the index of sockets.front() among all sockets
     std::size_t connections = 0;
     std::size_t dropped = 0;
+    // Per connection accepted, every byte its HTTP side read, whether it parsed or not.
+    std::deque<std::string> received;
+    std::size_t firstReceived = 0;  // the index of received.front() among all connections
 
     // The server thread's own.
     std::set<std::shared_ptr<Pause>> pauses;
@@ -90,6 +93,9 @@ struct StandInBackend::Impl {
     void changeSocket(std::size_t index, const std::function<void(RecordedSocket&)>& change);
     void recordFrame(std::size_t index, RecordedFrame frame);
     void countDropped();
+    // A new connection's record of the bytes it receives; its index for `receive`.
+    std::size_t openReceipt();
+    void receive(std::size_t receipt, std::string_view bytes);
     // Closing a connection without a word: kept from its start to its end.
     std::size_t openConnection(std::function<void()> close);
     void connectionEnded(std::size_t id);
