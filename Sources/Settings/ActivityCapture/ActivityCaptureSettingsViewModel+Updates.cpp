@@ -34,6 +34,7 @@ std::vector<std::string> cleanedExclusions(std::vector<std::string> bundleIds)
 boost::asio::awaitable<std::optional<ActivityCaptureSettingsData>>
 ActivityCaptureSettingsViewModel::writeSetting(ActivityCaptureSettingsUpdate change)
 {
+    const auto writing = settingsOrder_.beginChange();
     try {
         co_return co_await updateActivityCaptureSettings(client_, std::move(change));
     } catch (const std::exception&) {
@@ -102,6 +103,7 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateScheduledPr
     scheduledProcessingTime = time;
     ActivityCaptureSettingsUpdate change;
     change.scheduledProcessingTime = formatTimeString(time);
+    const auto writing = settingsOrder_.beginChange();
     try {
         co_await updateActivityCaptureSettings(client_, std::move(change));
     } catch (const std::exception& error) {
@@ -189,6 +191,7 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::removeExcludedBun
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateExcludedBundleIds(std::vector<std::string> bundleIds)
 {
+    const auto writing = settingsOrder_.beginChange();
     auto cleaned = cleanedExclusions(std::move(bundleIds));
     auto previous = std::exchange(excludedBundleIds, cleaned);
     std::optional<ActivityCaptureSettingsData> stored;
