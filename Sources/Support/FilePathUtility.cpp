@@ -2,12 +2,12 @@
 
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/split.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/url/parse.hpp>
 
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo::FilePathUtility {
 
@@ -65,7 +65,7 @@ std::string convertToUnixPath(std::string_view reference)
 
 std::optional<std::string> resolveBridgeArtifactPath(std::string_view reference)
 {
-    if (boost::algorithm::trim_copy(std::string(reference)).empty())
+    if (isBlank(reference))
         return std::nullopt;
     if (reference.starts_with('/'))
         return std::string(reference);

@@ -120,7 +120,8 @@ TEST_F(ContactsPane, AFailedWriteAnswersWithoutASnapshot)
 
 TEST_F(ContactsPane, BlankRequestIdsAndTextSwitchesAreIgnored)
 {
-    EXPECT_TRUE(send({{"type", "updateEnabled"}, {"requestId", "  "}, {"enabled", true}}).empty());
+    for (const auto* blank : {"  ", "\u00a0", "\u3000\u2028"})
+        EXPECT_TRUE(send({{"type", "updateEnabled"}, {"requestId", blank}, {"enabled", true}}).empty()) << blank;
     EXPECT_TRUE(send({{"type", "updateEnabled"}, {"requestId", "r"}, {"enabled", "true"}}).empty());
     EXPECT_TRUE(send({{"type", "updateEnabled"}, {"requestId", "r"}, {"enabled", 1}}).empty());
     EXPECT_TRUE(send({{"type", "dance"}}).empty());

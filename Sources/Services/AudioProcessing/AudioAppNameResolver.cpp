@@ -1,7 +1,6 @@
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/json/object.hpp>
 #include <unicode/unistr.h>
 
@@ -9,6 +8,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Workspace.h"
 #include "Services/AudioProcessing/BundleIdentifierPieces.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo::audio {
 
@@ -47,7 +47,7 @@ std::optional<std::string> nameFromRunningApplication(int pid)
         auto name = *application.localizedName;
         if (auto helper = name.find(" Helper"); helper != std::string::npos)
             name.resize(helper);
-        boost::algorithm::trim(name);
+        name = std::string(trimmingWhiteSpace(name));
         if (!name.empty())
             return name;
     }

@@ -5,7 +5,6 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/replace.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <fmt/format.h>
 
 #include "Platform/FileSystem.h"
@@ -23,6 +22,7 @@
 #include "Services/Capture/WindowCaptureScript.h"
 #include "Services/Diagnostics/AgentTaskCaptureLatencyTrace.h"
 #include "Support/SystemSettingsPrivacyPane.h"
+#include "Support/TextChecks.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo {
@@ -116,7 +116,7 @@ std::vector<std::string> WindowCaptureService::automaticCaptureExcludedBundleIDs
     if (captureReason != automaticCaptureReason)
         return excluded;
     for (const auto& raw : rawBundleIDs) {
-        auto trimmed = boost::algorithm::trim_copy(raw);
+        const std::string trimmed(trimmingWhiteSpace(raw));
         if (trimmed.empty())
             continue;
         auto parent = audio::AudioAppNameResolver::parentBundleID(trimmed);

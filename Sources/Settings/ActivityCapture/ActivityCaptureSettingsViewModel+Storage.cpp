@@ -12,6 +12,21 @@
 
 namespace nuvlo {
 
+namespace {
+
+// None after a failure (already logged).
+boost::asio::awaitable<std::optional<CleanupSettingsResponse>> readCleanupSettings(APIClient& client)
+{
+    try {
+        co_return co_await fetchCleanupSettings(client);
+    } catch (const std::exception& error) {
+        debugPrint("Failed to load cleanup settings: " + LogRedactor::text(error.what()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::loadCaptureStats()
 {
     isLoadingCaptureStats = true;
@@ -28,13 +43,13 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::loadCaptureStats(
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::loadCleanupSettings()
 {
-    std::optional<CleanupSettingsResponse> cleanup;
-    try {
-        cleanup = co_await fetchCleanupSettings(client_);
-    } catch (const std::exception& error) {
-        debugPrint("Failed to load cleanup settings: " + LogRedactor::text(error.what()));
+    std::function<boost::asio::awaitable<std::optional<CleanupSettingsResponse>>()> read = [this] {
+        return readCleanupSettings(client_);
+    };
+    auto loading = settingsOrder_.load(std::move(read));
+    const auto cleanup = co_await std::move(loading);
+    if (!cleanup)
         co_return;
-    }
     retentionDays = cleanup->retention_days;
     if (const auto time = TimeOfDay::today(cleanup->cleanup_hour, cleanup->cleanup_minute, runtime::Runtime::current().clock().wallNow()))
         cleanupTime = *time;
@@ -42,6 +57,7 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::loadCleanupSettin
 
 boost::asio::awaitable<bool> ActivityCaptureSettingsViewModel::writeCleanupSettings(std::int64_t days, int hour, int minute)
 {
+    const auto change = settingsOrder_.beginChange();
     try {
         co_await updateCleanupSettings(client_, autoCleanupEnabled, days, hour, minute);
     } catch (const std::exception&) {

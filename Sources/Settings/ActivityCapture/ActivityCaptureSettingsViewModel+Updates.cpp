@@ -3,8 +3,6 @@
 // never undo each other.
 #include <algorithm>
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <fmt/format.h>
 
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
@@ -12,6 +10,7 @@
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/ActivityCaptureStatusItem.h"
 #include "Support/Installed.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -22,9 +21,8 @@ namespace {
 std::vector<std::string> cleanedExclusions(std::vector<std::string> bundleIds)
 {
     std::vector<std::string> cleaned;
-    for (auto& id : bundleIds) {
-        boost::algorithm::trim_if(id, boost::algorithm::is_any_of(" \t\n\r\v\f"));
-        auto parent = audio::AudioAppNameResolver::parentBundleID(id);
+    for (const auto& id : bundleIds) {
+        auto parent = audio::AudioAppNameResolver::parentBundleID(std::string(trimmingWhiteSpace(id)));
         if (!parent.empty() && std::find(cleaned.begin(), cleaned.end(), parent) == cleaned.end())
             cleaned.push_back(std::move(parent));
     }
@@ -36,6 +34,7 @@ std::vector<std::string> cleanedExclusions(std::vector<std::string> bundleIds)
 boost::asio::awaitable<std::optional<ActivityCaptureSettingsData>>
 ActivityCaptureSettingsViewModel::writeSetting(ActivityCaptureSettingsUpdate change)
 {
+    const auto writing = settingsOrder_.beginChange();
     try {
         co_return co_await updateActivityCaptureSettings(client_, std::move(change));
     } catch (const std::exception&) {
@@ -104,6 +103,7 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateScheduledPr
     scheduledProcessingTime = time;
     ActivityCaptureSettingsUpdate change;
     change.scheduledProcessingTime = formatTimeString(time);
+    const auto writing = settingsOrder_.beginChange();
     try {
         co_await updateActivityCaptureSettings(client_, std::move(change));
     } catch (const std::exception& error) {
@@ -191,6 +191,7 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::removeExcludedBun
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::updateExcludedBundleIds(std::vector<std::string> bundleIds)
 {
+    const auto writing = settingsOrder_.beginChange();
     auto cleaned = cleanedExclusions(std::move(bundleIds));
     auto previous = std::exchange(excludedBundleIds, cleaned);
     std::optional<ActivityCaptureSettingsData> stored;

@@ -29,6 +29,17 @@ runtime::WallTime todayOrNow(int hour, int minute)
     return TimeOfDay::today(hour, minute, now).value_or(now);
 }
 
+// None after a failure (already logged).
+boost::asio::awaitable<std::optional<ActivityCaptureSettingsData>> readActivityCaptureSettings(APIClient& client)
+{
+    try {
+        co_return co_await getActivityCaptureSettings(client);
+    } catch (const std::exception& error) {
+        debugPrint("Failed to load activity capture settings: " + LogRedactor::text(error.what()));
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 const std::vector<std::int64_t> ActivityCaptureSettingsViewModel::retentionDayOptions{0, 7, 14, 30, 60, 90, 180, 365};
@@ -113,13 +124,13 @@ boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::loadAllSettings()
 
 boost::asio::awaitable<void> ActivityCaptureSettingsViewModel::loadActivityCaptureSettings()
 {
-    std::optional<ActivityCaptureSettingsData> loaded;
-    try {
-        loaded = co_await getActivityCaptureSettings(client_);
-    } catch (const std::exception& error) {
-        debugPrint("Failed to load activity capture settings: " + LogRedactor::text(error.what()));
+    std::function<boost::asio::awaitable<std::optional<ActivityCaptureSettingsData>>()> read = [this] {
+        return readActivityCaptureSettings(client_);
+    };
+    auto loading = settingsOrder_.load(std::move(read));
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
         co_return;
-    }
     applyLoadedSettings(*loaded);
     handThresholdsToMonitor(idleThresholdSeconds, postWakeGraceSeconds);
 }

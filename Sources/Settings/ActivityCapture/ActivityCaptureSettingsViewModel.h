@@ -21,6 +21,7 @@
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Capture/WindowCaptureService.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/ActivityCapture/ActivityCaptureProcessingMode.h"
 #include "Settings/ActivityCapture/ActivityCaptureStats.h"
 
@@ -176,6 +177,9 @@ private:
     bool isViewVisible_ = false;
     std::optional<runtime::TaskId> statusRefreshTimer_;
     std::optional<runtime::TaskId> processingProgressPollTask_;
+    // The settings and clean-up loads read after the writes under way, and again when one begins
+    // while they read: a late load never undoes a write (two panes change these settings).
+    LoadChangeOrder settingsOrder_;
     runtime::TaskScope tasks_{"ActivityCaptureSettingsViewModel"};
 };
 

@@ -1,8 +1,7 @@
 #include "Settings/ActivityCapture/ReactMacContactsSettingsWebView.h"
 
-#include <boost/algorithm/string/trim.hpp>
-
 #include "Platform/JSON/ValueOrNull.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -11,7 +10,7 @@ std::optional<ReactMacContactsSettingsUpdateRequest> ReactMacContactsSettingsUpd
 {
     auto requestId = SettingsPaneBridge::stringValue(body, "requestId");
     const auto* enabled = body.if_contains("enabled");
-    if (!requestId || boost::algorithm::trim_copy(*requestId).empty() || !enabled || !enabled->is_bool())
+    if (!requestId || isBlank(*requestId) || !enabled || !enabled->is_bool())
         return std::nullopt;
     return ReactMacContactsSettingsUpdateRequest{std::move(*requestId), enabled->get_bool()};
 }

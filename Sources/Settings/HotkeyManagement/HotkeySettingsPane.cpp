@@ -54,6 +54,21 @@ boost::asio::awaitable<std::optional<bool>> fetchMonitoringAtStartup(APIClient& 
     }
 }
 
+// The table, and the behaviour setting read after it.
+struct HotkeySettingsRead {
+    std::optional<std::map<std::string, HotkeyBinding>> table;
+    std::optional<bool> monitoring;
+};
+
+boost::asio::awaitable<HotkeySettingsRead> readHotkeySettings(APIClient& client)
+{
+    HotkeySettingsRead read;
+    read.table = co_await fetchHotkeyTable(client);
+    if (read.table)
+        read.monitoring = co_await fetchMonitoringAtStartup(client);
+    co_return read;
+}
+
 } // namespace
 
 HotkeySettingsPane::HotkeySettingsPane(SettingsPaneHost& host)
@@ -115,19 +130,17 @@ HotkeyRecordingCapture& HotkeySettingsPane::hotkeyRecording() const
 
 boost::asio::awaitable<void> HotkeySettingsPane::loadHotkeySettingsAndSendInit()
 {
-    auto table = co_await fetchHotkeyTable(client_);
-    std::optional<bool> monitoring;
-    if (table) {
-        // A failed behaviour read keeps the table just loaded: later saves build on it.
-        hotkeyBindings = std::move(*table);
-        auto fetched = co_await fetchMonitoringAtStartup(client_);
-        monitoring = fetched;
-    }
-    if (monitoring)
-        enableMonitoringAtStartup = *monitoring;
+    std::function<boost::asio::awaitable<HotkeySettingsRead>()> read = [this] { return readHotkeySettings(client_); };
+    auto loading = hotkeyOrder_.load(std::move(read));
+    auto loaded = co_await std::move(loading);
+    // A failed behaviour read keeps the table just loaded: later saves build on it.
+    if (loaded.table)
+        hotkeyBindings = std::move(*loaded.table);
+    if (loaded.monitoring)
+        enableMonitoringAtStartup = *loaded.monitoring;
     if (!hotkeyWebView)
         co_return;
-    if (!table || !monitoring)
+    if (!loaded.table || !loaded.monitoring)
         hotkeyWebView->sendLoadError("Failed to load hotkey settings.");
     else
         hotkeyWebView->sendInit(HotkeyRowCatalog::rows(), hotkeyBindings, enableMonitoringAtStartup);
@@ -137,15 +150,13 @@ boost::asio::awaitable<void> HotkeySettingsPane::reloadHotkeySettingsAndSendSnap
 {
     // After the saves already asked for: read earlier, the table could miss the row one of them
     // is writing, and the next save would be built on that.
-    auto turn = co_await hotkeySaves_.wait();
-    auto table = co_await fetchHotkeyTable(client_);
-    if (!table)
+    std::function<boost::asio::awaitable<HotkeySettingsRead>()> read = [this] { return readHotkeySettings(client_); };
+    auto loading = hotkeyOrder_.load(std::move(read));
+    auto loaded = co_await std::move(loading);
+    if (!loaded.table || !loaded.monitoring)
         co_return;
-    const auto monitoring = co_await fetchMonitoringAtStartup(client_);
-    if (!monitoring)
-        co_return;
-    hotkeyBindings = std::move(*table);
-    enableMonitoringAtStartup = *monitoring;
+    hotkeyBindings = std::move(*loaded.table);
+    enableMonitoringAtStartup = *loaded.monitoring;
     if (hotkeyWebView)
         hotkeyWebView->sendSnapshot(HotkeyRowCatalog::rows(), hotkeyBindings, enableMonitoringAtStartup);
 }
@@ -190,6 +201,7 @@ void HotkeySettingsPane::saveHotkeyBinding(const std::shared_ptr<HotkeySettingsW
 boost::asio::awaitable<void> HotkeySettingsPane::saveHotkeyBindingInTurn(std::string requestId, std::string id,
                                                                                    HotkeyBinding binding)
 {
+    const auto change = hotkeyOrder_.beginChange();
     // A save still under way goes first; this one then writes the table it stored, so a row saved
     // a moment ago is never written back with its old binding.
     auto turn = co_await hotkeySaves_.wait();
@@ -222,6 +234,7 @@ boost::asio::awaitable<void> HotkeySettingsPane::putHotkeyBindings(std::string r
 
 boost::asio::awaitable<void> HotkeySettingsPane::putEnableMonitoringAtStartup(std::string requestId, bool enabled)
 {
+    const auto change = hotkeyOrder_.beginChange();
     std::optional<BehaviorSettings> updated;
     try {
         const boost::json::object body{{"enable_monitoring_at_startup", enabled}};

@@ -1,7 +1,7 @@
 // The settings window's side of the hot-key pane: the rows and the monitoring setting loaded from
 // the backend, shortcut recording, saves of the whole table (one at a time, each on the table the
 // one before stored) and the monitoring switch. A change of the hot keys made anywhere refreshes
-// an open pane, in turn with the saves.
+// an open pane. A load never shows, nor lets a save build on, what a change under way replaces.
 #pragma once
 
 #include <map>
@@ -12,6 +12,7 @@
 
 #include "Platform/Runtime/Subscription.h"
 #include "Services/Hotkeys/HotkeyBinding.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 
@@ -50,6 +51,9 @@ private:
     std::shared_ptr<HotkeySettingsWebView> hotkeyWebView;
     // Hot-key saves reach the backend one at a time, each built on the table the one before it stored.
     SerialQueue hotkeySaves_;
+    // Loads and refreshes read after the saves and switch changes under way, and again when one
+    // begins while they read.
+    LoadChangeOrder hotkeyOrder_;
     runtime::Subscription hotkeyStateObserver_;
     // The hot-key table last loaded or saved (ids that are no rows included), and the behaviour
     // setting beside it.

@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 
@@ -21,6 +20,7 @@
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Support/IconDataURL.h"
+#include "Support/TextChecks.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo::MeetingDetectionSettingsPayloadBuilder {
@@ -227,7 +227,7 @@ boost::json::array makeAvailableAppsPayload()
 
 boost::json::array makeAppSearchResultsPayload(const std::string& query)
 {
-    const auto needle = lowercased(boost::algorithm::trim_copy_if(query, boost::algorithm::is_any_of(" \t\n\r\v\f")));
+    const auto needle = lowercased(trimmingWhiteSpace(query));
     if (needle.empty())
         return {};
     std::vector<AppEntry> entries;

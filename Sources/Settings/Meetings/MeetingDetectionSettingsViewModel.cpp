@@ -6,7 +6,6 @@
 #include <set>
 
 #include <boost/algorithm/string/join.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <fmt/format.h>
 
 #include "Platform/PlatformEnvironment.h"
@@ -17,6 +16,7 @@
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
 #include "Support/Installed.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/TextChecks.h"
 
 namespace nuvlo {
 
@@ -30,8 +30,6 @@ std::vector<std::string> uniqueInOrder(std::vector<std::string> identifiers)
     std::erase_if(identifiers, [&seen](const std::string& identifier) { return !seen.insert(identifier).second; });
     return identifiers;
 }
-
-std::string trimmedText(const std::string& text) { return boost::algorithm::trim_copy_if(text, boost::algorithm::is_any_of(" \t\n\r\v\f")); }
 
 // A double as its default text: an integral value keeps one decimal ("10.0").
 std::string decimalText(double value)
@@ -68,7 +66,7 @@ std::vector<std::string> MeetingDetectionSettingsViewModel::excludedAppNames() c
         auto end = excludedAppNamesText.find('\n', start);
         if (end == std::string::npos)
             end = excludedAppNamesText.size();
-        auto name = trimmedText(excludedAppNamesText.substr(start, end - start));
+        std::string name(trimmingWhiteSpace(std::string_view(excludedAppNamesText).substr(start, end - start)));
         if (!name.empty())
             names.push_back(std::move(name));
         start = end + 1;
@@ -258,7 +256,7 @@ boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::updateExcludedBu
 {
     std::vector<std::string> normalised;
     for (const auto& identifier : identifiers) {
-        auto parent = AudioAppNameResolver::parentBundleID(trimmedText(identifier));
+        auto parent = AudioAppNameResolver::parentBundleID(std::string(trimmingWhiteSpace(identifier)));
         if (!parent.empty())
             normalised.push_back(std::move(parent));
     }

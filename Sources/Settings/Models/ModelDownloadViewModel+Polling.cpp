@@ -87,12 +87,12 @@ void ModelDownloadViewModel::startPollingProgress(const ModelDownloadInfo& model
     downloadProgress_[model.id] = 0;
     announce();
     if (const auto running = progressTimers_.find(model.id); running != progressTimers_.end()) {
-        tasks_.cancel(running->second);
+        tasks_.cancel(running->second.task);
         progressTimers_.erase(running);
     }
     auto self = std::make_shared<runtime::TaskId>(0);
     *self = tasks_.spawn("model progress poll", pollProgress(weak_from_this(), model, self));
-    progressTimers_[model.id] = *self;
+    progressTimers_[model.id] = ProgressPoll{*self};
 }
 
 boost::asio::awaitable<void> ModelDownloadViewModel::pollProgress(std::weak_ptr<ModelDownloadViewModel> weak,
@@ -120,39 +120,55 @@ boost::asio::awaitable<void> ModelDownloadViewModel::pollProgress(std::weak_ptr<
             co_await runtime::sleepFor(1s);
             continue;
         }
-        const bool goesOn = co_await self->handleProgressAnswer(model, *answer);
+        const bool goesOn = co_await self->handleProgressAnswer(model, *answer, *task);
         if (!goesOn)
             break;
         co_await runtime::sleepFor(1s);
     }
     const auto registered = self->progressTimers_.find(model.id);
-    if (registered != self->progressTimers_.end() && registered->second == *task)
+    if (registered != self->progressTimers_.end() && registered->second.task == *task)
         self->progressTimers_.erase(registered);
 }
 
+bool ModelDownloadViewModel::isFollowedBeyond(const std::string& id, runtime::TaskId ending) const
+{
+    const auto registered = progressTimers_.find(id);
+    return registered != progressTimers_.end() && (registered->second.task != ending || registered->second.followedAgain);
+}
+
 boost::asio::awaitable<bool> ModelDownloadViewModel::handleProgressAnswer(const ModelDownloadInfo& model,
-                                                                         const boost::json::object& answer)
+                                                                         const boost::json::object& answer,
+                                                                         runtime::TaskId task)
 {
     const auto progress = progressOf(answer);
     const auto status = statusOf(answer, "downloading");
     downloadProgressMetadata_[model.id] = progressMetadata(answer, status);
     announce();
-    if (isStoppedStatus(status)) {
-        logger_.info(fmt::format("📊 POLL terminal status '{}' for {}. Stopping.", status, model.id));
-        co_await handlePostLoopCleanupUI(model.id);
-        co_return false;
-    }
     // A download the backend calls completed ends here too, whatever its last progress said.
-    const bool finished = progress >= 1 || status == "completed";
-    const double shown = finished ? 1.0 : progress;
-    co_await handleProgressUpdateUI(model.id, shown);
-    if (!finished)
-        co_return true;
-    logger_.info(fmt::format("📊 POLL completed for {}", model.id));
-    co_return false;
+    const bool stopped = isStoppedStatus(status);
+    const bool finished = !stopped && (progress >= 1 || status == "completed");
+    if (stopped || finished) {
+        // The ending step's reload may find the download running again (a retry, or a catalogue
+        // that does not list it yet): this poll then goes on, as the one that follows it.
+        if (const auto registered = progressTimers_.find(model.id);
+            registered != progressTimers_.end() && registered->second.task == task)
+            registered->second.followedAgain = false;
+    }
+    if (stopped) {
+        logger_.info(fmt::format("📊 POLL terminal status '{}' for {}. Stopping.", status, model.id));
+        co_await handlePostLoopCleanupUI(model.id, task);
+    } else {
+        co_await handleProgressUpdateUI(model.id, finished ? 1.0 : progress, task);
+        if (!finished)
+            co_return true;
+        logger_.info(fmt::format("📊 POLL completed for {}", model.id));
+    }
+    const auto registered = progressTimers_.find(model.id);
+    co_return registered != progressTimers_.end() && registered->second.task == task && registered->second.followedAgain;
 }
 
-boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(const std::string& id, double progress)
+boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(const std::string& id, double progress,
+                                                                            runtime::TaskId task)
 {
     const bool cancelled = co_await runtime::thisTaskCancelled();
     if (cancelled) {
@@ -166,7 +182,8 @@ boost::asio::awaitable<void> ModelDownloadViewModel::handleProgressUpdateUI(cons
         co_return;
     }
     logger_.info(fmt::format("handleProgressUpdateUI: Download for {} reached 100%. Clearing progress UI IMMEDIATELY.", id));
-    forgetDownload(id);
+    if (!isFollowedBeyond(id, task))
+        forgetDownload(id);
     logger_.info("handleProgressUpdateUI: Progress UI cleared. Now refreshing models list...");
     co_await loadModels();
     logger_.info("handleProgressUpdateUI: Models list refreshed.");
@@ -210,13 +227,16 @@ ModelDownloadInfo* ModelDownloadViewModel::downloadingEntryFor(const std::string
     });
 }
 
-boost::asio::awaitable<void> ModelDownloadViewModel::handlePostLoopCleanupUI(const std::string& id)
+boost::asio::awaitable<void> ModelDownloadViewModel::handlePostLoopCleanupUI(const std::string& id, runtime::TaskId task)
 {
     const auto known = downloadProgress_.find(id);
     logger_.info(fmt::format("Streaming for {} finished (loop ended, not 100%, not canceled). Progress: {:f}. Refreshing "
                              "models and cleaning up.",
                              id, known == downloadProgress_.end() ? -1.0 : known->second));
     co_await loadModels();
+    // A download the reload found running again stays followed as the restore left it.
+    if (isFollowedBeyond(id, task))
+        co_return;
     forgetDownload(id);
     logger_.info(fmt::format("Cleaned up {} after stream ended (not 100%, not canceled case).", id));
 }
@@ -256,7 +276,9 @@ boost::asio::awaitable<void> ModelDownloadViewModel::restoreActiveDownloadsFromB
         activeDownloads_.insert(candidate.id);
         announce();
         const auto marked = markModelAsDownloading(candidate.id, progress);
-        if (marked && !progressTimers_.contains(candidate.id))
+        if (const auto registered = progressTimers_.find(candidate.id); marked && registered != progressTimers_.end())
+            registered->second.followedAgain = true;
+        else if (marked)
             startPollingProgress(*marked);
         logger_.info(fmt::format("🔁 Restored active backend download for {} at {}%", candidate.id,
                                  json::integerFromDouble<std::int64_t>(progress * 100, json::Fraction::truncated).value_or(0)));
@@ -265,8 +287,8 @@ boost::asio::awaitable<void> ModelDownloadViewModel::restoreActiveDownloadsFromB
 
 void ModelDownloadViewModel::cleanup()
 {
-    for (const auto& [id, task] : progressTimers_) {
-        tasks_.cancel(task);
+    for (const auto& [id, poll] : progressTimers_) {
+        tasks_.cancel(poll.task);
         logger_.debug(fmt::format("🧹 Cleaning up progress streaming for {}", id));
     }
     progressTimers_.clear();

@@ -100,6 +100,11 @@ void ModelDownloadViewModel::forgetDownload(const std::string& id)
     downloadProgress_.erase(id);
     downloadProgressMetadata_.erase(id);
     activeDownloads_.erase(id);
+    // Nothing follows the download now, so no entry shows it running (a failed reload left it so).
+    for (auto& [group, entries] : modelGroups_)
+        for (auto& entry : entries)
+            if (entry.id == id && entry.status.isDownloading())
+                entry.status = ModelDownloadStatus::downloadable();
     announce();
 }
 
@@ -324,8 +329,8 @@ boost::asio::awaitable<std::optional<std::string>> ModelDownloadViewModel::cance
         logger_.error(fmt::format("❌ Failed to send cancel request to backend for {}: {}", model.id, failureText(error)));
         co_return std::optional<std::string>(error.what());
     }
-    if (const auto task = progressTimers_.find(model.id); task != progressTimers_.end()) {
-        tasks_.cancel(task->second);
+    if (const auto poll = progressTimers_.find(model.id); poll != progressTimers_.end()) {
+        tasks_.cancel(poll->second.task);
         logger_.info(fmt::format("🔪 Canceled local progress streaming task for {}", model.id));
     }
     progressTimers_.erase(model.id);

@@ -110,13 +110,18 @@ private:
     // `self` holds the task's own id once it is registered.
     static boost::asio::awaitable<void> pollProgress(std::weak_ptr<ModelDownloadViewModel> weak, ModelDownloadInfo model,
                                                      std::shared_ptr<runtime::TaskId> self);
-    // One answer of the polling loop; false once the polling ends.
-    boost::asio::awaitable<bool> handleProgressAnswer(const ModelDownloadInfo& model, const boost::json::object& answer);
-    boost::asio::awaitable<void> handleProgressUpdateUI(const std::string& id, double progress);
+    // One answer of the polling loop of `task`; false once the polling ends. A poll that ends
+    // hands over to itself when the reload of its ending step finds the download running again.
+    boost::asio::awaitable<bool> handleProgressAnswer(const ModelDownloadInfo& model, const boost::json::object& answer,
+                                                      runtime::TaskId task);
+    boost::asio::awaitable<void> handleProgressUpdateUI(const std::string& id, double progress, runtime::TaskId task);
     void updateModelProgressEfficient(const std::string& id, double progress);
     // The downloading entry a progress report for `id` is written to, or none.
     ModelDownloadInfo* downloadingEntryFor(const std::string& id);
-    boost::asio::awaitable<void> handlePostLoopCleanupUI(const std::string& id);
+    boost::asio::awaitable<void> handlePostLoopCleanupUI(const std::string& id, runtime::TaskId task);
+    // Whether `id` is followed beyond the plain end of the poll `ending`: by a newer poll, or by
+    // that poll itself once a restore during its ending step found the download running.
+    bool isFollowedBeyond(const std::string& id, runtime::TaskId ending) const;
     std::optional<ModelDownloadInfo> markModelAsDownloading(const std::string& id, double progress);
 
     APIClient& api_;
@@ -136,7 +141,12 @@ private:
     std::string reasoningFallbackModelId_;
     std::optional<std::int64_t> deviceMemoryGB_;
 
-    std::map<std::string, runtime::TaskId> progressTimers_;
+    struct ProgressPoll {
+        runtime::TaskId task;
+        // Set by a restore that finds the download running while the poll is registered.
+        bool followedAgain = false;
+    };
+    std::map<std::string, ProgressPoll> progressTimers_;
     const std::set<std::string> activeBackendDownloadStatuses_{"queued", "downloading"};
     runtime::TaskScope tasks_{"ModelDownloadViewModel"};
 };

@@ -43,6 +43,8 @@ TEST_F(AudioAppNameResolverTests, DisplayNameTakesTheFirstRuleThatGivesOne)
         {.processIdentifier = 30, .localizedName = "Player Helper (Renderer)"},
         {.processIdentifier = 31, .localizedName = " Helper"},
         {.processIdentifier = 32, .localizedName = "  Spaced  "},
+        {.processIdentifier = 33, .localizedName = "\u3000Padded\u00a0 Helper"},
+        {.processIdentifier = 34, .localizedName = "\u2028 Helper"},
     });
     struct Case {
         std::string bundleID;
@@ -58,6 +60,8 @@ TEST_F(AudioAppNameResolverTests, DisplayNameTakesTheFirstRuleThatGivesOne)
              {"org.sample.renderer", std::nullopt, 30, "Player"},
              {"org.sample.helpless", std::nullopt, 31, "Helpless"},
              {"org.sample.spaced", std::nullopt, 32, "Spaced"},
+             {"org.sample.padded", std::nullopt, 33, "Padded"},
+             {"org.sample.separated", std::nullopt, 34, "Separated"},
              {"org.sample.player", std::nullopt, 99, "Player"},
              {"org.sample.MIXED case", std::nullopt, 99, "Mixed Case"},
              {"org.sample.", std::nullopt, 99, ""},

@@ -66,9 +66,11 @@ TEST_F(WindowCaptureServiceTests, TheScriptListsTheExclusionsSortedAndQuoted)
 
 TEST_F(WindowCaptureServiceTests, OnlyTheAutomaticCaptureExcludesItsApplicationsOnceEach)
 {
-    const std::vector<std::string> raw{"  com.Secret.App\n", "com.secret.app", "   ", "com.chat.app.Helper (GPU)", "com.chat.app"};
+    // White space in Unicode's sense: no-break and ideographic spaces, line and paragraph separators.
+    const std::vector<std::string> raw{"  com.Secret.App\n", "com.secret.app", "   ", "com.chat.app.Helper (GPU)", "com.chat.app",
+                                       "\u00a0org.example.Mail\u3000", "\u2028\u2029\u0085"};
     EXPECT_EQ(WindowCaptureService::automaticCaptureExcludedBundleIDs("automatic activity capture", raw),
-              (std::vector<std::string>{"com.Secret.App", "com.chat.app"}));
+              (std::vector<std::string>{"com.Secret.App", "com.chat.app", "org.example.Mail"}));
     for (const auto* reason : {"Automatic Activity Capture", "agent task", ""})
         EXPECT_TRUE(WindowCaptureService::automaticCaptureExcludedBundleIDs(reason, raw).empty()) << reason;
 }

@@ -157,6 +157,7 @@ TEST_F(WebSocketServiceCaptureRequest, ANamedWindowIsCapturedInsteadOfTheActiveO
 
     for (const auto* target : {R"({"owner_name":"Chrome","bounds":{"x":0,"y":0,"width":0,"height":600}})",
                                R"({"owner_name":"  ","bounds":{"x":0,"y":0,"width":5,"height":5}})",
+                               "{\"owner_name\":\"\u00a0\u3000\u2028\",\"bounds\":{\"x\":0,\"y\":0,\"width\":5,\"height\":5}}",
                                R"({"owner_name":"Chrome","bounds":{"x":"0","y":0,"width":5,"height":5}})", R"("Chrome")"}) {
         SCOPED_TRACE(target);
         EXPECT_EQ(answerTo(std::string(R"({"event_type":"capture_request","request_id":"w","window_target":)") + target + "}")
@@ -164,7 +165,7 @@ TEST_F(WebSocketServiceCaptureRequest, ANamedWindowIsCapturedInsteadOfTheActiveO
                   "Safari");
     }
     EXPECT_EQ(tools.screenCaptureToolRuns(), 1);
-    EXPECT_EQ(tools.scriptRunnerRuns(), 4);
+    EXPECT_EQ(tools.scriptRunnerRuns(), 5);
 }
 
 TEST_F(WebSocketServiceCaptureRequest, FailedCapturesAreAnsweredWithTheirError)

@@ -116,7 +116,9 @@ TEST_F(MeetingDetectionAppLists, ASearchMatchesNamesAndIdentifiersInAnyCaseRunni
     fs::create_directories(platform->processInfo->homeDirectory() / "Applications" / "talkie.txt");
 
     EXPECT_EQ(names(search(" ALKIE\n")), (std::vector<std::string>{"Plain", "Radio", "Walkie Talkie"}));
+    EXPECT_EQ(names(search("\u3000ALKIE\u00a0")), (std::vector<std::string>{"Plain", "Radio", "Walkie Talkie"}));
     EXPECT_TRUE(search(" \t\n").empty());
+    EXPECT_TRUE(search("\u00a0\u2028").empty());
 }
 
 TEST_F(MeetingDetectionAppLists, ManyMatchesKeepTheFirstTwentyByNameWithNumbersByValue)

@@ -3,9 +3,15 @@
 // of downloads the backend still runs.
 #include "../SettingsShellTest.h"
 
+#include <deque>
+#include <functional>
+#include <mutex>
+
 #include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Services/Settings/ModelSettingsWriter.h"
 #include "Settings/Models/ModelDownloadViewModel.h"
+#include "Support/StartedTask.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -284,6 +290,232 @@ TEST_F(ModelDownloadViewModelTest, FallbackWritesKeepTheFixedVisionModelAndAFail
     run(viewModel->updateReasoningFallback(false, "llm-qwen3-8b")).value();
     EXPECT_TRUE(viewModel->reasoningFallbackEnabled());
     EXPECT_EQ(viewModel->reasoningFallbackModelId(), "");
+}
+
+// A backend that downloads: each model's progress answers in turn (the last one repeats), the
+// catalogue lists a model as installed once the backend has finished it, and a cancel is answered
+// as the sequence says. The sequences play the page's downloads, cancels and a closed and reopened
+// pane against it; after every step each entry shown downloading has its poll.
+class DownloadSequences : public ModelDownloadViewModelTest {
+protected:
+    struct Model {
+        std::string variant;
+        std::deque<std::string> answers;
+        bool installed = false;
+    };
+
+    DownloadSequences()
+    {
+        models_["llm-qwen3-8b"] = {"qwen3-8b", {}, false};
+        models_["llm-qwen3-4b"] = {"qwen3-4b", {}, false};
+        backend->handle("GET", "/models/available", [this](const RecordedRequest&) {
+            std::lock_guard lock(mutex_);
+            return catalogueFails_ ? ScriptedAnswer::json(500, "{}") : ScriptedAnswer::json(200, catalogue());
+        });
+        backend->handle("GET", "/models/predefined/llm/{variant}/download/progress", [this](const RecordedRequest& request) {
+            std::lock_guard lock(mutex_);
+            auto& answers = models_.at("llm-" + request.parameters.at("variant")).answers;
+            const auto answer = answers.empty() ? std::string(R"({"status":"not_found"})") : answers.front();
+            if (answers.size() > 1)
+                answers.pop_front();
+            return ScriptedAnswer::json(200, answer).after(progressDelay_);
+        });
+        backend->script("POST", "/models/download", {ScriptedAnswer::json(200, R"({"status":"started"})")});
+    }
+
+    // The answers the backend gives from now on for `id`'s progress, in order.
+    void answers(const std::string& id, std::vector<std::string> texts)
+    {
+        std::lock_guard lock(mutex_);
+        models_.at(id).answers.assign(texts.begin(), texts.end());
+    }
+    // The backend finishes `id`: the catalogue lists it installed and its progress says completed.
+    void finish(const std::string& id)
+    {
+        std::lock_guard lock(mutex_);
+        models_.at(id).installed = true;
+        models_.at(id).answers.assign({R"({"progress":1,"status":"completed"})"});
+    }
+    void delayProgress(runtime::Duration delay)
+    {
+        std::lock_guard lock(mutex_);
+        progressDelay_ = delay;
+    }
+    void failCatalogue(bool fails)
+    {
+        std::lock_guard lock(mutex_);
+        catalogueFails_ = fails;
+    }
+    // Under the lock.
+    std::string catalogue() const
+    {
+        boost::json::object variants;
+        for (const auto& [id, model] : models_) {
+            boost::json::object variant{{"name", model.variant}, {"size", "1GB"}, {"capabilities", boost::json::array{"reasoning"}}};
+            if (model.installed) {
+                variant["valid"] = true;
+                variant["path"] = "/models/" + model.variant;
+            }
+            variants[model.variant] = std::move(variant);
+        }
+        return json::write(boost::json::object{{"llm", {{"variants", std::move(variants)}}}});
+    }
+
+    ModelDownloadInfo entryWithId(const std::string& id) const
+    {
+        for (const auto& entry : viewModel->modelGroups().at("llm"))
+            if (entry.id == id)
+                return entry;
+        ADD_FAILURE() << "no entry " << id;
+        return {};
+    }
+    // Every entry shown downloading is followed by its poll.
+    void expectEveryDownloadFollowed(const std::string& when) const
+    {
+        for (const auto& entry : viewModel->modelGroups().at("llm")) {
+            if (entry.status.isDownloading()) {
+                EXPECT_TRUE(viewModel->isPolling(entry.id)) << entry.id << " shows downloading without a poll " << when;
+            }
+        }
+    }
+    // Moves on second by second, checking after each.
+    void watch(int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            advance(1s);
+            expectEveryDownloadFollowed("after " + std::to_string(second + 1) + " s");
+        }
+    }
+
+    // Nothing downloads or is installed; the pane is closed and opened afresh.
+    void reset()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [id, model] : models_) {
+                model.installed = false;
+                model.answers.assign({R"({"status":"not_found"})"});
+            }
+            progressDelay_ = {};
+            catalogueFails_ = false;
+        }
+        viewModel->cleanup();
+        run(viewModel->loadModels()).value();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, Model> models_;
+    runtime::Duration progressDelay_{};
+    bool catalogueFails_ = false;
+};
+
+TEST_F(DownloadSequences, EveryDownloadShownRunningIsFollowedUntilTheBackendFinishesIt)
+{
+    using Step = std::function<void()>;
+    const auto download = [this](std::string id) {
+        return Step([this, id] {
+            run(viewModel->downloadModel(entryWithId(id))).value();
+            env.settle();
+        });
+    };
+    const auto answering = [this](std::string id, std::vector<std::string> texts) {
+        return Step([this, id, texts] { answers(id, texts); });
+    };
+    const auto watching = [this](int seconds) { return Step([this, seconds] { watch(seconds); }); };
+    // A refused cancel answers at once; an accepted one 1.5 s late, while the polls go on.
+    const auto cancel = [this](std::string id, bool refused) {
+        return Step([this, id, refused] {
+            backend->script("POST", "/models/cancel", {refused ? ScriptedAnswer::json(500, R"({"detail":"busy"})")
+                                                               : ScriptedAnswer::json(200, "{}").after(1500ms)});
+            StartedTask<std::optional<std::string>> cancelling(viewModel->cancelDownload(entryWithId(id)));
+            for (int step = 0; step < 4 && !cancelling.done(); ++step) {
+                advance(500ms);
+                expectEveryDownloadFollowed("while the cancel is under way");
+            }
+            ASSERT_TRUE(cancelling.done());
+            EXPECT_EQ(cancelling.value().has_value(), refused);
+        });
+    };
+    const auto reopened = Step([this] {
+        viewModel->cleanup();
+        run(viewModel->loadModels()).value();
+        env.settle();
+    });
+    const auto slowPolls = Step([this] { delayProgress(700ms); });
+    const auto catalogueFailing = [this](bool fails) { return Step([this, fails] { failCatalogue(fails); }); };
+    const std::string a = "llm-qwen3-8b";
+    const std::string b = "llm-qwen3-4b";
+    const auto progress = [](std::string fraction, std::string status) {
+        return R"({"progress":)" + fraction + R"(,"status":")" + status + R"("})";
+    };
+
+    struct Sequence {
+        std::string name;
+        std::vector<Step> steps;
+        // The downloads the backend finishes at the end, and the ones it no longer runs.
+        std::vector<std::string> finished;
+        std::vector<std::string> stopped;
+    };
+    std::vector<Sequence> sequences;
+    for (const auto* fraction : {"1.5", "1e300", "1.0"})
+        for (const auto* status : {"downloading", "queued"})
+            sequences.push_back({std::string("a progress of ") + fraction + " \"" + status + "\" the catalogue does not list yet",
+                                 {answering(a, {progress("0.5", "downloading"), progress(fraction, status)}), download(a), watching(4)},
+                                 {a},
+                                 {}});
+    for (const auto* stop : {"error", "user_canceled", "not_found"})
+        sequences.push_back({std::string("\"") + stop + "\" followed at once by a retry",
+                             {answering(a, {progress("0.5", "downloading"), progress("0.5", stop), progress("0", "queued"),
+                                            progress("0.2", "downloading")}),
+                              download(a), watching(4)},
+                             {a},
+                             {}});
+    sequences.push_back({"a stop whose reload fails",
+                         {answering(a, {progress("0.5", "downloading"), progress("0.5", "error")}), download(a),
+                          catalogueFailing(true), watching(3), catalogueFailing(false)},
+                         {},
+                         {a}});
+    sequences.push_back({"a slow cancel racing a slow poll",
+                         {answering(a, {progress("0.5", "downloading")}), download(a), slowPolls, watching(1), cancel(a, false),
+                          answering(a, {progress("0.5", "user_canceled")}), watching(3)},
+                         {},
+                         {a}});
+    sequences.push_back({"a refused cancel",
+                         {answering(a, {progress("0.5", "downloading")}), download(a), watching(1), cancel(a, true), watching(2)},
+                         {a},
+                         {}});
+    sequences.push_back({"a second download ending on a full progress beside the first",
+                         {answering(a, {progress("0.3", "downloading")}), download(a),
+                          answering(b, {progress("0.5", "downloading"), progress("1.5", "downloading")}), download(b), watching(4)},
+                         {a, b},
+                         {}});
+    sequences.push_back({"the pane closed and reopened around a stop that is retried",
+                         {answering(a, {progress("0.5", "downloading")}), download(a), watching(1), reopened,
+                          answering(a, {progress("0.5", "error"), progress("0", "queued"), progress("0.6", "downloading")}),
+                          watching(3), reopened, watching(2)},
+                         {a},
+                         {}});
+
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        reset();
+        for (const auto& step : sequence.steps)
+            step();
+        for (const auto& id : sequence.finished)
+            finish(id);
+        watch(3);
+        for (const auto& id : sequence.finished) {
+            EXPECT_TRUE(entryWithId(id).status.isAvailable()) << id;
+            EXPECT_FALSE(viewModel->isPolling(id)) << id;
+            EXPECT_FALSE(viewModel->downloadProgress().contains(id)) << id;
+        }
+        for (const auto& id : sequence.stopped) {
+            EXPECT_EQ(entryWithId(id).status, ModelDownloadStatus::downloadable()) << id;
+            EXPECT_FALSE(viewModel->isPolling(id)) << id;
+            EXPECT_FALSE(viewModel->activeDownloads().contains(id)) << id;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 
-#include <boost/algorithm/string/trim.hpp>
+#include "Support/TextChecks.h"
 
 namespace nuvlo::meeting {
 
@@ -19,8 +19,8 @@ std::vector<PostProcessingAutomation::Step> PostProcessingAutomation::plan(bool 
 
 std::string PostProcessingAutomation::executionModel(const std::string& configuredModelID, const std::string& sessionModel)
 {
-    auto session = boost::algorithm::trim_copy(sessionModel);
-    return session.empty() ? boost::algorithm::trim_copy(configuredModelID) : session;
+    const auto session = trimmingWhiteSpace(sessionModel);
+    return std::string(session.empty() ? trimmingWhiteSpace(configuredModelID) : session);
 }
 
 } // namespace nuvlo::meeting

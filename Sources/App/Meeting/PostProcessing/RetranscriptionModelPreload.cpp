@@ -1,12 +1,12 @@
 #include "App/Meeting/PostProcessing/RetranscriptionModelPreload.h"
 
-#include <boost/algorithm/string/trim.hpp>
+#include "Support/TextChecks.h"
 
 namespace nuvlo::meeting {
 
 bool RetranscriptionModelPreload::shouldPreload(bool cadenceEnabled, bool liveTranscriptionEnabled, const std::string& model)
 {
-    return cadenceEnabled && liveTranscriptionEnabled && !boost::algorithm::trim_copy(model).empty();
+    return cadenceEnabled && liveTranscriptionEnabled && !isBlank(model);
 }
 
 } // namespace nuvlo::meeting

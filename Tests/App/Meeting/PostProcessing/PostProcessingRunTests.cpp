@@ -231,6 +231,8 @@ TEST(PostProcessingRules, TheModelChoiceAndTheProgressLabel)
 {
     EXPECT_EQ(PostProcessingAutomation::executionModel("  configured \n", " \t "), "configured");
     EXPECT_EQ(PostProcessingAutomation::executionModel("configured", " session "), "session");
+    EXPECT_EQ(PostProcessingAutomation::executionModel("\u3000configured\u2028", "\u00a0\u0085"), "configured");
+    EXPECT_EQ(PostProcessingAutomation::executionModel("configured", "\u2003session\u202f"), "session");
     EXPECT_EQ(PostProcessingProgressMath::progressLabel("Re-transcribing audio", 1, 1), "Re-transcribing");
     EXPECT_EQ(PostProcessingProgressMath::progressLabel("Re-transcribing audio", 2, 3), "Re-transcribing \u2014 source 2 of 3");
     EXPECT_EQ(PostProcessingProgressMath::progressLabel("Labeling speakers", 2, 3), "Labeling speakers");

@@ -192,6 +192,7 @@ TEST_F(WindowedRetranscriptionTests, TheStartPreloadsTheModelWhenTheCadenceWillU
 
     EXPECT_TRUE(RetranscriptionModelPreload::shouldPreload(true, true, "m"));
     EXPECT_FALSE(RetranscriptionModelPreload::shouldPreload(true, true, " \n\t"));
+    EXPECT_FALSE(RetranscriptionModelPreload::shouldPreload(true, true, "\u00a0\u3000\u2029"));
     EXPECT_FALSE(RetranscriptionModelPreload::shouldPreload(true, false, "m"));
     EXPECT_FALSE(RetranscriptionModelPreload::shouldPreload(false, true, "m"));
 }

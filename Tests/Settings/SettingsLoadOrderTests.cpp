@@ -1,0 +1,189 @@
+// Every pane that loads and saves, with a second page load whose read answers late while a change
+// lands: whichever comes first, the page, the pane and the backend agree afterwards, and the next
+// change keeps the earlier one.
+#include <functional>
+#include <mutex>
+#include <set>
+
+#include "ActivityCapture/ActivityCaptureTest.h"
+#include "App/Wiring/ServiceWiring.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
+#include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/StoredPaneSettings.h"
+#include "Support/StandInBackend/DefaultBehaviorSettings.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
+
+namespace nuvlo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One value a pane loads and changes: the pane's page, the change and the next one its page
+// sends, the read that answers late, where the page's last init or snapshot shows the value and
+// where the backend keeps it.
+struct RacedValue {
+    const char* name;
+    std::string_view bridge;
+    std::string_view page;
+    boost::json::object change;
+    boost::json::object nextChange;
+    std::string lateRead;
+    const char* shownAt;
+    std::string resource;
+    const char* storedAt;
+    // What the backend holds after the next change, given what it held before.
+    std::function<boost::json::value(const boost::json::value& before)> afterNext;
+};
+
+boost::json::value unchanged(const boost::json::value& before) { return before; }
+
+std::function<boost::json::value(const boost::json::value&)> appending(std::string entry)
+{
+    return [entry](const boost::json::value& before) {
+        auto list = before.as_array();
+        list.emplace_back(entry);
+        return boost::json::value(std::move(list));
+    };
+}
+
+class SettingsLoadOrder : public ActivityCaptureTest {
+protected:
+    SettingsLoadOrder()
+    {
+        backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
+        backend->seedSettings("/settings/behavior", defaultBehaviorSettings());
+        backend->script("GET", "/meeting-detection/status", {ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true})")});
+        hotkeys = HotkeyService::make(client(), nullptr);
+        recording = std::make_unique<HotkeyRecordingCapture>([this]() -> HotkeyService& { return *hotkeys; });
+        shell().pane<HotkeySettingsPane>().hotkeyServiceOverride = hotkeys;
+        shell().pane<HotkeySettingsPane>().hotkeyRecordingOverride = recording.get();
+        shell().show();
+        drive();
+    }
+    ~SettingsLoadOrder() override
+    {
+        drive();
+        shell().pane<HotkeySettingsPane>().hotkeyRecordingOverride = nullptr;
+        ServiceWiring::remove();
+        platform->application->setDelegate(nullptr);
+    }
+
+    // The next read of `path` is answered 1 s late with what the backend held when it arrived;
+    // the reads after it at once.
+    void answerNextReadLate(const std::string& path)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            late_.insert(path);
+        }
+        if (handled_.insert(path).second) {
+            backend->handle("GET", path, [this, path](const RecordedRequest&) {
+                auto answer = ScriptedAnswer::json(
+                    200, json::write(boost::json::object{{"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
+                std::lock_guard lock(mutex_);
+                return late_.erase(path) ? std::move(answer).after(1s) : answer;
+            });
+        }
+    }
+    void send(const RacedValue& value, boost::json::object message, std::string requestId)
+    {
+        message["requestId"] = std::move(requestId);
+        post(value.bridge, std::move(message));
+    }
+    // The page's last full state, read through its JSON text.
+    boost::json::value lastShown(const RacedValue& value)
+    {
+        for (const auto& event : takeEvents(value.page)) {
+            if (event.at("type") != "init" && event.at("type") != "snapshot")
+                continue;
+            // A snapshot that says only that a load is under way shows no value.
+            const auto read = json::parse(json::write(event));
+            boost::system::error_code absent;
+            if (const auto* shown = read.find_pointer(value.shownAt, absent))
+                shown_ = *shown;
+        }
+        return shown_;
+    }
+    boost::json::value stored(const RacedValue& value) const
+    {
+        return json::parse(*backend->settings(value.resource)).at_pointer(value.storedAt);
+    }
+    void waitOutTheLateRead()
+    {
+        env.fastForwardBy(1100ms);
+        drive();
+    }
+
+    std::shared_ptr<HotkeyService> hotkeys;
+    std::unique_ptr<HotkeyRecordingCapture> recording;
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> late_;
+    std::set<std::string> handled_;
+    boost::json::value shown_;
+};
+
+TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirst)
+{
+    const auto binding = [](const char* id, const char* key) {
+        return boost::json::object{{"type", "saveBinding"}, {"id", id}, {"binding", {{"key", key}, {"enabled", true}, {"modifiers", {"command"}}}}};
+    };
+    const std::vector<RacedValue> values{
+        {"a hot-key row", "nuvloHotkeySettingsBridge", "nuvloHotkeySettings", binding("agent_task", "K"),
+         binding("conversation_toggle", "F9"), "/settings/hotkeys", "/rows/3/binding/key", "/settings/hotkeys",
+         "/agent_task/key", unchanged},
+        {"the monitoring switch", "nuvloHotkeySettingsBridge", "nuvloHotkeySettings",
+         {{"type", "toggleEnableMonitoring"}, {"enabled", true}}, binding("conversation_toggle", "F10"), "/settings/behavior",
+         "/enableMonitoringAtStartup", "/settings/behavior", "/enable_monitoring_at_startup", unchanged},
+        {"activity capture exclusions", "nuvloActivityCaptureSettingsBridge", "nuvloActivityCaptureSettings",
+         {{"type", "requestAddExcludedBundleId"}, {"bundleId", "com.example.zoom"}},
+         {{"type", "requestAddExcludedBundleId"}, {"bundleId", "com.example.slack"}}, std::string(activitySettingsPath),
+         "/settings/excludedBundleIds", std::string(activitySettingsPath), "/excluded_bundle_ids", appending("com.example.slack")},
+        {"meeting detection exclusions", "nuvloMeetingDetectionSettingsBridge", "nuvloMeetingDetectionSettings",
+         {{"type", "requestAddExcludedBundleId"}, {"bundleId", "com.example.zoom"}},
+         {{"type", "requestAddExcludedBundleId"}, {"bundleId", "com.example.slack"}}, "/settings/meeting-detection",
+         "/settings/excludedBundleIds", "/settings/meeting-detection", "/excluded_bundle_ids", appending("com.example.slack")},
+        {"proactive suggestion names", "nuvloProactiveSuggestionsSettingsBridge", "nuvloProactiveSuggestionsSettings",
+         {{"type", "requestUpdateExcludedAppNames"}, {"excludedAppNames", {"Zoom"}}},
+         {{"type", "requestUpdateCooldownMinutes"}, {"cooldownMinutes", 45}}, "/settings/ambient-suggestions",
+         "/settings/excludedAppNames", "/settings/ambient-suggestions", "/excluded_app_names", unchanged}};
+    for (const bool changeFirst : {false, true}) {
+        for (const auto& value : values) {
+            SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
+                                                                : ", the change landing while the page's load reads"));
+            backend->seedSettings(std::string(activitySettingsPath), storedActivitySettings());
+            backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
+            backend->seedSettings("/settings/behavior", defaultBehaviorSettings());
+            backend->seedSettings("/settings/meeting-detection", listedDetection);
+            backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
+            ready(value.bridge);
+            drive();
+            const auto before = lastShown(value);
+            ASSERT_EQ(before, stored(value)) << "the first load shows what the backend holds";
+            answerNextReadLate(value.lateRead);
+            if (changeFirst) {
+                send(value, value.change, "c1");
+                ready(value.bridge);
+            } else {
+                ready(value.bridge);
+                drive();
+                send(value, value.change, "c1");
+            }
+            drive();
+            waitOutTheLateRead();
+            const auto held = stored(value);
+            EXPECT_EQ(lastShown(value), held) << "the page shows what the backend holds";
+            send(value, value.nextChange, "c2");
+            drive();
+            EXPECT_EQ(stored(value), value.afterNext(held)) << "the next change keeps the earlier one";
+            EXPECT_EQ(lastShown(value), stored(value));
+        }
+    }
+}
+
+} // namespace
+} // namespace nuvlo::testing
