@@ -1,6 +1,6 @@
 // One analysis run: the start request, the status socket's progress until the result or an
-// error, and the stored analyses of a meeting. Every end leaves the selections for a retry but a
-// completed run.
+// error, and the stored analyses of the meeting on screen. Every end leaves the selections for a
+// retry but a completed run.
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 
 #include <algorithm>
@@ -256,6 +256,12 @@ void MeetingAnalysis::handleAnalysisComplete(const boost::json::object& message)
 
 boost::asio::awaitable<void> MeetingAnalysis::loadAnalysisHistory(std::string meetingId)
 {
+    // The list shown is the meeting on screen's: another's is not asked, and one that answers
+    // after another meeting was shown, whatever it holds, is dropped; the loading then belongs to
+    // that meeting.
+    if (session_.meetingOnScreen() != meetingId)
+        co_return;
+    const auto shown = session_.shownMeetingTicket();
     values_.isLoadingAnalysisHistory.set(true);
     std::vector<AnalysisMetadataEntry> entries;
     try {
@@ -264,6 +270,8 @@ boost::asio::awaitable<void> MeetingAnalysis::loadAnalysisHistory(std::string me
     } catch (const std::exception&) {
         entries.clear();
     }
+    if (!shown.isCurrent())
+        co_return;
     std::stable_sort(entries.begin(), entries.end(),
                      [](const AnalysisMetadataEntry& a, const AnalysisMetadataEntry& b) { return a.timestamp > b.timestamp; });
     values_.analysisHistory.set(std::move(entries));

@@ -10,6 +10,7 @@
 
 #include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/MeetingListItem.h"
+#include "Platform/Runtime/SessionGuard.h"
 
 namespace nuvlo {
 class APIClient;
@@ -35,6 +36,9 @@ public:
     virtual std::optional<std::string> transcriptMeeting() const = 0;
     // The selected meeting, else the transcript's.
     virtual std::optional<std::string> meetingOnScreen() const = 0;
+    // The shown meeting's session now: what is loaded for the meeting on screen is shown only
+    // while it is current.
+    virtual runtime::SessionTicket shownMeetingTicket() const = 0;
     virtual const std::vector<MeetingListItem>& listedMeetings() const = 0;
     virtual const std::vector<TranscriptionLine>& shownTranscriptLines() const = 0;
     virtual TypedMeetingDetails typedMeetingDetails() const = 0;

@@ -1,6 +1,6 @@
 // Opening a past meeting from the history: its title at once, then its stored transcript as
-// lines; a grouped row's members one after another, merged on one timeline. Every answer counts
-// only while its meeting is still the selected one.
+// lines; a grouped row's members one after another, merged on one timeline. Each opening begins
+// the shown meeting's session, and every answer counts only while that session is current.
 #include "App/Meeting/History/MeetingHistory.h"
 
 #include <fmt/format.h>
@@ -29,9 +29,9 @@ const MeetingListItem* firstMeetingWithId(const std::vector<MeetingListItem>& ro
 
 } // namespace
 
-void MeetingHistory::applyFailedMeetingLoad(const std::string& meetingId)
+void MeetingHistory::applyFailedMeetingLoad(const runtime::SessionTicket& opened)
 {
-    if (values_.selectedMeetingId.get() != meetingId)
+    if (!opened.isCurrent())
         return;
     values_.selectedMeetingId.set(std::nullopt);
     values_.isViewingPastMeeting.set(false);
@@ -62,6 +62,7 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
     const auto shown = session_.shownMeeting();
     const auto* entry = firstMeetingWithId(values_.meetings.get(), meetingId);
     std::optional<MeetingListItem> row = entry ? std::optional(*entry) : std::nullopt;
+    const auto opened = session_.beginShownMeeting();
     values_.selectedMeetingId.set(meetingId);
     values_.isViewingPastMeeting.set(true);
     analysisValues_.analysisJustCompleted.set(false);
@@ -82,7 +83,7 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
     analysisValues_.analysisHistory.set({});
     analysisValues_.isLoadingAnalysisHistory.set(true);
     if (row && row->members && row->members->size() >= 2) {
-        auto grouped = loadGroupedMeeting(meetingId, *row->members, row->name);
+        auto grouped = loadGroupedMeeting(meetingId, *row->members, row->name, opened);
         co_await std::move(grouped);
         co_return;
     }
@@ -93,10 +94,10 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
     } catch (const std::exception&) {
     }
     if (!loaded) {
-        applyFailedMeetingLoad(meetingId);
+        applyFailedMeetingLoad(opened);
         co_return;
     }
-    if (values_.selectedMeetingId.get() != meetingId)
+    if (!opened.isCurrent())
         co_return;
     const auto& [metadata, transcript] = *loaded;
     shown.meetingName.set(metadata.name);
@@ -118,7 +119,7 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
 
 boost::asio::awaitable<void> MeetingHistory::loadGroupedMeeting(std::string representativeId,
                                                                 std::vector<MeetingMember> members,
-                                                                std::string displayName)
+                                                                std::string displayName, runtime::SessionTicket opened)
 {
     const auto shown = session_.shownMeeting();
     std::vector<GroupedTranscriptMerge::MemberInput> inputs;
@@ -135,7 +136,7 @@ boost::asio::awaitable<void> MeetingHistory::loadGroupedMeeting(std::string repr
         } catch (const std::exception&) {
         }
         if (!loaded) {
-            applyFailedMeetingLoad(representativeId);
+            applyFailedMeetingLoad(opened);
             co_return;
         }
         inputs.push_back(PastMeetingMembers::input(member, loaded->second));
@@ -152,7 +153,7 @@ boost::asio::awaitable<void> MeetingHistory::loadGroupedMeeting(std::string repr
         startDeferredImprovement(member.id, loaded->first, source);
     }
     auto merged = GroupedTranscriptMerge::merge(inputs);
-    if (values_.selectedMeetingId.get() != representativeId)
+    if (!opened.isCurrent())
         co_return;
     if (representative) {
         shown.meetingName.set(!displayName.empty() ? displayName : representative->name);
@@ -180,7 +181,7 @@ void MeetingHistory::autoViewJustFinishedSession()
     values_.selectedMeetingId.set(id);
     values_.isViewingPastMeeting.set(true);
     tasks_.spawn("view the finished session",
-                 [](std::weak_ptr<MeetingHistory> weak, std::string meetingId,
+                 [](std::weak_ptr<MeetingHistory> weak, runtime::SessionTicket finished,
                     std::optional<std::string> session) -> boost::asio::awaitable<void> {
                      if (auto self = weak.lock()) {
                          auto load = self->loadMeetingHistory();
@@ -188,14 +189,15 @@ void MeetingHistory::autoViewJustFinishedSession()
                          co_await std::move(load);
                      }
                      auto self = weak.lock();
-                     if (!self || !self->values_.isViewingPastMeeting.get() || self->values_.selectedMeetingId.get() != meetingId || !session)
+                     // The finished session is still the meeting shown.
+                     if (!self || !finished.isCurrent() || !session)
                          co_return;
                      for (const auto& row : self->values_.meetings.get())
                          if (row.sessionId == session) {
                              self->values_.selectedMeetingId.set(row.id);
                              break;
                          }
-                 }(weak_from_this(), *id, session_.recordingSessionId()));
+                 }(weak_from_this(), session_.shownMeetingTicket(), session_.recordingSessionId()));
 }
 
 } // namespace nuvlo::meeting

@@ -19,6 +19,7 @@
 #include "Models/MeetingListItem.h"
 #include "Models/MeetingMember.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/TaskScope.h"
 
 namespace nuvlo {
@@ -76,9 +77,11 @@ private:
     };
     boost::asio::awaitable<MeetingHistoryPage> fetchMeetingHistoryPage(std::string query, MeetingHistorySearchFilters filters,
                                                                        std::int64_t offset);
-    void applyFailedMeetingLoad(const std::string& meetingId);
+    // `opened` is the shown meeting's session that the opening began: its answers count only while
+    // it is current.
+    void applyFailedMeetingLoad(const runtime::SessionTicket& opened);
     boost::asio::awaitable<void> loadGroupedMeeting(std::string representativeId, std::vector<MeetingMember> members,
-                                                    std::string displayName);
+                                                    std::string displayName, runtime::SessionTicket opened);
     void startDeferredImprovement(const std::string& meetingId, const MeetingListItem& metadata, AudioSource source);
     static boost::asio::awaitable<void> meetingSearchAfterDebounce(std::weak_ptr<MeetingHistory> weak);
     static boost::asio::awaitable<void> saveMeetingMetadata(std::weak_ptr<MeetingHistory> weak, APIClient* client,

@@ -12,6 +12,7 @@
 #include "App/Meeting/Transcript/AudioSource.h"
 #include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/SessionGuard.h"
 
 namespace nuvlo {
 class APIClient;
@@ -37,6 +38,10 @@ public:
 
     virtual APIClient& client() const = 0;
     virtual ShownMeeting shownMeeting() = 0;
+    // Opening a meeting shows it anew: what was asked for the meeting shown before is dropped, and
+    // its analyses list is no longer on its way. The opened meeting's ticket.
+    virtual runtime::SessionTicket beginShownMeeting() = 0;
+    virtual runtime::SessionTicket shownMeetingTicket() const = 0;
     virtual bool isRecordingNow() const = 0;
     // The id of the last recording's session; none before the first.
     virtual std::optional<std::string> recordingSessionId() const = 0;

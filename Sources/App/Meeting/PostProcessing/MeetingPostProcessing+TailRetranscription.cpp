@@ -25,6 +25,13 @@ boost::asio::awaitable<bool> MeetingPostProcessing::performOnStopTailRetranscrip
 {
     if (!session_.recordingFacts().hasStartTime)
         co_return false;
+    // The stopped recording's meetings, taken before any wait: another meeting may be shown by the
+    // time a model is there.
+    const double duration = session_.recordingFacts().elapsedSeconds;
+    const auto sources = session_.sourceMeetings();
+    const auto active = session_.selectedMeeting() ? session_.selectedMeeting()
+                        : sources.empty()          ? std::nullopt
+                                                   : std::optional(sources.front().first);
     auto weak = weak_from_this();
     for (int attempt = 1; attempt <= modelWaits && values_.postProcessingModel.get().empty(); ++attempt) {
         DevLogger::shared().info(fmt::format("No post-processing model available yet at recording stop; retrying ({}/{})",
@@ -41,13 +48,9 @@ boost::asio::awaitable<bool> MeetingPostProcessing::performOnStopTailRetranscrip
         values_.postProcessingMessage.set("Transcript improvement skipped - no local model available");
         co_return false;
     }
-    const double duration = session_.recordingFacts().elapsedSeconds;
-    const auto sources = session_.sourceMeetings();
     values_.isPostProcessing.set(true);
     values_.postProcessingStartedAutomatically.set(true);
-    values_.activePostProcessingMeetingId.set(session_.selectedMeeting() ? session_.selectedMeeting()
-                                      : sources.empty()       ? std::nullopt
-                                                              : std::optional(sources.front().first));
+    values_.activePostProcessingMeetingId.set(active);
     values_.postProcessingMessage.set("Finishing transcript improvement...");
     bool allComplete = !sources.empty();
     for (const auto& [meetingId, source] : sources) {
@@ -110,7 +113,8 @@ boost::asio::awaitable<bool> MeetingPostProcessing::attemptDeferredTailRetranscr
     auto weak = weak_from_this();
     // Another meeting may be on screen by the time the answer comes.
     std::function<std::optional<double>()> place = [this, meetingId] { return shownMeetingShift(meetingId); };
-    auto window = requestWindow(meetingId, source, 0, durationSeconds, std::move(place));
+    auto shown = session_.shownMeetingTicket();
+    auto window = requestWindow(meetingId, source, 0, durationSeconds, std::move(shown), std::move(place));
     const bool improved = co_await std::move(window);
     if (!improved || weak.expired())
         co_return false;

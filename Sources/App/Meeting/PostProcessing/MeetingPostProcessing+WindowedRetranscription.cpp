@@ -55,6 +55,7 @@ void MeetingPostProcessing::startRetranscribeCadence()
     lastRetranscribeCheckpointByMeeting.clear();
     retranscribeWindowInFlight_ = false;
     retranscribeTimelineOffsetSeconds_ = recording.resumeTimelineOffsetSeconds;
+    retranscribeShownMeeting_ = session_.shownMeetingTicket();
     const double period = std::clamp(double(windowLength(recording.retranscribeWindowSeconds)) / 4, 5.0, 30.0);
     retranscribeCadenceTask_ = tasks_.spawn(
         "re-transcription cadence",
@@ -119,12 +120,13 @@ boost::asio::awaitable<bool> MeetingPostProcessing::retranscribeWindow(std::stri
                                                                             double start, double end)
 {
     std::function<std::optional<double>()> place = [offset = retranscribeTimelineOffsetSeconds_] { return std::optional(offset); };
-    auto request = requestWindow(std::move(meetingId), source, start, end, std::move(place));
+    auto request = requestWindow(std::move(meetingId), source, start, end, retranscribeShownMeeting_, std::move(place));
     co_return co_await std::move(request);
 }
 
 boost::asio::awaitable<bool> MeetingPostProcessing::requestWindow(std::string meetingId, AudioSource source, double start,
-                                                                       double end, std::function<std::optional<double>()> place)
+                                                                       double end, runtime::SessionTicket shown,
+                                                                       std::function<std::optional<double>()> place)
 {
     if (!(start < end) || !URLEncoding::isPathSegment(meetingId))
         co_return false;
@@ -156,7 +158,8 @@ boost::asio::awaitable<bool> MeetingPostProcessing::requestWindow(std::string me
             co_return false;
         }
         publish(statusID, WindowRetranscriptionPhase::applying, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::applying, source));
-        if (const auto shift = place())
+        // Once another meeting is shown the improved window is the backend's alone.
+        if (const auto shift = shown.isCurrent() ? place() : std::nullopt)
             session_.spliceWindow(*segments, source, start, end, *shift);
         publish(statusID, WindowRetranscriptionPhase::completed, WindowRetranscriptionStatus::messageFor(WindowRetranscriptionPhase::completed, source));
         scheduleWindowRetranscriptionStatusClear(statusID);

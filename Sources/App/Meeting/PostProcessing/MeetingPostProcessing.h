@@ -21,6 +21,7 @@
 #include "App/Meeting/Transcript/AudioSource.h"
 #include "Models/MeetingMember.h"
 #include "Platform/Runtime/Clock.h"
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/TaskScope.h"
 
 namespace nuvlo::net {
@@ -80,10 +81,11 @@ private:
     void completePostProcessingSource(const boost::json::object& message);
     void applyPartialPostProcessingSegments(const boost::json::array& segments, AudioSource source);
     boost::asio::awaitable<void> runRetranscribeCadenceTickIfDue();
-    // A window's request and its splice where `place`, asked once the answer is in, puts it on the
-    // shown timeline; nowhere when it answers none.
+    // A window's request and its splice, only while the shown meeting's session it was asked in,
+    // `shown`, is current, where `place`, asked once the answer is in, puts it on the shown
+    // timeline; nowhere when it answers none.
     boost::asio::awaitable<bool> requestWindow(std::string meetingId, AudioSource source, double start, double end,
-                                               std::function<std::optional<double>()> place);
+                                               runtime::SessionTicket shown, std::function<std::optional<double>()> place);
     // The deferred pass's place for a meeting's lines: none while the meeting is not shown.
     std::optional<double> shownMeetingShift(const std::string& meetingId) const;
     void scheduleWindowRetranscriptionStatusClear(std::string id);
@@ -95,9 +97,12 @@ private:
     Socket postProcessingWebSocket_;
     std::optional<runtime::TaskId> retranscribeCadenceTask_;
     bool retranscribeWindowInFlight_ = false;
-    // Where this recording part sits on the meeting's timeline, taken when its cadence starts and
-    // kept for the tail pass (the stop resets the resume offset); windows count recording time.
+    // Where this recording part sits on the meeting's timeline and the shown meeting it belongs
+    // to, taken when its cadence starts and kept for the tail pass (the stop resets the resume
+    // offset, and another meeting may be shown by the time a window answers); windows count
+    // recording time.
     double retranscribeTimelineOffsetSeconds_ = 0;
+    runtime::SessionTicket retranscribeShownMeeting_;
     runtime::TaskScope tasks_{"MeetingPostProcessing"};
 };
 

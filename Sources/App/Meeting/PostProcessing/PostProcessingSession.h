@@ -16,6 +16,7 @@
 #include "App/Meeting/Transcript/TranscriptionLine.h"
 #include "Models/MeetingListItem.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/SessionGuard.h"
 
 namespace nuvlo {
 class APIClient;
@@ -46,6 +47,8 @@ public:
     // The meetings of the transcript's sources, the microphone's first.
     virtual std::vector<std::pair<std::string, AudioSource>> sourceMeetings() const = 0;
     virtual const std::vector<MeetingListItem>& listedMeetings() const = 0;
+    // The shown meeting's session now: a window's lines go on screen only while it is current.
+    virtual runtime::SessionTicket shownMeetingTicket() const = 0;
     virtual RecordingFacts recordingFacts() const = 0;
     // The session's automation analyses once post-processing is done.
     virtual bool analyzesAfterPostProcessing() const = 0;

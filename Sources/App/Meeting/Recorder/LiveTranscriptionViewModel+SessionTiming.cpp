@@ -1,4 +1,5 @@
-// Fresh and resumed recording sessions, their query items and the stream timing announcement.
+// Fresh and resumed recording sessions, their query items and the stream timing announcement; the
+// shown meeting's session that each of them begins, as each opening does.
 #include <cmath>
 
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
@@ -12,8 +13,15 @@
 
 namespace nuvlo::meeting {
 
+runtime::SessionTicket LiveTranscriptionViewModel::beginShownMeeting()
+{
+    isLoadingAnalysisHistory.set(false);
+    return shownMeeting_.begin();
+}
+
 void LiveTranscriptionViewModel::prepareFreshRecordingSession()
 {
+    beginShownMeeting();
     recordingMode = RecordingMode::fresh;
     resumeTimelineOffsetSeconds = 0;
     recordingPartIndex = 0;
@@ -35,6 +43,7 @@ void LiveTranscriptionViewModel::prepareFreshRecordingSession()
 void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resumedSessionId, double timelineOffsetSeconds,
                                                                int partIndex, std::optional<std::string> fromMeetingId)
 {
+    beginShownMeeting();
     recordingMode = RecordingMode::resume;
     resumeTimelineOffsetSeconds = std::isfinite(timelineOffsetSeconds) && timelineOffsetSeconds > 0 ? timelineOffsetSeconds : 0;
     recordingPartIndex = partIndex;

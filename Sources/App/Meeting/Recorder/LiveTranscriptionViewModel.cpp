@@ -48,6 +48,7 @@ LiveTranscriptionViewModel::LiveTranscriptionViewModel(Dependencies dependencies
 {
     if (!dependencies_.audioEngines)
         dependencies_.audioEngines = platform::environment().audioEngines;
+    shownMeeting_.begin();
     makeComponents();
     meetingName.set(defaultMeetingName());
     isSidebarCollapsed.set(MeetingHistory::storedSidebarCollapsed());

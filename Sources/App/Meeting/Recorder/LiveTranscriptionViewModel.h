@@ -40,6 +40,7 @@
 #include "Models/BackendMeetingTranscript.h"
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/AudioProcessing/SecondsClock.h"
@@ -177,6 +178,13 @@ public:
     void autoViewJustFinishedSession();
     void scheduleMeetingMetadataSave();
     boost::asio::awaitable<void> deleteMeeting(std::string id);
+
+    // The shown meeting's session, which begins whenever another meeting is shown (opened, new or
+    // resumed; the first at the recorder's making). What is asked about the shown meeting carries
+    // its ticket, and the answer is shown only while that session is current; the beginning clears
+    // the loading of the analyses list, which belonged to the meeting before.
+    runtime::SessionTicket beginShownMeeting();
+    runtime::SessionTicket shownMeetingTicket() const { return shownMeeting_.current(); }
 
     // New meeting and resuming.
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.
@@ -317,6 +325,7 @@ private:
     std::optional<runtime::TaskId> timerTask_;
     std::optional<runtime::TaskId> globalLineBreakTimer_;
     LiveLineAssembly lineAssembly_{*this};
+    runtime::SessionGuard shownMeeting_;
     // Made with the recorder, each with the part of it that it reaches.
     void makeComponents();
     std::unique_ptr<RecorderComponentSessions> componentSessions_;

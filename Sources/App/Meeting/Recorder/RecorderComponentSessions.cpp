@@ -22,6 +22,10 @@ std::optional<std::string> RecorderComponentSessions::meetingOnScreen() const
 
 const std::vector<MeetingListItem>& RecorderComponentSessions::listedMeetings() const { return recorder_.meetings.get(); }
 
+runtime::SessionTicket RecorderComponentSessions::shownMeetingTicket() const { return recorder_.shownMeetingTicket(); }
+
+runtime::SessionTicket RecorderComponentSessions::beginShownMeeting() { return recorder_.beginShownMeeting(); }
+
 const std::vector<TranscriptionLine>& RecorderComponentSessions::shownTranscriptLines() const
 {
     return recorder_.transcriptionLines.get();

@@ -24,6 +24,7 @@ public:
     std::optional<std::string> transcriptMeeting() const override;
     std::optional<std::string> meetingOnScreen() const override;
     const std::vector<MeetingListItem>& listedMeetings() const override;
+    runtime::SessionTicket shownMeetingTicket() const override;
     const std::vector<TranscriptionLine>& shownTranscriptLines() const override;
     TypedMeetingDetails typedMeetingDetails() const override;
     boost::asio::awaitable<void> reloadMeetingHistory() override;
@@ -45,6 +46,7 @@ public:
     boost::asio::awaitable<void> runAutoAnalyze() override;
 
     ShownMeeting shownMeeting() override;
+    runtime::SessionTicket beginShownMeeting() override;
     bool isRecordingNow() const override;
     std::optional<std::string> recordingSessionId() const override;
     void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override;

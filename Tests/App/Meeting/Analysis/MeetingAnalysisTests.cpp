@@ -270,6 +270,7 @@ TEST_F(MeetingAnalysisTests, StoredAnalysesAreListedNewestFirst)
                     {ScriptedAnswer::json(200, R"([{"timestamp":"2024-05-01T10:00:00Z","filename":"may","modes":[],"model_used":"q"},)"
                                                R"({"timestamp":"2024-06-01T10:00:00Z","filename":"june","modes":[],"model_used":"q"}])"),
                      ScriptedAnswer::json(500, "{}")});
+    model().selectedMeetingId.set("m1");
     complete(model().loadAnalysisHistory("m1"));
     ASSERT_EQ(model().analysisHistory.get().size(), 2u);
     EXPECT_EQ(model().analysisHistory.get()[0].filename, "june");

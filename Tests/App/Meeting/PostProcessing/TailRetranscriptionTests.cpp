@@ -102,6 +102,30 @@ TEST_F(TailRetranscriptionTests, WithoutAModelItWaitsFiveTimesTwoSecondsThenSkip
     EXPECT_EQ(loggedWith(DevLogLevel::info).size(), 7u);
 }
 
+TEST_F(TailRetranscriptionTests, ATailWaitingForAModelImprovesTheStoppedRecordingWhateverIsOpenedMeanwhile)
+{
+    backend->script("GET", "/meetings/C",
+                    {ScriptedAnswer::json(200, R"({"metadata":{"id":"C","name":"C","participants":[],"start_time":"2024-05-01T10:00:00Z",)"
+                                               R"("is_post_processed":true},"transcript":{"meeting_id":"C","segments":[)"
+                                               R"({"start":1,"end":2,"text":"C words."}]}})")});
+    backend->script("GET", "/meetings/C/analyses", {ScriptedAnswer::json(200, "[]")});
+    recorded(30s);
+    model().postProcessingModel.set("");
+    StartedTask<bool> tail(model().performOnStopTailRetranscription());
+    env.fastForwardBy(3s);
+    StartedTask<void> open(model().selectMeeting("C"));
+    while (!open.done())
+        env.fastForwardBy(500ms);
+    model().postProcessingModel.set("whisper-small");
+    while (!tail.done())
+        env.fastForwardBy(500ms);
+    EXPECT_TRUE(tail.value());
+    EXPECT_EQ(improvement.windows(), (std::vector<Window>{{"mic-1", 0, 30}, {"sys-1", 0, 30}}));
+    EXPECT_EQ(improvement.completions(), (std::vector<std::string>{"mic-1", "sys-1"}));
+    ASSERT_EQ(model().transcriptionLines.get().size(), 1u);
+    EXPECT_EQ(model().transcriptionLines.get()[0].text, "C words.");
+}
+
 TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShown)
 {
     improvement.answerWindows([](const Window& window) {

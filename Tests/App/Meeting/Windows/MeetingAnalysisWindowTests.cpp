@@ -374,5 +374,47 @@ TEST_F(MeetingAnalysisIntentTest, DeleteAnalysisDeletesTheFileOfTheShownMeetingA
     EXPECT_EQ(pageRefusals(*page), AnalysisEvents{});
 }
 
+// The deletion answers after the person moved on: the list shown then is not the deleted file's
+// meeting's, so it stays as it is, and nothing is loading.
+TEST_F(MeetingAnalysisIntentTest, ADeletionThatAnswersAfterAnotherMeetingIsShownLeavesThatMeetingsList)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> shownAfter;
+        std::vector<AnalysisMetadataEntry> listAfter;
+    };
+    const std::vector<Row> rows{
+        {"another meeting opened", "m2", {{"2024-05-03T10:00:00Z", "m2.json", {"summary"}, "qwen"}}},
+        {"a new meeting", std::nullopt, {}},
+    };
+    const auto filenames = [](const std::vector<AnalysisMetadataEntry>& entries) {
+        std::vector<std::string> names;
+        for (const auto& entry : entries)
+            names.push_back(entry.filename);
+        return names;
+    };
+    const auto page = openWindow(std::nullopt);
+    auto& vm = model();
+    backend->script("DELETE", "/meetings/m1/analyses/a.json",
+                    {ScriptedAnswer::json(200, "{}").after(std::chrono::seconds(2))});
+    backend->script("GET", "/meetings/m1/analyses",
+                    {ScriptedAnswer::json(200, R"([{"timestamp":"2024-05-02T10:00:00Z","filename":"b.json","modes":["summary"],"model_used":"qwen"}])")});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        vm.selectedMeetingId.set("m1");
+        vm.analysisHistory.set({{"2024-05-02T10:00:00Z", "b.json", {"summary"}, "qwen"},
+                                {"2024-05-01T10:00:00Z", "a.json", {"summary"}, "qwen"}});
+        fromPage(*page, R"({"type":"deleteAnalysis","filename":"a.json"})");
+        env.fastForwardBy(std::chrono::seconds(1));
+        vm.selectedMeetingId.set(row.shownAfter);
+        vm.analysisHistory.set(row.listAfter);
+        env.fastForwardBy(std::chrono::seconds(5));
+        EXPECT_EQ(filenames(vm.analysisHistory.get()), filenames(row.listAfter));
+        EXPECT_FALSE(vm.isLoadingAnalysisHistory.get());
+    }
+    EXPECT_EQ(requestsTo("/meetings/m1/analyses/a.json").size(), rows.size());
+    EXPECT_EQ(pageRefusals(*page), AnalysisEvents{});
+}
+
 } // namespace
 } // namespace nuvlo::testing
