@@ -19,7 +19,9 @@ bool isLiveConversationPhase(const VoiceModePhase& phase)
 
 void VoiceModeCoordinator::setMuted(bool muted)
 {
-    if (muted == isMuted.get() || phase.get().isOffOrFailed() || activeKind_ != VoiceModeSession::Kind::session)
+    // A stopped session, still closing, takes no mute.
+    if (muted == isMuted.get() || phase.get().isOffOrFailed() || activeKind_ != VoiceModeSession::Kind::session
+        || !guard_.isOpen() || stopping_.isCurrent())
         return;
     isMuted.set(muted);
     spawnApplyMeetingState();
@@ -73,10 +75,12 @@ void VoiceModeCoordinator::spawnApplyMeetingState()
 
 boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
 {
-    // The running pass re-reads the flags, so a change during its wait needs no second run.
-    if (isApplyingMeetingState_)
+    // The running pass re-reads the flags, so a change during its wait needs no second run; a pass
+    // of an ended session holds up none of the next.
+    if (applyingMeetingState_.isCurrent() || stopping_.isCurrent())
         co_return;
-    isApplyingMeetingState_ = true;
+    const auto ticket = guard_.current();
+    applyingMeetingState_ = ticket;
     while (true) {
         const bool desired = meetingSuspended_ || isMuted.get();
         if (desired == appliedMeetingSuspended_) {
@@ -84,7 +88,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
                 phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
             break;
         }
-        if (activeKind_ != VoiceModeSession::Kind::session || !session_ || !engine_ || !isLiveConversationPhase(phase.get()))
+        if (activeKind_ != VoiceModeSession::Kind::session || !ticket.isCurrent() || !session_ || !engine_
+            || !isLiveConversationPhase(phase.get()))
             break;
         auto session = session_;
         auto engine = engine_;
@@ -96,17 +101,19 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
             appliedMeetingSuspended_ = true;
             continue;
         }
-        auto starting = startCatching(engine);
-        const auto failure = co_await std::move(starting);
-        // A stop, a failure or a newer session during the wait: this engine must not keep the
-        // microphone, and nothing is resumed.
-        if (session_ != session || engine_ != engine || !phase.get().is(SuspensionPhase::suspended)) {
+        auto starting = startFor(weak_from_this(), ticket, engine);
+        const auto started = co_await std::move(starting);
+        // A stop, a failure or a newer session during the wait: that engine is stopped again and
+        // nothing is resumed.
+        if (!started)
+            co_return;
+        if (!phase.get().is(SuspensionPhase::suspended)) {
             engine->stop();
             break;
         }
-        if (failure) {
+        if (*started) {
             teardownTransport();
-            failWith(failure);
+            failWith(*started);
             break;
         }
         if (session->hasSocket())
@@ -114,7 +121,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
         phase.set(VoiceModePhase::of(SuspensionPhase::listening));
         appliedMeetingSuspended_ = false;
     }
-    isApplyingMeetingState_ = false;
+    applyingMeetingState_ = {};
 }
 
 boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
@@ -132,9 +139,10 @@ boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
     lastEnrollmentResult.set(std::nullopt);
     pendingFailure_.reset();
     wantsRunning_ = false;
+    const auto ticket = guard_.begin();
     phase.set(VoiceModePhase::of(SuspensionPhase::enrolling));
-    // Goes on only while the phase is still enrolling: a stop() during the status read ends it.
-    auto opening = openAfterStatus(VoiceModeSession::Kind::enrollment);
+    // Goes on only while this enrollment is the current session: a stop() during the status read ends it.
+    auto opening = openAfterStatus(VoiceModeSession::Kind::enrollment, ticket);
     co_await std::move(opening);
 }
 

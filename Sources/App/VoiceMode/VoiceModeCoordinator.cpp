@@ -90,8 +90,36 @@ VoiceModeCoordinator::~VoiceModeCoordinator()
     tasks_->close();
 }
 
+std::shared_ptr<VoiceModeCoordinator> VoiceModeCoordinator::resumed(const std::weak_ptr<VoiceModeCoordinator>& weak,
+                                                                  const runtime::SessionTicket& ticket)
+{
+    auto self = weak.lock();
+    if (!self || !self->guard_.isCurrent(ticket))
+        return nullptr;
+    return self;
+}
+
+boost::asio::awaitable<std::optional<std::exception_ptr>> VoiceModeCoordinator::startFor(std::weak_ptr<VoiceModeCoordinator> weak,
+                                                                                        runtime::SessionTicket ticket,
+                                                                                        std::shared_ptr<VoiceAudioEngine> engine)
+{
+    std::exception_ptr failure;
+    try {
+        auto starting = engine->start();
+        co_await std::move(starting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!resumed(weak, ticket)) {
+        engine->stop();
+        co_return std::nullopt;
+    }
+    co_return failure;
+}
+
 void VoiceModeCoordinator::fail(std::string message)
 {
+    guard_.end();
     wantsRunning_ = false;
     isMuted.set(false);
     if (auto task = std::exchange(reconnectTask_, std::nullopt))
@@ -106,6 +134,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
     if (!phase.get().isOffOrFailed())
         co_return;
     auto self = shared_from_this();
+    const auto ticket = guard_.begin();
     isMuted.set(false);
     phase.set(VoiceModePhase::of(VoicePhaseKind::starting));
     pendingFailure_.reset();
@@ -113,13 +142,14 @@ boost::asio::awaitable<void> VoiceModeCoordinator::start()
     wantsRunning_ = true;
     reconnectAttempt_ = 0;
     evaluateMeetingState();
-    auto opening = openAfterStatus(VoiceModeSession::Kind::session);
+    auto opening = openAfterStatus(VoiceModeSession::Kind::session, ticket);
     co_await std::move(opening);
 }
 
-boost::asio::awaitable<void> VoiceModeCoordinator::openAfterStatus(VoiceModeSession::Kind kind)
+boost::asio::awaitable<void> VoiceModeCoordinator::openAfterStatus(VoiceModeSession::Kind kind, runtime::SessionTicket ticket)
 {
     auto self = shared_from_this();
+    const std::weak_ptr<VoiceModeCoordinator> weak = self;
     // From the first step on, so that an enrollment refuses mute already during its status read.
     activeKind_ = kind;
     std::optional<VoiceModeStatus> status;
@@ -130,8 +160,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openAfterStatus(VoiceModeSess
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool stillWanted = kind == VoiceModeSession::Kind::session ? wantsRunning_ : phase.get().is(VoicePhaseKind::enrolling);
-    if (!stillWanted)
+    // A stop or a newer session during the read: this one opens nothing.
+    if (!resumed(weak, ticket))
         co_return;
     if (failure) {
         teardownTransport();
@@ -149,30 +179,21 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openAfterStatus(VoiceModeSess
     if (kind == VoiceModeSession::Kind::session)
         startMeetingWatch();
     try {
-        auto opening = openSession(kind);
+        auto opening = openSession(kind, ticket);
         co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && resumed(weak, ticket)) {
         teardownTransport();
         failWith(failure);
     }
 }
 
-boost::asio::awaitable<std::exception_ptr> VoiceModeCoordinator::startCatching(std::shared_ptr<VoiceAudioEngine> engine)
+boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession::Kind kind, runtime::SessionTicket ticket)
 {
-    try {
-        auto starting = engine->start();
-        co_await std::move(starting);
-    } catch (...) {
-        co_return std::current_exception();
-    }
-    co_return nullptr;
-}
-
-boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession::Kind kind)
-{
+    // At most one voice socket: whatever this session replaces goes first.
+    teardownTransport();
     auto engine = std::make_shared<VoiceAudioEngine>();
     auto session = std::make_shared<VoiceModeSession>(kind, client_, tasks_);
     engine_ = engine;
@@ -183,30 +204,32 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
     std::weak_ptr<VoiceModeCoordinator> weak = weak_from_this();
     std::weak_ptr<VoiceModeSession> weakSession = session;
     std::weak_ptr<VoiceAudioEngine> weakEngine = engine;
-    engine->onPlaybackStarted = [weakSession](std::uint32_t id) {
-        if (auto current = weakSession.lock())
+    // Every callback of this session comes in through its ticket.
+    engine->onPlaybackStarted = [weak, ticket, weakSession](std::uint32_t id) {
+        auto current = weakSession.lock();
+        if (current && resumed(weak, ticket))
             current->send({VoiceClientMessage::PlaybackStarted{id}});
     };
-    engine->onPlaybackIdle = [weakSession](std::uint32_t id) {
-        if (auto current = weakSession.lock())
+    engine->onPlaybackIdle = [weak, ticket, weakSession](std::uint32_t id) {
+        auto current = weakSession.lock();
+        if (current && resumed(weak, ticket))
             current->send({VoiceClientMessage::PlaybackIdle{id}});
     };
-    engine->onConfigurationChange = [weak] {
-        if (auto self = weak.lock())
-            self->tasks_->spawn("voice engine restart", restartTask(weak));
+    engine->onConfigurationChange = [weak, ticket] {
+        if (auto self = resumed(weak, ticket))
+            self->tasks_->spawn("voice engine restart", restartTask(weak, ticket));
     };
-    session->onEvent = [weak, weakSession](const VoiceServerEvent& event) {
-        auto self = weak.lock();
-        if (self && self->session_ && self->session_ == weakSession.lock())
+    session->onEvent = [weak, ticket](const VoiceServerEvent& event) {
+        if (auto self = resumed(weak, ticket))
             self->handle(event);
     };
-    session->onClose = [weak, weakSession](int code, const std::string&) {
-        auto self = weak.lock();
-        if (self && self->session_ && self->session_ == weakSession.lock())
+    session->onClose = [weak, ticket](int code, const std::string&) {
+        if (auto self = resumed(weak, ticket))
             self->handleClose(code);
     };
-    session->onAudio = [weakEngine](std::uint32_t id, const std::string& pcm) {
-        if (auto current = weakEngine.lock())
+    session->onAudio = [weak, ticket, weakEngine](std::uint32_t id, const std::string& pcm) {
+        auto current = weakEngine.lock();
+        if (current && resumed(weak, ticket))
             current->enqueuePlayback(id, pcm);
     };
     engine->frameSink().setHandler([box = session->socketBox()](std::string frame) { box->sendAudio(std::move(frame)); });
@@ -219,21 +242,20 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
     });
 
     if (!appliedMeetingSuspended_) {
-        auto starting = startCatching(engine);
-        if (auto failure = co_await std::move(starting)) {
-            teardownTransport();
-            std::rethrow_exception(failure);
-        }
-    }
-    if (session_ != session) {
-        engine->stop();
-        co_return;
+        auto starting = startFor(weak, ticket, engine);
+        const auto started = co_await std::move(starting);
+        // Replaced or stopped meanwhile: the engine is stopped again and nothing opens.
+        if (!started)
+            co_return;
+        if (*started)
+            std::rethrow_exception(*started);
     }
     outputRoute.set(VoiceOutputRouteMonitor::resolvedRoute());
-    routeMonitor_->onChange = [weak, weakSession](VoiceOutputRoute route) {
+    // The route is the coordinator's; only the message belongs to the session.
+    routeMonitor_->onChange = [weak, ticket, weakSession](VoiceOutputRoute route) {
         if (auto self = weak.lock())
             self->outputRoute.set(route);
-        if (auto current = weakSession.lock(); current && current->hasSocket())
+        if (auto current = weakSession.lock(); current && current->hasSocket() && resumed(weak, ticket))
             current->send({VoiceClientMessage::OutputRoute{route}});
     };
     routeMonitor_->start();
@@ -302,6 +324,7 @@ void VoiceModeCoordinator::handleClose(int code)
     const auto kind = activeKind_;
     teardownTransport();
     if (kind == VoiceModeSession::Kind::enrollment) {
+        guard_.end();
         endEnrollment();
         return;
     }
@@ -309,6 +332,7 @@ void VoiceModeCoordinator::handleClose(int code)
         persistEnabled(false);
         fail(*failure);
     } else if (endedByVoice_) {
+        guard_.end();
         endedByVoice_ = false;
         wantsRunning_ = false;
         persistEnabled(false);
@@ -320,6 +344,7 @@ void VoiceModeCoordinator::handleClose(int code)
     } else if (wantsRunning_) {
         scheduleReconnect();
     } else {
+        guard_.end();
         phase.set(VoiceModePhase::of(VoicePhaseKind::off));
     }
 }
@@ -345,16 +370,19 @@ void VoiceModeCoordinator::scheduleReconnect()
     const auto delay = std::chrono::seconds(exponent < 5 ? (1 << exponent) : 30);
     if (auto task = std::exchange(reconnectTask_, std::nullopt))
         tasks_->cancel(*task);
-    reconnectTask_ = tasks_->spawn("voice reconnect", reconnect(weak_from_this(), delay));
+    // The next attempt is a session of its own: nothing of the lost one reaches it.
+    const auto ticket = guard_.begin();
+    reconnectTask_ = tasks_->spawn("voice reconnect", reconnect(weak_from_this(), ticket, delay));
 }
 
-boost::asio::awaitable<void> VoiceModeCoordinator::reconnect(std::weak_ptr<VoiceModeCoordinator> weak, runtime::Duration delay)
+boost::asio::awaitable<void> VoiceModeCoordinator::reconnect(std::weak_ptr<VoiceModeCoordinator> weak, runtime::SessionTicket ticket,
+                                                             runtime::Duration delay)
 {
     if (!co_await runtime::sleepFor(delay))
         co_return;
     APIClient* client = nullptr;
     {
-        auto self = weak.lock();
+        auto self = resumed(weak, ticket);
         if (!self || !self->wantsRunning_)
             co_return;
         client = &self->client_;
@@ -362,24 +390,24 @@ boost::asio::awaitable<void> VoiceModeCoordinator::reconnect(std::weak_ptr<Voice
     while (!APIClient::isBackendShuttingDown() && !client->isBackendAvailable()) {
         auto probing = client->updatePortAndCheckStatus();
         co_await std::move(probing);
-        if (client->isBackendAvailable() || weak.expired())
+        if (client->isBackendAvailable() || !resumed(weak, ticket))
             break;
         if (!co_await runtime::sleepFor(std::chrono::seconds(1)))
             co_return;
     }
-    auto self = weak.lock();
+    auto self = resumed(weak, ticket);
     if (!self || APIClient::isBackendShuttingDown() || !self->wantsRunning_)
         co_return;
     self->reconnectTask_.reset();
     self->phase.set(VoiceModePhase::of(VoicePhaseKind::starting));
     std::exception_ptr failure;
     try {
-        auto opening = self->openSession(VoiceModeSession::Kind::session);
+        auto opening = self->openSession(VoiceModeSession::Kind::session, ticket);
         co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure || !resumed(weak, ticket))
         co_return;
     self->teardownTransport();
     if (isVoiceEngineError(failure))
@@ -391,21 +419,44 @@ boost::asio::awaitable<void> VoiceModeCoordinator::reconnect(std::weak_ptr<Voice
 boost::asio::awaitable<void> VoiceModeCoordinator::stop()
 {
     auto self = shared_from_this();
+    const std::weak_ptr<VoiceModeCoordinator> weak = self;
     const auto kind = activeKind_;
+    // A stop during another's wait: the backend has been told, so the session closes at once.
+    const bool told = stopping_.isCurrent();
+    // The stop takes over from the session it stops: nothing of that session acts any more (a
+    // ready, speech, a restart, a resume), whatever arrives during the wait below.
+    const auto ticket = guard_.begin();
+    stopping_ = ticket;
     wantsRunning_ = false;
     isMuted.set(false);
     if (auto task = std::exchange(reconnectTask_, std::nullopt))
         tasks_->cancel(*task);
-    if (auto session = session_) {
-        if (session->hasSocket() && !session->closeReported()) {
-            session->socketBox()->setAudioEnabled(false);
-            session->send({VoiceClientMessage::Stop{}});
-            for (int step = 0; step < 15 && !session->closeReported(); ++step)
-                co_await runtime::sleepFor(std::chrono::milliseconds(100));
-        }
-        session->close();
+    auto session = session_;
+    if (session && !told && session->hasSocket() && !session->closeReported()) {
+        session->socketBox()->setAudioEnabled(false);
+        // The backend's close ends the stop at once, so a start right after it is taken.
+        session->onClose = [weak, ticket, kind](int, const std::string&) {
+            if (auto current = resumed(weak, ticket))
+                current->finishStop(kind, true);
+        };
+        session->send({VoiceClientMessage::Stop{}});
+        for (int step = 0; step < 15 && !session->closeReported(); ++step)
+            co_await runtime::sleepFor(std::chrono::milliseconds(100));
+        // The close, a later stop or the quit has finished it meanwhile, and what came after
+        // (a new session) is not this stop's to end.
+        if (!resumed(weak, ticket))
+            co_return;
     }
+    finishStop(kind, false);
+}
+
+void VoiceModeCoordinator::finishStop(VoiceModeSession::Kind kind, bool closedByBackend)
+{
+    guard_.end();
     teardownTransport();
+    // A close ends an enrollment with its result, as any close does.
+    if (kind == VoiceModeSession::Kind::enrollment && closedByBackend)
+        endEnrollment();
     pendingFailure_.reset();
     phase.set(VoiceModePhase::of(VoicePhaseKind::off));
     if (kind == VoiceModeSession::Kind::session)
@@ -414,6 +465,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::stop()
 
 void VoiceModeCoordinator::stopForTermination()
 {
+    guard_.end();
     wantsRunning_ = false;
     if (auto task = std::exchange(reconnectTask_, std::nullopt))
         tasks_->cancel(*task);
@@ -428,14 +480,19 @@ boost::asio::awaitable<void> VoiceModeCoordinator::resumeIfEnabledAtLaunch()
     if (platform::environment().microphonePermission->status() != platform::audio::MicrophoneAuthorization::authorized)
         co_return;
     auto self = shared_from_this();
+    const std::weak_ptr<VoiceModeCoordinator> weak = self;
+    // The read is a session of its own: a start or a stop of the person's meanwhile outruns it.
+    const auto ticket = guard_.begin();
     std::optional<VoiceModeStatus> status;
     try {
         auto reading = getVoiceModeStatus(client_);
         status = co_await std::move(reading);
     } catch (const std::exception&) {
-        co_return;
     }
-    if (status->settings.enabled && status->pack.state == "installed" && !status->sessionActive) {
+    if (!resumed(weak, ticket))
+        co_return;
+    guard_.end();
+    if (status && status->settings.enabled && status->pack.state == "installed" && !status->sessionActive) {
         auto starting = start();
         co_await std::move(starting);
     }
@@ -453,25 +510,37 @@ boost::asio::awaitable<void> VoiceModeCoordinator::persistTask(APIClient* client
     }
 }
 
-boost::asio::awaitable<void> VoiceModeCoordinator::restartTask(std::weak_ptr<VoiceModeCoordinator> weak)
+boost::asio::awaitable<void> VoiceModeCoordinator::restartTask(std::weak_ptr<VoiceModeCoordinator> weak, runtime::SessionTicket ticket)
 {
-    auto self = weak.lock();
-    if (!self || !self->engine_ || !self->session_ || !self->engine_->isRunning() || self->isRestartingEngine_)
-        co_return;
-    self->isRestartingEngine_ = true;
-    const auto playing = self->engine_->activeSpeechIDs();
-    auto engine = self->engine_;
+    std::vector<std::uint32_t> playing;
+    std::shared_ptr<VoiceAudioEngine> engine;
+    {
+        auto self = resumed(weak, ticket);
+        if (!self || !self->engine_ || !self->session_ || !self->engine_->isRunning() || self->restartingEngine_.isCurrent())
+            co_return;
+        self->restartingEngine_ = ticket;
+        playing = self->engine_->activeSpeechIDs();
+        engine = self->engine_;
+    }
     engine->stop();
-    auto starting = startCatching(engine);
-    if (auto failure = co_await std::move(starting)) {
+    auto starting = startFor(weak, ticket, engine);
+    const auto started = co_await std::move(starting);
+    if (!started)
+        co_return;
+    // Still the current session, as startFor has just found.
+    auto self = weak.lock();
+    self->restartingEngine_ = {};
+    if (*started) {
         self->teardownTransport();
-        self->failWith(failure);
+        self->failWith(*started);
+    } else if (self->appliedMeetingSuspended_) {
+        // Muted or in a meeting since: the suspension keeps the microphone released.
+        engine->stop();
     } else if (self->session_ && self->session_->hasSocket()) {
         // The restart cut these speeches off without their idle reports.
         for (const auto id : playing)
             self->session_->send({VoiceClientMessage::PlaybackIdle{id}});
     }
-    self->isRestartingEngine_ = false;
 }
 
 void VoiceModeCoordinator::playEarcon(const std::string& name)

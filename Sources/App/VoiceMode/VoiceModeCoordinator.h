@@ -2,7 +2,9 @@
 // backend's events, the end of the connection with its reconnect back-off, the backend's
 // switched-on setting, mute, the pause while a meeting is recorded and voiceprint enrollment.
 // Its state is published for the panel and the status item. Main thread only; every delay,
-// poll and wait is on the runtime's clock.
+// poll and wait is on the runtime's clock. Each voice session (a start or an enrollment with its
+// status read, each reconnect attempt, the launch-time read) is one session of the
+// coordinator's guard; its callbacks and late steps act only while it is the current one.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 
@@ -70,13 +73,25 @@ public:
 private:
     explicit VoiceModeCoordinator(APIClient& client);
 
+    // The one way back in for a voice session's callbacks and for its steps after an await: the
+    // coordinator while the session of `ticket` is current, else null. So a stopped or replaced
+    // session opens, enables, sends and tears down nothing.
+    static std::shared_ptr<VoiceModeCoordinator> resumed(const std::weak_ptr<VoiceModeCoordinator>& weak,
+                                                         const runtime::SessionTicket& ticket);
+    // Starts `engine` for the session of `ticket`: its failure, or null; nothing when that session
+    // ended meanwhile, and the engine is then stopped again, so it keeps no microphone.
+    static boost::asio::awaitable<std::optional<std::exception_ptr>> startFor(std::weak_ptr<VoiceModeCoordinator> weak,
+                                                                             runtime::SessionTicket ticket,
+                                                                             std::shared_ptr<VoiceAudioEngine> engine);
+
     void fail(std::string message);
     void failWith(std::exception_ptr error);
     // The status read and its refusals, then the session; a stop during the read opens nothing.
-    boost::asio::awaitable<void> openAfterStatus(VoiceModeSession::Kind kind);
-    boost::asio::awaitable<void> openSession(VoiceModeSession::Kind kind);
-    // The engine's start; its failure, or null.
-    static boost::asio::awaitable<std::exception_ptr> startCatching(std::shared_ptr<VoiceAudioEngine> engine);
+    boost::asio::awaitable<void> openAfterStatus(VoiceModeSession::Kind kind, runtime::SessionTicket ticket);
+    // The engine and socket of the session of `ticket`, replacing (and closing) any before.
+    boost::asio::awaitable<void> openSession(VoiceModeSession::Kind kind, runtime::SessionTicket ticket);
+    // What a stop ends with: the transport, the phase off and, after a conversation, the switch.
+    void finishStop(VoiceModeSession::Kind kind, bool closedByBackend);
     void teardownTransport();
     void handle(const VoiceServerEvent& event);
     void handleReady();
@@ -94,13 +109,15 @@ private:
     boost::asio::awaitable<void> applyMeetingState();
     std::string suspensionText() const { return isMuted.get() ? mutedText : meetingText; }
 
-    static boost::asio::awaitable<void> reconnect(std::weak_ptr<VoiceModeCoordinator> weak, runtime::Duration delay);
+    static boost::asio::awaitable<void> reconnect(std::weak_ptr<VoiceModeCoordinator> weak, runtime::SessionTicket ticket,
+                                                  runtime::Duration delay);
     static boost::asio::awaitable<void> watchMeetings(std::weak_ptr<VoiceModeCoordinator> weak);
-    static boost::asio::awaitable<void> restartTask(std::weak_ptr<VoiceModeCoordinator> weak);
+    static boost::asio::awaitable<void> restartTask(std::weak_ptr<VoiceModeCoordinator> weak, runtime::SessionTicket ticket);
     static boost::asio::awaitable<void> persistTask(APIClient* client, bool enabled);
 
     APIClient& client_;
     std::shared_ptr<runtime::TaskScope> tasks_;
+    runtime::SessionGuard guard_;
     std::shared_ptr<VoiceAudioEngine> engine_;
     std::shared_ptr<VoiceModeSession> session_;
     VoiceModeSession::Kind activeKind_ = VoiceModeSession::Kind::session;
@@ -111,12 +128,16 @@ private:
     std::optional<std::string> pendingFailure_;
     bool endedByVoice_ = false;
     bool enrollmentFinished_ = false;
-    bool isRestartingEngine_ = false;
+    // The session whose engine restart runs: a restart belongs to its session and ends with it.
+    runtime::SessionTicket restartingEngine_;
     // Each recorder held weakly with what its last notification said.
     std::vector<std::pair<std::weak_ptr<const void>, bool>> recorders_;
     bool meetingSuspended_ = false;
     bool appliedMeetingSuspended_ = false;
-    bool isApplyingMeetingState_ = false;
+    // The session whose suspension procedure runs; it too ends with its session.
+    runtime::SessionTicket applyingMeetingState_;
+    // Current while a stop waits for the backend's close.
+    runtime::SessionTicket stopping_;
     runtime::Subscription meetingObserver_;
     std::optional<runtime::TaskId> meetingTimer_;
 };

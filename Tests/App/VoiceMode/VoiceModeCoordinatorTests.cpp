@@ -17,14 +17,6 @@ using testing::ScriptedFrame;
 using testing::StartedTask;
 using testing::WebSocketScript;
 
-platform::audio::PCMBuffer voiceMicrophoneBuffer(std::uint32_t frames)
-{
-    auto buffer = *platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(16'000, 1), frames);
-    std::fill(buffer.channel(0), buffer.channel(0) + frames, 0.1f);
-    buffer.setFrameLength(frames);
-    return buffer;
-}
-
 ScriptedFrame speechChunk(std::uint8_t id, std::size_t samples)
 {
     return {true, std::string("\x02", 1) + char(id) + std::string(3, '\0') + std::string(2 * samples, '\x01')};
@@ -43,6 +35,14 @@ protected:
         return std::size_t(std::count(frames.begin(), frames.end(), text));
     }
     void waitForFrame(const std::string& text) { waitFor([&] { return countFrames(text) > 0; }); }
+    std::size_t playedBuffers() const
+    {
+        std::size_t buffers = 0;
+        for (const auto& engine : platform->audioEngines->engines())
+            for (const auto& player : engine->players())
+                buffers += player->scheduled().size();
+        return buffers;
+    }
     VoiceModePhase phaseNow() const { return coordinator->phase.get(); }
 };
 
@@ -54,14 +54,14 @@ TEST_F(VoiceModeCoordinatorTest, AConversationStreamsAfterReadyAndReportsItsSpee
     EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::starting));
     EXPECT_EQ(lastSocket()->upgrade.target, "/voice-mode/ws?client=native&mode=session");
     EXPECT_EQ(textFrames().front(), R"({"output_route":"unknown","protocol":1,"type":"hello"})");
-    ASSERT_TRUE(device()->deliver(voiceMicrophoneBuffer(1280)));
+    ASSERT_TRUE(device()->deliver(microphoneBuffer(1280)));
     env.settle();
     EXPECT_TRUE(binaryFrames().empty()) << "no audio before ready";
 
     env.fastForwardBy(2s);
     waitFor([&] { return phaseNow().is(Kind::listening); });
     for (int buffer = 0; buffer < 2; ++buffer)
-        device()->deliver(voiceMicrophoneBuffer(1280));
+        device()->deliver(microphoneBuffer(1280));
     waitFor([&] { return binaryFrames().size() == 2; });
     EXPECT_EQ(binaryFrames()[0].data.size(), 2561u);
     waitFor([&] { return settingsWrites().size() == 1; });
@@ -374,6 +374,218 @@ TEST_F(VoiceModeCoordinatorTest, TheLaunchResumesOnlyWhatWasSwitchedOn)
     EXPECT_EQ(countFrames(R"({"type":"stop"})"), 0u);
     env.settle();
     EXPECT_EQ(settingsWrites(), (std::vector<std::string>{R"({"enabled":true})"}));
+}
+
+TEST_F(VoiceModeCoordinatorTest, ALaunchResumeOutrunByAStartAndAStopOpensNothing)
+{
+    auto slow = ScriptedAnswer::json(200, statusJSON(true));
+    slow.delay = 3s;
+    backend->script("GET", "/voice-mode/status", {slow, ScriptedAnswer::json(200, statusJSON(true))});
+    StartedTask<void> launch(coordinator->resumeIfEnabledAtLaunch());
+    env.runUntilIdle();
+    startListening();
+    perform(coordinator->stop());
+    env.fastForwardBy(3s);
+    waitFor([&] { return launch.done(); });
+    env.settle();
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_EQ(backend->sockets().size(), 1u);
+    EXPECT_EQ(runningMicrophones(), 0);
+}
+
+TEST_F(VoiceModeCoordinatorTest, WhatTheBackendSendsDuringAStopsWaitNeverReachesTheNextSession)
+{
+    using SessionKind = VoiceModeSession::Kind;
+    struct Case {
+        std::string name;
+        SessionKind kind = SessionKind::session;
+        bool readyBeforeStop = true;
+        // Sent once the backend has read the stop.
+        std::vector<ScriptedFrame> afterStop{};
+        // Then the backend closes with this code.
+        std::optional<int> closeCode{};
+        // And the person starts again at once.
+        bool startsAgain = false;
+        std::optional<std::string> enrollmentResult{};
+    };
+    const ScriptedFrame ready{false, R"({"type":"ready","mode":"session"})"};
+    const ScriptedFrame speechEnd{false, R"({"type":"speech_end","speech_id":4})"};
+    const std::vector<Case> cases{
+        {.name = "ready again", .afterStop = {ready}},
+        {.name = "the first ready", .readyBeforeStop = false, .afterStop = {ready}},
+        {.name = "speech", .afterStop = {speechChunk(4, 2400), speechEnd}},
+        {.name = "speech and a close", .afterStop = {speechChunk(4, 2400)}, .closeCode = 1000},
+        {.name = "an error and a close", .afterStop = {{false, R"({"type":"error","code":"x","message":"m"})"}}, .closeCode = 1011},
+        {.name = "a close and a start at once", .closeCode = 1000, .startsAgain = true},
+        {.name = "a close before ready and a start at once", .readyBeforeStop = false, .closeCode = 1000, .startsAgain = true},
+        {.name = "an enrollment's ready", .kind = SessionKind::enrollment, .readyBeforeStop = false, .afterStop = {ready}},
+        {.name = "an enrollment's close",
+         .kind = SessionKind::enrollment,
+         .closeCode = 1000,
+         .enrollmentResult = "Voiceprint setup ended before it finished."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptVoiceSocket(c.readyBeforeStop ? std::optional(runtime::Duration::zero()) : std::nullopt);
+        const auto opened = backend->sockets().size();
+        const auto writes = settingsWrites().size();
+        perform(c.kind == SessionKind::session ? coordinator->start() : coordinator->startEnrollment());
+        waitFor([&] { return backend->sockets().size() == opened + 1 && !textFrames().empty(); });
+        if (c.readyBeforeStop)
+            waitFor([&] { return coordinator->session() && coordinator->session()->socketBox()->audioEnabled(); });
+        speak();
+        const auto played = playedBuffers();
+
+        StartedTask<void> stopping(coordinator->stop());
+        waitForFrame(R"({"type":"stop"})");
+        for (const auto& frame : c.afterStop)
+            backend->sendToSockets(frame);
+        env.settle();
+        speak();
+        std::optional<StartedTask<void>> again;
+        if (c.closeCode) {
+            backend->closeSockets(*c.closeCode);
+            env.settle();
+        }
+        if (c.startsAgain) {
+            scriptVoiceSocket();
+            again.emplace(coordinator->start());
+        }
+        env.settle();
+        speak();
+        env.fastForwardBy(2s);
+        speak();
+        waitFor([&] { return stopping.done(); });
+
+        const auto sockets = backend->sockets();
+        ASSERT_GT(sockets.size(), opened);
+        EXPECT_TRUE(framesAfterStop(sockets[opened]).empty()) << "no microphone frame and no message after the stop";
+        EXPECT_EQ(playedBuffers(), played) << "nothing played after the stop";
+        // The backend's close ends the stop at once, so a start right after it is taken and runs
+        // on past the stop's wait; without one, voice mode is off.
+        const bool startedAgain = c.startsAgain;
+        EXPECT_EQ(sockets.size(), opened + (startedAgain ? 2 : 1));
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(startedAgain ? Kind::listening : Kind::off));
+        EXPECT_EQ(coordinator->wantsRunning(), startedAgain);
+        EXPECT_EQ(runningMicrophones(), startedAgain ? 1 : 0);
+        EXPECT_EQ(openSockets(), startedAgain ? 1 : 0);
+        EXPECT_EQ(coordinator->lastEnrollmentResult.get(), c.enrollmentResult);
+        std::vector<std::string> expected;
+        if (c.kind == SessionKind::session) {
+            if (c.readyBeforeStop)
+                expected.push_back(R"({"enabled":true})");
+            expected.push_back(R"({"enabled":false})");
+            if (startedAgain)
+                expected.push_back(R"({"enabled":true})");
+        }
+        waitFor([&] { return settingsWrites().size() >= writes + expected.size(); });
+        env.settle();
+        const auto all = settingsWrites();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(writes), all.end()), expected);
+
+        // The next conversation hears nothing of the stopped one and ends only when asked.
+        scriptVoiceSocket();
+        if (!startedAgain)
+            startListening();
+        env.fastForwardBy(2s);
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening));
+        EXPECT_EQ(textFrames(), (std::vector<std::string>{R"({"output_route":"unknown","protocol":1,"type":"hello"})"}));
+        EXPECT_EQ(openSockets(), 1);
+        const auto heard = binaryFrames().size();
+        speak();
+        EXPECT_EQ(binaryFrames().size(), heard + 1);
+        perform(coordinator->stop());
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+        EXPECT_EQ(runningMicrophones(), 0);
+    }
+}
+
+TEST_F(VoiceModeCoordinatorTest, AnEngineStartWaitingOnThePromptActsOnlyForItsOwnSession)
+{
+    enum class Step { mute, stop, startAnother, changeDevice, loseConnection };
+    struct Case {
+        std::string name;
+        // The waiting start: a resume after unmuting, else the restart after a device change.
+        bool resume;
+        std::vector<Step> meanwhile;
+        Kind phase;
+        bool muted;
+    };
+    const std::vector<Case> cases{
+        {"a restart alone", false, {}, Kind::listening, false},
+        {"a restart, then a mute", false, {Step::mute}, Kind::suspended, true},
+        {"a restart, then a stop and another session", false, {Step::stop, Step::startAnother}, Kind::listening, false},
+        {"a restart, then a stop and another session whose device changes",
+         false,
+         {Step::stop, Step::startAnother, Step::changeDevice},
+         Kind::listening,
+         false},
+        {"a restart, then a lost connection and a new one", false, {Step::loseConnection}, Kind::listening, false},
+        {"a resume, then a stop and another session that mutes", true, {Step::stop, Step::startAnother, Step::mute}, Kind::suspended, true},
+    };
+    using platform::audio::MicrophoneAuthorization;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->microphonePermission->setStatus(MicrophoneAuthorization::authorized);
+        startListening();
+        const auto first = backend->sockets().size();
+        backend->sendToSockets(speechChunk(1, 24'000));
+        waitForFrame(R"({"speech_id":1,"type":"playback_started"})");
+        if (c.resume) {
+            coordinator->setMuted(true);
+            waitForFrame(R"({"reason":"muted","type":"suspend"})");
+        }
+        platform->microphonePermission->setStatus(MicrophoneAuthorization::notDetermined);
+        if (c.resume)
+            coordinator->setMuted(false);
+        else
+            device()->changeConfiguration(true);
+        env.runUntilIdle();
+        ASSERT_EQ(platform->microphonePermission->pendingRequestCount(), 1);
+        for (const auto step : c.meanwhile) {
+            switch (step) {
+            case Step::mute:
+                coordinator->setMuted(true);
+                env.settle();
+                break;
+            case Step::stop:
+                perform(coordinator->stop());
+                break;
+            case Step::startAnother:
+                // The new session's engine starts at once; the old prompt stays open.
+                platform->microphonePermission->setStatus(MicrophoneAuthorization::authorized);
+                startListening();
+                break;
+            case Step::changeDevice:
+                device()->changeConfiguration(true);
+                env.settle();
+                break;
+            case Step::loseConnection:
+                platform->microphonePermission->setStatus(MicrophoneAuthorization::authorized);
+                backend->closeSockets(1011);
+                env.fastForwardBy(1100ms);
+                waitFor([&] { return phaseNow().is(Kind::listening); });
+                break;
+            }
+        }
+        platform->microphonePermission->answer(true);
+        env.settle();
+        const auto heard = binaryFrames().size();
+        speak();
+
+        EXPECT_EQ(phaseNow().kind, c.phase);
+        EXPECT_EQ(coordinator->isMuted.get(), c.muted);
+        const bool streams = c.phase == Kind::listening;
+        EXPECT_EQ(runningMicrophones(), streams ? 1 : 0);
+        EXPECT_EQ(coordinator->engine()->isRunning(), streams);
+        EXPECT_EQ(binaryFrames().size() - heard, streams ? 1u : 0u);
+        EXPECT_EQ(openSockets(), 1);
+        // The old session's speech is reported ended on its own socket only, by its own restart.
+        const bool sameSession = backend->sockets().size() == first;
+        EXPECT_EQ(countFrames(R"({"speech_id":1,"type":"playback_idle"})"), sameSession && !c.resume && c.meanwhile.empty() ? 1u : 0u);
+        perform(coordinator->stop());
+        EXPECT_EQ(runningMicrophones(), 0);
+    }
 }
 
 } // namespace

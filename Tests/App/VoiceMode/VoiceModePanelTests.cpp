@@ -1,7 +1,11 @@
-// The voice panel: init and state pushes to its page, the page's commands, the meter, and only
-// messages from its own page's main frame with protocol version 1.
+// The voice panel: init and state pushes to its page, the page's commands, the meter, only
+// messages from its own page's main frame with protocol version 1, and the person's presses in
+// any order and timing, after which the panel shows what runs.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <ostream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@ namespace nuvlo {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScriptedAnswer;
 
 class VoiceModePanelTest : public testing::VoiceModeTest {
 protected:
@@ -191,6 +196,215 @@ TEST_F(VoiceModePanelTest, CommandWHidesThePanelAndShowBringsTheSamePageBackStil
     EXPECT_EQ(takeCalls(), (std::vector<std::pair<std::string, std::string>>{{"window.nuvloVoiceModePanel.onMeter", "0.5"}}));
     EXPECT_EQ(webView(), view);
 }
+
+enum class PanelPress { start, stop, mute, unmute, enroll, dismiss, reopen };
+
+struct PanelSequence {
+    const char* name;
+    std::vector<PanelPress> presses;
+};
+
+// How the presses are spaced and what is slow meanwhile.
+struct PanelTiming {
+    enum class Gap { none, turn, time };
+    const char* name;
+    Gap gap = Gap::time;
+    runtime::Duration spacing{};
+    // Of the status reads in order; the last repeats.
+    std::vector<runtime::Duration> statusDelays{runtime::Duration::zero()};
+    std::optional<runtime::Duration> readyAfter = runtime::Duration::zero();
+    bool dropsOnStop = false;
+    // The microphone prompt stays open until the presses are over.
+    bool promptOpen = false;
+    // In each gap the device changes while the restart waits on the prompt, which the next gap answers.
+    bool changesDevice = false;
+};
+
+void PrintTo(const PanelSequence& sequence, std::ostream* out) { *out << sequence.name; }
+void PrintTo(const PanelTiming& timing, std::ostream* out) { *out << timing.name; }
+
+class VoiceModePanelOrderTest : public VoiceModePanelTest,
+                                public ::testing::WithParamInterface<std::tuple<PanelSequence, PanelTiming>> {
+protected:
+    void send(const char* type)
+    {
+        webView()->postScriptMessage(VoiceModeWindowController::handlerName,
+                                     boost::json::object{{"type", type}, {"protocolVersion", 1}},
+                                     FileURL::fromPath(page().string()), true);
+    }
+    void press(PanelPress which)
+    {
+        switch (which) {
+        case PanelPress::start: return send("start");
+        case PanelPress::stop: return send("stop");
+        case PanelPress::mute: return send("mute");
+        case PanelPress::unmute: return send("unmute");
+        case PanelPress::enroll: return send("startEnrollment");
+        case PanelPress::dismiss: return send("dismiss");
+        case PanelPress::reopen:
+            controller->show();
+            return send("rendererReady");
+        }
+    }
+    // The last state the page was given.
+    void readPanel()
+    {
+        for (const auto& [function, argument] : takeCalls()) {
+            if (function.ends_with(".onInit"))
+                shown = json::parse(argument).as_object().at("state").as_object();
+            else if (function.ends_with(".onState"))
+                shown = json::parse(argument).as_object();
+        }
+    }
+    std::size_t microphoneFramesSent() const
+    {
+        std::size_t frames = 0;
+        for (const auto& socket : backend->sockets())
+            frames += std::size_t(std::count_if(socket.frames.begin(), socket.frames.end(), [](const auto& frame) { return frame.binary; }));
+        return frames;
+    }
+    std::shared_ptr<platform::headless::HeadlessAudioEngine> runningMicrophone() const
+    {
+        for (const auto& engine : platform->audioEngines->engines())
+            if (engine->isRunning() && engine->hasTap())
+                return engine;
+        return nullptr;
+    }
+    // The person speaks on; whatever holds whenever voice mode has come to rest. The microphone
+    // frames sent.
+    std::size_t observe()
+    {
+        const auto phase = coordinator->phase.get();
+        const bool muted = coordinator->isMuted.get();
+        const auto before = microphoneFramesSent();
+        speak();
+        const auto sent = microphoneFramesSent() - before;
+        if (sent > 0) {
+            EXPECT_TRUE((phase.is(VoiceModePhase::Kind::listening) || phase.is(VoiceModePhase::Kind::enrolling)) && !muted)
+                << "audio went to the backend while the phase was " << phase.name() << (muted ? ", muted" : "");
+        }
+        EXPECT_LE(openSockets(), 1) << "at most one voice socket";
+        if (phase.isOffOrFailed()) {
+            EXPECT_EQ(openSockets(), 0) << phase.name();
+        }
+        if (phase.isOffOrFailed() || phase.is(VoiceModePhase::Kind::suspended)) {
+            EXPECT_EQ(runningMicrophones(), 0) << "the microphone runs while the phase is " << phase.name();
+        }
+        return sent;
+    }
+    void pause(const PanelTiming& timing)
+    {
+        if (timing.gap == PanelTiming::Gap::none)
+            return;
+        if (timing.gap == PanelTiming::Gap::turn) {
+            env.runUntilIdle();
+            return;
+        }
+        env.fastForwardBy(timing.spacing);
+        if (timing.changesDevice) {
+            if (platform->microphonePermission->pendingRequestCount() > 0) {
+                platform->microphonePermission->answer(true);
+                env.settle();
+            } else if (const auto microphone = runningMicrophone()) {
+                platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::notDetermined);
+                microphone->changeConfiguration(true);
+                env.settle();
+            }
+        }
+        observe();
+    }
+
+    boost::json::object shown;
+};
+
+TEST_P(VoiceModePanelOrderTest, WhatThePanelShowsIsWhatRunsAndALaterStartAndStopWork)
+{
+    const auto& sequence = std::get<0>(GetParam());
+    const auto& timing = std::get<1>(GetParam());
+    std::vector<ScriptedAnswer> reads;
+    for (const auto delay : timing.statusDelays) {
+        reads.push_back(ScriptedAnswer::json(200, statusJSON()));
+        reads.back().delay = delay;
+    }
+    backend->script("GET", "/voice-mode/status", reads);
+    scriptVoiceSocket(timing.readyAfter, timing.dropsOnStop);
+    if (timing.promptOpen)
+        platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::notDetermined);
+    showReady();
+
+    for (const auto which : sequence.presses) {
+        press(which);
+        pause(timing);
+    }
+    if (platform->microphonePermission->pendingRequestCount() > 0)
+        platform->microphonePermission->answer(true);
+    env.fastForwardBy(5s);
+    if (!controller->window())
+        press(PanelPress::reopen);
+    env.fastForwardBy(20ms);
+    readPanel();
+    const auto sent = observe();
+
+    using Kind = VoiceModePhase::Kind;
+    const auto phase = coordinator->phase.get();
+    const bool streams = phase.is(Kind::listening) || phase.is(Kind::enrolling);
+    const bool live = streams || phase.is(Kind::suspended);
+    ASSERT_TRUE(live || phase.isOffOrFailed()) << "left " << phase.name();
+    EXPECT_EQ(shown.at("phase").as_string(), phase.name());
+    EXPECT_EQ(shown.at("muted").as_bool(), coordinator->isMuted.get());
+    EXPECT_EQ(runningMicrophones(), streams ? 1 : 0);
+    EXPECT_EQ(openSockets(), live ? 1 : 0);
+    EXPECT_EQ(sent > 0, streams && !coordinator->isMuted.get());
+    EXPECT_EQ(coordinator->wantsRunning(), phase.is(Kind::listening) || phase.is(Kind::suspended))
+        << "a conversation is wanted exactly while the panel shows one";
+    for (const auto& socket : backend->sockets())
+        EXPECT_TRUE(framesAfterStop(socket).empty()) << "a stopped session sends nothing more";
+
+    // A later normal start and stop.
+    if (!phase.isOffOrFailed()) {
+        send("stop");
+        env.fastForwardBy(2s);
+    }
+    ASSERT_TRUE(coordinator->phase.get().isOffOrFailed());
+    platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::authorized);
+    scriptStatus(statusJSON());
+    scriptVoiceSocket();
+    const auto opened = backend->sockets().size();
+    send("start");
+    env.fastForwardBy(100ms);
+    EXPECT_EQ(coordinator->phase.get(), VoiceModePhase::of(Kind::listening));
+    EXPECT_EQ(backend->sockets().size(), opened + 1);
+    EXPECT_EQ(openSockets(), 1);
+    speak();
+    EXPECT_FALSE(binaryFrames().empty());
+    send("stop");
+    env.fastForwardBy(2s);
+    EXPECT_EQ(coordinator->phase.get(), VoiceModePhase::of(Kind::off));
+    EXPECT_EQ(lastSocket()->closeCode, 1000);
+    EXPECT_EQ(runningMicrophones(), 0);
+    EXPECT_EQ(openSockets(), 0);
+}
+
+using P = PanelPress;
+INSTANTIATE_TEST_SUITE_P(
+    PressesByTiming, VoiceModePanelOrderTest,
+    ::testing::Combine(
+        ::testing::Values(PanelSequence{"StartStopStart", {P::start, P::stop, P::start}},
+                          PanelSequence{"StartStopStop", {P::start, P::stop, P::stop}},
+                          PanelSequence{"StartMuteUnmute", {P::start, P::mute, P::unmute}},
+                          PanelSequence{"StartMuteStopStart", {P::start, P::mute, P::stop, P::start}},
+                          PanelSequence{"EnrollStopEnroll", {P::enroll, P::stop, P::enroll}},
+                          PanelSequence{"EnrollStopStart", {P::enroll, P::stop, P::start}},
+                          PanelSequence{"StartDismissReopenStop", {P::start, P::dismiss, P::reopen, P::stop}},
+                          PanelSequence{"StartStopDismissReopenStart", {P::start, P::stop, P::dismiss, P::reopen, P::start}}),
+        ::testing::Values(PanelTiming{.name = "AtOnce", .gap = PanelTiming::Gap::none},
+                          PanelTiming{.name = "OneTurnApart", .gap = PanelTiming::Gap::turn},
+                          PanelTiming{.name = "DuringASlowStatusRead", .spacing = 500ms, .statusDelays = {3s, 1s}},
+                          PanelTiming{.name = "WhileAwaitingReady", .spacing = 500ms, .readyAfter = 700ms},
+                          PanelTiming{.name = "DuringTheStopsWait", .spacing = 50ms, .dropsOnStop = true},
+                          PanelTiming{.name = "DuringASlowEngineStart", .spacing = 100ms, .promptOpen = true},
+                          PanelTiming{.name = "AroundADeviceChange", .spacing = 100ms, .changesDevice = true})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 } // namespace
 } // namespace nuvlo

@@ -2,6 +2,17 @@
 
 #include "App/Meeting/Recorder/RecordingNotifications.h"
 
+namespace nuvlo {
+
+void PrintTo(const VoiceModePhase& phase, std::ostream* out)
+{
+    *out << phase.name();
+    if (!phase.text.empty())
+        *out << " \"" << phase.text << '"';
+}
+
+} // namespace nuvlo
+
 namespace nuvlo::testing {
 
 VoiceModeTest::VoiceModeTest()
@@ -40,12 +51,17 @@ void VoiceModeTest::scriptStatus(std::string body, int status)
     backend->script("GET", "/voice-mode/status", {ScriptedAnswer::json(status, std::move(body))});
 }
 
-void VoiceModeTest::scriptVoiceSocket(std::optional<runtime::Duration> readyAfter)
+void VoiceModeTest::scriptVoiceSocket(std::optional<runtime::Duration> readyAfter, bool dropsOnStop)
 {
     WebSocketScript script;
     script.echo = false;
-    script.connectionPeer = [readyAfter](const RecordedRequest&) -> WebSocketScript::ConnectionPeer {
-        return [readyAfter](const RecordedFrame& frame) -> WebSocketScript::PeerAnswer {
+    script.connectionPeer = [readyAfter, dropsOnStop](const RecordedRequest&) -> WebSocketScript::ConnectionPeer {
+        return [readyAfter, dropsOnStop](const RecordedFrame& frame) -> WebSocketScript::PeerAnswer {
+            if (dropsOnStop && !frame.binary && frame.data == R"({"type":"stop"})") {
+                WebSocketScript::PeerAnswer drop;
+                drop.drop = true;
+                return drop;
+            }
             if (frame.binary || !readyAfter || frame.data.find(R"("type":"hello")") == std::string::npos)
                 return {};
             return {{ScriptedFrame{false, R"({"type":"ready","mode":"session"})", *readyAfter}}};
@@ -105,6 +121,41 @@ std::shared_ptr<platform::headless::HeadlessAudioEngine> VoiceModeTest::device()
 {
     const auto engines = platform->audioEngines->engines();
     return engines.empty() ? nullptr : engines.back();
+}
+
+platform::audio::PCMBuffer VoiceModeTest::microphoneBuffer(std::uint32_t frames)
+{
+    auto buffer = *platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(16'000, 1), frames);
+    std::fill(buffer.channel(0), buffer.channel(0) + frames, 0.1f);
+    buffer.setFrameLength(frames);
+    return buffer;
+}
+
+int VoiceModeTest::runningMicrophones() const
+{
+    const auto engines = platform->audioEngines->engines();
+    return int(std::count_if(engines.begin(), engines.end(), [](const auto& engine) { return engine->isRunning() && engine->hasTap(); }));
+}
+
+void VoiceModeTest::speak()
+{
+    for (const auto& engine : platform->audioEngines->engines())
+        if (engine->isRunning() && engine->hasTap())
+            engine->deliver(microphoneBuffer(1280));
+    env.settle();
+}
+
+int VoiceModeTest::openSockets() const
+{
+    const auto sockets = backend->sockets();
+    return int(std::count_if(sockets.begin(), sockets.end(), [](const RecordedSocket& socket) { return socket.open; }));
+}
+
+std::vector<RecordedFrame> VoiceModeTest::framesAfterStop(const RecordedSocket& socket)
+{
+    const auto stop = std::find_if(socket.frames.begin(), socket.frames.end(),
+                                   [](const RecordedFrame& frame) { return !frame.binary && frame.data == R"({"type":"stop"})"; });
+    return stop == socket.frames.end() ? std::vector<RecordedFrame>{} : std::vector<RecordedFrame>(stop + 1, socket.frames.end());
 }
 
 void VoiceModeTest::postRecording(const std::shared_ptr<int>& recorder, bool recording)

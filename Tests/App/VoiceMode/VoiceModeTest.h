@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Support/BackendClientTest.h"
+
+namespace nuvlo {
+
+// A phase in a failure message: its name and text.
+void PrintTo(const VoiceModePhase& phase, std::ostream* out);
+
+} // namespace nuvlo
 
 namespace nuvlo::testing {
 
@@ -21,8 +29,9 @@ protected:
 
     static std::string statusJSON(bool enabled = false, const std::string& pack = "installed", bool sessionActive = false);
     void scriptStatus(std::string body, int status = 200);
-    // The socket's peer sends ready `readyAfter` after hello (never without one), and records.
-    void scriptVoiceSocket(std::optional<runtime::Duration> readyAfter = runtime::Duration::zero());
+    // The socket's peer sends ready `readyAfter` after hello (never without one), and records;
+    // with `dropsOnStop` it drops the connection as soon as it reads the client's stop.
+    void scriptVoiceSocket(std::optional<runtime::Duration> readyAfter = runtime::Duration::zero(), bool dropsOnStop = false);
 
     // Runs an operation of the coordinator to its end.
     void perform(boost::asio::awaitable<void> operation);
@@ -38,6 +47,15 @@ protected:
     // Bodies of the PUTs of "/voice-mode/settings", in order.
     std::vector<std::string> settingsWrites() const;
     std::shared_ptr<platform::headless::HeadlessAudioEngine> device() const;
+    // `frames` of a steady tone at the wire rate, as the microphone delivers it.
+    static platform::audio::PCMBuffer microphoneBuffer(std::uint32_t frames);
+    // The device engines running with a tap: the microphone as the system sees it.
+    int runningMicrophones() const;
+    // One 80 ms buffer to every running microphone, as the person speaks on.
+    void speak();
+    int openSockets() const;
+    // Every frame a socket received after the client's stop message; none when it sent none.
+    static std::vector<RecordedFrame> framesAfterStop(const RecordedSocket& socket);
     // A recorder's notification, as a meeting recorder posts it.
     void postRecording(const std::shared_ptr<int>& recorder, bool recording);
 
