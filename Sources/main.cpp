@@ -6,6 +6,7 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Headless/HeadlessPlatform.h"
+#include "Platform/Headless/ProcessEnd.h"
 #include "Platform/Runtime/Runtime.h"
 
 namespace {
@@ -44,8 +45,6 @@ int main(int argc, char** argv)
     headless->application->setDelegate(std::make_shared<AppDelegate>());
     // Runs until SIGINT or SIGTERM.
     headless->application->run();
-    platform::resetEnvironment();
-    headless.reset();
-    runtime.shutdownWorkers();
+    platform::headless::endProcess(headless, runtime);
     return 0;
 }

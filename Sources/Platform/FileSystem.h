@@ -79,9 +79,11 @@ class RandomAccessFile {
 public:
     virtual ~RandomAccessFile() = default;
     virtual FileResult<std::size_t> read(std::uint64_t offset, void* into, std::size_t count) = 0;
-    // Writes all of `bytes` at `offset`, or fails.
+    // Writes all of `bytes` at `offset`, or fails; a failed write may have landed a part of them.
     virtual FileOutcome write(std::uint64_t offset, std::string_view bytes) = 0;
     virtual FileResult<std::uint64_t> size() = 0;
+    // Cuts the file to `size` bytes, or extends it with zeros to that size.
+    virtual FileOutcome truncate(std::uint64_t size) = 0;
 };
 
 enum class WriteMode {

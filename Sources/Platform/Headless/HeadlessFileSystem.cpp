@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -288,16 +290,28 @@ public:
         kills_.push_back({path, writes, tornBytes});
     }
 
+    void addLimit(const fs::path& path, std::uint64_t fileBytes, std::errc error)
+    {
+        std::lock_guard lock(mutex_);
+        limits_.push_back({path, fileBytes, error});
+    }
+
     void clear()
     {
         std::lock_guard lock(mutex_);
         faults_.clear();
         kills_.clear();
+        limits_.clear();
     }
 
-    // How many of the `count` bytes of a random-access write to `path` land: all, or for a
-    // killed writer the torn part of the write it died in, and nothing after.
-    std::size_t landing(const fs::path& path, std::size_t count)
+    // What lands of a random-access write of `count` bytes at `offset` of `path`: all, or for a
+    // killed writer the torn part of the write it died in and nothing after, or what lies below
+    // a limit; with the error of the write when not all of it lands.
+    struct Landing {
+        std::size_t bytes;
+        std::optional<std::errc> error;
+    };
+    Landing landing(const fs::path& path, std::uint64_t offset, std::size_t count)
     {
         std::lock_guard lock(mutex_);
         for (auto& kill : kills_) {
@@ -305,11 +319,25 @@ public:
                 continue;
             if (kill.writes > 0) {
                 kill.writes -= 1;
-                return count;
+                return {count, std::nullopt};
             }
-            return std::min(count, std::exchange(kill.tornBytes, 0));
+            return {std::min(count, std::exchange(kill.tornBytes, 0)), std::errc::io_error};
         }
-        return count;
+        for (const auto& limit : limits_) {
+            if (isWithin(path, limit.path) && offset + count > limit.fileBytes)
+                return {std::size_t(limit.fileBytes > offset ? limit.fileBytes - offset : 0), limit.error};
+        }
+        return {count, std::nullopt};
+    }
+
+    // A killed writer changes nothing any more.
+    bool killed(const fs::path& path) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& kill : kills_)
+            if (isWithin(path, kill.path))
+                return kill.writes == 0;
+        return false;
     }
 
     std::optional<FileError> find(const fs::path& path, FileOperation operation) const
@@ -335,10 +363,160 @@ private:
         std::size_t writes;
         std::size_t tornBytes;
     };
+    struct Limit {
+        fs::path path;
+        std::uint64_t fileBytes;
+        std::errc error;
+    };
 
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
     std::vector<Kill> kills_;
+    std::vector<Limit> limits_;
+};
+
+// One sparse file in memory: its size, the bytes at its start, and those of its last `keptTail`
+// bytes; the kept end moves with the size once it has grown by as much again, so an append costs
+// its own bytes only.
+class SparseFile {
+public:
+    SparseFile(std::size_t keptHead, std::size_t keptTail)
+        : keptHead_(keptHead)
+        , keptTail_(keptTail)
+    {
+    }
+
+    std::size_t read(std::uint64_t offset, char* into, std::size_t count) const
+    {
+        std::lock_guard lock(mutex_);
+        const auto available = offset < size_ ? std::size_t(std::min<std::uint64_t>(count, size_ - offset)) : 0;
+        for (std::size_t i = 0; i < available; ++i)
+            into[i] = byteAt(offset + i);
+        return available;
+    }
+
+    void write(std::uint64_t offset, std::string_view bytes)
+    {
+        std::lock_guard lock(mutex_);
+        const auto end = offset + bytes.size();
+        if (end > size_)
+            resizeLocked(end);
+        if (offset < head_.size())
+            std::memcpy(head_.data() + offset, bytes.data(), std::size_t(std::min<std::uint64_t>(bytes.size(), head_.size() - offset)));
+        const auto from = std::max(offset, tailStart_);
+        if (from < end)
+            std::memcpy(tail_.data() + (from - tailStart_), bytes.data() + (from - offset), std::size_t(end - from));
+    }
+
+    std::uint64_t size() const
+    {
+        std::lock_guard lock(mutex_);
+        return size_;
+    }
+
+    void truncate(std::uint64_t size)
+    {
+        std::lock_guard lock(mutex_);
+        resizeLocked(size);
+    }
+
+private:
+    char byteAt(std::uint64_t offset) const
+    {
+        if (offset >= tailStart_)
+            return tail_[std::size_t(offset - tailStart_)];
+        return offset < head_.size() ? head_[std::size_t(offset)] : '\0';
+    }
+
+    // What the kept end leaves becomes a hole; what the file gains is zero until written.
+    void resizeLocked(std::uint64_t size)
+    {
+        if (size < size_) {
+            if (size < head_.size())
+                std::fill(head_.begin() + std::ptrdiff_t(size), head_.end(), '\0');
+            if (size <= tailStart_) {
+                tailStart_ = size;
+                tail_.clear();
+            } else {
+                tail_.resize(std::size_t(size - tailStart_));
+            }
+        } else if (size - tailStart_ <= 2 * keptTail_) {
+            tail_.resize(std::size_t(size - tailStart_), '\0');
+        } else {
+            const auto start = size > keptTail_ ? size - keptTail_ : 0;
+            // The old end holds all that is kept of [start, size_).
+            std::string tail(std::size_t(size - start), '\0');
+            if (start < size_)
+                std::memcpy(tail.data(), tail_.data() + (start - tailStart_), std::size_t(size_ - start));
+            tail_ = std::move(tail);
+            tailStart_ = start;
+        }
+        head_.resize(std::size_t(std::min<std::uint64_t>(keptHead_, std::max<std::uint64_t>(size, head_.size()))), '\0');
+        size_ = size;
+    }
+
+    const std::size_t keptHead_;
+    const std::size_t keptTail_;
+    mutable std::mutex mutex_;
+    std::uint64_t size_ = 0;
+    std::string head_;
+    std::uint64_t tailStart_ = 0;
+    std::string tail_;
+};
+
+// The sparse files of a file system, by path, and the folders whose new files are sparse.
+class SparseFiles {
+public:
+    void add(const fs::path& path, std::size_t keptHead, std::size_t keptTail)
+    {
+        std::lock_guard lock(mutex_);
+        roots_.push_back({path, keptHead, keptTail});
+    }
+
+    bool holds(const fs::path& path) const
+    {
+        std::lock_guard lock(mutex_);
+        return rootOf(path) != nullptr;
+    }
+
+    // A new file at `path` in place of any there; nothing when it is exclusive and one is there.
+    std::shared_ptr<SparseFile> create(const fs::path& path, FileCreation creation)
+    {
+        std::lock_guard lock(mutex_);
+        const auto key = path.lexically_normal();
+        if (creation == FileCreation::exclusive && files_.contains(key))
+            return nullptr;
+        const auto* root = rootOf(path);
+        auto file = std::make_shared<SparseFile>(root->keptHead, root->keptTail);
+        files_[key] = file;
+        return file;
+    }
+
+    std::shared_ptr<SparseFile> find(const fs::path& path) const
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = files_.find(path.lexically_normal());
+        return found == files_.end() ? nullptr : found->second;
+    }
+
+private:
+    struct Root {
+        fs::path path;
+        std::size_t keptHead;
+        std::size_t keptTail;
+    };
+
+    const Root* rootOf(const fs::path& path) const
+    {
+        for (const auto& root : roots_)
+            if (isWithin(path, root.path))
+                return &root;
+        return nullptr;
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Root> roots_;
+    std::map<fs::path, std::shared_ptr<SparseFile>> files_;
 };
 
 namespace {
@@ -400,18 +578,18 @@ public:
     {
         if (auto fault = faults_->find(path_, FileOperation::write))
             return *fault;
-        const auto landing = faults_->landing(path_, bytes.size());
+        const auto landing = faults_->landing(path_, offset, bytes.size());
         std::size_t done = 0;
-        while (done < landing) {
-            const auto put = ::pwrite(fd_, bytes.data() + done, landing - done, off_t(offset + done));
+        while (done < landing.bytes) {
+            const auto put = ::pwrite(fd_, bytes.data() + done, landing.bytes - done, off_t(offset + done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
                 return lastError("write to", path_);
             done += std::size_t(put);
         }
-        if (landing < bytes.size())
-            return makeError(std::make_error_code(std::errc::io_error), "write to", path_);
+        if (landing.error)
+            return makeError(std::make_error_code(*landing.error), "write to", path_);
         return Done{};
     }
 
@@ -423,16 +601,59 @@ public:
         return std::uint64_t(info.st_size);
     }
 
+    FileOutcome truncate(std::uint64_t size) override
+    {
+        if (auto fault = faults_->find(path_, FileOperation::write))
+            return *fault;
+        if (faults_->killed(path_))
+            return makeError(std::make_error_code(std::errc::io_error), "cut", path_);
+        while (::ftruncate(fd_, off_t(size)) != 0)
+            if (errno != EINTR)
+                return lastError("cut", path_);
+        return Done{};
+    }
+
 private:
     int fd_;
     fs::path path_;
     std::shared_ptr<InjectedFileFaults> faults_;
 };
 
+class SparseRandomAccessFile final : public RandomAccessFile {
+public:
+    explicit SparseRandomAccessFile(std::shared_ptr<SparseFile> file)
+        : file_(std::move(file))
+    {
+    }
+
+    FileResult<std::size_t> read(std::uint64_t offset, void* into, std::size_t count) override
+    {
+        return file_->read(offset, static_cast<char*>(into), count);
+    }
+
+    FileOutcome write(std::uint64_t offset, std::string_view bytes) override
+    {
+        file_->write(offset, bytes);
+        return Done{};
+    }
+
+    FileResult<std::uint64_t> size() override { return file_->size(); }
+
+    FileOutcome truncate(std::uint64_t size) override
+    {
+        file_->truncate(size);
+        return Done{};
+    }
+
+private:
+    std::shared_ptr<SparseFile> file_;
+};
+
 } // namespace
 
 HeadlessFileSystem::HeadlessFileSystem()
     : faults_(std::make_shared<InjectedFileFaults>())
+    , sparseFiles_(std::make_shared<SparseFiles>())
 {
 }
 
@@ -546,12 +767,26 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path,
                                                                                          FileCreation creation)
 {
+    if (!pathHoldsNUL(path) && sparseFiles_->holds(path)) {
+        auto file = sparseFiles_->create(path, creation);
+        if (!file)
+            return makeError(std::make_error_code(std::errc::file_exists), "create", path);
+        std::unique_ptr<RandomAccessFile> opened = std::make_unique<SparseRandomAccessFile>(std::move(file));
+        return opened;
+    }
     const int flags = creation == FileCreation::exclusive ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
     return openRandomAccess(path, flags | O_NOFOLLOW, "create");
 }
 
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForRandomAccess(const fs::path& path)
 {
+    if (!pathHoldsNUL(path) && sparseFiles_->holds(path)) {
+        auto file = sparseFiles_->find(path);
+        if (!file)
+            return namesNothing("open", path);
+        std::unique_ptr<RandomAccessFile> opened = std::make_unique<SparseRandomAccessFile>(std::move(file));
+        return opened;
+    }
     return openRandomAccess(path, 0, "open");
 }
 
@@ -691,7 +926,17 @@ void HeadlessFileSystem::killWritesAfter(const fs::path& path, std::size_t write
     faults_->addKill(path, writes, tornBytes);
 }
 
+void HeadlessFileSystem::limitWrites(const fs::path& path, std::uint64_t fileBytes, std::errc error)
+{
+    faults_->addLimit(path, fileBytes, error);
+}
+
 void HeadlessFileSystem::removeFaults() { faults_->clear(); }
+
+void HeadlessFileSystem::keepSparse(const fs::path& path, std::size_t keptHead, std::size_t keptTail)
+{
+    sparseFiles_->add(path, keptHead, keptTail);
+}
 
 std::vector<fs::path> HeadlessFileSystem::listedFolders() const
 {

@@ -1,6 +1,7 @@
 // The real file system, with failures that tests inject per path.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -50,7 +51,18 @@ public:
     // beneath it) land, then the first `tornBytes` bytes of the next, and every later one fails
     // with nothing written.
     void killWritesAfter(const std::filesystem::path& path, std::size_t writes, std::size_t tornBytes = 0);
+    // A full disk or a file-size limit: from now on random-access writes to `path` (or beneath it)
+    // land only below the file's first `fileBytes` bytes; a write that reaches past them lands its
+    // part below and fails with `error`. A file may still be cut shorter.
+    void limitWrites(const std::filesystem::path& path, std::uint64_t fileBytes,
+                     std::errc error = std::errc::no_space_on_device);
     void removeFaults();
+
+    // From now on random-access files created at `path` (or beneath it) are sparse files in memory,
+    // for files of many gigabytes: their size is counted, their first `keptHead` and last `keptTail`
+    // bytes are kept, and every other byte reads as zero, as a hole does. They stay, for opening
+    // again, as long as the file system; nothing of them reaches the disk.
+    void keepSparse(const std::filesystem::path& path, std::size_t keptHead, std::size_t keptTail);
 
     // Every folder contentsOfDirectory was asked for, in order, failed or not.
     std::vector<std::filesystem::path> listedFolders() const;
@@ -61,6 +73,7 @@ private:
 
     // Shared with open files, which may outlive the file system.
     std::shared_ptr<class InjectedFileFaults> faults_;
+    std::shared_ptr<class SparseFiles> sparseFiles_;
     mutable std::mutex listingMutex_;
     std::vector<std::filesystem::path> listedFolders_;
 };

@@ -1,11 +1,13 @@
 #include "Platform/Runtime/Runtime.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -38,6 +40,14 @@ struct Runtime::Impl {
     std::mutex reporterMutex;
     FailureReporter reporter;
     EndingList ending;
+    // The kept work not yet run; shared with its tokens, which may outlive the runtime.
+    struct KeptWork {
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::size_t count = 0;
+        std::chrono::milliseconds bound = defaultKeptWorkBound;
+    };
+    std::shared_ptr<KeptWork> kept = std::make_shared<KeptWork>();
 
     Impl(std::shared_ptr<Clock> c, unsigned threads)
         : clock(std::move(c))
@@ -128,6 +138,24 @@ void Runtime::reportFailure(std::string_view task, std::string_view what)
 
 std::optional<Subscription> Runtime::atEnd(std::function<void()> release) { return impl_->ending.add(std::move(release)); }
 
+std::shared_ptr<void> Runtime::keepUntilDone()
+{
+    auto kept = impl_->kept;
+    std::lock_guard lock(kept->mutex);
+    kept->count += 1;
+    return std::shared_ptr<void>(static_cast<void*>(nullptr), [kept](void*) {
+        std::lock_guard lock(kept->mutex);
+        if (--kept->count == 0)
+            kept->finished.notify_all();
+    });
+}
+
+void Runtime::setKeptWorkBound(std::chrono::milliseconds bound)
+{
+    std::lock_guard lock(impl_->kept->mutex);
+    impl_->kept->bound = bound;
+}
+
 void Runtime::shutdownWorkers()
 {
     if (impl_->networkThread.joinable()) {
@@ -138,6 +166,12 @@ void Runtime::shutdownWorkers()
         impl_->ending.end();
         impl_->network.restart();
         impl_->network.poll();
+    }
+    {
+        // Once: the pool is stopped then, and what it dropped goes only with it.
+        std::unique_lock lock(impl_->kept->mutex);
+        impl_->kept->finished.wait_for(lock, std::exchange(impl_->kept->bound, {}),
+                                       [this] { return impl_->kept->count == 0; });
     }
     impl_->pool.stop();
     impl_->pool.join();

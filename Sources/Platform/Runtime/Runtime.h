@@ -2,6 +2,7 @@
 // the network I/O thread. main() and the test driver each install one.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,8 +57,17 @@ public:
     // half-way. None once the workers have stopped: the caller releases at once.
     std::optional<Subscription> atEnd(std::function<void()> release);
 
-    // Stops the network thread, runs the releases, then stops the pool; the main context stays
-    // for the caller to drain (what the releases ended resumes there).
+    // Work queued on the pool that must not be dropped as the workers stop (a backup's blocks)
+    // holds one of these until it has run. Any thread.
+    std::shared_ptr<void> keepUntilDone();
+    // How long the end waits for kept work, in real time: the pool's threads write to a disk that
+    // may be slow, and a process that must end cannot wait for a stuck one.
+    void setKeptWorkBound(std::chrono::milliseconds bound);
+    static constexpr std::chrono::milliseconds defaultKeptWorkBound{5'000};
+
+    // Stops the network thread, runs the releases, lets the pool run until no kept work is left
+    // (for at most the bound), then stops it; the main context stays for the caller to drain
+    // (what the releases ended resumes there).
     void shutdownWorkers();
 
 private:

@@ -45,21 +45,16 @@ void ProcessTap::prepare(AudioObjectID selectedObjectID)
     description.processes = processObjectIDsForTap(selectedObjectID);
     description.uuid = newUUIDText();
     description.muteBehavior = muteWhenRunning_ ? TapMuteBehavior::mutedWhenTapped : TapMuteBehavior::unmuted;
-    const auto tap = platform::environment().processAudio->createProcessTap(description);
-    if (tap.status != noErr) {
-        errorMessage_.set("Process tap creation failed with error " + std::to_string(tap.status));
+    if (const auto status = device_.createTap(description); status != noErr) {
+        errorMessage_.set("Process tap creation failed with error " + std::to_string(status));
         return;
     }
-    device_.processTapID = tap.object;
     const auto outputUID = TapAggregateDevice::deviceUID(TapAggregateDevice::defaultOutputDevice());
     const auto aggregate = TapAggregateDevice::description("Tap-" + std::to_string(process_.id), newUUIDText(),
                                                            outputUID, description.uuid);
     device_.readTapFormat();
-    device_.aggregateDeviceID = 0;
-    const auto created = platform::environment().processAudio->createAggregateDevice(aggregate);
-    if (created.status != noErr)
-        throw TextError("Failed to create aggregate device: " + std::to_string(created.status));
-    device_.aggregateDeviceID = created.object;
+    if (const auto status = device_.createDevice(aggregate); status != noErr)
+        throw TextError("Failed to create aggregate device: " + std::to_string(status));
 }
 
 std::vector<AudioObjectID> ProcessTap::processObjectIDsForTap(AudioObjectID selected)

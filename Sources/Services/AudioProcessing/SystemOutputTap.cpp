@@ -37,7 +37,6 @@ void SystemOutputTap::activate()
 
 void SystemOutputTap::prepare()
 {
-    auto& port = *platform::environment().processAudio;
     TapDescription description;
     description.exclusive = true;
     try {
@@ -49,20 +48,16 @@ void SystemOutputTap::prepare()
     description.uuid = newUUIDText();
     description.name = tapName;
     description.muteBehavior = TapMuteBehavior::unmuted;
-    const auto tap = port.createProcessTap(description);
-    if (tap.status != noErr)
-        throw TextError("Global system output tap creation failed with error " + std::to_string(tap.status));
-    device_.processTapID = tap.object;
+    if (const auto status = device_.createTap(description); status != noErr)
+        throw TextError("Global system output tap creation failed with error " + std::to_string(status));
     const auto outputUID = TapAggregateDevice::deviceUID(TapAggregateDevice::defaultOutputDevice());
     const auto uid = newUUIDText();
     device_.readTapFormat();
     const auto aggregate = TapAggregateDevice::description(tapName, uid, outputUID, description.uuid);
-    const auto created = port.createAggregateDevice(aggregate);
-    if (created.status != noErr) {
+    if (const auto status = device_.createDevice(aggregate); status != noErr) {
         device_.destroyTap();
-        throw TextError("Failed to create global system output aggregate device: " + std::to_string(created.status));
+        throw TextError("Failed to create global system output aggregate device: " + std::to_string(status));
     }
-    device_.aggregateDeviceID = created.object;
 }
 
 void SystemOutputTap::run(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock ioBlock,

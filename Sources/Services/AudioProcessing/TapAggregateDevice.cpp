@@ -12,12 +12,6 @@ namespace nuvlo::audio {
 
 using namespace platform::audio;
 
-namespace {
-
-ProcessAudio& tapPort() { return *platform::environment().processAudio; }
-
-} // namespace
-
 bool systemSupportsProcessTaps()
 {
     return platform::environment().processInfo->operatingSystemVersion() >= platform::OperatingSystemVersion{14, 2, 0};
@@ -52,6 +46,22 @@ std::string TapAggregateDevice::deviceUID(AudioObjectID device)
     return read<std::string>(device, globalAddress(kAudioDevicePropertyDeviceUID), std::string());
 }
 
+OSStatus TapAggregateDevice::createTap(const TapDescription& description)
+{
+    port = platform::environment().processAudio;
+    const auto tap = port->createProcessTap(description);
+    if (tap.status == noErr)
+        processTapID = tap.object;
+    return tap.status;
+}
+
+OSStatus TapAggregateDevice::createDevice(const boost::json::object& description)
+{
+    const auto created = port->createAggregateDevice(description);
+    aggregateDeviceID = created.status == noErr ? created.object : 0;
+    return created.status;
+}
+
 void TapAggregateDevice::readTapFormat()
 {
     tapStreamDescription = read<AudioStreamBasicDescription>(processTapID, globalAddress(kAudioTapPropertyFormat),
@@ -61,11 +71,11 @@ void TapAggregateDevice::readTapFormat()
 void TapAggregateDevice::installAndStart(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock block,
                                          const std::string& procFailure, const std::string& startFailure)
 {
-    auto created = tapPort().createIOProcWithBlock(aggregateDeviceID, queue, std::move(block));
+    auto created = port->createIOProcWithBlock(aggregateDeviceID, queue, std::move(block));
     if (created.status != noErr)
         throw TextError(procFailure + std::to_string(created.status));
     deviceProcID = created.procID;
-    const auto status = tapPort().startDevice(aggregateDeviceID, deviceProcID);
+    const auto status = port->startDevice(aggregateDeviceID, deviceProcID);
     if (status != noErr)
         throw TextError(startFailure + std::to_string(status));
 }
@@ -73,12 +83,12 @@ void TapAggregateDevice::installAndStart(const boost::asio::any_io_executor& que
 void TapAggregateDevice::teardown()
 {
     if (aggregateDeviceID != 0) {
-        tapPort().stopDevice(aggregateDeviceID, deviceProcID);
+        port->stopDevice(aggregateDeviceID, deviceProcID);
         if (deviceProcID) {
-            tapPort().destroyIOProc(aggregateDeviceID, *deviceProcID);
+            port->destroyIOProc(aggregateDeviceID, *deviceProcID);
             deviceProcID.reset();
         }
-        tapPort().destroyAggregateDevice(aggregateDeviceID);
+        port->destroyAggregateDevice(aggregateDeviceID);
         aggregateDeviceID = 0;
     }
     destroyTap();
@@ -88,8 +98,7 @@ void TapAggregateDevice::destroyTap()
 {
     if (processTapID == 0)
         return;
-    if (systemSupportsProcessTaps())
-        tapPort().destroyProcessTap(processTapID);
+    port->destroyProcessTap(processTapID);
     processTapID = 0;
 }
 

@@ -2,6 +2,7 @@
 // procedure on the recorder's strand, and their teardown.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ using platform::audio::AudioStreamBasicDescription;
 bool systemSupportsProcessTaps();
 
 struct TapAggregateDevice {
+    // The port the tap was made on: the teardown needs nothing else, so it also runs once the
+    // process's environment is gone.
+    std::shared_ptr<platform::audio::ProcessAudio> port;
     platform::audio::AudioObjectID processTapID = 0;
     platform::audio::AudioObjectID aggregateDeviceID = 0;
     std::optional<platform::audio::AudioDeviceIOProcID> deviceProcID;
@@ -31,6 +35,10 @@ struct TapAggregateDevice {
     // The default system output device and its UID; throw the reader's TextError.
     static platform::audio::AudioObjectID defaultOutputDevice();
     static std::string deviceUID(platform::audio::AudioObjectID device);
+    // Creates the tap on the environment's port, keeping both; the status of the creation.
+    platform::audio::OSStatus createTap(const platform::audio::TapDescription& description);
+    // Creates the aggregate device on the tap's port; 0 in `aggregateDeviceID` on a failure.
+    platform::audio::OSStatus createDevice(const boost::json::object& description);
     // Reads the tap's stream format into `tapStreamDescription`; throws the reader's TextError.
     void readTapFormat();
 

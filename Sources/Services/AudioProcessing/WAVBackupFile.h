@@ -1,7 +1,10 @@
 // The backup of a captured stream: a WAV file of 32-bit float or 16-bit integer samples at the
 // stream's rate and channels, written through the file-system port. Its header is brought up to date after every
 // append, after the frames, so it never counts more than the file holds; a recorder killed between the
-// two leaves frames past the count, which `repair` brings back.
+// two leaves frames past the count, which `repair` brings back. Below 4 GiB the header is a plain
+// RIFF one (the extensible format); from there on the file is RF64, whose ds64 chunk counts in
+// 64 bits, so a meeting of any length stays one file that audio tools read whole. A failed append
+// leaves the file as it was before it: what landed of it is cut off again.
 #pragma once
 
 #include <filesystem>
@@ -37,8 +40,8 @@ public:
     std::uint32_t channelCount() const { return channels_; }
 
     // Makes the header of a backup whose writer stopped anywhere count every whole frame the file
-    // holds after it, and no more; returns that number of frames. Throws TextError when the file
-    // cannot be read or holds no complete header.
+    // holds after it, and no more, in the RF64 form past what 32 bits count; returns that number of
+    // frames. Throws TextError when the file cannot be read or holds no complete header.
     static std::uint64_t repair(const std::filesystem::path& path);
 
 private:

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -261,6 +263,31 @@ TEST_F(RuntimeTests, AHandlerLeftOnTheMainContextAtTheEndMayStillPostToTheNetwor
         ended.shutdownWorkers();
     }
     EXPECT_EQ(token.use_count(), 1);
+}
+
+// The end waits for kept work (a backup's blocks) behind a busy pool only so long: held past the
+// bound, the pool is stopped and the work dropped, so a stuck disk cannot hold the quit.
+TEST_F(RuntimeTests, TheEndWaitsForKeptWorkWithinItsBound)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds busy;
+        int runs;
+    };
+    const std::vector<Case> cases{{"a pool busy within the bound", 100ms, 5}, {"a pool busy past it", 900ms, 0}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::atomic<int> ran{0};
+        {
+            Runtime ended(std::make_shared<VirtualClock>(), 1);
+            ended.setKeptWorkBound(400ms);
+            boost::asio::post(ended.backgroundExecutor(), [busy = row.busy] { std::this_thread::sleep_for(busy); });
+            for (int task = 0; task < 5; ++task)
+                boost::asio::post(ended.backgroundExecutor(), [&ran, kept = ended.keepUntilDone()] { ran += 1; });
+            ended.shutdownWorkers();
+        }
+        EXPECT_EQ(ran.load(), row.runs);
+    }
 }
 
 boost::asio::awaitable<void> awaitsTheNetwork(boost::asio::any_io_executor network, std::shared_ptr<int> token)

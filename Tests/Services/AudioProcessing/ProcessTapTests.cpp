@@ -4,6 +4,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "Platform/PlatformEnvironment.h"
 #include "Services/AudioProcessing/ProcessTap.h"
 #include "Services/AudioProcessing/SystemOutputTap.h"
 #include "Support/PlatformTestEnvironment.h"
@@ -164,6 +165,53 @@ TEST_F(ProcessTapTests, LifecycleCreatesOnceAndTearsEverythingDown)
     const auto again = tap->aggregateDeviceID();
     tap.reset();
     EXPECT_FALSE(audio.objectExists(again));
+}
+
+// The process ends by taking the environment away before what it installed goes: a running tap
+// still tears down on the port it was made on, and throws nothing.
+TEST_F(ProcessTapTests, ARunningTapTearsDownOnItsOwnPortOnceTheEnvironmentIsGone)
+{
+    const auto player = audio.addProcess({.pid = 812, .bundleID = "org.sample.Player"});
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>(AudioObjectID& tapObject, AudioObjectID& device,
+                                            std::function<void()>& invalidate)>
+            runTap;
+    };
+    auto queue = boost::asio::make_strand(env.runtime().backgroundExecutor());
+    const auto start = [&]<class Tap>(std::shared_ptr<Tap> tap, AudioObjectID& tapObject, AudioObjectID& device,
+                                      std::function<void()>& invalidate) {
+        tap->activate();
+        tap->run(queue, [](auto&&...) {}, [](Tap&) {});
+        tapObject = tap->processTapID();
+        device = tap->aggregateDeviceID();
+        invalidate = [tap] { tap->invalidate(); };
+        return std::shared_ptr<void>(tap);
+    };
+    const std::vector<Case> cases{
+        {"an application's tap",
+         [&](auto& tapObject, auto& device, auto& invalidate) {
+             return start(std::make_shared<ProcessTap>(processFor(player, 812), false), tapObject, device, invalidate);
+         }},
+        {"the system output's tap",
+         [&](auto& tapObject, auto& device, auto& invalidate) {
+             return start(std::make_shared<SystemOutputTap>(), tapObject, device, invalidate);
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        AudioObjectID tapObject = 0;
+        AudioObjectID device = 0;
+        std::function<void()> invalidate;
+        auto tap = row.runTap(tapObject, device, invalidate);
+        ASSERT_TRUE(audio.isRunning(device));
+        platform::resetEnvironment();
+        EXPECT_NO_THROW(invalidate());
+        platform::installEnvironment(platform.environment());
+        EXPECT_FALSE(audio.isRunning(device));
+        EXPECT_FALSE(audio.objectExists(device));
+        EXPECT_FALSE(audio.objectExists(tapObject));
+    }
 }
 
 TEST_F(ProcessTapTests, RunFailuresAreThrown)

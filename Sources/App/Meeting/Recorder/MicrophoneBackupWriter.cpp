@@ -46,7 +46,8 @@ MicrophoneBackupWriter::~MicrophoneBackupWriter() = default;
 
 void MicrophoneBackupWriter::write(std::shared_ptr<const std::string> pcm16, std::function<void()> then)
 {
-    boost::asio::post(queue_->strand, [self = shared_from_this(), pcm16 = std::move(pcm16), then = std::move(then)] {
+    boost::asio::post(queue_->strand, [self = shared_from_this(), pcm16 = std::move(pcm16), then = std::move(then),
+                                       kept = runtime::Runtime::current().keepUntilDone()] {
         self->append(*pcm16);
         then();
     });
@@ -68,7 +69,8 @@ void MicrophoneBackupWriter::append(const std::string& pcm16)
 
 void MicrophoneBackupWriter::whenFlushed(std::function<void()> handler)
 {
-    boost::asio::post(queue_->strand, [self = shared_from_this(), handler = std::move(handler)] { handler(); });
+    boost::asio::post(queue_->strand, [self = shared_from_this(), handler = std::move(handler),
+                                       kept = runtime::Runtime::current().keepUntilDone()] { handler(); });
 }
 
 void MicrophoneBackupWriter::finish()
