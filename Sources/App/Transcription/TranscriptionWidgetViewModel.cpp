@@ -93,6 +93,8 @@ TranscriptionWidgetViewModel::TranscriptionWidgetViewModel(
 {
     // The upload goes over the view model's socket.
     audioCaptureService_->webSocketService = webSocketService_;
+    // What happens before the first dictation is a session of its own.
+    dictation_.begin();
 }
 
 TranscriptionWidgetViewModel::~TranscriptionWidgetViewModel() { tasks_.close(); }
@@ -133,22 +135,27 @@ void TranscriptionWidgetViewModel::stopTimer()
     tasks_.cancel(std::exchange(timerTask_, 0));
 }
 
-void TranscriptionWidgetViewModel::after(double delaySeconds, std::string name,
-                                         std::function<void(TranscriptionWidgetViewModel&)> action)
+void TranscriptionWidgetViewModel::after(double delaySeconds, std::string name, Action action)
 {
-    spawn(std::move(name), [](Weak weak, runtime::Duration delay,
-                                     std::function<void(TranscriptionWidgetViewModel&)> action) -> boost::asio::awaitable<void> {
-        const bool elapsed = co_await runtime::sleepFor(delay);
-        auto self = weak.lock();
-        if (elapsed && self)
-            action(*self);
-    }(weak_from_this(), widgetDelay(delaySeconds), std::move(action)));
+    dictationStep(dictation_.current(), widgetDelay(delaySeconds), std::move(name), std::move(action));
 }
 
-void TranscriptionWidgetViewModel::later(std::string name, std::function<void(TranscriptionWidgetViewModel&)> action)
+void TranscriptionWidgetViewModel::dictationStep(runtime::SessionTicket dictation, runtime::Duration delay,
+                                                 std::string name, Action action)
 {
-    spawn(std::move(name), [](Weak weak, std::function<void(TranscriptionWidgetViewModel&)> action)
-                                      -> boost::asio::awaitable<void> {
+    spawn(std::move(name), [](Weak weak, runtime::SessionTicket dictation, runtime::Duration delay,
+                              Action action) -> boost::asio::awaitable<void> {
+        if (delay > runtime::Duration::zero() && !co_await runtime::sleepFor(delay))
+            co_return;
+        auto self = weak.lock();
+        if (self && dictation.isCurrent())
+            action(*self);
+    }(weak_from_this(), std::move(dictation), delay, std::move(action)));
+}
+
+void TranscriptionWidgetViewModel::later(std::string name, Action action)
+{
+    spawn(std::move(name), [](Weak weak, Action action) -> boost::asio::awaitable<void> {
         if (auto self = weak.lock())
             action(*self);
         co_return;

@@ -17,8 +17,11 @@
 
 #include "Services/Transcription/TranscriptionModelOption.h"
 #include "App/Transcription/TranscriptionRecordingLifecycle.h"
+#include "Platform/Runtime/AsyncStream.h"
+#include "Platform/Runtime/Clock.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Observable.h"
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 
@@ -119,6 +122,7 @@ public:
 
 private:
     using Weak = std::weak_ptr<TranscriptionWidgetViewModel>;
+    using Action = std::function<void(TranscriptionWidgetViewModel&)>;
 
     struct UnsentRecording {
         std::string audio{};
@@ -146,10 +150,15 @@ private:
     void stopTimer();
     // Starts `task` in the view model's scope from a later turn of the main executor, never inline.
     runtime::TaskId spawn(std::string name, boost::asio::awaitable<void> task);
-    // Runs `action` on this view model `seconds` from now, if it still exists then.
-    void after(double seconds, std::string name, std::function<void(TranscriptionWidgetViewModel&)> action);
-    // Runs `action` on this view model from a new main-thread task, if it still exists then.
-    void later(std::string name, std::function<void(TranscriptionWidgetViewModel&)> action);
+    // A step of the current dictation, `seconds` from now.
+    void after(double seconds, std::string name, Action action);
+    // Every step of a dictation goes through here: `action` runs on this view model `delay` from
+    // now (on a later turn at least), only if the view model still exists and `dictation` is still
+    // the current dictation then. A dictation lasts until the next one starts.
+    void dictationStep(runtime::SessionTicket dictation, runtime::Duration delay, std::string name, Action action);
+    // Runs `action` on this view model from a new main-thread task, if it still exists then;
+    // for what belongs to the widget rather than to one dictation.
+    void later(std::string name, Action action);
 
     // Start-up body and its ends.
     static boost::asio::awaitable<void> performRecordingStartup(Weak weak, boost::uuids::uuid startupID);
@@ -158,6 +167,9 @@ private:
     void handleRecordingStartupTimeout(const boost::uuids::uuid& startupID);
     void completeSilentRecordingStartupCancellation();
     void cancelStartupTasks();
+    // Lets the start that waits for the start-up go on: the start-up ended, or was cancelled
+    // whether or not its task had begun.
+    void endStartupWait();
     // Stops the recorder without sending and keeps what it had recorded.
     void stopRecorderKeepingAudio(bool resendOnReconnect);
     void resendUnsentRecording();
@@ -169,7 +181,7 @@ private:
     void handleRecorderStopped(bool recording);
     void releaseHotkey();
     void suppressHotkey();
-    static boost::asio::awaitable<void> closeAfterPasteCheck(Weak weak);
+    static boost::asio::awaitable<void> closeAfterPasteCheck(Weak weak, runtime::SessionTicket dictation);
     static boost::asio::awaitable<void> saveMinimizedState(std::shared_ptr<TranscriptionWidgetViewModel> self);
 
     std::shared_ptr<WebSocketService> webSocketService_{};
@@ -181,6 +193,9 @@ private:
     runtime::TaskId recordingStartupTask_ = 0;
     runtime::TaskId recordingStartupWatchdogTask_ = 0;
     std::optional<boost::uuids::uuid> activeRecordingStartupID_{};
+    std::shared_ptr<runtime::AsyncStream<bool>::Continuation> recordingStartupEnded_{};
+    // One session per dictation, from its start until the next dictation starts.
+    runtime::SessionGuard dictation_;
     std::optional<UnsentRecording> unsentRecording_{};
     // The last transcript delivered, so that a lost connection does not replace it on screen.
     std::optional<std::string> deliveredTranscript_{};

@@ -132,6 +132,13 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::cancelActiveRecording()
     const auto resumedMeeting = recordingMode == RecordingMode::resume ? resumedFromMeetingId : std::nullopt;
     const auto folders = backupFoldersToDelete();
     stopRecording(false);
+    // Until the reset below has run, no start begins and the window says why.
+    cancelling_ = true;
+    struct Cancelling {
+        bool& flag;
+        ~Cancelling() { flag = false; }
+    } cancelling{cancelling_};
+    statusMessage.set("Canceling recording...");
     hasRecordedAudio.set(false);
     hasTranscription.set(false);
     postProcessing_->lastRetranscribeCheckpointByMeeting.clear();

@@ -25,6 +25,11 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
 {
     if (isRecording.get() || startingGeneration_)
         co_return;
+    // The cancel's reset, still to come, would run under this start and re-point its session.
+    if (cancelling_) {
+        startEndedWithoutRecording.send();
+        co_return;
+    }
     if (recordingMode != RecordingMode::resume)
         prepareFreshRecordingSession();
     const bool systemSource = systemAudioState()

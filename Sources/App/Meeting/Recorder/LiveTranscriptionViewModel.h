@@ -149,6 +149,8 @@ public:
     boost::asio::awaitable<void> startRecording();
     void stopRecording(bool runPostStopActions) override;
     bool isStartingRecording() const { return startingGeneration_.has_value(); }
+    // A cancel still discarding, its reset to come: no start begins meanwhile.
+    bool isCancellingRecording() const { return cancelling_; }
 
     // The automation after a stop.
     void triggerStopAutomationIfNeeded(bool forceRetranscribe);
@@ -320,6 +322,7 @@ private:
     // The generation of the start that runs; a stop or a clean-up raises startGeneration_.
     std::uint64_t startGeneration_ = 0;
     std::optional<std::uint64_t> startingGeneration_;
+    bool cancelling_ = false;
     std::optional<runtime::TaskId> connectionTask_;
     std::optional<runtime::TaskId> audioStallWatchdogTask_;
     std::optional<runtime::TaskId> timerTask_;

@@ -75,7 +75,7 @@ void SystemAudioChunkSender::submit(std::shared_ptr<const std::string> floatAudi
     }
     boost::asio::post(strand_->strand, [self = shared_from_this(), floatAudio = std::move(floatAudio),
                                         end = std::min(endElapsed, clockElapsed)] {
-        self->process(*floatAudio, self->placedEnd(*floatAudio, end));
+        self->process(*floatAudio, end);
     });
 }
 
@@ -99,15 +99,18 @@ void SystemAudioChunkSender::whenIdle(std::function<void()> handler)
     boost::asio::post(strand_->strand, [self = shared_from_this(), handler = std::move(handler)] { handler(); });
 }
 
-void SystemAudioChunkSender::process(const std::string& floatAudio, double endElapsed)
+void SystemAudioChunkSender::process(const std::string& floatAudio, double capturedEnd)
 {
+    // A block is dropped whole, before it is placed: what is dropped takes no place, so the next
+    // block kept goes where the clock stood.
+    if (const auto gate = this->gate(); !gate.isRecording || gate.isCapturePaused)
+        return;
+    const double endElapsed = placedEnd(floatAudio, capturedEnd);
     // Each chunk is converted straight from its floats; a chunk not sent is not converted.
     const std::string_view floats(floatAudio.data(), floatAudio.size() / 4 * 4);
     const std::size_t pcmBytes = floats.size() / 2;
     for (std::size_t offset = 0; offset < pcmBytes; offset += chunkBytes) {
         const auto gate = this->gate();
-        if (!gate.isRecording || gate.isCapturePaused)
-            continue;
         const double start = std::max(0.0, endElapsed - double(pcmBytes - offset) / OutboundAudioRetention::bytesPerSecond);
         auto chunk = std::make_shared<const std::string>(int16Samples(floats.substr(offset * 2, chunkBytes * 2)));
         const auto maySend = [this] {

@@ -48,7 +48,8 @@ public:
 
     // From any thread; returns at once. The block is placed on the recording's capture timeline
     // by `endElapsed`, the recording clock's reading when its last sample was captured (never
-    // ahead of the clock's reading now), however late it comes.
+    // ahead of the clock's reading now), however late it comes; one the gate drops (not
+    // recording, paused) takes no place.
     void submit(std::shared_ptr<const std::string> floatAudio, double endElapsed);
     // The clock goes on with the next recording: blocks that come later end by this reading.
     void recordingStopped();
@@ -82,7 +83,8 @@ private:
 
     // Strand only: where the block ends on the timeline.
     double placedEnd(const std::string& floatAudio, double endElapsed);
-    void process(const std::string& floatAudio, double endElapsed);
+    // Strand only: drops the block, or places it and keeps and sends its chunks.
+    void process(const std::string& floatAudio, double capturedEnd);
     void sendChunk(const OutboundAudioRetention::Chunk& chunk, const std::shared_ptr<SystemAudioChunkTransport>& transport);
     void handleSendResult(std::exception_ptr failure);
     // True when the last report at `last` is a second old or none was made; then records now.

@@ -26,11 +26,15 @@ using Errors = MeetingValidationErrors;
 std::optional<MeetingValidationError> recordingRefusal(Intent intent, const LiveTranscriptionViewModel& model)
 {
     const bool recording = model.isRecording.get();
-    // A start still connecting counts as running: a reset under it would re-point its session.
-    const bool running = recording || model.isStartingRecording();
+    // A start still connecting counts as running: a reset under it would re-point its session;
+    // so does a cancel still discarding, whose own reset is to come.
+    const bool cancelling = model.isCancellingRecording();
+    const bool running = recording || model.isStartingRecording() || cancelling;
     const bool loading = model.transcriptionState.get() == TranscriptionState::loadingModels;
     switch (intent) {
     case Intent::toggleRecording:
+        if (cancelling)
+            return Errors::cancelInProgress;
         if (!recording && (model.isViewingPastMeeting.get() || loading))
             return Errors::recordingUnavailable;
         break;

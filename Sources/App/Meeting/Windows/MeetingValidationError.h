@@ -17,6 +17,7 @@ struct MeetingValidationErrors {
     static constexpr MeetingValidationError resumeUnavailable{"resume_unavailable", "That meeting cannot be resumed right now."};
     static constexpr MeetingValidationError pauseUnavailable{"pause_unavailable", "Recording can be paused once capture is running."};
     static constexpr MeetingValidationError resumeRecordingUnavailable{"resume_recording_unavailable", "There is no paused recording to resume."};
+    static constexpr MeetingValidationError cancelInProgress{"cancel_in_progress", "The canceled recording is still being discarded."};
     static constexpr MeetingValidationError cancelUnavailable{"cancel_unavailable", "There is no active recording to cancel."};
     static constexpr MeetingValidationError autoEndUnavailable{"auto_end_unavailable", "There is no automatic end to cancel."};
     static constexpr MeetingValidationError invalidLiveTranscription{"invalid_live_transcription", "The live transcription setting was malformed."};

@@ -86,8 +86,10 @@ void TranscriptionWidgetViewModel::setupSubscriptions()
     cancellables_.push_back(webSocketService_->eventSubject.subscribe([weak = weak_from_this()](const WebSocketEvent& event) {
         if (!isHandled(event.kind))
             return;
+        // The event is the dictation's that is current when it arrives.
         if (auto self = weak.lock())
-            self->later("socket event", [event](TranscriptionWidgetViewModel& model) { model.handle(event); });
+            self->dictationStep(self->dictation_.current(), {}, "socket event",
+                                [event](TranscriptionWidgetViewModel& model) { model.handle(event); });
     }));
     debugPrint("📥 Adding WebSocket event subscription to cancellables");
 
@@ -186,7 +188,7 @@ void TranscriptionWidgetViewModel::handleTranscriptionCompleted(const std::strin
     setText(transcript);
     setRecordingLifecycle(Lifecycle::idle);
     releaseHotkey();
-    spawn("close after paste", closeAfterPasteCheck(weak_from_this()));
+    spawn("close after paste", closeAfterPasteCheck(weak_from_this(), dictation_.current()));
 }
 
 void TranscriptionWidgetViewModel::handleTranscriptionFailed(const std::string& message)
@@ -254,7 +256,7 @@ void TranscriptionWidgetViewModel::suppressHotkey()
     hotkeyService_.transcriptionHotkeyGestureState.clearOwnedStartGesture();
 }
 
-boost::asio::awaitable<void> TranscriptionWidgetViewModel::closeAfterPasteCheck(Weak weak)
+boost::asio::awaitable<void> TranscriptionWidgetViewModel::closeAfterPasteCheck(Weak weak, runtime::SessionTicket dictation)
 {
     auto self = weak.lock();
     if (!self)
@@ -279,8 +281,10 @@ boost::asio::awaitable<void> TranscriptionWidgetViewModel::closeAfterPasteCheck(
     }
     if (!settings.autoPaste || !settings.autoCloseOnPaste)
         co_return;
-    if (co_await runtime::sleepFor(std::chrono::milliseconds(250)))
-        platform::environment().notifications->post("CloseTranscriptionWidgetRequest");
+    if (auto self = weak.lock())
+        self->dictationStep(std::move(dictation), std::chrono::milliseconds(250), "close after paste", [](TranscriptionWidgetViewModel&) {
+            platform::environment().notifications->post("CloseTranscriptionWidgetRequest");
+        });
 }
 
 } // namespace nuvlo

@@ -71,6 +71,8 @@ boost::asio::awaitable<void> TranscriptionWidgetViewModel::startRecording()
     }
     if (recordingLifecycle.get() != Lifecycle::idle && recordingLifecycle.get() != Lifecycle::failed)
         co_return;
+    // A new dictation: what the last one left to do later is not done.
+    dictation_.begin();
     setError(std::nullopt);
     setText("Starting microphone...");
     setRecordingLifecycle(Lifecycle::starting);
@@ -82,6 +84,8 @@ boost::asio::awaitable<void> TranscriptionWidgetViewModel::startRecording()
     auto made = runtime::AsyncStream<bool>::make(runtime::StreamBound{1, runtime::StreamOverflow::dropNewest});
     auto stream = std::move(made.first);
     auto ended = made.second;
+    endStartupWait();
+    recordingStartupEnded_ = ended;
     recordingStartupTask_ = spawn(
         "recording start-up", [](Weak weak, boost::uuids::uuid id, std::shared_ptr<runtime::AsyncStream<bool>::Continuation> ended)
                                   -> boost::asio::awaitable<void> {
@@ -179,6 +183,7 @@ void TranscriptionWidgetViewModel::handleRecordingStartupTimeout(const boost::uu
     activeRecordingStartupID_.reset();
     tasks_.cancel(std::exchange(recordingStartupTask_, 0));
     recordingStartupWatchdogTask_ = 0;
+    endStartupWait();
     audioCaptureController_->cancelRecordingStartup();
     setError("Microphone recording did not start in time.");
     setText(readyText);
@@ -189,6 +194,14 @@ void TranscriptionWidgetViewModel::cancelStartupTasks()
 {
     tasks_.cancel(std::exchange(recordingStartupTask_, 0));
     tasks_.cancel(std::exchange(recordingStartupWatchdogTask_, 0));
+    // A task cancelled before its body ran never signals its end.
+    endStartupWait();
+}
+
+void TranscriptionWidgetViewModel::endStartupWait()
+{
+    if (auto ended = std::exchange(recordingStartupEnded_, nullptr))
+        ended->finish();
 }
 
 void TranscriptionWidgetViewModel::completeSilentRecordingStartupCancellation()

@@ -289,6 +289,51 @@ TEST_F(SystemAudioRecordingTests, PauseKeepsNothingAndResumeAnnouncesTheTimingTh
         << names[0] << " " << names[1];
 }
 
+TEST_F(SystemAudioRecordingTests, AfterEachPauseBothSourcesGoOnWhereTheClockStoodWhateverCameWhilePaused)
+{
+    // Where frame `frames` of the source's last connection is placed, as its last marker says.
+    const auto placeAfter = [&](const std::string& source, std::size_t frames) -> std::optional<double> {
+        const auto connections = peer->connections(source);
+        if (connections.empty() || connections.back().frames.size() <= frames || connections.back().frames[frames].places.empty())
+            return std::nullopt;
+        return connections.back().frames[frames].places.back();
+    };
+    const auto bothOnce = [&] {
+        streamSystem(1);
+        deliverNow(chunkFrames);
+    };
+    for (const int pauses : {1, 3}) {
+        SCOPED_TRACE(pauses);
+        startRecording();
+        for (int pause = 0; pause < pauses; ++pause) {
+            SCOPED_TRACE(pause);
+            for (int block = 0; block < 3; ++block)
+                bothOnce();
+            const std::size_t microphoneFrames = peer->connections(LiveTranscriptionPeer::microphoneSource).back().audioFrames;
+            const std::size_t systemFrames = peer->connections(systemSource).back().audioFrames;
+            model().pauseCapture();
+            const double pausedAt = model().recordingClock().elapsedSeconds();
+            // A second of the system's late cycles while paused: dropped, and they take no place.
+            streamSystem(10);
+            run(model().resumeCapture());
+            env.settle();
+            bothOnce();
+            waitFor([&] {
+                return peer->connections(LiveTranscriptionPeer::microphoneSource).back().audioFrames > microphoneFrames
+                       && peer->connections(systemSource).back().audioFrames > systemFrames;
+            });
+            for (const auto& [source, frames] : {std::pair{std::string(LiveTranscriptionPeer::microphoneSource), microphoneFrames},
+                                                 std::pair{std::string(systemSource), systemFrames}}) {
+                const auto place = placeAfter(source, frames);
+                ASSERT_TRUE(place) << source;
+                EXPECT_NEAR(*place, pausedAt, 0.5 / 16'000) << source;
+            }
+        }
+        model().stopRecording(false);
+        env.settle();
+    }
+}
+
 TEST_F(SystemAudioRecordingTests, CancelDiscardsEveryMeetingAndRemovesOnlyRecordingFolders)
 {
     struct Case {
