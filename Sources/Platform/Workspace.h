@@ -25,6 +25,9 @@ struct RunningApplication {
     // The application's own icon, when it shows one.
     std::optional<Image> icon{};
     bool operator==(const RunningApplication&) const = default;
+    // One process of one bundle. The identifier of a process that quit goes to later processes,
+    // so the identifier alone may name another application.
+    bool isSameApplication(const RunningApplication& other) const;
 };
 
 class Workspace {
@@ -51,6 +54,11 @@ public:
     // Asks the application to come to the front; true when the request was accepted. The
     // activation itself is announced later through observeActivations.
     virtual bool activateApplication(int processIdentifier) = 0;
+    // `application` as the running list shows it now, while that same application runs: none once
+    // it has terminated, also when its identifier went to another.
+    std::optional<RunningApplication> runningInstance(const RunningApplication& application) const;
+    // Whether that same application is in front.
+    bool isFrontmost(const RunningApplication& application) const;
     // Called on the main thread with the current running applications at once, then with every
     // new list when applications launch or quit.
     [[nodiscard]] virtual runtime::Subscription observeRunningApplications(

@@ -1,11 +1,13 @@
 #include "Support/UnicodeText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace nuvlo {
 
@@ -22,12 +24,18 @@ icu::UnicodeString alias(std::u16string_view text)
     return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
 }
 
-std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& text)
+std::unique_ptr<icu::BreakIterator> characterBreaks()
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
         throw std::runtime_error("Unicode character break data is unavailable");
+    return breaks;
+}
+
+std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& text)
+{
+    auto breaks = characterBreaks();
     breaks->setText(text);
     return breaks;
 }
@@ -57,6 +65,24 @@ std::size_t characterCount(std::string_view text)
     for (auto position = breaks->next(); position != icu::BreakIterator::DONE; position = breaks->next())
         ++count;
     return count;
+}
+
+bool hasMoreCharactersThan(std::string_view text, std::size_t count)
+{
+    // Over the UTF-8 as it stands (ill-formed sequences read as U+FFFD, as a conversion makes
+    // them), so that nothing past the counted characters is converted.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UText, UText* (*)(UText*)> over(
+        utext_openUTF8(nullptr, text.data(), std::int64_t(text.size()), &status), &utext_close);
+    auto breaks = characterBreaks();
+    breaks->setText(over.get(), status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("Unicode text could not be read");
+    std::size_t seen = 0;
+    for (auto position = breaks->next(); position != icu::BreakIterator::DONE; position = breaks->next())
+        if (++seen > count)
+            return true;
+    return false;
 }
 
 std::string characterPrefix(std::string_view text, std::size_t count)

@@ -17,6 +17,9 @@ std::size_t utf16Length(std::string_view text);
 // Characters as the user sees them (extended grapheme clusters): an emoji with its modifiers or
 // a letter with its accents counts once.
 std::size_t characterCount(std::string_view text);
+// Whether the text has more than `count` of them, read only as far as that: a long text costs no
+// more than its first characters.
+bool hasMoreCharactersThan(std::string_view text, std::size_t count);
 
 // The first `count` user-perceived characters of the text, or all of it.
 std::string characterPrefix(std::string_view text, std::size_t count);

@@ -73,19 +73,12 @@ void AssistantSessionViewModel::saveAsSample(std::optional<std::string> explicit
 boost::asio::awaitable<bool> AssistantSessionViewModel::performCompletionPaste(AssistantOutputPasteMode mode)
 {
     auto self = shared_from_this();
-    auto target = pasteSourceApplication;
-    if (target) {
-        // A terminated target counts as none; the running list tells.
-        const auto running = platform::environment().workspace->runningApplications();
-        const bool alive = std::any_of(running.begin(), running.end(), [&target](const auto& application) {
-            return application.processIdentifier == target->processIdentifier && !application.isTerminated;
-        });
-        if (target->isTerminated || !alive)
-            target.reset();
-    }
+    auto& workspace = *platform::environment().workspace;
+    // The record taken at the start never learns that its application quit, nor that another took
+    // its process identifier: the running list tells.
+    const auto target = pasteSourceApplication ? workspace.runningInstance(*pasteSourceApplication) : std::nullopt;
     publish(pasteTargetApplicationName, pasteSourceApplication ? pasteSourceApplication->localizedName : std::nullopt);
-    const int targetPid = target ? target->processIdentifier : 0;
-    const auto frontmost = platform::environment().workspace->frontmostApplication();
+    const auto frontmost = workspace.frontmostApplication();
     const int frontmostPid = frontmost ? frontmost->processIdentifier : 0;
     const auto ownPid = platform::environment().processInfo->processIdentifier();
 
@@ -105,7 +98,7 @@ boost::asio::awaitable<bool> AssistantSessionViewModel::performCompletionPaste(A
         publish(pasteOutcome, AssistantSessionPasteOutcome::switchedApps);
         co_return false;
     }
-    if (frontmostPid != targetPid) {
+    if (!frontmost->isSameApplication(*target)) {
         if (frontmostPid != ownPid) {
             publish(pasteOutcome, AssistantSessionPasteOutcome::switchedApps);
             co_return false;
@@ -128,18 +121,14 @@ boost::asio::awaitable<bool> AssistantSessionViewModel::performCompletionPaste(A
 boost::asio::awaitable<bool> AssistantSessionViewModel::activateAndAwaitFrontmost(platform::RunningApplication application)
 {
     auto& workspace = *platform::environment().workspace;
-    const int pid = application.processIdentifier;
-    const auto isFront = [&workspace, pid] {
-        const auto frontmost = workspace.frontmostApplication();
-        return frontmost && frontmost->processIdentifier == pid;
-    };
+    const auto isFront = [&workspace, &application] { return workspace.isFrontmost(application); };
     auto [outcome, feed] = runtime::AsyncStream<bool>::make();
     // Listening before asking, so an activation that follows at once is not missed.
-    auto activations = workspace.observeActivations([feed = feed, pid](const platform::RunningApplication& activated) {
-        if (activated.processIdentifier == pid)
+    auto activations = workspace.observeActivations([feed = feed, application](const platform::RunningApplication& activated) {
+        if (activated.isSameApplication(application))
             feed->yield(true);
     });
-    if (!workspace.activateApplication(pid))
+    if (!workspace.activateApplication(application.processIdentifier))
         co_return false;
     if (isFront())
         co_return true;

@@ -1,8 +1,8 @@
 #include "Services/TextSelection/TextSelectionService.h"
 
 #include <chrono>
+#include <cstring>
 #include <optional>
-
 
 #include "Platform/KeyEvents.h"
 #include "Platform/Pasteboard.h"
@@ -60,7 +60,7 @@ std::optional<SelectedText> acceptedSelection(const AccessibilityElement& elemen
     if (!text || text->empty())
         return std::nullopt;
     const auto length = utf16Count(*text);
-    const bool isShort = characterCount(*text) <= longestWholeSelection;
+    const bool isShort = !hasMoreCharactersThan(*text, longestWholeSelection);
     const auto rangeReading = element.attributeValue("AXSelectedTextRange");
     const auto* range = rangeReading.valueAs<AccessibilityRange>();
     if (!range)
@@ -91,6 +91,13 @@ std::string getContainingTextFromElement(const AccessibilityElement& element)
     return {};
 }
 
+// In time linear in the field whatever either repeats: the C library searches for a long selection
+// with the two-way algorithm. Comparing the selection at each place it could start is quadratic.
+bool fieldHoldsSelection(const std::string& field, const std::string& selection)
+{
+    return ::memmem(field.data(), field.size(), selection.data(), selection.size()) != nullptr;
+}
+
 std::optional<TextSelectionResult> extractSelection(const AccessibilityElement& element,
                                                     const std::string& applicationName)
 {
@@ -98,7 +105,7 @@ std::optional<TextSelectionResult> extractSelection(const AccessibilityElement& 
     if (!selected)
         return std::nullopt;
     auto containing = getContainingTextFromElement(element);
-    const double confidence = containing.find(selected->text) != std::string::npos ? 0.9 : 0.5;
+    const double confidence = fieldHoldsSelection(containing, selected->text) ? 0.9 : 0.5;
     return TextSelectionResult{true, std::move(selected->text), selected->range, std::move(containing),
                                applicationName, confidence};
 }

@@ -81,6 +81,134 @@ TEST_F(AssistantSessionPaste, TheModeTheDecisionAndTheFrontApplicationDecideTheP
     EXPECT_EQ(model->pasteOutcome.get(), Outcome::targetUnavailable);
 }
 
+// While the draft streams, and while the paste waits for its target to come to the front, the
+// session's application may quit, come back, give its process identifier to another application or
+// change places: only that same application gets the draft. Otherwise no key is pressed and the
+// pasteboard keeps what it held.
+TEST_F(AssistantSessionPaste, OnlyTheApplicationTheSessionStartedFromGetsTheDraft)
+{
+    enum class When { stream, activationWait };
+    enum class Change { none, quits, staysListedTerminated, relaunches, pidTaken, pidTakenInFront, comesToFront, goesToBack };
+    struct Case {
+        const char* name;
+        When when;
+        // Who is in front while the draft streams: Notes or this program.
+        bool targetInFront;
+        Change change;
+        // When an accepted activation brings pid 4100 to the front (none: never).
+        std::optional<runtime::Duration> activation;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases{
+        {"stream: nothing changes", When::stream, true, Change::none, 1s, Outcome::pasted},
+        {"stream: it quits", When::stream, true, Change::quits, 1s, Outcome::targetUnavailable},
+        {"stream: it is listed as terminated", When::stream, true, Change::staysListedTerminated, 1s, Outcome::targetUnavailable},
+        {"stream: it relaunches under another pid, in front", When::stream, true, Change::relaunches, 1s, Outcome::targetUnavailable},
+        {"stream: another takes its pid, in front", When::stream, true, Change::pidTakenInFront, 1s, Outcome::targetUnavailable},
+        {"stream: another takes its pid, this program in front", When::stream, false, Change::pidTaken, 1s,
+         Outcome::targetUnavailable},
+        {"stream: it goes to the back", When::stream, true, Change::goesToBack, 1s, Outcome::switchedApps},
+        {"stream: it comes to the front", When::stream, false, Change::comesToFront, std::nullopt, Outcome::pasted},
+        {"wait: it comes when asked", When::activationWait, false, Change::none, 1s, Outcome::pasted},
+        {"wait: it quits", When::activationWait, false, Change::quits, 1s, Outcome::targetUnavailable},
+        {"wait: it is listed as terminated", When::activationWait, false, Change::staysListedTerminated, 1s,
+         Outcome::targetUnavailable},
+        {"wait: another takes its pid and is activated", When::activationWait, false, Change::pidTaken, 1s,
+         Outcome::targetUnavailable},
+        {"wait: another takes its pid and comes to the front", When::activationWait, false, Change::pidTakenInFront,
+         std::nullopt, Outcome::targetUnavailable},
+        {"wait: it relaunches under another pid, in front", When::activationWait, false, Change::relaunches, std::nullopt,
+         Outcome::targetUnavailable},
+        {"wait: the person brings it to the front", When::activationWait, false, Change::comesToFront, std::nullopt,
+         Outcome::pasted},
+        {"wait: another application comes to the front", When::activationWait, false, Change::goesToBack, std::nullopt,
+         Outcome::targetUnavailable},
+    };
+    platform::RunningApplication terminal;
+    terminal.processIdentifier = targetPid;
+    terminal.bundleIdentifier = "com.example.Terminal";
+    terminal.localizedName = "Terminal";
+    auto relaunched = target();
+    relaunched.processIdentifier = 4300;
+    const std::vector<platform::PasteboardItem> copiedBefore{{{{platform::PasteboardType::plainText, "copied before"}}}};
+    const auto apply = [&](Change change) {
+        auto notes = target();
+        switch (change) {
+        case Change::none:
+            break;
+        case Change::quits:
+            runningApplications(ownPid(), std::vector<platform::RunningApplication>{});
+            break;
+        case Change::staysListedTerminated:
+            notes.isTerminated = true;
+            runningApplications(ownPid(), {notes});
+            break;
+        case Change::relaunches:
+            runningApplications(relaunched.processIdentifier, {relaunched});
+            break;
+        case Change::pidTaken:
+            runningApplications(ownPid(), {terminal});
+            break;
+        case Change::pidTakenInFront:
+            runningApplications(ownPid(), {terminal});
+            platform->workspace->bringToFront(targetPid);
+            break;
+        case Change::comesToFront:
+            platform->workspace->bringToFront(targetPid);
+            break;
+        case Change::goesToBack:
+            platform->workspace->bringToFront(thirdPid);
+            break;
+        }
+    };
+    modelSettings("always", false);
+    backend->script("POST", "/assistant-sessions/start", {ScriptedAnswer::json(200, R"({"session_id":"s-9","ocr_text":"ctx"})")});
+    backend->script("POST", "/assistant-sessions/{id}/process-input",
+                    {ScriptedAnswer::inPieces({line(R"({"assistant_output_token":"Plain "})"), line(R"({"assistant_output_token":"reply"})"),
+                                               line(R"({"complete":true})")},
+                                              1s)});
+    for (const auto& c : cases) {
+        makeModel();
+        runningApplications(c.targetInFront ? targetPid : ownPid());
+        platform->workspace->setActivationDelay(c.activation);
+        platform->pasteboard->copyFromOtherApplication(copiedBefore);
+        const auto postedBefore = platform->keyEvents->postedEvents().size();
+        model->publish(model->inputMode, AssistantSessionInputMode::type);
+        StartedTask<void> flow(model->startAssistantSessionFlow("/tmp/w.png", TextSelectionResult{}));
+        drive();
+        model->publish(model->typedInstruction, "reply");
+        model->publish(model->inputCommitted, true);
+        // The answer's first line is in; the rest follows a second apart.
+        ASSERT_TRUE(env.runUntil(
+            [&] { return !requestsTo("/assistant-sessions/s-9/process-input").empty() && backend->pendingDelays() == 1; }))
+            << c.name;
+        ASSERT_EQ(model->assistantSessionStatus.get(), AssistantSessionStatus::running) << c.name;
+        if (c.when == When::stream)
+            apply(c.change);
+        env.fastForwardBy(2s);
+        // The paste has begun: it names its target first.
+        ASSERT_TRUE(env.runUntil([&] { return flow.done() && model->pasteTargetApplicationName.get().has_value(); })) << c.name;
+        if (c.when == When::activationWait) {
+            drive(500ms);
+            ASSERT_FALSE(model->pasteOutcome.get().has_value()) << c.name << ": not waiting for the target";
+            apply(c.change);
+        }
+        drive(2s, 50ms);
+
+        EXPECT_EQ(model->pasteOutcome.get(), c.outcome) << c.name;
+        const bool pasted = c.outcome == Outcome::pasted;
+        EXPECT_EQ(platform->keyEvents->postedEvents().size() - postedBefore, pasted ? 2u : 0u) << c.name;
+        if (pasted) {
+            const auto front = platform->workspace->frontmostApplication();
+            EXPECT_TRUE(front && front->processIdentifier == targetPid && front->bundleIdentifier == target().bundleIdentifier)
+                << c.name;
+            EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), "Plain reply") << c.name;
+        } else {
+            EXPECT_EQ(platform->pasteboard->items(), copiedBefore) << c.name;
+        }
+    }
+}
+
 TEST_F(AssistantSessionPaste, MarkdownPastesRichAndALoneTopHeadingPastesPlain)
 {
     struct Case {

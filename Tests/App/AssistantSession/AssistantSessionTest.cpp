@@ -69,6 +69,7 @@ platform::RunningApplication AssistantSessionTest::target() const
 {
     platform::RunningApplication notes;
     notes.processIdentifier = targetPid;
+    notes.bundleIdentifier = "com.example.Notes";
     notes.localizedName = "Notes";
     return notes;
 }
@@ -79,15 +80,24 @@ void AssistantSessionTest::runningApplications(int frontPid, bool targetTerminat
 {
     auto notes = target();
     notes.isTerminated = targetTerminated;
+    runningApplications(frontPid, {notes});
+}
+
+void AssistantSessionTest::runningApplications(int frontPid, std::vector<platform::RunningApplication> first)
+{
     platform::RunningApplication calendar;
     calendar.processIdentifier = thirdPid;
+    calendar.bundleIdentifier = "com.example.Calendar";
     calendar.localizedName = "Calendar";
     platform::RunningApplication self;
     self.processIdentifier = ownPid();
+    self.bundleIdentifier = "com.nuvlo.client";
     self.localizedName = "NuvloClient";
-    std::vector<platform::RunningApplication> running{notes, calendar, self};
+    auto running = std::move(first);
+    running.push_back(calendar);
+    running.push_back(self);
     for (auto& application : running)
-        application.isActive = application.processIdentifier == frontPid;
+        application.isActive = application.processIdentifier == frontPid && !application.isTerminated;
     platform->workspace->setRunningApplications(std::move(running));
 }
 

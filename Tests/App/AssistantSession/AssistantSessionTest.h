@@ -31,6 +31,8 @@ protected:
     void modelSettings(std::string_view pasteMode, bool closeOnInsert);
     // "Notes" (targetPid), "Calendar" (thirdPid) and this program, with `frontPid` in front (0: none).
     void runningApplications(int frontPid, bool targetTerminated = false);
+    // `first` (in place of Notes), then Calendar and this program, with `frontPid` in front.
+    void runningApplications(int frontPid, std::vector<platform::RunningApplication> first);
     platform::RunningApplication target() const;
     int ownPid() const;
     int notificationCount(const std::string& name) const;

@@ -1,5 +1,12 @@
 // Finding the selected text through the scripted accessibility tree, then through a copy.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <stop_token>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include "Services/TextSelection/TextSelectionService.h"
 #include "Support/PlatformTestEnvironment.h"
@@ -91,6 +98,8 @@ const auto x600 = std::string(600, 'x');
 const auto y40 = std::string(40, 'y');
 // 400 user-perceived characters in 1600 UTF-16 code units.
 const auto thumbs400 = repeated("\U0001F44D\U0001F3FD", 400);
+const auto thumbs500 = repeated("\U0001F44D\U0001F3FD", 500);
+const auto thumbs501 = repeated("\U0001F44D\U0001F3FD", 501);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FocusedFieldTests,
@@ -106,9 +115,89 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"UnreadableContainingText", "abc", {}, AccessibilityRange{0, 3}, {}, {true, "abc", {0, 3}, "", "Notes", 0.5}},
         FieldCase{"CharactersAreCountedAsTheUserSeesThem", thumbs400, {}, AccessibilityRange{0, 1600}, {},
                   {true, thumbs400, {0, 1600}, "", "Notes", 0.5}},
+        FieldCase{"FiveHundredCharactersSelectedWholeAreASelection", thumbs500, thumbs500, AccessibilityRange{0, 2000}, {},
+                  {true, thumbs500, {0, 2000}, thumbs500, "Notes", 0.9}},
+        FieldCase{"OneMoreSelectedWholeIsTheFieldsContents", thumbs501, thumbs501, AccessibilityRange{0, 2004}, {},
+                  TextSelectionResult::empty()},
         FieldCase{"ValueWithAPartialRangeIsTakenWhole", {}, "hello world", AccessibilityRange{6, 5}, {},
                   {true, "hello world", {6, 5}, "hello world", "Notes", 0.9}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ends the test program when it is still alive `bound` of real time after the watchdog was set: a
+// search that runs on for minutes cannot be stopped from outside, and the suite would only hang.
+class Watchdog {
+public:
+    Watchdog(std::string what, std::chrono::seconds bound)
+        : thread_([what = std::move(what), bound](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any woken;
+              std::unique_lock lock(mutex);
+              woken.wait_for(lock, stop, bound, [] { return false; });
+              if (stop.stop_requested())
+                  return;
+              ADD_FAILURE() << what << " still ran after " << bound.count() << " s";
+              std::fflush(stdout);
+              std::_Exit(EXIT_FAILURE);
+          })
+    {
+    }
+
+private:
+    std::jthread thread_;
+};
+
+// A long selection within a field of megabytes, repetitive or not, is found in it in about the time
+// it takes to read: a search that compares the whole selection at each place that could start it
+// takes minutes on a run of one character, or on a log of one line repeated, when the selection
+// ends in what only the field's end holds.
+TEST_F(TextSelectionServiceTests, ALongSelectionInALargeFieldIsFoundInLinearTime)
+{
+    struct Case {
+        const char* name;
+        std::string field;
+        // The selection: the field's last bytes.
+        std::size_t selected;
+        // The selection as reported, when the field no longer holds what is selected.
+        std::optional<std::string> reported;
+        double confidence;
+    };
+    constexpr std::size_t mebibyte = 1 << 20;
+    const auto run = std::string(4 * mebibyte - 3, '=') + "end";
+    const auto notes = [](std::size_t size) {
+        std::string text;
+        for (int line = 0; text.size() < size; ++line)
+            text += fmt::format("Line {} of the notes, written on day {} in room {}.\n", line, line % 365, line * 7919 % 1000);
+        return text;
+    };
+    // Made in place: a list would copy each field.
+    const Case cases[]{
+        {"the second half of a run of one character", run, 2 * mebibyte, {}, 0.9},
+        {"the second half of a log of one line and its last",
+         repeated(std::string(63, '.').replace(0, 28, "2024-05-01 12:00:00 INFO ok:") + "\n", 16 * mebibyte / 64) + "done\n",
+         8 * mebibyte, {}, 0.9},
+        {"the end of a large field", notes(100 * mebibyte), 2000, {}, 0.9},
+        {"a long selection the field no longer holds", run, 2 * mebibyte, std::string(2 * mebibyte - 3, '=') + "END", 0.5},
+    };
+    for (const auto& c : cases) {
+        const auto from = c.field.size() - c.selected;
+        const auto selection = c.reported.value_or(c.field.substr(from));
+        const AccessibilityRange range{std::int64_t(from), std::int64_t(c.selected)};
+        field->setValue("AXSelectedText", selection);
+        field->setValue("AXSelectedTextRange", range);
+        field->setValue("AXValue", c.field);
+        TextSelectionResult result;
+        {
+            Watchdog watchdog(std::string("detecting ") + c.name, std::chrono::seconds(20));
+            result = detect();
+        }
+        EXPECT_TRUE(result.hasSelection) << c.name;
+        EXPECT_EQ(result.confidence, c.confidence) << c.name;
+        EXPECT_EQ(result.selectionRange, range) << c.name;
+        EXPECT_TRUE(result.selectedText == selection) << c.name;
+        EXPECT_TRUE(result.containingText == c.field) << c.name;
+        EXPECT_EQ(postedCopies(), 0u) << c.name;
+    }
+}
 
 TEST_F(TextSelectionServiceTests, TheActiveApplicationOfThatNameIsAskedWhenTheFocusedElementGivesNothing)
 {
