@@ -95,6 +95,19 @@ void APIClient::LinkState::setPort(Port port)
     port_ = port;
 }
 
+bool APIClient::LinkState::isAvailable() const
+{
+    std::lock_guard lock(mutex_);
+    return available_;
+}
+
+void APIClient::LinkState::recordHealth(std::int64_t port, bool available)
+{
+    std::lock_guard lock(mutex_);
+    if (port_.number == port)
+        available_ = available;
+}
+
 APIClient::APIClient(Configuration configuration, bool performsInitialHealthCheck)
     : config_(std::move(configuration))
     , state_(std::make_shared<LinkState>())
@@ -172,11 +185,13 @@ std::optional<std::string> APIClient::backendURLOverride(const std::vector<std::
     return isLoopbackBackendURL(*(option + 1)) ? std::optional(*(option + 1)) : std::nullopt;
 }
 
-std::string APIClient::baseURL() const
+std::string APIClient::baseURL() const { return baseURL(currentPort()); }
+
+std::string APIClient::baseURL(std::int64_t port) const
 {
     if (fixedBackendURL_)
         return withoutSurroundingSlashes(*fixedBackendURL_);
-    return fmt::format("http://localhost:{}", currentPort());
+    return fmt::format("http://localhost:{}", port);
 }
 
 net::HttpRequest APIClient::authorizedRequest(std::string_view url)
@@ -331,10 +346,12 @@ boost::asio::awaitable<void> APIClient::updatePortAndCheckStatus()
         if (const auto port = readPortFromFile())
             state_->setPort({*port, true});
     }
+    // Refreshes overlap: the port may change while this one's probe is out.
+    const auto asked = currentPort();
     const auto gone = gone_;
     std::optional<bool> available;
     try {
-        const auto answer = co_await exchange(makeRequest("GET", baseURL() + "/health", 5s));
+        const auto answer = co_await exchange(makeRequest("GET", baseURL(asked) + "/health", 5s));
         available = isSuccess(answer.status);
     } catch (const net::NetworkError& error) {
         if (error.kind() == net::NetworkFailure::refused || error.kind() == net::NetworkFailure::unreachable)
@@ -344,7 +361,7 @@ boost::asio::awaitable<void> APIClient::updatePortAndCheckStatus()
     }
     stopIfGone(gone);
     if (available)
-        available_ = *available;
+        state_->recordHealth(asked, *available);
 }
 
 boost::asio::awaitable<bool> APIClient::probeHealth(runtime::Duration timeout)

@@ -91,7 +91,7 @@ public:
 
     std::string baseURL() const;
     std::int64_t currentPort() const { return state_->port().number; }
-    bool isBackendAvailable() const { return available_.load(); }
+    bool isBackendAvailable() const { return state_->isAvailable(); }
     BackendCredentialStore& credentials() { return *config_.credentials; }
     // The file system the client reads its files through, and operations read theirs.
     platform::FileSystem& fileSystem() const { return *config_.fileSystem; }
@@ -174,14 +174,20 @@ private:
     struct LinkState {
         Port port() const;
         void setPort(Port port);
+        bool isAvailable() const;
+        // The health answer of the backend at `port`: it counts only while that port is still the
+        // current one, so a superseded port's late answer changes nothing.
+        void recordHealth(std::int64_t port, bool available);
         std::shared_ptr<BackendCredentialStore> credentials;
 
     private:
         mutable std::mutex mutex_;
         Port port_;
+        bool available_ = false;
     };
 
     std::optional<std::int64_t> readPortFromFile();
+    std::string baseURL(std::int64_t port) const;
     boost::asio::awaitable<void> waitForAvailability();
     std::string requestURL(const std::string& path) const;
     // For the probes, which name their own address: the session, a non-HTTP answer as invalidResponse.
@@ -198,7 +204,6 @@ private:
     std::optional<std::string> fixedBackendURL_;
     std::optional<std::int64_t> fixedBackendPort_;
     std::shared_ptr<LinkState> state_;
-    std::atomic<bool> available_{false};
     platform::SystemLogger logger_;
     RefusedFileLog refusedFiles_;
     std::unique_ptr<net::HttpSession> session_;

@@ -1,5 +1,6 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "App/VoiceMode/VoiceModeWindowController.h"
@@ -36,6 +37,8 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfi
                                  bool backendURLOption)
     : platform(makePlatform(home.path(), bundleName))
     , previousProfile_(RunProfileValues::current())
+    , standaloneVisibleBefore_(MeetingPresentationCoordinator::shared().isStandaloneVisible())
+    , boardVisibleBefore_(MeetingPresentationCoordinator::shared().isBoardVisible())
 {
     RunProfileValues::setCurrent(std::move(profile));
     if (backendURLOption)
@@ -90,6 +93,9 @@ AppDelegateTest::~AppDelegateTest()
     // The tasks cancelled with their owners unwind while the client and the platform still exist.
     env.settle();
     RunProfileValues::setCurrent(previousProfile_);
+    auto& presentation = MeetingPresentationCoordinator::shared();
+    presentation.setStandaloneVisible(standaloneVisibleBefore_);
+    presentation.setBoardVisible(boardVisibleBefore_);
     // A launch loads the backend's appearance into the process-wide values; the next test starts
     // from the defaults.
     AestheticSystem::restoreInitialValues();

@@ -59,6 +59,10 @@ protected:
 
 private:
     RunProfileValues previousProfile_;
+    // Where the process's meeting interface showed before the test: a delegate let go with its
+    // meeting window open never says the window went.
+    bool standaloneVisibleBefore_;
+    bool boardVisibleBefore_;
     runtime::Subscription hotkeyStateTap_;
     int hotkeyStateChanges_ = 0;
 };

@@ -394,19 +394,28 @@ TEST_F(NuvloBoardAreas, FilesDroppedOnAnEmbeddedTabReachThatTabsPageAndNoCompose
     window->addWebView(host->webView());
     std::ofstream(home / "a.txt") << "a";
     const platform::DraggingInfo files{{FileURL::fromPath((home / "a.txt").string())}, {600, 300}};
+    // The tab's embedded page, none while the tab embeds nothing.
     const struct {
         const char* tab;
         std::function<std::shared_ptr<platform::View>()> embeddedPage;
     } tabs[] = {
-        {"AgentTasks", [&] { return host->surfaces().agentTaskResultEmbeddedHost()->webView()->webView(); }},
-        {"Meetings", [&] { return host->surfaces().meetingAssistantEmbeddedHost()->webView(); }},
+        {"AgentTasks",
+         [&]() -> std::shared_ptr<platform::View> {
+             const auto& embedded = host->surfaces().agentTaskResultEmbeddedHost();
+             return embedded ? embedded->webView()->webView() : nullptr;
+         }},
+        {"Meetings",
+         [&]() -> std::shared_ptr<platform::View> {
+             const auto& embedded = host->surfaces().meetingAssistantEmbeddedHost();
+             return embedded ? embedded->webView() : nullptr;
+         }},
     };
     for (const auto& [tab, embeddedPage] : tabs) {
         SCOPED_TRACE(tab);
         post({{"type", "setBoardFileDropTarget"}, {"target", "todoReference"}});
         post({{"type", std::string("activateBoard") + tab + "Surface"}});
         const auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(embeddedPage());
-        ASSERT_TRUE(page);
+        ASSERT_TRUE(page) << "the tab embeds no page";
         auto& board = pageOf(*host);
         board.drag(DragPhase::entered, files);
         board.drag(DragPhase::updated, files);

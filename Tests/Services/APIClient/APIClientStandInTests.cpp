@@ -125,6 +125,68 @@ TEST_F(APIClientStandInTests, HealthAnswersDecideAvailabilityAndReadiness)
     EXPECT_FALSE(run(client().isBackendHealthy(-5)).value());
 }
 
+// The backend restarts on another port while refreshes overlap: the old backend answers the first
+// refresh's probe late, after the port file names the new port and a later refresh asked there.
+// Availability, the start-up status and a request sent afterwards follow the new port alone.
+TEST_F(APIClientStandInTests, OverlappingRefreshesAcrossARestartFollowTheLastPort)
+{
+    enum class Renewed { dead, listensLate, healthy };
+    struct Case {
+        const char* name;
+        int lateOldStatus;
+        Renewed renewed;
+        // After both refreshes.
+        bool available;
+    };
+    const Case cases[] = {
+        {"old 200 late, new port dead", 200, Renewed::dead, false},
+        {"old 200 late, new port listening 0.9 s later", 200, Renewed::listensLate, false},
+        {"old 503 late, new port healthy", 503, Renewed::healthy, true},
+        {"old 503 late, new port listening 0.9 s later", 503, Renewed::listensLate, false},
+        {"old 200 late, new port healthy", 200, Renewed::healthy, true},
+    };
+    const std::string renewedStatus = R"({"message":"Renewed"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::StandInBackend old;
+        old.serveBackendRoutes();
+        testing::StandInBackend renewed;
+        renewed.serveBackendRoutes();
+        renewed.script("GET", "/api/v1/startup/status", {ScriptedAnswer::json(200, renewedStatus)});
+        writePortFile(old.port());
+        APIClient restarted(configuration(), false);
+        run(restarted.updatePortAndCheckStatus());
+        ASSERT_TRUE(restarted.isBackendAvailable());
+
+        old.script("GET", "/health", {ScriptedAnswer::json(c.lateOldStatus, "{}").after(2s)});
+        StartedTask<void> early(restarted.updatePortAndCheckStatus());
+        ASSERT_TRUE(env.runUntil([&] { return old.pendingDelays() == 1; }));
+        if (c.renewed != Renewed::healthy)
+            renewed.stopListening();
+        writePortFile(renewed.port());
+        run(restarted.updatePortAndCheckStatus());
+        env.fastForwardBy(2100ms);
+        env.settle();
+        ASSERT_TRUE(early.done());
+        EXPECT_EQ(restarted.currentPort(), renewed.port());
+        EXPECT_EQ(restarted.isBackendAvailable(), c.available);
+
+        const std::string notAvailable = "The Nuvlo backend is not available right now.";
+        auto status = run(restarted.fetchStartupStatus());
+        EXPECT_EQ(status.failed() ? failure(std::move(status)) : status.value().message, c.available ? "Renewed" : notAvailable);
+        bool resumed = false;
+        auto sent = run(restarted.get("/api/v1/startup/status"), [&](runtime::Duration elapsed) {
+            if (c.renewed == Renewed::listensLate && elapsed >= 900ms && !resumed) {
+                renewed.resumeListening();
+                resumed = true;
+            }
+        });
+        EXPECT_EQ(sent.failed() ? failure(std::move(sent)) : sent.value(),
+                  c.renewed == Renewed::dead ? notAvailable : renewedStatus);
+        EXPECT_TRUE(old.requestsTo("/api/v1/startup/status").empty());
+    }
+}
+
 TEST_F(APIClientStandInTests, EveryVerbAndEveryBackendHopCarriesTheHostToken)
 {
     testing::StandInBackend elsewhere;
