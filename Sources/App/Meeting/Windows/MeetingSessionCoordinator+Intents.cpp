@@ -39,7 +39,7 @@ std::optional<MeetingValidationError> recordingRefusal(Intent intent, const Live
             return Errors::recordingActive;
         break;
     case Intent::resumeMeeting:
-        if (!model.isViewingPastMeeting.get() || running || loading)
+        if (!model.isViewingPastMeeting.get() || running || loading || !model.selectedMeetingNextPart())
             return Errors::resumeUnavailable;
         break;
     case Intent::pauseRecording:
