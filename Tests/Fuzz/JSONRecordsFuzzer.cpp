@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
+
+#include "App/Meeting/Transcript/PastMeetingMembers.h"
+#include "App/Meeting/Transcript/RecordingPartIndex.h"
 
 #include "Models/ActivityCaptureSettingsData.h"
 #include "Models/ActivityCaptureSettingsGetResponse.h"
@@ -159,7 +164,12 @@
 #include "Models/WritingSample.h"
 #include "Models/WritingSamplesListResponse.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/BoundedSeconds.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIRecords.h"
+#include "Services/APIClient/Connections/ConnectionSignInAPI.h"
+#include "Support/Appearance/AestheticSystem.h"
+#include "Support/Appearance/AestheticWebPayload.h"
 
 namespace nuvlo::fuzz {
 
@@ -212,6 +222,61 @@ void roundTripText(const boost::json::value& value)
     require(sameJSON(json::parse(written), value));
 }
 
+// What the client does with a record's numbers once it holds them: each consumer below turns them
+// into the integers, clock values or colour channels it uses, so the sanitizers see every such
+// conversion; a record no consumer takes is only decoded.
+template <class T> void consume(const T&) {}
+
+void consume(const AppearanceSettings& settings)
+{
+    AestheticSystem::load(settings.userValues());
+    AestheticWebPayload::themePayloadWithProcessingRgb();
+    AestheticWebPayload::previewThemePayload();
+    AestheticWebPayload::documentStartThemeBootstrapScript();
+    AestheticSystem::restoreInitialValues();
+}
+
+void consume(const AppearanceSettingsResponse& response) { consume(response.settings); }
+
+void requireDeviceFlowWait(std::int64_t interval)
+{
+    using namespace std::chrono_literals;
+    const auto wait = gitHubDeviceFlowWait(interval);
+    require(wait >= 5s && wait <= runtime::longestOutsideDuration);
+    const auto now = runtime::Runtime::current().clock().now();
+    require(runtime::deadlineAfter(now, wait) > now);
+}
+
+void consume(const GitHubDeviceFlowStartResponse& start) { requireDeviceFlowWait(start.interval); }
+
+void consume(const GitHubDeviceFlowPollResponse& answer)
+{
+    if (answer.interval)
+        requireDeviceFlowWait(*answer.interval);
+}
+
+void consume(const MeetingMember& member)
+{
+    const auto part = meeting::PastMeetingMembers::input(member, std::nullopt).recordingPartIndex;
+    require(part >= 0);
+}
+
+void consume(const BackendMeetingTranscript& transcript)
+{
+    for (const bool postProcessed : {false, true})
+        meeting::PastMeetingMembers::lines(transcript, meeting::AudioSource::microphone, 0, postProcessed);
+}
+
+void consume(const MeetingListItem& item)
+{
+    if (!item.members)
+        return;
+    for (const auto& member : *item.members)
+        consume(member);
+    const auto next = meeting::RecordingPartIndex::next(*item.members);
+    require(!next || *next >= 1);
+}
+
 template <class T> void decodeRecord(const boost::json::value& value)
 {
     std::optional<T> record;
@@ -220,6 +285,7 @@ template <class T> void decodeRecord(const boost::json::value& value)
     } catch (const json::DecodingError&) {
         return;
     }
+    consume(*record);
     if constexpr (Encodable<T>) {
         // Every record that decodes can be written, and what is written reads back to a record
         // that writes the same text (members a record keeps but never writes may go).

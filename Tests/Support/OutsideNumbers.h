@@ -1,5 +1,6 @@
-// JSON numbers at the edges of the integer types the client keeps, as a backend or a page may send
-// them, and what each reading rule makes of them; none where the rule refuses the number.
+// JSON numbers at the edges of the integer types the client keeps and of the clock's range, as a
+// backend or a page may send them, and what each reading rule makes of them; none where the rule
+// refuses the number.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,12 @@ inline const std::vector<OutsideNumber>& outsideNumbers()
         {"4.0", 4, 4, 4, 4, 4, 4, 4},
         {"9223372036854775807", int64Max, int64Max, none, none, std::uint64_t(int64Max), std::uint64_t(int64Max), none},
         {"18446744073709551615", none, none, none, none, uint64Max, uint64Max, none},
+        // Beyond 32 bits, yet as seconds too long for a clock of nanoseconds once added to now, or
+        // at all: 9223372036 s is the last whole second such a clock holds from zero.
+        {"9223372036", 9'223'372'036, 9'223'372'036, none, none, 9'223'372'036u, 9'223'372'036u, none},
+        {"1e10", 10'000'000'000, 10'000'000'000, none, none, 10'000'000'000u, 10'000'000'000u, none},
+        {"1e15", 1'000'000'000'000'000, 1'000'000'000'000'000, none, none, 1'000'000'000'000'000u,
+         1'000'000'000'000'000u, none},
     };
     return numbers;
 }

@@ -1,8 +1,5 @@
 #include "App/Onboarding/SetupAssistantWebView.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include "App/Onboarding/SetupAssistantLinkPolicy.h"
 #include "App/Onboarding/SetupPageHost.h"
 #include "App/Onboarding/SetupWindowDragAreaInstaller.h"
@@ -36,7 +33,6 @@ namespace nuvlo {
 namespace {
 
 constexpr const char* setupViewPrefix = "[SetupAssistantWebView] ";
-constexpr std::int64_t shortestDevicePoll = 5;
 // The modal-panel window level.
 constexpr int modalPanelLevel = 8;
 
@@ -244,11 +240,11 @@ boost::asio::awaitable<void> SetupAssistantWebView::pollGitHubDeviceFlow(APIClie
     const auto state = co_await boost::asio::this_coro::cancellation_state;
     if (state.cancelled() != boost::asio::cancellation_type::none)
         co_return;
-    auto interval = std::max(initialInterval, shortestDevicePoll);
+    auto wait = gitHubDeviceFlowWait(initialInterval);
     for (;;) {
         // A wait cut short still sends the poll: the cancellation is cleared for it, and remembered
         // so that a "pending" answer ends the loop.
-        const bool waited = co_await runtime::sleepFor(std::chrono::seconds(interval));
+        const bool waited = co_await runtime::sleepFor(wait);
         if (!waited)
             co_await boost::asio::this_coro::reset_cancellation_state();
         GitHubDeviceFlowPollResponse answer;
@@ -262,7 +258,7 @@ boost::asio::awaitable<void> SetupAssistantWebView::pollGitHubDeviceFlow(APIClie
         }
         if (answer.status == "pending") {
             if (answer.interval)
-                interval = std::max(*answer.interval, shortestDevicePoll);
+                wait = gitHubDeviceFlowWait(*answer.interval);
             if (!waited || (co_await boost::asio::this_coro::cancellation_state).cancelled() != boost::asio::cancellation_type::none)
                 co_return;
             continue;

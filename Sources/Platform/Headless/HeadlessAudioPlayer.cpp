@@ -121,7 +121,7 @@ void HeadlessAudioPlayer::scheduleFinish()
     finishWait_ = std::make_shared<boost::asio::cancellation_signal>();
     auto slot = finishWait_->slot();
     runtime.clock().asyncWaitUntil(
-        positionTakenAt_ + remaining, runtime.mainExecutor(),
+        runtime::deadlineAfter(positionTakenAt_, remaining), runtime.mainExecutor(),
         boost::asio::bind_cancellation_slot(slot, [weak = weak_from_this(), signal = finishWait_](boost::system::error_code error) {
             auto self = weak.lock();
             if (error || !self || self->finishWait_ != signal)

@@ -16,7 +16,7 @@ void HeadlessClockTransition::begin(runtime::Duration duration, std::function<vo
     auto& clock = runtime::Runtime::current().clock();
     running_ = std::make_shared<Running>(Running{clock.now(), duration, std::move(arrive), std::move(completion)});
     // Only this object owns the running state, so while it can be locked `this` is alive.
-    runtime::asyncWaitUntil(clock, clock.now() + duration,
+    runtime::asyncWaitUntil(clock, runtime::deadlineAfter(clock.now(), duration),
                             [this, weak = std::weak_ptr(running_)](boost::system::error_code error) {
                                 auto running = weak.lock();
                                 if (error || !running || running != running_)

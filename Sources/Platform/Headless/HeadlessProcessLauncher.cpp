@@ -152,7 +152,7 @@ asio::awaitable<void> graceAfterExit(std::shared_ptr<State> state, runtime::Dura
 {
     co_await state->exit.wait();
     auto& clock = runtime::Runtime::current().clock();
-    co_await runtime::asyncWaitUntil(clock, clock.now() + grace, asio::use_awaitable);
+    co_await runtime::asyncWaitUntil(clock, runtime::deadlineAfter(clock.now(), grace), asio::use_awaitable);
 }
 
 asio::awaitable<ProcessOutput> collect(std::shared_ptr<State> state, runtime::Duration grace)

@@ -131,7 +131,7 @@ bool HeadlessWorkspace::activateApplication(int processIdentifier)
         return true;
     }
     auto& clock = runtime.clock();
-    clock.asyncWaitUntil(clock.now() + *activationDelay_, runtime.mainExecutor(), std::move(activate));
+    clock.asyncWaitUntil(runtime::deadlineAfter(clock.now(), *activationDelay_), runtime.mainExecutor(), std::move(activate));
     return true;
 }
 

@@ -44,7 +44,7 @@ void ExchangeInterrupter::start(TimeOuts timeOuts)
     timeOuts_ = timeOuts;
     paused_ = false;
     lastProgress_ = clock_.now();
-    exchangeDeadline_ = lastProgress_ + timeOuts.exchange;
+    exchangeDeadline_ = runtime::deadlineAfter(lastProgress_, timeOuts.exchange);
     watch_->watch(*this);
 }
 
@@ -85,7 +85,7 @@ std::optional<runtime::TimePoint> ExchangeInterrupter::nextDue() const
     if (timeOuts_.exchange > runtime::Duration::zero())
         due = exchangeDeadline_;
     if (timeOuts_.betweenReads > runtime::Duration::zero() && !paused_) {
-        const auto gapEnd = lastProgress_ + timeOuts_.betweenReads;
+        const auto gapEnd = runtime::deadlineAfter(lastProgress_, timeOuts_.betweenReads);
         due = due ? std::min(*due, gapEnd) : gapEnd;
     }
     return due;

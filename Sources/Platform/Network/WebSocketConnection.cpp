@@ -25,7 +25,7 @@ void waitOnClock(WebSocketTask::Impl& impl, runtime::Duration after, const std::
         if (!ec)
             then();
     };
-    impl.clock->asyncWaitUntil(impl.clock->now() + after, impl.network,
+    impl.clock->asyncWaitUntil(runtime::deadlineAfter(impl.clock->now(), after), impl.network,
                                runtime::WaitHandler(asio::bind_cancellation_slot(signal->slot(), std::move(onDue))));
 }
 

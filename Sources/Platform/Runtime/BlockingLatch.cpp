@@ -19,7 +19,7 @@ bool BlockingLatch::isOpen() const
 
 bool BlockingLatch::waitFor(Clock& clock, Duration bound)
 {
-    const TimePoint deadline = clock.now() + bound;
+    const TimePoint deadline = deadlineAfter(clock.now(), bound);
     std::unique_lock lock(mutex_);
     return clock.blockUntil(lock, opened_, deadline, [this] { return open_; });
 }

@@ -1,5 +1,6 @@
 #include "Platform/Runtime/Clock.h"
 
+#include <limits>
 #include <memory>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -8,6 +9,18 @@
 #include <boost/asio/steady_timer.hpp>
 
 namespace nuvlo::runtime {
+
+TimePoint deadlineAfter(TimePoint start, Duration wait) noexcept
+{
+    const auto from = start.time_since_epoch().count();
+    const auto by = wait.count();
+    using Limits = std::numeric_limits<Duration::rep>;
+    if (by > 0 && from > Limits::max() - by)
+        return TimePoint::max();
+    if (by < 0 && from < Limits::min() - by)
+        return TimePoint::min();
+    return TimePoint(Duration(from + by));
+}
 
 TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }
 

@@ -20,6 +20,11 @@ using TimePoint = std::chrono::steady_clock::time_point;
 using WallTime = std::chrono::system_clock::time_point;
 using WaitHandler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
 
+// `wait` after `start`, held to the clock's range: a wait too long for the clock's count waits for
+// ever rather than wrapping into the past, and one too far back is already due. Every deadline the
+// runtime computes from a duration is this.
+TimePoint deadlineAfter(TimePoint start, Duration wait) noexcept;
+
 class Clock {
 public:
     virtual ~Clock() = default;

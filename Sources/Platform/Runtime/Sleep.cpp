@@ -16,7 +16,7 @@ boost::asio::awaitable<bool> sleepUntil(TimePoint deadline)
 
 boost::asio::awaitable<bool> sleepFor(Duration duration)
 {
-    co_return co_await sleepUntil(Runtime::current().clock().now() + duration);
+    co_return co_await sleepUntil(deadlineAfter(Runtime::current().clock().now(), duration));
 }
 
 } // namespace nuvlo::runtime

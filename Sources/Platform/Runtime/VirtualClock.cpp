@@ -160,7 +160,7 @@ bool VirtualClock::fireNextDueBy(TimePoint limit)
 void VirtualClock::advanceTimeOnly(Duration by)
 {
     std::lock_guard lock(mutex_);
-    moveTo(now() + by);
+    moveTo(deadlineAfter(now(), by));
 }
 
 std::optional<TimePoint> VirtualClock::nextDeadline() const

@@ -1,8 +1,6 @@
 // GitHub's device flow: the start shows the user code and opens the verification page, then polls
 // the backend on the clock until the authorization went through, failed or was cancelled. The
 // start returns only when the poll has ended.
-#include <algorithm>
-#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -14,18 +12,6 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 
 namespace nuvlo {
-
-namespace {
-
-// GitHub's interval, never below this.
-constexpr std::int64_t minimumDeviceFlowWaitSeconds = 5;
-
-std::int64_t deviceFlowWait(std::int64_t interval)
-{
-    return std::max(interval, minimumDeviceFlowWaitSeconds);
-}
-
-} // namespace
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::startGitHubDeviceFlow(std::string serverUrl, std::string friendlyName,
                                                                                std::optional<std::string> description,
@@ -79,10 +65,10 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::startGitHubDeviceFlow
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::pollGitHubDeviceFlowUntilComplete(
     std::weak_ptr<ConnectionsSettingsViewModel> weak, std::string deviceCode, std::int64_t initialInterval, bool isReconnect)
 {
-    auto wait = deviceFlowWait(initialInterval);
+    auto wait = gitHubDeviceFlowWait(initialInterval);
     for (;;) {
         // A cancel during the wait ends the flow: no poll follows.
-        if (!co_await runtime::sleepFor(std::chrono::seconds(wait)) || co_await runtime::thisTaskCancelled())
+        if (!co_await runtime::sleepFor(wait) || co_await runtime::thisTaskCancelled())
             co_return;
         const auto self = weak.lock();
         if (!self)
@@ -107,7 +93,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::pollGitHubDeviceFlowU
         if (answer->status == "pending") {
             self->setStatus("Waiting for GitHub authorization...");
             if (answer->interval)
-                wait = deviceFlowWait(*answer->interval);
+                wait = gitHubDeviceFlowWait(*answer->interval);
             continue;
         }
         if (answer->status == "ok" && answer->connection) {

@@ -2,7 +2,6 @@
 
 #include <boost/algorithm/string/erase.hpp>
 #include <boost/algorithm/string/replace.hpp>
-#include <fmt/format.h>
 
 #include "Platform/JSON/EncodingError.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -82,9 +81,7 @@ boost::json::object AestheticWebPayload::previewThemePayload()
 std::string AestheticWebPayload::colorToRgbTriplet(const Color& color)
 {
     const auto components = color.components();
-    if (!components)
-        return "29, 78, 216";
-    return fmt::format("{}, {}, {}", int(components->red * 255), int(components->green * 255), int(components->blue * 255));
+    return components ? ColorText::rgbTriplet(*components) : "29, 78, 216";
 }
 
 boost::json::object AestheticWebPayload::fontPayload()

@@ -31,7 +31,8 @@ struct AestheticWebPayload {
     static std::string colorToCSS(const platform::Color& color);
     static std::string colorToCSS(const platform::Color& color, platform::Appearance appearance);
 
-    // "r, g, b" in sRGB, each component times 255 truncated; "29, 78, 216" without an sRGB form.
+    // "r, g, b" in sRGB, each component clamped as the other forms clamp it, times 255 truncated;
+    // "29, 78, 216" without an sRGB form.
     static std::string colorToRgbTriplet(const platform::Color& color);
 
     // Dark for a colour whose luminance is below one half; light otherwise and without an sRGB form.

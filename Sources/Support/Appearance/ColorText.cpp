@@ -28,6 +28,11 @@ std::string ColorText::rgba(const platform::ColorComponents& c)
     return fmt::format("rgba({}, {}, {}, {:.3f})", byte(c.red), byte(c.green), byte(c.blue), clamped(c.alpha));
 }
 
+std::string ColorText::rgbTriplet(const platform::ColorComponents& c)
+{
+    return fmt::format("{}, {}, {}", byte(c.red), byte(c.green), byte(c.blue));
+}
+
 std::optional<platform::ColorComponents> ColorText::componentsUnder(const platform::Color& color,
                                                                     platform::Appearance appearance)
 {

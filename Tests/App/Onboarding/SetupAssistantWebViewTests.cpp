@@ -13,6 +13,7 @@
 #include "Services/APIClient/Connections/ConnectionAnswers.h"
 #include "Support/Base64.h"
 #include "Support/Logging/DevLogger.h"
+#include "Support/OutsideNumbers.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
@@ -158,6 +159,39 @@ TEST_F(SetupAssistantWebViewTest, TheDeviceFlowPollFollowsTheIntervalsAndRefresh
         EXPECT_EQ(line.find("secret-device-code"), std::string::npos) << line;
     for (const auto& entry : entries)
         EXPECT_EQ(entry.text.find("secret-device-code"), std::string::npos) << entry.text;
+}
+
+// Any interval from the backend, the start's or a "pending" answer's, is a wait of at least 5 s and
+// at most a day before the next poll; a "pending" answer whose interval its record does not read
+// ends the flow with no further poll.
+TEST_F(SetupAssistantWebViewTest, EveryIntervalFromTheBackendIsAWaitOfFiveSecondsToADay)
+{
+    constexpr const char* pollPath = "/settings/connections/github/poll_device_flow";
+    for (const auto& number : testing::outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        const auto pending = ScriptedAnswer::json(200, std::string(R"({"status":"pending","interval":)") + number.text + "}");
+        const auto pollsBefore = requestsTo(pollPath).size();
+        const auto polls = [&] { return requestsTo(pollPath).size() - pollsBefore; };
+        if (!number.signed64) {
+            backend->script("POST", pollPath, {pending});
+            testing::StartedTask<void> poll(SetupAssistantWebView::pollGitHubDeviceFlow(client(), "dc", 5));
+            env.fastForwardBy(24h);
+            ASSERT_TRUE(poll.done());
+            EXPECT_EQ(polls(), 1u);
+            continue;
+        }
+        backend->script("POST", pollPath, {pending, pending, ScriptedAnswer::json(200, R"({"status":"expired"})")});
+        testing::StartedTask<void> poll(SetupAssistantWebView::pollGitHubDeviceFlow(client(), "dc", *number.signed64));
+        const auto wait = std::chrono::seconds(std::clamp<std::int64_t>(*number.signed64, 5, 24 * 3600));
+        for (std::size_t sent = 1; sent <= 3; ++sent) {
+            env.fastForwardBy(wait - 1s);
+            EXPECT_EQ(polls(), sent - 1) << "a poll came before its wait of " << wait.count() << " s";
+            env.fastForwardBy(1s);
+            EXPECT_EQ(polls(), sent) << "no poll once its wait of " << wait.count() << " s was over";
+        }
+        ASSERT_TRUE(poll.done());
+        poll.value();
+    }
 }
 
 TEST_F(SetupAssistantWebViewTest, ADeviceFlowWaitCutShortSendsOneMorePollAndEndsOnPending)

@@ -159,6 +159,29 @@ TEST_F(HttpSessionTests, DelayedAnswerSucceedsUpToItsTimeOutOfEitherKind)
     }
 }
 
+// A time-out of any length, of either kind, ends no exchange before it: its deadline is held to the
+// clock's range rather than wrapped into the past.
+TEST_F(HttpSessionTests, ATimeOutOfAnyLengthEndsNoExchangeBeforeIt)
+{
+    for (const runtime::Duration timeout : {runtime::Duration(std::chrono::seconds(9'223'372'036)), runtime::Duration::max()}) {
+        for (const bool betweenReads : {true, false}) {
+            const auto label = ::testing::Message() << timeout.count() << (betweenReads ? " between reads" : " whole exchange");
+            StandInBackend backend;
+            backend.script("GET", "/slow", {ScriptedAnswer::text(200, "late").after(5s)});
+            HttpRequest request;
+            request.url = backend.url("/slow");
+            request.timeout = betweenReads ? timeout : 0s;
+            request.exchangeTimeout = betweenReads ? 0s : timeout;
+            auto task = start(request);
+            ASSERT_TRUE(env.runUntil([&] { return task.done() || (backend.requestCount() == 1 && backend.pendingDelays() == 1); }));
+            env.fastForwardBy(5s);
+            finish(task);
+            ASSERT_FALSE(task.failed()) << label << ": " << toString(failureOf(task));
+            EXPECT_EQ(task.value().body, "late") << label;
+        }
+    }
+}
+
 // Six pieces 6 s apart take 30 s: well over a 10 s exchange.
 TEST_F(HttpSessionTests, ExchangeTimeOutEndsABodyThatIsStillArriving)
 {

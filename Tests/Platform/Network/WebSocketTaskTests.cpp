@@ -403,6 +403,26 @@ TEST_F(WebSocketTaskTests, PingToASilentPeerFailsAtItsTimeOutAsALostConnection)
     EXPECT_EQ(receive.failureAs<NetworkError>()->kind(), NetworkFailure::connectionLost);
 }
 
+// However long the pong time-out, its deadline lies ahead: the ping still waits a day on.
+TEST_F(WebSocketTaskTests, APongTimeOutOfAnyLengthLeavesThePingWaiting)
+{
+    WebSocketScript silent;
+    silent.silent = true;
+    standIn.scriptWebSocket("/ws", silent);
+    WebSocketOptions options;
+    options.pongTimeout = runtime::Duration::max();
+    auto task = open("/ws", options);
+
+    const auto waits = env.clock().pendingWaits();
+    StartedTask<void> ping(task->ping());
+    ASSERT_TRUE(env.runUntil([&] { return ping.done() || env.clock().pendingWaits() == waits + 1; }));
+    env.fastForwardBy(24h);
+    EXPECT_FALSE(env.runUntil([&ping] { return ping.done(); }, 20ms));
+    ping.cancel();
+    ASSERT_TRUE(env.runUntil([&ping] { return ping.done(); }));
+    EXPECT_EQ(ping.failureAs<NetworkError>()->kind(), NetworkFailure::cancelled);
+}
+
 // A peer that never reads: the send stalls once the socket buffers are full.
 TEST_F(WebSocketTaskTests, SendToAPeerThatNeverReadsIsReleasedByCancellation)
 {

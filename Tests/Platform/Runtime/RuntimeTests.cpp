@@ -555,6 +555,41 @@ TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
 }
 
+// However long a wait is, its deadline lies ahead of now: the clock's arithmetic saturates rather
+// than wrapping into the past, so a sleep or a bounded blocking wait of any length still waits.
+TEST_F(RuntimeTests, AWaitOfAnyLengthStillWaits)
+{
+    for (const Duration wait : {Duration(Seconds(9'223'372'036)), Duration::max() - Duration(1h), Duration::max()}) {
+        SCOPED_TRACE(wait.count());
+        auto slept = std::make_shared<std::optional<bool>>();
+        TaskScope scope("test");
+        const auto id = scope.spawn("sleeper", sleepOnce(slept, wait));
+        env.fastForwardBy(24h);
+        EXPECT_FALSE(slept->has_value()) << "a sleep of that length has not ended within a day";
+        scope.cancel(id);
+        env.runUntilIdle();
+
+        BlockingLatch latch;
+        std::atomic<bool> returned{false};
+        std::optional<bool> opened;
+        std::thread waiter([&] {
+            opened = latch.waitFor(env.clock(), wait);
+            returned = true;
+        });
+        // Opened only once the waiter is on the clock, or after it has already given up.
+        EXPECT_TRUE(env.runUntil([&] { return returned || env.clock().pendingWaits() > 0; }));
+        latch.open();
+        waiter.join();
+        EXPECT_EQ(opened, true) << "the bound is not already past";
+    }
+    // One that far back is simply due.
+    auto slept = std::make_shared<std::optional<bool>>();
+    TaskScope scope("test");
+    scope.spawn("sleeper", sleepOnce(slept, Duration::min()));
+    env.fastForwardBy(0s);
+    EXPECT_EQ(*slept, true);
+}
+
 boost::asio::awaitable<void> holdWhileSleeping(std::shared_ptr<int> /*held*/, Duration duration)
 {
     co_await sleepFor(duration);

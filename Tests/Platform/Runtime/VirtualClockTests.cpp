@@ -85,5 +85,15 @@ TEST_F(VirtualClockTests, AnIdleGuardingWaitAloneIsNoDeadlineYetFiresAsTimePasse
     EXPECT_EQ(run(), std::vector<std::string>{"second"});
 }
 
+// Time moved on by any span stays ahead of where it was, and a wait then still falls due.
+TEST_F(VirtualClockTests, TimeMovedByAnySpanStaysAhead)
+{
+    clock.advanceTimeOnly(Duration::max());
+    EXPECT_EQ(clock.now(), TimePoint::max());
+    clock.asyncWaitUntil(clock.now(), context.get_executor(), recording("due"));
+    EXPECT_TRUE(clock.fireNextDueBy(TimePoint::max()));
+    EXPECT_EQ(run(), std::vector<std::string>{"due"});
+}
+
 } // namespace
 } // namespace nuvlo::runtime

@@ -7,6 +7,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Connections/MCPConnectionCompletion.h"
+#include "Support/OutsideNumbers.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -205,6 +206,51 @@ TEST_F(ConnectionSignInFlowTests, TheDeviceFlowWaitsAtLeastFiveSecondsAndTakesTh
     EXPECT_EQ(pollSeconds, (std::vector<std::int64_t>{5, 15, 25, 30}));
     EXPECT_TRUE(flow.done());
     EXPECT_EQ(json::parse(bodiesTo(devicePollPath).back()), json::parse(R"({"device_code":"dev-code-secret"})"));
+}
+
+// Any interval the backend gives, at the start or in a "pending" answer, is a wait of at least 5 s
+// and at most a day before the next poll; one its record does not read refuses that answer, and no
+// poll follows it.
+TEST_F(ConnectionSignInFlowTests, EveryIntervalFromTheBackendIsAWaitOfFiveSecondsToADay)
+{
+    for (const auto& number : outsideNumbers()) {
+        SCOPED_TRACE(number.text);
+        const auto interval = json::parse(number.text);
+        const auto pollsBefore = requestsTo(devicePollPath).size();
+        const auto polls = [&] { return requestsTo(devicePollPath).size() - pollsBefore; };
+        if (!number.signed64) {
+            backend->script("POST", deviceStartPath, {deviceStart(interval), deviceStart(5)});
+            backend->script("POST", devicePollPath, {devicePoll("pending", {{"interval", interval}})});
+            StartedTask<void> refusedStart(model->startGitHubDeviceFlow("https://gh.example/mcp", "GitHub", std::nullopt, std::nullopt));
+            drive();
+            EXPECT_TRUE(refusedStart.done());
+            EXPECT_TRUE(state().errorMessage && state().errorMessage->starts_with("Could not start GitHub sign-in: "));
+            StartedTask<void> refusedPending(model->startGitHubDeviceFlow("https://gh.example/mcp", "GitHub", std::nullopt, std::nullopt));
+            env.fastForwardBy(24h);
+            drive();
+            EXPECT_TRUE(refusedPending.done());
+            EXPECT_EQ(polls(), 1u);
+            EXPECT_TRUE(state().errorMessage && state().errorMessage->starts_with("GitHub authorization failed: "));
+            continue;
+        }
+        backend->script("POST", deviceStartPath, {deviceStart(interval)});
+        backend->script("POST", devicePollPath,
+                        {devicePoll("pending", {{"interval", interval}}), devicePoll("pending", {{"interval", interval}}),
+                         devicePoll("expired_token", {{"message", "The code expired."}})});
+        StartedTask<void> flow(model->startGitHubDeviceFlow("https://gh.example/mcp", "GitHub", std::nullopt, std::nullopt));
+        drive();
+        const auto wait = std::chrono::seconds(std::clamp<std::int64_t>(*number.signed64, 5, 24 * 3600));
+        for (std::size_t poll = 1; poll <= 3; ++poll) {
+            env.fastForwardBy(wait - 1s);
+            drive();
+            EXPECT_EQ(polls(), poll - 1) << "a poll came before its wait of " << wait.count() << " s";
+            env.fastForwardBy(1s);
+            drive();
+            EXPECT_EQ(polls(), poll) << "no poll once its wait of " << wait.count() << " s was over";
+        }
+        EXPECT_TRUE(flow.done());
+        EXPECT_EQ(state().errorMessage, "The code expired.");
+    }
 }
 
 TEST_F(ConnectionSignInFlowTests, AConnectedDeviceFlowSaysSoThenFetchesTheToolsBeforeTheStartReturns)

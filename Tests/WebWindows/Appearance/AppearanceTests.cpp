@@ -1,10 +1,13 @@
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <regex>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "Models/AppearanceSettings.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AestheticWebPayload.h"
@@ -65,6 +68,36 @@ TEST_F(AppearanceTest, ColoursBecomeTruncatedClampedText)
     EXPECT_EQ(AestheticWebPayload::colorToHex(gray, Appearance::aqua), "#8E8E93");
     EXPECT_EQ(AestheticWebPayload::colorToHex(gray, Appearance::darkAqua), "#98989D");
     EXPECT_EQ(AestheticWebPayload::colorToHex(gray), "#8E8E93");
+}
+
+// A colour component from outside, however far out of its range, reaches the triplet, the hex and
+// the CSS forms as one channel within 0-255, the same in each (NaN, which no record carries, as 0).
+TEST_F(AppearanceTest, AComponentFromOutsideIsOneChannelWithinItsRangeInEveryForm)
+{
+    struct Case {
+        const char* text;
+        int channel;
+    };
+    for (const auto& [text, channel] : {Case{"1e300", 255}, Case{"-1e300", 0}, Case{"8421505", 255}, Case{"1e9", 255},
+                                        Case{"1e10", 255}, Case{"NaN", 0}, Case{"2", 255}, Case{"-1", 0}, Case{"0.5", 127}}) {
+        SCOPED_TRACE(text);
+        const double component = std::strtod(text, nullptr);
+        AppearanceSettings settings;
+        if (std::isnan(component)) {
+            settings.processingColorRed = settings.processingColorBlue = component;
+            settings.processingColorGreen = 0.25;
+        } else {
+            settings = nuvlo::json::decodeJSON<AppearanceSettings>(fmt::format(
+                R"({{"processing_color_red":{0},"processing_color_green":0.25,"processing_color_blue":{0}}})", text));
+        }
+        AestheticSystem::load(settings.userValues());
+        const auto color = AestheticSystem::user().processingBase;
+        EXPECT_EQ(AestheticWebPayload::themePayloadWithProcessingRgb().at("processingRgb").as_string(),
+                  fmt::format("{0}, 63, {0}", channel));
+        EXPECT_EQ(AestheticWebPayload::colorToRgbTriplet(color), fmt::format("{0}, 63, {0}", channel));
+        EXPECT_EQ(AestheticWebPayload::colorToHex(color), fmt::format("#{0:02X}3F{0:02X}", channel));
+        EXPECT_EQ(AestheticWebPayload::colorToCSS(color), fmt::format("rgba({0}, 63, {0}, 1.000)", channel));
+    }
 }
 
 TEST_F(AppearanceTest, LuminanceBelowOneHalfIsDark)

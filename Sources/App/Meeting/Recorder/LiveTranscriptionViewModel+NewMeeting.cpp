@@ -4,9 +4,21 @@
 
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Transcript/RecordingPartIndex.h"
 #include "Support/UUIDText.h"
 
 namespace nuvlo::meeting {
+
+namespace {
+
+// The first row of the list with that id.
+const MeetingListItem* meetingRowWithId(const std::vector<MeetingListItem>& rows, const std::string& meetingId)
+{
+    const auto found = std::ranges::find(rows, meetingId, &MeetingListItem::id);
+    return found == rows.end() ? nullptr : &*found;
+}
+
+} // namespace
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
 {
@@ -33,24 +45,23 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeSelectedMeeting()
 {
     if (isRecording.get() || !selectedMeetingId.get())
         co_return;
+    const auto partIndex = selectedMeetingNextPart();
+    if (!partIndex)
+        co_return;
     const auto meetingId = *selectedMeetingId.get();
-    const MeetingListItem* entry = nullptr;
-    for (const auto& row : meetings.get())
-        if (row.id == meetingId) {
-            entry = &row;
-            break;
-        }
+    const MeetingListItem* entry = meetingRowWithId(meetings.get(), meetingId);
     auto session = entry && entry->sessionId ? *entry->sessionId : sessionId ? *sessionId : newUUIDText();
-    std::optional<std::int64_t> lastPart;
-    if (entry && entry->members)
-        for (const auto& member : *entry->members)
-            if (member.recordingPartIndex)
-                lastPart = std::max(lastPart.value_or(*member.recordingPartIndex), *member.recordingPartIndex);
-    const int partIndex = lastPart ? static_cast<int>(*lastPart + 1) : 1;
     const double offset = computeResumeTimelineOffset(entry);
-    prepareResumeRecordingSession(std::move(session), offset, partIndex, meetingId);
+    prepareResumeRecordingSession(std::move(session), offset, *partIndex, meetingId);
     auto start = startRecording();
     co_await std::move(start);
+}
+
+std::optional<int> LiveTranscriptionViewModel::selectedMeetingNextPart() const
+{
+    const auto& meetingId = selectedMeetingId.get();
+    const MeetingListItem* entry = meetingId ? meetingRowWithId(meetings.get(), *meetingId) : nullptr;
+    return entry && entry->members ? RecordingPartIndex::next(*entry->members) : 1;
 }
 
 double LiveTranscriptionViewModel::computeResumeTimelineOffset(const MeetingListItem* listEntry) const

@@ -192,7 +192,11 @@ public:
     // "Meeting yyyy-MM-dd HH:mm" of the local time now.
     static std::string defaultMeetingName();
     boost::asio::awaitable<void> startNewMeeting();
+    // Does nothing when the selected meeting has no next part (selectedMeetingNextPart()).
     boost::asio::awaitable<void> resumeSelectedMeeting();
+    // The part a resume of the selected meeting records: 1 unless its list entry's members say
+    // otherwise, none when their part indexes leave no part to follow.
+    std::optional<int> selectedMeetingNextPart() const;
     // Where a resumed part starts on the timeline: after the lines shown and the entry's members,
     // or the entry's own duration when that is later.
     double computeResumeTimelineOffset(const MeetingListItem* listEntry) const;

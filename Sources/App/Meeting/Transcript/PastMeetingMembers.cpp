@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "App/Meeting/Transcript/RecordingPartIndex.h"
 #include "App/Meeting/Transcript/TranscriptSegmentCoalescer.h"
 #include "App/Meeting/Transcript/TranscriptWhitespace.h"
 #include "Support/SharedDateFormatters.h"
@@ -60,8 +61,8 @@ GroupedTranscriptMerge::MemberInput PastMeetingMembers::input(const MeetingMembe
                                                               const std::optional<BackendMeetingTranscript>& transcript)
 {
     const auto memberSource = source(member.source);
-    return {memberSource, static_cast<int>(member.recordingPartIndex.value_or(0)), startDate(member.startTime),
-            lines(transcript, memberSource, 0, member.isPostProcessed)};
+    const auto part = RecordingPartIndex::of(member.recordingPartIndex.value_or(0)).value_or(0);
+    return {memberSource, part, startDate(member.startTime), lines(transcript, memberSource, 0, member.isPostProcessed)};
 }
 
 } // namespace nuvlo::meeting

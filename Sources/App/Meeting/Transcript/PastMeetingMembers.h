@@ -23,7 +23,8 @@ struct PastMeetingMembers {
     // post-processed has its segments joined into sentences.
     static std::vector<TranscriptionLine> lines(const std::optional<BackendMeetingTranscript>& transcript, AudioSource source,
                                                 double startOffset, bool isPostProcessed);
-    // The member's lines from its transcript, with its source, part and start.
+    // The member's lines from its transcript, with its source, part and start; a part index outside
+    // its range counts as none, in part 0.
     static GroupedTranscriptMerge::MemberInput input(const MeetingMember& member,
                                                      const std::optional<BackendMeetingTranscript>& transcript);
 };

@@ -43,7 +43,7 @@ std::optional<MeetingValidationError> recordingRefusal(Intent intent, const Live
             return Errors::recordingActive;
         break;
     case Intent::resumeMeeting:
-        if (!model.isViewingPastMeeting.get() || running || loading)
+        if (!model.isViewingPastMeeting.get() || running || loading || !model.selectedMeetingNextPart())
             return Errors::resumeUnavailable;
         break;
     case Intent::pauseRecording:

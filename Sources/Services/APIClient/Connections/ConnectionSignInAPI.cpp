@@ -1,6 +1,7 @@
 #include "Services/APIClient/Connections/ConnectionSignInAPI.h"
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/BoundedSeconds.h"
 #include "Services/APIClient/APIClient.h"
 
 namespace nuvlo {
@@ -8,6 +9,7 @@ namespace {
 
 // Every exchange: this time-out, and a refusal worded by the backend.
 constexpr double kTimeoutSeconds = 120;
+constexpr runtime::Duration shortestDeviceFlowWait = std::chrono::seconds(5);
 
 struct StartOAuthRequest {
     std::string serverUrl;
@@ -129,6 +131,11 @@ boost::asio::awaitable<GitHubDeviceFlowPollResponse> pollGitHubDeviceFlow(APICli
     auto body = json::encodeJSON(request);
     const auto reply = co_await client.post("/settings/connections/github/poll_device_flow", std::move(body), kTimeoutSeconds, true);
     co_return json::decodeJSON<GitHubDeviceFlowPollResponse>(reply);
+}
+
+runtime::Duration gitHubDeviceFlowWait(std::int64_t intervalSeconds)
+{
+    return runtime::boundedSeconds(intervalSeconds, shortestDeviceFlowWait);
 }
 
 } // namespace nuvlo

@@ -4,6 +4,7 @@
 // decode fails with json::DecodingError. A `connectionId` signs an existing connection in again.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Models/SlackOAuthCompleteResponse.h"
 #include "Models/SlackOAuthStartResponse.h"
 #include "Models/StartOAuthResponse.h"
+#include "Platform/Runtime/Clock.h"
 
 namespace nuvlo {
 
@@ -39,5 +41,8 @@ boost::asio::awaitable<GitHubDeviceFlowStartResponse> startGitHubDeviceFlow(APIC
                                                                             std::optional<std::string> connectionId);
 // One poll with the start answer's device code.
 boost::asio::awaitable<GitHubDeviceFlowPollResponse> pollGitHubDeviceFlow(APIClient& client, std::string deviceCode);
+// The wait before the next poll for an interval (the start's or a "pending" answer's) in seconds:
+// never below GitHub's 5 s, never above a day however large the interval.
+runtime::Duration gitHubDeviceFlowWait(std::int64_t intervalSeconds);
 
 } // namespace nuvlo

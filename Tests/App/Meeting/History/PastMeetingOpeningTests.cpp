@@ -1,5 +1,7 @@
 // Opening past meetings: single and grouped, failures, stale answers, speakers; saving their
 // metadata; resuming one as its next part.
+#include <limits>
+
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,45 @@ TEST_F(PastMeetingOpeningTests, ResumingAGroupStartsItsNextPartAfterWhatWasRecor
     EXPECT_EQ(item("recording_part_index"), "3");
     EXPECT_EQ(item("resumed_from_meeting_id"), "g");
     EXPECT_EQ(item("session_id"), "s1");
+}
+
+// A part index is read with its range, 0 to the largest the live socket carries: a meeting whose
+// parts end there, or whose member holds an index outside it, has no next part, so its resume is
+// refused and nothing connects; one part short of the end still resumes as the last part.
+TEST_F(PastMeetingOpeningTests, AResumeAfterTheLargestPartIndexIsRefusedAndSendsNothing)
+{
+    const auto members = [](const std::string& last) {
+        return R"(,"session_id":"s1","members":[{"id":"a","is_post_processed":true,"recording_part_index":0},)"
+               R"({"id":"b","is_post_processed":true,"recording_part_index":)" + last + "}]";
+    };
+    for (const char* last : {"2147483647", "9223372036854775807", "2147483648", "-1"}) {
+        SCOPED_TRACE(last);
+        listOneRow(meetingRow("g", members(last)));
+        model().selectedMeetingId.set("g");
+        model().isViewingPastMeeting.set(true);
+        complete(model().resumeSelectedMeeting());
+        EXPECT_FALSE(model().isRecording.get());
+        EXPECT_EQ(model().selectedMeetingId.get(), "g");
+        EXPECT_TRUE(backend->sockets().empty());
+    }
+    listOneRow(meetingRow("g", members("2147483646")));
+    complete(model().resumeSelectedMeeting());
+    ASSERT_TRUE(model().isRecording.get()) << model().statusMessage.get();
+    bool sent = false;
+    for (const auto& [name, value] : queryItems(backend->sockets().at(0).upgrade.target))
+        sent = sent || (name == "recording_part_index" && value == "2147483647");
+    EXPECT_TRUE(sent);
+}
+
+// A member's part index outside that range is read as a member's without one, in part 0.
+TEST_F(PastMeetingOpeningTests, AMembersPartIndexOutsideItsRangeReadsAsPartZero)
+{
+    for (const auto& [stored, part] : std::vector<std::pair<std::optional<std::int64_t>, int>>{
+             {std::nullopt, 0}, {0, 0}, {7, 7}, {2147483647, 2147483647}, {2147483648, 0},
+             {std::numeric_limits<std::int64_t>::max(), 0}, {-1, 0}, {std::numeric_limits<std::int64_t>::min(), 0}}) {
+        MeetingMember member{"m", {}, true, {}, {}, {}, stored};
+        EXPECT_EQ(meeting::PastMeetingMembers::input(member, std::nullopt).recordingPartIndex, part) << stored.value_or(-7);
+    }
 }
 
 TEST_F(PastMeetingOpeningTests, TheResumeOffsetTakesTheLatestOfLinesMembersAndTheEntry)

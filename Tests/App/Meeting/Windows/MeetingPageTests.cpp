@@ -10,6 +10,7 @@
 #include "App/Meeting/Windows/MeetingPageAttachment.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "MeetingWindowsTest.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/View.h"
 #include "Support/WebView/FileURL.h"
@@ -371,6 +372,28 @@ TEST_F(MeetingPageTest, AStartStillConnectingRefusesAPauseAResumeAndANewMeeting)
     model().stopRecording(false);
     env.fastForwardBy(std::chrono::seconds(6));
     EXPECT_TRUE(start.done());
+}
+
+// The page's resume of a meeting with no next part is refused as any unavailable resume is, and
+// nothing is sent.
+TEST_F(MeetingPageTest, AMeetingWhosePartsEndAtTheLargestIndexIsNotResumed)
+{
+    auto page = openPage();
+    ready(page);
+    pageEvents(*page.web);
+    model().transcriptionState.set(meeting::TranscriptionState::idle);
+    for (const char* last : {"2147483647", "9223372036854775807"}) {
+        SCOPED_TRACE(last);
+        model().meetings.set({json::decodeJSON<MeetingListItem>(
+            std::string(R"({"id":"g","name":"G","participants":[],"start_time":"2024-05-01T10:00:00Z","is_post_processed":true,)")
+            + R"("members":[{"id":"a","is_post_processed":true,"recording_part_index":)" + last + "}]}")});
+        model().selectedMeetingId.set("g");
+        model().isViewingPastMeeting.set(true);
+        intent(page, R"({"type":"resumeMeeting"})");
+        EXPECT_EQ(pageRefusals(*page.web), Events{"resume_unavailable"});
+        EXPECT_FALSE(model().isRecording.get());
+        EXPECT_TRUE(backend->sockets().empty());
+    }
 }
 
 TEST_F(MeetingPageTest, CopiedTextIsPlainAndARichCopyLosesItsMarkersButGetsNoRTF)
