@@ -2,6 +2,7 @@
 // fail chosen operations, since tests run as root and cannot make a file unreadable with chmod.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -96,7 +97,9 @@ enum class WriteMode {
 // The system reads a path only up to a NUL, so a path holding one would be judged as one file and
 // acted on as another: it names nothing. Every operation of the file-system and workspace ports
 // refuses it, as it refuses a path that names nothing (no_such_file_or_directory here).
-inline bool holdsNUL(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+// By std::find rather than find(): g++ 12 warns falsely of an over-read where the path is a decoded
+// text it cannot size.
+inline bool holdsNUL(std::string_view path) { return std::find(path.begin(), path.end(), '\0') != path.end(); }
 
 enum class FileCreation {
     replacing, // creates the file, or empties the one at the name

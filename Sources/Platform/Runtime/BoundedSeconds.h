@@ -17,14 +17,8 @@ namespace nuvlo::runtime {
 // (some 292 years of its ticks), so that a deadline computed from it is exact.
 inline constexpr Duration longestOutsideDuration = std::chrono::hours(24);
 
-// `seconds` as a clock value within [shortest, longest]: NaN and anything below `shortest` is
-// `shortest`, anything above `longest` (the infinity too) is `longest`; a fraction is kept to the
-// clock's tick.
-Duration boundedSeconds(double seconds, Duration shortest = Duration::zero(),
-                        Duration longest = longestOutsideDuration) noexcept;
-
-// The same for a whole number of seconds, of any integer type: compared in whole seconds, so no
-// count is multiplied before it is known to fit.
+// `seconds`, a whole number of any integer type, as a clock value within [shortest, longest]:
+// compared in whole seconds, so no count is multiplied before it is known to fit.
 template <std::integral T>
 Duration boundedSeconds(T seconds, Duration shortest = Duration::zero(), Duration longest = longestOutsideDuration) noexcept
 {

@@ -40,7 +40,9 @@ boost::asio::awaitable<void> deleteBrowserSensitiveDomainApproval(APIClient& cli
 boost::asio::awaitable<void> clearAutomationBrowserProfile(APIClient& client)
 {
     requireAvailableBackend(client);
-    auto path = std::string(kBrowserAutomationPath) + "/automation-browser-profile/clear";
+    // Appended rather than joined with `+`: g++ 12 warns falsely of an over-read on the joined form.
+    std::string path(kBrowserAutomationPath);
+    path += "/automation-browser-profile/clear";
     auto clearing = client.post(std::move(path), std::string(), 120, false);
     co_await std::move(clearing);
 }

@@ -1,6 +1,5 @@
-// The one conversion of a duration from outside into a clock value: every number a peer may send
-// comes out within its use's bounds, whole seconds exactly and a fraction to the tick.
-#include <cmath>
+// The one conversion of a duration from outside into a clock value: every whole number a peer may
+// send comes out within its use's bounds, exactly where it lies inside them.
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What the conversion must give for `seconds` within [5 s, a day].
+template <typename T>
+Duration expectedWithinFiveSecondsAndADay(T seconds)
+{
+    if (seconds < T(5))
+        return 5s;
+    if (seconds > T(86'400))
+        return longestOutsideDuration;
+    return std::chrono::seconds(static_cast<std::int64_t>(seconds));
+}
+
 TEST(BoundedSeconds, EveryNumberFromOutsideComesOutWithinItsBounds)
 {
     constexpr Duration shortest = 5s;
@@ -23,36 +33,17 @@ TEST(BoundedSeconds, EveryNumberFromOutsideComesOutWithinItsBounds)
     for (const auto& number : testing::outsideNumbers()) {
         SCOPED_TRACE(number.text);
         const auto value = json::parse(number.text);
-        const double asDouble = value.to_number<double>();
-        const Duration fromDouble = boundedSeconds(asDouble, shortest);
-        EXPECT_TRUE(fromDouble >= shortest && fromDouble <= day) << fromDouble.count();
-        if (asDouble > 86'400) {
-            EXPECT_EQ(fromDouble, day);
-        } else if (asDouble < 5) {
-            EXPECT_EQ(fromDouble, shortest);
-        }
-        if (const auto whole = json::integerValue<std::int64_t>(value)) {
-            EXPECT_EQ(boundedSeconds(*whole, shortest), fromDouble);
-        }
-        if (const auto whole = json::integerValue<std::uint64_t>(value)) {
-            EXPECT_EQ(boundedSeconds(*whole, shortest), fromDouble);
-        }
-    }
-    struct Case {
-        double seconds;
-        Duration expected;
-    };
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    for (const auto& [seconds, expected] : {Case{std::nan(""), shortest}, Case{infinity, day}, Case{-infinity, shortest},
-                                            Case{7.25, 7250ms}, Case{86'399.5, day - 500ms}, Case{86'400, day}}) {
-        EXPECT_EQ(boundedSeconds(seconds, shortest), expected) << seconds;
+        if (const auto whole = json::integerValue<std::int64_t>(value))
+            EXPECT_EQ(boundedSeconds(*whole, shortest), expectedWithinFiveSecondsAndADay(*whole));
+        if (const auto whole = json::integerValue<std::uint64_t>(value))
+            EXPECT_EQ(boundedSeconds(*whole, shortest), expectedWithinFiveSecondsAndADay(*whole));
     }
     EXPECT_EQ(boundedSeconds(std::int64_t(86'399), shortest), day - 1s);
+    EXPECT_EQ(boundedSeconds(std::int32_t(86'400), shortest), day);
     EXPECT_EQ(boundedSeconds(std::numeric_limits<std::int64_t>::min(), shortest), shortest);
     EXPECT_EQ(boundedSeconds(std::numeric_limits<std::uint64_t>::max(), shortest), day);
     // Without a lower bound of its own, a duration is at least none.
     EXPECT_EQ(boundedSeconds(-3), Duration::zero());
-    EXPECT_EQ(boundedSeconds(0.5), 500ms);
 }
 
 } // namespace

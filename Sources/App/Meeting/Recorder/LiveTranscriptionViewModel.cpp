@@ -4,6 +4,7 @@
 #include "App/Meeting/Recorder/MeetingSystemAudio.h"
 #include "App/Meeting/Recorder/OutboundAudioRetention.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
+#include "App/Meeting/Recorder/RecorderComponentSessions.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
 
 #include "App/Meeting/History/MeetingHistory.h"
