@@ -2,6 +2,8 @@
 // diagnostic key monitor and the microphone report.
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/AgentTaskResult/AgentTaskResultValidationTargets.h"
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
@@ -71,6 +73,11 @@ std::shared_ptr<platform::Menu> menu(std::string title, std::vector<MenuItem> it
 
 void AppDelegate::applicationWillTerminate()
 {
+    // A live recording ends its local side first, while the backend still takes its sockets' close.
+    if (statusBarManager)
+        if (const auto& session = statusBarManager->windowCoordinator.meetingSessionCoordinatorStorage())
+            if (const auto& recorder = session->viewModel())
+                recorder->finishForTermination(BackendLaunch::terminationBound());
     VoiceModeCoordinator::shared(services_.api).stopForTermination();
     if (modelDownloadWindowController && isVisible(modelDownloadWindowController->panel())) {
         modelDownloadWindowController->dismiss();

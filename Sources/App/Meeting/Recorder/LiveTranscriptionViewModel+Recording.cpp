@@ -1,6 +1,10 @@
 // Starting and stopping a recording. Each start carries a generation that a stop or a clean-up
 // raises: after each wait a start that is no longer current ends without touching anything, and
 // a start while one runs does nothing.
+#include <mutex>
+
+#include <boost/asio/co_spawn.hpp>
+
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
@@ -16,10 +20,31 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/AsyncStream.h"
+#include "Platform/Runtime/BlockingLatch.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Support/Logging/DevLogger.h"
 
 namespace nuvlo::meeting {
+
+namespace {
+
+boost::asio::awaitable<void> terminateAndClose(LiveTranscriptionViewModel::Socket socket)
+{
+    try {
+        auto terminate = socket->sendText(LiveSocketMessages::forceTerminate());
+        co_await std::move(terminate);
+    } catch (const std::exception&) {
+        // Sent or not, the socket closes.
+    }
+    try {
+        auto close = socket->close(1000);
+        co_await std::move(close);
+    } catch (const std::exception&) {
+        // A socket that is already gone needs no close.
+    }
+}
+
+} // namespace
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
 {
@@ -144,6 +169,45 @@ std::optional<std::filesystem::path> LiveTranscriptionViewModel::recordingBackup
 
 void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 {
+    endRecording(runPostStopActions, [this](Socket socket, AfterQueued afterQueued) {
+        closeWithTerminate(std::move(socket), std::move(afterQueued));
+    });
+}
+
+void LiveTranscriptionViewModel::finishForTermination(runtime::Duration bound)
+{
+    if (!isRecording.get() && !isStartingRecording())
+        return;
+    // The main loop does not run again: each socket is told and closed on the network thread once
+    // what it still had to send is queued on it, and the quit waits for that within `bound`.
+    struct Closes {
+        std::mutex mutex;
+        std::size_t open = 1;
+        runtime::BlockingLatch done;
+        void closed()
+        {
+            std::lock_guard lock(mutex);
+            if (--open == 0)
+                done.open();
+        }
+    };
+    const auto closes = std::make_shared<Closes>();
+    const auto network = runtime::Runtime::current().networkExecutor();
+    endRecording(false, [closes, network](Socket socket, AfterQueued afterQueued) {
+        {
+            std::lock_guard lock(closes->mutex);
+            ++closes->open;
+        }
+        afterQueued([closes, network, socket = std::move(socket)] {
+            boost::asio::co_spawn(network, terminateAndClose(socket), [closes](std::exception_ptr) { closes->closed(); });
+        });
+    });
+    closes->closed();
+    closes->done.waitFor(runtime::Runtime::current().clock(), bound);
+}
+
+void LiveTranscriptionViewModel::endRecording(bool runPostStopActions, const SocketEnd& endSocket)
+{
     ++startGeneration_;
     startingGeneration_.reset();
     // The recordings go on until what they hold has been sent on their sockets, then terminate
@@ -152,8 +216,8 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
     const auto microphone = std::exchange(microphoneRecording_, microphoneInput_->makeMicrophoneRecording(nullptr));
     microphone->stopEngine();
     if (auto socket = microphone->stream().socket())
-        closeWithTerminate(std::move(socket),
-                           [microphone](std::function<void()> done) { microphone->stream().whenFlushed(std::move(done)); });
+        endSocket(std::move(socket),
+                  [microphone](std::function<void()> done) { microphone->stream().whenFlushed(std::move(done)); });
     systemAudioSender().recordingStopped();
     const auto system = systemAudio_->renewRecording();
     const auto stopSystem = [this, system](std::function<void()> done) {
@@ -164,7 +228,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
             sent();
     };
     if (auto socket = system->socket())
-        closeWithTerminate(std::move(socket), stopSystem);
+        endSocket(std::move(socket), stopSystem);
     else
         stopSystem([] {});
     if (systemAudioConnectionTask_)
@@ -234,18 +298,8 @@ void LiveTranscriptionViewModel::closeWithTerminate(Socket socket, std::function
                          auto next = flush->next();
                          co_await std::move(next);
                      }
-                     try {
-                         auto terminate = socket->sendText(LiveSocketMessages::forceTerminate());
-                         co_await std::move(terminate);
-                     } catch (const std::exception&) {
-                         // Sent or not, the socket closes.
-                     }
-                     try {
-                         auto close = socket->close(1000);
-                         co_await std::move(close);
-                     } catch (const std::exception&) {
-                         // A socket that is already gone needs no close.
-                     }
+                     auto end = terminateAndClose(std::move(socket));
+                     co_await std::move(end);
                  }(std::move(socket), std::move(waitForFlush), std::move(afterQueued)));
 }
 

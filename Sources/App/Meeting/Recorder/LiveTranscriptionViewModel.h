@@ -148,6 +148,9 @@ public:
     // is announced or has failed.
     boost::asio::awaitable<void> startRecording();
     void stopRecording(bool runPostStopActions) override;
+    // The quit's stop: the local side ends as a stop ends it, without the actions after a stop,
+    // and the live sockets are told and closed; returns once they are, or after `bound`.
+    void finishForTermination(runtime::Duration bound);
     bool isStartingRecording() const { return startingGeneration_.has_value(); }
     // A cancel still discarding, its reset to come: no start begins meanwhile.
     bool isCancellingRecording() const { return cancelling_; }
@@ -310,6 +313,10 @@ private:
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the
     // stopped recording) is kept until the socket is closed.
     void closeWithTerminate(Socket socket, std::function<void(std::function<void()>)> afterQueued = {}) override;
+    // A stop, each live socket handed to `endSocket` with what must be queued on it first.
+    using AfterQueued = std::function<void(std::function<void()>)>;
+    using SocketEnd = std::function<void(Socket, AfterQueued)>;
+    void endRecording(bool runPostStopActions, const SocketEnd& endSocket);
 
     static boost::asio::awaitable<void> receiveLoop(std::weak_ptr<LiveTranscriptionViewModel> weak, Socket socket,
                                                     AudioSource source);

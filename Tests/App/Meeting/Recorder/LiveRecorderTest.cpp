@@ -62,6 +62,8 @@ LiveRecorderTest::LiveRecorderTest()
 
 LiveRecorderTest::~LiveRecorderTest()
 {
+    if (poolReleaser_.joinable())
+        poolReleaser_.join();
     releaseBackgroundPool();
     if (model_ && model_->isRecording.get())
         model_->stopRecording(false);
@@ -153,12 +155,15 @@ std::vector<Sample> LiveRecorderTest::readBackup(const std::filesystem::path& fi
 
 LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
 {
-    Backup backup;
     const auto folder = model().recordingBackupFolder();
-    if (!folder)
-        return backup;
+    return folder ? microphoneBackupIn(*folder) : Backup{};
+}
+
+LiveRecorderTest::Backup LiveRecorderTest::microphoneBackupIn(const std::filesystem::path& folder)
+{
+    Backup backup;
     std::filesystem::path file;
-    for (const auto& entry : std::filesystem::directory_iterator(*folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().filename().string().starts_with("Microphone-"))
             file = entry.path();
     for (short sample : readBackup<short>(file, backup)) {
@@ -236,6 +241,15 @@ LiveRecorderTest::Backup LiveRecorderTest::systemAudioBackup()
     return backup;
 }
 
+std::string LiveRecorderTest::capturedSystemAudio() const
+{
+    std::vector<float> samples(nextSystemSample_);
+    for (std::uint64_t index = 0; index < nextSystemSample_; ++index)
+        samples[index] = float(numberedSample(index)) / 32768.0f;
+    return meeting::SystemAudioChunkSender::int16Samples(
+        std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)));
+}
+
 std::vector<std::string> LiveRecorderTest::recorderNotifications() const { return notifications_; }
 
 void LiveRecorderTest::deliverChunks(std::size_t count)
@@ -293,6 +307,23 @@ void LiveRecorderTest::releaseBackgroundPool()
     poolHold_->changed.notify_all();
     poolHold_.reset();
     env.settle();
+}
+
+void LiveRecorderTest::releaseBackgroundPoolAfter(runtime::Duration delay)
+{
+    poolReleaser_ = std::thread([hold = poolHold_, &clock = env.clock(), deadline = env.clock().now() + delay] {
+        {
+            std::mutex mutex;
+            std::condition_variable never;
+            std::unique_lock lock(mutex);
+            clock.blockUntil(lock, never, deadline, [] { return false; });
+        }
+        {
+            std::lock_guard lock(hold->mutex);
+            hold->released = true;
+        }
+        hold->changed.notify_all();
+    });
 }
 
 void LiveRecorderTest::waitFor(const std::function<bool()>& done)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
@@ -63,6 +64,8 @@ protected:
         std::string samples;
     };
     Backup microphoneBackup();
+    // The microphone backup in `folder`, read once the recorder is gone.
+    static Backup microphoneBackupIn(const std::filesystem::path& folder);
     // Notifications of the recorder's state, as "<name> <isRecording>" or "<name>".
     std::vector<std::string> recorderNotifications() const;
     // The system the recorder sees, 13.0 unless a test chooses; before the recorder is made.
@@ -82,12 +85,17 @@ protected:
     // The only system-audio backup of the recordings: its format and its samples as the 16-bit
     // bytes the system-audio sender makes of them.
     Backup systemAudioBackup();
+    // What `systemAudioBackup` holds of every cycle `feedSystemTap` handed over.
+    std::string capturedSystemAudio() const;
     // Lets go of the recorder; the next `model()` makes a new one.
     std::weak_ptr<meeting::LiveTranscriptionViewModel> releaseModel() { return std::exchange(model_, nullptr); }
     // Keeps both threads of the background pool busy until the release (or the fixture's end):
     // the backup writer's appends, and what follows each, wait meanwhile.
     void holdBackgroundPool();
     void releaseBackgroundPool();
+    // Releases it from a thread of its own once `delay` of virtual time has passed, while the
+    // main thread may be blocked (`whileBlocked` moves the time).
+    void releaseBackgroundPoolAfter(runtime::Duration delay);
     // Runs the main executor, virtual time standing, until `done` holds.
     void waitFor(const std::function<bool()>& done);
     std::vector<std::string> warnings() const;
@@ -113,6 +121,7 @@ private:
 
     std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
     std::shared_ptr<PoolHold> poolHold_;
+    std::thread poolReleaser_;
     std::uint64_t nextSample_ = 0;
     std::uint64_t nextSystemSample_ = 0;
     platform::audio::AudioStreamBasicDescription systemTapFormat_;
