@@ -9,7 +9,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "Platform/Application.h"
@@ -21,6 +20,7 @@
 #include "Services/AudioProcessing/SystemOutputTap.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestBundle.h"
+#include "Support/WAVFixture.h"
 
 namespace nuvlo {
 namespace {
@@ -33,18 +33,6 @@ struct LiveWorkDelegate : platform::ApplicationDelegate {
     std::shared_ptr<audio::SystemOutputTap> tap;
     std::shared_ptr<meeting::MicrophoneBackupWriter> backup;
 };
-
-std::vector<std::int16_t> samplesOf(const std::filesystem::path& path)
-{
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-    if (!sound)
-        return {};
-    std::vector<std::int16_t> samples(std::size_t(info.frames));
-    samples.resize(std::size_t(sf_readf_short(sound, samples.data(), info.frames)));
-    sf_close(sound);
-    return samples;
-}
 
 TEST(ProcessEndTests, TheDelegateAndItsLiveWorkGoWhileTheEnvironmentIsThereAndNoQueuedBlockIsLost)
 {
@@ -115,7 +103,7 @@ TEST(ProcessEndTests, TheDelegateAndItsLiveWorkGoWhileTheEnvironmentIsThereAndNo
             std::vector<std::int16_t> expected(blocks * blockSamples);
             for (std::size_t index = 0; index < expected.size(); ++index)
                 expected[index] = std::int16_t(index);
-            EXPECT_EQ(samplesOf(backupPath), expected);
+            EXPECT_EQ(testing::wavShortSamples(backupPath), expected);
         }
     }
 }

@@ -63,4 +63,16 @@ std::string wavBytes(double seconds, int sampleRate)
     return buffer.bytes;
 }
 
+std::vector<std::int16_t> wavShortSamples(const std::filesystem::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+    if (!sound)
+        return {};
+    std::vector<std::int16_t> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    samples.resize(std::size_t(sf_read_short(sound, samples.data(), sf_count_t(samples.size()))));
+    sf_close(sound);
+    return samples;
+}
+
 } // namespace nuvlo::testing

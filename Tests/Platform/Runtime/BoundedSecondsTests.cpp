@@ -33,10 +33,12 @@ TEST(BoundedSeconds, EveryNumberFromOutsideComesOutWithinItsBounds)
     for (const auto& number : testing::outsideNumbers()) {
         SCOPED_TRACE(number.text);
         const auto value = json::parse(number.text);
-        if (const auto whole = json::integerValue<std::int64_t>(value))
+        if (const auto whole = json::integerValue<std::int64_t>(value)) {
             EXPECT_EQ(boundedSeconds(*whole, shortest), expectedWithinFiveSecondsAndADay(*whole));
-        if (const auto whole = json::integerValue<std::uint64_t>(value))
+        }
+        if (const auto whole = json::integerValue<std::uint64_t>(value)) {
             EXPECT_EQ(boundedSeconds(*whole, shortest), expectedWithinFiveSecondsAndADay(*whole));
+        }
     }
     EXPECT_EQ(boundedSeconds(std::int64_t(86'399), shortest), day - 1s);
     EXPECT_EQ(boundedSeconds(std::int32_t(86'400), shortest), day);

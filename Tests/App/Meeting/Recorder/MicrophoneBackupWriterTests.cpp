@@ -10,12 +10,12 @@
 #include <boost/asio/post.hpp>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include "App/Meeting/Recorder/MicrophoneBackupWriter.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/VirtualClock.h"
 #include "Support/PlatformTestEnvironment.h"
+#include "Support/WAVFixture.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -31,18 +31,6 @@ std::shared_ptr<const std::string> numberedBlock(std::uint16_t first)
         bytes += char(sample >> 8);
     }
     return std::make_shared<const std::string>(std::move(bytes));
-}
-
-std::vector<std::uint16_t> samplesOf(const std::filesystem::path& path)
-{
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-    if (!sound)
-        return {};
-    std::vector<std::int16_t> samples(std::size_t(info.frames));
-    samples.resize(std::size_t(sf_readf_short(sound, samples.data(), info.frames)));
-    sf_close(sound);
-    return {samples.begin(), samples.end()};
 }
 
 class MicrophoneBackupWriterTests : public testing::PlatformTest {};
@@ -78,7 +66,8 @@ TEST_F(MicrophoneBackupWriterTests, BlocksQueuedAsTheWorkersStopAreAllWritten)
         std::vector<std::uint16_t> expected(blocks * 160);
         for (std::size_t index = 0; index < expected.size(); ++index)
             expected[index] = std::uint16_t(index);
-        EXPECT_EQ(samplesOf(path), expected);
+        const auto samples = testing::wavShortSamples(path);
+        EXPECT_EQ(std::vector<std::uint16_t>(samples.begin(), samples.end()), expected);
     }
 }
 
