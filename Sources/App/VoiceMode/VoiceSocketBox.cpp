@@ -37,23 +37,21 @@ int VoiceSocketBox::inFlight() const
 
 void VoiceSocketBox::sendAudio(std::string frame)
 {
-    std::shared_ptr<net::WebSocketTask> task;
-    {
-        std::lock_guard guard(lock_);
-        if (!audioEnabled_ || inFlight_ >= maxInFlight || !task_)
-            return;
-        ++inFlight_;
-        task = task_;
-    }
+    // Queued under the lock (the send only queues): once audio is turned off, no frame that passed
+    // the check can reach the socket behind what the stop sends next.
+    std::lock_guard guard(lock_);
+    if (!audioEnabled_ || inFlight_ >= maxInFlight || !task_)
+        return;
+    ++inFlight_;
     // The completion holds the box weakly: a finished session's box may go while sends are pending.
     std::weak_ptr<VoiceSocketBox> weak = weak_from_this();
-    task->send(net::WebSocketMessage::Kind::binary, std::make_shared<const std::string>(std::move(frame)),
-               [weak](std::exception_ptr) {
-                   if (auto box = weak.lock()) {
-                       std::lock_guard guard(box->lock_);
-                       --box->inFlight_;
-                   }
-               });
+    task_->send(net::WebSocketMessage::Kind::binary, std::make_shared<const std::string>(std::move(frame)),
+                [weak](std::exception_ptr) {
+                    if (auto box = weak.lock()) {
+                        std::lock_guard guard(box->lock_);
+                        --box->inFlight_;
+                    }
+                });
 }
 
 } // namespace nuvlo
