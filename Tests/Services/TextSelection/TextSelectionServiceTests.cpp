@@ -165,7 +165,7 @@ TEST_F(TextSelectionServiceTests, ALongSelectionInALargeFieldIsFoundInLinearTime
     const auto run = std::string(4 * mebibyte - 3, '=') + "end";
     const auto notes = [](std::size_t size) {
         std::string text;
-        for (int line = 0; text.size() < size; ++line)
+        for (std::int64_t line = 0; text.size() < size; ++line)
             text += fmt::format("Line {} of the notes, written on day {} in room {}.\n", line, line % 365, line * 7919 % 1000);
         return text;
     };
