@@ -38,6 +38,14 @@ struct RacedValue {
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
 };
 
+// The dictation record both the transcription and the meeting-automation panes load and change.
+constexpr const char* listedTranscription = R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,
+    "language":"en","selected_model":"m1","is_widget_minimized":false,"enable_push_to_talk":false,
+    "push_to_talk_threshold_ms":750,"auto_retranscribe_on_stop":false,"auto_retranscribe_during_recording":false,
+    "retranscribe_window_seconds":600,"auto_analyze_on_complete":false,"auto_analyze_modes":[],
+    "auto_analyze_custom_instructions":"","auto_analyze_timing":"after","live_transcription_by_default":true,
+    "text_replacements":[]})";
+
 boost::json::value unchanged(const boost::json::value& before) { return before; }
 
 std::function<boost::json::value(const boost::json::value&)> appending(std::string entry)
@@ -150,7 +158,14 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"proactive suggestion names", "nuvloProactiveSuggestionsSettingsBridge", "nuvloProactiveSuggestionsSettings",
          {{"type", "requestUpdateExcludedAppNames"}, {"excludedAppNames", {"Zoom"}}},
          {{"type", "requestUpdateCooldownMinutes"}, {"cooldownMinutes", 45}}, "/settings/ambient-suggestions",
-         "/settings/excludedAppNames", "/settings/ambient-suggestions", "/excluded_app_names", unchanged}};
+         "/settings/excludedAppNames", "/settings/ambient-suggestions", "/excluded_app_names", unchanged},
+        {"the transcription auto-paste switch", "nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+         {{"type", "requestUpdateAutoPaste"}, {"enabled", true}}, {{"type", "requestUpdatePushToTalk"}, {"enabled", true}},
+         "/settings/transcription", "/settings/autoPasteTranscription", "/settings/transcription", "/auto_paste", unchanged},
+        {"the meeting-automation retranscribe switch", "nuvloMeetingAutomationSettingsBridge", "nuvloMeetingAutomationSettings",
+         {{"type", "requestUpdateAutoRetranscribeOnStop"}, {"enabled", true}},
+         {{"type", "requestUpdateLiveTranscriptionByDefault"}, {"enabled", false}}, "/settings/transcription",
+         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -160,6 +175,7 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/behavior", defaultBehaviorSettings());
             backend->seedSettings("/settings/meeting-detection", listedDetection);
             backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
+            backend->seedSettings("/settings/transcription", listedTranscription);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);

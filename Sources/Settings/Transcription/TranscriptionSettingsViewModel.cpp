@@ -72,7 +72,11 @@ TranscriptionSettingsViewModel::loadModelsKeepingAlive(std::shared_ptr<Transcrip
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::loadSettings()
 {
-    const auto settings = co_await fetchTranscriptionSettings(api);
+    std::function<boost::asio::awaitable<std::optional<TranscriptionSettings>>()> read = [this] {
+        return fetchTranscriptionSettings(api);
+    };
+    auto loading = recordOrder_.load(std::move(read));
+    const auto settings = co_await std::move(loading);
     if (settings) {
         applyTranscriptionSettings(*settings);
         api.settingsCaches().cachedTranscriptionSettings.replace(*settings);
@@ -139,6 +143,7 @@ boost::asio::awaitable<void> TranscriptionSettingsViewModel::loadMeetingDetectio
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::changeRecord(RecordChange change)
 {
+    const auto underWay = recordOrder_.beginChange();
     try {
         auto write = changeTranscriptionSettings(api, std::move(change));
         co_await std::move(write);

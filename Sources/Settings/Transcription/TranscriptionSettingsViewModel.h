@@ -17,6 +17,7 @@
 #include "Models/TranscriptionTextReplacementRule.h"
 #include "Platform/Runtime/Observable.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Services/Transcription/TranscriptionModelOption.h"
 
 namespace nuvlo {
@@ -110,6 +111,9 @@ private:
     boost::asio::awaitable<bool> changeRecord(RecordChange change);
 
     APIClient& api;
+    // The record's loads read after the changes under way, and again when one begins while they
+    // read: a late load never undoes a change made meanwhile.
+    LoadChangeOrder recordOrder_;
     runtime::TaskScope tasks_{"TranscriptionSettingsViewModel"};
 };
 
