@@ -174,6 +174,14 @@ std::vector<std::uint64_t> sampleNumbers(PortSoundFile& sound, const BackupForma
     return numbers;
 }
 
+// The RIFF and the data chunk both end where the file does.
+void expectHeaderSizesEndAtTheFile(PortSoundFile& sound)
+{
+    const auto header = sound.header();
+    EXPECT_EQ(header.riffEnd, header.file);
+    EXPECT_EQ(header.dataEnd, header.file);
+}
+
 struct LongBackupCase {
     BackupFormat format;
     double rate;
@@ -223,9 +231,7 @@ TEST_F(WAVBackupFileTests, ALongBackupCountsEveryFrameAndEndsWithTheLastOnesWrit
             PortSoundFile sound(path);
             ASSERT_TRUE(sound.opened()) << sf_strerror(nullptr);
             EXPECT_EQ(sound.info().frames, frames);
-            const auto header = sound.header();
-            EXPECT_EQ(header.riffEnd, header.file);
-            EXPECT_EQ(header.dataEnd, header.file);
+            expectHeaderSizesEndAtTheFile(sound);
             const auto lastFrames = sf_count_t(blockFrames);
             if (row.format.encoding == Encoding::pcm16) {
                 EXPECT_EQ(sound.shorts(frames - lastFrames, lastFrames), std::get<0>(last));
@@ -264,9 +270,7 @@ TEST_F(WAVBackupFileTests, RepairCountsTheFramesOfAWriterKilledAsItCrossedFourGi
     PortSoundFile sound(path);
     ASSERT_TRUE(sound.opened()) << sf_strerror(nullptr);
     EXPECT_EQ(sound.info().frames, frames);
-    const auto header = sound.header();
-    EXPECT_EQ(header.riffEnd, header.file);
-    EXPECT_EQ(header.dataEnd, header.file);
+    expectHeaderSizesEndAtTheFile(sound);
     EXPECT_EQ(sound.floats(frames - sf_count_t(blockFrames), sf_count_t(blockFrames)), last);
 }
 
@@ -373,9 +377,7 @@ TEST_F(WAVBackupFileTests, AWriteCutShortLeavesTheFileAsItWasBeforeIt)
                 }
                 PortSoundFile sound(path);
                 ASSERT_TRUE(sound.opened()) << sf_strerror(nullptr);
-                const auto header = sound.header();
-                EXPECT_EQ(header.riffEnd, header.file);
-                EXPECT_EQ(header.dataEnd, header.file);
+                expectHeaderSizesEndAtTheFile(sound);
                 EXPECT_EQ(sampleNumbers(sound, format), accepted);
             }
         }
