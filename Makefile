@@ -77,7 +77,7 @@ clean:
 # Sanitizer builds, each in its own build directory; not part of CI (time). The options reach
 # the child processes the tests start through the environment.
 comma := ,
-sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) -DNUVLO_TEST_DEBUG_INFO=-g1 \
+sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) -DNUVLO_TEST_DEBUG_INFO=-g1 -DNUVLO_TEST_TIMEOUT=600 \
 	-DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_EXE_LINKER_FLAGS="$(3)" >/dev/null && \
 	cmake --build $(1) -j $(JOBS) && \
 	cd $(1) && env $(4) ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
