@@ -12,6 +12,7 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/ReasoningMemoryBackend.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -104,7 +105,7 @@ protected:
     // The page's last full state, read through its JSON text.
     boost::json::value lastShown(const RacedValue& value)
     {
-        for (const auto& event : takeEvents(value.page)) {
+        for (const auto& event : pageEvents(value.page)) {
             if (event.at("type") != "init" && event.at("type") != "snapshot")
                 continue;
             // A snapshot that says only that a load is under way shows no value.
@@ -118,6 +119,14 @@ protected:
     boost::json::value stored(const RacedValue& value) const
     {
         return json::parse(*backend->settings(value.resource)).at_pointer(value.storedAt);
+    }
+    // The page's events, also from a pane that calls its page without first checking it is there.
+    std::vector<boost::json::object> pageEvents(std::string_view page)
+    {
+        auto events = takeEvents(page);
+        for (auto& call : takeCalls("window." + std::string(page) + ".onEvent(event)"))
+            events.push_back(std::move(call.second.at("event").as_object()));
+        return events;
     }
     void waitOutTheLateRead()
     {
@@ -165,7 +174,31 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the meeting-automation retranscribe switch", "nuvloMeetingAutomationSettingsBridge", "nuvloMeetingAutomationSettings",
          {{"type", "requestUpdateAutoRetranscribeOnStop"}, {"enabled", true}},
          {{"type", "requestUpdateLiveTranscriptionByDefault"}, {"enabled", false}}, "/settings/transcription",
-         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged}};
+         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged},
+        // Reasoning and memory.
+        {"the meeting-detection start-up switch", "nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+         {{"type", "requestUpdateMeetingDetectionStartup"}, {"enabled", true}}, {{"type", "requestUpdatePushToTalk"}, {"enabled", true}},
+         "/settings/meeting-detection", "/settings/startMeetingDetectionAtStartup", "/settings/meeting-detection",
+         "/start_at_startup", unchanged},
+        {"the memories history", "nuvloMemoriesSettingsBridge", "nuvloMemoriesSettings",
+         {{"type", "requestUpdateSettings"}, {"settings", pageMemoriesSettings(7)}}, {{"type", "requestSummarizeNow"}},
+         "/settings/derozu", "/settings/historyDays", "/settings/derozu", "/history_days", unchanged},
+        {"the daily memory switch", "nuvloMemoryIntelligenceSettingsBridge", "nuvloMemoryIntelligenceSettings",
+         {{"type", "updateSetting"}, {"field", "memoryDailyEnabled"}, {"value", true}},
+         {{"type", "updateSetting"}, {"field", "memoryAfterTaskEnabled"}, {"value", true}}, "/settings/memory-intelligence",
+         "/settings/memoryDailyEnabled", "/settings/memory-intelligence", "/memory_daily_enabled", unchanged},
+        {"the agent-task push-to-talk switch", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+         {{"type", "requestUpdateAgentTaskPushToTalk"}, {"enabled", true}},
+         {{"type", "requestUpdateAgentTaskPushToTalkThreshold"}, {"thresholdMs", 1000}}, "/settings/agent-task",
+         "/settings/agentTaskPushToTalk", "/settings/agent-task", "/enable_push_to_talk", unchanged},
+        {"the close-on-insert model setting", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+         {{"type", "requestUpdateCloseAssistantSessionOnInsert"}, {"enabled", true}},
+         {{"type", "requestUpdateUseRegionSelection"}, {"enabled", true}}, "/settings/models",
+         "/settings/closeAssistantSessionOnInsert", "/settings/models", "/close_assistant_session_on_insert", unchanged},
+        {"the daily skill switch", "nuvloSkillsSettingsBridge", "nuvloSkillsSettings",
+         {{"type", "requestUpdateSkillDailyEnabled"}, {"enabled", true}},
+         {{"type", "requestUpdateSkillReconciliationMinInstances"}, {"minInstances", 0}}, "/settings/memory-intelligence",
+         "/skillDailyEnabled", "/settings/memory-intelligence", "/skill_daily_enabled", unchanged}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -176,6 +209,7 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/meeting-detection", listedDetection);
             backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
             backend->seedSettings("/settings/transcription", listedTranscription);
+            serveReasoningAndMemory(*backend);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);

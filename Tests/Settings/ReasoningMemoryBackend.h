@@ -1,0 +1,66 @@
+// The reasoning and memory panes' resources and reads as a quiet backend answers them: stored
+// settings seeded afresh, lists and catalogues that do not change.
+#pragma once
+
+#include <string>
+
+#include <boost/json/object.hpp>
+
+#include "Models/AppearanceSettings.h"
+#include "Platform/JSON/Coding.h"
+#include "Support/StandInBackend/StandInBackend.h"
+
+namespace nuvlo::testing {
+
+// The memories page's settings object for the stored memories settings, `historyDays` aside.
+inline boost::json::object pageMemoriesSettings(int historyDays)
+{
+    return {{"enabledSources", boost::json::array{"mail"}},
+            {"historyDays", historyDays},
+            {"cardingEnabled", true},
+            {"cardingIntervalMinutes", 60},
+            {"limitPerSourcePerPass", 50},
+            {"narrativeEnabled", false},
+            {"narrativeModel", ""},
+            {"narrativeMode", "batch"},
+            {"narrativeScheduledTime", "02:00"},
+            {"narrativeIntervalMinutes", 120},
+            {"narrativeBatchSize", 10},
+            {"narrativeMaxAttempts", 3},
+            {"narrativeMaxRecords", 500}};
+}
+
+inline void serveReasoningAndMemory(StandInBackend& backend)
+{
+    backend.seedSettings("/settings/derozu", R"({"enabled_sources": ["mail"], "history_days": 30, "carding_enabled": true,
+        "carding_interval_minutes": 60, "limit_per_source_per_pass": 50, "narrative_enabled": false, "narrative_model": "",
+        "narrative_mode": "batch", "narrative_scheduled_time": "02:00", "narrative_interval_minutes": 120,
+        "narrative_batch_size": 10, "narrative_max_attempts": 3, "narrative_max_records": 500})");
+    backend.seedSettings("/settings/memory-intelligence", R"({"memory_after_task_enabled": false, "memory_daily_enabled": false,
+        "memory_daily_time_local": "03:00", "skill_after_task_enabled": true, "skill_daily_enabled": false,
+        "skill_daily_time_local": "04:00", "skill_reconciliation_min_instances": 2})");
+    backend.seedSettings("/settings/models", R"({"persistence_duration": 300, "vision_model": "v", "language_model": "l",
+        "reasoning_model": "local-a", "transcription_model": "t", "use_api_models": false,
+        "close_assistant_session_on_insert": false, "assistant_output_paste_mode": "always", "use_region_selection": false})");
+    backend.seedSettings("/settings/agent-task",
+                         R"({"enable_push_to_talk": false, "push_to_talk_threshold_ms": 750, "default_input_modality": "voice"})");
+    backend.seedSettings("/settings/assistant-session",
+                         R"({"enable_push_to_talk": false, "push_to_talk_threshold_ms": 750, "default_input_modality": "speak"})");
+    backend.seedSettings("/settings/appearance", json::encodeJSON(AppearanceSettings{}));
+    backend.script("GET", "/models/installed", {ScriptedAnswer::json(200, R"({"llm": {"variants": {
+        "a": {"model_id": "local-a", "name": "alpha", "capabilities": ["reasoning"], "valid": true}}}})")});
+    backend.script("GET", "/settings/api_models/reasoning",
+                   {ScriptedAnswer::json(200, R"({"status": "success", "api_models_enabled": false, "models": []})")});
+    backend.script("GET", "/settings/derozu/stats", {ScriptedAnswer::json(200, R"({"collected": 0, "summarized": 0,
+        "awaiting_summary": 0, "awaiting_retry": 0, "failed": 0, "awaiting_collection": 0, "by_source": []})")});
+    backend.script("GET", "/settings/derozu/narrative/progress", {ScriptedAnswer::json(500, R"({"detail":"down"})")});
+    backend.script("POST", "/settings/derozu/narrative/run-now", {ScriptedAnswer::json(200, R"({"status":"success"})")});
+    backend.script("GET", "/memory/", {ScriptedAnswer::json(200, R"({"documents": []})")});
+    backend.script("GET", "/memory/promotions", {ScriptedAnswer::json(200, R"({"proposals": []})")});
+    backend.script("GET", "/memory/skills", {ScriptedAnswer::json(200, R"({"skills": []})")});
+    backend.script("GET", "/memory/skill-candidates", {ScriptedAnswer::json(200, R"({"candidates": []})")});
+    backend.script("GET", "/memory/reconciliation/session/status",
+                   {ScriptedAnswer::json(200, R"({"active": false, "pending_count": 0, "action_count": 0})")});
+}
+
+} // namespace nuvlo::testing
