@@ -2,15 +2,54 @@
 // settings seeded afresh, lists and catalogues that do not change.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <boost/json/object.hpp>
 
 #include "Models/AppearanceSettings.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Support/StandInBackend/StandInBackend.h"
 
 namespace nuvlo::testing {
+
+// The body a read of a resource answers, given what the backend holds.
+using ResourceAnswer = std::function<std::string(const boost::json::value& held)>;
+
+// The writing samples, newest first, kept as one resource of the stand-in: {"samples": [...]}.
+inline const std::string writingSamplesPath = "/user/writing-samples";
+
+inline std::string writingSamplesAnswer(const boost::json::value& held)
+{
+    const auto& samples = held.at("samples").as_array();
+    return json::write(boost::json::object{{"samples", samples}, {"total", samples.size()}, {"limit", 100}, {"offset", 0}});
+}
+
+inline boost::json::object writingSample(std::string id, std::string content)
+{
+    return {{"id", std::move(id)}, {"user_id", "u"}, {"source_type", "manual_entry"}, {"context_type", "email_reply"},
+            {"content", std::move(content)}, {"content_hash", "h"}, {"was_edited", false},
+            {"created_at", "2024-05-01T09:30:00Z"}};
+}
+
+// Reads answer the samples; an addition goes first, as "w" and the count it makes.
+inline void serveWritingSamples(StandInBackend& backend)
+{
+    backend.seedSettings(writingSamplesPath, json::write(boost::json::object{{"samples", {writingSample("w1", "Hi")}}}));
+    backend.handle("GET", writingSamplesPath, [&backend](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, writingSamplesAnswer(json::parse(*backend.settings(writingSamplesPath))));
+    });
+    backend.handle("POST", writingSamplesPath, [&backend](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(writingSamplesPath));
+        auto& samples = held.at("samples").as_array();
+        const auto content = json::parse(request.body).at("content").as_string();
+        samples.insert(samples.begin(), writingSample("w" + std::to_string(samples.size() + 1), std::string(content)));
+        backend.seedSettings(writingSamplesPath, json::write(held));
+        return ScriptedAnswer::json(200, "{}");
+    });
+}
 
 // The memories page's settings object for the stored memories settings, `historyDays` aside.
 inline boost::json::object pageMemoriesSettings(int historyDays)
@@ -61,6 +100,7 @@ inline void serveReasoningAndMemory(StandInBackend& backend)
     backend.script("GET", "/memory/skill-candidates", {ScriptedAnswer::json(200, R"({"candidates": []})")});
     backend.script("GET", "/memory/reconciliation/session/status",
                    {ScriptedAnswer::json(200, R"({"active": false, "pending_count": 0, "action_count": 0})")});
+    serveWritingSamples(backend);
 }
 
 } // namespace nuvlo::testing

@@ -37,6 +37,8 @@ struct RacedValue {
     const char* storedAt;
     // What the backend holds after the next change, given what it held before.
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
+    // The body of a read of the resource as the backend holds it, when it is not the settings envelope.
+    ResourceAnswer readAnswer = {};
 };
 
 // The dictation record both the transcription and the meeting-automation panes load and change.
@@ -82,20 +84,22 @@ protected:
 
     // The next read of `path` is answered 1 s late with what the backend held when it arrived;
     // the reads after it at once.
-    void answerNextReadLate(const std::string& path)
+    void answerNextReadLate(const std::string& path, ResourceAnswer body = {})
     {
         {
             std::lock_guard lock(mutex_);
             late_.insert(path);
         }
-        if (handled_.insert(path).second) {
-            backend->handle("GET", path, [this, path](const RecordedRequest&) {
-                auto answer = ScriptedAnswer::json(
-                    200, json::write(boost::json::object{{"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
-                std::lock_guard lock(mutex_);
-                return late_.erase(path) ? std::move(answer).after(1s) : answer;
-            });
-        }
+        if (!body)
+            body = [](const boost::json::value& held) {
+                return json::write(boost::json::object{{"status", "success"}, {"settings", held}});
+            };
+        // Again each time: a row's own routes may have replaced it since.
+        backend->handle("GET", path, [this, path, body](const RecordedRequest&) {
+            auto answer = ScriptedAnswer::json(200, body(json::parse(*backend->settings(path))));
+            std::lock_guard lock(mutex_);
+            return late_.erase(path) ? std::move(answer).after(1s) : answer;
+        });
     }
     void send(const RacedValue& value, boost::json::object message, std::string requestId)
     {
@@ -140,7 +144,6 @@ protected:
 private:
     std::mutex mutex_;
     std::set<std::string> late_;
-    std::set<std::string> handled_;
     boost::json::value shown_;
 };
 
@@ -198,7 +201,12 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the daily skill switch", "nuvloSkillsSettingsBridge", "nuvloSkillsSettings",
          {{"type", "requestUpdateSkillDailyEnabled"}, {"enabled", true}},
          {{"type", "requestUpdateSkillReconciliationMinInstances"}, {"minInstances", 0}}, "/settings/memory-intelligence",
-         "/skillDailyEnabled", "/settings/memory-intelligence", "/skill_daily_enabled", unchanged}};
+         "/skillDailyEnabled", "/settings/memory-intelligence", "/skill_daily_enabled", unchanged},
+        {"the writing samples", "nuvloWritingExamplesSettingsBridge", "nuvloWritingExamplesSettings",
+         {{"type", "requestAddSample"}, {"content", "Thanks"}, {"contextType", "email_reply"}},
+         {{"type", "requestAddSample"}, {"content", "Regards"}, {"contextType", "email_reply"}}, writingSamplesPath,
+         "/samples/0/id", writingSamplesPath, "/samples/0/id", [](const boost::json::value&) { return boost::json::value("w3"); },
+         writingSamplesAnswer}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -214,7 +222,7 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             drive();
             const auto before = lastShown(value);
             ASSERT_EQ(before, stored(value)) << "the first load shows what the backend holds";
-            answerNextReadLate(value.lateRead);
+            answerNextReadLate(value.lateRead, value.readAnswer);
             if (changeFirst) {
                 send(value, value.change, "c1");
                 ready(value.bridge);
