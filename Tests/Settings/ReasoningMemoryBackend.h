@@ -2,6 +2,7 @@
 // settings seeded afresh, lists and catalogues that do not change.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,38 @@ inline boost::json::object pageMemoriesSettings(int historyDays)
             {"narrativeMaxRecords", 500}};
 }
 
+// The memory proposals, kept as one resource of the stand-in: {"proposals": [...]}.
+inline const std::string memoryProposalsPath = "/memory/promotions";
+
+inline std::string memoryProposalsAnswer(const boost::json::value& held)
+{
+    return json::write(boost::json::object{{"proposals", held.at("proposals")}});
+}
+
+// Three proposals listed; a declined one is gone.
+inline void serveMemoryProposals(StandInBackend& backend)
+{
+    boost::json::array proposals;
+    for (const auto* id : {"p1", "p2", "p3"})
+        proposals.push_back({{"id", id}, {"target_file_name", "profile.md"}, {"entry", "Likes tea"}, {"source", "task"},
+                             {"created_at", "2026-01-01T00:00:00Z"}, {"status", "pending"}});
+    backend.seedSettings(memoryProposalsPath, json::write(boost::json::object{{"proposals", std::move(proposals)}}));
+    backend.handle("GET", memoryProposalsPath, [&backend](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, memoryProposalsAnswer(json::parse(*backend.settings(memoryProposalsPath))));
+    });
+    backend.handle("POST", memoryProposalsPath + "/{id}/decline", [&backend](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(memoryProposalsPath));
+        auto& proposals = held.at("proposals").as_array();
+        const auto declined = std::find_if(proposals.begin(), proposals.end(), [&](const boost::json::value& proposal) {
+            return proposal.at("id").as_string() == request.parameters.at("id");
+        });
+        if (declined != proposals.end())
+            proposals.erase(declined);
+        backend.seedSettings(memoryProposalsPath, json::write(held));
+        return ScriptedAnswer::json(200, "{}");
+    });
+}
+
 inline void serveReasoningAndMemory(StandInBackend& backend)
 {
     backend.seedSettings("/settings/derozu", R"({"enabled_sources": ["mail"], "history_days": 30, "carding_enabled": true,
@@ -95,12 +128,12 @@ inline void serveReasoningAndMemory(StandInBackend& backend)
     backend.script("GET", "/settings/derozu/narrative/progress", {ScriptedAnswer::json(500, R"({"detail":"down"})")});
     backend.script("POST", "/settings/derozu/narrative/run-now", {ScriptedAnswer::json(200, R"({"status":"success"})")});
     backend.script("GET", "/memory/", {ScriptedAnswer::json(200, R"({"documents": []})")});
-    backend.script("GET", "/memory/promotions", {ScriptedAnswer::json(200, R"({"proposals": []})")});
     backend.script("GET", "/memory/skills", {ScriptedAnswer::json(200, R"({"skills": []})")});
     backend.script("GET", "/memory/skill-candidates", {ScriptedAnswer::json(200, R"({"candidates": []})")});
     backend.script("GET", "/memory/reconciliation/session/status",
                    {ScriptedAnswer::json(200, R"({"active": false, "pending_count": 0, "action_count": 0})")});
     serveWritingSamples(backend);
+    serveMemoryProposals(backend);
 }
 
 } // namespace nuvlo::testing

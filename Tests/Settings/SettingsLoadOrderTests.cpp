@@ -206,7 +206,11 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
          {{"type", "requestAddSample"}, {"content", "Thanks"}, {"contextType", "email_reply"}},
          {{"type", "requestAddSample"}, {"content", "Regards"}, {"contextType", "email_reply"}}, writingSamplesPath,
          "/samples/0/id", writingSamplesPath, "/samples/0/id", [](const boost::json::value&) { return boost::json::value("w3"); },
-         writingSamplesAnswer}};
+         writingSamplesAnswer},
+        {"the memory proposals", "nuvloMemoryIntelligenceSettingsBridge", "nuvloMemoryIntelligenceSettings",
+         {{"type", "declineProposal"}, {"id", "p1"}}, {{"type", "declineProposal"}, {"id", "p2"}}, memoryProposalsPath,
+         "/proposals/0/id", memoryProposalsPath, "/proposals/0/id", [](const boost::json::value&) { return boost::json::value("p3"); },
+         memoryProposalsAnswer}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"

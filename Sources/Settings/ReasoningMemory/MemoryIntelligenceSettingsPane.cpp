@@ -113,7 +113,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::loadMemoryIntellige
     std::function<boost::asio::awaitable<MemoryIntelligenceRead>()> read = [this] { return readMemoryIntelligence(); };
     std::optional<MemoryIntelligenceRead> loaded;
     try {
-        auto loading = memorySettingsOrder.load(std::move(read));
+        auto loading = memoryOrder.load(std::move(read));
         loaded = co_await std::move(loading);
     } catch (const std::exception&) {
         // Nothing is loaded.
@@ -146,7 +146,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::putMemorySetting(st
     }
     const std::string key = patch.settingsKey();
     const auto value = patch.settingsValue();
-    const auto underWay = memorySettingsOrder.beginChange();
+    const auto underWay = memoryOrder.beginChange();
     auto write = updateMemoryIntelligenceSetting(client_, key, value);
     const auto updated = co_await runtime::valueOrNone(std::move(write));
     if (!updated) {
@@ -164,6 +164,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::runMemoryIntelligen
     const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
     if (!settings)
         co_return;
+    const auto underWay = memoryOrder.beginChange();
     auto runNow = nuvlo::runMemoryIntelligenceNow(client_);
     const auto run = co_await runtime::valueOrNone(std::move(runNow));
     if (!run) {
@@ -184,6 +185,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::declineMemoryPropos
     const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
     if (!settings)
         co_return;
+    const auto underWay = memoryOrder.beginChange();
     auto decline = nuvlo::declineMemoryProposal(client_, id);
     if (!co_await runtime::succeeded(std::move(decline))) {
         bridge->sendIntentResult(requestId, "error", "Failed to decline proposal.");

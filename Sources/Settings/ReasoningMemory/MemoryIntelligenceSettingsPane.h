@@ -1,8 +1,8 @@
 // The settings window's side of the memory-intelligence pane: it keeps the settings, proposals,
 // documents and offered models it loaded, changes one setting at a time, runs memory
 // intelligence, declines proposals and opens the editor. It has no load generation: overlapping
-// operations each answer with what they got, but a load reads after the setting changes under way,
-// and again when one begins while it reads.
+// operations each answer with what they got, but a load reads after the changes under way (a
+// setting, a run, a decline), and again when one begins while it reads.
 #pragma once
 
 #include <memory>
@@ -58,7 +58,7 @@ private:
     std::vector<MemoryProposalDTO> memoryProposalsCache;
     std::vector<MemoryDocumentDTO> memoryDocumentsCache;
     std::vector<ReasoningModelInfo> availableMemoryModelsCache;
-    LoadChangeOrder memorySettingsOrder;
+    LoadChangeOrder memoryOrder;
 };
 
 } // namespace nuvlo
