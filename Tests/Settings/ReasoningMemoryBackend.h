@@ -1,5 +1,6 @@
 // The reasoning and memory panes' resources and reads as a quiet backend answers them: stored
-// settings seeded afresh, lists and catalogues that do not change.
+// settings, writing samples and memory proposals seeded afresh (the two lists kept as resources
+// of the stand-in that additions and declines change), and catalogues that do not change.
 #pragma once
 
 #include <algorithm>
