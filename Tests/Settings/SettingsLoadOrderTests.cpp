@@ -12,6 +12,7 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/ReasoningMemoryBackend.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -36,6 +37,8 @@ struct RacedValue {
     const char* storedAt;
     // What the backend holds after the next change, given what it held before.
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
+    // The body of a read of the resource as the backend holds it, when it is not the settings envelope.
+    ResourceAnswer readAnswer = {};
 };
 
 // The dictation record both the transcription and the meeting-automation panes load and change.
@@ -81,20 +84,22 @@ protected:
 
     // The next read of `path` is answered 1 s late with what the backend held when it arrived;
     // the reads after it at once.
-    void answerNextReadLate(const std::string& path)
+    void answerNextReadLate(const std::string& path, ResourceAnswer body = {})
     {
         {
             std::lock_guard lock(mutex_);
             late_.insert(path);
         }
-        if (handled_.insert(path).second) {
-            backend->handle("GET", path, [this, path](const RecordedRequest&) {
-                auto answer = ScriptedAnswer::json(
-                    200, json::write(boost::json::object{{"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
-                std::lock_guard lock(mutex_);
-                return late_.erase(path) ? std::move(answer).after(1s) : answer;
-            });
-        }
+        if (!body)
+            body = [](const boost::json::value& held) {
+                return json::write(boost::json::object{{"status", "success"}, {"settings", held}});
+            };
+        // Again each time: a row's own routes may have replaced it since.
+        backend->handle("GET", path, [this, path, body](const RecordedRequest&) {
+            auto answer = ScriptedAnswer::json(200, body(json::parse(*backend->settings(path))));
+            std::lock_guard lock(mutex_);
+            return late_.erase(path) ? std::move(answer).after(1s) : answer;
+        });
     }
     void send(const RacedValue& value, boost::json::object message, std::string requestId)
     {
@@ -104,7 +109,7 @@ protected:
     // The page's last full state, read through its JSON text.
     boost::json::value lastShown(const RacedValue& value)
     {
-        for (const auto& event : takeEvents(value.page)) {
+        for (const auto& event : pageEvents(value.page)) {
             if (event.at("type") != "init" && event.at("type") != "snapshot")
                 continue;
             // A snapshot that says only that a load is under way shows no value.
@@ -119,6 +124,14 @@ protected:
     {
         return json::parse(*backend->settings(value.resource)).at_pointer(value.storedAt);
     }
+    // The page's events, also from a pane that calls its page without first checking it is there.
+    std::vector<boost::json::object> pageEvents(std::string_view page)
+    {
+        auto events = takeEvents(page);
+        for (auto& call : takeCalls("window." + std::string(page) + ".onEvent(event)"))
+            events.push_back(std::move(call.second.at("event").as_object()));
+        return events;
+    }
     void waitOutTheLateRead()
     {
         env.fastForwardBy(1100ms);
@@ -131,7 +144,6 @@ protected:
 private:
     std::mutex mutex_;
     std::set<std::string> late_;
-    std::set<std::string> handled_;
     boost::json::value shown_;
 };
 
@@ -165,7 +177,40 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the meeting-automation retranscribe switch", "nuvloMeetingAutomationSettingsBridge", "nuvloMeetingAutomationSettings",
          {{"type", "requestUpdateAutoRetranscribeOnStop"}, {"enabled", true}},
          {{"type", "requestUpdateLiveTranscriptionByDefault"}, {"enabled", false}}, "/settings/transcription",
-         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged}};
+         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged},
+        // Reasoning and memory.
+        {"the meeting-detection start-up switch", "nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+         {{"type", "requestUpdateMeetingDetectionStartup"}, {"enabled", true}}, {{"type", "requestUpdatePushToTalk"}, {"enabled", true}},
+         "/settings/meeting-detection", "/settings/startMeetingDetectionAtStartup", "/settings/meeting-detection",
+         "/start_at_startup", unchanged},
+        {"the memories history", "nuvloMemoriesSettingsBridge", "nuvloMemoriesSettings",
+         {{"type", "requestUpdateSettings"}, {"settings", pageMemoriesSettings(7)}}, {{"type", "requestSummarizeNow"}},
+         "/settings/derozu", "/settings/historyDays", "/settings/derozu", "/history_days", unchanged},
+        {"the daily memory switch", "nuvloMemoryIntelligenceSettingsBridge", "nuvloMemoryIntelligenceSettings",
+         {{"type", "updateSetting"}, {"field", "memoryDailyEnabled"}, {"value", true}},
+         {{"type", "updateSetting"}, {"field", "memoryAfterTaskEnabled"}, {"value", true}}, "/settings/memory-intelligence",
+         "/settings/memoryDailyEnabled", "/settings/memory-intelligence", "/memory_daily_enabled", unchanged},
+        {"the agent-task push-to-talk switch", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+         {{"type", "requestUpdateAgentTaskPushToTalk"}, {"enabled", true}},
+         {{"type", "requestUpdateAgentTaskPushToTalkThreshold"}, {"thresholdMs", 1000}}, "/settings/agent-task",
+         "/settings/agentTaskPushToTalk", "/settings/agent-task", "/enable_push_to_talk", unchanged},
+        {"the close-on-insert model setting", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+         {{"type", "requestUpdateCloseAssistantSessionOnInsert"}, {"enabled", true}},
+         {{"type", "requestUpdateUseRegionSelection"}, {"enabled", true}}, "/settings/models",
+         "/settings/closeAssistantSessionOnInsert", "/settings/models", "/close_assistant_session_on_insert", unchanged},
+        {"the daily skill switch", "nuvloSkillsSettingsBridge", "nuvloSkillsSettings",
+         {{"type", "requestUpdateSkillDailyEnabled"}, {"enabled", true}},
+         {{"type", "requestUpdateSkillReconciliationMinInstances"}, {"minInstances", 0}}, "/settings/memory-intelligence",
+         "/skillDailyEnabled", "/settings/memory-intelligence", "/skill_daily_enabled", unchanged},
+        {"the writing samples", "nuvloWritingExamplesSettingsBridge", "nuvloWritingExamplesSettings",
+         {{"type", "requestAddSample"}, {"content", "Thanks"}, {"contextType", "email_reply"}},
+         {{"type", "requestAddSample"}, {"content", "Regards"}, {"contextType", "email_reply"}}, writingSamplesPath,
+         "/samples/0/id", writingSamplesPath, "/samples/0/id", [](const boost::json::value&) { return boost::json::value("w3"); },
+         writingSamplesAnswer},
+        {"the memory proposals", "nuvloMemoryIntelligenceSettingsBridge", "nuvloMemoryIntelligenceSettings",
+         {{"type", "declineProposal"}, {"id", "p1"}}, {{"type", "declineProposal"}, {"id", "p2"}}, memoryProposalsPath,
+         "/proposals/0/id", memoryProposalsPath, "/proposals/0/id", [](const boost::json::value&) { return boost::json::value("p3"); },
+         memoryProposalsAnswer}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -176,11 +221,12 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/meeting-detection", listedDetection);
             backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
             backend->seedSettings("/settings/transcription", listedTranscription);
+            serveReasoningAndMemory(*backend);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);
             ASSERT_EQ(before, stored(value)) << "the first load shows what the backend holds";
-            answerNextReadLate(value.lateRead);
+            answerNextReadLate(value.lateRead, value.readAnswer);
             if (changeFirst) {
                 send(value, value.change, "c1");
                 ready(value.bridge);

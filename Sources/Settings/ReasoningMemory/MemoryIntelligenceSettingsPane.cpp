@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
@@ -95,34 +96,42 @@ std::optional<MemoryIntelligenceSettingsDTO> MemoryIntelligenceSettingsPane::mem
     return memorySettingsCache;
 }
 
+boost::asio::awaitable<MemoryIntelligenceSettingsPane::MemoryIntelligenceRead> MemoryIntelligenceSettingsPane::readMemoryIntelligence()
+{
+    MemoryIntelligenceRead read;
+    read.settings = co_await getMemoryIntelligenceSettings(client_);
+    read.documents = co_await listMemoryDocuments(client_);
+    read.proposals = co_await listMemoryProposals(client_);
+    co_return read;
+}
+
 boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::loadMemoryIntelligenceAndSendInit()
 {
     const auto bridge = memoryWebView;
     if (!bridge)
         co_return;
-    std::optional<MemoryIntelligenceSettingsDTO> settings;
-    std::vector<MemoryDocumentDTO> documents;
-    std::vector<MemoryProposalDTO> proposals;
+    std::function<boost::asio::awaitable<MemoryIntelligenceRead>()> read = [this] { return readMemoryIntelligence(); };
+    std::optional<MemoryIntelligenceRead> loaded;
     try {
-        settings = co_await getMemoryIntelligenceSettings(client_);
-        documents = co_await listMemoryDocuments(client_);
-        proposals = co_await listMemoryProposals(client_);
+        auto loading = memoryOrder.load(std::move(read));
+        loaded = co_await std::move(loading);
     } catch (const std::exception&) {
-        settings.reset();
+        // Nothing is loaded.
     }
-    if (!settings) {
+    if (!loaded) {
         bridge->sendLoadError("Failed to load Personal Context settings.");
         co_return;
     }
+    // Kept at once: a change made while the models load below builds on them.
+    memorySettingsCache = std::move(loaded->settings);
+    memoryDocumentsCache = std::move(loaded->documents);
+    memoryProposalsCache = std::move(loaded->proposals);
     if (availableMemoryModelsCache.empty()) {
         auto models = co_await loadMemoryModelOptions(client_);
         ModelCatalogue::sortByDisplayName(models);
         availableMemoryModelsCache = std::move(models);
     }
-    memorySettingsCache = settings;
-    memoryDocumentsCache = std::move(documents);
-    memoryProposalsCache = std::move(proposals);
-    sendMemoryIntelligenceState(*bridge, true, *settings);
+    sendMemoryIntelligenceState(*bridge, true, *memorySettingsCache);
 }
 
 boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::putMemorySetting(std::string requestId, ReactMemorySettingPatch patch)
@@ -137,6 +146,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::putMemorySetting(st
     }
     const std::string key = patch.settingsKey();
     const auto value = patch.settingsValue();
+    const auto underWay = memoryOrder.beginChange();
     auto write = updateMemoryIntelligenceSetting(client_, key, value);
     const auto updated = co_await runtime::valueOrNone(std::move(write));
     if (!updated) {
@@ -154,6 +164,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::runMemoryIntelligen
     const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
     if (!settings)
         co_return;
+    const auto underWay = memoryOrder.beginChange();
     auto runNow = nuvlo::runMemoryIntelligenceNow(client_);
     const auto run = co_await runtime::valueOrNone(std::move(runNow));
     if (!run) {
@@ -174,6 +185,7 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::declineMemoryPropos
     const auto settings = bridge ? memorySettingsForRequest(*bridge, requestId) : std::nullopt;
     if (!settings)
         co_return;
+    const auto underWay = memoryOrder.beginChange();
     auto decline = nuvlo::declineMemoryProposal(client_, id);
     if (!co_await runtime::succeeded(std::move(decline))) {
         bridge->sendIntentResult(requestId, "error", "Failed to decline proposal.");

@@ -1,7 +1,8 @@
 // The settings window's side of the memory-intelligence pane: it keeps the settings, proposals,
 // documents and offered models it loaded, changes one setting at a time, runs memory
 // intelligence, declines proposals and opens the editor. It has no load generation: overlapping
-// operations each answer with what they got.
+// operations each answer with what they got, but a load reads after the changes under way (a
+// setting, a run, a decline), and again when one begins while it reads.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "Models/MemoryIntelligenceSettingsDTO.h"
 #include "Models/MemoryProposalDTO.h"
 #include "Models/ModelServiceInfo.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/ReasoningMemory/ProfileEditorRequest.h"
 #include "Settings/ReasoningMemory/ReactMemorySettingPatch.h"
 #include "Settings/Shell/SettingsPaneOf.h"
@@ -31,7 +33,13 @@ public:
     void detach() override;
 
 private:
+    struct MemoryIntelligenceRead {
+        MemoryIntelligenceSettingsDTO settings;
+        std::vector<MemoryDocumentDTO> documents;
+        std::vector<MemoryProposalDTO> proposals;
+    };
     boost::asio::awaitable<void> loadMemoryIntelligenceAndSendInit();
+    boost::asio::awaitable<MemoryIntelligenceRead> readMemoryIntelligence();
     boost::asio::awaitable<void> putMemorySetting(std::string requestId, ReactMemorySettingPatch patch);
     boost::asio::awaitable<void> runMemoryIntelligenceNow(std::string requestId);
     boost::asio::awaitable<void> declineMemoryProposal(std::string requestId, std::string id);
@@ -50,6 +58,7 @@ private:
     std::vector<MemoryProposalDTO> memoryProposalsCache;
     std::vector<MemoryDocumentDTO> memoryDocumentsCache;
     std::vector<ReasoningModelInfo> availableMemoryModelsCache;
+    LoadChangeOrder memoryOrder;
 };
 
 } // namespace nuvlo

@@ -143,7 +143,7 @@ void ReasoningDefaultsSettingsPane::detach()
 
 boost::asio::awaitable<void> ReasoningDefaultsSettingsPane::loadReasoningDefaultsSettingsAndSendInit()
 {
-    const auto generation = ++reasoningDefaultsLoadGeneration;
+    const auto generation = reasoningDefaultsLoadGeneration;
     const auto viewModel = reasoningDefaultsViewModel;
     co_await viewModel->loadAllSettings();
     if (generation != reasoningDefaultsLoadGeneration || !reasoningDefaultsWebView)
@@ -179,7 +179,8 @@ boost::asio::awaitable<void> ReasoningDefaultsSettingsPane::performReasoningDefa
                                                                                            ReasoningDefaultsTest isSuccessful,
                                                                                            std::string failureMessage)
 {
-    const auto generation = ++reasoningDefaultsLoadGeneration;
+    // A load under way still sends its init: the view model orders it after this change.
+    const auto generation = reasoningDefaultsLoadGeneration;
     const auto viewModel = reasoningDefaultsViewModel;
     viewModel->error.reset();
     auto update = apply(*viewModel);

@@ -1,6 +1,7 @@
 // The defaults beside the reasoning model: each write sends only the key it changes, and a value
 // is published only after the backend took it.
 #include <exception>
+#include <functional>
 
 #include "Models/AppearanceSettingsResponse.h"
 #include "Models/SettingsResponse.h"
@@ -34,6 +35,7 @@ std::string defaultsFailureText(const char* prefix, const std::exception_ptr& fa
 boost::asio::awaitable<bool> ReasoningSettingsViewModel::writeModelSetting(const char* key, const boost::json::value& value,
                                                                            const char* failurePrefix)
 {
+    const auto underWay = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         boost::json::object change;
@@ -50,6 +52,7 @@ boost::asio::awaitable<bool> ReasoningSettingsViewModel::writeModelSetting(const
 boost::asio::awaitable<bool> ReasoningSettingsViewModel::putOneKey(const char* path, const char* key,
                                                                    const boost::json::value& value, const char* failurePrefix)
 {
+    const auto underWay = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         boost::json::object change;
@@ -76,7 +79,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadAssistantSessionSet
 {
     std::exception_ptr failure;
     try {
-        const auto body = co_await client_.get(assistantSessionSettingsPath);
+        const auto body = co_await readInOrder(assistantSessionSettingsPath);
         const auto settings = json::decodeJSON<AssistantSessionSettingsResponse>(body).settings;
         assistantSessionPushToTalk = settings.enablePushToTalk;
         assistantSessionPushToTalkThreshold = settings.pushToTalkThresholdMs;
@@ -94,7 +97,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadAgentTaskSettings()
 {
     std::exception_ptr failure;
     try {
-        const auto body = co_await client_.get(agentTaskSettingsPath);
+        const auto body = co_await readInOrder(agentTaskSettingsPath);
         auto settings = json::decodeJSON<AgentTaskSettingsResponse>(body).settings;
         agentTaskPushToTalk = settings.enablePushToTalk;
         agentTaskPushToTalkThreshold = settings.pushToTalkThresholdMs;
@@ -113,7 +116,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadAgentTaskChainExpan
 {
     std::exception_ptr failure;
     try {
-        const auto body = co_await client_.get("/settings/appearance");
+        const auto body = co_await readInOrder("/settings/appearance");
         const auto answer = json::parse(body);
         auto decoded = json::decode<AppearanceSettingsResponse>(answer).settings.agentTaskChainExpansion;
         // The record's decoding replaces a choice it does not know; this pane shows what is stored.
@@ -128,8 +131,12 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadAgentTaskChainExpan
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::loadConversationSettings()
 {
+    std::function<boost::asio::awaitable<ConversationWidgetSettings>()> read = [this] {
+        return getConversationWidgetSettings(client_);
+    };
     try {
-        const auto settings = co_await getConversationWidgetSettings(client_);
+        auto reading = settingsOrder_.load(std::move(read));
+        const auto settings = co_await std::move(reading);
         conversationDefaultConversationOnly = settings.defaultConversationOnly.value_or(false);
     } catch (const std::exception&) {
     }
@@ -221,6 +228,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAgentTaskChainExp
         error = "That turn expansion choice is not supported.";
         co_return;
     }
+    const auto underWay = settingsOrder_.beginChange();
     // After any appearance save under way, so the record written back holds what that save stored.
     auto turn = co_await appearanceSaves_.wait();
     auto cached = client_.settingsCaches().cachedAppearanceSettings.get();
@@ -271,6 +279,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAssistantSessionP
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateConversationDefaultConversationOnly(bool enabled)
 {
+    const auto underWay = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         co_await nuvlo::updateConversationDefaultConversationOnly(client_, enabled);

@@ -2,6 +2,7 @@
 // the reconciliation session, each failure a text in `skillsStatusMessage`.
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
@@ -51,16 +52,20 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadSkillsState()
     const auto generation = ++skillsStateLoadGeneration_;
     isLoadingSkillsState = true;
     skillsStatusMessage.reset();
-    std::exception_ptr failure;
-    std::optional<std::tuple<MemoryIntelligenceSettingsDTO, std::vector<SkillCandidateDTO>, std::vector<SkillDTO>,
-                             ReconciliationStatusDTO>>
-        loaded;
-    try {
+    using SkillsState = std::tuple<MemoryIntelligenceSettingsDTO, std::vector<SkillCandidateDTO>, std::vector<SkillDTO>,
+                                   ReconciliationStatusDTO>;
+    std::function<boost::asio::awaitable<SkillsState>()> read = [this] {
         auto settings = getMemoryIntelligenceSettings(client_);
         auto candidates = listSkillCandidates(client_);
         auto skills = listSkills(client_);
         auto status = getReconciliationStatus(client_);
-        loaded = co_await (std::move(settings) && std::move(candidates) && std::move(skills) && std::move(status));
+        return std::move(settings) && std::move(candidates) && std::move(skills) && std::move(status);
+    };
+    std::exception_ptr failure;
+    std::optional<SkillsState> loaded;
+    try {
+        auto reading = settingsOrder_.load(std::move(read));
+        loaded = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -80,6 +85,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadSkillsState()
 template <class Change>
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillSettings(Change change)
 {
+    const auto underWay = settingsOrder_.beginChange();
     const auto turn = co_await skillSettingsUpdates_.wait();
     std::exception_ptr failure;
     std::optional<MemoryIntelligenceSettingsDTO> stored;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "Models/SettingsResponse.h"
 #include "Platform/JSON/Coding.h"
@@ -14,6 +15,8 @@
 namespace nuvlo {
 
 namespace {
+
+constexpr const char* modelSettingsPath = "/settings/models";
 
 std::string reasoningFailureText(const char* prefix, const std::exception_ptr& failure)
 {
@@ -29,6 +32,11 @@ const char* catalogueFailurePrefix(const std::exception_ptr& failure)
     } catch (...) {
         return "Failed to load models: ";
     }
+}
+
+ReasoningSettingsModel modelSettingsFrom(const std::string& body)
+{
+    return json::decodeJSON<ReasoningSettingsResponse>(body, json::KeyDecodingStrategy::convertFromSnakeCase).settings;
 }
 
 bool containsModel(const std::vector<ReasoningModelInfo>& models, const std::string& id)
@@ -48,8 +56,14 @@ ReasoningSettingsViewModel::ReasoningSettingsViewModel(APIClient& client, std::s
 
 boost::asio::awaitable<ReasoningSettingsModel> ReasoningSettingsViewModel::loadModelSettings()
 {
-    const auto body = co_await client_.get("/settings/models");
-    co_return json::decodeJSON<ReasoningSettingsResponse>(body, json::KeyDecodingStrategy::convertFromSnakeCase).settings;
+    co_return modelSettingsFrom(co_await client_.get(modelSettingsPath));
+}
+
+boost::asio::awaitable<std::string> ReasoningSettingsViewModel::readInOrder(const char* path)
+{
+    std::function<boost::asio::awaitable<std::string>()> read = [this, path] { return client_.get(path); };
+    auto reading = settingsOrder_.load(std::move(read));
+    co_return co_await std::move(reading);
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::loadReasoningModels()
@@ -65,7 +79,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadReasoningModels()
         std::vector<ReasoningModelInfo> custom;
         for (auto& model : listed)
             (model.provider == "custom" ? custom : api).push_back(std::move(model));
-        const auto settings = co_await loadModelSettings();
+        const auto settings = modelSettingsFrom(co_await readInOrder(modelSettingsPath));
         applyModelSettings(settings);
         localModels = std::move(local);
         apiModels = std::move(api);
@@ -109,6 +123,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSelectedModel(std
 {
     std::exception_ptr failure;
     std::optional<std::string> stored;
+    const auto underWay = settingsOrder_.beginChange();
     try {
         boost::json::object change{{"reasoning_model", modelId}};
         co_await writer_->write(std::move(change));

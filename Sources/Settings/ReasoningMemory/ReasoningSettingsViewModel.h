@@ -3,7 +3,9 @@
 // defaults and the agent-task turn expansion; and the skills half the skills pane shows: saved
 // skills, skill candidates, the skill and memory intelligence schedule and the reconciliation
 // session. No operation fails to its caller: a failure leaves the values as they were and puts
-// its text in `error` (`skillsStatusMessage` for the skills half). Main thread only.
+// its text in `error` (`skillsStatusMessage` for the skills half). Loads read after the changes
+// under way, and again when one begins while they read, so a late load never undoes a change.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "Models/SkillCandidateDTO.h"
 #include "Models/SkillDTO.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Services/Settings/SerialQueue.h"
 
 namespace nuvlo {
@@ -132,6 +135,8 @@ public:
 
 private:
     boost::asio::awaitable<ReasoningSettingsModel> loadModelSettings();
+    // GET `path` in the order of loads and changes.
+    boost::asio::awaitable<std::string> readInOrder(const char* path);
     void applyModelSettings(const ReasoningSettingsModel& settings);
     std::string selectionFor(const ReasoningSettingsModel& settings) const;
 
@@ -160,6 +165,8 @@ private:
 
     APIClient& client_;
     std::shared_ptr<ModelSettingsWriter> writer_;
+    // Each change holds its turn from before its request until its value is kept.
+    LoadChangeOrder settingsOrder_;
     std::int64_t skillsStateLoadGeneration_ = 0;
     SerialQueue skillSettingsUpdates_;
     // The reloads after the workspace closes.

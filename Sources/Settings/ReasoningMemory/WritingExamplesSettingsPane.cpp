@@ -1,5 +1,6 @@
 #include "Settings/ReasoningMemory/WritingExamplesSettingsPane.h"
 
+#include <functional>
 #include <utility>
 
 #include "Platform/Alert.h"
@@ -96,6 +97,16 @@ WritingExamplesSettingsPane::tryFetchWritingExamples(ReactWritingExamplesFilter 
     co_return co_await runtime::valueOrNone(std::move(fetch));
 }
 
+boost::asio::awaitable<std::optional<WritingExamplesSettingsPane::WritingExamples>>
+WritingExamplesSettingsPane::loadWritingExamplesInOrder(ReactWritingExamplesFilter filter)
+{
+    std::function<boost::asio::awaitable<std::optional<WritingExamples>>()> read = [this, filter] {
+        return tryFetchWritingExamples(filter);
+    };
+    auto loading = writingExamplesOrder.load(std::move(read));
+    co_return co_await std::move(loading);
+}
+
 void WritingExamplesSettingsPane::storeWritingExamples(WritingExamples examples)
 {
     writingExamplesSamplesCache = std::move(examples.first);
@@ -109,7 +120,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::loadWritingExamplesAnd
         co_return;
     writingExamplesCurrentFilter = ReactWritingExamplesFilter::all;
     const auto generation = ++writingExamplesFilterGeneration;
-    auto examples = co_await tryFetchWritingExamples(ReactWritingExamplesFilter::all);
+    auto examples = co_await loadWritingExamplesInOrder(ReactWritingExamplesFilter::all);
     if (generation != writingExamplesFilterGeneration)
         co_return;
     if (!examples) {
@@ -128,7 +139,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::handleWritingExamplesF
     writingExamplesCurrentFilter = filter;
     const auto generation = ++writingExamplesFilterGeneration;
     bridge->sendSnapshot(ReactWritingExamplesSettingsWebView::statePayload(filter, writingExamplesSamplesCache, std::nullopt, true));
-    auto examples = co_await tryFetchWritingExamples(filter);
+    auto examples = co_await loadWritingExamplesInOrder(filter);
     if (generation != writingExamplesFilterGeneration)
         co_return;
     if (!examples) {
@@ -183,6 +194,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::presentDeleteSampleCon
     const auto alert = makeDeleteSampleConfirmationAlert();
     if (!co_await confirmWritingExamplesDeletion(*bridge, requestId, alert))
         co_return;
+    const auto underWay = writingExamplesOrder.beginChange();
     auto deletion = deleteWritingSample(client_, id);
     if (!co_await runtime::succeeded(std::move(deletion))) {
         bridge->sendIntentResult(requestId, "error", "Failed to delete sample.");
@@ -206,6 +218,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::presentDeleteAllSample
     const auto alert = makeDeleteAllSamplesConfirmationAlert(filter);
     if (!co_await confirmWritingExamplesDeletion(*bridge, requestId, alert))
         co_return;
+    const auto underWay = writingExamplesOrder.beginChange();
     const auto contextType = writingExamplesFilterAPIValue(filter);
     auto deletion = deleteAllWritingSamples(client_, contextType);
     if (!co_await runtime::valueOrNone(std::move(deletion))) {
@@ -230,6 +243,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::addWritingExample(std:
         co_return;
     }
     const auto apiContext = *writingExamplesFilterAPIValue(*context);
+    const auto underWay = writingExamplesOrder.beginChange();
     auto addition = addWritingSample(client_, content, apiContext, recipient);
     if (!co_await runtime::succeeded(std::move(addition))) {
         bridge->sendIntentResult(requestId, "error", "Failed to add sample.");
@@ -251,6 +265,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::updateWritingExample(s
     }
     const auto trimmed = trimmingWhiteSpace(recipient);
     const auto stored = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
+    const auto underWay = writingExamplesOrder.beginChange();
     auto update = updateWritingSample(client_, id, content, contextType, stored);
     if (!co_await runtime::succeeded(std::move(update))) {
         bridge->sendIntentResult(requestId, "error", "Failed to update sample.");

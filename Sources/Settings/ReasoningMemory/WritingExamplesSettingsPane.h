@@ -1,6 +1,7 @@
 // The settings window's side of the writing-examples pane: it keeps the filter, the samples and
 // the style profile it showed last. Loads and filter changes that were overtaken leave the caches
-// and the page alone; every request id is answered.
+// and the page alone, and read after the changes of samples under way, and again when one begins
+// while they read; every request id is answered.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "Models/CommunicationStyleProfile.h"
 #include "Models/WritingSample.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/ReasoningMemory/ReactWritingExamplesFilter.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 
@@ -46,6 +48,8 @@ private:
     // The first 100 samples of the filter and, for one context, its style (none when that read fails).
     boost::asio::awaitable<WritingExamples> fetchWritingExamplesSamplesAndStyle(ReactWritingExamplesFilter filter);
     boost::asio::awaitable<std::optional<WritingExamples>> tryFetchWritingExamples(ReactWritingExamplesFilter filter);
+    // The same in the order of loads and changes.
+    boost::asio::awaitable<std::optional<WritingExamples>> loadWritingExamplesInOrder(ReactWritingExamplesFilter filter);
     void storeWritingExamples(WritingExamples examples);
     // Re-reads the current filter after an add or an edit and answers the request.
     boost::asio::awaitable<void> refreshWritingExamplesAfterMutation(std::shared_ptr<ReactWritingExamplesSettingsWebView> bridge,
@@ -64,6 +68,8 @@ private:
     std::int64_t writingExamplesFilterGeneration = 0;
     std::vector<WritingSample> writingExamplesSamplesCache;
     std::optional<CommunicationStyleProfile> writingExamplesStyleCache;
+    // Each change of samples holds its turn from before its request until the caches show it.
+    LoadChangeOrder writingExamplesOrder;
 };
 
 } // namespace nuvlo

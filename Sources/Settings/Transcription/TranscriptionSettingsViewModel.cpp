@@ -134,8 +134,12 @@ boost::asio::awaitable<void> TranscriptionSettingsViewModel::loadModels()
 
 boost::asio::awaitable<void> TranscriptionSettingsViewModel::loadMeetingDetectionStartup()
 {
+    std::function<boost::asio::awaitable<MeetingDetectionSettingsData>()> read = [this] {
+        return getMeetingDetectionSettings(api);
+    };
     try {
-        const auto settings = co_await getMeetingDetectionSettings(api);
+        auto loading = startupOrder_.load(std::move(read));
+        const auto settings = co_await std::move(loading);
         startMeetingDetectionAtStartup.set(settings.startAtStartup);
     } catch (const std::exception&) {
     }
@@ -241,6 +245,7 @@ TranscriptionSettingsViewModel::updateTextReplacements(std::vector<Transcription
 
 boost::asio::awaitable<bool> TranscriptionSettingsViewModel::updateMeetingDetectionStartup(bool enabled)
 {
+    const auto underWay = startupOrder_.beginChange();
     const bool previous = startMeetingDetectionAtStartup.get();
     startMeetingDetectionAtStartup.set(enabled);
     MeetingDetectionSettingsUpdate change;

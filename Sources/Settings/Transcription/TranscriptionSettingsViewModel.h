@@ -114,6 +114,8 @@ private:
     // The record's loads read after the changes under way, and again when one begins while they
     // read: a late load never undoes a change made meanwhile.
     LoadChangeOrder recordOrder_;
+    // The same for the start-up flag, which the meeting-detection settings keep.
+    LoadChangeOrder startupOrder_;
     runtime::TaskScope tasks_{"TranscriptionSettingsViewModel"};
 };
 
