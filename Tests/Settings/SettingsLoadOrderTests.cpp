@@ -12,6 +12,7 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/ModelAndProfileResources.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -36,6 +37,10 @@ struct RacedValue {
     const char* storedAt;
     // What the backend holds after the next change, given what it held before.
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
+    // Seeds and routes of a resource the fixture does not set up itself, before each case.
+    std::function<void(StandInBackend&)> serve = {};
+    // The body its read answers, made of what the backend holds; the settings envelope when none.
+    std::function<std::string(const boost::json::value& held)> readBody = {};
 };
 
 // The dictation record both the transcription and the meeting-automation panes load and change.
@@ -81,16 +86,18 @@ protected:
 
     // The next read of `path` is answered 1 s late with what the backend held when it arrived;
     // the reads after it at once.
-    void answerNextReadLate(const std::string& path)
+    // The read answers `readBody` of what the backend holds, or the settings envelope without one.
+    void answerNextReadLate(const std::string& path, std::function<std::string(const boost::json::value&)> readBody = {})
     {
         {
             std::lock_guard lock(mutex_);
             late_.insert(path);
         }
         if (handled_.insert(path).second) {
-            backend->handle("GET", path, [this, path](const RecordedRequest&) {
+            backend->handle("GET", path, [this, path, readBody](const RecordedRequest&) {
+                const auto held = json::parse(*backend->settings(path));
                 auto answer = ScriptedAnswer::json(
-                    200, json::write(boost::json::object{{"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
+                    200, readBody ? readBody(held) : json::write(boost::json::object{{"status", "success"}, {"settings", held}}));
                 std::lock_guard lock(mutex_);
                 return late_.erase(path) ? std::move(answer).after(1s) : answer;
             });
@@ -165,7 +172,16 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the meeting-automation retranscribe switch", "nuvloMeetingAutomationSettingsBridge", "nuvloMeetingAutomationSettings",
          {{"type", "requestUpdateAutoRetranscribeOnStop"}, {"enabled", true}},
          {{"type", "requestUpdateLiveTranscriptionByDefault"}, {"enabled", false}}, "/settings/transcription",
-         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged}};
+         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged},
+        // Models and transcription history.
+        {"the local vision fallback switch", "nuvloModelsSettingsBridge", "nuvloModelsSettings",
+         {{"type", "requestUpdateVisionFallback"}, {"enabled", true}},
+         {{"type", "requestUpdateReasoningFallback"}, {"enabled", false}, {"modelId", "small"}}, "/settings/models",
+         "/localVisionFallbackEnabled", "/settings/models", "/local_vision_fallback_enabled", unchanged, serveModelsPane},
+        {"a profile field", "nuvloProfileSettingsBridge", "nuvloProfileSettings",
+         {{"type", "saveProfile"}, {"profile", {{"fullName", "Ada Lovelace"}}}},
+         {{"type", "saveProfile"}, {"profile", {{"jobTitle", "Engineer"}}}}, "/user/profile", "/profile/fullName",
+         "/user/profile", "/full_name", unchanged, serveProfile, profileRead}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -176,11 +192,13 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/meeting-detection", listedDetection);
             backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
             backend->seedSettings("/settings/transcription", listedTranscription);
+            if (value.serve)
+                value.serve(*backend);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);
             ASSERT_EQ(before, stored(value)) << "the first load shows what the backend holds";
-            answerNextReadLate(value.lateRead);
+            answerNextReadLate(value.lateRead, value.readBody);
             if (changeFirst) {
                 send(value, value.change, "c1");
                 ready(value.bridge);
