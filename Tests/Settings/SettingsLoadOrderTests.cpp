@@ -12,7 +12,7 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
-#include "Settings/ModelAndProfileResources.h"
+#include "Settings/RacedPaneResources.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -181,7 +181,11 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"a profile field", "nuvloProfileSettingsBridge", "nuvloProfileSettings",
          {{"type", "saveProfile"}, {"profile", {{"fullName", "Ada Lovelace"}}}},
          {{"type", "saveProfile"}, {"profile", {{"jobTitle", "Engineer"}}}}, "/user/profile", "/profile/fullName",
-         "/user/profile", "/full_name", unchanged, serveProfile, profileRead}};
+         "/user/profile", "/full_name", unchanged, serveProfile, bareRead},
+        {"the cloud models master switch", "nuvloReasoningApiModelsBridge", "nuvloReasoningApiModels",
+         {{"type", "requestToggleMaster"}, {"enabled", true}},
+         {{"type", "requestToggleProvider"}, {"providerId", "anthropic"}, {"enabled", true}}, "/settings/api_models",
+         "/useApiModels", "/settings/api_models", "/settings/use_api_models", unchanged, serveCloudModels, bareRead}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"

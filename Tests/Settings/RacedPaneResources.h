@@ -1,0 +1,77 @@
+// Pane resources as the stand-in keeps them for the load-order table: seeded afresh for each case,
+// read and written as the backend does. A read is a template route, so the table's own late
+// read of the plain path, once installed, answers in its place.
+#pragma once
+
+#include <string>
+
+#include "Platform/JSON/JSONParser.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Support/StandInBackend/StandInBackend.h"
+
+namespace nuvlo::testing {
+
+// A catalogue whose one model is installed, so a load follows no download.
+inline void serveModelsPane(StandInBackend& backend)
+{
+    backend.seedSettings("/settings/models", R"({"selected_model":"m","local_vision_fallback_enabled":false,
+        "local_vision_model_id":"Qwen-qwen3vl-8b-instruct-q4km","reasoning_fallback_enabled":true,
+        "reasoning_fallback_model_id":""})");
+    backend.script("GET", "/models/available",
+                   {ScriptedAnswer::json(200, R"({"llm":{"variants":{"small":{"name":"Small","size":"800MB",
+                        "capabilities":["reasoning"],"valid":true,"path":"/m/small.gguf"}}}})")});
+    backend.script("GET", "/models/system-info",
+                   {ScriptedAnswer::json(200, R"({"totalRamGB":16,"isAppleSilicon":true,"gpuAvailable":true,
+                        "platform":"Darwin","machine":"arm64"})")});
+}
+
+// A resource whose read answers it bare, not in the settings envelope.
+inline std::string bareRead(const boost::json::value& held) { return json::write(held); }
+
+// The profile kept as a settings resource: a save merges its fields and answers the whole profile.
+inline void serveProfile(StandInBackend& backend)
+{
+    backend.seedSettings("/user/profile", R"({"id":"default","full_name":"Grace Hopper","job_title":null})");
+    backend.handle("GET", "/user/{resource}", [&backend](const RecordedRequest& request) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings("/user/" + request.parameters.at("resource")))));
+    });
+    backend.handle("POST", "/user/profile", [&backend](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings("/user/profile")).as_object();
+        const auto fields = json::parse(request.body);
+        for (const auto& [key, value] : fields.as_object())
+            held[key] = value;
+        auto body = json::write(held);
+        backend.seedSettings("/user/profile", body);
+        return ScriptedAnswer::json(200, std::move(body));
+    });
+}
+
+// The cloud reasoning models with no key: the master switch and each provider's switch are
+// written to the one answer their read gives.
+inline void serveCloudModels(StandInBackend& backend)
+{
+    constexpr const char* path = "/settings/api_models";
+    backend.seedSettings(path, R"({"status":"success","settings":{"use_api_models":false,"api_extended_thinking":false,
+        "current_models":{"reasoning":"","vision":"","language":""}},"api_models":{
+        "anthropic":{"enabled":false,"has_key":false,"models":{}},"gemini":{"enabled":false,"has_key":false,"models":{}},
+        "openai":{"enabled":false,"has_key":false,"models":{}}}})");
+    backend.handle("GET", "/{area}/api_models", [&backend, path](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
+    });
+    const auto write = [&backend, path](const char* at) {
+        return [&backend, path, at](const RecordedRequest& request) {
+            auto held = json::parse(*backend.settings(path));
+            const auto fields = json::parse(request.body);
+            auto pointer = std::string(at);
+            if (const auto found = request.parameters.find("provider"); found != request.parameters.end())
+                pointer = "/api_models/" + found->second + "/enabled";
+            held.at_pointer(pointer) = fields.at("enabled");
+            backend.seedSettings(path, json::write(held));
+            return ScriptedAnswer::json(200, R"({"status":"success"})");
+        };
+    };
+    backend.handle("PUT", "/settings/api_models/toggle", write("/settings/use_api_models"));
+    backend.handle("PUT", "/settings/api_models/api_providers/{provider}", write(""));
+}
+
+} // namespace nuvlo::testing
