@@ -74,4 +74,31 @@ inline void serveCloudModels(StandInBackend& backend)
     backend.handle("PUT", "/settings/api_models/api_providers/{provider}", write(""));
 }
 
+// The cloud transcription models, none listed yet, with the general model settings leaving both
+// switches to the list.
+inline void serveCloudTranscription(StandInBackend& backend)
+{
+    constexpr const char* path = "/settings/api_models/transcription";
+    backend.seedSettings("/settings/models", R"({"selected_model":"m"})");
+    backend.seedSettings(path, R"({"status":"success","models":[],"api_transcription_models_enabled":false,
+        "current_model":"whisper-local","providers":{"openai":{"enabled":false,"has_key":true}}})");
+    backend.handle("GET", "/settings/api_models/{pane}", [&backend, path](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
+    });
+    backend.handle("PUT", std::string(path) + "/toggle", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path));
+        held.at("api_transcription_models_enabled") = json::parse(request.body).at("enabled");
+        backend.seedSettings(path, json::write(held));
+        return ScriptedAnswer::json(200, json::write(boost::json::object{
+            {"status", "success"}, {"api_transcription_models_enabled", held.at("api_transcription_models_enabled")},
+            {"providers_enabled", {{"openai", held.at_pointer("/providers/openai/enabled")}}}}));
+    });
+    backend.handle("PUT", std::string(path) + "/providers/openai", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path));
+        held.at_pointer("/providers/openai/enabled") = json::parse(request.body).at("enabled");
+        backend.seedSettings(path, json::write(held));
+        return ScriptedAnswer::json(200, R"({"status":"success"})");
+    });
+}
+
 } // namespace nuvlo::testing

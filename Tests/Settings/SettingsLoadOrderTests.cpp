@@ -185,7 +185,11 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the cloud models master switch", "nuvloReasoningApiModelsBridge", "nuvloReasoningApiModels",
          {{"type", "requestToggleMaster"}, {"enabled", true}},
          {{"type", "requestToggleProvider"}, {"providerId", "anthropic"}, {"enabled", true}}, "/settings/api_models",
-         "/useApiModels", "/settings/api_models", "/settings/use_api_models", unchanged, serveCloudModels, bareRead}};
+         "/useApiModels", "/settings/api_models", "/settings/use_api_models", unchanged, serveCloudModels, bareRead},
+        {"the cloud transcription master switch", "nuvloTranscriptionApiModelsBridge", "nuvloTranscriptionApiModels",
+         {{"type", "requestToggleMaster"}, {"enabled", true}}, {{"type", "requestToggleProvider"}, {"enabled", true}},
+         "/settings/api_models/transcription", "/useApiTranscriptionModels", "/settings/api_models/transcription",
+         "/api_transcription_models_enabled", unchanged, serveCloudTranscription, bareRead}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
