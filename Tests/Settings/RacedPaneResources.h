@@ -101,4 +101,34 @@ inline void serveCloudTranscription(StandInBackend& backend)
     });
 }
 
+// The page's update of an endpoint model, renamed.
+inline boost::json::object customModelUpdate(const char* id, const char* name)
+{
+    return {{"type", "requestUpdateModel"}, {"modelId", id}, {"displayName", name}, {"handler", "openai_compatible"},
+            {"contextWindow", 4096}, {"maxOutputTokens", 512}, {"requiresAuth", false}, {"features", boost::json::array{}}};
+}
+
+// Two endpoint models; an update merges its fields into the model's entry and answers it.
+inline void serveCustomModels(StandInBackend& backend)
+{
+    constexpr const char* path = "/models/custom";
+    backend.seedSettings(path, R"({"models":{
+        "alpha":{"display_name":"Alpha","handler":"openai_compatible","base_url":"http://alpha.example"},
+        "beta":{"display_name":"Beta","handler":"openai_compatible","base_url":"http://beta.example"}},"count":2})");
+    backend.handle("GET", "/{root}/custom", [&backend, path](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
+    });
+    backend.handle("PUT", "/models/custom/{id}", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path));
+        auto& entry = held.at("models").at(request.parameters.at("id")).as_object();
+        const auto fields = json::parse(request.body);
+        for (const auto& [key, value] : fields.as_object())
+            if (!value.is_null())
+                entry[key] = value;
+        auto answer = json::write(boost::json::object{{"model_id", request.parameters.at("id")}, {"config", entry}});
+        backend.seedSettings(path, json::write(held));
+        return ScriptedAnswer::json(200, std::move(answer));
+    });
+}
+
 } // namespace nuvlo::testing

@@ -189,7 +189,10 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the cloud transcription master switch", "nuvloTranscriptionApiModelsBridge", "nuvloTranscriptionApiModels",
          {{"type", "requestToggleMaster"}, {"enabled", true}}, {{"type", "requestToggleProvider"}, {"enabled", true}},
          "/settings/api_models/transcription", "/useApiTranscriptionModels", "/settings/api_models/transcription",
-         "/api_transcription_models_enabled", unchanged, serveCloudTranscription, bareRead}};
+         "/api_transcription_models_enabled", unchanged, serveCloudTranscription, bareRead},
+        {"a custom model's name", "nuvloCustomModelsBridge", "nuvloCustomModels", customModelUpdate("alpha", "Aardvark"),
+         customModelUpdate("beta", "Bison"), "/models/custom", "/models/0/displayName", "/models/custom",
+         "/models/alpha/display_name", unchanged, serveCustomModels, bareRead}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
