@@ -3,6 +3,7 @@
 // read of the plain path, once installed, answers in its place.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "Platform/JSON/JSONParser.h"
@@ -128,6 +129,31 @@ inline void serveCustomModels(StandInBackend& backend)
         auto answer = json::write(boost::json::object{{"model_id", request.parameters.at("id")}, {"config", entry}});
         backend.seedSettings(path, json::write(held));
         return ScriptedAnswer::json(200, std::move(answer));
+    });
+}
+
+// Three dictations, newest first; a deletion takes one out of the list.
+inline void serveDictationHistory(StandInBackend& backend)
+{
+    constexpr const char* path = "/transcription/history";
+    boost::json::array rows;
+    for (const char* id : {"r1", "r2", "r3"})
+        rows.push_back({{"id", id}, {"timestamp", "2024-05-06T10:00:00Z"}, {"transcription_text", std::string("text of ") + id},
+                        {"model_name", "whisper"}, {"audio_file_path", std::string("/audio/") + id + ".wav"},
+                        {"language", "en"}, {"was_edited", false}});
+    backend.seedSettings(path, json::write(boost::json::object{{"success", true}, {"transcriptions", std::move(rows)}}));
+    backend.handle("GET", "/transcription/{list}", [&backend, path](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
+    });
+    backend.handle("DELETE", "/transcription/{id}", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path));
+        auto& rows = held.at("transcriptions").as_array();
+        const auto kept = std::remove_if(rows.begin(), rows.end(), [&](const boost::json::value& row) {
+            return row.at("id").as_string() == request.parameters.at("id");
+        });
+        rows.erase(kept, rows.end());
+        backend.seedSettings(path, json::write(held));
+        return ScriptedAnswer::json(200, R"({"success":true})");
     });
 }
 

@@ -192,7 +192,11 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
          "/api_transcription_models_enabled", unchanged, serveCloudTranscription, bareRead},
         {"a custom model's name", "nuvloCustomModelsBridge", "nuvloCustomModels", customModelUpdate("alpha", "Aardvark"),
          customModelUpdate("beta", "Bison"), "/models/custom", "/models/0/displayName", "/models/custom",
-         "/models/alpha/display_name", unchanged, serveCustomModels, bareRead}};
+         "/models/alpha/display_name", unchanged, serveCustomModels, bareRead},
+        {"a deleted dictation", "nuvloTranscriptionHistoryBridge", "nuvloTranscriptionHistory",
+         {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r1"}},
+         {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r3"}}, "/transcription/history",
+         "/transcriptions/0/id", "/transcription/history", "/transcriptions/0/id", unchanged, serveDictationHistory, bareRead}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
