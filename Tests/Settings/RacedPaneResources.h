@@ -157,4 +157,24 @@ inline void serveDictationHistory(StandInBackend& backend)
     });
 }
 
+// Meeting cloud transcription, off; a settings change merges its patch and answers the whole state.
+inline void serveMeetingCloudTranscription(StandInBackend& backend)
+{
+    constexpr const char* path = "/meetings/cloud-transcription";
+    backend.seedSettings(path, R"({"enabled":false,"provider":"deepgram","connection":"own_key",
+        "providers":{"deepgram":{"has_key":true},"assemblyai":{"has_key":false}}})");
+    backend.handle("GET", "/{root}/cloud-transcription", [&backend, path](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
+    });
+    backend.handle("PUT", std::string(path) + "/settings", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path)).as_object();
+        const auto patch = json::parse(request.body);
+        for (const auto& [key, value] : patch.as_object())
+            held[key] = value;
+        auto body = json::write(held);
+        backend.seedSettings(path, body);
+        return ScriptedAnswer::json(200, std::move(body));
+    });
+}
+
 } // namespace nuvlo::testing

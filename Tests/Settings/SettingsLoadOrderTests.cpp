@@ -112,7 +112,7 @@ protected:
     boost::json::value lastShown(const RacedValue& value)
     {
         for (const auto& event : takeEvents(value.page)) {
-            if (event.at("type") != "init" && event.at("type") != "snapshot")
+            if (event.at("type") != "init" && event.at("type") != "snapshot" && event.at("type") != "state")
                 continue;
             // A snapshot that says only that a load is under way shows no value.
             const auto read = json::parse(json::write(event));
@@ -196,7 +196,11 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"a deleted dictation", "nuvloTranscriptionHistoryBridge", "nuvloTranscriptionHistory",
          {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r1"}},
          {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r3"}}, "/transcription/history",
-         "/transcriptions/0/id", "/transcription/history", "/transcriptions/0/id", unchanged, serveDictationHistory, bareRead}};
+         "/transcriptions/0/id", "/transcription/history", "/transcriptions/0/id", unchanged, serveDictationHistory, bareRead},
+        {"the meeting cloud transcription switch", "nuvloCloudTranscriptionBridge", "nuvloCloudTranscription",
+         {{"type", "requestUpdateSettings"}, {"patch", {{"enabled", true}}}},
+         {{"type", "requestUpdateSettings"}, {"patch", {{"provider", "assemblyai"}}}}, "/meetings/cloud-transcription",
+         "/state/enabled", "/meetings/cloud-transcription", "/enabled", unchanged, serveMeetingCloudTranscription, bareRead}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
