@@ -109,13 +109,26 @@ inline boost::json::object customModelUpdate(const char* id, const char* name)
             {"contextWindow", 4096}, {"maxOutputTokens", 512}, {"requiresAuth", false}, {"features", boost::json::array{}}};
 }
 
-// Two endpoint models; an update merges its fields into the model's entry and answers it.
+// Two endpoint models and a GGUF one not downloaded yet; an update merges its fields into the
+// model's entry and answers it, a download gives the model its file at once.
 inline void serveCustomModels(StandInBackend& backend)
 {
     constexpr const char* path = "/models/custom";
     backend.seedSettings(path, R"({"models":{
         "alpha":{"display_name":"Alpha","handler":"openai_compatible","base_url":"http://alpha.example"},
-        "beta":{"display_name":"Beta","handler":"openai_compatible","base_url":"http://beta.example"}},"count":2})");
+        "beta":{"display_name":"Beta","handler":"openai_compatible","base_url":"http://beta.example"},
+        "gguf":{"display_name":"Gguf","handler":"llama_cpp","download_url":"https://hf.example/r","model_path":""}},"count":3})");
+    backend.handle("POST", "/models/custom/{id}/download", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path));
+        const auto file = "/m/" + request.parameters.at("id") + ".gguf";
+        held.at("models").at(request.parameters.at("id")).at("model_path") = file;
+        backend.seedSettings(path, json::write(held));
+        return ScriptedAnswer::json(200, json::write(boost::json::object{{"success", true}, {"message", "Downloaded"}, {"model_path", file}}));
+    });
+    backend.handle("GET", "/models/custom/{id}/download/progress", [](const RecordedRequest& request) {
+        return ScriptedAnswer::json(200, json::write(boost::json::object{
+            {"model_id", request.parameters.at("id")}, {"progress", 1.0}, {"status", "completed"}}));
+    });
     backend.handle("GET", "/{root}/custom", [&backend, path](const RecordedRequest&) {
         return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
     });
@@ -132,7 +145,8 @@ inline void serveCustomModels(StandInBackend& backend)
     });
 }
 
-// Three dictations, newest first; a deletion takes one out of the list.
+// Three dictations, newest first; a deletion takes one out of the list, a re-transcription gives
+// one its new text at once.
 inline void serveDictationHistory(StandInBackend& backend)
 {
     constexpr const char* path = "/transcription/history";
@@ -154,6 +168,15 @@ inline void serveDictationHistory(StandInBackend& backend)
         rows.erase(kept, rows.end());
         backend.seedSettings(path, json::write(held));
         return ScriptedAnswer::json(200, R"({"success":true})");
+    });
+    backend.handle("POST", "/transcription/{id}/retranscribe", [&backend, path](const RecordedRequest& request) {
+        auto held = json::parse(*backend.settings(path));
+        const auto text = "again " + request.parameters.at("id");
+        for (auto& row : held.at("transcriptions").as_array())
+            if (row.at("id").as_string() == request.parameters.at("id"))
+                row.at("transcription_text") = text;
+        backend.seedSettings(path, json::write(held));
+        return ScriptedAnswer::json(200, json::write(boost::json::object{{"success", true}, {"text", text}}));
     });
 }
 

@@ -150,8 +150,13 @@ boost::asio::awaitable<bool> CustomModelsViewModel::downloadModel(std::string mo
         logFailure("Failed to download model: ", failure);
         co_return false;
     }
-    tasks_.cancel(polling);
-    endDownload(modelId);
+    {
+        // The download held no load back while it ran (it may take minutes); its answer is a change
+        // landing now, so a load that reads meanwhile reads again.
+        const auto landed = order_.beginChange();
+        tasks_.cancel(polling);
+        endDownload(modelId);
+    }
     if (answer->success) {
         co_await loadModels();
         co_return true;
