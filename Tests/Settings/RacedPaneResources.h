@@ -33,8 +33,8 @@ inline std::string bareRead(const boost::json::value& held) { return json::write
 inline void serveProfile(StandInBackend& backend)
 {
     backend.seedSettings("/user/profile", R"({"id":"default","full_name":"Grace Hopper","job_title":null})");
-    backend.handle("GET", "/user/{resource}", [&backend](const RecordedRequest& request) {
-        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings("/user/" + request.parameters.at("resource")))));
+    backend.handle("GET", "/{root}/profile", [&backend](const RecordedRequest&) {
+        return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings("/user/profile"))));
     });
     backend.handle("POST", "/user/profile", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings("/user/profile")).as_object();
