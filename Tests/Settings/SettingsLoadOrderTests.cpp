@@ -13,6 +13,7 @@
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/ReasoningMemoryBackend.h"
+#include "Settings/RacedPaneResources.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -39,6 +40,8 @@ struct RacedValue {
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
     // The body of a read of the resource as the backend holds it, when it is not the settings envelope.
     ResourceAnswer readAnswer = {};
+    // Seeds and routes of a resource the fixture does not set up itself, before each case.
+    std::function<void(StandInBackend&)> serve = {};
 };
 
 // The dictation record both the transcription and the meeting-automation panes load and change.
@@ -110,7 +113,7 @@ protected:
     boost::json::value lastShown(const RacedValue& value)
     {
         for (const auto& event : pageEvents(value.page)) {
-            if (event.at("type") != "init" && event.at("type") != "snapshot")
+            if (event.at("type") != "init" && event.at("type") != "snapshot" && event.at("type") != "state")
                 continue;
             // A snapshot that says only that a load is under way shows no value.
             const auto read = json::parse(json::write(event));
@@ -210,7 +213,44 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the memory proposals", "nuvloMemoryIntelligenceSettingsBridge", "nuvloMemoryIntelligenceSettings",
          {{"type", "declineProposal"}, {"id", "p1"}}, {{"type", "declineProposal"}, {"id", "p2"}}, memoryProposalsPath,
          "/proposals/0/id", memoryProposalsPath, "/proposals/0/id", [](const boost::json::value&) { return boost::json::value("p3"); },
-         memoryProposalsAnswer}};
+         memoryProposalsAnswer},
+        // Models and transcription history.
+        {"the local vision fallback switch", "nuvloModelsSettingsBridge", "nuvloModelsSettings",
+         {{"type", "requestUpdateVisionFallback"}, {"enabled", true}},
+         {{"type", "requestUpdateReasoningFallback"}, {"enabled", false}, {"modelId", "small"}}, "/settings/models",
+         "/localVisionFallbackEnabled", "/settings/models", "/local_vision_fallback_enabled", unchanged, {}, serveModelsPane},
+        {"a profile field", "nuvloProfileSettingsBridge", "nuvloProfileSettings",
+         {{"type", "saveProfile"}, {"profile", {{"fullName", "Ada Lovelace"}}}},
+         {{"type", "saveProfile"}, {"profile", {{"jobTitle", "Engineer"}}}}, "/user/profile", "/profile/fullName",
+         "/user/profile", "/full_name", unchanged, bareRead, serveProfile},
+        {"the cloud models master switch", "nuvloReasoningApiModelsBridge", "nuvloReasoningApiModels",
+         {{"type", "requestToggleMaster"}, {"enabled", true}},
+         {{"type", "requestToggleProvider"}, {"providerId", "anthropic"}, {"enabled", true}}, "/settings/api_models",
+         "/useApiModels", "/settings/api_models", "/settings/use_api_models", unchanged, bareRead, serveCloudModels},
+        {"the cloud transcription master switch", "nuvloTranscriptionApiModelsBridge", "nuvloTranscriptionApiModels",
+         {{"type", "requestToggleMaster"}, {"enabled", true}}, {{"type", "requestToggleProvider"}, {"enabled", true}},
+         "/settings/api_models/transcription", "/useApiTranscriptionModels", "/settings/api_models/transcription",
+         "/api_transcription_models_enabled", unchanged, bareRead, serveCloudTranscription},
+        {"a custom model's name", "nuvloCustomModelsBridge", "nuvloCustomModels", customModelUpdate("alpha", "Aardvark"),
+         customModelUpdate("beta", "Bison"), "/models/custom", "/models/0/displayName", "/models/custom",
+         "/models/alpha/display_name", unchanged, bareRead, serveCustomModels},
+        {"a custom model's downloaded file", "nuvloCustomModelsBridge", "nuvloCustomModels",
+         {{"type", "requestDownloadModel"}, {"modelId", "gguf"}, {"filename", "gguf.gguf"}}, customModelUpdate("alpha", "Aardvark"),
+         "/models/custom", "/models/2/modelPath", "/models/custom", "/models/gguf/model_path", unchanged, bareRead,
+         serveCustomModels},
+        {"a deleted dictation", "nuvloTranscriptionHistoryBridge", "nuvloTranscriptionHistory",
+         {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r1"}},
+         {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r3"}}, "/transcription/history",
+         "/transcriptions/0/id", "/transcription/history", "/transcriptions/0/id", unchanged, bareRead, serveDictationHistory},
+        {"a re-transcribed dictation", "nuvloTranscriptionHistoryBridge", "nuvloTranscriptionHistory",
+         {{"type", "requestRetranscribe"}, {"transcriptionId", "r1"}},
+         {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r3"}}, "/transcription/history",
+         "/transcriptions/0/displayText", "/transcription/history", "/transcriptions/0/transcription_text", unchanged,
+         bareRead, serveDictationHistory},
+        {"the meeting cloud transcription switch", "nuvloCloudTranscriptionBridge", "nuvloCloudTranscription",
+         {{"type", "requestUpdateSettings"}, {"patch", {{"enabled", true}}}},
+         {{"type", "requestUpdateSettings"}, {"patch", {{"provider", "assemblyai"}}}}, "/meetings/cloud-transcription",
+         "/state/enabled", "/meetings/cloud-transcription", "/enabled", unchanged, bareRead, serveMeetingCloudTranscription}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -222,6 +262,8 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
             backend->seedSettings("/settings/transcription", listedTranscription);
             serveReasoningAndMemory(*backend);
+            if (value.serve)
+                value.serve(*backend);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);

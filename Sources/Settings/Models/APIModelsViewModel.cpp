@@ -30,8 +30,11 @@ boost::asio::awaitable<void> APIModelsViewModel::loadApiModels()
 {
     state_.isLoading = true;
     state_.error.reset();
-    auto existing = state_.apiProviders;
-    auto result = co_await manager_.loadApiModels(std::move(existing));
+    std::function<boost::asio::awaitable<APIModelManager::LoadResult>()> read = [this] {
+        return manager_.loadApiModels(state_.apiProviders);
+    };
+    auto loading = order_.load(std::move(read));
+    auto result = co_await std::move(loading);
     state_.apiSettings = std::move(result.settings);
     state_.apiProviders = std::move(result.providers);
     state_.error = std::move(result.error);

@@ -10,6 +10,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Models/APIModelManager.h"
 #include "Settings/Models/APIModelSettings.h"
 #include "Settings/Models/APIProviderInfo.h"
@@ -36,6 +37,9 @@ public:
     APIProviderInfo* provider(const std::string& id);
     APIModelInfo* model(const std::string& providerId, const std::string& modelId);
 
+    // Held by the pane from before a change's request until its answer is applied (not over the
+    // reload after it): loads read after the changes under way, and again when one begins meanwhile.
+    [[nodiscard]] LoadChangeOrder::Change beginChange() { return order_.beginChange(); }
     // A failed load empties the list and resets the settings.
     boost::asio::awaitable<void> loadApiModels();
     boost::asio::awaitable<void> updateApiModelsMasterToggle(bool enabled);
@@ -46,6 +50,7 @@ public:
 private:
     APIModelManager manager_;
     State state_;
+    LoadChangeOrder order_;
 };
 
 } // namespace nuvlo

@@ -145,10 +145,13 @@ boost::asio::awaitable<void> CustomModelsSettingsPane::createCustomModelAndAnswe
 {
     customModelsViewModel->setLastError(std::nullopt);
     std::exception_ptr failure;
-    try {
-        co_await createCustomModel(client_, std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const auto underWay = customModelsViewModel->beginChange();
+        try {
+            co_await createCustomModel(client_, std::move(request));
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     const auto* line = failure && isAPIError(failure) ? "Failed to create custom model (APIError): " : "Failed to create custom model: ";
     co_await finishCustomModelsChange(std::move(requestId), failure, line, "Failed to create the model.");
@@ -168,10 +171,13 @@ boost::asio::awaitable<void> CustomModelsSettingsPane::updateCustomModelAndAnswe
 {
     customModelsViewModel->setLastError(std::nullopt);
     std::exception_ptr failure;
-    try {
-        co_await updateCustomModel(client_, std::move(modelId), std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const auto underWay = customModelsViewModel->beginChange();
+        try {
+            co_await updateCustomModel(client_, std::move(modelId), std::move(request));
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     co_await finishCustomModelsChange(std::move(requestId), failure, "Failed to update custom model: ", "Failed to update the model.");
 }

@@ -69,7 +69,9 @@ boost::asio::awaitable<void> CustomModelsViewModel::loadModels()
     announce();
     std::exception_ptr failure;
     try {
-        const auto answer = co_await listCustomModels(client_);
+        std::function<boost::asio::awaitable<CustomModelsListResponse>()> read = [this] { return listCustomModels(client_); };
+        auto loading = order_.load(std::move(read));
+        const auto answer = co_await std::move(loading);
         auto models = answer.configs();
         sortCustomModels(models);
         customModels_ = std::move(models);
@@ -87,10 +89,13 @@ boost::asio::awaitable<void> CustomModelsViewModel::loadModels()
 boost::asio::awaitable<void> CustomModelsViewModel::deleteModel(std::string modelId, bool deleteFiles, bool clearHFCache)
 {
     std::exception_ptr failure;
-    try {
-        co_await deleteCustomModel(client_, modelId, deleteFiles, clearHFCache);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const auto underWay = order_.beginChange();
+        try {
+            co_await deleteCustomModel(client_, modelId, deleteFiles, clearHFCache);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (!failure) {
         co_await loadModels();
@@ -145,8 +150,13 @@ boost::asio::awaitable<bool> CustomModelsViewModel::downloadModel(std::string mo
         logFailure("Failed to download model: ", failure);
         co_return false;
     }
-    tasks_.cancel(polling);
-    endDownload(modelId);
+    {
+        // The download held no load back while it ran (it may take minutes); its answer is a change
+        // landing now, so a load that reads meanwhile reads again.
+        const auto landed = order_.beginChange();
+        tasks_.cancel(polling);
+        endDownload(modelId);
+    }
     if (answer->success) {
         co_await loadModels();
         co_return true;

@@ -20,6 +20,7 @@
 #include "Models/HFProbeResponse.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace nuvlo {
 
@@ -42,6 +43,9 @@ public:
 
     [[nodiscard]] runtime::Subscription subscribe(std::function<void()> handler) { return changes_.subscribe(std::move(handler)); }
 
+    // Held by the pane from before a create or update request until its answer (not over the
+    // reloads after it): loads read after the changes under way, and again when one begins meanwhile.
+    [[nodiscard]] LoadChangeOrder::Change beginChange() { return order_.beginChange(); }
     boost::asio::awaitable<void> loadModels();
     boost::asio::awaitable<void> deleteModel(std::string modelId, bool deleteFiles, bool clearHFCache);
     // The backend's answer unchanged; a failed request throws.
@@ -67,6 +71,7 @@ private:
     std::map<std::string, double> downloadProgressMap_;
     std::map<std::string, std::string> downloadStatus_;
     std::optional<std::string> currentDownloadModelId_;
+    LoadChangeOrder order_;
     runtime::TaskScope tasks_{"CustomModelsViewModel"};
 };
 

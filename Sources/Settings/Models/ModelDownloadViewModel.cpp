@@ -165,7 +165,9 @@ void ModelDownloadViewModel::updateModelStatus(const std::string& group, const s
 
 boost::asio::awaitable<boost::json::object> ModelDownloadViewModel::fetchModelSettingsDictionary()
 {
-    co_return co_await ModelSettingsWriter::fetchSettings(api_);
+    std::function<boost::asio::awaitable<boost::json::object>()> read = [this] { return ModelSettingsWriter::fetchSettings(api_); };
+    auto loading = settingsOrder_.load(std::move(read));
+    co_return co_await std::move(loading);
 }
 
 boost::asio::awaitable<void> ModelDownloadViewModel::loadLocalVisionFallbackSettings()
@@ -218,29 +220,33 @@ boost::asio::awaitable<void> ModelDownloadViewModel::loadDeviceMemory()
 boost::asio::awaitable<void> ModelDownloadViewModel::updateFallback(boost::json::object changes,
                                                                     std::string_view failureLine, bool vision)
 {
-    bool written = false;
-    try {
-        auto overlay = changes;
-        co_await writer_->write(std::move(overlay));
-        written = true;
-    } catch (const std::exception& error) {
-        logger_.error(fmt::format("{}{}", failureLine, failureText(error)));
+    {
+        const auto underWay = settingsOrder_.beginChange();
+        bool written = false;
+        try {
+            auto overlay = changes;
+            co_await writer_->write(std::move(overlay));
+            written = true;
+        } catch (const std::exception& error) {
+            logger_.error(fmt::format("{}{}", failureLine, failureText(error)));
+        }
+        if (written) {
+            if (vision) {
+                localVisionFallbackEnabled_ = changes.at("local_vision_fallback_enabled").as_bool();
+                localVisionModelId_ = localVisionFallbackModel;
+            } else {
+                reasoningFallbackEnabled_ = changes.at("reasoning_fallback_enabled").as_bool();
+                reasoningFallbackModelId_ = changes.at("reasoning_fallback_model_id").as_string();
+            }
+            announce();
+            co_return;
+        }
     }
-    if (!written) {
-        if (vision)
-            co_await loadLocalVisionFallbackSettings();
-        else
-            co_await loadReasoningFallbackSettings();
-        co_return;
-    }
-    if (vision) {
-        localVisionFallbackEnabled_ = changes.at("local_vision_fallback_enabled").as_bool();
-        localVisionModelId_ = localVisionFallbackModel;
-    } else {
-        reasoningFallbackEnabled_ = changes.at("reasoning_fallback_enabled").as_bool();
-        reasoningFallbackModelId_ = changes.at("reasoning_fallback_model_id").as_string();
-    }
-    announce();
+    // Read back once this change no longer holds the order's loads.
+    if (vision)
+        co_await loadLocalVisionFallbackSettings();
+    else
+        co_await loadReasoningFallbackSettings();
 }
 
 boost::asio::awaitable<void> ModelDownloadViewModel::updateLocalVisionFallback(bool enabled)

@@ -21,6 +21,7 @@
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Platform/SystemLog.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Models/ModelDownloadInfo.h"
 
 namespace nuvlo {
@@ -68,6 +69,7 @@ public:
     // The first entry named `model` in `group` becomes installed (empty path) or downloadable,
     // with the checked size; nothing without the group, the entry or a status.
     void updateModelStatus(const std::string& group, const std::string& model, const std::optional<StatusCheck>& status);
+    // Read once no fallback change is under way.
     boost::asio::awaitable<boost::json::object> fetchModelSettingsDictionary();
     boost::asio::awaitable<void> loadLocalVisionFallbackSettings();
     boost::asio::awaitable<void> loadReasoningFallbackSettings();
@@ -140,6 +142,9 @@ private:
     bool reasoningFallbackEnabled_ = true;
     std::string reasoningFallbackModelId_;
     std::optional<std::int64_t> deviceMemoryGB_;
+    // The fallbacks' reads wait for their changes under way, and read again when one begins
+    // meanwhile: a late load never undoes a switch that landed.
+    LoadChangeOrder settingsOrder_;
 
     struct ProgressPoll {
         runtime::TaskId task;

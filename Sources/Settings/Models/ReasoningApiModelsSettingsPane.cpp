@@ -133,10 +133,13 @@ boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::runReasoningApiMode
                                                                                        ReasoningApiModelsCheck check, std::string fallback)
 {
     const auto viewModel = reasoningApiModelsViewModel;
-    viewModel->state().error.reset();
-    change(*viewModel);
-    auto sending = update(*viewModel);
-    co_await std::move(sending);
+    {
+        const auto underWay = viewModel->beginChange();
+        viewModel->state().error.reset();
+        change(*viewModel);
+        auto sending = update(*viewModel);
+        co_await std::move(sending);
+    }
     const auto updateError = viewModel->state().error;
     co_await reloadReasoningApiModelsAndSendSnapshot();
     if (updateError)
@@ -189,11 +192,13 @@ boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::saveReasoningApiMod
         answerReasoningApiModelsRequest(requestId, unknownAPIProvider);
         co_return;
     }
+    auto underWay = std::make_optional(viewModel->beginChange());
     // The choice stays whatever the backend says of the key.
     listed->localUsingOwnApiKey = true;
     std::optional<APIProviderInfo> chosen = *listed;
     auto saving = viewModel->apiModelManager().saveApiKey(provider, std::move(key), std::move(chosen));
     const auto result = co_await std::move(saving);
+    underWay.reset();
     const auto viewModelError = viewModel->state().error;
     co_await reloadReasoningApiModelsAndSendSnapshot();
     if (!result.isValid || result.error || viewModelError) {
@@ -213,15 +218,18 @@ boost::asio::awaitable<void> ReasoningApiModelsSettingsPane::removeReasoningApiM
         co_return;
     }
     std::optional<std::string> removeError;
-    for (const auto& name : apiKeyNames(provider)) {
-        try {
-            co_await deleteApiKey(client_, name);
-        } catch (...) {
-            removeError = runtime::describeFailure(std::current_exception(), "Unknown error");
+    {
+        const auto underWay = viewModel->beginChange();
+        for (const auto& name : apiKeyNames(provider)) {
+            try {
+                co_await deleteApiKey(client_, name);
+            } catch (...) {
+                removeError = runtime::describeFailure(std::current_exception(), "Unknown error");
+            }
         }
+        if (auto* listed = viewModel->provider(provider); listed && !removeError)
+            listed->localUsingOwnApiKey = false;
     }
-    if (auto* listed = viewModel->provider(provider); listed && !removeError)
-        listed->localUsingOwnApiKey = false;
     co_await reloadReasoningApiModelsAndSendSnapshot();
     const auto* reloaded = viewModel->provider(provider);
     if (removeError || (reloaded && reloaded->hasKey))

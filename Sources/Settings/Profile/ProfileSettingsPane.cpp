@@ -9,6 +9,20 @@
 
 namespace nuvlo {
 
+namespace {
+
+// None when the read failed.
+boost::asio::awaitable<std::optional<UserProfile>> readProfile(APIClient& client)
+{
+    try {
+        co_return co_await getUserProfile(client);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
 ProfileSettingsPane::ProfileSettingsPane(SettingsPaneHost& host)
     : SettingsPaneOf(host)
 {
@@ -39,12 +53,9 @@ boost::asio::awaitable<void> ProfileSettingsPane::loadProfileSettingsAndSendInit
 {
     if (!profileWebView)
         co_return;
-    std::optional<UserProfile> profile;
-    try {
-        auto loaded = co_await getUserProfile(client_);
-        profile = std::move(loaded);
-    } catch (const std::exception&) {
-    }
+    std::function<boost::asio::awaitable<std::optional<UserProfile>>()> read = [this] { return readProfile(client_); };
+    auto loading = profileOrder_.load(std::move(read));
+    const auto profile = co_await std::move(loading);
     if (!profileWebView)
         co_return;
     if (profile)
@@ -59,6 +70,7 @@ boost::asio::awaitable<void> ProfileSettingsPane::saveProfileFields(std::string 
     const auto bridge = profileWebView;
     if (!bridge)
         co_return;
+    const auto underWay = profileOrder_.beginChange();
     std::optional<UserProfile> saved;
     try {
         auto answer = co_await saveUserProfile(client_, fields.toProfileCreate());
@@ -96,6 +108,7 @@ boost::asio::awaitable<void> ProfileSettingsPane::presentClearProfileConfirmatio
         bridge->sendIntentResult(requestId, "canceled");
         co_return;
     }
+    const auto underWay = profileOrder_.beginChange();
     bool deleted = false;
     try {
         [[maybe_unused]] auto result = co_await client_.delete_("/user/profile");

@@ -7,6 +7,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Profile/ReactProfileFieldsPayload.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 
@@ -32,6 +33,9 @@ private:
     static std::shared_ptr<platform::Alert> makeClearProfileConfirmationAlert();
 
     std::shared_ptr<ReactProfileSettingsWebView> profileWebView;
+    // Loads read after the saves and deletions under way, and again when one begins while they
+    // read: a late load never shows the profile a change replaced.
+    LoadChangeOrder profileOrder_;
 };
 
 } // namespace nuvlo

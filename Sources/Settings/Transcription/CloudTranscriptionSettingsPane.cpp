@@ -45,8 +45,11 @@ void CloudTranscriptionSettingsPane::detach()
 
 boost::asio::awaitable<void> CloudTranscriptionSettingsPane::loadCloudTranscriptionAndSendState()
 {
-    auto request = sendCloudTranscriptionRequest(client_, "GET", "", std::nullopt);
-    const auto outcome = co_await std::move(request);
+    std::function<boost::asio::awaitable<CloudTranscriptionOutcome>()> read = [this] {
+        return sendCloudTranscriptionRequest(client_, "GET", "", std::nullopt);
+    };
+    auto loading = cloudTranscriptionOrder.load(std::move(read));
+    const auto outcome = co_await std::move(loading);
     if (!cloudTranscriptionWebView)
         co_return;
     if (outcome.isSuccess())
@@ -59,6 +62,7 @@ boost::asio::awaitable<void> CloudTranscriptionSettingsPane::runCloudTranscripti
                                                                                       std::string path,
                                                                                       std::optional<boost::json::object> body)
 {
+    const auto underWay = cloudTranscriptionOrder.beginChange();
     auto turn = co_await cloudTranscriptionRequests.wait();
     auto request = sendCloudTranscriptionRequest(client_, std::move(method), std::move(path), std::move(body));
     const auto outcome = co_await std::move(request);

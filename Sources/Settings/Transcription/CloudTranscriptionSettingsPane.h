@@ -9,6 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
 
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Services/Settings/SerialQueue.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 
@@ -32,6 +33,9 @@ private:
     std::shared_ptr<ReactCloudTranscriptionWebView> cloudTranscriptionWebView;
     // The pane's changes and provider checks reach the backend one at a time, in the order asked.
     SerialQueue cloudTranscriptionRequests;
+    // Loads read after the changes asked for, and again when one is asked while they read: a late
+    // load never shows the state a change replaced.
+    LoadChangeOrder cloudTranscriptionOrder;
 };
 
 } // namespace nuvlo

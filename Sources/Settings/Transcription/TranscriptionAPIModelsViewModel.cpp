@@ -70,7 +70,11 @@ boost::asio::awaitable<bool> TranscriptionAPIModelsViewModel::loadModelList()
     std::optional<TranscriptionAPIModelsResponse> answer;
     std::exception_ptr failure;
     try {
-        answer = co_await getApiTranscriptionModels(client_);
+        std::function<boost::asio::awaitable<TranscriptionAPIModelsResponse>()> read = [this] {
+            return getApiTranscriptionModels(client_);
+        };
+        auto loading = order_.load(std::move(read));
+        answer = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -94,8 +98,9 @@ boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::applyModelSettings
     std::string body;
     std::exception_ptr failure;
     try {
-        const std::string path = "/settings/models";
-        body = co_await client_.get(path);
+        std::function<boost::asio::awaitable<std::string>()> read = [this] { return client_.get("/settings/models"); };
+        auto loading = order_.load(std::move(read));
+        body = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -120,21 +125,24 @@ boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::applyModelSettings
 
 boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::toggleMaster(bool enabled)
 {
-    std::optional<TranscriptionAPIToggleResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await toggleApiTranscriptionModels(client_, enabled);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const auto underWay = order_.beginChange();
+        std::optional<TranscriptionAPIToggleResponse> answer;
+        std::exception_ptr failure;
+        try {
+            answer = co_await toggleApiTranscriptionModels(client_, enabled);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            state_.error = "Failed to toggle API transcription: " + apiModelsFailureText(failure);
+            state_.useApiTranscriptionModels = !enabled;
+            co_return;
+        }
+        state_.useApiTranscriptionModels = answer->apiTranscriptionModelsEnabled;
+        if (const auto found = answer->providersEnabled.find(openai); found != answer->providersEnabled.end())
+            state_.openaiTranscriptionEnabled = found->second;
     }
-    if (failure) {
-        state_.error = "Failed to toggle API transcription: " + apiModelsFailureText(failure);
-        state_.useApiTranscriptionModels = !enabled;
-        co_return;
-    }
-    state_.useApiTranscriptionModels = answer->apiTranscriptionModelsEnabled;
-    if (const auto found = answer->providersEnabled.find(openai); found != answer->providersEnabled.end())
-        state_.openaiTranscriptionEnabled = found->second;
     // Switching off never reloads.
     if (enabled)
         co_await loadModels();
@@ -142,17 +150,20 @@ boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::toggleMaster(bool 
 
 boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::toggleProvider(std::string provider, bool enabled)
 {
-    std::exception_ptr failure;
-    try {
-        co_await updateTranscriptionProvider(client_, provider, enabled);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        state_.error = "Failed to update provider: " + apiModelsFailureText(failure);
-        if (provider == openai)
-            state_.openaiTranscriptionEnabled = !enabled;
-        co_return;
+    {
+        const auto underWay = order_.beginChange();
+        std::exception_ptr failure;
+        try {
+            co_await updateTranscriptionProvider(client_, provider, enabled);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            state_.error = "Failed to update provider: " + apiModelsFailureText(failure);
+            if (provider == openai)
+                state_.openaiTranscriptionEnabled = !enabled;
+            co_return;
+        }
     }
     // Switching off keeps what the caller published before the request.
     if (enabled)
@@ -161,16 +172,19 @@ boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::toggleProvider(std
 
 boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::toggleModel(std::string provider, std::string modelId, bool enabled)
 {
-    std::exception_ptr failure;
-    try {
-        // This pane never makes a model the default.
-        co_await updateTranscriptionApiModel(client_, provider, modelId, enabled, false);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        state_.error = "Failed to update model: " + apiModelsFailureText(failure);
-        co_return;
+    {
+        const auto underWay = order_.beginChange();
+        std::exception_ptr failure;
+        try {
+            // This pane never makes a model the default.
+            co_await updateTranscriptionApiModel(client_, provider, modelId, enabled, false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            state_.error = "Failed to update model: " + apiModelsFailureText(failure);
+            co_return;
+        }
     }
     co_await loadModels();
 }
@@ -182,14 +196,16 @@ boost::asio::awaitable<void> TranscriptionAPIModelsViewModel::saveApiKey(std::st
         co_return;
     std::string key = typed->second;
     state_.validationInProgress[provider] = true;
+    auto underWay = std::make_optional(order_.beginChange());
     auto testing = testAndStoreKey(provider, std::move(key));
     auto result = co_await std::move(testing);
     const bool stored = result.isValid;
     state_.keyValidationResults[provider] = std::move(result);
-    if (stored) {
+    if (stored)
         state_.openaiTranscriptionEnabled = true;
+    underWay.reset();
+    if (stored)
         co_await toggleProvider(provider, true);
-    }
     state_.validationInProgress[provider] = false;
 }
 

@@ -12,6 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "Models/TranscriptionAPIModelInfo.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace nuvlo {
 
@@ -64,6 +65,9 @@ private:
 
     APIClient& client_;
     State state_;
+    // Each read of a load waits for the changes under way and reads again when one begins
+    // meanwhile; a change holds it until its answer is applied, not over its own reload.
+    LoadChangeOrder order_;
 };
 
 } // namespace nuvlo

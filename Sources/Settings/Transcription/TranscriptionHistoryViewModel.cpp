@@ -94,7 +94,11 @@ boost::asio::awaitable<void> TranscriptionHistoryViewModel::loadTranscriptions(s
     std::optional<TranscriptionHistoryResponse> answer;
     std::exception_ptr failure;
     try {
-        answer = co_await fetchList(days, limit);
+        std::function<boost::asio::awaitable<TranscriptionHistoryResponse>()> read = [this, days, limit] {
+            return fetchList(days, limit);
+        };
+        auto loading = listOrder_.load(std::move(read));
+        answer = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -258,6 +262,7 @@ boost::asio::awaitable<void> TranscriptionHistoryViewModel::reportProgressWhileP
 boost::asio::awaitable<bool> TranscriptionHistoryViewModel::deleteTranscription(TranscriptionRecord record)
 {
     publish([](State& state) { state.error.reset(); });
+    const auto underWay = listOrder_.beginChange();
     std::exception_ptr failure;
     try {
         const auto path = "/transcription/" + URLEncoding::pathSegment(record.id);

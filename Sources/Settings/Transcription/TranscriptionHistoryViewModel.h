@@ -21,6 +21,7 @@
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Services/Transcription/TranscriptionModelOption.h"
 
 namespace nuvlo::platform::audio {
@@ -120,6 +121,9 @@ private:
     // Counts list loads and playback requests; only the newest of each may apply what it fetched.
     std::uint64_t loadGeneration_ = 0;
     std::uint64_t playGeneration_ = 0;
+    // A list read waits for the deletions under way and reads again when one begins meanwhile,
+    // so a late list never brings back a deleted dictation.
+    LoadChangeOrder listOrder_;
     runtime::TaskId playbackProgressTask_ = 0;
     runtime::TaskId searchTask_ = 0;
     std::vector<runtime::Subscription> cancellables_;
