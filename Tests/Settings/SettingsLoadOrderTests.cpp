@@ -12,6 +12,7 @@
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
+#include "Settings/RacedPaneRoutes.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -36,6 +37,10 @@ struct RacedValue {
     const char* storedAt;
     // What the backend holds after the next change, given what it held before.
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
+    // For a pane whose backend is not a settings store: how a read of `lateRead` is answered from
+    // what the backend holds, and the seeds and other routes the pane needs before it loads.
+    std::function<ScriptedAnswer(const StandInBackend&)> readAnswer = {};
+    std::function<void(StandInBackend&)> serve = {};
 };
 
 // The dictation record both the transcription and the meeting-automation panes load and change.
@@ -87,10 +92,17 @@ protected:
             std::lock_guard lock(mutex_);
             late_.insert(path);
         }
+        answerReads(path);
+    }
+    // The reads of `path` answered by `read` (as the settings store answers when none), the one
+    // after answerNextReadLate late.
+    void answerReads(const std::string& path, std::function<ScriptedAnswer(const StandInBackend&)> read = {})
+    {
         if (handled_.insert(path).second) {
-            backend->handle("GET", path, [this, path](const RecordedRequest&) {
-                auto answer = ScriptedAnswer::json(
-                    200, json::write(boost::json::object{{"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
+            backend->handle("GET", path, [this, path, read](const RecordedRequest&) {
+                auto answer = read ? read(*backend)
+                                   : ScriptedAnswer::json(200, json::write(boost::json::object{
+                                                                   {"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
                 std::lock_guard lock(mutex_);
                 return late_.erase(path) ? std::move(answer).after(1s) : answer;
             });
@@ -135,6 +147,23 @@ private:
     boost::json::value shown_;
 };
 
+// The panes of the browser automation, date and time, contacts, connections and home settings.
+
+std::function<boost::json::value(const boost::json::value&)> becoming(boost::json::value after)
+{
+    return [after](const boost::json::value&) { return after; };
+}
+
+std::function<void(StandInBackend&)> seeding(std::string path, std::string json)
+{
+    return [path, json](StandInBackend& backend) { backend.seedSettings(path, json); };
+}
+
+constexpr const char* listedBrowserAutomation = R"({"sensitive_fill_policy":"ask_every_time",
+    "foreground_control_policy":"background_only","default_session_mode":"user_browser","preferred_user_browser":"chrome",
+    "approved_sensitive_fill_domains":[],"show_action_highlights":true,"record_browser_action_trace":false,
+    "allow_visual_fallback":true})";
+
 TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirst)
 {
     const auto binding = [](const char* id, const char* key) {
@@ -165,7 +194,38 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the meeting-automation retranscribe switch", "nuvloMeetingAutomationSettingsBridge", "nuvloMeetingAutomationSettings",
          {{"type", "requestUpdateAutoRetranscribeOnStop"}, {"enabled", true}},
          {{"type", "requestUpdateLiveTranscriptionByDefault"}, {"enabled", false}}, "/settings/transcription",
-         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged}};
+         "/settings/autoRetranscribeOnStop", "/settings/transcription", "/auto_retranscribe_on_stop", unchanged},
+        {"the browser-automation trace switch", "nuvloBrowserAutomationSettingsBridge", "nuvloBrowserAutomationSettings",
+         {{"type", "requestUpdateRecordBrowserActionTrace"}, {"enabled", true}},
+         {{"type", "requestUpdateShowActionHighlights"}, {"enabled", false}}, "/settings/browser-automation",
+         "/settings/recordBrowserActionTrace", "/settings/browser-automation", "/record_browser_action_trace", unchanged, {},
+         seeding("/settings/browser-automation", listedBrowserAutomation)},
+        {"the date display style", "nuvloDateTimeSettingsBridge", "nuvloDateTimeSettings",
+         {{"type", "updateDateDisplayStyle"}, {"dateDisplayStyle", "absolute"}},
+         {{"type", "updateDateDisplayStyle"}, {"dateDisplayStyle", "relative"}}, "/settings/general", "/dateDisplayStyle",
+         "/settings/general", "/date_display_style", becoming("relative"), {},
+         seeding("/settings/general", R"({"has_completed_onboarding":true,"date_display_style":"relative"})")},
+        {"the contacts switch", "nuvloMacContactsSettingsBridge", "nuvloMacContactsSettings",
+         {{"type", "updateEnabled"}, {"enabled", true}}, {{"type", "updateEnabled"}, {"enabled", false}},
+         racedroutes::contactsStatus, "/fields/preferenceEnabled", "/settings/behavior", "/allow_mac_contacts_for_generation",
+         becoming(false), racedroutes::contactsStatusAnswer, racedroutes::serveContacts},
+        {"the Gmail mechanism", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
+         {{"type", "requestSetGmailTransport"}, {"transport", "mcp"}}, {{"type", "requestRefreshCallLog"}},
+         racedroutes::gmailTransport, "/gmailTransport", racedroutes::gmailTransport, "/effective", unchanged,
+         racedroutes::gmailTransportAnswer, racedroutes::serveConnections},
+        {"the home monitoring switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
+         {{"type", "updateToggle"}, {"field", "enableMonitoringAtStartup"}, {"value", true}},
+         {{"type", "updateToggle"}, {"field", "enableVoiceListenerAtStartup"}, {"value", true}}, "/settings/behavior",
+         "/fields/enableMonitoringAtStartup", "/settings/behavior", "/enable_monitoring_at_startup", unchanged},
+        {"the newest saved theme", "nuvloAppearanceThemesBridge", "nuvloAppearanceThemes",
+         {{"type", "saveTheme"}, {"theme", pageTheme("Dawn")}}, {{"type", "saveTheme"}, {"theme", pageTheme("Noon")}},
+         racedroutes::themes, "/themes/0/name", racedroutes::themes, "/themes/0/name", becoming("Noon"),
+         racedroutes::themesAnswer, racedroutes::serveThemes},
+        {"the command-approval timeout", "nuvloPermissionsCommandSecurityBridge", "nuvloPermissionsCommandSecurity",
+         {{"type", "requestUpdateApprovalSetting"}, {"patch", {{"approvalTimeoutSeconds", 600}}}},
+         {{"type", "requestUpdateApprovalSetting"}, {"patch", {{"approvalTimeoutSeconds", 45}}}}, racedroutes::approvalPolicy,
+         "/approvalSettings/approvalTimeoutSeconds", racedroutes::approvalPolicy, "/approval_timeout_seconds", unchanged,
+         racedroutes::approvalPolicyAnswer, racedroutes::serveApprovalPolicy}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -176,6 +236,10 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/meeting-detection", listedDetection);
             backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
             backend->seedSettings("/settings/transcription", listedTranscription);
+            if (value.serve)
+                value.serve(*backend);
+            if (value.readAnswer)
+                answerReads(value.lateRead, value.readAnswer);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);

@@ -1,6 +1,8 @@
 #include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
 
 #include <exception>
+#include <functional>
+#include <variant>
 
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/Settings/BrowserAutomationSettingsAPI.h"
@@ -14,25 +16,39 @@ std::string browserFailureText(const std::string& prefix, const std::exception_p
     return prefix + runtime::describeFailure(failure, "Unknown error");
 }
 
+// The record, or the failure.
+using BrowserSettingsRead = std::variant<BrowserAutomationSettings, std::exception_ptr>;
+
+boost::asio::awaitable<BrowserSettingsRead> readBrowserAutomationSettings(APIClient& client)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await getBrowserAutomationSettings(client);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
+}
+
 } // namespace
 
 boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::loadSettings()
 {
     isLoading = true;
     errorMessage.reset();
-    std::exception_ptr failure;
-    try {
-        settings = co_await getBrowserAutomationSettings(apiClient_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        errorMessage = browserFailureText("Failed to load browser automation settings: ", failure);
+    std::function<boost::asio::awaitable<BrowserSettingsRead>()> read = [this] { return readBrowserAutomationSettings(apiClient_); };
+    auto loading = settingsOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
+    if (auto* record = std::get_if<BrowserAutomationSettings>(&answer))
+        settings = std::move(*record);
+    else
+        errorMessage = browserFailureText("Failed to load browser automation settings: ", std::get<std::exception_ptr>(answer));
     isLoading = false;
 }
 
 boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::updateSettings(UpdateBrowserAutomationSettingsRequest request)
 {
+    const auto change = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         auto update = updateBrowserAutomationSettings(apiClient_, std::move(request));
@@ -48,6 +64,7 @@ boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::updateSettings(
 
 boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::removeRememberedDomain(std::string domain)
 {
+    const auto change = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         auto removal = deleteBrowserSensitiveDomainApproval(apiClient_, domain);

@@ -1,5 +1,7 @@
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 
+#include <functional>
+
 #include "Platform/JSON/Coding.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/APIRecords.h"
@@ -19,6 +21,16 @@ boost::asio::awaitable<MacContactsStatusResponse> fetchMacContactsStatus(APIClie
 {
     const auto body = co_await client.get("/personalization/contacts/mac/status");
     co_return json::decodeJSON<MacContactsStatusResponse>(body, json::KeyDecodingStrategy::convertFromSnakeCase);
+}
+
+// None when the status cannot be read.
+boost::asio::awaitable<std::optional<MacContactsStatusResponse>> readMacContactsStatus(APIClient& client)
+{
+    try {
+        co_return co_await fetchMacContactsStatus(client);
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
 }
 
 boost::asio::awaitable<MacContactsStatusResponse> requestMacContactsAccess(APIClient& client)
@@ -55,11 +67,11 @@ boost::asio::awaitable<void> ContactsSettingsPane::loadMacContactsAndSendInit()
 {
     if (!macContactsSettingsWebView)
         co_return;
-    std::optional<MacContactsStatusResponse> status;
-    try {
-        status = co_await fetchMacContactsStatus(client_);
-    } catch (const std::exception&) {
-    }
+    std::function<boost::asio::awaitable<std::optional<MacContactsStatusResponse>>()> read = [this] {
+        return readMacContactsStatus(client_);
+    };
+    auto loading = macContactsOrder_.load(std::move(read));
+    const auto status = co_await std::move(loading);
     if (!macContactsSettingsWebView)
         co_return;
     if (status)
@@ -73,6 +85,7 @@ boost::asio::awaitable<void> ContactsSettingsPane::updateMacContactsEnabled(Reac
     const auto bridge = macContactsSettingsWebView;
     if (!bridge)
         co_return;
+    const auto change = macContactsOrder_.beginChange();
     std::optional<MacContactsStatusResponse> status;
     try {
         if (request.enabled) {

@@ -22,6 +22,16 @@ std::string connectionsFailureText(const std::exception_ptr& failure)
     return runtime::describeFailure(failure, "Unknown error");
 }
 
+// None when it cannot be read.
+boost::asio::awaitable<std::optional<GmailTransportState>> readGmailTransport(APIClient& client)
+{
+    try {
+        co_return co_await fetchGmailTransport(client);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 std::shared_ptr<ConnectionsSettingsViewModel> ConnectionsSettingsViewModel::make(APIClient& client, MCPTokenStore& tokens)
@@ -135,19 +145,22 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadCallLog()
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadGmailTransport()
 {
-    try {
-        const auto transport = co_await fetchGmailTransport(client_);
+    std::function<boost::asio::awaitable<std::optional<GmailTransportState>>()> read = [this] {
+        return readGmailTransport(client_);
+    };
+    auto loading = gmailTransportOrder_.load(std::move(read));
+    const auto transport = co_await std::move(loading);
+    // None: the mechanism shown stays; nothing is reported.
+    if (transport)
         publish([&](State& state) {
-            state.gmailTransport = transport.effective;
-            state.gmailTransportPinnedByEnvironment = transport.pinnedByEnvironment;
+            state.gmailTransport = transport->effective;
+            state.gmailTransportPinnedByEnvironment = transport->pinnedByEnvironment;
         });
-    } catch (...) {
-        // The mechanism shown stays; nothing is reported.
-    }
 }
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::setGmailTransport(std::string transport)
 {
+    const auto change = gmailTransportOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     if (transport != "direct" && transport != "mcp") {
         setError("Unknown Gmail connection mechanism.");

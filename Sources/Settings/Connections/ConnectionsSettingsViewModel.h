@@ -23,6 +23,7 @@
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace boost::json {
 class object;
@@ -78,6 +79,7 @@ public:
     boost::asio::awaitable<void> initialLoad();
     boost::asio::awaitable<void> loadConnections();
     boost::asio::awaitable<void> loadCallLog();
+    // Reads after a change of the mechanism under way, and again when one begins meanwhile.
     boost::asio::awaitable<void> loadGmailTransport();
     boost::asio::awaitable<void> setGmailTransport(std::string transport);
     // In the row of the same id, else appended.
@@ -180,6 +182,7 @@ private:
     APIClient& client_;
     MCPTokenStore& tokens_;
     State state_;
+    LoadChangeOrder gmailTransportOrder_;
     runtime::Subscription connectionCompletedObserver_;
     // The awaited browser sign-in: the connection it reconnects (none for an add) and the "state"
     // the backend answered its start with, which only a completion of this start carries.

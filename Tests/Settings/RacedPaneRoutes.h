@@ -1,0 +1,128 @@
+// The backend of the panes whose reads and writes are not those of a settings store, kept in the
+// stand-in's store, so a test reads back what the backend holds as it does for the others.
+#pragma once
+
+#include <string>
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "Support/StandInBackend/StandInBackend.h"
+
+namespace nuvlo::testing {
+
+// A theme as the page sends it to be saved.
+inline boost::json::object pageTheme(std::string name)
+{
+    boost::json::object theme{{"name", std::move(name)}, {"surfaceFinish", "metal"}};
+    for (const auto* colour : {"background", "primary", "secondary", "text"})
+        for (const auto* channel : {"Red", "Green", "Blue"})
+            theme[std::string(colour) + "Color" + channel] = 0.5;
+    return theme;
+}
+
+} // namespace nuvlo::testing
+
+namespace nuvlo::testing::racedroutes {
+
+inline constexpr const char* contactsStatus = "/personalization/contacts/mac/status";
+inline constexpr const char* gmailTransport = "/settings/connections/gmail_transport";
+inline constexpr const char* themes = "/settings/appearance/themes";
+inline constexpr const char* approvalPolicy = "/api/v1/agent-tasks/approval/settings";
+
+inline boost::json::object held(const StandInBackend& backend, const std::string& path)
+{
+    return boost::json::parse(*backend.settings(path)).as_object();
+}
+
+inline ScriptedAnswer answering(const boost::json::value& body)
+{
+    return ScriptedAnswer::json(200, boost::json::serialize(body));
+}
+
+// The contacts access as the backend reports it: granted, the choice being the behaviour flag.
+inline ScriptedAnswer contactsStatusAnswer(const StandInBackend& backend)
+{
+    return answering({{"available", true},
+                      {"preference_enabled", held(backend, "/settings/behavior").at("allow_mac_contacts_for_generation")},
+                      {"authorization_status", "authorized"},
+                      {"can_lookup", true}});
+}
+
+inline void serveContacts(StandInBackend& backend)
+{
+    backend.handle("POST", "/personalization/contacts/mac/request-access",
+                   [&backend](const RecordedRequest&) { return contactsStatusAnswer(backend); });
+}
+
+// The Gmail mechanism's state is read and written whole, not in the settings envelope.
+inline ScriptedAnswer gmailTransportAnswer(const StandInBackend& backend)
+{
+    return answering(held(backend, gmailTransport));
+}
+
+inline void serveConnections(StandInBackend& backend)
+{
+    backend.seedSettings(gmailTransport, R"({"saved":"direct","effective":"direct","pinned_by_environment":false})");
+    backend.script("GET", "/settings/connections", {answering({{"connections", boost::json::array{}}})});
+    backend.script("GET", "/settings/connections/starter_servers", {answering({{"starter_servers", boost::json::array{}}})});
+    backend.script("GET", "/settings/connections/call_log", {answering({{"entries", boost::json::array{}}})});
+    backend.script("GET", "/settings/provider-profiles", {answering({{"profiles", boost::json::array{}}})});
+    backend.handle("PUT", gmailTransport, [&backend](const RecordedRequest& request) {
+        auto state = held(backend, gmailTransport);
+        const auto chosen = boost::json::parse(request.body).at("transport");
+        state["saved"] = chosen;
+        state["effective"] = chosen;
+        backend.seedSettings(gmailTransport, boost::json::serialize(state));
+        return answering(state);
+    });
+}
+
+// Resources read whole, not in the settings envelope.
+inline ScriptedAnswer themesAnswer(const StandInBackend& backend) { return answering(held(backend, themes)); }
+inline ScriptedAnswer approvalPolicyAnswer(const StandInBackend& backend) { return answering(held(backend, approvalPolicy)); }
+
+// A theme as the backend lists it: its creation request with an id. The newest is listed first.
+inline boost::json::object listedTheme(boost::json::object created, std::size_t number)
+{
+    const auto digits = std::to_string(number);
+    created["id"] = "custom-" + std::string(32 - digits.size(), '0') + digits;
+    return created;
+}
+
+inline void serveThemes(StandInBackend& backend)
+{
+    boost::json::object dusk{{"name", "Dusk"}, {"surface_finish", "metal"}};
+    for (const auto* colour : {"background", "primary", "secondary", "text"})
+        for (const auto* channel : {"red", "green", "blue"})
+            dusk[std::string(colour) + "_color_" + channel] = 0.5;
+    backend.seedSettings(themes, boost::json::serialize(boost::json::object{{"themes", {listedTheme(dusk, 1)}}}));
+    backend.handle("POST", themes, [&backend](const RecordedRequest& request) {
+        auto list = held(backend, themes);
+        auto& listed = list["themes"].as_array();
+        listed.insert(listed.begin(), listedTheme(boost::json::parse(request.body).as_object(), listed.size() + 1));
+        backend.seedSettings(themes, boost::json::serialize(list));
+        return answering(list);
+    });
+}
+
+// The command-approval policy takes the members a change sends and answers with the whole policy.
+inline void serveApprovalPolicy(StandInBackend& backend)
+{
+    backend.seedSettings(approvalPolicy, R"({"approval_mode":"always_prompt","show_full_command_in_prompt":true,
+        "remember_choice_option":false,"auto_approve_read_only":true,"block_dangerous_patterns":true,"whitelisted_count":0,
+        "approval_timeout_seconds":120,"approval_presentation":"popup"})");
+    backend.script("GET", "/api/v1/agent-tasks/whitelist", {answering({{"patterns", boost::json::array{}}, {"total_count", 0}})});
+    backend.handle("POST", approvalPolicy, [&backend](const RecordedRequest& request) {
+        auto policy = held(backend, approvalPolicy);
+        const auto change = boost::json::parse(request.body);
+        for (const auto& [key, value] : change.as_object())
+            policy[key] = value;
+        backend.seedSettings(approvalPolicy, boost::json::serialize(policy));
+        return answering(policy);
+    });
+}
+
+} // namespace nuvlo::testing::racedroutes
