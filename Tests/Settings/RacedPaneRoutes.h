@@ -2,7 +2,10 @@
 // stand-in's store, so a test reads back what the backend holds as it does for the others.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -27,7 +30,12 @@ inline boost::json::object pageTheme(std::string name)
 
 namespace nuvlo::testing::racedroutes {
 
+// How a read is answered from what the backend holds; the reads a pane makes, by path.
+using ReadAnswer = std::function<ScriptedAnswer(const StandInBackend&)>;
+using Reads = std::vector<std::pair<std::string, ReadAnswer>>;
+
 inline constexpr const char* contactsStatus = "/personalization/contacts/mac/status";
+inline constexpr const char* connections = "/settings/connections";
 inline constexpr const char* gmailTransport = "/settings/connections/gmail_transport";
 inline constexpr const char* themes = "/settings/appearance/themes";
 inline constexpr const char* approvalPolicy = "/api/v1/agent-tasks/approval/settings";
@@ -51,22 +59,33 @@ inline ScriptedAnswer contactsStatusAnswer(const StandInBackend& backend)
                       {"can_lookup", true}});
 }
 
+inline const Reads& contactsReads()
+{
+    static const Reads reads{{contactsStatus, contactsStatusAnswer}};
+    return reads;
+}
+
 inline void serveContacts(StandInBackend& backend)
 {
     backend.handle("POST", "/personalization/contacts/mac/request-access",
                    [&backend](const RecordedRequest&) { return contactsStatusAnswer(backend); });
 }
 
-// The Gmail mechanism's state is read and written whole, not in the settings envelope.
-inline ScriptedAnswer gmailTransportAnswer(const StandInBackend& backend)
+// The connection rows and the Gmail mechanism's state are read and written whole, not in the
+// settings envelope.
+inline const Reads& connectionsReads()
 {
-    return answering(held(backend, gmailTransport));
+    static const Reads reads{
+        {connections, [](const StandInBackend& backend) { return answering(held(backend, connections)); }},
+        {gmailTransport, [](const StandInBackend& backend) { return answering(held(backend, gmailTransport)); }}};
+    return reads;
 }
 
 inline void serveConnections(StandInBackend& backend)
 {
     backend.seedSettings(gmailTransport, R"({"saved":"direct","effective":"direct","pinned_by_environment":false})");
-    backend.script("GET", "/settings/connections", {answering({{"connections", boost::json::array{}}})});
+    backend.seedSettings(connections, R"({"connections":[{"id":"c1","friendly_name":"Files",
+        "server_url":"https://c1.example/mcp","enabled":true,"registered_at":"2024-05-06T10:00:00Z","tools":[]}]})");
     backend.script("GET", "/settings/connections/starter_servers", {answering({{"starter_servers", boost::json::array{}}})});
     backend.script("GET", "/settings/connections/call_log", {answering({{"entries", boost::json::array{}}})});
     backend.script("GET", "/settings/provider-profiles", {answering({{"profiles", boost::json::array{}}})});
@@ -78,11 +97,34 @@ inline void serveConnections(StandInBackend& backend)
         backend.seedSettings(gmailTransport, boost::json::serialize(state));
         return answering(state);
     });
+    // A rename answers with the renamed row.
+    backend.handle("PUT", "/settings/connections/{id}/metadata", [&backend](const RecordedRequest& request) {
+        auto list = held(backend, connections);
+        const auto change = boost::json::parse(request.body);
+        boost::json::value renamed;
+        for (auto& row : list["connections"].as_array())
+            if (row.at("id").as_string() == request.parameters.at("id")) {
+                row.as_object()["friendly_name"] = change.at("friendly_name");
+                renamed = row;
+            }
+        backend.seedSettings(connections, boost::json::serialize(list));
+        return answering(renamed);
+    });
 }
 
 // Resources read whole, not in the settings envelope.
-inline ScriptedAnswer themesAnswer(const StandInBackend& backend) { return answering(held(backend, themes)); }
-inline ScriptedAnswer approvalPolicyAnswer(const StandInBackend& backend) { return answering(held(backend, approvalPolicy)); }
+inline const Reads& themesReads()
+{
+    static const Reads reads{{themes, [](const StandInBackend& backend) { return answering(held(backend, themes)); }}};
+    return reads;
+}
+
+inline const Reads& approvalPolicyReads()
+{
+    static const Reads reads{
+        {approvalPolicy, [](const StandInBackend& backend) { return answering(held(backend, approvalPolicy)); }}};
+    return reads;
+}
 
 // A theme as the backend lists it: its creation request with an id. The newest is listed first.
 inline boost::json::object listedTheme(boost::json::object created, std::size_t number)

@@ -37,9 +37,9 @@ struct RacedValue {
     const char* storedAt;
     // What the backend holds after the next change, given what it held before.
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
-    // For a pane whose backend is not a settings store: how a read of `lateRead` is answered from
-    // what the backend holds, and the seeds and other routes the pane needs before it loads.
-    std::function<ScriptedAnswer(const StandInBackend&)> readAnswer = {};
+    // For a pane whose backend is not a settings store: how its reads (`lateRead` among them) are
+    // answered from what the backend holds, and the seeds and other routes it needs before it loads.
+    racedroutes::Reads reads = {};
     std::function<void(StandInBackend&)> serve = {};
 };
 
@@ -96,7 +96,7 @@ protected:
     }
     // The reads of `path` answered by `read` (as the settings store answers when none), the one
     // after answerNextReadLate late.
-    void answerReads(const std::string& path, std::function<ScriptedAnswer(const StandInBackend&)> read = {})
+    void answerReads(const std::string& path, racedroutes::ReadAnswer read = {})
     {
         if (handled_.insert(path).second) {
             backend->handle("GET", path, [this, path, read](const RecordedRequest&) {
@@ -208,11 +208,15 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the contacts switch", "nuvloMacContactsSettingsBridge", "nuvloMacContactsSettings",
          {{"type", "updateEnabled"}, {"enabled", true}}, {{"type", "updateEnabled"}, {"enabled", false}},
          racedroutes::contactsStatus, "/fields/preferenceEnabled", "/settings/behavior", "/allow_mac_contacts_for_generation",
-         becoming(false), racedroutes::contactsStatusAnswer, racedroutes::serveContacts},
+         becoming(false), racedroutes::contactsReads(), racedroutes::serveContacts},
         {"the Gmail mechanism", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
          {{"type", "requestSetGmailTransport"}, {"transport", "mcp"}}, {{"type", "requestRefreshCallLog"}},
          racedroutes::gmailTransport, "/gmailTransport", racedroutes::gmailTransport, "/effective", unchanged,
-         racedroutes::gmailTransportAnswer, racedroutes::serveConnections},
+         racedroutes::connectionsReads(), racedroutes::serveConnections},
+        {"a connection's name", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
+         {{"type", "requestUpdateConnectionMetadata"}, {"connectionId", "c1"}, {"friendlyName", "Documents"}},
+         {{"type", "requestRefreshCallLog"}}, racedroutes::connections, "/connections/0/friendlyName", racedroutes::connections,
+         "/connections/0/friendly_name", unchanged, racedroutes::connectionsReads(), racedroutes::serveConnections},
         {"the home monitoring switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
          {{"type", "updateToggle"}, {"field", "enableMonitoringAtStartup"}, {"value", true}},
          {{"type", "updateToggle"}, {"field", "enableVoiceListenerAtStartup"}, {"value", true}}, "/settings/behavior",
@@ -220,12 +224,12 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the newest saved theme", "nuvloAppearanceThemesBridge", "nuvloAppearanceThemes",
          {{"type", "saveTheme"}, {"theme", pageTheme("Dawn")}}, {{"type", "saveTheme"}, {"theme", pageTheme("Noon")}},
          racedroutes::themes, "/themes/0/name", racedroutes::themes, "/themes/0/name", becoming("Noon"),
-         racedroutes::themesAnswer, racedroutes::serveThemes},
+         racedroutes::themesReads(), racedroutes::serveThemes},
         {"the command-approval timeout", "nuvloPermissionsCommandSecurityBridge", "nuvloPermissionsCommandSecurity",
          {{"type", "requestUpdateApprovalSetting"}, {"patch", {{"approvalTimeoutSeconds", 600}}}},
          {{"type", "requestUpdateApprovalSetting"}, {"patch", {{"approvalTimeoutSeconds", 45}}}}, racedroutes::approvalPolicy,
          "/approvalSettings/approvalTimeoutSeconds", racedroutes::approvalPolicy, "/approval_timeout_seconds", unchanged,
-         racedroutes::approvalPolicyAnswer, racedroutes::serveApprovalPolicy}};
+         racedroutes::approvalPolicyReads(), racedroutes::serveApprovalPolicy}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -238,8 +242,8 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             backend->seedSettings("/settings/transcription", listedTranscription);
             if (value.serve)
                 value.serve(*backend);
-            if (value.readAnswer)
-                answerReads(value.lateRead, value.readAnswer);
+            for (const auto& [path, read] : value.reads)
+                answerReads(path, read);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);

@@ -1,7 +1,9 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
+#include <variant>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/json/object.hpp>
@@ -20,6 +22,20 @@ namespace {
 std::string connectionsFailureText(const std::exception_ptr& failure)
 {
     return runtime::describeFailure(failure, "Unknown error");
+}
+
+// The rows, or the failure.
+using ConnectionsRead = std::variant<std::vector<MCPConnection>, std::exception_ptr>;
+
+boost::asio::awaitable<ConnectionsRead> readConnections(APIClient& client)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await listMCPConnections(client);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
 }
 
 // None when it cannot be read.
@@ -118,15 +134,13 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadStarterServers()
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadConnections()
 {
     publish([](State& state) { state.isLoading = true; });
-    std::exception_ptr failure;
-    try {
-        auto connections = co_await listMCPConnections(client_);
-        publish([&](State& state) { state.connections = std::move(connections); });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        setError("Failed to load connections: " + connectionsFailureText(failure));
+    std::function<boost::asio::awaitable<ConnectionsRead>()> read = [this] { return readConnections(client_); };
+    auto loading = connectionsOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
+    if (auto* connections = std::get_if<std::vector<MCPConnection>>(&answer))
+        publish([&](State& state) { state.connections = std::move(*connections); });
+    else
+        setError("Failed to load connections: " + connectionsFailureText(std::get<std::exception_ptr>(answer)));
     publish([](State& state) { state.isLoading = false; });
 }
 
@@ -148,7 +162,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadGmailTransport()
     std::function<boost::asio::awaitable<std::optional<GmailTransportState>>()> read = [this] {
         return readGmailTransport(client_);
     };
-    auto loading = gmailTransportOrder_.load(std::move(read));
+    auto loading = connectionsOrder_.load(std::move(read));
     const auto transport = co_await std::move(loading);
     // None: the mechanism shown stays; nothing is reported.
     if (transport)
@@ -160,7 +174,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadGmailTransport()
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::setGmailTransport(std::string transport)
 {
-    const auto change = gmailTransportOrder_.beginChange();
+    const auto change = connectionsOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     if (transport != "direct" && transport != "mcp") {
         setError("Unknown Gmail connection mechanism.");
@@ -223,6 +237,7 @@ void ConnectionsSettingsViewModel::replaceConnection(MCPConnection connection)
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::refreshTools(MCPConnection connection)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) { state.errorMessage.reset(); });
     std::exception_ptr failure;
     try {
