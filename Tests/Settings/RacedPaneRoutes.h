@@ -36,6 +36,7 @@ using Reads = std::vector<std::pair<std::string, ReadAnswer>>;
 
 inline constexpr const char* contactsStatus = "/personalization/contacts/mac/status";
 inline constexpr const char* connections = "/settings/connections";
+inline constexpr const char* providerProfiles = "/settings/provider-profiles";
 inline constexpr const char* gmailTransport = "/settings/connections/gmail_transport";
 inline constexpr const char* themes = "/settings/appearance/themes";
 inline constexpr const char* approvalPolicy = "/api/v1/agent-tasks/approval/settings";
@@ -71,14 +72,33 @@ inline void serveContacts(StandInBackend& backend)
                    [&backend](const RecordedRequest&) { return contactsStatusAnswer(backend); });
 }
 
-// The connection rows and the Gmail mechanism's state are read and written whole, not in the
-// settings envelope.
+// The connection rows, the Gmail mechanism's state and the provider profiles are read and written
+// whole, not in the settings envelope.
 inline const Reads& connectionsReads()
 {
     static const Reads reads{
         {connections, [](const StandInBackend& backend) { return answering(held(backend, connections)); }},
-        {gmailTransport, [](const StandInBackend& backend) { return answering(held(backend, gmailTransport)); }}};
+        {gmailTransport, [](const StandInBackend& backend) { return answering(held(backend, gmailTransport)); }},
+        {providerProfiles, [](const StandInBackend& backend) { return answering(held(backend, providerProfiles)); }}};
     return reads;
+}
+
+// A switched profile: its next revision, answered with its whole configuration.
+inline ScriptedAnswer switchProviderProfile(StandInBackend& backend, const std::string& id, const char* status)
+{
+    auto list = held(backend, providerProfiles);
+    boost::json::object configuration;
+    for (auto& row : list["profiles"].as_array())
+        if (row.at("id").as_string() == id) {
+            auto& profile = row.as_object();
+            profile["status"] = status;
+            profile["revision"] = profile.at("revision").as_int64() + 1;
+            configuration = profile;
+        }
+    backend.seedSettings(providerProfiles, boost::json::serialize(list));
+    configuration["launch_argv"] = boost::json::array{"/bin/agent"};
+    configuration["environment_allowlist"] = boost::json::array{};
+    return answering(configuration);
 }
 
 inline void serveConnections(StandInBackend& backend)
@@ -88,7 +108,12 @@ inline void serveConnections(StandInBackend& backend)
         "server_url":"https://c1.example/mcp","enabled":true,"registered_at":"2024-05-06T10:00:00Z","tools":[]}]})");
     backend.script("GET", "/settings/connections/starter_servers", {answering({{"starter_servers", boost::json::array{}}})});
     backend.script("GET", "/settings/connections/call_log", {answering({{"entries", boost::json::array{}}})});
-    backend.script("GET", "/settings/provider-profiles", {answering({{"profiles", boost::json::array{}}})});
+    backend.seedSettings(providerProfiles, R"({"profiles":[{"id":"p1","display_name":"Agent","status":"disabled",
+        "capability_state":"unknown","routing_hints":[],"revision":1,"has_observed_capabilities":false,
+        "active_workspace_grants":[],"is_structurally_valid":true,"created_at":"c","updated_at":"u"}]})");
+    backend.handle("POST", "/settings/provider-profiles/{id}/enable", [&backend](const RecordedRequest& request) {
+        return switchProviderProfile(backend, request.parameters.at("id"), "enabled");
+    });
     backend.handle("PUT", gmailTransport, [&backend](const RecordedRequest& request) {
         auto state = held(backend, gmailTransport);
         const auto chosen = boost::json::parse(request.body).at("transport");

@@ -147,7 +147,8 @@ private:
     boost::json::value shown_;
 };
 
-// The panes of the browser automation, date and time, contacts, connections and home settings.
+// The panes of the browser automation, date and time, contacts, connections, home, themes and
+// command-security settings.
 
 std::function<boost::json::value(const boost::json::value&)> becoming(boost::json::value after)
 {
@@ -217,6 +218,11 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
          {{"type", "requestUpdateConnectionMetadata"}, {"connectionId", "c1"}, {"friendlyName", "Documents"}},
          {{"type", "requestRefreshCallLog"}}, racedroutes::connections, "/connections/0/friendlyName", racedroutes::connections,
          "/connections/0/friendly_name", unchanged, racedroutes::connectionsReads(), racedroutes::serveConnections},
+        {"a provider profile's switch", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
+         {{"type", "requestSetProviderProfileEnabled"}, {"profileId", "p1"}, {"expectedRevision", 1}, {"enabled", true}},
+         {{"type", "requestRefreshCallLog"}}, racedroutes::providerProfiles, "/providerProfiles/0/status",
+         racedroutes::providerProfiles, "/profiles/0/status", unchanged, racedroutes::connectionsReads(),
+         racedroutes::serveConnections},
         {"the home monitoring switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
          {{"type", "updateToggle"}, {"field", "enableMonitoringAtStartup"}, {"value", true}},
          {{"type", "updateToggle"}, {"field", "enableVoiceListenerAtStartup"}, {"value", true}}, "/settings/behavior",

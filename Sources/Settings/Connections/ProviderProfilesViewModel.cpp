@@ -1,7 +1,9 @@
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
+#include <variant>
 
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/ProviderProfiles/ProviderProfilesAPI.h"
@@ -16,6 +18,20 @@ std::string profilesFailureText(const std::exception_ptr& failure)
 }
 
 constexpr const char* grantFailurePrefix = "Workspace authorization update failed: ";
+
+// The rows, or the failure.
+using ProfilesRead = std::variant<std::vector<ProviderProfileSummary>, std::exception_ptr>;
+
+boost::asio::awaitable<ProfilesRead> readProfiles(APIClient& client)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await listProviderProfiles(client);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
+}
 
 } // namespace
 
@@ -44,16 +60,17 @@ void ProviderProfilesViewModel::setErrorMessage(std::string message)
 boost::asio::awaitable<void> ProviderProfilesViewModel::loadProfiles()
 {
     publish([](State& state) { state.isLoading = true; });
+    std::function<boost::asio::awaitable<ProfilesRead>()> read = [this] { return readProfiles(client_); };
+    auto loading = profilesOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
     std::exception_ptr failure;
-    try {
-        auto profiles = co_await listProviderProfiles(client_);
+    if (auto* profiles = std::get_if<std::vector<ProviderProfileSummary>>(&answer))
         publish([&](State& state) {
-            state.profiles = std::move(profiles);
+            state.profiles = std::move(*profiles);
             state.errorMessage.reset();
         });
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    else
+        failure = std::get<std::exception_ptr>(answer);
     publish([&](State& state) {
         if (failure)
             state.errorMessage = "Failed to load provider profiles: " + profilesFailureText(failure);
@@ -190,6 +207,8 @@ boost::asio::awaitable<bool> ProviderProfilesViewModel::performMutation(std::str
     beginMutation();
     std::exception_ptr failure;
     try {
+        // Until the answer is applied; the reloads below read on their own turn.
+        const auto change = profilesOrder_.beginChange();
         co_await std::move(operation);
     } catch (...) {
         failure = std::current_exception();
