@@ -2,7 +2,9 @@
 // stand-in's store, so a test reads back what the backend holds as it does for the others.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,40 @@ inline boost::json::object held(const StandInBackend& backend, const std::string
 inline ScriptedAnswer answering(const boost::json::value& body)
 {
     return ScriptedAnswer::json(200, boost::json::serialize(body));
+}
+
+// A backend slow over its first change: it answers half a second later and holds the change from
+// then on, so a read that arrives meanwhile still gets what it held before. The later changes it
+// holds and answers at once.
+class SlowFirstChange {
+public:
+    ScriptedAnswer hold(StandInBackend& backend, std::string path, boost::json::object held, const boost::json::value& body)
+    {
+        if (!std::exchange(*first_, false)) {
+            backend.seedSettings(path, boost::json::serialize(held));
+            return answering(body);
+        }
+        auto answer = answering(body).after(std::chrono::milliseconds(500));
+        answer.then = [&backend, path = std::move(path), held = std::move(held)] { backend.seedSettings(path, boost::json::serialize(held)); };
+        return answer;
+    }
+
+private:
+    std::shared_ptr<bool> first_ = std::make_shared<bool>(true);
+};
+
+// The general settings, changed slowly; read as the settings store reads them.
+inline void serveGeneralSettings(StandInBackend& backend)
+{
+    backend.seedSettings("/settings/general", R"({"has_completed_onboarding":true,"date_display_style":"relative"})");
+    backend.handle("PUT", "/settings/general", [&backend, slow = SlowFirstChange()](const RecordedRequest& request) mutable {
+        auto settings = held(backend, "/settings/general");
+        const auto change = boost::json::parse(request.body);
+        for (const auto& [key, value] : change.as_object())
+            settings[key] = value;
+        const boost::json::object answer{{"status", "success"}, {"updated_settings", settings}, {"message", "Settings updated"}};
+        return slow.hold(backend, "/settings/general", std::move(settings), answer);
+    });
 }
 
 // The contacts access as the backend reports it: granted, the choice being the behaviour flag.
@@ -166,12 +202,11 @@ inline void serveThemes(StandInBackend& backend)
         for (const auto* channel : {"red", "green", "blue"})
             dusk[std::string(colour) + "_color_" + channel] = 0.5;
     backend.seedSettings(themes, boost::json::serialize(boost::json::object{{"themes", {listedTheme(dusk, 1)}}}));
-    backend.handle("POST", themes, [&backend](const RecordedRequest& request) {
+    backend.handle("POST", themes, [&backend, slow = SlowFirstChange()](const RecordedRequest& request) mutable {
         auto list = held(backend, themes);
         auto& listed = list["themes"].as_array();
         listed.insert(listed.begin(), listedTheme(boost::json::parse(request.body).as_object(), listed.size() + 1));
-        backend.seedSettings(themes, boost::json::serialize(list));
-        return answering(list);
+        return slow.hold(backend, themes, list, list);
     });
 }
 

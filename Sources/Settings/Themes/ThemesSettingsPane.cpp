@@ -1,5 +1,6 @@
 #include "Settings/Themes/ThemesSettingsPane.h"
 
+#include <functional>
 #include <optional>
 
 #include "Models/CustomAppearanceThemesResponse.h"
@@ -76,12 +77,11 @@ void ThemesSettingsPane::detach()
 boost::asio::awaitable<void> ThemesSettingsPane::loadAppearanceThemesAndSendInit()
 {
     const auto generation = ++appearanceThemesLoadGeneration;
-    std::optional<std::vector<CustomAppearanceTheme>> themes;
-    try {
-        auto fetched = co_await fetchAppearanceThemes();
-        themes = std::move(fetched);
-    } catch (const std::exception&) {
-    }
+    std::function<boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>>()> read = [this] {
+        return readAppearanceThemes();
+    };
+    auto loading = appearanceThemesOrder_.load(std::move(read));
+    const auto themes = co_await std::move(loading);
     if (generation != appearanceThemesLoadGeneration || !appearanceThemesWebView)
         co_return;
     if (themes)
@@ -97,6 +97,17 @@ boost::asio::awaitable<std::vector<CustomAppearanceTheme>> ThemesSettingsPane::f
     co_return std::move(response.themes);
 }
 
+boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>> ThemesSettingsPane::readAppearanceThemes()
+{
+    std::optional<std::vector<CustomAppearanceTheme>> themes;
+    try {
+        auto fetched = co_await fetchAppearanceThemes();
+        themes = std::move(fetched);
+    } catch (const std::exception&) {
+    }
+    co_return themes;
+}
+
 boost::asio::awaitable<void> ThemesSettingsPane::createAppearanceTheme(std::string requestId,
                                                                                  ReactAppearanceThemeSavePayload payload)
 {
@@ -104,6 +115,7 @@ boost::asio::awaitable<void> ThemesSettingsPane::createAppearanceTheme(std::stri
     if (!bridge)
         co_return;
     ++appearanceThemesLoadGeneration;
+    const auto change = appearanceThemesOrder_.beginChange();
     std::optional<std::vector<CustomAppearanceTheme>> themes;
     std::exception_ptr failure;
     try {
@@ -127,6 +139,7 @@ boost::asio::awaitable<void> ThemesSettingsPane::deleteAppearanceTheme(std::stri
     if (!bridge)
         co_return;
     ++appearanceThemesLoadGeneration;
+    const auto change = appearanceThemesOrder_.beginChange();
     bool gone = false;
     try {
         [[maybe_unused]] auto answer = co_await client_.delete_(std::string(themesPath) + "/" + URLEncoding::pathSegment(themeId));
@@ -138,12 +151,7 @@ boost::asio::awaitable<void> ThemesSettingsPane::deleteAppearanceTheme(std::stri
         bridge->sendIntentResult(requestId, "error", "Failed to delete the theme.");
         co_return;
     }
-    std::optional<std::vector<CustomAppearanceTheme>> themes;
-    try {
-        auto fetched = co_await fetchAppearanceThemes();
-        themes = std::move(fetched);
-    } catch (const std::exception&) {
-    }
+    const auto themes = co_await readAppearanceThemes();
     if (!themes) {
         bridge->sendIntentResult(requestId, "error", "The theme was deleted, but the theme list could not be refreshed.");
         co_return;

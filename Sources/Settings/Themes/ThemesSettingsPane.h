@@ -1,5 +1,6 @@
 // The settings window's side of the themes section: list, create and delete under
-// "/settings/appearance/themes".
+// "/settings/appearance/themes". A load reads after the creations and deletions under way, and
+// again when one begins meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "Models/CustomAppearanceTheme.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 #include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
 
@@ -27,11 +29,14 @@ public:
 private:
     boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
     boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
+    // None when the list cannot be read.
+    boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>> readAppearanceThemes();
     boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
     boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
 
     std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
     std::int64_t appearanceThemesLoadGeneration = 0;
+    LoadChangeOrder appearanceThemesOrder_;
 };
 
 } // namespace nuvlo
