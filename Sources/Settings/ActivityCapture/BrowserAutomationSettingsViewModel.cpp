@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/Settings/BrowserAutomationSettingsAPI.h"
 
 namespace nuvlo {
@@ -16,27 +17,16 @@ std::string browserFailureText(const std::string& prefix, const std::exception_p
     return prefix + runtime::describeFailure(failure, "Unknown error");
 }
 
-// The record, or the failure.
-using BrowserSettingsRead = std::variant<BrowserAutomationSettings, std::exception_ptr>;
-
-boost::asio::awaitable<BrowserSettingsRead> readBrowserAutomationSettings(APIClient& client)
-{
-    std::exception_ptr failure;
-    try {
-        co_return co_await getBrowserAutomationSettings(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return failure;
-}
-
 } // namespace
 
 boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::loadSettings()
 {
     isLoading = true;
     errorMessage.reset();
-    std::function<boost::asio::awaitable<BrowserSettingsRead>()> read = [this] { return readBrowserAutomationSettings(apiClient_); };
+    std::function<boost::asio::awaitable<std::variant<BrowserAutomationSettings, std::exception_ptr>>()> read = [this] {
+        auto reading = getBrowserAutomationSettings(apiClient_);
+        return runtime::valueOrFailure(std::move(reading));
+    };
     auto loading = settingsOrder_.load(std::move(read));
     auto answer = co_await std::move(loading);
     if (auto* record = std::get_if<BrowserAutomationSettings>(&answer))

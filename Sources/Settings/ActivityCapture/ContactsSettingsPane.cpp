@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/APIRecords.h"
 #include "Services/Settings/BehaviorSettingsAPI.h"
@@ -21,16 +22,6 @@ boost::asio::awaitable<MacContactsStatusResponse> fetchMacContactsStatus(APIClie
 {
     const auto body = co_await client.get("/personalization/contacts/mac/status");
     co_return json::decodeJSON<MacContactsStatusResponse>(body, json::KeyDecodingStrategy::convertFromSnakeCase);
-}
-
-// None when the status cannot be read.
-boost::asio::awaitable<std::optional<MacContactsStatusResponse>> readMacContactsStatus(APIClient& client)
-{
-    try {
-        co_return co_await fetchMacContactsStatus(client);
-    } catch (const std::exception&) {
-    }
-    co_return std::nullopt;
 }
 
 boost::asio::awaitable<MacContactsStatusResponse> requestMacContactsAccess(APIClient& client)
@@ -68,7 +59,8 @@ boost::asio::awaitable<void> ContactsSettingsPane::loadMacContactsAndSendInit()
     if (!macContactsSettingsWebView)
         co_return;
     std::function<boost::asio::awaitable<std::optional<MacContactsStatusResponse>>()> read = [this] {
-        return readMacContactsStatus(client_);
+        auto reading = fetchMacContactsStatus(client_);
+        return runtime::valueOrNone(std::move(reading));
     };
     auto loading = macContactsOrder_.load(std::move(read));
     const auto status = co_await std::move(loading);

@@ -12,6 +12,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/Connections/ToolConnectionsAPI.h"
 #include "Services/Connections/MCPConnectionCompletion.h"
 
@@ -22,30 +23,6 @@ namespace {
 std::string connectionsFailureText(const std::exception_ptr& failure)
 {
     return runtime::describeFailure(failure, "Unknown error");
-}
-
-// The rows, or the failure.
-using ConnectionsRead = std::variant<std::vector<MCPConnection>, std::exception_ptr>;
-
-boost::asio::awaitable<ConnectionsRead> readConnections(APIClient& client)
-{
-    std::exception_ptr failure;
-    try {
-        co_return co_await listMCPConnections(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return failure;
-}
-
-// None when it cannot be read.
-boost::asio::awaitable<std::optional<GmailTransportState>> readGmailTransport(APIClient& client)
-{
-    try {
-        co_return co_await fetchGmailTransport(client);
-    } catch (...) {
-    }
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -134,7 +111,10 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadStarterServers()
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadConnections()
 {
     publish([](State& state) { state.isLoading = true; });
-    std::function<boost::asio::awaitable<ConnectionsRead>()> read = [this] { return readConnections(client_); };
+    std::function<boost::asio::awaitable<std::variant<std::vector<MCPConnection>, std::exception_ptr>>()> read = [this] {
+        auto reading = listMCPConnections(client_);
+        return runtime::valueOrFailure(std::move(reading));
+    };
     auto loading = connectionsOrder_.load(std::move(read));
     auto answer = co_await std::move(loading);
     if (auto* connections = std::get_if<std::vector<MCPConnection>>(&answer))
@@ -160,7 +140,8 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadCallLog()
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadGmailTransport()
 {
     std::function<boost::asio::awaitable<std::optional<GmailTransportState>>()> read = [this] {
-        return readGmailTransport(client_);
+        auto reading = fetchGmailTransport(client_);
+        return runtime::valueOrNone(std::move(reading));
     };
     auto loading = connectionsOrder_.load(std::move(read));
     const auto transport = co_await std::move(loading);

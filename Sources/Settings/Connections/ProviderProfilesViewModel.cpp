@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/ProviderProfiles/ProviderProfilesAPI.h"
 
 namespace nuvlo {
@@ -19,19 +20,6 @@ std::string profilesFailureText(const std::exception_ptr& failure)
 
 constexpr const char* grantFailurePrefix = "Workspace authorization update failed: ";
 
-// The rows, or the failure.
-using ProfilesRead = std::variant<std::vector<ProviderProfileSummary>, std::exception_ptr>;
-
-boost::asio::awaitable<ProfilesRead> readProfiles(APIClient& client)
-{
-    std::exception_ptr failure;
-    try {
-        co_return co_await listProviderProfiles(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return failure;
-}
 
 } // namespace
 
@@ -60,7 +48,10 @@ void ProviderProfilesViewModel::setErrorMessage(std::string message)
 boost::asio::awaitable<void> ProviderProfilesViewModel::loadProfiles()
 {
     publish([](State& state) { state.isLoading = true; });
-    std::function<boost::asio::awaitable<ProfilesRead>()> read = [this] { return readProfiles(client_); };
+    std::function<boost::asio::awaitable<std::variant<std::vector<ProviderProfileSummary>, std::exception_ptr>>()> read = [this] {
+        auto reading = listProviderProfiles(client_);
+        return runtime::valueOrFailure(std::move(reading));
+    };
     auto loading = profilesOrder_.load(std::move(read));
     auto answer = co_await std::move(loading);
     std::exception_ptr failure;

@@ -5,6 +5,7 @@
 
 #include "Models/CustomAppearanceThemesResponse.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
@@ -78,7 +79,8 @@ boost::asio::awaitable<void> ThemesSettingsPane::loadAppearanceThemesAndSendInit
 {
     const auto generation = ++appearanceThemesLoadGeneration;
     std::function<boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>>()> read = [this] {
-        return readAppearanceThemes();
+        auto reading = fetchAppearanceThemes();
+        return runtime::valueOrNone(std::move(reading));
     };
     auto loading = appearanceThemesOrder_.load(std::move(read));
     const auto themes = co_await std::move(loading);
@@ -95,17 +97,6 @@ boost::asio::awaitable<std::vector<CustomAppearanceTheme>> ThemesSettingsPane::f
     auto response = co_await client_.get<CustomAppearanceThemesResponse>(
         std::string(themesPath), json::KeyDecodingStrategy::useDefaultKeys, false);
     co_return std::move(response.themes);
-}
-
-boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>> ThemesSettingsPane::readAppearanceThemes()
-{
-    std::optional<std::vector<CustomAppearanceTheme>> themes;
-    try {
-        auto fetched = co_await fetchAppearanceThemes();
-        themes = std::move(fetched);
-    } catch (const std::exception&) {
-    }
-    co_return themes;
 }
 
 boost::asio::awaitable<void> ThemesSettingsPane::createAppearanceTheme(std::string requestId,
@@ -151,7 +142,8 @@ boost::asio::awaitable<void> ThemesSettingsPane::deleteAppearanceTheme(std::stri
         bridge->sendIntentResult(requestId, "error", "Failed to delete the theme.");
         co_return;
     }
-    const auto themes = co_await readAppearanceThemes();
+    auto reading = fetchAppearanceThemes();
+    const auto themes = co_await runtime::valueOrNone(std::move(reading));
     if (!themes) {
         bridge->sendIntentResult(requestId, "error", "The theme was deleted, but the theme list could not be refreshed.");
         co_return;

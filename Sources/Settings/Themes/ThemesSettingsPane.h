@@ -29,8 +29,6 @@ public:
 private:
     boost::asio::awaitable<void> loadAppearanceThemesAndSendInit();
     boost::asio::awaitable<std::vector<CustomAppearanceTheme>> fetchAppearanceThemes();
-    // None when the list cannot be read.
-    boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>> readAppearanceThemes();
     boost::asio::awaitable<void> createAppearanceTheme(std::string requestId, ReactAppearanceThemeSavePayload payload);
     boost::asio::awaitable<void> deleteAppearanceTheme(std::string requestId, std::string themeId);
 
