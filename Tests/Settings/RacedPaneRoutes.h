@@ -53,6 +53,15 @@ inline ScriptedAnswer answering(const boost::json::value& body)
     return ScriptedAnswer::json(200, boost::json::serialize(body));
 }
 
+// `resource` with the members a change's body sends in their place.
+inline boost::json::object merged(boost::json::object resource, const std::string& body)
+{
+    const auto change = boost::json::parse(body);
+    for (const auto& [key, value] : change.as_object())
+        resource[key] = value;
+    return resource;
+}
+
 // A backend slow over its first change: it answers half a second later and holds the change from
 // then on, so a read that arrives meanwhile still gets what it held before. The later changes it
 // holds and answers at once.
@@ -78,10 +87,7 @@ inline void serveGeneralSettings(StandInBackend& backend)
 {
     backend.seedSettings("/settings/general", R"({"has_completed_onboarding":true,"date_display_style":"relative"})");
     backend.handle("PUT", "/settings/general", [&backend, slow = SlowFirstChange()](const RecordedRequest& request) mutable {
-        auto settings = held(backend, "/settings/general");
-        const auto change = boost::json::parse(request.body);
-        for (const auto& [key, value] : change.as_object())
-            settings[key] = value;
+        auto settings = merged(held(backend, "/settings/general"), request.body);
         const boost::json::object answer{{"status", "success"}, {"updated_settings", settings}, {"message", "Settings updated"}};
         return slow.hold(backend, "/settings/general", std::move(settings), answer);
     });
@@ -218,10 +224,7 @@ inline void serveApprovalPolicy(StandInBackend& backend)
         "approval_timeout_seconds":120,"approval_presentation":"popup"})");
     backend.script("GET", "/api/v1/agent-tasks/whitelist", {answering({{"patterns", boost::json::array{}}, {"total_count", 0}})});
     backend.handle("POST", approvalPolicy, [&backend](const RecordedRequest& request) {
-        auto policy = held(backend, approvalPolicy);
-        const auto change = boost::json::parse(request.body);
-        for (const auto& [key, value] : change.as_object())
-            policy[key] = value;
+        const auto policy = merged(held(backend, approvalPolicy), request.body);
         backend.seedSettings(approvalPolicy, boost::json::serialize(policy));
         return answering(policy);
     });
