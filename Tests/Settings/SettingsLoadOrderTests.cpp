@@ -14,6 +14,7 @@
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/ReasoningMemoryBackend.h"
 #include "Settings/RacedPaneResources.h"
+#include "Settings/RacedPaneRoutes.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
@@ -38,8 +39,11 @@ struct RacedValue {
     const char* storedAt;
     // What the backend holds after the next change, given what it held before.
     std::function<boost::json::value(const boost::json::value& before)> afterNext;
-    // The body of a read of the resource as the backend holds it, when it is not the settings envelope.
+    // The body of the late read as the backend holds it, when it is not the settings envelope.
     ResourceAnswer readAnswer = {};
+    // For a pane whose backend is not a settings store: how its reads (`lateRead` among them) are
+    // answered from what the backend holds.
+    racedroutes::Reads reads = {};
     // Seeds and routes of a resource the fixture does not set up itself, before each case.
     std::function<void(StandInBackend&)> serve = {};
 };
@@ -87,22 +91,37 @@ protected:
 
     // The next read of `path` is answered 1 s late with what the backend held when it arrived;
     // the reads after it at once.
-    void answerNextReadLate(const std::string& path, ResourceAnswer body = {})
+    void answerNextReadLate(const RacedValue& value)
     {
         {
             std::lock_guard lock(mutex_);
-            late_.insert(path);
+            late_.insert(value.lateRead);
         }
-        if (!body)
-            body = [](const boost::json::value& held) {
-                return json::write(boost::json::object{{"status", "success"}, {"settings", held}});
-            };
-        // Again each time: a row's own routes may have replaced it since.
-        backend->handle("GET", path, [this, path, body](const RecordedRequest&) {
-            auto answer = ScriptedAnswer::json(200, body(json::parse(*backend->settings(path))));
+        answerReads(value.lateRead, lateReadAnswer(value));
+    }
+    // The reads of `path` answered by `read` (as the settings store answers when none), the one
+    // after answerNextReadLate late. Installed again each time: a row's own routes may have
+    // replaced it since.
+    void answerReads(const std::string& path, racedroutes::ReadAnswer read = {})
+    {
+        backend->handle("GET", path, [this, path, read](const RecordedRequest&) {
+            auto answer = read ? read(*backend)
+                               : ScriptedAnswer::json(200, json::write(boost::json::object{
+                                                               {"status", "success"}, {"settings", json::parse(*backend->settings(path))}}));
             std::lock_guard lock(mutex_);
             return late_.erase(path) ? std::move(answer).after(1s) : answer;
         });
+    }
+    static racedroutes::ReadAnswer lateReadAnswer(const RacedValue& value)
+    {
+        if (value.readAnswer)
+            return [path = value.lateRead, body = value.readAnswer](const StandInBackend& backend) {
+                return ScriptedAnswer::json(200, body(json::parse(*backend.settings(path))));
+            };
+        for (const auto& [path, read] : value.reads)
+            if (path == value.lateRead)
+                return read;
+        return {};
     }
     void send(const RacedValue& value, boost::json::object message, std::string requestId)
     {
@@ -139,6 +158,8 @@ protected:
     {
         env.fastForwardBy(1100ms);
         drive();
+        std::lock_guard lock(mutex_);
+        EXPECT_TRUE(late_.empty()) << "the page's second load read late";
     }
 
     std::shared_ptr<HotkeyService> hotkeys;
@@ -149,6 +170,24 @@ private:
     std::set<std::string> late_;
     boost::json::value shown_;
 };
+
+// The panes of the browser automation, date and time, contacts, connections, home, themes and
+// command-security settings.
+
+std::function<boost::json::value(const boost::json::value&)> becoming(boost::json::value after)
+{
+    return [after](const boost::json::value&) { return after; };
+}
+
+std::function<void(StandInBackend&)> seeding(std::string path, std::string json)
+{
+    return [path, json](StandInBackend& backend) { backend.seedSettings(path, json); };
+}
+
+constexpr const char* listedBrowserAutomation = R"({"sensitive_fill_policy":"ask_every_time",
+    "foreground_control_policy":"background_only","default_session_mode":"user_browser","preferred_user_browser":"chrome",
+    "approved_sensitive_fill_domains":[],"show_action_highlights":true,"record_browser_action_trace":false,
+    "allow_visual_fallback":true})";
 
 TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirst)
 {
@@ -218,39 +257,79 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
         {"the local vision fallback switch", "nuvloModelsSettingsBridge", "nuvloModelsSettings",
          {{"type", "requestUpdateVisionFallback"}, {"enabled", true}},
          {{"type", "requestUpdateReasoningFallback"}, {"enabled", false}, {"modelId", "small"}}, "/settings/models",
-         "/localVisionFallbackEnabled", "/settings/models", "/local_vision_fallback_enabled", unchanged, {}, serveModelsPane},
+         "/localVisionFallbackEnabled", "/settings/models", "/local_vision_fallback_enabled", unchanged, {}, {}, serveModelsPane},
         {"a profile field", "nuvloProfileSettingsBridge", "nuvloProfileSettings",
          {{"type", "saveProfile"}, {"profile", {{"fullName", "Ada Lovelace"}}}},
          {{"type", "saveProfile"}, {"profile", {{"jobTitle", "Engineer"}}}}, "/user/profile", "/profile/fullName",
-         "/user/profile", "/full_name", unchanged, bareRead, serveProfile},
+         "/user/profile", "/full_name", unchanged, bareRead, {}, serveProfile},
         {"the cloud models master switch", "nuvloReasoningApiModelsBridge", "nuvloReasoningApiModels",
          {{"type", "requestToggleMaster"}, {"enabled", true}},
          {{"type", "requestToggleProvider"}, {"providerId", "anthropic"}, {"enabled", true}}, "/settings/api_models",
-         "/useApiModels", "/settings/api_models", "/settings/use_api_models", unchanged, bareRead, serveCloudModels},
+         "/useApiModels", "/settings/api_models", "/settings/use_api_models", unchanged, bareRead, {}, serveCloudModels},
         {"the cloud transcription master switch", "nuvloTranscriptionApiModelsBridge", "nuvloTranscriptionApiModels",
          {{"type", "requestToggleMaster"}, {"enabled", true}}, {{"type", "requestToggleProvider"}, {"enabled", true}},
          "/settings/api_models/transcription", "/useApiTranscriptionModels", "/settings/api_models/transcription",
-         "/api_transcription_models_enabled", unchanged, bareRead, serveCloudTranscription},
+         "/api_transcription_models_enabled", unchanged, bareRead, {}, serveCloudTranscription},
         {"a custom model's name", "nuvloCustomModelsBridge", "nuvloCustomModels", customModelUpdate("alpha", "Aardvark"),
          customModelUpdate("beta", "Bison"), "/models/custom", "/models/0/displayName", "/models/custom",
-         "/models/alpha/display_name", unchanged, bareRead, serveCustomModels},
+         "/models/alpha/display_name", unchanged, bareRead, {}, serveCustomModels},
         {"a custom model's downloaded file", "nuvloCustomModelsBridge", "nuvloCustomModels",
          {{"type", "requestDownloadModel"}, {"modelId", "gguf"}, {"filename", "gguf.gguf"}}, customModelUpdate("alpha", "Aardvark"),
-         "/models/custom", "/models/2/modelPath", "/models/custom", "/models/gguf/model_path", unchanged, bareRead,
+         "/models/custom", "/models/2/modelPath", "/models/custom", "/models/gguf/model_path", unchanged, bareRead, {},
          serveCustomModels},
         {"a deleted dictation", "nuvloTranscriptionHistoryBridge", "nuvloTranscriptionHistory",
          {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r1"}},
          {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r3"}}, "/transcription/history",
-         "/transcriptions/0/id", "/transcription/history", "/transcriptions/0/id", unchanged, bareRead, serveDictationHistory},
+         "/transcriptions/0/id", "/transcription/history", "/transcriptions/0/id", unchanged, bareRead, {}, serveDictationHistory},
         {"a re-transcribed dictation", "nuvloTranscriptionHistoryBridge", "nuvloTranscriptionHistory",
          {{"type", "requestRetranscribe"}, {"transcriptionId", "r1"}},
          {{"type", "requestDeleteTranscription"}, {"transcriptionId", "r3"}}, "/transcription/history",
          "/transcriptions/0/displayText", "/transcription/history", "/transcriptions/0/transcription_text", unchanged,
-         bareRead, serveDictationHistory},
+         bareRead, {}, serveDictationHistory},
         {"the meeting cloud transcription switch", "nuvloCloudTranscriptionBridge", "nuvloCloudTranscription",
          {{"type", "requestUpdateSettings"}, {"patch", {{"enabled", true}}}},
          {{"type", "requestUpdateSettings"}, {"patch", {{"provider", "assemblyai"}}}}, "/meetings/cloud-transcription",
-         "/state/enabled", "/meetings/cloud-transcription", "/enabled", unchanged, bareRead, serveMeetingCloudTranscription}};
+         "/state/enabled", "/meetings/cloud-transcription", "/enabled", unchanged, bareRead, {}, serveMeetingCloudTranscription},
+        // Browser automation, date and time, contacts, connections, home, themes and command security.
+        {"the browser-automation trace switch", "nuvloBrowserAutomationSettingsBridge", "nuvloBrowserAutomationSettings",
+         {{"type", "requestUpdateRecordBrowserActionTrace"}, {"enabled", true}},
+         {{"type", "requestUpdateShowActionHighlights"}, {"enabled", false}}, "/settings/browser-automation",
+         "/settings/recordBrowserActionTrace", "/settings/browser-automation", "/record_browser_action_trace", unchanged, {}, {},
+         seeding("/settings/browser-automation", listedBrowserAutomation)},
+        {"the date display style", "nuvloDateTimeSettingsBridge", "nuvloDateTimeSettings",
+         {{"type", "updateDateDisplayStyle"}, {"dateDisplayStyle", "absolute"}},
+         {{"type", "updateDateDisplayStyle"}, {"dateDisplayStyle", "relative"}}, "/settings/general", "/dateDisplayStyle",
+         "/settings/general", "/date_display_style", becoming("relative"), {}, {}, racedroutes::serveGeneralSettings},
+        {"the contacts switch", "nuvloMacContactsSettingsBridge", "nuvloMacContactsSettings",
+         {{"type", "updateEnabled"}, {"enabled", true}}, {{"type", "updateEnabled"}, {"enabled", false}},
+         racedroutes::contactsStatus, "/fields/preferenceEnabled", "/settings/behavior", "/allow_mac_contacts_for_generation",
+         becoming(false), {}, racedroutes::contactsReads(), racedroutes::serveContacts},
+        {"the Gmail mechanism", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
+         {{"type", "requestSetGmailTransport"}, {"transport", "mcp"}}, {{"type", "requestRefreshCallLog"}},
+         racedroutes::gmailTransport, "/gmailTransport", racedroutes::gmailTransport, "/effective", unchanged,
+         {}, racedroutes::connectionsReads(), racedroutes::serveConnections},
+        {"a connection's name", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
+         {{"type", "requestUpdateConnectionMetadata"}, {"connectionId", "c1"}, {"friendlyName", "Documents"}},
+         {{"type", "requestRefreshCallLog"}}, racedroutes::connections, "/connections/0/friendlyName", racedroutes::connections,
+         "/connections/0/friendly_name", unchanged, {}, racedroutes::connectionsReads(), racedroutes::serveConnections},
+        {"a provider profile's switch", "nuvloConnectionsSettingsBridge", "nuvloConnectionsSettings",
+         {{"type", "requestSetProviderProfileEnabled"}, {"profileId", "p1"}, {"expectedRevision", 1}, {"enabled", true}},
+         {{"type", "requestRefreshCallLog"}}, racedroutes::providerProfiles, "/providerProfiles/0/status",
+         racedroutes::providerProfiles, "/profiles/0/status", unchanged, {}, racedroutes::connectionsReads(),
+         racedroutes::serveConnections},
+        {"the home monitoring switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
+         {{"type", "updateToggle"}, {"field", "enableMonitoringAtStartup"}, {"value", true}},
+         {{"type", "updateToggle"}, {"field", "enableVoiceListenerAtStartup"}, {"value", true}}, "/settings/behavior",
+         "/fields/enableMonitoringAtStartup", "/settings/behavior", "/enable_monitoring_at_startup", unchanged},
+        {"the newest saved theme", "nuvloAppearanceThemesBridge", "nuvloAppearanceThemes",
+         {{"type", "saveTheme"}, {"theme", pageTheme("Dawn")}}, {{"type", "saveTheme"}, {"theme", pageTheme("Noon")}},
+         racedroutes::themes, "/themes/0/name", racedroutes::themes, "/themes/0/name", becoming("Noon"),
+         {}, racedroutes::themesReads(), racedroutes::serveThemes},
+        {"the command-approval timeout", "nuvloPermissionsCommandSecurityBridge", "nuvloPermissionsCommandSecurity",
+         {{"type", "requestUpdateApprovalSetting"}, {"patch", {{"approvalTimeoutSeconds", 600}}}},
+         {{"type", "requestUpdateApprovalSetting"}, {"patch", {{"approvalTimeoutSeconds", 45}}}}, racedroutes::approvalPolicy,
+         "/approvalSettings/approvalTimeoutSeconds", racedroutes::approvalPolicy, "/approval_timeout_seconds", unchanged,
+         {}, racedroutes::approvalPolicyReads(), racedroutes::serveApprovalPolicy}};
     for (const bool changeFirst : {false, true}) {
         for (const auto& value : values) {
             SCOPED_TRACE(std::string(value.name) + (changeFirst ? ", the change under way when the page loads again"
@@ -264,11 +343,13 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
             serveReasoningAndMemory(*backend);
             if (value.serve)
                 value.serve(*backend);
+            for (const auto& [path, read] : value.reads)
+                answerReads(path, read);
             ready(value.bridge);
             drive();
             const auto before = lastShown(value);
             ASSERT_EQ(before, stored(value)) << "the first load shows what the backend holds";
-            answerNextReadLate(value.lateRead, value.readAnswer);
+            answerNextReadLate(value);
             if (changeFirst) {
                 send(value, value.change, "c1");
                 ready(value.bridge);

@@ -9,6 +9,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/JSON/KeyConversion.h"
+#include "Settings/RacedPaneRoutes.h"
 #include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
 
 namespace nuvlo::testing {
@@ -16,15 +17,6 @@ namespace {
 
 constexpr std::string_view themesPath = "/settings/appearance/themes";
 const std::string themeId = "custom-0123456789abcdef0123456789abcdef";
-
-boost::json::object pageTheme(std::string name)
-{
-    boost::json::object theme{{"name", std::move(name)}, {"surfaceFinish", "metal"}};
-    for (const auto* colour : {"background", "primary", "secondary", "text"})
-        for (const auto* channel : {"Red", "Green", "Blue"})
-            theme[std::string(colour) + "Color" + channel] = 0.5;
-    return theme;
-}
 
 std::string themeList(const std::string& name)
 {

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <optional>
+#include <variant>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -18,6 +19,19 @@ boost::asio::awaitable<std::optional<T>> valueOrNone(boost::asio::awaitable<T> w
     } catch (const std::exception&) {
     }
     co_return std::nullopt;
+}
+
+// The value, or the failure it threw, for a caller that reports the failure.
+template <class T>
+boost::asio::awaitable<std::variant<T, std::exception_ptr>> valueOrFailure(boost::asio::awaitable<T> work)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
 }
 
 // Whether a step without a value ran to its end; false when it threw.

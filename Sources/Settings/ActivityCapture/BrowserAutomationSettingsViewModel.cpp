@@ -1,8 +1,11 @@
 #include "Settings/ActivityCapture/BrowserAutomationSettingsViewModel.h"
 
 #include <exception>
+#include <functional>
+#include <variant>
 
 #include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/Settings/BrowserAutomationSettingsAPI.h"
 
 namespace nuvlo {
@@ -20,19 +23,22 @@ boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::loadSettings()
 {
     isLoading = true;
     errorMessage.reset();
-    std::exception_ptr failure;
-    try {
-        settings = co_await getBrowserAutomationSettings(apiClient_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        errorMessage = browserFailureText("Failed to load browser automation settings: ", failure);
+    std::function<boost::asio::awaitable<std::variant<BrowserAutomationSettings, std::exception_ptr>>()> read = [this] {
+        auto reading = getBrowserAutomationSettings(apiClient_);
+        return runtime::valueOrFailure(std::move(reading));
+    };
+    auto loading = settingsOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
+    if (auto* record = std::get_if<BrowserAutomationSettings>(&answer))
+        settings = std::move(*record);
+    else
+        errorMessage = browserFailureText("Failed to load browser automation settings: ", std::get<std::exception_ptr>(answer));
     isLoading = false;
 }
 
 boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::updateSettings(UpdateBrowserAutomationSettingsRequest request)
 {
+    const auto change = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         auto update = updateBrowserAutomationSettings(apiClient_, std::move(request));
@@ -48,6 +54,7 @@ boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::updateSettings(
 
 boost::asio::awaitable<void> BrowserAutomationSettingsViewModel::removeRememberedDomain(std::string domain)
 {
+    const auto change = settingsOrder_.beginChange();
     std::exception_ptr failure;
     try {
         auto removal = deleteBrowserSensitiveDomainApproval(apiClient_, domain);

@@ -9,6 +9,7 @@
 
 #include "Models/BrowserAutomationSettings.h"
 #include "Models/UpdateBrowserAutomationSettingsRequest.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace nuvlo {
 
@@ -22,6 +23,7 @@ public:
     bool isLoading = false;
     std::optional<std::string> errorMessage;
 
+    // Reads after the changes under way, and again when one begins meanwhile.
     boost::asio::awaitable<void> loadSettings();
     // Sends the fields the request sets; the backend's answer becomes the record.
     boost::asio::awaitable<void> updateSettings(UpdateBrowserAutomationSettingsRequest request);
@@ -31,6 +33,7 @@ public:
 
 private:
     APIClient& apiClient_;
+    LoadChangeOrder settingsOrder_;
 };
 
 } // namespace nuvlo

@@ -1,6 +1,9 @@
 #include "Settings/ActivityCapture/ContactsSettingsPane.h"
 
+#include <functional>
+
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/APIRecords.h"
 #include "Services/Settings/BehaviorSettingsAPI.h"
@@ -55,11 +58,12 @@ boost::asio::awaitable<void> ContactsSettingsPane::loadMacContactsAndSendInit()
 {
     if (!macContactsSettingsWebView)
         co_return;
-    std::optional<MacContactsStatusResponse> status;
-    try {
-        status = co_await fetchMacContactsStatus(client_);
-    } catch (const std::exception&) {
-    }
+    std::function<boost::asio::awaitable<std::optional<MacContactsStatusResponse>>()> read = [this] {
+        auto reading = fetchMacContactsStatus(client_);
+        return runtime::valueOrNone(std::move(reading));
+    };
+    auto loading = macContactsOrder_.load(std::move(read));
+    const auto status = co_await std::move(loading);
     if (!macContactsSettingsWebView)
         co_return;
     if (status)
@@ -73,6 +77,7 @@ boost::asio::awaitable<void> ContactsSettingsPane::updateMacContactsEnabled(Reac
     const auto bridge = macContactsSettingsWebView;
     if (!bridge)
         co_return;
+    const auto change = macContactsOrder_.beginChange();
     std::optional<MacContactsStatusResponse> status;
     try {
         if (request.enabled) {

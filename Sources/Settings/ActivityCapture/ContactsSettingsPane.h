@@ -1,5 +1,6 @@
 // The settings window's wiring of the contacts pane: the backend's access state, and the switch,
-// which asks the backend for the access before it allows the contacts.
+// which asks the backend for the access before it allows the contacts. A load reads after the
+// switch's changes under way, and again when one begins meanwhile.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 
 namespace nuvlo {
@@ -26,6 +28,7 @@ private:
     boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
 
     std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;
+    LoadChangeOrder macContactsOrder_;
 };
 
 } // namespace nuvlo

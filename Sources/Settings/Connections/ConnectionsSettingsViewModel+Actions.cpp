@@ -28,6 +28,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::registerManualTokenCo
                                                                                        std::optional<std::string> description,
                                                                                        std::string bearerToken)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) {
         state.isAddingConnection = true;
         state.errorMessage.reset();
@@ -118,6 +119,8 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::deleteConnection(MCPC
     setMessages(std::nullopt, std::nullopt);
     std::exception_ptr failure;
     try {
+        // Until the answer: the list load after it reads on its own turn.
+        const auto change = connectionsOrder_.beginChange();
         auto id = connection.id;
         co_await deleteMCPConnection(client_, std::move(id));
     } catch (...) {
@@ -139,6 +142,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::deleteConnection(MCPC
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::updateConnectionMetadata(MCPConnection connection, std::string friendlyName,
                                                                                   std::optional<std::string> description)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) { state.errorMessage.reset(); });
     std::exception_ptr failure;
     try {
@@ -156,6 +160,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::updateConnectionMetad
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::checkConnectionStatus(MCPConnection connection)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) { state.errorMessage.reset(); });
     std::exception_ptr failure;
     try {
@@ -174,6 +179,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::checkConnectionStatus
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::updatePolicy(MCPConnection connection, std::string toolName, std::string newPolicy)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) { state.errorMessage.reset(); });
     std::exception_ptr failure;
     try {

@@ -9,6 +9,7 @@ namespace nuvlo {
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::setConnectionIcon(MCPConnection connection, std::string source)
 {
+    const auto change = connectionsOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     std::exception_ptr failure;
     try {
@@ -26,6 +27,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::setConnectionIcon(MCP
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::clearConnectionIcon(MCPConnection connection)
 {
+    const auto change = connectionsOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     std::exception_ptr failure;
     try {

@@ -45,6 +45,7 @@ bool offersRequirement(const MCPConnection& connection, const std::string& name,
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::registerLocalServer(LocalServerRegistration registration,
                                                                              std::map<std::string, std::string> secretValues)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) {
         state.isAddingConnection = true;
         state.errorMessage.reset();
@@ -93,6 +94,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::registerLocalServer(L
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::saveLocalServerSecrets(MCPConnection connection,
                                                                                 std::map<std::string, std::string> secretValues)
 {
+    const auto change = connectionsOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     if (!connection.localServer) {
         setError(connection.friendlyName + " is not a program on this Mac.");
@@ -146,6 +148,7 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::saveLocalServerSecret
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::runLocalServerCall(boost::asio::awaitable<MCPConnection> call,
                                                                             LocalServerSuccess success, std::string failurePrefix)
 {
+    const auto change = connectionsOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     std::exception_ptr failure;
     try {

@@ -1,7 +1,9 @@
 #include "Settings/Connections/ConnectionsSettingsViewModel.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
+#include <variant>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/json/object.hpp>
@@ -10,6 +12,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/Connections/ToolConnectionsAPI.h"
 #include "Services/Connections/MCPConnectionCompletion.h"
 
@@ -108,15 +111,16 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadStarterServers()
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadConnections()
 {
     publish([](State& state) { state.isLoading = true; });
-    std::exception_ptr failure;
-    try {
-        auto connections = co_await listMCPConnections(client_);
-        publish([&](State& state) { state.connections = std::move(connections); });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        setError("Failed to load connections: " + connectionsFailureText(failure));
+    std::function<boost::asio::awaitable<std::variant<std::vector<MCPConnection>, std::exception_ptr>>()> read = [this] {
+        auto reading = listMCPConnections(client_);
+        return runtime::valueOrFailure(std::move(reading));
+    };
+    auto loading = connectionsOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
+    if (auto* connections = std::get_if<std::vector<MCPConnection>>(&answer))
+        publish([&](State& state) { state.connections = std::move(*connections); });
+    else
+        setError("Failed to load connections: " + connectionsFailureText(std::get<std::exception_ptr>(answer)));
     publish([](State& state) { state.isLoading = false; });
 }
 
@@ -135,19 +139,23 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadCallLog()
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::loadGmailTransport()
 {
-    try {
-        const auto transport = co_await fetchGmailTransport(client_);
+    std::function<boost::asio::awaitable<std::optional<GmailTransportState>>()> read = [this] {
+        auto reading = fetchGmailTransport(client_);
+        return runtime::valueOrNone(std::move(reading));
+    };
+    auto loading = connectionsOrder_.load(std::move(read));
+    const auto transport = co_await std::move(loading);
+    // None: the mechanism shown stays; nothing is reported.
+    if (transport)
         publish([&](State& state) {
-            state.gmailTransport = transport.effective;
-            state.gmailTransportPinnedByEnvironment = transport.pinnedByEnvironment;
+            state.gmailTransport = transport->effective;
+            state.gmailTransportPinnedByEnvironment = transport->pinnedByEnvironment;
         });
-    } catch (...) {
-        // The mechanism shown stays; nothing is reported.
-    }
 }
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::setGmailTransport(std::string transport)
 {
+    const auto change = connectionsOrder_.beginChange();
     setMessages(std::nullopt, std::nullopt);
     if (transport != "direct" && transport != "mcp") {
         setError("Unknown Gmail connection mechanism.");
@@ -210,6 +218,7 @@ void ConnectionsSettingsViewModel::replaceConnection(MCPConnection connection)
 
 boost::asio::awaitable<void> ConnectionsSettingsViewModel::refreshTools(MCPConnection connection)
 {
+    const auto change = connectionsOrder_.beginChange();
     publish([](State& state) { state.errorMessage.reset(); });
     std::exception_ptr failure;
     try {

@@ -23,6 +23,7 @@
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace boost::json {
 class object;
@@ -76,8 +77,10 @@ public:
 
     // Starter servers, connections, call log and Gmail mechanism, side by side.
     boost::asio::awaitable<void> initialLoad();
+    // Reads after the changes under way, and again when one begins meanwhile.
     boost::asio::awaitable<void> loadConnections();
     boost::asio::awaitable<void> loadCallLog();
+    // As loadConnections.
     boost::asio::awaitable<void> loadGmailTransport();
     boost::asio::awaitable<void> setGmailTransport(std::string transport);
     // In the row of the same id, else appended.
@@ -180,6 +183,8 @@ private:
     APIClient& client_;
     MCPTokenStore& tokens_;
     State state_;
+    // Orders the loads of the rows and of the Gmail mechanism after the changes of either.
+    LoadChangeOrder connectionsOrder_;
     runtime::Subscription connectionCompletedObserver_;
     // The awaited browser sign-in: the connection it reconnects (none for an add) and the "state"
     // the backend answered its start with, which only a completion of this start carries.

@@ -1,9 +1,12 @@
 #include "Settings/Connections/ProviderProfilesViewModel.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
+#include <variant>
 
 #include "Platform/Runtime/FailureDescription.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/ProviderProfiles/ProviderProfilesAPI.h"
 
 namespace nuvlo {
@@ -16,6 +19,7 @@ std::string profilesFailureText(const std::exception_ptr& failure)
 }
 
 constexpr const char* grantFailurePrefix = "Workspace authorization update failed: ";
+
 
 } // namespace
 
@@ -44,16 +48,20 @@ void ProviderProfilesViewModel::setErrorMessage(std::string message)
 boost::asio::awaitable<void> ProviderProfilesViewModel::loadProfiles()
 {
     publish([](State& state) { state.isLoading = true; });
+    std::function<boost::asio::awaitable<std::variant<std::vector<ProviderProfileSummary>, std::exception_ptr>>()> read = [this] {
+        auto reading = listProviderProfiles(client_);
+        return runtime::valueOrFailure(std::move(reading));
+    };
+    auto loading = profilesOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
     std::exception_ptr failure;
-    try {
-        auto profiles = co_await listProviderProfiles(client_);
+    if (auto* profiles = std::get_if<std::vector<ProviderProfileSummary>>(&answer))
         publish([&](State& state) {
-            state.profiles = std::move(profiles);
+            state.profiles = std::move(*profiles);
             state.errorMessage.reset();
         });
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    else
+        failure = std::get<std::exception_ptr>(answer);
     publish([&](State& state) {
         if (failure)
             state.errorMessage = "Failed to load provider profiles: " + profilesFailureText(failure);
@@ -190,6 +198,8 @@ boost::asio::awaitable<bool> ProviderProfilesViewModel::performMutation(std::str
     beginMutation();
     std::exception_ptr failure;
     try {
+        // Until the answer is applied; the reloads below read on their own turn.
+        const auto change = profilesOrder_.beginChange();
         co_await std::move(operation);
     } catch (...) {
         failure = std::current_exception();

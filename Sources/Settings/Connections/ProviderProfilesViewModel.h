@@ -20,6 +20,7 @@
 #include "Models/WorkspaceGrantUpdateRequest.h"
 #include "Platform/Runtime/EventSubject.h"
 #include "Platform/Runtime/TaskScope.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace nuvlo {
 
@@ -45,6 +46,7 @@ public:
     runtime::EventSubject<> objectWillChange;
     const State& state() const { return state_; }
 
+    // Reads after the changes under way, and again when one begins meanwhile.
     boost::asio::awaitable<void> loadProfiles();
     // None when it could not be loaded; the list is not touched.
     boost::asio::awaitable<std::optional<ProviderProfileConfiguration>> loadProfileConfiguration(ProviderProfileSummary profile);
@@ -91,6 +93,7 @@ private:
 
     APIClient& client_;
     State state_;
+    LoadChangeOrder profilesOrder_;
     runtime::TaskScope tasks_{"ProviderProfilesViewModel"};
 };
 

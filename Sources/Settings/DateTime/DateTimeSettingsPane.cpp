@@ -1,5 +1,7 @@
 #include "Settings/DateTime/DateTimeSettingsPane.h"
 
+#include <functional>
+
 #include "Models/GeneralSettingsUpdate.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Settings/GeneralSettingsAPI.h"
@@ -37,7 +39,9 @@ void DateTimeSettingsPane::detach()
 boost::asio::awaitable<void> DateTimeSettingsPane::loadDateTimeSettingsAndSendInit()
 {
     const auto generation = ++dateTimeLoadGeneration;
-    const auto settings = co_await getGeneralSettings(client_);
+    std::function<boost::asio::awaitable<std::optional<GeneralSettings>>()> read = [this] { return getGeneralSettings(client_); };
+    auto loading = dateTimeOrder_.load(std::move(read));
+    const auto settings = co_await std::move(loading);
     if (generation != dateTimeLoadGeneration || !dateTimeWebView)
         co_return;
     if (settings)
@@ -52,6 +56,7 @@ boost::asio::awaitable<void> DateTimeSettingsPane::putDateDisplayStyle(std::stri
     if (!bridge)
         co_return;
     ++dateTimeLoadGeneration;
+    const auto change = dateTimeOrder_.beginChange();
     GeneralSettingsUpdate update;
     update.dateDisplayStyle = std::move(style);
     const auto updated = co_await updateGeneralSettings(client_, std::move(update));

@@ -1,5 +1,6 @@
 // The date and time pane: loads the general settings' date display style and saves the one the
-// page picks, keeping the caches and the display preference in step. Main thread only.
+// page picks, keeping the caches and the display preference in step. A load reads after the saves
+// under way, and again when one begins meanwhile. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 
 namespace nuvlo {
@@ -27,6 +29,7 @@ private:
 
     std::shared_ptr<ReactDateTimeSettingsWebView> dateTimeWebView;
     std::int64_t dateTimeLoadGeneration = 0;
+    LoadChangeOrder dateTimeOrder_;
 };
 
 } // namespace nuvlo

@@ -1,5 +1,9 @@
 #include "Settings/Permissions/PermissionsSettingsViewModel.h"
 
+#include <functional>
+#include <utility>
+#include <variant>
+
 #include "Services/AgentTasks/CommandApprovalAPI.h"
 
 namespace nuvlo {
@@ -8,33 +12,50 @@ namespace {
 
 std::string failureText(std::string_view prefix, const std::exception& error) { return std::string(prefix) + error.what(); }
 
+// The policy with the whitelist, or the failure's text.
+using ApprovalRead = std::variant<std::pair<ExecutionApprovalSettings, WhitelistResponse>, std::string>;
+
+boost::asio::awaitable<ApprovalRead> readApprovalData(APIClient& client)
+{
+    std::string failure;
+    try {
+        auto settings = co_await getApprovalSettings(client);
+        auto whitelist = co_await getWhitelistPatterns(client);
+        co_return std::pair(std::move(settings), std::move(whitelist));
+    } catch (const std::exception& error) {
+        failure = failureText("Failed to load command approval settings: ", error);
+    }
+    co_return failure;
+}
+
 } // namespace
 
 boost::asio::awaitable<void> PermissionsSettingsViewModel::loadApprovalData()
 {
     isLoading.set(true);
     errorMessage.set(std::nullopt);
-    try {
-        auto settings = co_await getApprovalSettings(apiClient_);
-        auto whitelist = co_await getWhitelistPatterns(apiClient_);
-        storeApprovalSettings(std::move(settings), std::int64_t(whitelist.patterns.size()));
-        whitelistPatterns.set(std::move(whitelist.patterns));
-        isLoading.set(false);
-    } catch (const std::exception& error) {
-        handleLoadFailure(error);
-    }
+    std::function<boost::asio::awaitable<ApprovalRead>()> read = [this] { return readApprovalData(apiClient_); };
+    auto loading = approvalOrder_.load(std::move(read));
+    auto answer = co_await std::move(loading);
+    if (auto* failure = std::get_if<std::string>(&answer))
+        co_return handleLoadFailure(std::move(*failure));
+    auto& [settings, whitelist] = std::get<0>(answer);
+    storeApprovalSettings(std::move(settings), std::int64_t(whitelist.patterns.size()));
+    whitelistPatterns.set(std::move(whitelist.patterns));
+    isLoading.set(false);
 }
 
-void PermissionsSettingsViewModel::handleLoadFailure(const std::exception& error)
+void PermissionsSettingsViewModel::handleLoadFailure(std::string text)
 {
     approvalSettings.set(std::nullopt);
     whitelistPatterns.set({});
-    errorMessage.set(failureText("Failed to load command approval settings: ", error));
+    errorMessage.set(std::move(text));
     isLoading.set(false);
 }
 
 boost::asio::awaitable<void> PermissionsSettingsViewModel::updateApprovalSettings(UpdateApprovalSettingsRequest request)
 {
+    const auto change = approvalOrder_.beginChange();
     errorMessage.set(std::nullopt);
     try {
         approvalSettings.set(co_await nuvlo::updateApprovalSettings(apiClient_, std::move(request)));
@@ -46,6 +67,7 @@ boost::asio::awaitable<void> PermissionsSettingsViewModel::updateApprovalSetting
 boost::asio::awaitable<void> PermissionsSettingsViewModel::addWhitelistPattern(std::string pattern, std::string patternType,
                                                                                std::string description)
 {
+    const auto change = approvalOrder_.beginChange();
     errorMessage.set(std::nullopt);
     AddWhitelistRequest request;
     request.pattern = std::move(pattern);
@@ -69,6 +91,7 @@ boost::asio::awaitable<void> PermissionsSettingsViewModel::updateWhitelistPatter
                                                                                   std::string patternType,
                                                                                   std::string description)
 {
+    const auto change = approvalOrder_.beginChange();
     errorMessage.set(std::nullopt);
     UpdateWhitelistRequest request;
     request.pattern = std::move(pattern);
@@ -91,6 +114,7 @@ boost::asio::awaitable<void> PermissionsSettingsViewModel::updateWhitelistPatter
 
 boost::asio::awaitable<void> PermissionsSettingsViewModel::removeWhitelistPattern(std::string id)
 {
+    const auto change = approvalOrder_.beginChange();
     errorMessage.set(std::nullopt);
     try {
         co_await nuvlo::removeWhitelistPattern(apiClient_, id);

@@ -14,6 +14,7 @@
 #include "Models/UpdateApprovalSettingsRequest.h"
 #include "Models/WhitelistPattern.h"
 #include "Platform/Runtime/Observable.h"
+#include "Services/Settings/LoadChangeOrder.h"
 
 namespace nuvlo {
 
@@ -29,7 +30,8 @@ public:
     runtime::Observable<bool> isLoading{false};
     runtime::Observable<std::optional<std::string>> errorMessage;
 
-    // The policy, then the whitelist; a failure of either leaves no policy and an empty list.
+    // The policy, then the whitelist; a failure of either leaves no policy and an empty list. Read
+    // after the changes under way, and again when one begins meanwhile.
     boost::asio::awaitable<void> loadApprovalData();
     boost::asio::awaitable<void> updateApprovalSettings(UpdateApprovalSettingsRequest request);
     boost::asio::awaitable<void> addWhitelistPattern(std::string pattern, std::string patternType, std::string description);
@@ -40,10 +42,11 @@ public:
 private:
     // After a change: the list and the count as the backend now has them; a failure changes nothing.
     boost::asio::awaitable<void> refreshWhitelist();
-    void handleLoadFailure(const std::exception& error);
+    void handleLoadFailure(std::string text);
     void storeApprovalSettings(ExecutionApprovalSettings settings, std::int64_t whitelistCount);
 
     APIClient& apiClient_;
+    LoadChangeOrder approvalOrder_;
 };
 
 } // namespace nuvlo

@@ -1,9 +1,11 @@
 #include "Settings/Themes/ThemesSettingsPane.h"
 
+#include <functional>
 #include <optional>
 
 #include "Models/CustomAppearanceThemesResponse.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/ValueOrNone.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/URLEncoding.h"
 #include "Settings/Shell/SettingsPaneBridge.h"
@@ -76,12 +78,12 @@ void ThemesSettingsPane::detach()
 boost::asio::awaitable<void> ThemesSettingsPane::loadAppearanceThemesAndSendInit()
 {
     const auto generation = ++appearanceThemesLoadGeneration;
-    std::optional<std::vector<CustomAppearanceTheme>> themes;
-    try {
-        auto fetched = co_await fetchAppearanceThemes();
-        themes = std::move(fetched);
-    } catch (const std::exception&) {
-    }
+    std::function<boost::asio::awaitable<std::optional<std::vector<CustomAppearanceTheme>>>()> read = [this] {
+        auto reading = fetchAppearanceThemes();
+        return runtime::valueOrNone(std::move(reading));
+    };
+    auto loading = appearanceThemesOrder_.load(std::move(read));
+    const auto themes = co_await std::move(loading);
     if (generation != appearanceThemesLoadGeneration || !appearanceThemesWebView)
         co_return;
     if (themes)
@@ -104,6 +106,7 @@ boost::asio::awaitable<void> ThemesSettingsPane::createAppearanceTheme(std::stri
     if (!bridge)
         co_return;
     ++appearanceThemesLoadGeneration;
+    const auto change = appearanceThemesOrder_.beginChange();
     std::optional<std::vector<CustomAppearanceTheme>> themes;
     std::exception_ptr failure;
     try {
@@ -127,6 +130,7 @@ boost::asio::awaitable<void> ThemesSettingsPane::deleteAppearanceTheme(std::stri
     if (!bridge)
         co_return;
     ++appearanceThemesLoadGeneration;
+    const auto change = appearanceThemesOrder_.beginChange();
     bool gone = false;
     try {
         [[maybe_unused]] auto answer = co_await client_.delete_(std::string(themesPath) + "/" + URLEncoding::pathSegment(themeId));
@@ -138,12 +142,8 @@ boost::asio::awaitable<void> ThemesSettingsPane::deleteAppearanceTheme(std::stri
         bridge->sendIntentResult(requestId, "error", "Failed to delete the theme.");
         co_return;
     }
-    std::optional<std::vector<CustomAppearanceTheme>> themes;
-    try {
-        auto fetched = co_await fetchAppearanceThemes();
-        themes = std::move(fetched);
-    } catch (const std::exception&) {
-    }
+    auto reading = fetchAppearanceThemes();
+    const auto themes = co_await runtime::valueOrNone(std::move(reading));
     if (!themes) {
         bridge->sendIntentResult(requestId, "error", "The theme was deleted, but the theme list could not be refreshed.");
         co_return;

@@ -1,5 +1,6 @@
 // The settings window's side of the themes section: list, create and delete under
-// "/settings/appearance/themes".
+// "/settings/appearance/themes". A load reads after the creations and deletions under way, and
+// again when one begins meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "Models/CustomAppearanceTheme.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Shell/SettingsPaneOf.h"
 #include "Settings/Themes/ReactAppearanceThemeSavePayload.h"
 
@@ -32,6 +34,7 @@ private:
 
     std::shared_ptr<ReactAppearanceThemesWebView> appearanceThemesWebView;
     std::int64_t appearanceThemesLoadGeneration = 0;
+    LoadChangeOrder appearanceThemesOrder_;
 };
 
 } // namespace nuvlo
