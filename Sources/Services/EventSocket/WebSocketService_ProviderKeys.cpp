@@ -49,14 +49,13 @@ void WebSocketService_ProviderKeys::handleKeysRequest(const boost::json::object&
         log.error("🔑 provider_keys_request missing correlation_id", keysLogContext);
         return;
     }
-    auto& answered = answeredSnapshotIds();
-    if (std::find(answered.begin(), answered.end(), *correlationId) != answered.end()) {
+    if (std::find(answeredSnapshotIds_.begin(), answeredSnapshotIds_.end(), *correlationId) != answeredSnapshotIds_.end()) {
         log.info("🔑 Ignoring a repeated provider_keys_request", keysLogContext);
         return;
     }
-    if (answered.size() >= rememberedSnapshotIds)
-        answered.pop_front();
-    answered.push_back(*correlationId);
+    if (answeredSnapshotIds_.size() >= rememberedSnapshotIds)
+        answeredSnapshotIds_.pop_front();
+    answeredSnapshotIds_.push_back(*correlationId);
 
     boost::json::object reply{{"type", "provider_keys_snapshot"}, {"correlation_id", *correlationId}};
     if (const auto contents = vaultOrShared(vault).load()) {
@@ -134,12 +133,6 @@ void WebSocketService_ProviderKeys::sendResult(const std::string& correlationId,
     if (error)
         reply["error"] = *error;
     sendJSON(reply, send);
-}
-
-std::deque<std::string>& WebSocketService_ProviderKeys::answeredSnapshotIds()
-{
-    static std::deque<std::string> ids;
-    return ids;
 }
 
 } // namespace nuvlo
