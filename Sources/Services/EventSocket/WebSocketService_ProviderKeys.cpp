@@ -49,13 +49,14 @@ void WebSocketService_ProviderKeys::handleKeysRequest(const boost::json::object&
         log.error("🔑 provider_keys_request missing correlation_id", keysLogContext);
         return;
     }
-    if (std::find(answeredSnapshotIds_.begin(), answeredSnapshotIds_.end(), *correlationId) != answeredSnapshotIds_.end()) {
+    auto& answered = answeredSnapshotIds_;
+    if (std::find(answered.begin(), answered.end(), *correlationId) != answered.end()) {
         log.info("🔑 Ignoring a repeated provider_keys_request", keysLogContext);
         return;
     }
-    if (answeredSnapshotIds_.size() >= rememberedSnapshotIds)
-        answeredSnapshotIds_.pop_front();
-    answeredSnapshotIds_.push_back(*correlationId);
+    if (answered.size() >= rememberedSnapshotIds)
+        answered.pop_front();
+    answered.push_back(*correlationId);
 
     boost::json::object reply{{"type", "provider_keys_snapshot"}, {"correlation_id", *correlationId}};
     if (const auto contents = vaultOrShared(vault).load()) {
