@@ -35,7 +35,7 @@ SettingsShellTest::~SettingsShellTest()
     env.runUntilIdle();
     AestheticSystem::restoreInitialValues();
     DateDisplayPreferenceStore::shared().update(DateDisplayStyle::relative);
-    platform::resetEnvironment();
+    env.resetPlatformEnvironment();
     env.runUntilIdle();
 }
 

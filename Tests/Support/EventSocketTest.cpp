@@ -38,9 +38,8 @@ EventSocketTest::~EventSocketTest()
     eventTap_ = {};
     service_.reset();
     ServiceWiring::remove();
-    env.runUntilIdle();
+    env.resetPlatformEnvironment();
     logTap_ = {};
-    platform::resetEnvironment();
     env.runUntilIdle();
 }
 

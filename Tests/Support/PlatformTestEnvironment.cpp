@@ -18,8 +18,7 @@ PlatformTestEnvironment::~PlatformTestEnvironment()
     // A coroutine awaiting a modal run that is still open holds itself, and all it holds, for ever.
     for (const auto& alert : platform_->alerts->alerts())
         alert->abandonRun();
-    runUntilIdle();
-    platform::resetEnvironment();
+    resetPlatformEnvironment();
     // Work the platform posted runs before the platform goes; the runtime goes after it.
     runUntilIdle();
     platform_.reset();

@@ -6,6 +6,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "Platform/PlatformEnvironment.h"
 
 namespace nuvlo::testing {
 
@@ -80,6 +81,12 @@ bool RuntimeTestEnvironment::settleProcess(bool runsMain)
 }
 
 void RuntimeTestEnvironment::settle() { settleProcess(true); }
+
+void RuntimeTestEnvironment::resetPlatformEnvironment()
+{
+    settleProcess(true);
+    platform::resetEnvironment();
+}
 
 void RuntimeTestEnvironment::fastForwardBy(runtime::Duration duration)
 {

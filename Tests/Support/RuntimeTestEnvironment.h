@@ -33,6 +33,10 @@ public:
     // Runs the main executor until the whole process is settled (see above). Virtual time does
     // not move.
     void settle();
+    // Settles, then resets the installed platform environment: work still in flight (the pool's,
+    // the network's) ends while the ports it reaches for are there, as at the process's end,
+    // where the workers stop before the environment goes.
+    void resetPlatformEnvironment();
     // Moves virtual time forward one deadline at a time, settling before each and at the end.
     void fastForwardBy(runtime::Duration duration);
     // Settles, then moves virtual time to the earliest pending deadline when it lies within

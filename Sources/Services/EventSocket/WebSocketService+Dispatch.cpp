@@ -167,7 +167,7 @@ bool WebSocketService::routeByType(std::string_view type, const boost::json::obj
             WebSocketService_MCP::handleOpenExternalURL(m);
         });
         t.emplace("provider_keys_request", [](WebSocketService& s, const boost::json::object& m) {
-            WebSocketService_ProviderKeys::handleKeysRequest(m, nullptr, sendOnOpenSocketOf(s));
+            s.providerKeys().handleKeysRequest(m, nullptr, sendOnOpenSocketOf(s));
         });
         t.emplace("provider_key_store", [](WebSocketService& s, const boost::json::object& m) {
             WebSocketService_ProviderKeys::handleKeyStore(m, nullptr, sendOnOpenSocketOf(s));

@@ -14,6 +14,7 @@
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
 #include "Services/EventSocket/WebSocketService_Conversation.h"
 #include "Services/EventSocket/WebSocketService_GenericHandlers.h"
+#include "Services/EventSocket/WebSocketService_ProviderKeys.h"
 #include "Services/EventSocket/WebSocketService_Transcription.h"
 #include "Support/LogRedactor.h"
 #include "Support/Logging/DebugPrint.h"
@@ -107,6 +108,13 @@ WebSocketService_AgentTask& WebSocketService::agentTask()
     if (!agentTask_)
         agentTask_ = std::make_unique<WebSocketService_AgentTask>(*this);
     return *agentTask_;
+}
+
+WebSocketService_ProviderKeys& WebSocketService::providerKeys()
+{
+    if (!providerKeys_)
+        providerKeys_ = std::make_unique<WebSocketService_ProviderKeys>();
+    return *providerKeys_;
 }
 
 void WebSocketService::spawn(std::string name, boost::asio::awaitable<void> task)

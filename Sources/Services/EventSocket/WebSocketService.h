@@ -36,6 +36,7 @@ struct MeetingCalendarEvent;
 class WebSocketService_Transcription;
 class WebSocketService_Conversation;
 class WebSocketService_AgentTask;
+class WebSocketService_ProviderKeys;
 
 class WebSocketService : public std::enable_shared_from_this<WebSocketService> {
 public:
@@ -100,6 +101,7 @@ public:
     WebSocketService_Transcription& transcription();
     WebSocketService_Conversation& conversation();
     WebSocketService_AgentTask& agentTask();
+    WebSocketService_ProviderKeys& providerKeys();
 
     // One frame as the socket received it: a text is decoded and routed, anything else ignored.
     void handleFrame(const net::WebSocketMessage& frame);
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<WebSocketService_Transcription> transcription_;
     std::unique_ptr<WebSocketService_Conversation> conversation_;
     std::unique_ptr<WebSocketService_AgentTask> agentTask_;
+    std::unique_ptr<WebSocketService_ProviderKeys> providerKeys_;
     runtime::TaskScope tasks_{"WebSocketService"};
 };
 

@@ -49,7 +49,7 @@ void WebSocketService_ProviderKeys::handleKeysRequest(const boost::json::object&
         log.error("🔑 provider_keys_request missing correlation_id", keysLogContext);
         return;
     }
-    auto& answered = answeredSnapshotIds();
+    auto& answered = answeredSnapshotIds_;
     if (std::find(answered.begin(), answered.end(), *correlationId) != answered.end()) {
         log.info("🔑 Ignoring a repeated provider_keys_request", keysLogContext);
         return;
@@ -134,12 +134,6 @@ void WebSocketService_ProviderKeys::sendResult(const std::string& correlationId,
     if (error)
         reply["error"] = *error;
     sendJSON(reply, send);
-}
-
-std::deque<std::string>& WebSocketService_ProviderKeys::answeredSnapshotIds()
-{
-    static std::deque<std::string> ids;
-    return ids;
 }
 
 } // namespace nuvlo

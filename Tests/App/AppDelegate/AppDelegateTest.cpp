@@ -99,7 +99,7 @@ AppDelegateTest::~AppDelegateTest()
     // A launch loads the backend's appearance into the process-wide values; the next test starts
     // from the defaults.
     AestheticSystem::restoreInitialValues();
-    platform::resetEnvironment();
+    env.resetPlatformEnvironment();
     env.runUntilIdle();
 }
 

@@ -33,7 +33,7 @@ protected:
         window.reset();
         env.runUntilIdle();
         AgentTaskResultWebView::hostOptions() = WebViewBackendAccess::defaultOptions;
-        platform::resetEnvironment();
+        env.resetPlatformEnvironment();
     }
 
     // A setup window on one screen whose visible frame is `visible`.

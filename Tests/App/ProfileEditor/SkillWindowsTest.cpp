@@ -27,7 +27,7 @@ SkillWindowsTest::~SkillWindowsTest()
 {
     env.runUntilIdle();
     devLogTap_ = {};
-    platform::resetEnvironment();
+    env.resetPlatformEnvironment();
     env.runUntilIdle();
 }
 

@@ -36,7 +36,7 @@ VoiceModeTest::~VoiceModeTest()
     env.settle();
     coordinator.reset();
     env.runUntilIdle();
-    platform::resetEnvironment();
+    env.resetPlatformEnvironment();
     env.runUntilIdle();
 }
 

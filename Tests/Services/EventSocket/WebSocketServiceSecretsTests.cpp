@@ -252,6 +252,37 @@ TEST_F(WebSocketServiceProviderKeys, TheLatestSixteenSnapshotIdsAreRememberedAnd
     EXPECT_FALSE(storedVault());
 }
 
+// A second service in the same process, on a socket of its own, answers an id only the first one
+// has answered; the first one still ignores it.
+TEST_F(WebSocketServiceProviderKeys, EachServiceRemembersOnlyTheSnapshotIdsItAnswered)
+{
+    onlyReplyTo(keysRequest("two-services-1"));
+    const auto other = std::make_shared<WebSocketService>(client());
+    other->connect();
+    waitFor([&] { return other->isConnected.get() && backend->sockets().size() == 2; });
+    const auto answersOn = [&](std::size_t socket) {
+        std::vector<std::string> answers;
+        const auto sockets = backend->sockets();
+        for (const auto& frame : sockets.at(socket).frames)
+            if (frame.data.find(R"("correlation_id":"two-services-1")") != std::string::npos)
+                answers.push_back(frame.data);
+        return answers;
+    };
+
+    receive(keysRequest("two-services-1"));
+    waitFor([&] { return !answersOn(1).empty(); });
+    const auto answers = answersOn(1);
+    ASSERT_EQ(answers.size(), 1U) << "the other service never answered";
+    EXPECT_EQ(json::parse(answers.front()),
+              json::parse(R"({"type":"provider_keys_snapshot","correlation_id":"two-services-1","status":"ok","keys":{}})"));
+    service().sendMessage("first-flushed");
+    waitFor([&] {
+        const auto frames = backend->sockets().front().frames;
+        return std::any_of(frames.begin(), frames.end(), [](const RecordedFrame& frame) { return frame.data == "first-flushed"; });
+    });
+    EXPECT_EQ(answersOn(0).size(), 1U);
+}
+
 TEST_F(WebSocketServiceProviderKeys, StoredKeysAreInTheSnapshotAndDeletedOnesLeaveIt)
 {
     secrets = {"sk-alpha-secret", "sk-beta-secret"};

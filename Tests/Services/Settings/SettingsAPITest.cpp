@@ -39,7 +39,7 @@ SettingsAPITest::~SettingsAPITest()
     observers_.clear();
     env.runUntilIdle();
     AestheticSystem::restoreInitialValues();
-    platform::resetEnvironment();
+    env.resetPlatformEnvironment();
     env.runUntilIdle();
 }
 

@@ -71,7 +71,7 @@ protected:
         model.reset();
         profiles.reset();
         env.runUntilIdle();
-        platform::resetEnvironment();
+        env.resetPlatformEnvironment();
         env.runUntilIdle();
     }
 

@@ -33,7 +33,7 @@ protected:
         capture.reset();
         service.reset();
         env.runUntilIdle();
-        platform::resetEnvironment();
+        env.resetPlatformEnvironment();
     }
 
     void start()

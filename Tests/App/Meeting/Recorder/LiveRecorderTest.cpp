@@ -72,7 +72,7 @@ LiveRecorderTest::~LiveRecorderTest()
     env.runUntilIdle();
     logTap_ = {};
     notificationTaps_.clear();
-    platform::resetEnvironment();
+    env.resetPlatformEnvironment();
     env.runUntilIdle();
 }
 
