@@ -429,6 +429,15 @@ TEST_P(ProcessEndTable, TheQuitEndsWithinItsBoundThrowsNothingAndLeavesNoThreadO
 
     if (!records())
         return;
+    // A backend still there was told of each live stream's end, behind all its audio.
+    if (behaviour() != BackendBehaviour::gone) {
+        EXPECT_EQ(peer->connectionCount(), work() == LiveWork::microphoneAndSystemOutputRecording ? 2u : 1u);
+        for (const auto& connection : peer->connections()) {
+            SCOPED_TRACE(connection.source);
+            EXPECT_TRUE(connection.terminated);
+            EXPECT_EQ(connection.audioAfterTerminate, 0u);
+        }
+    }
     // Every frame the recording accepted is in a whole backup.
     for (const auto& entry : std::filesystem::directory_iterator(*backupFolder))
         testing::expectHeaderSizesEndAtTheFile(entry.path());
