@@ -72,11 +72,13 @@ struct TaskScope::State {
     void runOn(Runtime& runtime)
     {
         executor = runtime.mainExecutor();
-        runtimeEnded = false;
         auto atEnd = runtime.atEnd([weak = weakSelf] {
             if (auto state = weak.lock())
                 state->runtimeEnded = true;
         });
+        // A runtime whose workers have stopped takes no release: the next spawn looks again, so the
+        // scope follows the next runtime once this one has gone.
+        runtimeEnded = !atEnd;
         atRuntimeEnd = atEnd ? std::move(*atEnd) : Subscription();
     }
 

@@ -257,6 +257,26 @@ TEST_F(RuntimeTests, ATaskWaitingAsTheWorkersStopStaysWholeWhenTheScopeSpawnsAga
     EXPECT_EQ(scope.runningCount(), 0u);
 }
 
+// A spawn after the workers stopped finds no end to follow on that runtime: once it is gone, the
+// scope's next tasks run on the current one, not on the executor of the one that went.
+TEST_F(RuntimeTests, AScopeThatSpawnedAfterItsRuntimesWorkersStoppedRunsItsNextTasksOnTheCurrentOne)
+{
+    std::optional<TaskScope> scope;
+    {
+        testing::RuntimeTestEnvironment ended;
+        scope.emplace("process-wide");
+        ended.runtime().shutdownWorkers();
+        scope->spawn("after the stop", sleepOnce(std::make_shared<std::optional<bool>>(), 60s));
+        ended.settle();
+    }
+    auto slept = std::make_shared<std::optional<bool>>();
+    EXPECT_NE(scope->spawn("next", sleepOnce(slept, 1s)), 0u);
+    EXPECT_EQ(scope->runningCount(), 1u);
+    env.fastForwardBy(1s);
+    EXPECT_EQ(*slept, std::optional<bool>(true));
+    EXPECT_EQ(scope->runningCount(), 0u);
+}
+
 // What a recorder's closing task holds (a socket) cancels itself on the network as it goes.
 struct PostsWhenDestroyed {
     boost::asio::any_io_executor network;
