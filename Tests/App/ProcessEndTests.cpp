@@ -24,6 +24,7 @@
 #include "App/Meeting/Recorder/RecordingBackup.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/Transcription/TranscriptionWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Application.h"
 #include "Platform/Headless/HeadlessMenu.h"
@@ -130,6 +131,7 @@ enum class LiveWork {
     eventSocketBackingOff,
     voiceModeListening,
     downloadPollHeld,
+    dictationWidgetShown,
     menuQuitAwaitingShutdown,
     microphoneRecording,
     microphoneAndSystemOutputRecording,
@@ -147,6 +149,8 @@ std::string nameOf(LiveWork work)
         return "VoiceModeListening";
     case LiveWork::downloadPollHeld:
         return "DownloadPollHeld";
+    case LiveWork::dictationWidgetShown:
+        return "DictationWidgetShown";
     case LiveWork::menuQuitAwaitingShutdown:
         return "MenuQuitAwaitingShutdown";
     case LiveWork::microphoneRecording:
@@ -281,6 +285,11 @@ protected:
         case LiveWork::downloadPollHeld:
             downloads->start(client());
             EXPECT_TRUE(runUntil([&] { return backend->pendingDelays() > 0 && !requestsTo("/models/download/active").empty(); }));
+            break;
+        case LiveWork::dictationWidgetShown:
+            delegate->statusBarManager->transcriptionController->show(false);
+            runFor(1s);
+            EXPECT_TRUE(delegate->statusBarManager->transcriptionController->isWidgetOpen());
             break;
         case LiveWork::menuQuitAwaitingShutdown:
             dynamic_cast<platform::headless::HeadlessMenu&>(*platform->application->mainMenu()).invokeItem("Quit Nuvlo Client");
@@ -452,12 +461,9 @@ TEST_P(ProcessEndTable, TheQuitEndsWithinItsBoundThrowsNothingAndLeavesNoThreadO
 
 INSTANTIATE_TEST_SUITE_P(
     LiveWorkAndBackends, ProcessEndTable,
-    // The dictation widget's row is left out: once the workers have stopped in the middle of the
-    // process, something the widget made keeps the ended runtime's executor, and the next widget in
-    // the same process hands work to it.
     ::testing::Combine(::testing::Values(LiveWork::eventSocketBackingOff, LiveWork::voiceModeListening,
-                                         LiveWork::downloadPollHeld, LiveWork::menuQuitAwaitingShutdown,
-                                         LiveWork::microphoneRecording,
+                                         LiveWork::downloadPollHeld, LiveWork::dictationWidgetShown,
+                                         LiveWork::menuQuitAwaitingShutdown, LiveWork::microphoneRecording,
                                          LiveWork::microphoneAndSystemOutputRecording),
                        ::testing::Values(BackendBehaviour::answering, BackendBehaviour::holdingHealth,
                                          BackendBehaviour::holdingShutdown, BackendBehaviour::trickling,
