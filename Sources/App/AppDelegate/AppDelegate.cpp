@@ -224,7 +224,7 @@ void AppDelegate::startBackendTask() { backendLaunch_->begin(); }
 void AppDelegate::initializeCoreServices(APIClient& api)
 {
     hotkeyService = services_.hotkeys ? services_.hotkeys : &HotkeyService::shared();
-    statusBarManager = StatusBarManager::make(platform::environment().statusBar, &api, hotkeyService);
+    statusBarManager = StatusBarManager::make(platform::environment().statusBar, &api, hotkeyService, services_.webSocket);
     statusBarManager->settingsWindow = settingsWindowAccess();
     (services_.downloads ? *services_.downloads : GlobalModelDownloadMonitor::shared()).start(api);
     tasks_.spawn("status item readiness", statusItemReadinessTask(weak_from_this()));

@@ -126,17 +126,20 @@ boost::asio::awaitable<void> refreshMeetingDetection(WeakManager weak, APIClient
 } // namespace
 
 std::shared_ptr<StatusBarManager> StatusBarManager::make(std::shared_ptr<platform::StatusBar> statusBarProvider,
-                                                         APIClient* client, HotkeyService* hotkeys)
+                                                         APIClient* client, HotkeyService* hotkeys,
+                                                         std::shared_ptr<WebSocketService> webSocket)
 {
-    auto manager = std::make_shared<StatusBarManager>(std::move(statusBarProvider), client, hotkeys);
+    auto manager = std::make_shared<StatusBarManager>(std::move(statusBarProvider), client, hotkeys, std::move(webSocket));
     manager->statusBarItem.statusBarManager = manager;
     manager->start();
     return manager;
 }
 
 StatusBarManager::StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client,
-                                   HotkeyService* hotkeys)
-    : windowCoordinator(client)
+                                   HotkeyService* hotkeys, std::shared_ptr<WebSocketService> webSocket)
+    : transcriptionController(
+          std::make_shared<TranscriptionWindowController>(TranscriptionWindowController::Services{std::move(webSocket), hotkeys}))
+    , windowCoordinator(client)
     , statusBarItem(statusBarProvider)
     , statusBarProvider_(std::move(statusBarProvider))
     , client_(client)

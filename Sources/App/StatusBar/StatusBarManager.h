@@ -26,6 +26,7 @@ namespace nuvlo {
 class APIClient;
 class HotkeyService;
 class SettingsShellWindowController;
+class WebSocketService;
 
 class StatusBarManager : public std::enable_shared_from_this<StatusBarManager> {
 public:
@@ -33,19 +34,20 @@ public:
     // controller exist at once; the item and its menu appear on the next main-thread turn, and
     // the icon follows the hot-key and recording notifications from then on.
     static std::shared_ptr<StatusBarManager> make(std::shared_ptr<platform::StatusBar> statusBarProvider, APIClient* client,
-                                                  HotkeyService* hotkeys);
+                                                  HotkeyService* hotkeys,
+                                                  std::shared_ptr<WebSocketService> webSocket = {});
     // Without a status bar (or before `make` starts it) there is no item, no menu and no
-    // listener: only the states and the windows. The states are read through `client` and the
-    // hot keys are `hotkeys`, the shared ones when none is given.
+    // listener: only the states and the windows. The states are read through `client`, the hot
+    // keys are `hotkeys` and the dictation widget talks over `webSocket`, the shared ones when
+    // none is given.
     explicit StatusBarManager(std::shared_ptr<platform::StatusBar> statusBarProvider = {}, APIClient* client = nullptr,
-                              HotkeyService* hotkeys = nullptr);
+                              HotkeyService* hotkeys = nullptr, std::shared_ptr<WebSocketService> webSocket = {});
     ~StatusBarManager();
 
     // The settings window the menu opens; the process's own when unset.
     std::function<SettingsShellWindowController&()> settingsWindow;
 
-    std::shared_ptr<TranscriptionWindowController> transcriptionController =
-        std::make_shared<TranscriptionWindowController>();
+    std::shared_ptr<TranscriptionWindowController> transcriptionController;
     StatusBarWindowCoordinator windowCoordinator;
     StatusBarItem statusBarItem;
 

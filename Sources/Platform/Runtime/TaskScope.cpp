@@ -40,6 +40,9 @@ struct TaskScope::State {
     std::weak_ptr<State> weakSelf;
     SequenceCheck sequence;
     std::map<TaskId, std::unique_ptr<Entry>> tasks;
+    // The tasks an ended runtime left: no longer counted or cancelled here, but their signals stay,
+    // for a task whose runtime still exists (only its workers stopped) may still wait or run.
+    std::map<TaskId, std::unique_ptr<Entry>> departed;
     TaskId nextId = 1;
     bool closed = false;
     std::vector<std::pair<boost::asio::any_io_executor, boost::asio::any_completion_handler<void()>>> joiners;
@@ -50,7 +53,8 @@ struct TaskScope::State {
     // own outcome.
     static boost::asio::awaitable<void> run(std::shared_ptr<State> state, TaskId id, boost::asio::awaitable<void> task)
     {
-        auto& entry = *state->tasks.at(id);
+        auto found = state->tasks.find(id);
+        auto& entry = found != state->tasks.end() ? *found->second : *state->departed.at(id);
         if (entry.cancelledBeforeStart)
             co_return;
         entry.started = true;
@@ -68,39 +72,51 @@ struct TaskScope::State {
     void runOn(Runtime& runtime)
     {
         executor = runtime.mainExecutor();
-        runtimeEnded = false;
         auto atEnd = runtime.atEnd([weak = weakSelf] {
             if (auto state = weak.lock())
                 state->runtimeEnded = true;
         });
+        // A runtime whose workers have stopped takes no release: the next spawn looks again, so the
+        // scope follows the next runtime once this one has gone.
+        runtimeEnded = !atEnd;
         atRuntimeEnd = atEnd ? std::move(*atEnd) : Subscription();
     }
 
-    // The tasks of an ended runtime went with it, and never finish here.
+    // The tasks of an ended runtime are not counted any more: those of a runtime that is gone went
+    // with it; those of one whose workers only stopped may still start or finish, as departed ones.
     bool moveToCurrentRuntime()
     {
         if (!followsRuntime || !runtimeEnded)
             return true;
         if (!Runtime::isInstalled())
             return false;
-        tasks.clear();
+        departed.merge(tasks);
         joiners.clear();
         runOn(Runtime::current());
         return true;
+    }
+
+    // A cancellation that Asio has already queued refers to the entry's signal, so the entry goes
+    // only after what is queued now has run.
+    void goAfterQueuedWork(std::map<TaskId, std::unique_ptr<Entry>>& entries,
+                           std::map<TaskId, std::unique_ptr<Entry>>::iterator found)
+    {
+        std::shared_ptr<Entry> entry = std::move(found->second);
+        entries.erase(found);
+        boost::asio::post(executor, [entry] {});
     }
 
     void finished(TaskId id, std::string& label)
     {
         sequence.verify("TaskScope");
         auto found = tasks.find(id);
-        if (found == tasks.end())
+        if (found == tasks.end()) {
+            if (auto left = departed.find(id); left != departed.end())
+                goAfterQueuedWork(departed, left);
             return;
+        }
         label = owner + "." + found->second->name;
-        // A cancellation that Asio has already queued refers to the entry's signal, so the entry
-        // goes only after what is queued now has run.
-        std::shared_ptr<Entry> entry = std::move(found->second);
-        tasks.erase(found);
-        boost::asio::post(executor, [entry] {});
+        goAfterQueuedWork(tasks, found);
         if (!tasks.empty())
             return;
         for (auto& [executor, joiner] : std::exchange(joiners, {}))

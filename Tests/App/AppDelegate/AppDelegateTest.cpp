@@ -75,7 +75,9 @@ AppDelegateTest::AppDelegateTest(std::optional<std::string> bundleName, RunProfi
 AppDelegateTest::~AppDelegateTest()
 {
     hotkeyStateTap_ = {};
-    platform->application->setDelegate(nullptr);
+    // A test that ended the process as main() does has let the platform go already.
+    if (platform)
+        platform->application->setDelegate(nullptr);
     ServiceWiring::remove();
     delegate.reset();
     auth.reset();

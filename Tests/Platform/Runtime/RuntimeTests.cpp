@@ -239,6 +239,44 @@ TEST_F(RuntimeTests, AScopeWhoseRuntimeEndedRunsItsNextTasksOnTheCurrentOne)
     EXPECT_EQ(scope->runningCount(), 0u);
 }
 
+// The process's end stops the workers while the runtime, and a process-wide owner's task waiting
+// on its clock, live on: a task spawned after the stop (as something is let go) leaves the waiting
+// one whole, and both still end on the clock.
+TEST_F(RuntimeTests, ATaskWaitingAsTheWorkersStopStaysWholeWhenTheScopeSpawnsAgain)
+{
+    TaskScope scope("process-wide");
+    auto waited = std::make_shared<std::optional<bool>>();
+    scope.spawn("waiting", sleepOnce(waited, 60s));
+    env.settle();
+    env.runtime().shutdownWorkers();
+    auto next = std::make_shared<std::optional<bool>>();
+    EXPECT_NE(scope.spawn("after the stop", sleepOnce(next, 1s)), 0u);
+    env.fastForwardBy(60s);
+    EXPECT_EQ(*waited, std::optional<bool>(true));
+    EXPECT_EQ(*next, std::optional<bool>(true));
+    EXPECT_EQ(scope.runningCount(), 0u);
+}
+
+// A spawn after the workers stopped finds no end to follow on that runtime: once it is gone, the
+// scope's next tasks run on the current one, not on the executor of the one that went.
+TEST_F(RuntimeTests, AScopeThatSpawnedAfterItsRuntimesWorkersStoppedRunsItsNextTasksOnTheCurrentOne)
+{
+    std::optional<TaskScope> scope;
+    {
+        testing::RuntimeTestEnvironment ended;
+        scope.emplace("process-wide");
+        ended.runtime().shutdownWorkers();
+        scope->spawn("after the stop", sleepOnce(std::make_shared<std::optional<bool>>(), 60s));
+        ended.settle();
+    }
+    auto slept = std::make_shared<std::optional<bool>>();
+    EXPECT_NE(scope->spawn("next", sleepOnce(slept, 1s)), 0u);
+    EXPECT_EQ(scope->runningCount(), 1u);
+    env.fastForwardBy(1s);
+    EXPECT_EQ(*slept, std::optional<bool>(true));
+    EXPECT_EQ(scope->runningCount(), 0u);
+}
+
 // What a recorder's closing task holds (a socket) cancels itself on the network as it goes.
 struct PostsWhenDestroyed {
     boost::asio::any_io_executor network;

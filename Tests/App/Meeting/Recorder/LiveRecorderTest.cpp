@@ -1,31 +1,15 @@
 #include "LiveRecorderTest.h"
 #include "Services/AudioProcessing/CaptureLivenessTracker.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <thread>
 
 #include <boost/asio/post.hpp>
 
-#include <sndfile.h>
-
-#include "App/Meeting/Recorder/SystemAudioChunkSender.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Support/StartedTask.h"
 #include "Support/TestBundle.h"
 
 namespace nuvlo::testing {
-
-namespace {
-
-// Sample i of the capture: a value that differs from its neighbours, so misplaced audio shows.
-std::int16_t numberedSample(std::uint64_t index)
-{
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>((index * 2654435761u) >> 13));
-}
-
-} // namespace
 
 const std::string LiveRecorderTest::settingsJSON =
     R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
@@ -95,13 +79,9 @@ void LiveRecorderTest::startRecording()
 
 void LiveRecorderTest::deliverNow(std::uint32_t frames, bool settle)
 {
-    auto format = platform::audio::AudioFormat::float32(16'000, 1);
-    auto buffer = platform::audio::PCMBuffer::make(*format, frames);
-    buffer->setFrameLength(frames);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        buffer->channel(0)[i] = float(numberedSample(nextSample_ + i)) / 32768.0f;
-    nextSample_ += frames;
-    ASSERT_TRUE(settle ? deliver(*buffer) : deliverUnsettled(*buffer));
+    ASSERT_TRUE(capture_.deliverMicrophone(*engines->engines().back(), frames));
+    if (settle)
+        env.settle();
 }
 
 void LiveRecorderTest::feed(AudioFeed& feed, runtime::Duration span, AudioFeed::Content content)
@@ -122,35 +102,7 @@ bool LiveRecorderTest::deliver(const platform::audio::PCMBuffer& buffer, std::op
 bool LiveRecorderTest::deliverUnsettled(const platform::audio::PCMBuffer& buffer,
                                         std::optional<runtime::TimePoint> firstFrameCaptured)
 {
-    auto engine = engines->engines().back();
-    std::promise<bool> delivered;
-    auto outcome = delivered.get_future();
-    std::thread audioThread([&] { delivered.set_value(engine->deliver(buffer, firstFrameCaptured)); });
-    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        std::fputs("The device's thread never came back from the microphone's tap.\n", stderr);
-        std::abort();
-    }
-    audioThread.join();
-    return outcome.get();
-}
-
-template <typename Sample>
-std::vector<Sample> LiveRecorderTest::readBackup(const std::filesystem::path& file, Backup& backup)
-{
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-    if (!sound)
-        return {};
-    backup.sampleRate = info.samplerate;
-    backup.channels = info.channels;
-    backup.format = info.format;
-    std::vector<Sample> samples(std::size_t(info.frames) * std::size_t(info.channels));
-    if constexpr (std::is_same_v<Sample, short>)
-        sf_readf_short(sound, samples.data(), info.frames);
-    else
-        sf_readf_float(sound, samples.data(), info.frames);
-    sf_close(sound);
-    return samples;
+    return NumberedCapture::deliverOnDeviceThread(*engines->engines().back(), buffer, firstFrameCaptured);
 }
 
 LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
@@ -161,16 +113,7 @@ LiveRecorderTest::Backup LiveRecorderTest::microphoneBackup()
 
 LiveRecorderTest::Backup LiveRecorderTest::microphoneBackupIn(const std::filesystem::path& folder)
 {
-    Backup backup;
-    std::filesystem::path file;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with("Microphone-"))
-            file = entry.path();
-    for (short sample : readBackup<short>(file, backup)) {
-        backup.samples.push_back(static_cast<char>(sample & 0xFF));
-        backup.samples.push_back(static_cast<char>((static_cast<unsigned short>(sample) >> 8) & 0xFF));
-    }
-    return backup;
+    return RecordingBackup::microphoneIn(folder);
 }
 
 void LiveRecorderTest::setSystemVersion(int major, int minor)
@@ -207,11 +150,6 @@ void LiveRecorderTest::feedSystemTap(runtime::Duration span)
     ASSERT_EQ(devices.size(), 1u);
     for (; span > runtime::Duration::zero(); span -= std::chrono::milliseconds(100)) {
         env.fastForwardBy(std::chrono::milliseconds(100));
-        const auto& format = systemTapFormat_;
-        std::vector<float> samples(std::size_t(format.mSampleRate / 10) * format.mChannelsPerFrame);
-        for (auto& sample : samples)
-            sample = float(numberedSample(nextSystemSample_++)) / 32768.0f;
-        std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
         if (systemTapBusy_ > runtime::Duration::zero())
             platform->processAudio->whenCyclesHandled(devices[0], [&clock = env.clock(), busy = systemTapBusy_] {
                 std::mutex mutex;
@@ -219,36 +157,18 @@ void LiveRecorderTest::feedSystemTap(runtime::Duration span)
                 std::unique_lock lock(mutex);
                 clock.blockUntil(lock, never, clock.now() + busy, [] { return false; });
             });
-        bool handed = false;
-        std::thread device([&] {
-            handed = platform->processAudio->deliverCycle(devices[0], {{format.mChannelsPerFrame, std::move(bytes)}});
-        });
-        device.join();
-        ASSERT_TRUE(handed);
+        ASSERT_TRUE(capture_.deliverSystemCycle(*platform->processAudio, devices[0], systemTapFormat_));
         env.settle();
     }
 }
 
 LiveRecorderTest::Backup LiveRecorderTest::systemAudioBackup()
 {
-    Backup backup;
     const auto files = systemAudioBackups();
-    if (files.size() != 1)
-        return backup;
-    const auto samples = readBackup<float>(files[0], backup);
-    backup.samples = meeting::SystemAudioChunkSender::int16Samples(
-        std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)));
-    return backup;
+    return files.size() == 1 ? RecordingBackup::systemAudioAt(files[0]) : Backup{};
 }
 
-std::string LiveRecorderTest::capturedSystemAudio() const
-{
-    std::vector<float> samples(nextSystemSample_);
-    for (std::uint64_t index = 0; index < nextSystemSample_; ++index)
-        samples[index] = float(numberedSample(index)) / 32768.0f;
-    return meeting::SystemAudioChunkSender::int16Samples(
-        std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)));
-}
+std::string LiveRecorderTest::capturedSystemAudio() const { return capture_.systemBytes(); }
 
 std::vector<std::string> LiveRecorderTest::recorderNotifications() const { return notifications_; }
 
@@ -270,16 +190,7 @@ void LiveRecorderTest::idle(runtime::Duration span)
     }
 }
 
-std::string LiveRecorderTest::capturedAudio() const
-{
-    std::string bytes;
-    for (std::uint64_t index = 0; index < nextSample_; ++index) {
-        const auto value = static_cast<std::uint16_t>(numberedSample(index));
-        bytes.push_back(static_cast<char>(value & 0xFF));
-        bytes.push_back(static_cast<char>(value >> 8));
-    }
-    return bytes;
-}
+std::string LiveRecorderTest::capturedAudio() const { return capture_.microphoneBytes(); }
 
 void LiveRecorderTest::holdBackgroundPool()
 {

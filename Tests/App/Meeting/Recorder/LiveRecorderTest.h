@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/NumberedCapture.h"
+#include "App/Meeting/Recorder/RecordingBackup.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/Audio/AudioStreamBasicDescription.h"
 #include "Platform/Headless/HeadlessPlatform.h"
@@ -57,12 +59,7 @@ protected:
     // The bytes of every sample delivered so far.
     std::string capturedAudio() const;
     // The recording's microphone backup: its format and its samples as little-endian bytes.
-    struct Backup {
-        int sampleRate = 0;
-        int channels = 0;
-        int format = 0;
-        std::string samples;
-    };
+    using Backup = RecordingBackup;
     Backup microphoneBackup();
     // The microphone backup in `folder`, read once the recorder is gone.
     static Backup microphoneBackupIn(const std::filesystem::path& folder);
@@ -115,15 +112,10 @@ private:
         unsigned holding = 0;
         bool released = false;
     };
-    // The file's format into `backup`, and its interleaved samples; none when it cannot be read.
-    template <typename Sample>
-    static std::vector<Sample> readBackup(const std::filesystem::path& file, Backup& backup);
-
     std::shared_ptr<meeting::LiveTranscriptionViewModel> model_;
     std::shared_ptr<PoolHold> poolHold_;
     std::thread poolReleaser_;
-    std::uint64_t nextSample_ = 0;
-    std::uint64_t nextSystemSample_ = 0;
+    NumberedCapture capture_;
     platform::audio::AudioStreamBasicDescription systemTapFormat_;
     runtime::Duration systemTapBusy_{};
     runtime::Subscription logTap_;
