@@ -1,13 +1,11 @@
 // A recording live at the quit, ended as the process ends it (the quit, the recorder let go with
 // the delegate, the workers stopped): each backup is a whole WAV holding every frame the recorder
 // accepted, in order, and the live sockets were told and closed.
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
 #include "LiveRecorderTest.h"
 #include "Support/AudioFeed.h"
+#include "Support/WAVFixture.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -16,31 +14,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* quitSystemSource = "System Audio";
 
-std::uint64_t quitLittleEndianAt(const std::string& bytes, std::size_t offset)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = value << 8 | std::uint8_t(bytes[offset + i]);
-    return value;
-}
-
 // The header's RIFF and data chunk both end where the file does.
 void expectHeaderSizesMatchTheFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_GE(bytes.size(), 12u) << file;
-    ASSERT_EQ(bytes.compare(0, 4, "RIFF"), 0) << file;
-    EXPECT_EQ(8 + quitLittleEndianAt(bytes, 4), bytes.size()) << file;
-    for (std::size_t chunk = 12; chunk + 8 <= bytes.size();) {
-        const auto size = quitLittleEndianAt(bytes, chunk + 4);
-        if (bytes.compare(chunk, 4, "data") == 0) {
-            EXPECT_EQ(chunk + 8 + size, bytes.size()) << file;
-            return;
-        }
-        chunk += 8 + size + (size & 1);
-    }
-    ADD_FAILURE() << "no data chunk in " << file;
+    const auto ends = testing::wavChunkEnds(file);
+    EXPECT_EQ(ends.riffEnd, ends.file) << file;
+    EXPECT_EQ(ends.dataEnd, ends.file) << file;
 }
 
 struct QuitCase {
