@@ -1,7 +1,7 @@
 // The built client as `make run` starts it: no options (unless given), a HOME of its own, and so
-// the stand-in that the bundle's start script launches. Its standard output, its log (standard error), its
-// process id and its exit status are kept in files in that HOME. The client's process group and
-// the stand-in end with the object.
+// the stand-in that the bundle's start script launches. Its standard output, its log (standard
+// error), its process id and its exit status are kept in files in that HOME. The client's process
+// group and the stand-in end with the object.
 #pragma once
 
 #include <filesystem>
