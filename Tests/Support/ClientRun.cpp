@@ -44,18 +44,28 @@ std::vector<std::pair<std::string, std::string>> withHome(std::vector<std::pair<
     return environment;
 }
 
+// The wrapper's own five operands (client, output, log, pid file, status file), then the
+// client's arguments.
+std::vector<std::string> wrapperCommand(std::vector<std::string> operands, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{"/bin/bash", "-c",
+                                     R"("$1" "${@:6}" >"$2" 2>"$3" & echo $! >"$4"; wait $!; echo $? >"$5")", "wrapper"};
+    command.insert(command.end(), operands.begin(), operands.end());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 } // namespace
 
-ClientRun::ClientRun(const TemporaryDirectory& home, const std::vector<std::pair<std::string, std::string>>& environment)
+ClientRun::ClientRun(const TemporaryDirectory& home, const std::vector<std::pair<std::string, std::string>>& environment,
+                     const std::vector<std::string>& arguments)
     : output_(home / "client.out")
     , log_(home / "client.log")
     , pidFile_(home / "client.pid")
     , statusFile_(home / "client.status")
     , portFile_(home / "Library/Application Support/com.nuvlo.client/server_port")
-    , group_(std::in_place,
-             std::vector<std::string>{"/bin/bash", "-c", R"("$1" >"$2" 2>"$3" & echo $! >"$4"; wait $!; echo $? >"$5")",
-                                      "wrapper", builtClient.string(), output_.string(), log_.string(), pidFile_.string(),
-                                      statusFile_.string()},
+    , group_(std::in_place, wrapperCommand({builtClient.string(), output_.string(), log_.string(), pidFile_.string(),
+                                             statusFile_.string()}, arguments),
              withHome(environment, home))
 {
 }

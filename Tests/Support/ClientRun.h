@@ -1,7 +1,7 @@
-// The built client as `make run` starts it: no options, a HOME of its own, and so the stand-in
-// that the bundle's start script launches. Its standard output, its log (standard error), its
-// process id and its exit status are kept in files in that HOME. The client's process group and
-// the stand-in end with the object.
+// The built client as `make run` starts it: no options (unless given), a HOME of its own, and so
+// the stand-in that the bundle's start script launches. Its standard output, its log (standard
+// error), its process id and its exit status are kept in files in that HOME. The client's process
+// group and the stand-in end with the object.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,8 @@ class TemporaryDirectory;
 
 class ClientRun {
 public:
-    explicit ClientRun(const TemporaryDirectory& home, const std::vector<std::pair<std::string, std::string>>& environment = {});
+    explicit ClientRun(const TemporaryDirectory& home, const std::vector<std::pair<std::string, std::string>>& environment = {},
+                       const std::vector<std::string>& arguments = {});
     ~ClientRun();
     ClientRun(const ClientRun&) = delete;
     ClientRun& operator=(const ClientRun&) = delete;

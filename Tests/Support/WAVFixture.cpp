@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
@@ -41,6 +43,14 @@ struct WAVFixtureBuffer {
     }
 };
 
+std::uint64_t littleEndian32At(const std::string& bytes, std::size_t offset)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = value << 8 | std::uint8_t(bytes[offset + i]);
+    return value;
+}
+
 } // namespace
 
 std::string wavBytes(double seconds, int sampleRate)
@@ -73,6 +83,27 @@ std::vector<std::int16_t> wavShortSamples(const std::filesystem::path& path)
     samples.resize(std::size_t(sf_read_short(sound, samples.data(), sf_count_t(samples.size()))));
     sf_close(sound);
     return samples;
+}
+
+WAVChunkEnds wavChunkEnds(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    WAVChunkEnds ends;
+    ends.file = bytes.size();
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0)
+        return ends;
+    ends.riffEnd = 8 + littleEndian32At(bytes, 4);
+    for (std::size_t chunk = 12; chunk + 8 <= bytes.size();) {
+        const auto size = littleEndian32At(bytes, chunk + 4);
+        if (bytes.compare(chunk, 4, "data") == 0) {
+            ends.dataStart = chunk + 8;
+            ends.dataEnd = chunk + 8 + size;
+            break;
+        }
+        chunk += 8 + size + (size & 1);
+    }
+    return ends;
 }
 
 } // namespace nuvlo::testing

@@ -168,7 +168,8 @@ void TaskScope::cancel(TaskId id)
 {
     state_->sequence.verify("TaskScope");
     auto found = state_->tasks.find(id);
-    if (found == state_->tasks.end())
+    // A task of an ended runtime went with it: its signal would reach that runtime's freed executor.
+    if (found == state_->tasks.end() || state_->runtimeEnded)
         return;
     auto& entry = *found->second;
     if (entry.started)

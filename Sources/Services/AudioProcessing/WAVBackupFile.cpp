@@ -14,6 +14,28 @@
 
 namespace nuvlo::audio {
 
+namespace {
+
+std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = count; i-- > 0;)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+std::string littleEndianBytes(std::uint64_t value, std::size_t count = 4)
+{
+    std::string bytes(count, '\0');
+    for (auto& byte : bytes) {
+        byte = char(value & 0xff);
+        value >>= 8;
+    }
+    return bytes;
+}
+
+} // namespace
+
 // The file behind the writer's virtual I/O, and the last error of the port, since the writer
 // itself only says that a write fell short. The file's length for the writer is where the bytes
 // written in full end: a failed write's part is cut off again, and until it can be, no write goes
@@ -85,6 +107,18 @@ struct WAVBackupFile::Storage {
         failures += 1;
     }
 
+    // The writer closes a file of no frames with its RIFF size short of the data chunk's header:
+    // a plain header's RIFF size is made to end where the file does.
+    void endRIFFAtTheEnd()
+    {
+        unsigned char head[8];
+        auto got = file->read(0, head, sizeof head);
+        if (cutPending || !got || got.value() != sizeof head || std::memcmp(head, "RIFF", 4) != 0)
+            return;
+        if (const auto size = std::uint64_t(end) - 8; littleEndian(head + 4, 4) != size && size <= UINT32_MAX)
+            (void)file->write(4, littleEndianBytes(size));
+    }
+
     // Cuts what a failed write left past the end; true when nothing is left there.
     bool cutOff()
     {
@@ -127,6 +161,7 @@ WAVBackupFile::~WAVBackupFile()
     if (file_)
         sf_close(file_);
     storage_->cutOff();
+    storage_->endRIFFAtTheEnd();
 }
 
 std::optional<std::string> WAVBackupFile::append(const platform::audio::PCMBuffer& buffer)
@@ -168,24 +203,6 @@ std::optional<std::string> WAVBackupFile::appendInterleaved(std::span<const Samp
 }
 
 namespace {
-
-std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = count; i-- > 0;)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-std::string littleEndianBytes(std::uint64_t value, std::size_t count = 4)
-{
-    std::string bytes(count, '\0');
-    for (auto& byte : bytes) {
-        byte = char(value & 0xff);
-        value >>= 8;
-    }
-    return bytes;
-}
 
 struct HeaderChunk {
     std::uint64_t offset = 0;

@@ -277,6 +277,23 @@ TEST_F(RuntimeTests, AScopeThatSpawnedAfterItsRuntimesWorkersStoppedRunsItsNextT
     EXPECT_EQ(scope->runningCount(), 0u);
 }
 
+// A process-wide owner released after its runtime went (a static, at the process's exit) closes
+// its scope without reaching that runtime: the task left waiting went with it.
+TEST_F(RuntimeTests, AScopeClosedAfterItsRuntimeWentReachesNothingOfIt)
+{
+    std::optional<TaskScope> scope;
+    {
+        testing::RuntimeTestEnvironment ended;
+        scope.emplace("process-wide");
+        scope->spawn("left waiting", sleepOnce(std::make_shared<std::optional<bool>>(), 60s));
+        ended.settle();
+        ASSERT_EQ(scope->runningCount(), 1u);
+    }
+    scope->close();
+    EXPECT_TRUE(scope->isClosed());
+    scope.reset();
+}
+
 // What a recorder's closing task holds (a socket) cancels itself on the network as it goes.
 struct PostsWhenDestroyed {
     boost::asio::any_io_executor network;

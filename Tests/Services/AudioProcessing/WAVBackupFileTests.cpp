@@ -242,6 +242,27 @@ TEST_F(WAVBackupFileTests, ALongBackupCountsEveryFrameAndEndsWithTheLastOnesWrit
     }
 }
 
+// A recording stopped before its first frame (a silent microphone, a stop at once) leaves a
+// backup of no frames whose header still ends at the file, and which `repair` reads as such.
+TEST_F(WAVBackupFileTests, ABackupClosedBeforeItsFirstFrameIsAWholeEmptyWAV)
+{
+    for (const auto& format : {microphoneFormat, systemAudioFormat}) {
+        SCOPED_TRACE(format.name);
+        const auto path = env.home() / (std::string(format.name) + " empty.wav");
+        { WAVBackupFile file(path, format.rate, format.channels, format.encoding); }
+        for (const char* reader : {"the writer", "repair"}) {
+            SCOPED_TRACE(reader);
+            if (reader == std::string("repair")) {
+                ASSERT_EQ(WAVBackupFile::repair(path), 0u);
+            }
+            PortSoundFile sound(path);
+            ASSERT_TRUE(sound.opened()) << sf_strerror(nullptr);
+            EXPECT_EQ(sound.info().frames, 0);
+            expectHeaderSizesEndAtTheFile(sound);
+        }
+    }
+}
+
 // A writer killed past 4 GiB between its frames and the header that counts them: `repair` counts
 // them all in the wide header.
 TEST_F(WAVBackupFileTests, RepairCountsTheFramesOfAWriterKilledAsItCrossedFourGibibytes)

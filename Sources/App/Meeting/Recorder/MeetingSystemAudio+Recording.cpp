@@ -12,7 +12,9 @@
 #include "App/Meeting/Recorder/SystemAudioSession.h"
 #include "App/Meeting/Recorder/SystemAudioState.h"
 #include "App/Meeting/Recorder/SystemAudioValues.h"
+#include "Platform/FileSystem.h"
 #include "Platform/Network/WebSocketTask.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Services/AudioProcessing/ProcessTap.h"
 #include "Services/AudioProcessing/TextError.h"
 
@@ -21,6 +23,22 @@ namespace nuvlo::meeting {
 namespace {
 
 constexpr const char* systemOutputBaseName = "SystemAudio";
+
+// Starts a recorder on the backup file reserved for it. One that cannot start keeps no backup:
+// the file goes again, empty or of no frames, and so does its folder when nothing else is in it.
+template <typename Start>
+void startOnReservedBackup(const std::filesystem::path& file, Start start)
+{
+    try {
+        start(file);
+    } catch (...) {
+        auto& files = *platform::environment().fileSystem;
+        (void)files.removeItem(file);
+        if (const auto left = files.contentsOfDirectory(file.parent_path()); left && left.value().empty())
+            (void)files.removeItem(file.parent_path());
+        throw;
+    }
+}
 
 } // namespace
 
@@ -104,14 +122,16 @@ void MeetingSystemAudio::startProcessTapRecorder(const std::shared_ptr<audio::Pr
                                                          const std::filesystem::path& folder)
 {
     values_.systemAudioLevelSubject.set(0);
-    recording_->startProcessTapRecorder(tap, systemAudioBackupFileURL(folder, tap->process().name));
+    startOnReservedBackup(systemAudioBackupFileURL(folder, tap->process().name),
+                          [&](const std::filesystem::path& file) { recording_->startProcessTapRecorder(tap, file); });
 }
 
 void MeetingSystemAudio::startGlobalOutputRecorder(const std::filesystem::path& folder)
 {
     const auto file = systemAudioBackupFileURL(folder, systemOutputBaseName);
     values_.systemAudioLevelSubject.set(0);
-    recording_->startGlobalOutputRecorder(file);
+    startOnReservedBackup(file,
+                          [&](const std::filesystem::path& reserved) { recording_->startGlobalOutputRecorder(reserved); });
 }
 
 void MeetingSystemAudio::resetSystemAudioMeter()

@@ -1,8 +1,5 @@
 #include "App/Meeting/Recorder/RecordingBackup.h"
 
-#include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -10,6 +7,7 @@
 #include <sndfile.h>
 
 #include "App/Meeting/Recorder/SystemAudioChunkSender.h"
+#include "Support/WAVFixture.h"
 
 namespace nuvlo::testing {
 
@@ -33,14 +31,6 @@ std::vector<Sample> readSamples(const std::filesystem::path& file, RecordingBack
         sf_readf_float(sound, samples.data(), info.frames);
     sf_close(sound);
     return samples;
-}
-
-std::uint64_t littleEndian32At(const std::string& bytes, std::size_t offset)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = value << 8 | std::uint8_t(bytes[offset + i]);
-    return value;
 }
 
 } // namespace
@@ -70,20 +60,11 @@ RecordingBackup RecordingBackup::systemAudioAt(const std::filesystem::path& file
 
 void expectHeaderSizesEndAtTheFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_GE(bytes.size(), 12u) << file;
-    ASSERT_EQ(bytes.compare(0, 4, "RIFF"), 0) << file;
-    EXPECT_EQ(8 + littleEndian32At(bytes, 4), bytes.size()) << file;
-    for (std::size_t chunk = 12; chunk + 8 <= bytes.size();) {
-        const auto size = littleEndian32At(bytes, chunk + 4);
-        if (bytes.compare(chunk, 4, "data") == 0) {
-            EXPECT_EQ(chunk + 8 + size, bytes.size()) << file;
-            return;
-        }
-        chunk += 8 + size + (size & 1);
-    }
-    ADD_FAILURE() << "no data chunk in " << file;
+    const auto ends = wavChunkEnds(file);
+    ASSERT_TRUE(ends.riffEnd) << "no RIFF header in " << file;
+    EXPECT_EQ(*ends.riffEnd, ends.file) << file;
+    ASSERT_TRUE(ends.dataEnd) << "no data chunk in " << file;
+    EXPECT_EQ(*ends.dataEnd, ends.file) << file;
 }
 
 } // namespace nuvlo::testing

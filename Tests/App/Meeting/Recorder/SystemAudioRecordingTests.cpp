@@ -405,6 +405,46 @@ TEST_F(SystemAudioRecordingTests, GlobalCaptureThatCannotStartLeavesTheMicrophon
     EXPECT_EQ(peer->connections(systemSource).size(), 0u);
 }
 
+// The step of the global capture's start that fails once its socket is open and its backup's
+// name is taken.
+struct GlobalTapFailure {
+    const char* name;
+    platform::headless::HeadlessProcessAudio::Call call;
+    std::optional<platform::audio::FourCharCode> selector;
+};
+
+class GlobalTapFailureTests : public SystemAudioRecordingTests, public ::testing::WithParamInterface<GlobalTapFailure> {};
+
+// The microphone records on, and the system output leaves no backup behind: neither an empty
+// file of the name it had taken, nor an empty folder.
+TEST_P(GlobalTapFailureTests, AGlobalCaptureThatFailsAfterItsSocketLeavesNoSystemBackupBehind)
+{
+    platform->processAudio->failCalls(GetParam().call, platform::audio::kAudioHardwareIllegalOperationError, std::nullopt,
+                                      GetParam().selector);
+    startRecording();
+    EXPECT_TRUE(model().statusMessage.get().starts_with("Recording microphone only. System audio could not start: "))
+        << model().statusMessage.get();
+    EXPECT_TRUE(model().isRecording.get());
+    EXPECT_EQ(peer->connections(systemSource).size(), 1u);
+    EXPECT_EQ(systemAudioBackups(), std::vector<std::filesystem::path>{});
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Documents/Nuvlo/Recordings"))
+        folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(std::filesystem::directory_iterator(folders[0])->path().filename().string().starts_with("Microphone-"));
+}
+
+using ProcessAudioCall = platform::headless::HeadlessProcessAudio::Call;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GlobalTapFailureTests,
+    ::testing::Values(GlobalTapFailure{"OutputDeviceUnreadable", ProcessAudioCall::propertyDataSize,
+                                       platform::audio::kAudioDevicePropertyDeviceUID},
+                      GlobalTapFailure{"TapRefused", ProcessAudioCall::createProcessTap, std::nullopt},
+                      GlobalTapFailure{"AggregateDeviceRefused", ProcessAudioCall::createAggregateDevice, std::nullopt},
+                      GlobalTapFailure{"DeviceDoesNotStart", ProcessAudioCall::startDevice, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SystemAudioRecordingTests, ADroppedSystemSocketReconnectsAfterItsBackOffAndReplaysWithoutAGap)
 {
     LiveTranscriptionPeer::Policy dropping;
