@@ -378,12 +378,7 @@ TEST_P(ProcessEndTable, TheQuitEndsWithinItsBoundThrowsNothingAndLeavesNoThreadO
         break;
     }
     case LiveWork::voiceModeListening: {
-        backend->script("GET", "/voice-mode/status",
-                        {ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})")});
-        testing::WebSocketScript voice;
-        voice.echo = false;
-        voice.frames = {{false, R"({"type":"ready"})"}};
-        backend->scriptWebSocket("/voice-mode/ws", voice);
+        scriptVoiceModeReady();
         break;
     }
     case LiveWork::downloadPollHeld:

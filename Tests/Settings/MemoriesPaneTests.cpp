@@ -1,6 +1,7 @@
 // The memories pane: what a settings object must hold, the store and the passes with their
 // answers, stopping and progress, the offered models, and stores taking turns.
 #include "Platform/JSON/JSONParser.h"
+#include "Settings/ReasoningMemoryBackend.h"
 #include "SettingsShellTest.h"
 
 namespace nuvlo::testing {
@@ -27,19 +28,7 @@ constexpr std::string_view memoriesCloud = R"({"status": "success", "api_models_
 // The page's settings object for the stored settings, with `changes` applied.
 boost::json::object pageMemories(const boost::json::object& changes = {})
 {
-    boost::json::object page{{"enabledSources", boost::json::array{"mail"}},
-                             {"historyDays", 30},
-                             {"cardingEnabled", true},
-                             {"cardingIntervalMinutes", 60},
-                             {"limitPerSourcePerPass", 50},
-                             {"narrativeEnabled", false},
-                             {"narrativeModel", ""},
-                             {"narrativeMode", "batch"},
-                             {"narrativeScheduledTime", "02:00"},
-                             {"narrativeIntervalMinutes", 120},
-                             {"narrativeBatchSize", 10},
-                             {"narrativeMaxAttempts", 3},
-                             {"narrativeMaxRecords", 500}};
+    auto page = pageMemoriesSettings(30);
     for (const auto& [key, value] : changes)
         page[key] = value;
     return page;

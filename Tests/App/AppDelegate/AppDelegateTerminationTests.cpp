@@ -36,12 +36,7 @@ protected:
 
 TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndRemovesTheItemAndMonitors)
 {
-    backend->script("GET", "/voice-mode/status",
-                    {ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})")});
-    testing::WebSocketScript voice;
-    voice.echo = false;
-    voice.frames = {{false, R"({"type":"ready"})"}};
-    backend->scriptWebSocket("/voice-mode/ws", voice);
+    scriptVoiceModeReady();
     launch();
     runFor(1s);
     auto& voiceMode = VoiceModeCoordinator::shared();

@@ -122,6 +122,16 @@ void AppDelegateTest::terminate()
     env.whileBlocked(std::chrono::seconds(3), [&] { platform->application->terminate(); });
 }
 
+void AppDelegateTest::scriptVoiceModeReady()
+{
+    backend->script("GET", "/voice-mode/status",
+                    {ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})")});
+    WebSocketScript voice;
+    voice.echo = false;
+    voice.frames = {{false, R"({"type":"ready"})"}};
+    backend->scriptWebSocket("/voice-mode/ws", voice);
+}
+
 std::size_t AppDelegateTest::launchMonitors() const
 {
     const auto& window = delegate->startupLoadingWindow;

@@ -35,6 +35,8 @@ protected:
     void runFor(runtime::Duration span);
     // The termination as the platform runs it; its shutdown wait may take the virtual 2 s.
     void terminate();
+    // The backend's voice mode installed and off, its socket answering "ready" and nothing more.
+    void scriptVoiceModeReady();
 
     // Standard output so far.
     std::string printed() const;
