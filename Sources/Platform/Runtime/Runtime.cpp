@@ -48,6 +48,7 @@ struct Runtime::Impl {
         std::chrono::milliseconds bound = defaultKeptWorkBound;
     };
     std::shared_ptr<KeptWork> kept = std::make_shared<KeptWork>();
+    std::shared_ptr<const void> alive = std::make_shared<const int>(0);
 
     Impl(std::shared_ptr<Clock> c, unsigned threads)
         : clock(std::move(c))
@@ -76,6 +77,7 @@ Runtime::Runtime(std::shared_ptr<Clock> clock, unsigned backgroundThreads)
 Runtime::~Runtime()
 {
     shutdownWorkers();
+    impl_->alive.reset();
     if (installed.load() == this)
         uninstall();
 }
@@ -137,6 +139,8 @@ void Runtime::reportFailure(std::string_view task, std::string_view what)
 }
 
 std::optional<Subscription> Runtime::atEnd(std::function<void()> release) { return impl_->ending.add(std::move(release)); }
+
+std::weak_ptr<const void> Runtime::lifetime() const { return impl_->alive; }
 
 std::shared_ptr<void> Runtime::keepUntilDone()
 {

@@ -56,6 +56,9 @@ public:
     // and so do the network handlers they make ready, so nothing of this runtime outlives it
     // half-way. None once the workers have stopped: the caller releases at once.
     std::optional<Subscription> atEnd(std::function<void()> release);
+    // Expires as the runtime goes, before its contexts drop what they still hold: what outlives it
+    // (a process-wide owner) can tell that nothing of it is left to reach.
+    std::weak_ptr<const void> lifetime() const;
 
     // Work queued on the pool that must not be dropped as the workers stop (a backup's blocks)
     // holds one of these until it has run. Any thread.

@@ -36,6 +36,7 @@ struct TaskScope::State {
     // a process-wide owner made in one runtime then holds nothing of it.
     bool followsRuntime = false;
     bool runtimeEnded = false;
+    std::weak_ptr<const void> runtimeAlive;
     Subscription atRuntimeEnd;
     std::weak_ptr<State> weakSelf;
     SequenceCheck sequence;
@@ -72,6 +73,7 @@ struct TaskScope::State {
     void runOn(Runtime& runtime)
     {
         executor = runtime.mainExecutor();
+        runtimeAlive = runtime.lifetime();
         auto atEnd = runtime.atEnd([weak = weakSelf] {
             if (auto state = weak.lock())
                 state->runtimeEnded = true;
@@ -168,8 +170,9 @@ void TaskScope::cancel(TaskId id)
 {
     state_->sequence.verify("TaskScope");
     auto found = state_->tasks.find(id);
-    // A task of an ended runtime went with it: its signal would reach that runtime's freed executor.
-    if (found == state_->tasks.end() || state_->runtimeEnded)
+    // A task of a runtime that is gone went with it: its signal would reach that runtime's freed
+    // executor. One whose workers only stopped still takes it, so what the task holds goes.
+    if (found == state_->tasks.end() || (state_->followsRuntime && state_->runtimeAlive.expired()))
         return;
     auto& entry = *found->second;
     if (entry.started)

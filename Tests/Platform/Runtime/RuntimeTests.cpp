@@ -277,6 +277,21 @@ TEST_F(RuntimeTests, AScopeThatSpawnedAfterItsRuntimesWorkersStoppedRunsItsNextT
     EXPECT_EQ(scope->runningCount(), 0u);
 }
 
+// A process-wide owner let go once the workers stopped, while the runtime lives on (the end of a
+// test, or of main() before its runtime goes), still cancels what it runs: a task left waiting
+// would keep what it holds (a socket) for as long as the process.
+TEST_F(RuntimeTests, AScopeClosedOnceItsRuntimesWorkersStoppedStillCancelsItsTasks)
+{
+    auto scope = std::make_optional<TaskScope>("process-wide");
+    auto slept = std::make_shared<std::optional<bool>>();
+    scope->spawn("waiting", sleepOnce(slept, 60s));
+    env.settle();
+    env.runtime().shutdownWorkers();
+    scope.reset();
+    env.settle();
+    EXPECT_EQ(*slept, std::optional<bool>(false)) << "the waiting task was cancelled at once";
+}
+
 // A process-wide owner released after its runtime went (a static, at the process's exit) closes
 // its scope without reaching that runtime: the task left waiting went with it.
 TEST_F(RuntimeTests, AScopeClosedAfterItsRuntimeWentReachesNothingOfIt)
