@@ -370,5 +370,53 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAChangeThatLandedWhicheverCameFirs
     }
 }
 
+// One pane's load of a resource against another pane's change to it: the page that loaded
+// shows what the backend holds, whichever pane changed it.
+TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAnotherPanesChangeToTheSameResource)
+{
+    struct Changer {
+        std::string_view bridge;
+        std::string_view page;
+        boost::json::object change;
+    };
+    struct Case {
+        RacedValue loader;
+        Changer changer;
+    };
+    const auto startup = [](const char* name, std::string_view bridge, std::string_view page, const char* shownAt) {
+        return RacedValue{name, bridge, page, {}, {}, "/settings/meeting-detection", shownAt, "/settings/meeting-detection",
+                          "/start_at_startup", unchanged};
+    };
+    const std::vector<Case> cases{
+        {startup("the home pane's start-up switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
+                 "/fields/startMeetingDetectionAtLaunch"),
+         {"nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+          {{"type", "requestUpdateMeetingDetectionStartup"}, {"enabled", true}, {"requestId", "c1"}}}},
+        {startup("the transcription pane's start-up switch", "nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+                 "/settings/startMeetingDetectionAtStartup"),
+         {"nuvloHomeSettingsBridge", "nuvloHomeSettings",
+          {{"type", "updateToggle"}, {"field", "startMeetingDetectionAtLaunch"}, {"value", true}, {"requestId", "c1"}}}}};
+    for (const auto& [loader, changer] : cases) {
+        SCOPED_TRACE(loader.name);
+        backend->seedSettings("/settings/meeting-detection", listedDetection);
+        backend->seedSettings("/settings/transcription", listedTranscription);
+        serveReasoningAndMemory(*backend);
+        ready(changer.bridge);
+        drive();
+        ready(loader.bridge);
+        drive();
+        pageEvents(changer.page);  // only the loading page's events count
+        ASSERT_EQ(lastShown(loader), stored(loader)) << "the first load shows what the backend holds";
+        answerNextReadLate(loader);
+        ready(loader.bridge);
+        drive();
+        post(changer.bridge, changer.change);
+        drive();
+        waitOutTheLateRead();
+        EXPECT_EQ(stored(loader), true) << "the other pane's change landed";
+        EXPECT_EQ(lastShown(loader), stored(loader)) << "the page shows what the backend holds";
+    }
+}
+
 } // namespace
 } // namespace nuvlo::testing

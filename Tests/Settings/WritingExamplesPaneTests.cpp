@@ -1,6 +1,9 @@
 // The writing-examples pane: the first load and a filter change with their snapshots, confirmed
 // and refused deletions, edits and additions with their context checks, the refresh after a
-// change, and a copy.
+// change, a style analysis raced by a reload of its filter, and a copy.
+#include <mutex>
+#include <utility>
+
 #include "Platform/JSON/JSONParser.h"
 #include "SettingsShellTest.h"
 
@@ -139,6 +142,70 @@ TEST_F(WritingExamplesPane, EditsAndAdditionsCheckTheContextAndRefreshTheList)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0], (boost::json::object{{"type", "intentResult"}, {"requestId", "a1"}, {"status", "success"},
                                              {"message", "Sample saved, but the list could not be refreshed."}}));
+}
+
+TEST_F(WritingExamplesPane, AReloadOfTheFilterNeverReplacesTheProfileAnAnalysisStoredWhicheverCameFirst)
+{
+    using namespace std::chrono_literals;
+    const std::string analysed = [] {
+        std::string style(replyStyle);
+        style.replace(style.find(R"(["Hi"])"), 6, R"(["Hello"])");
+        return style;
+    }();
+    // The backend keeps the replies' style; an analysis stores a new one. The armed request is
+    // answered 1 s late, with what the backend held when it arrived.
+    std::mutex mutex;
+    std::string held;
+    bool lateRead = false;
+    bool lateAnalysis = false;
+    const auto answer = [&](bool& late, std::string body) {
+        auto scripted = ScriptedAnswer::json(200, std::move(body));
+        return std::exchange(late, false) ? std::move(scripted).after(1s) : scripted;
+    };
+    backend->handle("GET", "/user/style/email_reply", [&](const RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        return answer(lateRead, held);
+    });
+    backend->handle("POST", "/user/style/analyze/email_reply", [&](const RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        held = analysed;
+        return answer(lateAnalysis,
+                      R"({"success": true, "context_type": "email_reply", "profile": )" + held + R"(, "message": ""})");
+    });
+    load();
+    for (const bool analysisFirst : {false, true}) {
+        SCOPED_TRACE(analysisFirst ? "the analysis under way when the filter reloads" : "the analysis landing while the reload reads");
+        {
+            std::lock_guard lock(mutex);
+            held = replyStyle;
+        }
+        send("setContextFilter", {{"filter", "email_reply"}});
+        {
+            std::lock_guard lock(mutex);
+            (analysisFirst ? lateAnalysis : lateRead) = true;
+        }
+        const boost::json::object analysis{{"type", "analyzeStyle"}, {"requestId", "s1"}, {"filter", "email_reply"}};
+        const boost::json::object reload{{"type", "setContextFilter"}, {"filter", "email_reply"}};
+        post(writingBridge, analysisFirst ? analysis : reload);
+        drive();
+        post(writingBridge, analysisFirst ? reload : analysis);
+        drive();
+        env.fastForwardBy(1100ms);
+        drive();
+        boost::json::value shown;
+        bool answered = false;
+        for (const auto& event : takeEvents(writingPage)) {
+            if (event.at("type") == "intentResult")
+                answered = event.at("status") == "success";
+            else
+                shown = event.at("styleProfile");
+        }
+        EXPECT_TRUE(answered);
+        ASSERT_TRUE(shown.is_object()) << "the page shows a profile";
+        EXPECT_EQ(shown.at("styleAttributes").at("greetingPatterns"), (boost::json::array{"Hello"}));
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(lateRead || lateAnalysis) << "the armed request was made";
+    }
 }
 
 TEST_F(WritingExamplesPane, ACopyReplacesTheClipboardAndIsNotAnswered)

@@ -11,8 +11,6 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kMeetingDetectionSettingsPath = "/settings/meeting-detection";
-
 boost::asio::awaitable<MeetingDetectionOperationResponse> postMeetingDetectionOperation(APIClient& client,
                                                                                        std::string path, std::string body)
 {
@@ -27,7 +25,7 @@ boost::asio::awaitable<MeetingDetectionOperationResponse> postMeetingDetectionOp
 boost::asio::awaitable<MeetingDetectionSettingsData> getMeetingDetectionSettings(APIClient& client)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.get(kMeetingDetectionSettingsPath);
+    const auto answer = co_await client.get(meetingDetectionSettingsPath);
     co_return json::decodeJSON<MeetingDetectionSettingsGetResponse>(answer).settings;
 }
 
@@ -35,7 +33,7 @@ boost::asio::awaitable<MeetingDetectionSettingsData> updateMeetingDetectionSetti
                                                                                    MeetingDetectionSettingsUpdate change)
 {
     requireAvailableBackend(client);
-    const auto answer = co_await client.put(kMeetingDetectionSettingsPath, json::encodeJSON(change));
+    const auto answer = co_await client.put(meetingDetectionSettingsPath, json::encodeJSON(change));
     co_return json::decodeJSON<MeetingDetectionSettingsUpdateResponse>(answer).updatedSettings;
 }
 

@@ -14,6 +14,9 @@
 
 namespace nuvlo {
 
+// The resource the meeting-detection settings are kept in.
+inline constexpr const char* meetingDetectionSettingsPath = "/settings/meeting-detection";
+
 class APIClient;
 
 boost::asio::awaitable<MeetingDetectionSettingsData> getMeetingDetectionSettings(APIClient& client);

@@ -8,6 +8,7 @@
 #include "Models/ConversationWidgetSettings.h"
 #include "Models/GeneralSettings.h"
 #include "Models/TranscriptionSettings.h"
+#include "Services/Settings/LoadChangeOrders.h"
 #include "Services/Settings/LockedCache.h"
 #include "Services/Settings/SerialQueue.h"
 
@@ -25,6 +26,9 @@ struct SettingsCaches {
     // The dictation widget's geometry updates each read and write back the whole transcription
     // record; taking turns keeps one from writing back another's old value.
     SerialQueue transcriptionWidgetUpdates;
+
+    // The loads and changes of each resource, shared by every pane of this client. Main thread only.
+    LoadChangeOrders orders;
 };
 
 } // namespace nuvlo

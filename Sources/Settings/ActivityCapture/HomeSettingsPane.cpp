@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
@@ -13,6 +14,7 @@
 #include "Services/ProactiveSuggestions/AmbientSuggestionsAPI.h"
 #include "Services/Settings/ActivityCaptureSettingsAPI.h"
 #include "Services/Settings/BehaviorSettingsAPI.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Services/Settings/TranscriptionModelSettingsAPI.h"
 #include "Settings/ActivityCapture/ActivityCaptureSettingsViewModel.h"
 #include "Settings/ActivityCapture/HomeSettingsApplication.h"
@@ -179,7 +181,12 @@ boost::asio::awaitable<HomeSettingsFields> HomeSettingsPane::buildHomeSettingsFi
     auto pendingRead = pending->loadFromBackend(*api);
     auto behaviorRead = homeRead([api] { return fetchHomeBehaviorSettings(*api); });
     auto captureRead = homeRead([api] { return getActivityCaptureSettings(*api); });
-    auto meetingRead = homeRead([api] { return getMeetingDetectionSettings(*api); });
+    auto meetingRead = homeRead([api] {
+        std::function<boost::asio::awaitable<MeetingDetectionSettingsData>()> read = [api] {
+            return getMeetingDetectionSettings(*api);
+        };
+        return api->settingsCaches().orders.of(meetingDetectionSettingsPath).load(std::move(read));
+    });
     auto suggestionsRead = homeRead([api] { return getAmbientSuggestionSettings(*api); });
     auto reasoningRead = reasoning->loadReasoningModels();
     auto transcriptionRead = TranscriptionModelOption::loadAll(*api);
@@ -264,6 +271,7 @@ boost::asio::awaitable<bool> HomeSettingsPane::applyHomeToggle(Toggle field, boo
         change.startAtStartup = value;
         if (value)
             change.enabled = true;
+        const auto underWay = client_.settingsCaches().orders.of(meetingDetectionSettingsPath).beginChange();
         auto storing = homeRead([api, change] { return updateMeetingDetectionSettings(*api, change); });
         const auto stored = co_await std::move(storing);
         co_return stored.has_value();

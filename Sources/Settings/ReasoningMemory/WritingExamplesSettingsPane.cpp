@@ -306,6 +306,7 @@ boost::asio::awaitable<void> WritingExamplesSettingsPane::analyzeWritingStyle(st
         co_return;
     }
     const auto contextType = *writingExamplesFilterAPIValue(filter);
+    const auto underWay = writingExamplesOrder.beginChange();
     auto analysis = analyzeStyle(client_, contextType, true);
     auto profile = co_await runtime::valueOrNone(std::move(analysis));
     if (!profile) {

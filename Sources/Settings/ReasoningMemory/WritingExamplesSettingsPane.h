@@ -1,7 +1,7 @@
 // The settings window's side of the writing-examples pane: it keeps the filter, the samples and
 // the style profile it showed last. Loads and filter changes that were overtaken leave the caches
-// and the page alone, and read after the changes of samples under way, and again when one begins
-// while they read; every request id is answered.
+// and the page alone, and read after the changes of samples and the style analyses under way, and
+// again when one begins while they read; every request id is answered.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +68,8 @@ private:
     std::int64_t writingExamplesFilterGeneration = 0;
     std::vector<WritingSample> writingExamplesSamplesCache;
     std::optional<CommunicationStyleProfile> writingExamplesStyleCache;
-    // Each change of samples holds its turn from before its request until the caches show it.
+    // Each change of samples, and each analysis, holds its turn from before its request until the
+    // caches show it.
     LoadChangeOrder writingExamplesOrder;
 };
 

@@ -61,6 +61,7 @@ std::shared_ptr<TranscriptionSettingsViewModel> TranscriptionSettingsViewModel::
 
 TranscriptionSettingsViewModel::TranscriptionSettingsViewModel(APIClient& api)
     : api(api)
+    , startupOrder_(api.settingsCaches().orders.of(meetingDetectionSettingsPath))
 {
 }
 

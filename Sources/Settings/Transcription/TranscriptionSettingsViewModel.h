@@ -114,8 +114,9 @@ private:
     // The record's loads read after the changes under way, and again when one begins while they
     // read: a late load never undoes a change made meanwhile.
     LoadChangeOrder recordOrder_;
-    // The same for the start-up flag, which the meeting-detection settings keep.
-    LoadChangeOrder startupOrder_;
+    // The same for the start-up flag, which the meeting-detection settings keep; shared with every
+    // other pane that loads or changes them.
+    LoadChangeOrder& startupOrder_;
     runtime::TaskScope tasks_{"TranscriptionSettingsViewModel"};
 };
 
