@@ -155,8 +155,14 @@ void AppDelegate::launchDetectedMeeting(const DetectedMeetingInfo& meeting)
     if (!statusBarManager)
         return;
     auto& windows = statusBarManager->windowCoordinator;
-    if (!windows.meetingSessionCoordinator()->reserveDetectedMeetingLaunch())
+    const auto session = windows.meetingSessionCoordinator();
+    if (!session->reserveDetectedMeetingLaunch())
         return;
+    // A start the recorder refuses (a cancel or another start under way) offers the meeting again.
+    session->onDetectedLaunchRefused = [weak = weak_from_this()](const DetectedMeetingInfo& refused) {
+        if (auto self = weak.lock())
+            self->ensureMeetingDetectedMiniPanelController().present(refused);
+    };
     tasks_.spawn("detected meeting join", reportPrompt(&api(), meeting.promptKey, true));
     openDetectedMeetingJoinLink(meeting);
     windows.showLiveTranscriptionWindow(meeting);

@@ -109,7 +109,7 @@ TEST_F(AppDelegateMeetingDetected, AMeetingSetToStartByItselfLaunchesAtOnceArmed
     EXPECT_TRUE(platform->application->isActive());
     EXPECT_TRUE(platform->application->lastActivationIgnoredOtherApps());
     ASSERT_TRUE(session()->viewModel());
-    EXPECT_EQ(session()->viewModel()->autoStartedBundleID, "com.example.talk");
+    EXPECT_FALSE(session()->viewModel()->autoStartedBundleID) << "the application binds the recording once it runs";
     EXPECT_TRUE(session()->isDetectedMeetingLaunchPending());
     EXPECT_EQ(reports(1), (std::vector<boost::json::object>{{{"prompt_key", "a1"}, {"joined", true}}}));
 

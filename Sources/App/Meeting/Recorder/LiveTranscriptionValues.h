@@ -63,6 +63,8 @@ struct LiveTranscriptionValues {
     runtime::EventSubject<std::vector<PostProcessingAutomation::Step>> stopAutomationSteps;
     // A start attempt (an armed one included) ended without a recording.
     runtime::EventSubject<> startEndedWithoutRecording;
+    // A detected meeting's start was refused: a cancel or another start was under way.
+    runtime::EventSubject<> detectedStartRefused;
     // The analysis section of the page is open.
     runtime::Observable<bool> isAnalysisSectionExpanded{false};
     // Sent on every change of a published member but the two levels, once the change is stored.

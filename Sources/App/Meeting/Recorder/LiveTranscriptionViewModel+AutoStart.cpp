@@ -18,19 +18,22 @@ void LiveTranscriptionViewModel::armAutoStart(std::string bundleID, std::optiona
     }
     enableMicrophone.set(enableMic);
     systemAudioCaptureMode.set(SystemAudioCaptureMode::globalOutput);
-    autoStartedBundleID = bundleID.empty() ? std::nullopt : std::optional(bundleID);
+    // The application binds the recording only once it runs: a start refused or failed meanwhile
+    // leaves the next recording to the person alone.
+    AutoEndBinding binding{bundleID.empty() ? std::nullopt : std::optional(bundleID), false};
     statusMessage.set("Preparing to record detected meeting…");
-    tasks_.spawn("armed automatic start", [](std::weak_ptr<LiveTranscriptionViewModel> weak) -> boost::asio::awaitable<void> {
-        auto self = weak.lock();
-        if (!self)
-            co_return;
-        auto start = self->performArmedAutoStart();
-        self.reset();
-        co_await std::move(start);
-    }(weak_from_this()));
+    tasks_.spawn("armed automatic start",
+                 [](std::weak_ptr<LiveTranscriptionViewModel> weak, AutoEndBinding binding) -> boost::asio::awaitable<void> {
+                     auto self = weak.lock();
+                     if (!self)
+                         co_return;
+                     auto start = self->performArmedAutoStart(std::move(binding));
+                     self.reset();
+                     co_await std::move(start);
+                 }(weak_from_this(), std::move(binding)));
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart()
+boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart(AutoEndBinding binding)
 {
     auto weak = weak_from_this();
     {
@@ -51,7 +54,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart()
         self->startEndedWithoutRecording.send();
         co_return;
     }
-    auto start = self->startRecording();
+    auto start = self->startDetectedMeetingRecording(std::move(binding));
     self.reset();
     co_await std::move(start);
 }

@@ -48,10 +48,26 @@ boost::asio::awaitable<void> terminateAndClose(LiveTranscriptionViewModel::Socke
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
 {
-    if (isRecording.get() || startingGeneration_)
+    auto start = beginStart(std::nullopt);
+    co_await std::move(start);
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::startDetectedMeetingRecording(AutoEndBinding binding)
+{
+    std::optional<AutoEndBinding> bound = std::move(binding);
+    auto start = beginStart(std::move(bound));
+    co_await std::move(start);
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::beginStart(std::optional<AutoEndBinding> binding)
+{
+    if (isRecording.get() || startingGeneration_) {
+        refuseStart(binding.has_value());
         co_return;
+    }
     // The cancel's reset, still to come, would run under this start and re-point its session.
     if (cancelling_) {
+        refuseStart(binding.has_value());
         startEndedWithoutRecording.send();
         co_return;
     }
@@ -71,13 +87,22 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
     // The start runs on this model across its waits: it keeps the model until it has ended, or
     // a session released meanwhile would be used after it was freed.
     const auto self = weak_from_this().lock();
-    auto run = runStart(generation);
+    auto run = runStart(generation, std::move(binding));
     co_await std::move(run);
     if (!isRecording.get())
         startEndedWithoutRecording.send();
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t generation)
+// A person's own start while another is under way is simply the same start; a detected meeting's
+// is one the person did not see refused.
+void LiveTranscriptionViewModel::refuseStart(bool bound)
+{
+    if (bound)
+        detectedStartRefused.send();
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t generation,
+                                                                  std::optional<AutoEndBinding> binding)
 {
     connectionState.set(ConnectionState::connecting);
     statusMessage.set("Connecting to server...");
@@ -97,6 +122,10 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         systemAudio_->renewRecording();
         // Recording before any socket opens: the retentions are reset before the first replay.
         setIsRecording(true);
+        if (binding) {
+            autoStartedBundleID = binding->bundleID;
+            isAwaitingAutoEndSource = binding->awaitsSource;
+        }
         recordingStartTime = runtime::Runtime::current().clock().wallNow();
         recordingClock().start();
         setIsCapturePaused(false);

@@ -27,6 +27,7 @@
 #include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
+#include "App/Meeting/Recorder/AutoEndBinding.h"
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
@@ -145,8 +146,9 @@ public:
     void cleanupAllResources();
 
     // Recording start and stop. The start runs in a task of its own and ends when the recording
-    // is announced or has failed.
+    // is announced or has failed. A detected meeting's start carries its automatic-end binding.
     boost::asio::awaitable<void> startRecording();
+    boost::asio::awaitable<void> startDetectedMeetingRecording(AutoEndBinding binding);
     void stopRecording(bool runPostStopActions) override;
     // The quit's stop: the local side ends as a stop ends it, without the actions after a stop,
     // and the live sockets are told and closed; returns once they are, or after `bound`.
@@ -306,8 +308,10 @@ private:
     // Cancels the connection and both recoveries and raises the generation they carry.
     void cancelMicrophoneRecoveries();
     void failStart(std::exception_ptr error);
-    boost::asio::awaitable<void> runStart(std::uint64_t generation);
-    boost::asio::awaitable<void> performArmedAutoStart();
+    boost::asio::awaitable<void> runStart(std::uint64_t generation, std::optional<AutoEndBinding> binding);
+    void refuseStart(bool bound);
+    boost::asio::awaitable<void> beginStart(std::optional<AutoEndBinding> binding);
+    boost::asio::awaitable<void> performArmedAutoStart(AutoEndBinding binding);
     void evaluateAcknowledgementStall();
     // Sends the terminate and closes, once `afterQueued` (when given) has called back: the audio
     // still on its way to this socket goes before the terminate. What `afterQueued` holds (the

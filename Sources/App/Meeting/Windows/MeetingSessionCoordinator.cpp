@@ -106,13 +106,24 @@ void MeetingSessionCoordinator::followLaunchReservation()
 {
     const auto weak = weak_from_this();
     detectedMeetingRecordingCancellable_ = viewModel_->isRecording.subscribe([weak](bool recording) {
-        if (auto self = weak.lock(); self && recording)
+        if (auto self = weak.lock(); self && recording) {
             self->detectedMeetingLaunchPending_ = false;
+            self->launchingMeeting_.reset();
+        }
     });
     // A start that fails, or an armed start given up, would otherwise suppress every later prompt.
     detectedMeetingStartEnded_ = viewModel_->startEndedWithoutRecording.subscribe([weak] {
         if (auto self = weak.lock())
             self->detectedMeetingLaunchPending_ = false;
+    });
+    detectedMeetingStartRefused_ = viewModel_->detectedStartRefused.subscribe([weak] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->detectedMeetingLaunchPending_ = false;
+        auto meeting = std::exchange(self->launchingMeeting_, std::nullopt);
+        if (meeting && self->onDetectedLaunchRefused)
+            self->onDetectedLaunchRefused(*meeting);
     });
 }
 
@@ -152,6 +163,8 @@ void MeetingSessionCoordinator::endSession()
     bridgePublisher_.reset();
     detectedMeetingRecordingCancellable_ = {};
     detectedMeetingStartEnded_ = {};
+    detectedMeetingStartRefused_ = {};
+    launchingMeeting_.reset();
     detectedMeetingLaunchPending_ = false;
 }
 
@@ -175,6 +188,7 @@ void MeetingSessionCoordinator::showAndStart(const DetectedMeetingInfo& info)
     // Tapping another application's audio needs macOS 14.
     if (platform::environment().processInfo->operatingSystemVersion().majorVersion < 14)
         return;
+    launchingMeeting_ = info;
     viewModel->armAutoStart(info.bundleID, info.pid, true, info.calendarTitle, info.calendarAttendees);
 }
 
@@ -190,11 +204,12 @@ void MeetingSessionCoordinator::showWithCalendarContext(const DetectedMeetingInf
     viewModel->systemAudioCaptureMode.set(SystemAudioCaptureMode::globalOutput);
     viewModel->statusMessage.set(
         "Recording microphone and system audio. Join the call; remote audio will be captured once it starts playing.");
+    launchingMeeting_ = info;
+    // The meeting application is not known yet: the first one reported becomes the recording's end.
     tasks_.spawn("calendar meeting recording",
                  [](std::shared_ptr<LiveTranscriptionViewModel> model) -> boost::asio::awaitable<void> {
-                     auto start = model->startRecording();
+                     auto start = model->startDetectedMeetingRecording(AutoEndBinding{std::nullopt, true});
                      co_await std::move(start);
-                     model->isAwaitingAutoEndSource = true;
                  }(viewModel));
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -20,10 +21,7 @@
 #include "App/Meeting/Windows/MeetingSessionInitializationOperations.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
-
-namespace nuvlo {
-struct DetectedMeetingInfo;
-}
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -76,6 +74,9 @@ public:
 
     // Shows the meeting and arms the recording to start once the detected application plays.
     void showAndStart(const DetectedMeetingInfo& info);
+    // Told of a detected meeting whose start was refused (a cancel or another start under way),
+    // so the meeting is offered again rather than lost.
+    std::function<void(const DetectedMeetingInfo&)> onDetectedLaunchRefused;
     // Shows the meeting and records at once for a calendar meeting with no application to arm.
     void showWithCalendarContext(const DetectedMeetingInfo& info);
 
@@ -155,6 +156,9 @@ private:
     bool detectedMeetingLaunchPending_ = false;
     runtime::Subscription detectedMeetingRecordingCancellable_;
     runtime::Subscription detectedMeetingStartEnded_;
+    runtime::Subscription detectedMeetingStartRefused_;
+    // The detected meeting being launched, until its recording runs or its start is refused.
+    std::optional<DetectedMeetingInfo> launchingMeeting_;
     std::shared_ptr<MeetingAnalysisWebWindowController> analysisWindow_;
     std::shared_ptr<MeetingActionProposalStore> proposalStore_;
     std::vector<MeetingAnalysisResultDTO> shownResults_;
