@@ -19,6 +19,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AudioUpload/MultipartFormBody.h"
+#include "Support/LogRedactor.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -133,7 +134,7 @@ std::optional<std::string> AgentTaskCaptureViewModel::plainBackendFailureMessage
     const auto trimmed = trimmingWhiteSpace(std::string_view(detail->get_string()));
     if (trimmed.empty() || trimmed.starts_with(genericAudioFailure))
         return std::nullopt;
-    return std::string(trimmed);
+    return LogRedactor::text(trimmed);
 }
 
 boost::asio::awaitable<void> AgentTaskCaptureViewModel::processFinalAgentTaskAudio(std::string audioData)
