@@ -191,7 +191,7 @@ boost::asio::awaitable<void> AgentTaskCaptureViewModel::processFinalAgentTaskAud
     if (!refused)
         co_return;
     const auto* text = object->if_contains("message");
-    const std::string message = text && text->is_string() ? std::string(text->get_string()) : "Audio could not be processed.";
+    const std::string message = text && text->is_string() ? LogRedactor::text(text->get_string()) : "Audio could not be processed.";
     std::string lowered = message;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const char* reason = lowered.find("no speech") != std::string::npos ? "no_speech"
