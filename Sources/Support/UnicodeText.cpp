@@ -7,6 +7,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 #include <unicode/utext.h>
 
 namespace nuvlo {
@@ -107,6 +108,15 @@ std::string_view utf8Prefix(std::string_view text, std::size_t limit)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return text.substr(0, end);
+}
+
+std::string_view scalarPrefix(std::string_view text, std::size_t count)
+{
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    std::int32_t end = 0;
+    for (; count > 0 && end < length; --count)
+        U8_FWD_1(text.data(), end, length);
+    return text.substr(0, static_cast<std::size_t>(end));
 }
 
 std::size_t previousCharacterBoundary(std::u16string_view text, std::size_t offset)

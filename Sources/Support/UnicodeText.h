@@ -26,6 +26,9 @@ std::string characterPrefix(std::string_view text, std::size_t count);
 
 // The longest start of the text of at most `limit` bytes that does not end inside a UTF-8 sequence.
 std::string_view utf8Prefix(std::string_view text, std::size_t limit);
+// The first `count` Unicode scalar values of the text, or all of it; an ill-formed sequence counts
+// as one, as a reader shows it as one U+FFFD.
+std::string_view scalarPrefix(std::string_view text, std::size_t count);
 
 // "A" to "Z" lowered, every other byte as it is: the full mapping for ASCII text.
 constexpr char asciiLowercased(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

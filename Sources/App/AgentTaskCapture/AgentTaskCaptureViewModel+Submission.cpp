@@ -19,6 +19,7 @@
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AudioUpload/MultipartFormBody.h"
+#include "Support/LogRedactor.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -133,7 +134,7 @@ std::optional<std::string> AgentTaskCaptureViewModel::plainBackendFailureMessage
     const auto trimmed = trimmingWhiteSpace(std::string_view(detail->get_string()));
     if (trimmed.empty() || trimmed.starts_with(genericAudioFailure))
         return std::nullopt;
-    return std::string(trimmed);
+    return LogRedactor::text(trimmed);
 }
 
 boost::asio::awaitable<void> AgentTaskCaptureViewModel::processFinalAgentTaskAudio(std::string audioData)
@@ -190,7 +191,7 @@ boost::asio::awaitable<void> AgentTaskCaptureViewModel::processFinalAgentTaskAud
     if (!refused)
         co_return;
     const auto* text = object->if_contains("message");
-    const std::string message = text && text->is_string() ? std::string(text->get_string()) : "Audio could not be processed.";
+    const std::string message = text && text->is_string() ? LogRedactor::text(text->get_string()) : "Audio could not be processed.";
     std::string lowered = message;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const char* reason = lowered.find("no speech") != std::string::npos ? "no_speech"

@@ -119,7 +119,7 @@ public:
     boost::asio::awaitable<void> submitTextPrompt(std::optional<std::string> modelId);
     boost::asio::awaitable<void> processFinalAgentTaskAudio(std::string audioData);
     void postProvisionalFailureNotification(const std::string& reason, const std::string& message) const;
-    // The trimmed "detail" of a failure answer, unless empty or the backend's generic text.
+    // The trimmed "detail" of a failure answer, redacted, unless empty or the backend's generic text.
     static std::optional<std::string> plainBackendFailureMessage(std::string_view body);
 
     // Attachments.

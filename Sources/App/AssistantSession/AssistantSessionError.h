@@ -1,10 +1,13 @@
 // A failure the writing assistant makes itself: domain "Vask", a code (400 for a URL that cannot
 // be built, the HTTP status of a refused exchange, 500 for a failure reported in a stream or a
-// stream that ends too early) and the message the session shows.
+// stream that ends too early) and the message the session shows, redacted here as it may be the
+// backend's text.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -13,7 +16,7 @@ public:
     static constexpr const char* domain = "Vask";
 
     AssistantSessionError(int code, const std::string& message)
-        : std::runtime_error(message)
+        : std::runtime_error(LogRedactor::text(message))
         , code_(code)
     {
     }

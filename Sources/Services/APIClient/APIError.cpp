@@ -5,6 +5,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Network/NetworkError.h"
 #include "Platform/Runtime/Cancellation.h"
+#include "Support/LogRedactor.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -48,7 +49,9 @@ std::string describe(const std::exception_ptr& failure)
 APIError::APIError(Kind kind, std::optional<std::int64_t> statusCode, std::string payload)
     : kind_(kind)
     , statusCode_(statusCode)
-    , payload_(std::move(payload))
+    // A peer's text (the backend's detail, a failure's description) is redacted here, once, so
+    // every log line, alert and page that shows the error shows it redacted.
+    , payload_(LogRedactor::text(payload))
     , message_(messageFor(kind_, statusCode_, payload_))
 {
 }

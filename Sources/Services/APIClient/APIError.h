@@ -28,7 +28,8 @@ public:
 
     Kind kind() const { return kind_; }
     std::optional<std::int64_t> statusCode() const { return statusCode_; }
-    // The payload text: the connection failure, the decoding failure or the server's message.
+    // The payload text: the connection failure, the decoding failure or the server's message,
+    // its secrets redacted.
     const std::string& payload() const { return payload_; }
     const std::string& message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }

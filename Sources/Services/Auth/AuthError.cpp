@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "Support/LogRedactor.h"
+
 namespace nuvlo {
 
 namespace {
@@ -30,7 +32,8 @@ std::string authErrorDescription(AuthError::Kind kind, const std::string& payloa
 } // namespace
 
 AuthError::AuthError(Kind kind, std::string payload, std::int64_t status)
-    : kind_(kind), payload_(std::move(payload)), status_(status),
+    // The account service's text is redacted once, here, for every line and page that shows it.
+    : kind_(kind), payload_(LogRedactor::text(payload)), status_(status),
       description_(authErrorDescription(kind_, payload_, status_))
 {
 }

@@ -28,7 +28,7 @@ public:
     static AuthError notAuthenticated() { return AuthError(Kind::notAuthenticated); }
 
     Kind kind() const { return kind_; }
-    // The text of networkError and accountDeletionBlocked; empty for the others.
+    // The text of networkError and accountDeletionBlocked, its secrets redacted; empty for the others.
     const std::string& payload() const { return payload_; }
     // The HTTP status of serverError; 0 for the others.
     std::int64_t status() const { return status_; }

@@ -59,9 +59,10 @@ std::string ConnectionTokenConnector::masked(std::string text, const std::string
     if (token.empty())
         return text;
     boost::algorithm::replace_all(text, token, "[token]");
+    // Counted in characters, so a prefix is as long in any script and never ends inside one.
     for (const std::size_t length : {24u, 16u, 12u, 8u})
-        if (token.size() > length)
-            boost::algorithm::replace_all(text, token.substr(0, length), "[token]");
+        if (const auto prefix = scalarPrefix(token, length); prefix.size() < token.size())
+            boost::algorithm::replace_all(text, prefix, "[token]");
     return text;
 }
 

@@ -58,7 +58,7 @@ struct ConnectionTokenConnector {
     // remains could not go out in a header.
     static std::string cleanedToken(const std::string& token);
     // `text` with the token and its 24-, 16-, 12- and 8-character prefixes (those shorter than the
-    // token) replaced by "[token]".
+    // token; characters are Unicode scalar values) replaced by "[token]".
     static std::string masked(std::string text, const std::string& token);
 };
 

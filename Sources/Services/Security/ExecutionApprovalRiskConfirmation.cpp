@@ -7,6 +7,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/RunOn.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -46,7 +47,8 @@ std::optional<ExecutionApprovalRiskPrompt> ExecutionApprovalRiskConfirmation::pr
     };
     if (text("code") != "risk_confirmation_required" || text("title").empty() || text("message").empty())
         return std::nullopt;
-    return ExecutionApprovalRiskPrompt{text("title"), text("message")};
+    // The alert shows the backend's words, redacted.
+    return ExecutionApprovalRiskPrompt{LogRedactor::text(text("title")), LogRedactor::text(text("message"))};
 }
 
 boost::asio::awaitable<APIResponse> ExecutionApprovalRiskConfirmation::send(APIRequest request, Send send,

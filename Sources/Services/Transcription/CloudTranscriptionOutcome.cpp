@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/JSONParser.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo {
 
@@ -30,7 +31,7 @@ CloudTranscriptionOutcome CloudTranscriptionOutcome::decode(int statusCode, std:
     if (object) {
         const auto* detail = object->if_contains("detail");
         if (detail && detail->is_string() && !detail->get_string().empty())
-            return failure(std::string(detail->get_string()));
+            return failure(LogRedactor::text(detail->get_string()));
     }
     if (statusCode == 422)
         return failure("Nuvlo did not accept that value. Check it and try again.");

@@ -18,7 +18,7 @@ public:
     static CloudTranscriptionOutcome failure(std::string message);
 
     // A 2xx answer with a JSON object is a success; every other answer a failure worded for the
-    // user: the backend's non-empty "detail" text as it came, or a fixed text.
+    // user: the backend's non-empty "detail" text with its secrets redacted, or a fixed text.
     static CloudTranscriptionOutcome decode(int statusCode, std::string_view data);
 
     bool isSuccess() const { return std::holds_alternative<boost::json::object>(value_); }

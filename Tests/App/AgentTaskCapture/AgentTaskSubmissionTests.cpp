@@ -90,6 +90,9 @@ TEST_F(AgentTaskSubmissionTests, EveryAnswerIsAnnouncedByWhatItSays)
         {200, R"({"success":false,"message":"Capture was cancelled by the user"})",
          {{"canceled", "Capture was cancelled by the user"}}},
         {200, R"({"processed":false,"message":"Model busy"})", {{"backend_failure", "Model busy"}}},
+        // The backend's words are shown with their secrets redacted.
+        {500, R"({"detail":"Refused access_token=tok-1 for now"})", {{"http_error", "Refused access_token=<redacted> for now"}}},
+        {200, R"({"processed":false,"message":"Model busy, api_key=k-2"})", {{"backend_failure", "Model busy, api_key=<redacted>"}}},
         {200, R"({"processed":true})", std::nullopt},
         {200, "", std::nullopt},
         {200, "[false]", std::nullopt},

@@ -12,6 +12,7 @@
 #include "Services/Connections/ConnectionTokenConnector.h"
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Support/BackendClientTest.h"
+#include "Support/UnicodeText.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -59,6 +60,51 @@ TEST_F(ConnectionTokenConnectTests, TokensAreCleanedAndMaskedWithTheirPrefixes)
               "got [token] and [token]|[token]|[token]|[token]");
     EXPECT_EQ(ConnectionTokenConnector::masked("12345678 and 1234567", "12345678"), "[token] and 1234567")
         << "a token of exactly 8 characters is masked whole, its prefixes are not";
+}
+
+// Tokens of 30 characters (Unicode scalar values) of each script, each prefix of them echoed in a
+// failure text: the whole token and its 24, 16, 12 and 8 character prefixes are masked, counted
+// in characters, and what is left is whole characters, so the text stays well-formed.
+TEST(ConnectionTokenMasks, CountCharactersAndNeverCutOne)
+{
+    struct Script {
+        std::string name;
+        std::vector<std::string> characters;  // the token repeats them to 30
+    };
+    const std::vector<Script> scripts = {
+        {"ASCII", {"a", "B", "3", "x", "Q"}},
+        {"Greek", {"\u03b1", "\u03b2", "\u03b3", "\u0394", "\u03a9"}},
+        {"CJK", {"\u6f22", "\u5b57", "\u9375", "\u4ee4", "\u724c"}},
+        {"emoji", {"\U0001F600", "\U0001F511", "\U0001F680", "\U0001F9E9", "\U0001F308"}},
+        {"combining marks", {"e", "\u0301", "o", "\u0308", "\u0327"}},
+    };
+    constexpr std::size_t length = 30;
+    for (const auto& script : scripts) {
+        std::vector<std::string> token;
+        for (std::size_t i = 0; i < length; ++i)
+            token.push_back(script.characters[(i * 3 + i / 5) % script.characters.size()]);
+        const auto prefix = [&token](std::size_t count) {
+            std::string text;
+            for (std::size_t i = 0; i < count; ++i)
+                text += token[i];
+            return text;
+        };
+        const auto whole = prefix(length);
+        for (std::size_t count = 1; count <= length; ++count) {
+            // The longest masked run the echo holds, and the characters after it.
+            std::size_t masked = count == length ? length : 0;
+            for (const std::size_t run : {24u, 16u, 12u, 8u})
+                if (masked == 0 && count >= run)
+                    masked = run;
+            std::string rest;
+            for (std::size_t i = masked; i < count; ++i)
+                rest += token[i];
+            const auto expected = "echo <" + (masked ? std::string("[token]") : std::string()) + rest + ">";
+            const auto shown = ConnectionTokenConnector::masked("echo <" + prefix(count) + ">", whole);
+            EXPECT_EQ(shown, expected) << script.name << ", a prefix of " << count;
+            EXPECT_EQ(toUTF8(toUTF16(shown)), shown) << script.name << ", a prefix of " << count << ": well-formed";
+        }
+    }
 }
 
 TEST_F(ConnectionTokenConnectTests, ATokenThatWouldBreakItsHeaderLineIsNoTokenAndNothingIsSent)

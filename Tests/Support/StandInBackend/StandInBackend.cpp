@@ -100,6 +100,10 @@ ScriptedAnswer StandInBackend::Impl::answerFor(RecordedRequest& request)
         lock.lock();
     } else if (auto backendAnswer = backend ? backend->answer(request) : std::nullopt) {
         answer = std::move(*backendAnswer);
+    } else if (const auto fallback = unmatched) {
+        lock.unlock();
+        answer = fallback(request);
+        lock.lock();
     } else {
         answer = ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
     }
@@ -232,6 +236,12 @@ void StandInBackend::handle(std::string method, std::string path, Handler handle
 {
     std::lock_guard lock(impl_->mutex);
     impl_->routes.handle(std::move(method), std::move(path), std::move(handler));
+}
+
+void StandInBackend::answerUnmatched(Handler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->unmatched = std::move(handler);
 }
 
 void StandInBackend::allowCrossOrigin(std::string path, std::vector<std::string> origins)

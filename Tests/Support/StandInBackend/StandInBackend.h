@@ -95,6 +95,8 @@ public:
     void script(std::string method, std::string path, std::vector<ScriptedAnswer> answers);
     // Every request answered by `handler`, which sees the recorded request with its parameters.
     void handle(std::string method, std::string path, Handler handler);
+    // Every request that neither a route nor the start-up routes answer, in place of 404.
+    void answerUnmatched(Handler handler);
     // A page at one of `origins` may call `path` (a path or template): an OPTIONS preflight is
     // answered 204 with the CORS headers, and the route's answers name the origin. A page loaded
     // from a file sends the origin "null".

@@ -60,6 +60,8 @@ struct StandInBackend::Impl {
     // Guarded by `mutex`.
     mutable std::mutex mutex;
     RouteTable routes;
+    // What no route and no backend route answers; 404 "Not Found" when unset.
+    StandInBackend::Handler unmatched;
     std::map<std::string, WebSocketScript> socketScripts;
     std::unique_ptr<BackendRoutes> backend;
     std::size_t recordLimit = 0;  // none

@@ -16,6 +16,7 @@
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Meetings/MeetingsAPI.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo::meeting {
 
@@ -195,7 +196,7 @@ void MeetingAnalysis::handleAnalysisMessage(const boost::json::object& message)
         closeAnalysisSocket();
     } else if (*type == "error") {
         const auto* text = message.if_contains("message");
-        endAnalysisRun("Error: " + (text && text->is_string() ? std::string(text->as_string()) : std::string("Unknown error")));
+        endAnalysisRun("Error: " + (text && text->is_string() ? LogRedactor::text(text->as_string()) : std::string("Unknown error")));
         closeAnalysisSocket();
     }
 }

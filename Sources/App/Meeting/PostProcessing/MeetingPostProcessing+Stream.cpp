@@ -13,6 +13,7 @@
 #include "Platform/Network/WebSocketTask.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Meetings/MeetingTranscriptImprovementAPI.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo::meeting {
 
@@ -109,7 +110,8 @@ void MeetingPostProcessing::handlePostProcessingMessage(const boost::json::objec
     } else if (type == "complete") {
         completePostProcessingSource(message);
     } else if (type == "error") {
-        values_.postProcessingMessage.set("Error: " + json::stringMember(message, "message").value_or("Unknown error"));
+        const auto said = json::stringMember(message, "message");
+        values_.postProcessingMessage.set("Error: " + (said ? LogRedactor::text(*said) : std::string("Unknown error")));
         endPostProcessingActivity();
         if (auto socket = std::exchange(postProcessingWebSocket_, nullptr))
             socket->cancel();

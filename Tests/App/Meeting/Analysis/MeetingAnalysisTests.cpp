@@ -11,7 +11,9 @@
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/DecodingError.h"
+#include "Platform/JSON/JSONWriter.h"
 #include "Services/EventSocket/WebSocketService.h"
+#include "Support/PeerSecretEcho.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -216,6 +218,21 @@ TEST_F(MeetingAnalysisTests, AMeetingIdGoesIntoTheAnalyzePathsAsOneSegment)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].parameters.at("id"), "a/../b");
     EXPECT_EQ(backend->sockets().at(0).upgrade.path, "/meetings/a%2F..%2Fb/analyze/status");
+}
+
+TEST_F(MeetingAnalysisTests, AnErrorFrameShowsThePeersWordsWithTheirSecretsRedacted)
+{
+    model().microphoneMeetingId.set("m1");
+    backend->script("POST", "/meetings/{id}/analyze", {ScriptedAnswer::json(200, R"({"status":"started"})")});
+    WebSocketScript failing;
+    failing.echo = false;
+    failing.frames = {{false, json::write(boost::json::object{{"type", "error"}, {"message", PeerSecretEcho::text()}}), 0s}};
+    backend->scriptWebSocket("/meetings/m1/analyze/status", failing);
+    model().selectedAnalysisModes.set({AnalysisMode::summary});
+    complete(model().startMeetingAnalysis());
+    const auto shown = model().analysisMessage.get();
+    EXPECT_TRUE(shown.starts_with("Error: kept-words: access_token=<redacted>")) << shown;
+    EXPECT_EQ(PeerSecretEcho::secretIn(shown), std::nullopt) << shown;
 }
 
 TEST_F(MeetingAnalysisTests, AFailedStoredLoadKeepsTheRequestForTheNextOpen)

@@ -3,6 +3,8 @@
 #include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingProgressMath.h"
+#include "Platform/JSON/JSONWriter.h"
+#include "Support/PeerSecretEcho.h"
 #include "TranscriptImprovementTest.h"
 
 namespace nuvlo::meeting {
@@ -148,6 +150,19 @@ TEST_F(PostProcessingRunTests, StreamProgressCountsOverTheWholeRunAndAnErrorEnds
     EXPECT_EQ(postProcessingTexts, (std::vector<std::string>{"Starting transcript tools...", "", "Error: Unknown error",
                                                              "Transcript tools complete for all sources"}));
     EXPECT_EQ(model().postProcessing().postProcessingWebSocket(), nullptr);
+}
+
+TEST_F(PostProcessingRunTests, AnErrorFrameShowsThePeersWordsWithTheirSecretsRedacted)
+{
+    model().systemAudioMeetingId.set(std::nullopt);
+    const auto frame = json::write(boost::json::object{{"type", "error"}, {"message", testing::PeerSecretEcho::text()}});
+    improvement.scriptStatusStream("mic-1", {statusFrame(frame)});
+    followTexts();
+    runPostProcessing();
+    EXPECT_TRUE(std::any_of(postProcessingTexts.begin(), postProcessingTexts.end(),
+                            [](const std::string& text) { return text.starts_with("Error: kept-words: access_token=<redacted>"); }));
+    for (const auto& text : postProcessingTexts)
+        EXPECT_EQ(testing::PeerSecretEcho::secretIn(text), std::nullopt) << text;
 }
 
 TEST_F(PostProcessingRunTests, RunsAreRefusedWithoutSourcesModelOrTranscriptAndWhileOneIsActive)
