@@ -87,6 +87,12 @@ public:
     virtual FileOutcome truncate(std::uint64_t size) = 0;
 };
 
+// An advisory lock held on a file; released when this goes.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
 enum class WriteMode {
     replace,   // truncate and write in place
     atomic,    // write a new file beside it and rename it over: a complete new file or none
@@ -139,6 +145,11 @@ public:
                                                                                 FileCreation creation) = 0;
     // Opens an existing file as it is; fails when there is none.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) = 0;
+    // Waits for the exclusive advisory lock of the regular file at `path` (made empty, mode 0644, when
+    // there is none; never through a link), among every process that locks it this way, and holds it
+    // until the result goes. A file replaced at the path while this waited is locked anew, so holders
+    // that replace the file whole take turns on whatever file the path then names.
+    virtual FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).
     virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
     virtual FileOutcome createDirectories(const std::filesystem::path& path) = 0;

@@ -2,6 +2,7 @@
 // lands: whichever comes first, the page, the pane and the backend agree afterwards, and the next
 // change keeps the earlier one.
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -153,6 +154,26 @@ protected:
         for (auto& call : takeCalls("window." + std::string(page) + ".onEvent(event)"))
             events.push_back(std::move(call.second.at("event").as_object()));
         return events;
+    }
+    // The next write of `path` lands as the backend's PUT does (its members merged in) when it
+    // arrives, and is answered 1 s late; the writes after it at once.
+    void answerNextWriteLate(const std::string& path)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            late_.insert("PUT " + path);
+        }
+        backend->handle("PUT", path, [this, path](const RecordedRequest& request) {
+            auto held = json::parse(*backend->settings(path)).as_object();
+            const auto written = json::parse(request.body);
+            for (const auto& [key, value] : written.as_object())
+                held[key] = value;
+            backend->seedSettings(path, json::write(held));
+            auto answer = ScriptedAnswer::json(200, json::write(boost::json::object{
+                                                        {"status", "success"}, {"updated_settings", held}, {"message", "Settings updated successfully"}}));
+            std::lock_guard lock(mutex_);
+            return late_.erase("PUT " + path) ? std::move(answer).after(1s) : answer;
+        });
     }
     void waitOutTheLateRead()
     {
@@ -415,6 +436,152 @@ TEST_F(SettingsLoadOrder, ALateLoadNeverUndoesAnotherPanesChangeToTheSameResourc
         waitOutTheLateRead();
         EXPECT_EQ(stored(loader), true) << "the other pane's change landed";
         EXPECT_EQ(lastShown(loader), stored(loader)) << "the page shows what the backend holds";
+    }
+}
+
+// Two panes changing different fields of one backend record, the first one's request answering
+// late while the second's change goes: the backend ends holding both changes, and each page
+// shows what the backend holds of its field.
+TEST_F(SettingsLoadOrder, TwoPanesChangingOneRecordKeepBothChanges)
+{
+    // One pane's change of one field. `lateMethod` is the request of the change that answers late
+    // when it goes first: a read of the whole record before its write, or a one-field write.
+    struct FieldWriter {
+        const char* name;
+        std::string_view bridge;
+        std::string_view page;
+        boost::json::object change;
+        const char* shownAt;
+        const char* storedAt;
+        boost::json::value value;
+        const char* lateMethod;
+    };
+    // Every field of the record that a pane changes; each pair from two panes (or two instances) races.
+    struct RecordWriters {
+        std::string resource;
+        std::vector<FieldWriter> writers;
+        std::function<void(StandInBackend&)> serve = {};
+    };
+    const auto skills = [](const char* name, boost::json::object change, const char* field, const char* stored,
+                           boost::json::value value) {
+        change["type"] = std::string("requestUpdate") + name;
+        return FieldWriter{name, "nuvloSkillsSettingsBridge", "nuvloSkillsSettings", std::move(change), field, stored,
+                           std::move(value), "GET"};
+    };
+    const auto memory = [](const char* field, const char* stored, boost::json::value value) {
+        return FieldWriter{field, "nuvloMemoryIntelligenceSettingsBridge", "nuvloMemoryIntelligenceSettings",
+                           {{"type", "updateSetting"}, {"field", field}, {"value", value}},
+                           nullptr, stored, value, "PUT"};
+    };
+    const auto memoryShown = [](FieldWriter writer) {
+        static const std::map<std::string, std::string> shown{{"memoryDailyEnabled", "/settings/memoryDailyEnabled"},
+                                                              {"memoryAfterTaskEnabled", "/settings/memoryAfterTaskEnabled"},
+                                                              {"memoryDailyTimeLocal", "/settings/memoryDailyTimeLocal"},
+                                                              {"memoryProcessingModel", "/settings/memoryProcessingModel"}};
+        writer.shownAt = shown.at(writer.name).c_str();
+        return writer;
+    };
+    const std::vector<RecordWriters> records{
+        {"/settings/memory-intelligence",
+         {skills("SkillDailyEnabled", {{"enabled", true}}, "/skillDailyEnabled", "/skill_daily_enabled", true),
+          skills("SkillAfterTaskEnabled", {{"enabled", false}}, "/skillAfterTaskEnabled", "/skill_after_task_enabled", false),
+          skills("SkillDailyTimeLocal", {{"time", "05:30"}}, "/skillDailyTimeLocal", "/skill_daily_time_local", "05:30"),
+          skills("SkillProcessingModel", {{"modelId", "local-a"}}, "/skillProcessingModel", "/skill_processing_model", "local-a"),
+          skills("SkillReconciliationMinInstances", {{"minInstances", 5}}, "/skillReconciliationMinInstances",
+                 "/skill_reconciliation_min_instances", 5),
+          memoryShown(memory("memoryDailyEnabled", "/memory_daily_enabled", true)),
+          memoryShown(memory("memoryAfterTaskEnabled", "/memory_after_task_enabled", true)),
+          memoryShown(memory("memoryDailyTimeLocal", "/memory_daily_time_local", "06:15")),
+          memoryShown(memory("memoryProcessingModel", "/memory_processing_model", "local-a"))}},
+        {"/settings/models",
+         {{"the close-on-insert setting", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+           {{"type", "requestUpdateCloseAssistantSessionOnInsert"}, {"enabled", true}}, "/settings/closeAssistantSessionOnInsert",
+           "/close_assistant_session_on_insert", true, "GET"},
+          {"the region-selection setting", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+           {{"type", "requestUpdateUseRegionSelection"}, {"enabled", true}}, "/settings/useRegionSelection",
+           "/use_region_selection", true, "GET"},
+          {"the local vision fallback", "nuvloModelsSettingsBridge", "nuvloModelsSettings",
+           {{"type", "requestUpdateVisionFallback"}, {"enabled", true}}, "/localVisionFallbackEnabled",
+           "/local_vision_fallback_enabled", true, "GET"},
+          {"the dictation model", "nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+           {{"type", "requestUpdateSelectedModel"}, {"modelId", "whisper-x"}}, "/settings/selectedModel",
+           "/transcription_model", "whisper-x", "GET"}},
+         [](StandInBackend& backend) {
+             serveModelsPane(backend);
+             backend.seedSettings("/settings/transcription", listedTranscription);
+             backend.seedSettings("/settings/meeting-detection", listedDetection);
+             backend.seedSettings("/settings/models", R"({"persistence_duration": 300, "vision_model": "v",
+                 "language_model": "l", "reasoning_model": "local-a", "transcription_model": "t", "use_api_models": false,
+                 "close_assistant_session_on_insert": false, "assistant_output_paste_mode": "always",
+                 "use_region_selection": false, "selected_model":"m","local_vision_fallback_enabled":false,
+                 "local_vision_model_id":"Qwen-qwen3vl-8b-instruct-q4km","reasoning_fallback_enabled":true,
+                 "reasoning_fallback_model_id":""})");
+         }}};
+    std::map<std::string_view, boost::json::value> shownByPage;
+    // A page that is told only of its change's success shows the value it sent.
+    const auto shown = [&](const FieldWriter& writer, const char* requestId) {
+        for (const auto& event : pageEvents(writer.page)) {
+            if (event.at("type") == "intentResult" && event.at("requestId") == requestId && event.at("status") == "success")
+                shownByPage[writer.page] = writer.value;
+            if (event.at("type") != "init" && event.at("type") != "snapshot" && event.at("type") != "state")
+                continue;
+            const auto read = json::parse(json::write(event));
+            boost::system::error_code absent;
+            if (const auto* value = read.find_pointer(writer.shownAt, absent))
+                shownByPage[writer.page] = *value;
+        }
+        return shownByPage[writer.page];
+    };
+    const auto storedOf = [&](const std::string& resource, const FieldWriter& writer) {
+        boost::system::error_code absent;
+        const auto held = json::parse(*backend->settings(resource));
+        const auto* value = held.find_pointer(writer.storedAt, absent);
+        return value ? *value : boost::json::value();
+    };
+    const auto change = [this](const FieldWriter& writer, const char* requestId) {
+        auto message = writer.change;
+        message["requestId"] = requestId;
+        post(writer.bridge, std::move(message));
+    };
+    for (const auto& record : records) {
+        for (std::size_t i = 0; i < record.writers.size(); ++i) {
+            for (std::size_t j = i + 1; j < record.writers.size(); ++j) {
+                const auto& one = record.writers[i];
+                const auto& other = record.writers[j];
+                if (one.bridge == other.bridge)
+                    continue;
+                for (const bool oneFirst : {true, false}) {
+                    const auto& first = oneFirst ? one : other;
+                    const auto& second = oneFirst ? other : one;
+                    SCOPED_TRACE(std::string(first.name) + " first, its " + first.lateMethod + " late, then " + second.name);
+                    serveReasoningAndMemory(*backend);
+                    if (record.serve)
+                        record.serve(*backend);
+                    answerReads(record.resource);
+                    shownByPage.clear();
+                    ready(first.bridge);
+                    drive();
+                    if (second.bridge != first.bridge) {
+                        ready(second.bridge);
+                        drive();
+                    }
+                    if (std::string_view(first.lateMethod) == "GET")
+                        answerNextReadLate(RacedValue{first.name, first.bridge, first.page, {}, {}, record.resource, first.shownAt,
+                                                      record.resource, first.storedAt, unchanged});
+                    else
+                        answerNextWriteLate(record.resource);
+                    change(first, "c1");
+                    drive();
+                    change(second, "c2");
+                    drive();
+                    waitOutTheLateRead();
+                    EXPECT_EQ(storedOf(record.resource, first), first.value) << "the first change is held";
+                    EXPECT_EQ(storedOf(record.resource, second), second.value) << "the second change is held";
+                    EXPECT_EQ(shown(first, "c1"), storedOf(record.resource, first)) << first.page << " shows what the backend holds";
+                    EXPECT_EQ(shown(second, "c2"), storedOf(record.resource, second)) << second.page << " shows what the backend holds";
+                }
+            }
+        }
     }
 }
 

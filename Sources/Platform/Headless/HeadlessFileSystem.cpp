@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -546,6 +547,25 @@ private:
     std::shared_ptr<const InjectedFileFaults> faults_;
 };
 
+// Closing the descriptor releases its flock.
+class DescriptorFileLock final : public FileLock {
+public:
+    explicit DescriptorFileLock(int fd) : fd_(fd) {}
+    ~DescriptorFileLock() override { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+// Whether `fd` is still the file at `path`: one replaced meanwhile is another file.
+bool namesTheOpenedFile(int fd, const fs::path& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
 class DescriptorRandomAccessFile final : public RandomAccessFile {
 public:
     DescriptorRandomAccessFile(int fd, fs::path path, std::shared_ptr<InjectedFileFaults> faults)
@@ -802,6 +822,38 @@ FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAcce
         return lastError(action, path);
     std::unique_ptr<RandomAccessFile> file = std::make_unique<DescriptorRandomAccessFile>(fd, path, faults_);
     return file;
+}
+
+FileResult<std::unique_ptr<FileLock>> HeadlessFileSystem::lockFile(const fs::path& path)
+{
+    if (pathHoldsNUL(path))
+        return namesNothing("lock", path);
+    if (auto fault = faults_->find(path, FileOperation::write))
+        return *fault;
+    for (;;) {
+        // Non-blocking, so a FIFO at the name is refused below instead of stalling the open.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return lastError("lock", path);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return makeError(std::make_error_code(std::errc::invalid_argument), "lock", path);
+        }
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            auto error = lastError("lock", path);
+            ::close(fd);
+            return error;
+        }
+        if (namesTheOpenedFile(fd, path)) {
+            std::unique_ptr<FileLock> lock = std::make_unique<DescriptorFileLock>(fd);
+            return lock;
+        }
+        ::close(fd);
+    }
 }
 
 std::optional<FileStatus> HeadlessFileSystem::status(const fs::path& path)

@@ -14,8 +14,8 @@ namespace nuvlo::platform::headless {
 
 enum class FileOperation {
     read,   // readFile, readFileWithStatus, readRegularFile(Beneath), contentsOfDirectory
-    write,  // writeFile, openForAppending and appends, random-access opening and writes, createDirectories,
-            // privateTemporaryDirectory, removeItem
+    write,  // writeFile, openForAppending and appends, random-access opening and writes, lockFile,
+            // createDirectories, privateTemporaryDirectory, removeItem
     status, // status (and so fileExists)
     access, // canReadAndEnter, isReadableFile
 };
@@ -35,6 +35,7 @@ public:
     FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path,
                                                                        FileCreation creation) override;
     FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) override;
+    FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;
     FileOutcome createDirectories(const std::filesystem::path& path) override;
     FileResult<std::filesystem::path> privateTemporaryDirectory(std::string_view name) override;

@@ -31,14 +31,14 @@ boost::asio::awaitable<std::string> postEmpty(APIClient& client, std::string pat
 
 boost::asio::awaitable<MemoryIntelligenceSettingsDTO> getMemoryIntelligenceSettings(APIClient& client)
 {
-    co_return (co_await getDecoded<MemoryIntelligenceSettingsResponseDTO>(client, "/settings/memory-intelligence")).settings;
+    co_return (co_await getDecoded<MemoryIntelligenceSettingsResponseDTO>(client, memoryIntelligenceSettingsPath)).settings;
 }
 
 boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSettings(APIClient& client,
                                                                                        MemoryIntelligenceSettingsDTO settings)
 {
     auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
-    const auto answer = co_await client.put("/settings/memory-intelligence", std::move(body));
+    const auto answer = co_await client.put(memoryIntelligenceSettingsPath, std::move(body));
     co_return json::decodeJSON<MemoryIntelligenceSettingsUpdateResponseDTO>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
         .updatedSettings;
 }
@@ -49,7 +49,7 @@ boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSe
     boost::json::object change;
     change[key] = std::move(value);
     auto body = json::write(change);
-    const auto answer = co_await client.put("/settings/memory-intelligence", std::move(body));
+    const auto answer = co_await client.put(memoryIntelligenceSettingsPath, std::move(body));
     co_return json::decodeJSON<MemoryIntelligenceSettingsUpdateResponseDTO>(answer, json::KeyDecodingStrategy::convertFromSnakeCase)
         .updatedSettings;
 }

@@ -22,6 +22,9 @@ namespace nuvlo {
 
 class APIClient;
 
+// The settings record the memory-intelligence and skills panes both change.
+inline constexpr const char* memoryIntelligenceSettingsPath = "/settings/memory-intelligence";
+
 boost::asio::awaitable<MemoryIntelligenceSettingsDTO> getMemoryIntelligenceSettings(APIClient& client);
 // Writes the whole record; returns the settings the backend stored.
 boost::asio::awaitable<MemoryIntelligenceSettingsDTO> updateMemoryIntelligenceSettings(APIClient& client,

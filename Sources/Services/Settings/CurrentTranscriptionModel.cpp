@@ -9,6 +9,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Support/LogRedactor.h"
 
 namespace nuvlo {
@@ -102,6 +103,9 @@ boost::asio::awaitable<std::string> loadTranscriptionModelSetting(APIClient& cli
 
 boost::asio::awaitable<void> setCurrentTranscriptionModel(APIClient& client, std::string modelId)
 {
+    // The whole record is written back: within one turn of the record's order, as every writer of it.
+    auto taking = client.settingsCaches().orders.of(transcriptionModelSettingsPath).takeTurn();
+    const auto turn = co_await std::move(taking);
     auto read = co_await readModelSettings(client);
     read.received["transcription_model"] = modelId;
     std::string body = json::write(read.received);

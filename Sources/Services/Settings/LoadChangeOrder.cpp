@@ -20,6 +20,13 @@ LoadChangeOrder::Change LoadChangeOrder::beginChange()
     return Change(this);
 }
 
+boost::asio::awaitable<LoadChangeOrder::Turn> LoadChangeOrder::takeTurn()
+{
+    auto underWay = beginChange();
+    auto turn = co_await turns_.wait();
+    co_return Turn{std::move(underWay), std::move(turn)};
+}
+
 boost::asio::awaitable<void> LoadChangeOrder::changesSettled()
 {
     if (changesUnderWay_ == 0)

@@ -12,6 +12,8 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "Services/Settings/SerialQueue.h"
+
 namespace nuvlo {
 
 class LoadChangeOrder {
@@ -28,11 +30,21 @@ public:
         LoadChangeOrder* order_;
     };
 
+    // A change that must not overlap another (a read of the whole record and its write back):
+    // counted as under way from when it asks, and one at a time among the order's turns.
+    struct Turn {
+        Change underWay;
+        SerialQueue::Turn turn;
+    };
+
     LoadChangeOrder() = default;
     LoadChangeOrder(const LoadChangeOrder&) = delete;
     LoadChangeOrder& operator=(const LoadChangeOrder&) = delete;
 
     [[nodiscard]] Change beginChange();
+    // Resumes once every earlier turn has ended. Every change to a record that some writer reads
+    // and writes back whole takes a turn, so no change lands between that read and that write.
+    boost::asio::awaitable<Turn> takeTurn();
 
     // What `read` answers when no change began or was under way while it read.
     template <typename Answer>
@@ -61,6 +73,7 @@ private:
     std::uint64_t changesBegun_ = 0;
     int changesUnderWay_ = 0;
     std::vector<Waiter> waiters_;
+    SerialQueue turns_;
 };
 
 } // namespace nuvlo

@@ -5,6 +5,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/Settings/SettingsCaches.h"
 
 namespace nuvlo {
 
@@ -30,7 +31,9 @@ boost::asio::awaitable<boost::json::object> ModelSettingsWriter::fetchSettings(A
 
 boost::asio::awaitable<void> ModelSettingsWriter::write(boost::json::object changes)
 {
-    auto turn = co_await writes_.wait();
+    // In the record's one order, whose turns the other writers of it take too.
+    auto taking = client_.settingsCaches().orders.of(modelSettingsPath).takeTurn();
+    const auto turn = co_await std::move(taking);
     auto settings = co_await fetchSettings(client_);
     for (auto& [key, value] : changes)
         settings[key] = std::move(value);

@@ -1,12 +1,11 @@
 // The one writer of the model settings ("/settings/models"). Each write reads the settings object
-// just before, overlays only the keys it changes and puts the merged object back, and writes run
-// one at a time, so two panes changing different keys never undo each other. Main thread only.
+// just before, overlays only the keys it changes and puts the merged object back, within one turn of
+// the client's order of the record (which every writer of it takes), so two panes changing
+// different keys never undo each other. Main thread only.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
-
-#include "Services/Settings/SerialQueue.h"
 
 namespace nuvlo {
 
@@ -26,7 +25,6 @@ public:
 
 private:
     APIClient& client_;
-    SerialQueue writes_;
 };
 
 } // namespace nuvlo

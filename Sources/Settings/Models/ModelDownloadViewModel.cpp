@@ -11,6 +11,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/ModelManagement/ModelManagementAPI.h"
 #include "Services/Settings/ModelSettingsWriter.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Support/LogRedactor.h"
 #include "Support/TextChecks.h"
 #include "Support/Logging/DebugPrint.h"
@@ -61,6 +62,7 @@ ModelDownloadViewModel::ModelDownloadViewModel(APIClient& client, std::shared_pt
     : api_(client)
     , writer_(std::move(writer))
     , logger_(platform::environment().systemLog, modelManagementSubsystem(), "ModelManagement")
+    , settingsOrder_(client.settingsCaches().orders.of("/settings/models"))
 {
     logger_.info("📱 Initializing ModelDownloadViewModel");
 }

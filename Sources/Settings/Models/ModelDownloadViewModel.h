@@ -143,8 +143,9 @@ private:
     std::string reasoningFallbackModelId_;
     std::optional<std::int64_t> deviceMemoryGB_;
     // The fallbacks' reads wait for their changes under way, and read again when one begins
-    // meanwhile: a late load never undoes a switch that landed.
-    LoadChangeOrder settingsOrder_;
+    // meanwhile: a late load never undoes a switch that landed. The client's one order of the
+    // model settings, which the reasoning and transcription panes' loads and changes take too.
+    LoadChangeOrder& settingsOrder_;
 
     struct ProgressPoll {
         runtime::TaskId task;

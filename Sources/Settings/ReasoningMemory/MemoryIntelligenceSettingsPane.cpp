@@ -8,6 +8,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
 #include "Services/MemoryIntelligence/MemoryIntelligenceAPI.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Settings/ReasoningMemory/MemoryModelOptions.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Settings/ReasoningMemory/ReactMemoryIntelligenceSettingsWebView.h"
@@ -35,6 +36,7 @@ std::string memoryRunSummary(const MemoryRunNowDTO& run)
 
 MemoryIntelligenceSettingsPane::MemoryIntelligenceSettingsPane(SettingsPaneHost& host)
     : SettingsPaneOf(host)
+    , memoryOrder(client_.settingsCaches().orders.of(memoryIntelligenceSettingsPath))
 {
 }
 
@@ -146,7 +148,9 @@ boost::asio::awaitable<void> MemoryIntelligenceSettingsPane::putMemorySetting(st
     }
     const std::string key = patch.settingsKey();
     const auto value = patch.settingsValue();
-    const auto underWay = memoryOrder.beginChange();
+    // A turn, not only a change: the skills pane writes the whole record back within its turn.
+    auto taking = memoryOrder.takeTurn();
+    const auto turn = co_await std::move(taking);
     auto write = updateMemoryIntelligenceSetting(client_, key, value);
     const auto updated = co_await runtime::valueOrNone(std::move(write));
     if (!updated) {

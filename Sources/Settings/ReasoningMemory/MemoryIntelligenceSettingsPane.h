@@ -2,7 +2,8 @@
 // documents and offered models it loaded, changes one setting at a time, runs memory
 // intelligence, declines proposals and opens the editor. It has no load generation: overlapping
 // operations each answer with what they got, but a load reads after the changes under way (a
-// setting, a run, a decline), and again when one begins while it reads.
+// setting, a run, a decline), and again when one begins while it reads, in the client's one order
+// of the settings record, which the skills pane's changes of it take too.
 #pragma once
 
 #include <memory>
@@ -58,7 +59,7 @@ private:
     std::vector<MemoryProposalDTO> memoryProposalsCache;
     std::vector<MemoryDocumentDTO> memoryDocumentsCache;
     std::vector<ReasoningModelInfo> availableMemoryModelsCache;
-    LoadChangeOrder memoryOrder;
+    LoadChangeOrder& memoryOrder;
 };
 
 } // namespace nuvlo

@@ -24,6 +24,9 @@ namespace {
 
 constexpr const char* agentTaskSettingsPath = "/settings/agent-task";
 constexpr const char* assistantSessionSettingsPath = "/settings/assistant-session";
+constexpr const char* reasoningAppearancePath = "/settings/appearance";
+constexpr const char* reasoningConversationWidgetPath = "/settings/conversation-widget";
+constexpr const char* reasoningModelSettingsPath = "/settings/models";
 
 std::string defaultsFailureText(const char* prefix, const std::exception_ptr& failure)
 {
@@ -35,7 +38,7 @@ std::string defaultsFailureText(const char* prefix, const std::exception_ptr& fa
 boost::asio::awaitable<bool> ReasoningSettingsViewModel::writeModelSetting(const char* key, const boost::json::value& value,
                                                                            const char* failurePrefix)
 {
-    const auto underWay = settingsOrder_.beginChange();
+    const auto underWay = orderOf(reasoningModelSettingsPath).beginChange();
     std::exception_ptr failure;
     try {
         boost::json::object change;
@@ -52,7 +55,7 @@ boost::asio::awaitable<bool> ReasoningSettingsViewModel::writeModelSetting(const
 boost::asio::awaitable<bool> ReasoningSettingsViewModel::putOneKey(const char* path, const char* key,
                                                                    const boost::json::value& value, const char* failurePrefix)
 {
-    const auto underWay = settingsOrder_.beginChange();
+    const auto underWay = orderOf(path).beginChange();
     std::exception_ptr failure;
     try {
         boost::json::object change;
@@ -116,7 +119,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadAgentTaskChainExpan
 {
     std::exception_ptr failure;
     try {
-        const auto body = co_await readInOrder("/settings/appearance");
+        const auto body = co_await readInOrder(reasoningAppearancePath);
         const auto answer = json::parse(body);
         auto decoded = json::decode<AppearanceSettingsResponse>(answer).settings.agentTaskChainExpansion;
         // The record's decoding replaces a choice it does not know; this pane shows what is stored.
@@ -135,7 +138,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadConversationSetting
         return getConversationWidgetSettings(client_);
     };
     try {
-        auto reading = settingsOrder_.load(std::move(read));
+        auto reading = orderOf(reasoningConversationWidgetPath).load(std::move(read));
         const auto settings = co_await std::move(reading);
         conversationDefaultConversationOnly = settings.defaultConversationOnly.value_or(false);
     } catch (const std::exception&) {
@@ -228,7 +231,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAgentTaskChainExp
         error = "That turn expansion choice is not supported.";
         co_return;
     }
-    const auto underWay = settingsOrder_.beginChange();
+    const auto underWay = orderOf(reasoningAppearancePath).beginChange();
     // After any appearance save under way, so the record written back holds what that save stored.
     auto turn = co_await appearanceSaves_.wait();
     auto cached = client_.settingsCaches().cachedAppearanceSettings.get();
@@ -240,7 +243,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAgentTaskChainExp
     std::exception_ptr failure;
     try {
         auto body = json::encodeJSON(*cached, json::KeyEncodingStrategy::convertToSnakeCase);
-        [[maybe_unused]] auto answer = co_await client_.put("/settings/appearance", std::move(body));
+        [[maybe_unused]] auto answer = co_await client_.put(reasoningAppearancePath, std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -279,7 +282,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAssistantSessionP
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateConversationDefaultConversationOnly(bool enabled)
 {
-    const auto underWay = settingsOrder_.beginChange();
+    const auto underWay = orderOf(reasoningConversationWidgetPath).beginChange();
     std::exception_ptr failure;
     try {
         co_await nuvlo::updateConversationDefaultConversationOnly(client_, enabled);

@@ -64,7 +64,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadSkillsState()
     std::exception_ptr failure;
     std::optional<SkillsState> loaded;
     try {
-        auto reading = settingsOrder_.load(std::move(read));
+        auto reading = orderOf(memoryIntelligenceSettingsPath).load(std::move(read));
         loaded = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
@@ -85,8 +85,10 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::loadSkillsState()
 template <class Change>
 boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSkillSettings(Change change)
 {
-    const auto underWay = settingsOrder_.beginChange();
-    const auto turn = co_await skillSettingsUpdates_.wait();
+    // The whole record is read and written back within one turn of the record's order, which the
+    // memory-intelligence pane's changes take too, so none lands between the read and the write.
+    auto taking = orderOf(memoryIntelligenceSettingsPath).takeTurn();
+    const auto turn = co_await std::move(taking);
     std::exception_ptr failure;
     std::optional<MemoryIntelligenceSettingsDTO> stored;
     try {

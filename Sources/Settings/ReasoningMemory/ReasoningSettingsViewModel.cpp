@@ -11,6 +11,7 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
 #include "Services/Settings/ModelSettingsWriter.h"
+#include "Services/Settings/SettingsCaches.h"
 
 namespace nuvlo {
 
@@ -62,8 +63,13 @@ boost::asio::awaitable<ReasoningSettingsModel> ReasoningSettingsViewModel::loadM
 boost::asio::awaitable<std::string> ReasoningSettingsViewModel::readInOrder(const char* path)
 {
     std::function<boost::asio::awaitable<std::string>()> read = [this, path] { return client_.get(path); };
-    auto reading = settingsOrder_.load(std::move(read));
+    auto reading = orderOf(path).load(std::move(read));
     co_return co_await std::move(reading);
+}
+
+LoadChangeOrder& ReasoningSettingsViewModel::orderOf(const char* path) const
+{
+    return client_.settingsCaches().orders.of(path);
 }
 
 boost::asio::awaitable<void> ReasoningSettingsViewModel::loadReasoningModels()
@@ -123,7 +129,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateSelectedModel(std
 {
     std::exception_ptr failure;
     std::optional<std::string> stored;
-    const auto underWay = settingsOrder_.beginChange();
+    const auto underWay = orderOf(modelSettingsPath).beginChange();
     try {
         boost::json::object change{{"reasoning_model", modelId}};
         co_await writer_->write(std::move(change));

@@ -4,8 +4,9 @@
 // skills, skill candidates, the skill and memory intelligence schedule and the reconciliation
 // session. No operation fails to its caller: a failure leaves the values as they were and puts
 // its text in `error` (`skillsStatusMessage` for the skills half). Loads read after the changes
-// under way, and again when one begins while they read, so a late load never undoes a change.
-// Main thread only.
+// under way, and again when one begins while they read, so a late load never undoes a change; the
+// loads and changes of each backend record take the client's one order of that record, shared
+// with every other pane and instance. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -114,8 +115,9 @@ public:
     // The settings, candidates, skills and reconciliation status together; of overlapping loads
     // only the newest changes anything.
     boost::asio::awaitable<void> loadSkillsState();
-    // Each reads the whole settings record, replaces its field and writes it back; one after
-    // another, so that none writes back a field another has just changed.
+    // Each reads the whole settings record, replaces its field and writes it back, in one turn of
+    // the record's order that every writer of it takes, so that none writes back a field another
+    // has just changed.
     boost::asio::awaitable<void> updateSkillAfterTaskEnabled(bool enabled);
     boost::asio::awaitable<void> updateSkillDailyEnabled(bool enabled);
     boost::asio::awaitable<void> updateSkillDailyTimeLocal(std::string time);
@@ -137,6 +139,8 @@ private:
     boost::asio::awaitable<ReasoningSettingsModel> loadModelSettings();
     // GET `path` in the order of loads and changes.
     boost::asio::awaitable<std::string> readInOrder(const char* path);
+    // The client's order of the record at `path`.
+    LoadChangeOrder& orderOf(const char* path) const;
     void applyModelSettings(const ReasoningSettingsModel& settings);
     std::string selectionFor(const ReasoningSettingsModel& settings) const;
 
@@ -165,10 +169,7 @@ private:
 
     APIClient& client_;
     std::shared_ptr<ModelSettingsWriter> writer_;
-    // Each change holds its turn from before its request until its value is kept.
-    LoadChangeOrder settingsOrder_;
     std::int64_t skillsStateLoadGeneration_ = 0;
-    SerialQueue skillSettingsUpdates_;
     // The reloads after the workspace closes.
     runtime::TaskScope skillsTasks_{"ReasoningSettingsViewModel"};
     SerialQueue& appearanceSaves_;

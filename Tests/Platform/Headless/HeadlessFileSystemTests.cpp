@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,47 @@ TEST_F(HeadlessFileSystemTests, CreatingForRandomAccessNeverGoesThroughALink)
     EXPECT_EQ(contentsOf(dir / "file.wav"), "");
 }
 
+// Whether another open of `path` could take its lock now.
+bool lockIsFree(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return taken;
+}
+
+TEST_F(HeadlessFileSystemTests, ALockIsTakenOnARegularFileOnlyAndHeldUntilReleased)
+{
+    {
+        auto lock = files.lockFile(dir / "absent.json");
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(contentsOf(dir / "absent.json"), "") << "made empty";
+        EXPECT_FALSE(lockIsFree(dir / "absent.json"));
+    }
+    EXPECT_TRUE(lockIsFree(dir / "absent.json")) << "released with the lock";
+
+    dir.write("kept.json", R"({"a":1})");
+    {
+        auto lock = files.lockFile(dir / "kept.json");
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(lockIsFree(dir / "kept.json"));
+        // Replaced whole while held: the file now at the path is another, whose lock is free.
+        ASSERT_TRUE(files.writeFile(dir / "kept.json", R"({"a":2})", WriteMode::atomic));
+        EXPECT_TRUE(lockIsFree(dir / "kept.json"));
+        EXPECT_TRUE(files.lockFile(dir / "kept.json"));
+    }
+    EXPECT_EQ(contentsOf(dir / "kept.json"), R"({"a":2})");
+
+    dir.write("outside.json", "theirs");
+    fs::create_symlink(dir / "outside.json", dir / "link.json");
+    fs::create_directories(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    for (const auto* name : {"link.json", "folder.json", "fifo.json"})
+        EXPECT_FALSE(files.lockFile(dir / name)) << name;
+    EXPECT_EQ(contentsOf(dir / "outside.json"), "theirs");
+}
+
 TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
 {
     fs::create_directories(dir / "real" / "inner");
@@ -183,6 +226,7 @@ TEST_F(HeadlessFileSystemTests, APathHoldingANulNamesNothingInEveryOperation)
     EXPECT_TRUE(namesNothing(files.openForAppending(nul)));
     EXPECT_TRUE(namesNothing(files.createForRandomAccess(nul, FileCreation::replacing)));
     EXPECT_TRUE(namesNothing(files.openForRandomAccess(nul)));
+    EXPECT_TRUE(namesNothing(files.lockFile(nul)));
     EXPECT_TRUE(namesNothing(files.createDirectories(named(std::string_view("New\0/x", 6)))));
     EXPECT_TRUE(namesNothing(files.privateTemporaryDirectory(std::string_view("nul-check\0x", 11))));
     EXPECT_TRUE(namesNothing(files.contentsOfDirectory(nulFolder)));

@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
@@ -94,6 +104,187 @@ TEST_F(HeadlessUserDefaultsTests, AnUnreadableOrDamagedFileGivesAnEmptyStore)
     defaults->standard()->set("x", 1);
     files->injectFault(dir / "Library/Preferences/com.nuvlo.client.json", FileOperation::read);
     EXPECT_FALSE(reopen()->standard()->value("x"));
+}
+
+// Several processes on one domain file, each with its own store read at its start: every write
+// changes only its own key, so a fresh store finds each key as its last write left it.
+struct DomainWrite {
+    std::size_t store;
+    std::string key;
+    std::optional<boost::json::value> value; // nothing for a remove
+};
+
+// The orders the stores' own sequences of writes are run in: for two stores every interleaving;
+// for three, in each order of the stores, one store's writes after another's and taking turns.
+std::vector<std::vector<DomainWrite>> domainWriteOrders(const std::vector<std::vector<DomainWrite>>& sequences)
+{
+    std::vector<std::vector<DomainWrite>> orders;
+    if (sequences.size() == 2) {
+        const auto length = sequences[0].size() + sequences[1].size();
+        std::vector<bool> fromFirst(length, false);
+        std::fill(fromFirst.begin(), fromFirst.begin() + std::ptrdiff_t(sequences[0].size()), true);
+        std::sort(fromFirst.begin(), fromFirst.end());
+        do {
+            std::vector<DomainWrite> order;
+            std::size_t next[2] = {0, 0};
+            for (const bool first : fromFirst) {
+                const std::size_t store = first ? 0 : 1;
+                order.push_back(sequences[store][next[store]++]);
+            }
+            orders.push_back(std::move(order));
+        } while (std::next_permutation(fromFirst.begin(), fromFirst.end()));
+        return orders;
+    }
+    std::vector<std::size_t> stores(sequences.size());
+    std::iota(stores.begin(), stores.end(), 0);
+    do {
+        std::vector<DomainWrite> oneAfterAnother;
+        std::vector<DomainWrite> takingTurns;
+        for (const auto store : stores)
+            oneAfterAnother.insert(oneAfterAnother.end(), sequences[store].begin(), sequences[store].end());
+        for (std::size_t step = 0; step < sequences.front().size(); ++step)
+            for (const auto store : stores)
+                takingTurns.push_back(sequences[store][step]);
+        orders.push_back(std::move(oneAfterAnother));
+        orders.push_back(std::move(takingTurns));
+    } while (std::next_permutation(stores.begin(), stores.end()));
+    return orders;
+}
+
+// Store `s` sets its own key (a value of its own kind) and a key all share, and removes the
+// previous store's key (the first store: a key the file held before any of them started).
+std::vector<std::vector<DomainWrite>> domainWritesOf(std::size_t stores)
+{
+    const std::vector<boost::json::value> kinds{true, 42, "text", boost::json::array{1, "two", 3.5},
+                                                boost::json::object{{"x", nullptr}}};
+    std::vector<std::vector<DomainWrite>> sequences;
+    for (std::size_t s = 0; s < stores; ++s)
+        sequences.push_back({{s, "own." + std::to_string(s), kinds[s % kinds.size()]},
+                             {s, "shared", boost::json::value(std::int64_t(s))},
+                             {s, s == 0 ? std::string("before") : "own." + std::to_string(s - 1), std::nullopt}});
+    return sequences;
+}
+
+TEST_F(HeadlessUserDefaultsTests, StoresOfSeveralProcessesOnOneDomainKeepEachKeysLastWrite)
+{
+    const auto preferences = dir / "Library/Preferences";
+    for (const auto& suite : {std::optional<std::string>(), std::optional<std::string>("com.example.shared")}) {
+        const auto file = preferences / (suite.value_or("com.nuvlo.client") + ".json");
+        for (const std::size_t stores : {2u, 3u}) {
+            std::size_t orders = 0;
+            for (const auto& order : domainWriteOrders(domainWritesOf(stores))) {
+                ++orders;
+                SCOPED_TRACE(::testing::Message() << (suite ? "a suite" : "the standard store") << ", " << stores
+                                                  << " stores, order " << orders);
+                std::filesystem::remove_all(preferences);
+                dir.write(file.lexically_relative(dir.path()), R"({"before":"kept until removed","other":7})");
+                std::vector<std::unique_ptr<HeadlessUserDefaults>> processes;
+                std::vector<std::shared_ptr<UserDefaultsStore>> opened;
+                for (std::size_t s = 0; s < stores; ++s) {
+                    processes.push_back(reopen());
+                    opened.push_back(suite ? processes.back()->suite(*suite) : processes.back()->standard());
+                }
+                std::map<std::string, std::optional<boost::json::value>> expected{{"before", boost::json::value("kept until removed")},
+                                                                                  {"other", boost::json::value(7)}};
+                for (const auto& write : order) {
+                    if (write.value)
+                        opened[write.store]->set(write.key, *write.value);
+                    else
+                        opened[write.store]->remove(write.key);
+                    expected[write.key] = write.value;
+                    EXPECT_EQ(opened[write.store]->value(write.key), write.value) << "a store reads its own write";
+                }
+                auto fresh = reopen();
+                auto again = suite ? fresh->suite(*suite) : fresh->standard();
+                for (const auto& [key, value] : expected)
+                    EXPECT_EQ(again->value(key), value) << key;
+                std::vector<std::filesystem::path> left;
+                for (const auto& entry : std::filesystem::directory_iterator(preferences))
+                    left.push_back(entry.path());
+                EXPECT_EQ(left, std::vector{file}) << "no temporary file remains";
+            }
+            EXPECT_GT(orders, 1u);
+        }
+    }
+}
+
+// Two processes writing at once, each setting its own keys and removing some of them.
+TEST_F(HeadlessUserDefaultsTests, TwoProcessesWritingAtOnceKeepEveryKey)
+{
+    constexpr int keys = 60;
+    const auto writeAll = [this](const std::string& prefix) {
+        auto store = reopen()->suite("com.example.shared");
+        for (int k = 0; k < keys; ++k) {
+            store->set(prefix + std::to_string(k), k);
+            if (k % 10 == 9)
+                store->remove(prefix + std::to_string(k - 1));
+        }
+    };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        const bool started = ::read(start[0], &go, 1) == 1;
+        writeAll("child.");
+        ::_exit(started ? 0 : 1);
+    }
+    ::close(start[0]);
+    ASSERT_EQ(::write(start[1], "g", 1), 1);
+    ::close(start[1]);
+    writeAll("parent.");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto again = reopen()->suite("com.example.shared");
+    for (const std::string& prefix : {std::string("child."), std::string("parent.")})
+        for (int k = 0; k < keys; ++k) {
+            if (k % 10 == 8)
+                EXPECT_FALSE(again->value(prefix + std::to_string(k))) << prefix << k << " stays removed";
+            else
+                EXPECT_EQ(again->value(prefix + std::to_string(k)), boost::json::value(k)) << prefix << k;
+        }
+    std::size_t items = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "Library/Preferences"))
+        ++items;
+    EXPECT_EQ(items, 1u) << "no temporary file remains";
+}
+
+// A file that cannot be read or parsed is not taken as empty: a write leaves it as it is and
+// keeps its change, which lands with a later write once the file reads again.
+TEST_F(HeadlessUserDefaultsTests, AWriteNeverReplacesAFileItCannotRead)
+{
+    const auto file = dir / "Library/Preferences/com.nuvlo.client.json";
+    for (const std::string& damaged : {std::string(R"({"kept":1,"torn":)"), std::string("[1,2]"), std::string("garbage")}) {
+        SCOPED_TRACE(damaged);
+        std::filesystem::remove_all(dir / "Library");
+        dir.write("Library/Preferences/com.nuvlo.client.json", damaged);
+        auto store = reopen()->standard();
+        store->set("mine", true);
+        EXPECT_EQ(store->value("mine"), boost::json::value(true)) << "the change is kept in memory";
+        std::string bytes;
+        {
+            std::ifstream in(file);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(bytes, damaged) << "the file is left as it was";
+
+        dir.write("Library/Preferences/com.nuvlo.client.json", R"({"other":2})");
+        store->set("later", 3);
+        auto again = reopen()->standard();
+        EXPECT_EQ(again->value("other"), boost::json::value(2));
+        EXPECT_EQ(again->value("mine"), boost::json::value(true)) << "the kept change lands with the next";
+        EXPECT_EQ(again->value("later"), boost::json::value(3));
+    }
+    std::filesystem::remove_all(dir / "Library");
+    defaults->standard()->set("x", 1);
+    files->injectFault(file, FileOperation::read);
+    auto unreadable = reopen()->standard();
+    unreadable->set("y", 2);
+    files->removeFaults();
+    EXPECT_EQ(reopen()->standard()->value("x"), boost::json::value(1)) << "an unreadable file is not replaced";
 }
 
 } // namespace

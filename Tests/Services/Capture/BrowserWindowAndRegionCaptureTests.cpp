@@ -3,6 +3,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
 
 #include "Platform/Bitmap.h"
 #include "Services/Capture/BrowserWindowCaptureService.h"
@@ -166,6 +171,81 @@ TEST_F(BrowserWindowAndRegionCaptureTests, ASecondRegionRequestWhileOneRunsIsRef
     ::kill(tool, SIGKILL);
     ASSERT_TRUE(env.runUntil([&] { return first.done(); }));
     EXPECT_EQ(first.value(), CaptureResult::failure("Region selection canceled by user"));
+}
+
+// Window captures named by the same millisecond: each takes a name of its own, whatever already
+// has the first one, and a failed capture removes only the file it made.
+TEST_F(BrowserWindowAndRegionCaptureTests, WindowCapturesInOneMillisecondTakeNamesOfTheirOwn)
+{
+    platform.screenCapture->setOnScreenWindows({chromeWindow(77, frame, "Inbox")});
+    const BrowserWindowCaptureTarget target{"Google Chrome", frame, std::nullopt};
+    // Each capture's file holds its own path first.
+    tools.screenCaptureTool("for last; do :; done; { printf '%s' \"$last\"; head -c 1500 /dev/zero; } > \"$last\"");
+    const auto folder = env.home() / ".nuvlo/data/temp";
+    const auto first = folder / fmt::format("browser_capture_{}.png", WindowCaptureService::captureMilliseconds());
+    const auto ownBytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        return bytes.starts_with(path) && bytes.size() == path.size() + 1500;
+    };
+    const auto theirs = env.home() / "theirs.png";
+    const struct {
+        const char* name;
+        std::function<void()> take; // what has the first name before the capture
+        std::function<bool()> untouched;
+    } cases[] = {
+        {"another capture in the same millisecond", [] {}, [] { return true; }},
+        {"a file", [&] { std::ofstream(first) << "theirs"; },
+         [&] {
+             std::ifstream in(first);
+             return std::string((std::istreambuf_iterator<char>(in)), {}) == "theirs";
+         }},
+        {"a link to another file", [&] {
+             std::ofstream(theirs) << "theirs";
+             std::filesystem::create_symlink(theirs, first);
+         },
+         [&] {
+             std::ifstream in(theirs);
+             return std::filesystem::is_symlink(first) && std::string((std::istreambuf_iterator<char>(in)), {}) == "theirs";
+         }},
+        {"a dangling link", [&] { std::filesystem::create_symlink(folder / "nowhere", first); },
+         [&] { return std::filesystem::is_symlink(first) && !std::filesystem::exists(folder / "nowhere"); }},
+        {"a folder", [&] { std::filesystem::create_directories(first); },
+         [&] { return std::filesystem::is_directory(first) && std::filesystem::is_empty(first); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0); },
+         [&] { return std::filesystem::is_fifo(first); }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> made;
+        if (std::string_view(testCase.name).starts_with("another")) {
+            const auto earlier = await(BrowserWindowCaptureService::capture(target));
+            ASSERT_TRUE(earlier.success) << earlier.error.value_or("");
+            made.push_back(*earlier.imagePath);
+        } else {
+            testCase.take();
+        }
+        const auto result = await(BrowserWindowCaptureService::capture(target));
+        ASSERT_TRUE(result.success) << result.error.value_or("");
+        made.push_back(*result.imagePath);
+        EXPECT_EQ(made.back(), (folder / fmt::format("browser_capture_{}_2.png", WindowCaptureService::captureMilliseconds())).string());
+        for (const auto& path : made)
+            EXPECT_TRUE(ownBytes(path)) << path;
+        EXPECT_TRUE(testCase.untouched()) << "what had the name is as it was";
+    }
+
+    // A capture that fails removes its own file and nothing else.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(first) << "theirs";
+    tools.screenCaptureTool("exit 3");
+    EXPECT_EQ(await(BrowserWindowCaptureService::capture(target)).error, "screencapture exited with status 3");
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector{first});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/TextError.h"
+#include "Support/FreeFileName.h"
 #include "Support/UnicodeText.h"
 #include "Support/UUIDText.h"
 
@@ -36,19 +37,17 @@ std::filesystem::path RecordingBackupLocation::fileURL(const std::filesystem::pa
     // Even the longer name, told apart, is one file name the system takes.
     const auto room = std::size_t(NAME_MAX) - stamp.size() - distinct.size() - recordingBackupExtension.size();
     const auto stem = std::string(utf8Prefix(baseName, room)) + stamp;
-    auto& files = *platform::environment().fileSystem;
-    std::optional<platform::FileError> failure;
-    for (const auto& name : {stem + std::string(recordingBackupExtension), stem + distinct + std::string(recordingBackupExtension)}) {
-        // Made here, exclusively and never through a link, so the name is the backup's own.
-        const auto path = folder / name;
-        auto created = files.createForRandomAccess(path, platform::FileCreation::exclusive);
-        if (created)
-            return path;
-        failure = created.error();
-        if (failure->code != std::errc::file_exists)
-            break;
-    }
-    throw audio::TextError(failure->description);
+    const std::string extension(recordingBackupExtension);
+    FileNameCandidates names = [stem, distinct, extension](std::size_t n) -> std::optional<std::string> {
+        if (n > 1)
+            return std::nullopt;
+        return stem + (n == 0 ? "" : distinct) + extension;
+    };
+    // Made here, exclusively and never through a link, so the name is the backup's own.
+    auto created = createFileUnderFreeName(*platform::environment().fileSystem, folder, names);
+    if (!created)
+        throw audio::TextError(created.error().description);
+    return created.value();
 }
 
 } // namespace nuvlo::meeting
