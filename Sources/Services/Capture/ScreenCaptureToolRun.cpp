@@ -1,39 +1,30 @@
 #include "Services/Capture/ScreenCaptureToolRun.h"
 
-#include "Platform/PlatformEnvironment.h"
+#include <fmt/format.h>
+
+#include "Services/Capture/BoundedToolRun.h"
 #include "Services/Capture/CaptureToolPaths.h"
 #include "Support/TextChecks.h"
 #include "Support/UnicodeText.h"
 
 namespace nuvlo {
 
-using namespace std::chrono_literals;
-
-namespace {
-// A descendant of the tool holding its error pipe is not waited for longer than this.
-constexpr auto screenCaptureToolPipeGrace = 2s;
-} // namespace
-
 boost::asio::awaitable<std::variant<ScreenCaptureToolRun, std::string>>
-ScreenCaptureToolRun::run(std::vector<std::string> arguments)
+ScreenCaptureToolRun::run(std::vector<std::string> arguments, runtime::Duration timeout)
 {
-    platform::ProcessRequest request{.executable = CaptureToolPaths::current().screenCaptureTool,
-                                     .arguments = std::move(arguments),
-                                     .endGroupWhenReleased = true};
-    std::shared_ptr<platform::ChildProcess> child;
-    std::string launchFailure;
-    try {
-        child = platform::environment().processes->spawn(request);
-    } catch (const std::exception& error) {
-        launchFailure = error.what();
-    }
-    if (!child)
-        co_return launchFailure;
-    auto collecting = child->collectOutput(screenCaptureToolPipeGrace);
-    const auto output = co_await std::move(collecting);
-    auto exiting = child->waitForExit();
-    const auto status = co_await std::move(exiting);
-    co_return ScreenCaptureToolRun{status, std::string(trimmingWhiteSpace(toUTF8(toUTF16(output.standardError))))};
+    platform::ProcessRequest request{.executable = CaptureToolPaths::current().screenCaptureTool, .arguments = std::move(arguments)};
+    auto running = BoundedToolRun::run(std::move(request), timeout);
+    const auto run = co_await std::move(running);
+    if (const auto* launchFailure = std::get_if<std::string>(&run))
+        co_return *launchFailure;
+    const auto& finished = std::get<BoundedToolRun>(run);
+    ScreenCaptureToolRun result{finished.status,
+                                std::string(trimmingWhiteSpace(toUTF8(toUTF16(finished.output.standardError)))),
+                                std::nullopt};
+    if (finished.timedOut)
+        result.timeout = fmt::format("screencapture timed out after {} seconds",
+                                     std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+    co_return result;
 }
 
 } // namespace nuvlo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/replace.hpp>
@@ -11,12 +12,11 @@
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
-#include "Platform/Runtime/RunOn.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/ScriptInterpreter.h"
 #include "Platform/Workspace.h"
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
-#include "Services/Capture/PerceptualHashService.h"
+#include "Services/Capture/CaptureFile.h"
 #include "Services/Capture/ScreenCaptureToolRun.h"
 #include "Services/Capture/WindowCaptureProcessRunner.h"
 #include "Services/Capture/WindowCaptureScript.h"
@@ -30,11 +30,6 @@ namespace nuvlo {
 namespace {
 
 using CaptureResult = WindowCaptureService::CaptureResult;
-
-bool containsIgnoringCase(const std::vector<std::string>& list, std::string_view item)
-{
-    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return boost::iequals(entry, item); });
-}
 
 std::string appleScriptListLiteral(std::vector<std::string> identifiers)
 {
@@ -72,23 +67,36 @@ std::string windowCapturePermissionFailure()
     return "Screen recording permission required. Please grant permission in System Settings and restart the app.";
 }
 
+// The whole screen into a file of the capture's own, removed again when the capture fails.
 boost::asio::awaitable<CaptureResult> fallbackScreenCapture(CaptureResult result)
 {
-    const auto folder = WindowCaptureService::temporaryFolder();
-    platform::environment().fileSystem->createDirectories(folder);
-    const auto path = (folder / fmt::format("fallback_capture_{}.png", WindowCaptureService::captureMilliseconds())).string();
+    static constexpr std::string_view failed = "No window available to capture and fallback failed";
+    auto& files = *platform::environment().fileSystem;
+    files.createDirectories(WindowCaptureService::temporaryFolder());
+    auto claimed = CaptureFile::claim("fallback_capture_");
+    if (!claimed) {
+        result.error = std::string(failed);
+        co_return result;
+    }
+    const auto path = claimed.value().string();
     std::vector<std::string> arguments{"-x", path};
-    auto running = ScreenCaptureToolRun::run(std::move(arguments));
+    auto running = ScreenCaptureToolRun::run(std::move(arguments), ScreenCaptureToolRun::captureTimeout);
     auto run = co_await std::move(running);
     const auto* finished = std::get_if<ScreenCaptureToolRun>(&run);
-    if (!finished || !finished->status.succeeded() || !platform::environment().fileSystem->fileExists(path)) {
-        result.error = "No window available to capture and fallback failed";
+    std::optional<CaptureFile::Inspection> file;
+    if (finished && finished->succeeded()) {
+        auto inspecting = CaptureFile::inspect(path, true);
+        file = co_await std::move(inspecting);
+    }
+    // The claimed file stays empty when the tool wrote nothing.
+    if (!file || file->failure || file->size == 0) {
+        files.removeItem(path);
+        result.error = finished && finished->timeout ? fmt::format("{}: {}", failed, *finished->timeout) : std::string(failed);
         co_return result;
     }
     result.success = true;
     result.imagePath = path;
-    auto hashing = WindowCaptureService::perceptualHashOf(path);
-    result.perceptualHash = co_await std::move(hashing);
+    result.perceptualHash = std::move(file->perceptualHash);
     co_return result;
 }
 
@@ -115,12 +123,14 @@ std::vector<std::string> WindowCaptureService::automaticCaptureExcludedBundleIDs
     std::vector<std::string> excluded;
     if (captureReason != automaticCaptureReason)
         return excluded;
+    // Keyed by the lower-cased form: one look-up per identifier, however long the list.
+    std::unordered_set<std::string> keys;
     for (const auto& raw : rawBundleIDs) {
         const std::string trimmed(trimmingWhiteSpace(raw));
         if (trimmed.empty())
             continue;
         auto parent = audio::AudioAppNameResolver::parentBundleID(trimmed);
-        if (!containsIgnoringCase(excluded, parent))
+        if (keys.insert(lowercased(parent)).second)
             excluded.push_back(std::move(parent));
     }
     return excluded;
@@ -142,17 +152,6 @@ long long WindowCaptureService::captureMilliseconds()
 {
     const auto since1970 = runtime::Runtime::current().clock().wallNow().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(since1970).count();
-}
-
-boost::asio::awaitable<std::optional<std::string>> WindowCaptureService::perceptualHashOf(std::string imagePath)
-{
-    auto hashing = [](std::string path) -> boost::asio::awaitable<std::optional<std::string>> {
-        co_return PerceptualHashService::differenceHash(path);
-    };
-    auto work = hashing(std::move(imagePath));
-    auto pool = runtime::Runtime::current().backgroundExecutor();
-    auto running = runtime::runOn(pool, std::move(work));
-    co_return co_await std::move(running);
 }
 
 boost::asio::awaitable<CaptureResult> WindowCaptureService::captureActiveWindow(std::vector<std::string> excludedBundleIDs)
@@ -218,13 +217,20 @@ boost::asio::awaitable<CaptureResult> WindowCaptureService::parseAppleScriptOutp
     } else if (status == "no_capture") {
         auto fallback = fallbackScreenCapture(std::move(result));
         result = co_await std::move(fallback);
-    } else if (!status.empty() && platform::environment().fileSystem->fileExists(status)) {
-        result.success = true;
-        result.imagePath = status;
-        auto hashing = perceptualHashOf(status);
-        result.perceptualHash = co_await std::move(hashing);
     } else {
-        result.error = "Capture file not found at expected location";
+        // The script's file counts as found only when it reads as a capture's file does.
+        std::optional<CaptureFile::Inspection> file;
+        if (!status.empty()) {
+            auto inspecting = CaptureFile::inspect(status, true);
+            file = co_await std::move(inspecting);
+        }
+        if (file && !file->failure) {
+            result.success = true;
+            result.imagePath = status;
+            result.perceptualHash = std::move(file->perceptualHash);
+        } else {
+            result.error = "Capture file not found at expected location";
+        }
     }
     co_return result;
 }

@@ -60,8 +60,6 @@ public:
     static std::filesystem::path temporaryFolder();
     // Whole milliseconds since 1970, as capture file names carry them.
     static long long captureMilliseconds();
-    // The image's difference hash, computed on the background pool.
-    static boost::asio::awaitable<std::optional<std::string>> perceptualHashOf(std::string imagePath);
 
 private:
     static boost::asio::awaitable<CaptureResult> captureInProcess(std::vector<std::string> excludedBundleIDs);

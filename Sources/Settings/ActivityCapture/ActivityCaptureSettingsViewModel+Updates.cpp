@@ -2,6 +2,7 @@
 // after a failed load never stores the defaults over the other settings, and two writes in flight
 // never undo each other.
 #include <algorithm>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -21,9 +22,10 @@ namespace {
 std::vector<std::string> cleanedExclusions(std::vector<std::string> bundleIds)
 {
     std::vector<std::string> cleaned;
+    std::unordered_set<std::string> seen;
     for (const auto& id : bundleIds) {
         auto parent = audio::AudioAppNameResolver::parentBundleID(std::string(trimmingWhiteSpace(id)));
-        if (!parent.empty() && std::find(cleaned.begin(), cleaned.end(), parent) == cleaned.end())
+        if (!parent.empty() && seen.insert(parent).second)
             cleaned.push_back(std::move(parent));
     }
     return cleaned;

@@ -37,8 +37,11 @@ TEST_F(CaptureEligibilityMonitorTests, TheDefaultsArriveWhileTheMonitorLives)
     SlowRead read;
     CaptureEligibilityMonitor monitor(read.reader());
     monitor.ensureDefaultsLoaded();
+    // Until the read answers, the limits of a new monitor hold.
+    EXPECT_EQ(monitor.defaults().idleThresholdSeconds, 120);
+    EXPECT_EQ(monitor.defaults().postWakeGraceSeconds, 5);
     env.fastForwardBy(4s);
-    EXPECT_EQ(monitor.defaults().idleThresholdSeconds, 0);
+    EXPECT_EQ(monitor.defaults().idleThresholdSeconds, 120);
     env.fastForwardBy(1s);
     EXPECT_EQ(*read.outcome, SlowRead::Outcome::elapsed);
     EXPECT_EQ(monitor.defaults().idleThresholdSeconds, 30);

@@ -2,6 +2,7 @@
 // the switch to the in-process interpreter once the command-line runner was refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "Platform/Bitmap.h"
@@ -73,6 +74,24 @@ TEST_F(WindowCaptureServiceTests, OnlyTheAutomaticCaptureExcludesItsApplications
               (std::vector<std::string>{"com.Secret.App", "com.chat.app", "org.example.Mail"}));
     for (const auto* reason : {"Automatic Activity Capture", "agent task", ""})
         EXPECT_TRUE(WindowCaptureService::automaticCaptureExcludedBundleIDs(reason, raw).empty()) << reason;
+}
+
+TEST_F(WindowCaptureServiceTests, ALongExclusionListIsCleanedInLinearTime)
+{
+    for (const std::size_t count : {10'000u, 100'000u}) {
+        SCOPED_TRACE(count);
+        // Every identifier twice, the second time upper-cased and as its helper's.
+        std::vector<std::string> raw;
+        for (std::size_t index = 0; index < count / 2; ++index)
+            raw.push_back("com.example.app" + std::to_string(index));
+        for (std::size_t index = 0; index < count / 2; ++index)
+            raw.push_back("COM.EXAMPLE.APP" + std::to_string(index) + ".helper");
+        const auto started = std::chrono::steady_clock::now();
+        const auto excluded = WindowCaptureService::automaticCaptureExcludedBundleIDs("automatic activity capture", raw);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        raw.resize(count / 2);
+        EXPECT_EQ(excluded, raw);
+    }
 }
 
 TEST_F(WindowCaptureServiceTests, AnswerLinesBecomeResults)

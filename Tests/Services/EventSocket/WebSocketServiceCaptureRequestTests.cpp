@@ -8,6 +8,7 @@
 #include "Support/EventSocketTest.h"
 #include "Support/FakeCaptureTools.h"
 #include "Services/EventSocket/WebSocketService_AgentTask.h"
+#include "Support/StandInBackend/ScriptedAnswer.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -180,6 +181,97 @@ TEST_F(WebSocketServiceCaptureRequest, FailedCapturesAreAnsweredWithTheirError)
         "app_name":"Unknown","window_title":"Unknown","capture_method":"native_window_service_failed","has_image":false,
         "error":"AppleScript execution failed: exit status 2"})"));
 }
+
+// The first automatic capture of a run, judged while the settings read is pending, and the next
+// one, judged once the read has answered or failed.
+struct GateRow {
+    const char* name;
+    runtime::Duration idle{};
+    std::optional<runtime::Duration> sinceUnlock;
+    ScriptedAnswer read;
+    std::optional<std::string> first;
+    std::optional<std::string> afterRead;
+};
+
+void PrintTo(const GateRow& row, std::ostream* out) { *out << row.name; }
+
+std::string settingsBody(std::string_view members) { return std::string(R"({"status":"success","settings":{)") + std::string(members) + "}}"; }
+
+class WebSocketServiceCaptureGate : public WebSocketServiceCaptureRequest, public ::testing::WithParamInterface<GateRow> {
+protected:
+    // The request's answer: its refusal reason, or none when it was captured.
+    std::optional<std::string> judged(const std::string& id)
+    {
+        const auto runs = tools.scriptRunnerRuns();
+        const auto answer = answerTo(R"({"event_type":"capture_request","request_id":")" + id +
+                                     R"(","capture_reason":"automatic activity capture"})");
+        if (answer.at("success").as_bool()) {
+            EXPECT_EQ(tools.scriptRunnerRuns(), runs + 1);
+            return std::nullopt;
+        }
+        EXPECT_EQ(tools.scriptRunnerRuns(), runs) << "a refused capture runs no tool";
+        return std::string(answer.at("policy_reason").as_string());
+    }
+};
+
+TEST_P(WebSocketServiceCaptureGate, EveryRequestIsJudgedByTheLimitsInForce)
+{
+    const auto& row = GetParam();
+    safariInFront();
+    backend->script("GET", "/settings/activity-capture", {row.read});
+    auto settled = std::make_shared<bool>(false);
+    monitor().defaultsReader = [real = CaptureEligibilityMonitor::activityCaptureSettingsOf(service().client()),
+                                settled]() -> boost::asio::awaitable<CaptureEligibilityMonitor::Defaults> {
+        struct Settled {
+            std::shared_ptr<bool> flag;
+            ~Settled() { *flag = true; }
+        } marker{settled};
+        auto reading = real();
+        co_return co_await std::move(reading);
+    };
+    auto& session = *platform->sessionState;
+    session.setIdleTime(row.idle);
+    if (row.sinceUnlock) {
+        session.setScreenLocked(true);
+        session.setScreenLocked(false);
+        env.fastForwardBy(*row.sinceUnlock);
+    }
+    EXPECT_EQ(judged("first"), row.first);
+    if (row.read.mode == ScriptedAnswer::Mode::hang) {
+        EXPECT_EQ(judged("pending"), row.first);
+        return;
+    }
+    waitFor([&] { return *settled; });
+    EXPECT_EQ(judged("after"), row.afterRead);
+}
+
+const auto idle10Minutes = std::chrono::minutes(10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WebSocketServiceCaptureGate,
+    ::testing::Values(
+        GateRow{"IdleTenMinutesWhilePending", idle10Minutes, std::nullopt, ScriptedAnswer::hanging(), "idle", "idle"},
+        GateRow{"TwoSecondsAfterUnlockWhilePending", {}, 2s, ScriptedAnswer::hanging(), "post_wake_grace", "post_wake_grace"},
+        GateRow{"ActiveWhilePending", 30s, std::nullopt, ScriptedAnswer::hanging(), std::nullopt, std::nullopt},
+        GateRow{"IdleWithAFailedRead", idle10Minutes, std::nullopt, ScriptedAnswer::json(500, R"({"detail":"down"})"), "idle", "idle"},
+        GateRow{"JustUnlockedWithAFailedRead", {}, 2s, ScriptedAnswer::json(503, "{}"), "post_wake_grace", "post_wake_grace"},
+        GateRow{"IdleWithADroppedRead", idle10Minutes, std::nullopt, ScriptedAnswer::dropped(), "idle", "idle"},
+        GateRow{"IdleWithAMalformedRead", idle10Minutes, std::nullopt, ScriptedAnswer::json(200, R"({"settings":[1]})"), "idle", "idle"},
+        GateRow{"JustUnlockedWithAnUnparsableRead", {}, 2s, ScriptedAnswer::text(200, "{settings"), "post_wake_grace", "post_wake_grace"},
+        GateRow{"NegativesSwitchBothOff", idle10Minutes, 2s,
+                ScriptedAnswer::json(200, settingsBody(R"("idle_threshold_seconds":-5,"post_wake_grace_seconds":-1)")),
+                "post_wake_grace", std::nullopt},
+        GateRow{"ZerosSwitchBothOff", idle10Minutes, 2s,
+                ScriptedAnswer::json(200, settingsBody(R"("idle_threshold_seconds":0,"post_wake_grace_seconds":0)")),
+                "post_wake_grace", std::nullopt},
+        GateRow{"LargeValuesHoldLonger", idle10Minutes, 10s,
+                ScriptedAnswer::json(200, settingsBody(R"("idle_threshold_seconds":86400,"post_wake_grace_seconds":3600)")),
+                "idle", "post_wake_grace"},
+        GateRow{"LargeIdleThresholdOnly", idle10Minutes, std::nullopt,
+                ScriptedAnswer::json(200, settingsBody(R"("idle_threshold_seconds":1e9)")), "idle", std::nullopt},
+        GateRow{"AbsentKeysKeepTheRecordsDefaults", idle10Minutes, std::nullopt,
+                ScriptedAnswer::json(200, settingsBody(R"("enabled":true)")), "idle", "idle"}),
+    [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
 TEST_F(WebSocketServiceCaptureRequest, ARequestWithoutAStringIdIsIgnored)
 {

@@ -1,6 +1,8 @@
 // The activity-capture view model: loading and writing the settings, the exclusion list, the
 // status messages' lifetime, the status refresh and the progress poll, the storage and manual
 // controls, and the offered models.
+#include <chrono>
+
 #include "ActivityCaptureTest.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TimeOfDay.h"
@@ -168,6 +170,25 @@ TEST_F(ActivityCaptureModel, ExclusionsAreCleanedOnceAndKnownOnesAreNotSentAgain
     finish(model->addExcludedBundleId("org.example.Mail"));
     EXPECT_EQ(model->excludedBundleIds, std::vector<std::string>{"org.example.Editor"});
     EXPECT_EQ(model->statusMessage, "Error: Failed to update excluded apps");
+}
+
+TEST_F(ActivityCaptureModel, ALongExclusionListIsCleanedInLinearTime)
+{
+    for (const std::size_t count : {10'000u, 100'000u}) {
+        SCOPED_TRACE(count);
+        // Every identifier twice, the second time as its helper's.
+        std::vector<std::string> ids;
+        for (std::size_t index = 0; index < count / 2; ++index)
+            ids.push_back("org.example.app" + std::to_string(index));
+        for (std::size_t index = 0; index < count / 2; ++index)
+            ids.push_back(" org.example.app" + std::to_string(index) + ".Helper");
+        const auto started = std::chrono::steady_clock::now();
+        finish(model->updateExcludedBundleIds(ids));
+        // The whole update, the backend's round trip included, within 5 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        ids.resize(count / 2);
+        EXPECT_EQ(model->excludedBundleIds, ids);
+    }
 }
 
 TEST_F(ActivityCaptureModel, AMessageShownTwiceGoesFiveSecondsAfterTheFirstAndAScheduleErrorStays)
