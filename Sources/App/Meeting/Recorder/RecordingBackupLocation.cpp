@@ -1,9 +1,11 @@
 #include "App/Meeting/Recorder/RecordingBackupLocation.h"
 
+#include <array>
 #include <chrono>
 #include <climits>
 
 #include "Platform/FileSystem.h"
+#include "Platform/NewFileClaim.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Runtime/Runtime.h"
@@ -36,19 +38,14 @@ std::filesystem::path RecordingBackupLocation::fileURL(const std::filesystem::pa
     // Even the longer name, told apart, is one file name the system takes.
     const auto room = std::size_t(NAME_MAX) - stamp.size() - distinct.size() - recordingBackupExtension.size();
     const auto stem = std::string(utf8Prefix(baseName, room)) + stamp;
-    auto& files = *platform::environment().fileSystem;
-    std::optional<platform::FileError> failure;
-    for (const auto& name : {stem + std::string(recordingBackupExtension), stem + distinct + std::string(recordingBackupExtension)}) {
-        // Made here, exclusively and never through a link, so the name is the backup's own.
-        const auto path = folder / name;
-        auto created = files.createForRandomAccess(path, platform::FileCreation::exclusive);
-        if (created)
-            return path;
-        failure = created.error();
-        if (failure->code != std::errc::file_exists)
-            break;
-    }
-    throw audio::TextError(failure->description);
+    const std::array<std::string, 2> names{stem + std::string(recordingBackupExtension),
+                                           stem + distinct + std::string(recordingBackupExtension)};
+    auto claimed = platform::claimNewFile(*platform::environment().fileSystem, [&](std::size_t attempt) {
+        return attempt < names.size() ? std::optional(folder / names[attempt]) : std::nullopt;
+    });
+    if (!claimed)
+        throw audio::TextError(claimed.error().description);
+    return claimed.value().path;
 }
 
 } // namespace nuvlo::meeting
