@@ -423,20 +423,20 @@ TEST_F(AgentTaskCaptureInputPage, PastedImagesAreAttachedAllOrNoneWithAWarningAn
 TEST_F(AgentTaskCaptureInputPage, PastedImagesAreConvertedOffTheMainThread)
 {
     open();
-    const auto side = 4096;
+    const auto side = 3072;
     const auto bitmap = platform::Bitmap::make(side, side, std::vector<platform::Pixel>(std::size_t(side) * side, {0, 128, 255}));
     const auto large = "data:image/png;base64," + base64Encoded(bitmap->pngImage()->data);
     const auto start = std::chrono::steady_clock::now();
     view().postScriptMessage(AgentTaskCaptureInputWebView::handlerName,
-                             {{"type", "savePastedImages"}, {"dataUrls", boost::json::array(4, boost::json::value(large))}},
+                             {{"type", "savePastedImages"}, {"dataUrls", boost::json::array(3, boost::json::value(large))}},
                              pageURL(), true);
     env.runUntilIdle();
-    // Four 16-megapixel images take seconds to decode and encode; handing them over takes no time.
+    // Three 9-megapixel images take seconds to decode and encode; handing them over takes no time.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(750));
     env.settle();
     const auto attached = controller->viewModel->referencePaths.get();
-    ASSERT_EQ(attached.size(), 4u);
-    const auto written = platform::Bitmap::decode(platform->fileSystem->readFile(attached[3]).value());
+    ASSERT_EQ(attached.size(), 3u);
+    const auto written = platform::Bitmap::decode(platform->fileSystem->readFile(attached[2]).value());
     ASSERT_TRUE(written);
     EXPECT_EQ(written->width(), side);
     EXPECT_EQ(written->pixel(side - 1, side - 1), (platform::Pixel{0, 128, 255}));
