@@ -41,7 +41,7 @@ public:
     void updateAttributes(TextRange range, const std::function<void(TextAttributes&)>& change);
 
     // Adds `characters` at the end in `attributes`; amortised in their length alone, so a text
-    // built piece by piece costs what it holds.
+    // built from its parts in order costs what it holds.
     void append(std::u16string_view characters, const TextAttributes& attributes);
 
     void replaceCharacters(TextRange range, const AttributedText& replacement);
