@@ -8,6 +8,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "Platform/SharedLibrary.h"
+#include "Platform/WholeImage.h"
 
 namespace nuvlo::platform {
 
@@ -24,7 +25,7 @@ struct GdkPixbufLibrary {
     decltype(&gdk_pixbuf_loader_close) loaderClose = library.find("gdk_pixbuf_loader_close");
     decltype(&gdk_pixbuf_loader_get_pixbuf) loaderPixbuf = library.find("gdk_pixbuf_loader_get_pixbuf");
     decltype(&gdk_pixbuf_get_has_alpha) hasAlpha = library.find("gdk_pixbuf_get_has_alpha");
-    decltype(&gdk_pixbuf_add_alpha) addAlpha = library.find("gdk_pixbuf_add_alpha");
+    decltype(&gdk_pixbuf_get_n_channels) channels = library.find("gdk_pixbuf_get_n_channels");
     decltype(&gdk_pixbuf_get_width) width = library.find("gdk_pixbuf_get_width");
     decltype(&gdk_pixbuf_get_height) height = library.find("gdk_pixbuf_get_height");
     decltype(&gdk_pixbuf_get_rowstride) rowstride = library.find("gdk_pixbuf_get_rowstride");
@@ -77,52 +78,100 @@ FittedSize fittedWithin(int width, int height, int side)
     return {width >= height ? side : shorter(width), height > width ? side : shorter(height)};
 }
 
-// Asks the loader for the size within the longest side once the image's own size is known.
-void decodeWithinLongestSide(GdkPixbufLoader* loader, int width, int height, gpointer longestSide)
+// What the loader is told once the image's own size is known, before it allocates a pixel, and
+// which rows it has decoded since.
+struct DecodeProgress {
+    const int* longestSide = nullptr;
+    bool refused = false;
+    bool scaled = false;
+    std::vector<bool> rowsDecoded{};
+    std::size_t decodedRowCount = 0;
+
+    // PNG, JPEG and BMP report each row they decode: one that ended before its image data did
+    // filled the rest and still closed cleanly. A loader that scales reports no rows.
+    bool decodedEveryRow(ImageFormat format) const
+    {
+        const bool reportsRows = format == ImageFormat::png || format == ImageFormat::jpeg || format == ImageFormat::bmp;
+        return !reportsRows || scaled || decodedRowCount == rowsDecoded.size();
+    }
+};
+
+// Beyond the budget the loader is asked for no pixels at all (a size of 0 tells a loader to stop);
+// otherwise, with a longest side, for the size that fits within it.
+void limitDecodedSize(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
-    const auto size = fittedWithin(width, height, *static_cast<const int*>(longestSide));
-    if (size.width != width || size.height != height)
+    auto& progress = *static_cast<DecodeProgress*>(data);
+    if (width < 1 || height < 1 || std::uint64_t(width) * std::uint64_t(height) > Bitmap::maximumPixels) {
+        progress.refused = true;
+        gdkPixbuf().loaderSetSize(loader, 0, 0);
+        return;
+    }
+    progress.rowsDecoded.assign(std::size_t(height), false);
+    if (!progress.longestSide)
+        return;
+    const auto size = fittedWithin(width, height, *progress.longestSide);
+    progress.scaled = size.width != width || size.height != height;
+    if (progress.scaled)
         gdkPixbuf().loaderSetSize(loader, size.width, size.height);
 }
 
-// The first frame of an animation, as the loader made it (the orientation option with it). The
-// loader closes even when writing failed, so a broken image leaves nothing pending. With a longest
-// side the image is decoded to fit it.
+void countDecodedRows(GdkPixbufLoader*, int, int y, int, int height, gpointer data)
+{
+    auto& progress = *static_cast<DecodeProgress*>(data);
+    const auto end = std::min(std::size_t(std::max(0, y)) + std::size_t(std::max(0, height)), progress.rowsDecoded.size());
+    for (auto row = std::size_t(std::max(0, y)); row < end; ++row) {
+        if (!progress.rowsDecoded[row]) {
+            progress.rowsDecoded[row] = true;
+            ++progress.decodedRowCount;
+        }
+    }
+}
+
+// The first frame of an animation, as the loader made it (the orientation option with it). Bytes
+// that do not hold their image whole are not decoded, an image beyond the pixel budget is refused
+// before its pixels are allocated, and one whose decoder ended before its rows did is refused.
+// The loader closes even when writing failed, so a broken image leaves nothing pending. With a
+// longest side the image is decoded to fit it.
 PixbufHandle loadFrame(const Image& image, const int* longestSide)
 {
+    if (!isWholeImage(image))
+        return nullptr;
     const auto& gdk = gdkPixbuf();
     LoaderHandle loader(gdk.loaderNew(loaderType(image.format), nullptr));
     if (!loader)
         return nullptr;
-    if (longestSide)
-        gdk.signalConnect(loader.get(), "size-prepared", G_CALLBACK(decodeWithinLongestSide),
-                          const_cast<int*>(longestSide), nullptr, GConnectFlags(0));
+    DecodeProgress progress;
+    progress.longestSide = longestSide;
+    gdk.signalConnect(loader.get(), "size-prepared", G_CALLBACK(limitDecodedSize), &progress, nullptr, GConnectFlags(0));
+    gdk.signalConnect(loader.get(), "area-updated", G_CALLBACK(countDecodedRows), &progress, nullptr, GConnectFlags(0));
     const bool written =
         gdk.loaderWrite(loader.get(), reinterpret_cast<const guchar*>(image.data.data()), image.data.size(), nullptr);
     const bool closed = gdk.loaderClose(loader.get(), nullptr);
-    GdkPixbuf* pixbuf = written && closed ? gdk.loaderPixbuf(loader.get()) : nullptr;
+    const bool whole = written && closed && !progress.refused && progress.decodedEveryRow(image.format);
+    GdkPixbuf* pixbuf = whole ? gdk.loaderPixbuf(loader.get()) : nullptr;
     return PixbufHandle(pixbuf ? static_cast<GdkPixbuf*>(gdk.objectRef(pixbuf)) : nullptr);
 }
 
-// Every bitmap holds RGBA; one that has it already is not copied (its pixels are copied next).
-PixbufHandle withAlpha(PixbufHandle pixbuf)
-{
-    if (!pixbuf || gdkPixbuf().hasAlpha(pixbuf.get()))
-        return pixbuf;
-    return PixbufHandle(gdkPixbuf().addAlpha(pixbuf.get(), false, 0, 0, 0));
-}
-
+// The one copy of the decoded pixels: RGBA, an opaque alpha added to RGB rows as they are copied.
 std::vector<Pixel> pixelsOf(GdkPixbuf* pixbuf)
 {
     const auto& gdk = gdkPixbuf();
     const int width = gdk.width(pixbuf);
     const int height = gdk.height(pixbuf);
     const int stride = gdk.rowstride(pixbuf);
+    const bool alpha = gdk.hasAlpha(pixbuf) && gdk.channels(pixbuf) == 4;
     const guchar* bytes = gdk.readPixels(pixbuf);
     std::vector<Pixel> pixels(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[std::size_t(y) * std::size_t(width)], bytes + std::ptrdiff_t(y) * stride,
-                    std::size_t(width) * sizeof(Pixel));
+    for (int y = 0; y < height; ++y) {
+        const guchar* row = bytes + std::ptrdiff_t(y) * stride;
+        Pixel* into = &pixels[std::size_t(y) * std::size_t(width)];
+        if (alpha) {
+            std::memcpy(into, row, std::size_t(width) * sizeof(Pixel));
+            continue;
+        }
+        for (int x = 0; x < width; ++x, row += 3)
+            into[x] = Pixel{row[0], row[1], row[2], 255};
+    }
     return pixels;
 }
 
@@ -152,7 +201,7 @@ std::optional<Bitmap> Bitmap::make(int width, int height, std::vector<Pixel> pix
 
 std::optional<Bitmap> Bitmap::decode(const Image& image)
 {
-    auto pixbuf = withAlpha(loadFrame(image, nullptr));
+    auto pixbuf = loadFrame(image, nullptr);
     if (!pixbuf)
         return std::nullopt;
     return fromPixbuf(pixbuf.get());
@@ -171,7 +220,8 @@ std::optional<Bitmap> Bitmap::decodeUpright(const Image& image, int longestSide)
     auto frame = loadFrame(image, &longestSide);
     if (!frame)
         return std::nullopt;
-    auto upright = withAlpha(PixbufHandle(gdkPixbuf().applyOrientation(frame.get())));
+    PixbufHandle upright(gdkPixbuf().applyOrientation(frame.get()));
+    frame.reset(); // a turned image is a new one: the unturned pixels go before they are copied
     if (!upright)
         return std::nullopt;
     return fromPixbuf(upright.get());

@@ -22,14 +22,22 @@ struct Pixel {
 
 class Bitmap {
 public:
+    // The most pixels a decoded image may have: 48 Mi, which holds the largest screen a person
+    // copies from at twice its points (an 8K display's 7680 × 4320 pixels) and a 48-megapixel
+    // camera photo (8064 × 6048). A decoded bitmap is then at most 192 MiB, its decoder's buffer at
+    // most as large again.
+    static constexpr std::uint64_t maximumPixels = std::uint64_t(8192) * 6144;
+
     // `pixels` holds width × height pixels, row by row; nothing when the sizes disagree or are 0.
     static std::optional<Bitmap> make(int width, int height, std::vector<Pixel> pixels);
-    // Nothing when the bytes are no image, or a broken one.
+    // Nothing when the bytes are no image, a broken one, one that does not hold its image whole
+    // (see isWholeImage) or one that declares more than maximumPixels, refused before its pixels
+    // are allocated. An animation gives its first frame.
     static std::optional<Bitmap> decode(const Image& image);
     static std::optional<Bitmap> decode(std::string data);
     // Decoded no larger than `longestSide` on its longer side (never enlarged, the aspect kept) and
     // turned upright by the orientation the image carries. JPEG is decoded at the reduced size
-    // directly. Nothing for a size below 1 or a broken image.
+    // directly. Nothing for a size below 1 or an image decode() refuses.
     static std::optional<Bitmap> decodeUpright(const Image& image, int longestSide);
 
     int width() const { return width_; }

@@ -1,5 +1,6 @@
 #include "Support/MarkdownUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -72,7 +73,38 @@ std::vector<Match> findAll(const icu::RegexPattern& pattern, const std::u16strin
     return matches;
 }
 
-// Replaces each match, from the last to the first, by its inner text with the span's attributes.
+// Walks a text's runs forward: each lookup starts where the last one ended.
+class MarkdownRunCursor {
+public:
+    explicit MarkdownRunCursor(const AttributedText& text) : runs_(text.runs()) {}
+
+    // The run that holds `offset`, which is never before an earlier lookup's.
+    const AttributedText::Run& at(std::size_t offset)
+    {
+        while (runs_[next_].range.end() <= offset)
+            ++next_;
+        return runs_[next_];
+    }
+
+private:
+    std::vector<AttributedText::Run> runs_;
+    std::size_t next_ = 0;
+};
+
+// Appends `range` of `text` to `into` with its attributes.
+void copyMarkedRange(const AttributedText& text, MarkdownRunCursor& cursor, TextRange range, AttributedText& into)
+{
+    const std::u16string_view characters = text.characters();
+    for (auto at = range.location; at < range.end();) {
+        const auto& run = cursor.at(at);
+        const auto end = std::min(run.range.end(), range.end());
+        into.append(characters.substr(at, end - at), run.attributes);
+        at = end;
+    }
+}
+
+// Each match becomes its inner text in the attributes of its opening marker with the span's own.
+// Built front to back in one pass, so a text with many spans costs what it holds.
 void convert(AttributedText& text, const Span& span)
 {
     UErrorCode status = span.compiled.status;
@@ -83,16 +115,24 @@ void convert(AttributedText& text, const Span& span)
         debugPrint(fmt::format("Error processing {} markdown: {}", span.name, u_errorName(status)));
         return;
     }
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        const auto inner = text.characters().substr(match->inner.location, match->inner.length);
-        text.replaceCharacters(match->whole, inner);
-        text.updateAttributes({match->whole.location, inner.size()}, [&](TextAttributes& attributes) {
-            if (span.attributes.font)
-                attributes.font = span.attributes.font;
-            if (span.attributes.backgroundColor)
-                attributes.backgroundColor = span.attributes.backgroundColor;
-        });
+    if (matches.empty())
+        return;
+    const std::u16string_view characters = text.characters();
+    MarkdownRunCursor cursor(text);
+    AttributedText converted;
+    std::size_t done = 0;
+    for (const auto& match : matches) {
+        copyMarkedRange(text, cursor, {done, match.whole.location - done}, converted);
+        auto attributes = cursor.at(match.whole.location).attributes;
+        if (span.attributes.font)
+            attributes.font = span.attributes.font;
+        if (span.attributes.backgroundColor)
+            attributes.backgroundColor = span.attributes.backgroundColor;
+        converted.append(characters.substr(match.inner.location, match.inner.length), attributes);
+        done = match.whole.end();
     }
+    copyMarkedRange(text, cursor, {done, text.length() - done}, converted);
+    text = std::move(converted);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessPasteboard.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/RichTextEditor/NuvloEditableTextView.h"
@@ -146,6 +147,30 @@ TEST_F(EditableTextViewTests, PasteIsEnabledForTextOrImagesOnly)
     EXPECT_TRUE(view.validatePaste());
     platform.pasteboard->copyFromOtherApplication({{{{PasteboardType::fileURL, "file:///nowhere.png"}}}});
     EXPECT_FALSE(view.validatePaste());
+}
+
+// The check runs for every menu validation: it answers from what the items are, reading no file,
+// however many large images were copied.
+TEST_F(EditableTextViewTests, ThePasteCheckReadsNoCopiedFile)
+{
+    const auto folder = env.home() / "copied";
+    std::filesystem::create_directories(folder);
+    std::vector<PasteboardItem> items;
+    for (int file = 0; file < 100; ++file) {
+        const auto url = fileURL("copied/" + std::to_string(file) + ".png", pngBytes);
+        std::filesystem::resize_file(folder / (std::to_string(file) + ".png"), Image::maximumPastedBytes);
+        items.push_back({{{PasteboardType::fileURL, url}}});
+    }
+    // Any read of them fails, so a check that reads would find no image.
+    platform.fileSystem->injectFault(folder, platform::headless::FileOperation::read);
+    platform.pasteboard->copyFromOtherApplication(items);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(view.validatePaste());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    // Image data is known by its type alone.
+    platform.pasteboard->copyFromOtherApplication({{{{PasteboardType::tiff, tiffBytes}}}});
+    EXPECT_TRUE(view.validatePaste());
 }
 
 // A file URL from another application names anything: what is no regular file within the image

@@ -292,7 +292,9 @@ void AgentTaskCaptureViewModel::addReferencePaths(const std::vector<std::filesys
     auto& files = *platform::environment().fileSystem;
     std::vector<std::filesystem::path> added;
     for (const auto& path : paths) {
-        if (std::find(before.begin(), before.end(), path) == before.end() && files.status(path))
+        const bool attached = std::find(before.begin(), before.end(), path) != before.end() ||
+                              std::find(added.begin(), added.end(), path) != added.end();
+        if (path.is_absolute() && !attached && files.status(path))
             added.push_back(path);
     }
     if (added.empty())

@@ -122,7 +122,7 @@ public:
     // The trimmed "detail" of a failure answer, redacted, unless empty or the backend's generic text.
     static std::optional<std::string> plainBackendFailureMessage(std::string_view body);
 
-    // Attachments.
+    // Attachments: only absolute paths of existing items not attached yet.
     void addReferencePaths(const std::vector<std::filesystem::path>& paths);
     void removeReferencePath(std::int64_t index);
 

@@ -12,6 +12,7 @@
 #include "Platform/FilePanels.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Popover.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/StartedLater.h"
 #include "Platform/WebView.h"
@@ -280,15 +281,32 @@ void AgentTaskCaptureInputWindowController::savePastedImages(const std::vector<s
 {
     if (!viewModel)
         return;
+    auto writing = ConversationPastedImageAttachmentWriter::writeInBackground(
+        dataURLs, "capture_paste", runtime::Runtime::current().clock().wallNow(), std::nullopt);
+    tasks_.spawn("save pasted images", attachPastedImages(weak_from_this(), std::move(writing)));
+}
+
+boost::asio::awaitable<void> AgentTaskCaptureInputWindowController::attachPastedImages(
+    std::weak_ptr<AgentTaskCaptureInputWindowController> weak, boost::asio::awaitable<std::vector<std::filesystem::path>> writing)
+{
+    std::vector<std::filesystem::path> files;
+    std::optional<std::string> failure;
     try {
-        viewModel->addReferencePaths(ConversationPastedImageAttachmentWriter::writePastedImageDataURLs(
-            dataURLs, "capture_paste", *platform::environment().fileSystem, runtime::Runtime::current().clock().wallNow(),
-            std::nullopt));
+        files = co_await std::move(writing);
     } catch (const std::exception& error) {
-        DevLogger::shared().warning(std::string("[AgentTaskCaptureInput] Could not save pasted images: ") + error.what(),
-                                    "AgentTaskCapture");
-        platform::environment().application->beep();
+        if (runtime::isCancellation(std::current_exception()))
+            throw;
+        failure = error.what();
     }
+    auto controller = weak.lock();
+    if (!controller || !controller->viewModel)
+        co_return;
+    if (failure) {
+        DevLogger::shared().warning("[AgentTaskCaptureInput] Could not save pasted images: " + *failure, "AgentTaskCapture");
+        platform::environment().application->beep();
+        co_return;
+    }
+    controller->viewModel->addReferencePaths(files);
 }
 
 void AgentTaskCaptureInputWindowController::handoffToResultWidget()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,8 @@ public:
     void presentReferenceFilePicker();
     // All of them attached, or none with a warning and a beep.
     void savePastedImages(const std::vector<std::string>& dataURLs);
+    static boost::asio::awaitable<void> attachPastedImages(std::weak_ptr<AgentTaskCaptureInputWindowController> weak,
+                                                           boost::asio::awaitable<std::vector<std::filesystem::path>> writing);
     const std::shared_ptr<platform::Popover>& modelPickerPopover() const { return modelPickerPopover_; }
     const std::shared_ptr<platform::OpenPanel>& referenceFilePicker() const { return referenceFilePicker_; }
     // Takes the panel down without touching its capture. The first time, unless a refusal came

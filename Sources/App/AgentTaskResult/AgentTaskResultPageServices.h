@@ -63,9 +63,10 @@ struct AgentTaskResultPageServices {
 
     std::function<std::unique_ptr<FilePreviews>(EmitPageEvent, HostView)> makeFilePreviews;
     std::function<std::unique_ptr<AutoApproveConfirmations>(PresentConfirmation)> makeAutoApproveConfirmations;
-    // The written files in order; throws with a text for the user when the images cannot be written.
-    std::function<std::vector<std::filesystem::path>(const std::vector<std::string>& dataURLs,
-                                                     const std::string& filenamePrefix)>
+    // The written files in order, written off the main thread; throws with a text for the user
+    // when the images cannot be written.
+    std::function<boost::asio::awaitable<std::vector<std::filesystem::path>>(std::vector<std::string> dataURLs,
+                                                                             std::string filenamePrefix)>
         writePastedImages;
     std::function<void(const std::string& requestId, const std::string& friendlyName,
                        const std::optional<std::string>& description, const std::string& token, TokenConnectNotify)>

@@ -84,10 +84,9 @@ AgentTaskResultPageServices standardAgentTaskResultPageServices()
         return std::unique_ptr<AgentTaskResultPageServices::AutoApproveConfirmations>(
             std::make_unique<BrokeredConfirmations>(std::move(present)));
     };
-    services.writePastedImages = [](const std::vector<std::string>& dataURLs, const std::string& filenamePrefix) {
-        return ConversationPastedImageAttachmentWriter::writePastedImageDataURLs(
-            dataURLs, filenamePrefix, *platform::environment().fileSystem, runtime::Runtime::current().clock().wallNow(),
-            std::nullopt);
+    services.writePastedImages = [](std::vector<std::string> dataURLs, std::string filenamePrefix) {
+        return ConversationPastedImageAttachmentWriter::writeInBackground(
+            std::move(dataURLs), std::move(filenamePrefix), runtime::Runtime::current().clock().wallNow(), std::nullopt);
     };
     services.submitToken = [](const std::string& requestId, const std::string& friendlyName,
                               const std::optional<std::string>& description, const std::string& token,

@@ -14,6 +14,7 @@
 #include "Platform/JSON/IntegerValue.h"
 #include "Platform/FileSystem.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/WebView.h"
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIClient.h"
@@ -232,19 +233,35 @@ void AgentTaskResultWebView::savePastedImages(const boost::json::object& body)
     const auto& write = AgentTaskResultPageServices::installed().writePastedImages;
     if (dataURLs.empty() || !write)
         return;
-    try {
-        const auto files = write(dataURLs, "task_paste");
-        if (files.empty())
-            return;
-        boost::json::array paths;
-        for (const auto& file : files)
-            paths.emplace_back(file.string());
-        handFilesToPage(std::move(paths));
-    } catch (const std::exception& error) {
-        callPage("onPastedImagesFailed", {boost::json::string(error.what())});
-    }
+    spawn("save pasted images", handPastedImagesToPage(weak_from_this(), write(std::move(dataURLs), "task_paste")));
 }
 
+boost::asio::awaitable<void> AgentTaskResultWebView::handPastedImagesToPage(
+    std::weak_ptr<AgentTaskResultWebView> weak, boost::asio::awaitable<std::vector<std::filesystem::path>> writing)
+{
+    std::vector<std::filesystem::path> files;
+    std::optional<std::string> failure;
+    try {
+        files = co_await std::move(writing);
+    } catch (const std::exception& error) {
+        if (runtime::isCancellation(std::current_exception()))
+            throw;
+        failure = error.what();
+    }
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    if (failure) {
+        self->callPage("onPastedImagesFailed", {boost::json::string(*failure)});
+        co_return;
+    }
+    if (files.empty())
+        co_return;
+    boost::json::array paths;
+    for (const auto& file : files)
+        paths.emplace_back(file.string());
+    self->handFilesToPage(std::move(paths));
+}
 
 bool AgentTaskResultWebView::handleServiceMessage(std::string_view type, const boost::json::object& body)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -160,6 +161,9 @@ private:
     bool handleServiceMessage(std::string_view type, const boost::json::object& body);
     void handleAgentStatus(const boost::json::object& body);
     void savePastedImages(const boost::json::object& body);
+    // The written files go to the page as picked ones, a failure as the page's own message.
+    static boost::asio::awaitable<void> handPastedImagesToPage(std::weak_ptr<AgentTaskResultWebView> weak,
+                                                               boost::asio::awaitable<std::vector<std::filesystem::path>> writing);
     void requestTokenConnect(const boost::json::object& body);
     void setTaskAutoApprove(std::string requestId, std::string rootTaskId, bool enabled);
     AgentTaskResultPageServices::AutoApproveConfirmations* taskAutoApproveConfirmations();

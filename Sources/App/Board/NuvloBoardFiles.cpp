@@ -9,6 +9,7 @@
 #include "App/Board/NuvloBoardWebView.h"
 #include "Platform/FilePanels.h"
 #include "Platform/JSON/StringMember.h"
+#include "Platform/Runtime/Cancellation.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/TextChecks.h"
 #include "Support/WorkspaceDirectoryCanonicalizer.h"
@@ -166,43 +167,57 @@ void NuvloBoardFiles::savePastedImages(const boost::json::object& body)
                                     NuvloBoardWebView::logContext);
         return;
     }
-    const auto dataURLs = boardTextList(body, "dataUrls").value_or(std::vector<std::string>());
-    const auto& write = AgentTaskResultPageServices::installed().writePastedImages;
-    if (!write)
-        return;
-    std::vector<std::string> paths;
-    try {
-        for (const auto& file : write(dataURLs, "board_paste"))
-            paths.push_back(file.string());
-    } catch (const std::exception& error) {
-        board_.emitBridgeCallback("onPastedImagesFailed", {{"target", *raw}, {"message", error.what()}});
-        return;
-    }
-    if (!paths.empty())
-        handFiles(*target, paths);
+    auto dataURLs = boardTextList(body, "dataUrls").value_or(std::vector<std::string>());
+    writePastedImages(std::move(dataURLs), "board_paste", *target, "onPastedImagesFailed", {{"target", *raw}});
 }
 
 void NuvloBoardFiles::saveConversationPastedImages(const boost::json::object& body)
 {
-    const auto dataURLs = boardTextList(body, "dataUrls");
+    auto dataURLs = boardTextList(body, "dataUrls");
     if (!dataURLs || dataURLs->empty() || dataURLs->size() > maximumPastedImageCount) {
         board_.emitBridgeCallback("onConversationAttachmentError",
                                   {{"message", fmt::format("Paste at most {} images at once.", maximumPastedImageCount)}});
         return;
     }
+    // The writer checks each image as the conversation needs: base64 data, at most 20 MiB decoded.
+    writePastedImages(std::move(*dataURLs), "conversation_paste", Target::conversation, "onConversationAttachmentError", {});
+}
+
+void NuvloBoardFiles::writePastedImages(std::vector<std::string> dataURLs, const char* filenamePrefix, Target target,
+                                        const char* failureEvent, boost::json::object failure)
+{
     const auto& write = AgentTaskResultPageServices::installed().writePastedImages;
     if (!write)
         return;
-    // The writer checks each image as the conversation needs: base64 data, at most 20 MiB decoded.
+    board_.tasks().spawn("save pasted images",
+                         handPastedImages(board_.weak_from_this(), write(std::move(dataURLs), filenamePrefix), target,
+                                          failureEvent, std::move(failure)));
+}
+
+boost::asio::awaitable<void> NuvloBoardFiles::handPastedImages(
+    std::weak_ptr<NuvloBoardWebView> weak, boost::asio::awaitable<std::vector<std::filesystem::path>> writing,
+    Target target, std::string failureEvent, boost::json::object failure)
+{
     std::vector<std::string> paths;
+    std::optional<std::string> message;
     try {
-        for (const auto& file : write(*dataURLs, "conversation_paste"))
+        const auto files = co_await std::move(writing);
+        for (const auto& file : files)
             paths.push_back(file.string());
     } catch (const std::exception& error) {
-        board_.emitBridgeCallback("onConversationAttachmentError", {{"message", error.what()}});
-        return;
+        if (runtime::isCancellation(std::current_exception()))
+            throw;
+        message = error.what();
     }
-    handFiles(Target::conversation, paths);
+    auto board = weak.lock();
+    if (!board)
+        co_return;
+    if (message) {
+        failure["message"] = *message;
+        board->emitBridgeCallback(failureEvent, std::move(failure));
+    } else if (!paths.empty()) {
+        board->files().handFiles(target, paths);
+    }
 }
 
 void NuvloBoardFiles::handFiles(Target target, const std::vector<std::string>& paths)

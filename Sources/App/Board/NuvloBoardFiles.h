@@ -4,11 +4,14 @@
 // Belongs to one board web view; main thread only.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
 
 #include "Platform/Image.h"
@@ -41,6 +44,14 @@ private:
     void pickWorkspaceDirectory(const std::string& requestId);
     void savePastedImages(const boost::json::object& body);
     void saveConversationPastedImages(const boost::json::object& body);
+    // Off the main thread; the files go to `target`'s composer, a failure to `failureEvent` with
+    // `failure`'s fields and the message.
+    void writePastedImages(std::vector<std::string> dataURLs, const char* filenamePrefix, NuvloBoardFileDropTarget target,
+                           const char* failureEvent, boost::json::object failure);
+    static boost::asio::awaitable<void> handPastedImages(std::weak_ptr<NuvloBoardWebView> weak,
+                                                         boost::asio::awaitable<std::vector<std::filesystem::path>> writing,
+                                                         NuvloBoardFileDropTarget target, std::string failureEvent,
+                                                         boost::json::object failure);
     void handFiles(NuvloBoardFileDropTarget target, const std::vector<std::string>& paths);
 
     NuvloBoardWebView& board_;

@@ -28,6 +28,14 @@ const std::string ProblemReportService::supportAddress = NUVLO_PROBLEM_REPORT_SU
 
 namespace {
 
+// A folder's path may end in slashes; its name is still the last component.
+std::string bundleFolderName(std::string_view bundlePath)
+{
+    while (bundlePath.size() > 1 && bundlePath.back() == '/')
+        bundlePath.remove_suffix(1);
+    return std::filesystem::path(bundlePath).filename().string();
+}
+
 std::string lowercased(std::string_view text)
 {
     std::string out(text);
@@ -144,7 +152,7 @@ boost::asio::awaitable<void> ProblemReportService::report(std::string source, st
     }
     std::optional<std::string> bundleFileName;
     if (result)
-        bundleFileName = std::filesystem::path(result->bundlePath).filename().string();
+        bundleFileName = bundleFolderName(result->bundlePath);
     if (!BridgeOpenPolicy::openExternalURL(mailtoURL(body, bundleFileName), workspace, files))
         co_await offerReportWithoutMailApp(workspace);
 }

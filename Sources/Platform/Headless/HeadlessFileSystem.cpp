@@ -884,7 +884,10 @@ FileOutcome HeadlessFileSystem::createDirectories(const fs::path& path)
 FileResult<fs::path> HeadlessFileSystem::privateTemporaryDirectory(std::string_view name)
 {
     std::error_code ignored;
-    auto temporary = fs::temp_directory_path(ignored);
+    auto temporary = [&] {
+        std::lock_guard lock(temporaryMutex_);
+        return temporaryDirectory_ ? *temporaryDirectory_ : fs::temp_directory_path(ignored);
+    }();
     if (temporary.empty())
         temporary = "/tmp";
     struct stat parent {};
@@ -906,6 +909,12 @@ FileResult<fs::path> HeadlessFileSystem::privateTemporaryDirectory(std::string_v
     if (!own)
         return makeError(std::make_error_code(std::errc::permission_denied), "use the private folder", folder);
     return folder;
+}
+
+void HeadlessFileSystem::setTemporaryDirectory(fs::path folder)
+{
+    std::lock_guard lock(temporaryMutex_);
+    temporaryDirectory_ = std::move(folder);
 }
 
 FileOutcome HeadlessFileSystem::removeItem(const fs::path& path)

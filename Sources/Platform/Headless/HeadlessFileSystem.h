@@ -65,6 +65,10 @@ public:
     // again, as long as the file system; nothing of them reaches the disk.
     void keepSparse(const std::filesystem::path& path, std::size_t keptHead, std::size_t keptTail);
 
+    // From now on privateTemporaryDirectory makes its folders in `folder` rather than the
+    // system's temporary folder, so that what a test writes there is the test's own.
+    void setTemporaryDirectory(std::filesystem::path folder);
+
     // Every folder contentsOfDirectory was asked for, in order, failed or not.
     std::vector<std::filesystem::path> listedFolders() const;
 
@@ -77,6 +81,8 @@ private:
     std::shared_ptr<class SparseFiles> sparseFiles_;
     mutable std::mutex listingMutex_;
     std::vector<std::filesystem::path> listedFolders_;
+    mutable std::mutex temporaryMutex_;
+    std::optional<std::filesystem::path> temporaryDirectory_;
 };
 
 } // namespace nuvlo::platform::headless

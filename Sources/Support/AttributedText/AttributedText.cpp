@@ -107,6 +107,17 @@ void AttributedText::updateAttributes(TextRange range, const std::function<void(
     coalesce();
 }
 
+void AttributedText::append(std::u16string_view characters, const TextAttributes& attributes)
+{
+    if (characters.empty())
+        return;
+    characters_.append(characters);
+    if (!runs_.empty() && runs_.back().attributes == attributes)
+        runs_.back().length += characters.size();
+    else
+        runs_.push_back({characters.size(), attributes});
+}
+
 void AttributedText::replaceCharacters(TextRange range, const AttributedText& replacement)
 {
     checkRange(range);

@@ -40,6 +40,10 @@ public:
     // Changes the attributes of every run in `range`, keeping what `change` leaves alone.
     void updateAttributes(TextRange range, const std::function<void(TextAttributes&)>& change);
 
+    // Adds `characters` at the end in `attributes`; amortised in their length alone, so a text
+    // built from its parts in order costs what it holds.
+    void append(std::u16string_view characters, const TextAttributes& attributes);
+
     void replaceCharacters(TextRange range, const AttributedText& replacement);
     // The new characters take the attributes of the first replaced character; when nothing is
     // replaced, those of the character before, else of the one after; none in an empty text.

@@ -53,6 +53,24 @@ std::vector<platform::Image> extractPasteboardImages(const platform::Pasteboard&
     return images;
 }
 
+// Whether a paste may find an image, answered from what the items are: image data by its type, a
+// file URL by the status of what it names (a regular file within the limit). It runs for every
+// menu validation, so it reads no file; the paste itself checks the bytes.
+bool offersImage(const platform::Pasteboard& pasteboard)
+{
+    if (pasteboard.availableType({PasteboardType::png, PasteboardType::tiff, PasteboardType::jpeg}))
+        return true;
+    auto& files = *platform::environment().fileSystem;
+    for (const auto& item : pasteboard.items()) {
+        const auto url = item.representations.find(PasteboardType::fileURL);
+        const auto path = url == item.representations.end() ? std::nullopt : FileURL::path(url->second);
+        const auto status = path ? files.status(*path) : std::nullopt;
+        if (status && status->isRegularFile && std::uint64_t(status->size) <= platform::Image::maximumPastedBytes)
+            return true;
+    }
+    return false;
+}
+
 // Control characters (Escape, arrows, …) are commands of the text view, not text; Tab is text.
 bool isTypable(std::string_view characters)
 {
@@ -148,7 +166,7 @@ void NuvloEditableTextView::systemPaste(const platform::Pasteboard& pasteboard)
 bool NuvloEditableTextView::validatePaste() const
 {
     const auto& pasteboard = *platform::environment().pasteboard;
-    return !extractPasteboardImages(pasteboard).empty() || containsPasteableText(pasteboard);
+    return containsPasteableText(pasteboard) || offersImage(pasteboard);
 }
 
 void NuvloEditableTextView::didChangeText()

@@ -1,5 +1,7 @@
 #include "Support/WebView/FileURL.h"
 
+#include <filesystem>
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
@@ -34,9 +36,10 @@ std::optional<std::string> FileURL::path(std::string_view text)
     // Decoded afresh: after normalize() Boost.URL 1.81 still counts the decoded size the path had
     // before its dot segments went, and pads the decoded path with NULs.
     auto path = boost::urls::pct_string_view(std::string_view(url->encoded_path())).decode();
-    if (path.empty() || platform::holdsNUL(path))
+    // A relative form ("file:notes.txt", "file:../x") would be read against the working folder.
+    if (!path.starts_with('/') || platform::holdsNUL(path))
         return std::nullopt;
-    return path;
+    return std::filesystem::path(path).lexically_normal().string();
 }
 
 std::optional<std::string> FileURL::unambiguousPath(std::string_view text)

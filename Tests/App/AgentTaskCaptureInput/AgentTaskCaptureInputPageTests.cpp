@@ -15,6 +15,7 @@
 #include "App/AgentTaskResult/AgentTaskResultTest.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
+#include "Platform/Bitmap.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Headless/HeadlessPopover.h"
 #include "Platform/JSON/JSONParser.h"
@@ -24,6 +25,8 @@
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/SettingsCaches.h"
+#include "Support/Base64.h"
+#include "Support/DroppedFileURLs.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/OutsideNumbers.h"
 #include "Support/PageSizeRequests.h"
@@ -413,6 +416,50 @@ TEST_F(AgentTaskCaptureInputPage, PastedImagesAreAttachedAllOrNoneWithAWarningAn
     ASSERT_EQ(attached.size(), 2u);
     EXPECT_TRUE(attached[0].filename().string().starts_with("capture_paste"));
     EXPECT_EQ(platform->application->beepCount(), 1);
+}
+
+// Decoding and converting pasted images runs on the pool: the main thread hands the paste over
+// and is free at once, and the files are attached when they are written.
+TEST_F(AgentTaskCaptureInputPage, PastedImagesAreConvertedOffTheMainThread)
+{
+    open();
+    const auto side = 3072;
+    const auto bitmap = platform::Bitmap::make(side, side, std::vector<platform::Pixel>(std::size_t(side) * side, {0, 128, 255}));
+    const auto large = "data:image/png;base64," + base64Encoded(bitmap->pngImage()->data);
+    const auto start = std::chrono::steady_clock::now();
+    view().postScriptMessage(AgentTaskCaptureInputWebView::handlerName,
+                             {{"type", "savePastedImages"}, {"dataUrls", boost::json::array(3, boost::json::value(large))}},
+                             pageURL(), true);
+    env.runUntilIdle();
+    // Three 9-megapixel images take seconds to decode and encode; handing them over takes no time.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(750));
+    env.settle();
+    const auto attached = controller->viewModel->referencePaths.get();
+    ASSERT_EQ(attached.size(), 3u);
+    const auto written = platform::Bitmap::decode(platform->fileSystem->readFile(attached[2]).value());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width(), side);
+    EXPECT_EQ(written->pixel(side - 1, side - 1), (platform::Pixel{0, 128, 255}));
+}
+
+// A drop on the panel, or the page's list of dropped paths, attaches only absolute paths of what
+// was dropped: never a relative one read against the client's working folder.
+TEST_F(AgentTaskCaptureInputPage, ADropAttachesOnlyTheAbsolutePathsOfWhatWasDropped)
+{
+    open();
+    const auto folder = home.path() / "dropped";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a b.txt") << "x";
+    platform::DraggingInfo all;
+    for (const auto& item : droppedItems(folder))
+        all.fileURLs.push_back(item.url);
+    view().drag(platform::headless::DragPhase::entered, all);
+    view().drag(platform::headless::DragPhase::perform, all);
+    env.settle();
+    EXPECT_EQ(controller->viewModel->referencePaths.get(), std::vector<fs::path>{folder / "a b.txt"});
+
+    send({{"type", "filesDropped"}, {"paths", boost::json::array{"..", ".", "tmp", "a b.txt", "../etc/passwd"}}});
+    EXPECT_EQ(controller->viewModel->referencePaths.get(), std::vector<fs::path>{folder / "a b.txt"});
 }
 
 TEST_F(AgentTaskCaptureInputPage, OnlyAttachedReferencesAreOpenedOrRemovedAndThePickerRunsOnce)

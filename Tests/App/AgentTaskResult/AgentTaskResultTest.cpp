@@ -27,6 +27,8 @@ using namespace std::chrono_literals;
 AgentTaskResultTest::AgentTaskResultTest()
 {
     platform->mainBundle = platform::headless::HeadlessBundle::forExecutable(home / "NuvloClient.app/Contents/MacOS/NuvloClient");
+    // Pasted images go to the test's own folder, never one other test runs share.
+    platform->fileSystem->setTemporaryDirectory(home.path());
     platform::installEnvironment(platform->environment());
     const auto page = resources() / AgentTaskResultWebView::assetFolderName / AgentTaskResultWebView::pagePath;
     fs::create_directories(page.parent_path());

@@ -25,6 +25,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Security/BackendCredentialStore.h"
 #include "Support/Base64.h"
+#include "Support/DroppedFileURLs.h"
 #include "Support/RunProfileValues.h"
 #include "Support/WebView/FileURL.h"
 
@@ -222,6 +223,18 @@ TEST_F(NuvloBoardAreas, ABoardClosedWhileRecordingReleasesTheMicrophoneAndUpload
     drive();
     EXPECT_TRUE(takeEventNames(*host).empty());
     EXPECT_TRUE(requestsTo(homeTranscribe).empty());
+}
+
+// The composer the page armed hears only the absolute local paths of what was dropped.
+TEST_F(NuvloBoardAreas, ADroppedItemReachesTheComposerOnlyAsAnAbsolutePath)
+{
+    for (const auto& item : droppedItems(home / "dropped")) {
+        SCOPED_TRACE(item.url);
+        post({{"type", "setBoardFileDropTarget"}, {"target", "todoReference"}});
+        pageOf(*host).drag(platform::headless::DragPhase::perform, {{item.url}, {}});
+        const auto picked = takeEvents(*host, "onTodoReferenceFilesPicked");
+        EXPECT_EQ(picked, (item.path ? Events{{{"paths", {item.path->string()}}}} : Events{}));
+    }
 }
 
 TEST_F(NuvloBoardAreas, OneArmingServesOneDropAndPickedFilesGetTheirPanels)

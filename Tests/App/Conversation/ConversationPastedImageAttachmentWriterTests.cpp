@@ -1,7 +1,11 @@
 // Pasted images from pages stored as PNG files: which data URLs are refused before anything is
 // written, where the files go and how they are named.
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <stop_token>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "App/Conversation/ConversationPastedImageAttachmentWriter.h"
+#include "Platform/Bitmap.h"
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Support/Base64.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace nuvlo::testing {
@@ -164,14 +170,16 @@ TEST_F(ConversationPastedImageAttachmentWriterTests, PastesGoToAFolderOfTheUsers
         fs::remove_all(own);
     }
 
-    // Whatever is already at a paste's name is replaced, never written through, a link least of all.
+    // A name something already has is left to it, never written through, a link least of all.
     fs::create_directories(own / "conversation-paste");
     fs::permissions(own, fs::perms(0700));
     const auto name = own / "conversation-paste/board_paste_20240305_141502_087_1.png";
     fs::create_symlink(elsewhere / "target.png", name);
-    EXPECT_EQ(Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt), std::vector<fs::path>{name});
-    EXPECT_TRUE(S_ISREG(linkStatus(name).st_mode));
-    EXPECT_EQ(linkStatus(name).st_mode & 07777, 0600u);
+    const auto next = own / "conversation-paste/board_paste_20240305_141502_087_2.png";
+    EXPECT_EQ(Writer::writePastedImageDataURLs(paste, "board_paste", files, kPasteDate, std::nullopt), std::vector<fs::path>{next});
+    EXPECT_TRUE(S_ISLNK(linkStatus(name).st_mode));
+    EXPECT_TRUE(S_ISREG(linkStatus(next).st_mode));
+    EXPECT_EQ(linkStatus(next).st_mode & 07777, 0600u);
     EXPECT_TRUE(fs::is_empty(elsewhere));
 
     // A temporary folder of the user's alone keeps the plain name.
@@ -181,6 +189,121 @@ TEST_F(ConversationPastedImageAttachmentWriterTests, PastesGoToAFolderOfTheUsers
     TemporaryFolderOverride personal(mine);
     EXPECT_EQ(Writer::defaultDirectory(files), mine / "Nuvlo" / "conversation-paste");
     EXPECT_EQ(linkStatus(mine / "Nuvlo").st_mode & 07777, 0700u);
+}
+
+// A one-colour PNG of `side` × `side` pixels as a page pastes it.
+std::string pastedColour(platform::Pixel colour, int side = 1)
+{
+    const auto bitmap = platform::Bitmap::make(side, side, std::vector<platform::Pixel>(std::size_t(side) * side, colour));
+    return "data:image/png;base64," + base64Encoded(bitmap->pngImage()->data);
+}
+
+// The colour of the written image's first pixel; none when it is no image.
+std::optional<platform::Pixel> colourOf(const fs::path& file)
+{
+    platform::headless::HeadlessFileSystem files;
+    auto bytes = files.readFile(file);
+    auto bitmap = bytes ? platform::Bitmap::decode(std::move(bytes.value())) : std::nullopt;
+    return bitmap ? std::optional(bitmap->pixel(0, 0)) : std::nullopt;
+}
+
+const platform::Pixel kRed{255, 0, 0};
+const platform::Pixel kBlue{0, 0, 255};
+
+// Names are claimed by the call that writes them: whatever has a name keeps it, and the paste takes
+// the next number.
+TEST_F(ConversationPastedImageAttachmentWriterTests, APasteTakesTheNextNameNothingHas)
+{
+    struct Taken {
+        std::string what;
+        std::function<void(const fs::path&)> make;
+    };
+    std::vector<Taken> taken{
+        {"nothing", [](const fs::path&) {}},
+        {"another paste's file", [](const fs::path& p) { std::ofstream(p) << "theirs"; }},
+        {"a link to a file", [this](const fs::path& p) { std::ofstream(disk / "linked") << "linked"; fs::create_symlink(disk / "linked", p); }},
+        {"a dangling link", [this](const fs::path& p) { fs::create_symlink(disk / "absent", p); }},
+    };
+    for (auto& special : specialFiles())
+        taken.push_back({special.kind, special.make});
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove_all(disk / "linked");
+        fs::create_directories(folder);
+        const auto first = folder / "board_paste_20240305_141502_087_1.png";
+        c.make(first);
+        const bool free = c.what == "nothing";
+        const auto written = Writer::writePastedImageDataURLs({pastedColour(kRed), pastedColour(kBlue)}, "board_paste", files,
+                                                              kPasteDate, folder);
+        const std::vector<fs::path> expected = free ? std::vector<fs::path>{first, folder / "board_paste_20240305_141502_087_2.png"}
+                                                    : std::vector<fs::path>{folder / "board_paste_20240305_141502_087_2.png",
+                                                                            folder / "board_paste_20240305_141502_087_3.png"};
+        ASSERT_EQ(written, expected);
+        EXPECT_EQ(colourOf(written[0]), kRed);
+        EXPECT_EQ(colourOf(written[1]), kBlue);
+        if (c.what == "another paste's file") {
+            EXPECT_EQ(files.readFile(first).value(), "theirs");
+        }
+        if (c.what == "a link to a file") {
+            EXPECT_TRUE(fs::is_symlink(first));
+            EXPECT_EQ(files.readFile(disk / "linked").value(), "linked");
+        }
+        if (!free) {
+            EXPECT_NE(fs::symlink_status(first).type(), fs::file_type::not_found) << "left as it was";
+        }
+    }
+}
+
+// Two windows (or two clients) pasting in the same millisecond write a file each.
+TEST_F(ConversationPastedImageAttachmentWriterTests, TwoPastesInOneMillisecondKeepTheirOwnFiles)
+{
+    for (int round = 0; round < 5; ++round) {
+        fs::remove_all(folder);
+        std::vector<fs::path> red;
+        std::vector<fs::path> blue;
+        std::thread other([&] {
+            platform::headless::HeadlessFileSystem own;
+            blue = Writer::writePastedImageDataURLs(std::vector<std::string>(5, pastedColour(kBlue)), "board_paste", own,
+                                                    kPasteDate, folder);
+        });
+        red = Writer::writePastedImageDataURLs(std::vector<std::string>(5, pastedColour(kRed)), "board_paste", files,
+                                               kPasteDate, folder);
+        other.join();
+        std::set<fs::path> all(red.begin(), red.end());
+        all.insert(blue.begin(), blue.end());
+        EXPECT_EQ(all.size(), 10u) << "round " << round;
+        for (const auto& file : red) {
+            EXPECT_EQ(colourOf(file), kRed) << file;
+        }
+        for (const auto& file : blue) {
+            EXPECT_EQ(colourOf(file), kBlue) << file;
+        }
+    }
+}
+
+// A paste that fails or is cancelled part way removes the files it made, and nothing of another's.
+TEST_F(ConversationPastedImageAttachmentWriterTests, AFailedOrCancelledPasteRemovesOnlyItsOwnFiles)
+{
+    fs::create_directories(folder);
+    const auto theirs = folder / "board_paste_20240305_141502_087_1.png";
+    std::ofstream(theirs) << "theirs";
+    files.injectFault(folder / "board_paste_20240305_141502_087_4.png", platform::headless::FileOperation::write);
+    EXPECT_THROW(Writer::writePastedImageDataURLs(std::vector<std::string>(3, pastedColour(kRed)), "board_paste", files,
+                                                  kPasteDate, folder),
+                 std::system_error);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}), std::vector<fs::path>{theirs});
+    EXPECT_EQ(files.readFile(theirs).value(), "theirs");
+
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        Writer::writePastedImageDataURLs({pastedColour(kRed)}, "board_paste", files, kPasteDate, folder, stop.get_token());
+        ADD_FAILURE() << "a cancelled paste writes nothing";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::operation_canceled);
+    }
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}), std::vector<fs::path>{theirs});
 }
 
 } // namespace

@@ -101,6 +101,23 @@ TEST_F(ProblemReportFlowTests, WithoutABundleTheMailSaysSoAndNoMailAppOffersToCo
     EXPECT_NE(body.find("nothing to attach"), std::string::npos);
 }
 
+// The mail names the bundle by its last component, also when the backend writes a folder's path
+// with trailing slashes.
+TEST_F(ProblemReportFlowTests, TheMailNamesTheBundleByItsLastComponent)
+{
+    const auto folder = home.path() / "diagnostics/nuvlo-diagnostics-1.bundle";
+    std::filesystem::create_directories(folder);
+    const auto body = ProblemReportService::requestBody("status_bar", std::nullopt, *platform->mainBundle, *platform->processInfo);
+    for (const auto& written : std::vector<std::string>{folder.string(), folder.string() + "/", folder.string() + "//"}) {
+        answerWithBundle(written, ProblemReportService::fallbackIssueURL);
+        report(true, ProblemReportDestination::mail);
+        ASSERT_FALSE(platform->workspace->openedURLs().empty()) << written;
+        EXPECT_EQ(platform->workspace->openedURLs().back(), ProblemReportService::mailtoURL(body, "nuvlo-diagnostics-1.bundle"))
+            << written;
+    }
+    EXPECT_TRUE(platform->alerts->alerts().empty());
+}
+
 TEST_F(ProblemReportFlowTests, ShowingLogsOnlyRevealsTheBundleOrSaysItCouldNotBeSaved)
 {
     const auto bundle = home.write("diagnostics/nuvlo-diagnostics.zip", "zip");

@@ -2,6 +2,7 @@
 
 #include "Platform/Headless/HeadlessTextView.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Support/DroppedFileURLs.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/WebView/FileURL.h"
@@ -58,6 +59,10 @@ TEST(FileURL, APathIsExactlyTheNamedFileOrNone)
         {"file:///tmp/tool.sh%00.txt", std::nullopt, std::nullopt},
         {"file:///tmp/evil.sh%00", std::nullopt, std::nullopt},
         {"file://host/tmp/x.pdf", std::nullopt, std::nullopt},
+        {"file:tmp", std::nullopt, std::nullopt},
+        {"file:../etc/passwd", std::nullopt, std::nullopt},
+        {"file:%2E%2E/x", std::nullopt, std::nullopt},
+        {"file:////tmp//x.pdf", "/tmp/x.pdf", "/tmp/x.pdf"},
         {"https://example.com/x.pdf", std::nullopt, std::nullopt},
         {"file:", std::nullopt, std::nullopt},
     };
@@ -114,6 +119,38 @@ TEST_F(WebViewSupportTest, DropsReachTheHostAndThePageAndEmbeddedZonesTakeTheirD
     EXPECT_TRUE(page->drag(DragPhase::perform, files).accepted);
     EXPECT_EQ(zone->events.back(), "perform");
     EXPECT_EQ(dropped.size(), 1u);
+}
+
+// Whatever is dropped, the host hears only the absolute local paths of what was dropped.
+TEST_F(WebViewSupportTest, ADropHandsTheHostOnlyAbsoluteLocalPaths)
+{
+    std::vector<std::vector<std::string>> dropped;
+    firstClick->setOnFilesDropped([&](const std::vector<std::string>& paths) { dropped.push_back(paths); });
+    DraggingInfo all;
+    std::vector<std::string> expected;
+    for (const auto& item : droppedItems("/tmp/dropped")) {
+        SCOPED_TRACE(item.url);
+        dropped.clear();
+        const DraggingInfo one{{item.url}, {}};
+        page->drag(DragPhase::entered, one);
+        page->drag(DragPhase::perform, one);
+        page->drag(DragPhase::ended, one);
+        EXPECT_EQ(dropped, item.path ? std::vector<std::vector<std::string>>{{item.path->string()}}
+                                     : std::vector<std::vector<std::string>>{});
+        all.fileURLs.push_back(item.url);
+        if (item.path)
+            expected.push_back(item.path->string());
+    }
+    dropped.clear();
+    page->drag(DragPhase::entered, all);
+    page->drag(DragPhase::perform, all);
+    EXPECT_EQ(dropped, std::vector<std::vector<std::string>>{expected});
+
+    // Many items at once stay quick.
+    const DraggingInfo many{std::vector<std::string>(10'000, all.fileURLs[6]), {}};
+    const auto start = std::chrono::steady_clock::now();
+    page->drag(DragPhase::perform, many);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(WebViewSupportTest, TheDragAreaLeavesItsInteractivePartsToThePage)
