@@ -140,6 +140,9 @@ boost::asio::awaitable<void> AssistantSessionViewModel::processRefinementStreamD
     } catch (...) {
         failure = std::current_exception();
     }
+    // An ended session's refinement changes nothing.
+    if (isCanceled)
+        co_return;
     if (failure)
         handleError(std::string(refinementStreamFailure) + runtime::describeFailure(failure, "unknown error"));
     if (assistantSessionStatus.get() == Status::failed && !isCanceled) {
