@@ -121,12 +121,10 @@ void AssistantSessionWindowController::makeWindow()
     webView_->loadContent();
 
     sharedController() = shared_from_this();
-    cancellables_.push_back(window_->observe([weak](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
+    host_.open(window_, [weak] {
         if (auto self = weak.lock())
             self->windowWillClose();
-    }));
+    });
     viewModel->onMinimize = [window = std::weak_ptr(window_)] {
         if (auto shown = window.lock())
             shown->miniaturize();

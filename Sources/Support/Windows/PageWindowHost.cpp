@@ -1,10 +1,43 @@
 #include "Support/Windows/PageWindowHost.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/Window.h"
 
 namespace nuvlo {
 
-PageWindowHost::~PageWindowHost() { closeWatch_.cancel(); }
+namespace {
+
+// Never released: hosts of controllers that live until the process ends still leave it.
+std::vector<PageWindowHost*>& openPageWindowHosts()
+{
+    static auto* const hosts = new std::vector<PageWindowHost*>();
+    return *hosts;
+}
+
+void forgetPageWindowHost(const PageWindowHost* host) { std::erase(openPageWindowHosts(), host); }
+
+} // namespace
+
+PageWindowHost::~PageWindowHost()
+{
+    closeWatch_.cancel();
+    forgetPageWindowHost(this);
+}
+
+void PageWindowHost::closeAll()
+{
+    // Each close may end other hosts (an owner and its windows): the next is looked up afresh.
+    auto& hosts = openPageWindowHosts();
+    while (!hosts.empty()) {
+        auto* const host = hosts.back();
+        host->close();
+        // A window that closed without telling (compared, not touched).
+        if (!hosts.empty() && hosts.back() == host)
+            hosts.pop_back();
+    }
+}
 
 void PageWindowHost::open(std::shared_ptr<platform::Window> window, std::function<void()> onClose)
 {
@@ -12,6 +45,7 @@ void PageWindowHost::open(std::shared_ptr<platform::Window> window, std::functio
     window_ = std::move(window);
     onClose_ = std::move(onClose);
     life_.begin();
+    openPageWindowHosts().push_back(this);
     closeWatch_ = window_->observe([this](platform::WindowEvent event) {
         if (event == platform::WindowEvent::willClose)
             windowWillClose();
@@ -30,6 +64,7 @@ void PageWindowHost::windowWillClose()
     if (!window_)
         return;
     window_.reset();
+    forgetPageWindowHost(this);
     life_.end();
     closeWatch_.cancel();
     // May release the owner, and this host with it: nothing of it is touched after.

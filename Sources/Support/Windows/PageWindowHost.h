@@ -3,7 +3,7 @@
 // server lists it no more; that close ends, once and at once, everything the page started:
 // `onClose` runs inside it, whoever still holds the page, and the window's ticket stops being
 // current, so a pending step that carries it answers nothing. A closing window is never shown
-// again: its owner builds a new one. Main thread only.
+// again: its owner builds a new one. The quit closes every window still open. Main thread only.
 #pragma once
 
 #include <functional>
@@ -37,6 +37,9 @@ public:
     bool isOpen() const { return window_ != nullptr; }
     // Current from open() until the window's close begins.
     runtime::SessionTicket ticket() const { return life_.current(); }
+
+    // The quit: closes every window open in a host.
+    static void closeAll();
 
 private:
     void windowWillClose();

@@ -15,9 +15,12 @@
 #include "App/Conversation/DetachedConversationThreadWindowManager.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
+#include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/Window.h"
+#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -100,6 +103,18 @@ protected:
         }
     }
 
+    // Counts the visibility reports sent into the pages of `window` from now on.
+    static std::shared_ptr<std::size_t> countVisibilityReports(const std::shared_ptr<platform::Window>& window)
+    {
+        auto sent = std::make_shared<std::size_t>(0);
+        for (const auto& view : BlueprintRevealVisibilityReporter::webViews(window->contentView()))
+            std::static_pointer_cast<platform::headless::HeadlessWebView>(view)->setEvaluationListener(
+                [sent](const platform::headless::Evaluation& evaluation) {
+                    *sent += evaluation.script.find("nuvlo-window-visibility") != std::string::npos;
+                });
+        return sent;
+    }
+
     bool listed(const std::shared_ptr<platform::Window>& window) const
     {
         const auto windows = platform->windows->windows();
@@ -120,6 +135,7 @@ TEST_F(PageWindowClose, EveryCloseClosesTheWindowItselfAndItsPageAndReopeningGiv
                 const auto window = kind.window();
                 ASSERT_TRUE(window);
                 const auto page = kind.page();
+                const auto reports = countVisibilityReports(window);
                 if (underWay == UnderWay::minimised)
                     window->miniaturize();
                 close(kind, path);
@@ -128,6 +144,11 @@ TEST_F(PageWindowClose, EveryCloseClosesTheWindowItselfAndItsPageAndReopeningGiv
                 env.settle();
                 EXPECT_FALSE(listed(window)) << "the closed window stays in the window server's list";
                 EXPECT_TRUE(window->isClosed());
+                const auto reportedAtClose = *reports;
+                platform->application->setHidden(true);
+                platform->application->setHidden(false);
+                env.settle();
+                EXPECT_EQ(*reports, reportedAtClose) << "hiding the application reaches the closed page";
                 if (underWay != UnderWay::reopenInTheSameTurn) {
                     EXPECT_TRUE(page.expired()) << "the page outlives its window";
                     EXPECT_FALSE(kind.window());
@@ -135,13 +156,35 @@ TEST_F(PageWindowClose, EveryCloseClosesTheWindowItselfAndItsPageAndReopeningGiv
                     env.settle();
                 }
                 const auto reopened = kind.window();
-                ASSERT_TRUE(reopened) << "the item asked for is not shown";
+                if (!reopened) {
+                    ADD_FAILURE() << "the item asked for is not shown";
+                    continue;
+                }
                 EXPECT_NE(reopened, window);
                 EXPECT_TRUE(reopened->isVisible());
                 EXPECT_EQ(platform->windows->windows().size(), before + 1) << "one window for one item";
                 reopened->close();
                 env.settle();
             }
+}
+
+TEST_F(PageWindowClose, TheQuitClosesEveryPageWindowWithItsPage)
+{
+    std::vector<std::shared_ptr<platform::Window>> windows;
+    std::vector<std::weak_ptr<const void>> pages;
+    for (const auto& kind : kinds()) {
+        kind.open();
+        env.settle();
+        windows.push_back(kind.window());
+        pages.push_back(kind.page());
+    }
+    windows.front()->miniaturize();
+    delegate->applicationWillTerminate();
+    env.settle();
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        EXPECT_FALSE(listed(windows[index])) << index;
+        EXPECT_TRUE(pages[index].expired()) << index;
+    }
 }
 
 TEST_F(PageWindowClose, AToDoOpenedWhileTheToDosWindowClosesIsShownInANewWindow)
