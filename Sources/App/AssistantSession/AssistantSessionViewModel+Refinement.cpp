@@ -145,7 +145,7 @@ boost::asio::awaitable<void> AssistantSessionViewModel::processRefinementStreamD
         co_return;
     if (failure)
         handleError(std::string(refinementStreamFailure) + runtime::describeFailure(failure, "unknown error"));
-    if (assistantSessionStatus.get() == Status::failed && !isCanceled) {
+    if (assistantSessionStatus.get() == Status::failed) {
         publish(assistantOutput, previousDraft);
         publish(thinkingContent, previousThinking);
     }

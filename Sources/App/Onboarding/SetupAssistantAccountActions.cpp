@@ -38,7 +38,7 @@ boost::asio::awaitable<void> signInFromSetup(SetupPage page, RequestId requestId
         co_return;
     }
     SetupAssistantWebView::answer(page, requestId, "executed", way == AccountWay::login ? "Signed in." : "Account created.",
-                               SetupAssistantAccountActions::accountStatePayload(auth));
+                                  SetupAssistantAccountActions::accountStatePayload(auth));
 }
 
 boost::asio::awaitable<void> googleSignInFromSetup(SetupPage page, RequestId requestId, AuthService& auth)
@@ -61,7 +61,7 @@ boost::asio::awaitable<void> refreshFromSetup(SetupPage page, RequestId requestI
 {
     if (!auth.state().get().isAuthenticated()) {
         SetupAssistantWebView::answer(page, requestId, "executed", "Not signed in yet.",
-                                   SetupAssistantAccountActions::accountStatePayload(auth));
+                                      SetupAssistantAccountActions::accountStatePayload(auth));
         co_return;
     }
     try {

@@ -43,7 +43,7 @@ boost::asio::awaitable<GitHubDeviceFlowStartResponse> startDeviceFlow(Connection
     // Another kind of address is not opened; the user code still lets the user finish.
     openInBrowser(answer.verificationUri);
     SetupAssistantWebView::answer(page, requestId, "executed", "I opened the GitHub authorization in your browser.",
-                               {{"connectorId", *start.connectorId}, {"userCode", answer.userCode}});
+                                  {{"connectorId", *start.connectorId}, {"userCode", answer.userCode}});
     co_return answer;
 }
 
@@ -58,7 +58,7 @@ boost::asio::awaitable<void> startSlackFlow(ConnectionPage page, ConnectionReque
         co_return;
     }
     SetupAssistantWebView::answer(page, requestId, "executed", "I opened the Slack authorization in your browser.",
-                               {{"connectorId", "slack"}, {"serverUrl", start.serverUrl}});
+                                  {{"connectorId", "slack"}, {"serverUrl", start.serverUrl}});
 }
 
 boost::asio::awaitable<void> startGenericFlow(ConnectionPage page, ConnectionRequestId requestId, APIClient& client,
@@ -70,7 +70,7 @@ boost::asio::awaitable<void> startGenericFlow(ConnectionPage page, ConnectionReq
     if (!openInBrowser(answer.authorizationUrl))
         throw APIError::invalidResponse();
     SetupAssistantWebView::answer(page, requestId, "executed", "I opened that connection's authorization in your browser.",
-                               {{"serverUrl", start.serverUrl}});
+                                  {{"serverUrl", start.serverUrl}});
 }
 
 boost::asio::awaitable<void> startConnectionAuth(ConnectionPage page, ConnectionRequestId requestId, APIClient& client,

@@ -88,8 +88,8 @@ boost::asio::awaitable<void> resolveHotkeys(HotkeyPage page, HotkeyRequestId req
     try {
         const auto outcome = co_await workflow.resolveConflicts(std::move(excluding));
         SetupAssistantWebView::answer(page, requestId, "executed",
-                                   outcome.changes.empty() ? "No hotkey needed changing." : "Switched the hotkeys that clashed.",
-                                   outcome.payload());
+                                      outcome.changes.empty() ? "No hotkey needed changing." : "Switched the hotkeys that clashed.",
+                                      outcome.payload());
     } catch (const std::exception& error) {
         SetupAssistantWebView::answer(page, requestId, "failed", SetupHotkeyError::message(error));
     }

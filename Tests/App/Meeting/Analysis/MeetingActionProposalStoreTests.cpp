@@ -205,7 +205,8 @@ TEST_F(MeetingActionProposalStoreTests, AnActionCancelledWithItsPageIsNeverStore
             auto held = [&](std::string body) {
                 return answer ? ScriptedAnswer::json(200, std::move(body)).after(*answer) : ScriptedAnswer::hanging();
             };
-            const auto launched = R"({"agent_task_id":"t9","item":)" + todoItem("in_progress", R"([{"agent_task_id":"t9","status":"routing"}])") + "}";
+            const auto launched = R"({"agent_task_id":"t9","item":)"
+                                  + todoItem("in_progress", R"([{"agent_task_id":"t9","status":"routing"}])") + "}";
             backend->script("POST", "/api/v1/todos/meeting-proposals/promote",
                             {c.held == Held::promotion ? held(todoItem("open")) : ScriptedAnswer::json(200, todoItem("open"))});
             backend->script("POST", "/api/v1/todos/items/td1/workers",
@@ -214,7 +215,8 @@ TEST_F(MeetingActionProposalStoreTests, AnActionCancelledWithItsPageIsNeverStore
             for (std::size_t index = 0; index < std::max<std::size_t>(c.submitAll, 1); ++index)
                 proposals.push_back(proposal("p" + std::to_string(index + 1)));
             auto store = makeStore(std::move(proposals));
-            const char* waited = c.held == Held::promotion ? "/api/v1/todos/meeting-proposals/promote" : "/api/v1/todos/items/td1/workers";
+            const char* waited =
+                c.held == Held::promotion ? "/api/v1/todos/meeting-proposals/promote" : "/api/v1/todos/items/td1/workers";
             const auto askedBefore = requestsTo(waited).size();
             auto page = std::make_unique<runtime::TaskScope>("meeting page");
             if (c.submitAll)
