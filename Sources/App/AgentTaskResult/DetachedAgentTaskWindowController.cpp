@@ -68,9 +68,7 @@ void DetachedAgentTaskWindowController::show()
         if (!self)
             return;
         auto& registry = AgentTaskFollowUpFocusRegistry::shared();
-        if (event == platform::WindowEvent::willClose)
-            self->dismiss();
-        else if (event == platform::WindowEvent::didBecomeKey)
+        if (event == platform::WindowEvent::didBecomeKey)
             registry.claimFocus(self->presentationOwnerID_);
         else if (event == platform::WindowEvent::didResignKey)
             registry.resignFocus(self->presentationOwnerID_);
@@ -89,7 +87,10 @@ void DetachedAgentTaskWindowController::show()
     view->setAlphaValue(0);
     webView_->installDragArea();
     webView_->loadContent();
-    panel_ = window;
+    window_.open(window, [weak] {
+        if (auto self = weak.lock())
+            self->windowClosed();
+    });
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
     refreshAppearance();
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
@@ -114,14 +115,14 @@ void DetachedAgentTaskWindowController::wireWebView(AgentTaskResultWebView& webV
     };
     webView.onClose = with([](DetachedAgentTaskWindowController& self) { self.dismiss(); });
     webView.onMinimize = with([](DetachedAgentTaskWindowController& self) {
-        if (self.panel_)
-            self.panel_->miniaturize();
+        if (self.panel())
+            self.panel()->miniaturize();
     });
     webView.onOpenDetachedAgentTask = with([](DetachedAgentTaskWindowController& self, const std::string& root) {
-        DetachedAgentTaskWindowManager::shared().open(root, self.panel_);
+        DetachedAgentTaskWindowManager::shared().open(root, self.panel());
     });
     webView.onOpenAgentTaskOrigin = with([](DetachedAgentTaskWindowController& self, const std::string& type,
-                                            const std::string& id) { AgentTaskOriginNavigator::open(type, id, self.panel_); });
+                                            const std::string& id) { AgentTaskOriginNavigator::open(type, id, self.panel()); });
     webView.onAgentStatusChanged = with([](DetachedAgentTaskWindowController& self, const std::optional<std::string>& id,
                                            bool isProcessing, bool, bool, bool supportsFollowUp) {
         AgentTaskFollowUpFocusRegistry::shared().updateStatus(self.presentationOwnerID_, id, supportsFollowUp, isProcessing);
@@ -145,8 +146,8 @@ void DetachedAgentTaskWindowController::wireWebView(AgentTaskResultWebView& webV
         return self && self->followUp_ ? self->followUp_->model() : nullptr;
     });
     webView.onResize = with([](DetachedAgentTaskWindowController& self, const AgentTaskResultResizeRequest& request) {
-        if (self.panel_)
-            AgentTaskResultWindowChrome::resize(*self.panel_, self.collapseController_.get(), request);
+        if (self.panel())
+            AgentTaskResultWindowChrome::resize(*self.panel(), self.collapseController_.get(), request);
     });
     webView.setOnDragAreaDoubleClick(with([](DetachedAgentTaskWindowController& self) {
         AgentTaskResultWindowChrome::doubleClick(self.collapseController_.get(), self.fillController_.get());
@@ -155,11 +156,11 @@ void DetachedAgentTaskWindowController::wireWebView(AgentTaskResultWebView& webV
 
 void DetachedAgentTaskWindowController::bringToFront()
 {
-    if (!panel_)
+    if (!panel())
         return;
-    if (panel_->isMiniaturized())
-        panel_->deminiaturize();
-    panel_->makeKeyAndOrderFront();
+    if (panel()->isMiniaturized())
+        panel()->deminiaturize();
+    panel()->makeKeyAndOrderFront();
 }
 
 void DetachedAgentTaskWindowController::refreshAppearance()
@@ -204,10 +205,10 @@ void DetachedAgentTaskWindowController::persistValidationRunFocusEvidence(const 
                                   "AgentTaskResult");
 }
 
-void DetachedAgentTaskWindowController::dismiss()
+void DetachedAgentTaskWindowController::dismiss() { window_.close(); }
+
+void DetachedAgentTaskWindowController::windowClosed()
 {
-    if (!panel_)
-        return;
     const auto keep = shared_from_this();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     if (followUp_)
@@ -217,8 +218,6 @@ void DetachedAgentTaskWindowController::dismiss()
     if (keyboardShortcuts_)
         keyboardShortcuts_->cleanup();
     keyboardShortcuts_.reset();
-    const auto window = std::exchange(panel_, nullptr);
-    window->orderOut();
     AgentTaskResultPageServices::installed().presenceReporter().windowClosed(windowId());
     if (webView_)
         webView_->tearDown();

@@ -10,6 +10,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -37,11 +38,12 @@ public:
     void bringToFront();
     void refreshAppearance() override;
     void requestValidationRunState(const std::string& requestId);
+    // Closes the window; its close takes the page and what it started down.
     void dismiss();
 
     const std::string& rootTaskId() const { return rootTaskId_; }
     std::string windowId() const { return "detached-agent-task-" + rootTaskId_; }
-    const std::shared_ptr<platform::Window>& panel() const { return panel_; }
+    const std::shared_ptr<platform::Window>& panel() const { return window_.window(); }
     const std::shared_ptr<AgentTaskResultWebView>& webView() const { return webView_; }
     const std::string& captureOwnerID() const { return captureOwnerID_; }
     const std::string& presentationOwnerID() const { return presentationOwnerID_; }
@@ -52,11 +54,11 @@ public:
 
 private:
     void wireWebView(AgentTaskResultWebView& webView);
+    void windowClosed();
 
     std::string rootTaskId_;
     platform::Rect initialFrame_;
     std::function<void(const std::string&)> onDismiss_;
-    std::shared_ptr<platform::Window> panel_;
     std::shared_ptr<AgentTaskResultWebView> webView_;
     std::unique_ptr<WindowCollapseController> collapseController_;
     std::unique_ptr<WindowFillController> fillController_;
@@ -65,6 +67,7 @@ private:
     std::string presentationOwnerID_;
     std::shared_ptr<AgentTaskResultFollowUpCapture> followUp_;
     runtime::Subscription windowEvents_;
+    PageWindowHost window_;
 };
 
 } // namespace nuvlo

@@ -265,8 +265,11 @@ void AppDelegate::presentSetupAssistantWindowFromDelegate()
     setupAssistantThemeCoordinator = page;
     AppearanceRefreshCoordinator::shared().registerHost(page);
     keepSetupWindow(&AppDelegate::setupAssistantWindow, std::move(window), [](AppDelegate& self) {
-        if (const auto coordinator = self.setupAssistantThemeCoordinator.lock())
-            AppearanceRefreshCoordinator::shared().unregisterHost(*coordinator);
+        // The page ends with its window, whoever still holds it.
+        if (const auto page = self.setupAssistantThemeCoordinator.lock()) {
+            AppearanceRefreshCoordinator::shared().unregisterHost(*page);
+            page->close();
+        }
         self.setupAssistantThemeCoordinator.reset();
         if (self.setupTaskPaneController) {
             self.setupTaskPaneController->removePane();

@@ -25,6 +25,7 @@
 #include "Support/Logging/DebugPrint.h"
 #include "Support/RunProfileValues.h"
 #include "Support/WebView/PlainTextPasteShortcutMonitor.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo {
 
@@ -97,6 +98,11 @@ void AppDelegate::applicationWillTerminate()
     meetingDetectedMiniPanelController.reset();
     meetingDetectedObserverToken.cancel();
     recordingDidStartObserverToken.cancel();
+    // Every page window closes with what its page started, before the steps' scope ends.
+    PageWindowHost::closeAll();
+    for (const auto& window : {setupAssistantWindow, setupPermissionsWindow})
+        if (window)
+            window->close();
     // The launch's follow-ups (settings reads, health probes) end here, so that nothing reaches the
     // backend after its shutdown.
     tasks_.close();

@@ -65,7 +65,9 @@ AssistantSessionBridgeController::AssistantSessionBridgeController(std::shared_p
 {
 }
 
-AssistantSessionBridgeController::~AssistantSessionBridgeController()
+AssistantSessionBridgeController::~AssistantSessionBridgeController() { close(); }
+
+void AssistantSessionBridgeController::close()
 {
     cancellables_.clear();
     tasks_.close();

@@ -34,6 +34,8 @@ public:
                                                                   std::weak_ptr<AssistantSessionBridgeOutput> output,
                                                                   HotkeyDisplay hotkeyDisplay = {});
     ~AssistantSessionBridgeController();
+    // The window closed: the page's operations under way end and the page hears nothing more.
+    void close();
 
     const std::shared_ptr<AssistantSessionViewModel>& viewModel() const { return viewModel_; }
 

@@ -344,7 +344,17 @@ void AssistantSessionViewModel::cancelOperation()
     publish(thinkingContent, std::nullopt);
     publish(ocrText, std::nullopt);
     sessionId.reset();
-    platform::environment().notifications->post("CloseAssistantSessionWidgetRequest");
+    platform::environment().notifications->post("CloseAssistantSessionWidgetRequest", {}, weak_from_this());
+}
+
+void AssistantSessionViewModel::endWithWindow()
+{
+    isCanceled = true;
+    tasks_.cancel(std::exchange(ocrStreamingTask_, 0));
+    tasks_.cancel(std::exchange(audioUploadTask_, 0));
+    if (wakeCommitWait_)
+        wakeCommitWait_();
+    tasks_.cancel(std::exchange(timerTask_, 0));
 }
 
 boost::asio::awaitable<void> AssistantSessionViewModel::settled() { co_await tasks_.join(); }

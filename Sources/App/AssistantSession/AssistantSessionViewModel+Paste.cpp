@@ -82,6 +82,9 @@ boost::asio::awaitable<bool> AssistantSessionViewModel::performCompletionPaste(A
     const int frontmostPid = frontmost ? frontmost->processIdentifier : 0;
     const auto ownPid = platform::environment().processInfo->processIdentifier();
 
+    // A closed or cancelled session pastes nothing and shows no outcome.
+    if (isCanceled)
+        co_return false;
     if (assistantOutput.get().empty() || mode == AssistantOutputPasteMode::never) {
         publish(pasteOutcome, std::nullopt);
         co_return false;
@@ -108,8 +111,14 @@ boost::asio::awaitable<bool> AssistantSessionViewModel::performCompletionPaste(A
             co_return false;
         }
     }
-    // The draft may have changed during the wait.
+    // The draft may have changed, or the session ended, during the wait.
+    if (isCanceled)
+        co_return false;
     const auto text = assistantOutput.get();
+    if (text.empty()) {
+        publish(pasteOutcome, std::nullopt);
+        co_return false;
+    }
     if (MarkdownUtils::containsMarkdown(text))
         pasteRichAssistantSession(text);
     else

@@ -140,9 +140,12 @@ boost::asio::awaitable<void> AssistantSessionViewModel::processRefinementStreamD
     } catch (...) {
         failure = std::current_exception();
     }
+    // An ended session's refinement changes nothing.
+    if (isCanceled)
+        co_return;
     if (failure)
         handleError(std::string(refinementStreamFailure) + runtime::describeFailure(failure, "unknown error"));
-    if (assistantSessionStatus.get() == Status::failed && !isCanceled) {
+    if (assistantSessionStatus.get() == Status::failed) {
         publish(assistantOutput, previousDraft);
         publish(thinkingContent, previousThinking);
     }

@@ -145,15 +145,20 @@ void AssistantSessionViewModel::handleAutoActions()
         if (!self)
             co_return;
         const auto settings = co_await self->fetchPasteSettings();
+        if (self->isCanceled)
+            co_return;
         if (!settings) {
             self->publish(self->shouldPersistUI, true);
             co_return;
         }
         const bool pasted = co_await self->performCompletionPaste(settings->assistantOutputPasteMode);
+        if (self->isCanceled)
+            co_return;
         const bool closes = pasted && settings->closeAssistantSessionOnInsert;
         self->publish(self->shouldPersistUI, !closes);
+        // Names its window: only this session's closes.
         if (closes)
-            platform::environment().notifications->post("CloseAssistantSessionWidgetRequest");
+            platform::environment().notifications->post("CloseAssistantSessionWidgetRequest", {}, self);
     }(weak_from_this()));
 }
 

@@ -155,6 +155,9 @@ public:
     void stopRecording();
     // Cancels the flow, stops its recording, deletes the backend session and asks the window to close.
     void cancelOperation();
+    // The window closed: the session's work under way ends and nothing of it acts later (no
+    // draft, status, paste or close request); a backend clean-up already under way goes on.
+    void endWithWindow();
     // Completes once every task of the session has ended, the backend clean-up included.
     boost::asio::awaitable<void> settled();
     Size idealWindowSizeForCurrentModality() const;

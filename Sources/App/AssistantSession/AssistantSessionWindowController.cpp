@@ -100,8 +100,10 @@ void AssistantSessionWindowController::makeWindow()
             self->resizeWindow(width, height);
     }));
     cancellables_.push_back(platform::environment().notifications->addObserver(
-        "CloseAssistantSessionWidgetRequest", [weak](const platform::Notification&) {
-            if (auto self = weak.lock(); self && self->window_)
+        "CloseAssistantSessionWidgetRequest", [weak](const platform::Notification& request) {
+            // A request names the session whose window it closes.
+            auto self = weak.lock();
+            if (self && self->window_ && request.sender.lock().get() == static_cast<const void*>(self->viewModel.get()))
                 self->window_->close();
         }));
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_);
@@ -119,12 +121,10 @@ void AssistantSessionWindowController::makeWindow()
     webView_->loadContent();
 
     sharedController() = shared_from_this();
-    cancellables_.push_back(window_->observe([weak](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
+    host_.open(window_, [weak] {
         if (auto self = weak.lock())
             self->windowWillClose();
-    }));
+    });
     viewModel->onMinimize = [window = std::weak_ptr(window_)] {
         if (auto shown = window.lock())
             shown->miniaturize();
@@ -305,6 +305,9 @@ void AssistantSessionWindowController::windowWillClose()
         sharedController().reset();
     viewModel->audioCaptureService()->stopRecording(false, std::nullopt, std::nullopt);
     viewModel->publish(viewModel->errorMessage, std::nullopt);
+    // Whoever still holds them, nothing of the closed window's page or session acts later.
+    viewModel->endWithWindow();
+    bridge_->close();
     cancellables_.clear();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
     if (keyboardShortcuts_)

@@ -19,6 +19,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -100,6 +101,8 @@ private:
     std::vector<runtime::Subscription> cancellables_;
     std::optional<Size> lastAutomaticResizeTarget_;
     bool hasResizedWindow_ = false;
+    // Kept after the close, which the host turns into windowWillClose.
+    PageWindowHost host_;
     runtime::TaskScope tasks_{"AssistantSessionWindowController"};
 };
 

@@ -23,7 +23,7 @@ NuvloBoardWindowController::NuvloBoardWindowController(std::optional<std::string
 {
 }
 
-NuvloBoardWindowController::~NuvloBoardWindowController() { tasks_.close(); }
+NuvloBoardWindowController::~NuvloBoardWindowController() = default;
 
 std::string NuvloBoardWindowController::windowTitle(const std::optional<std::string>& detachedTabId)
 {
@@ -58,13 +58,14 @@ void NuvloBoardWindowController::centerPanel(platform::Window& window, platform:
 
 void NuvloBoardWindowController::show()
 {
-    if (!panel_)
+    if (!window_.isOpen())
         build();
-    if (panel_->isMiniaturized())
-        panel_->deminiaturize();
+    const auto& panel = window_.window();
+    if (panel->isMiniaturized())
+        panel->deminiaturize();
     platform::environment().application->activate(true);
-    panel_->makeKeyAndOrderFront();
-    panel_->orderFront();
+    panel->makeKeyAndOrderFront();
+    panel->orderFront();
 }
 
 void NuvloBoardWindowController::build()
@@ -73,17 +74,6 @@ void NuvloBoardWindowController::build()
                                                      detachedTabId_ ? platform::Size{970, 520} : platform::Size{760, 520},
                                                      windowTitle(detachedTabId_));
     std::weak_ptr<NuvloBoardWindowController> weak = weak_from_this();
-    windowEvents_ = window->observe([weak](platform::WindowEvent event) {
-        auto self = weak.lock();
-        if (!self || event != platform::WindowEvent::willClose)
-            return;
-        // After the close notification has returned.
-        self->tasks_.spawn("board window closed", [](std::weak_ptr<NuvloBoardWindowController> weak) -> boost::asio::awaitable<void> {
-            if (auto self = weak.lock())
-                self->dismiss();
-            co_return;
-        }(weak));
-    });
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
     collapseController_ = std::make_unique<WindowCollapseController>(
         window, platform::Size{collapsedHeaderWidth, collapsedHeaderHeight}, contentSize);
@@ -93,7 +83,10 @@ void NuvloBoardWindowController::build()
     wireWebView(*webViewHost_);
     NuvloBoardWindowChrome::mountPage(window, *webViewHost_, contentSize, true);
     webViewHost_->loadContent();
-    panel_ = window;
+    window_.open(window, [weak] {
+        if (auto self = weak.lock())
+            self->windowClosed();
+    });
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
     refreshAppearance();
 }
@@ -109,8 +102,8 @@ void NuvloBoardWindowController::wireWebView(NuvloBoardWebView& host)
     };
     host.onClose = with([](NuvloBoardWindowController& self) { self.dismiss(); });
     host.onMinimize = with([](NuvloBoardWindowController& self) {
-        if (self.panel_)
-            self.panel_->miniaturize();
+        if (self.panel())
+            self.panel()->miniaturize();
     });
     host.onCollapseRequested = with([](NuvloBoardWindowController& self) { self.setCollapsed(true); });
     host.onExpandRequested = with([](NuvloBoardWindowController& self) { self.setCollapsed(false); });
@@ -153,17 +146,13 @@ void NuvloBoardWindowController::refreshAppearance()
         webViewHost_->emitThemeChanged();
 }
 
-void NuvloBoardWindowController::dismiss()
+void NuvloBoardWindowController::dismiss() { window_.close(); }
+
+void NuvloBoardWindowController::windowClosed()
 {
-    if (!panel_)
-        return;
     const auto keep = shared_from_this();
-    windowEvents_.cancel();
-    panel_->orderOut();
-    if (webViewHost_)
-        webViewHost_->tearDown();
-    panel_.reset();
-    webViewHost_.reset();
+    if (auto host = std::exchange(webViewHost_, nullptr))
+        host->tearDown();
     keyboardShortcuts_.reset();
     collapseController_.reset();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "Platform/Geometry.h"
-#include "Platform/Runtime/Subscription.h"
-#include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -36,9 +35,9 @@ public:
     explicit NuvloBoardWindowController(std::optional<std::string> detachedTabId = std::nullopt);
     ~NuvloBoardWindowController() override;
 
-    // Brings the window forward, building it and its page first when there is none.
+    // Brings the window forward, building it and its page first when there is none or it is closing.
     void show();
-    // Hides the window and releases it with its page, then reports the window closed.
+    // Closes the window; its close releases the page, then reports the window closed.
     void dismiss();
     void setCollapsed(bool collapsed);
     // The main board page learns which tabs have their own window.
@@ -59,21 +58,20 @@ public:
     std::function<void(const std::string& meetingId)> onOpenMeetingWorkspaceRequested;
 
     const std::optional<std::string>& detachedTabId() const { return detachedTabId_; }
-    const std::shared_ptr<platform::Window>& panel() const { return panel_; }
+    const std::shared_ptr<platform::Window>& panel() const { return window_.window(); }
     const std::shared_ptr<NuvloBoardWebView>& webViewHost() const { return webViewHost_; }
     WindowCollapseController* collapseController() const { return collapseController_.get(); }
 
 private:
     void build();
     void wireWebView(NuvloBoardWebView& host);
+    void windowClosed();
 
     std::optional<std::string> detachedTabId_;
-    std::shared_ptr<platform::Window> panel_;
     std::shared_ptr<NuvloBoardWebView> webViewHost_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::unique_ptr<WindowCollapseController> collapseController_;
-    runtime::Subscription windowEvents_;
-    runtime::TaskScope tasks_{"NuvloBoardWindowController"};
+    PageWindowHost window_;
 };
 
 } // namespace nuvlo

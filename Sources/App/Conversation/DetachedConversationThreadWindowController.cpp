@@ -24,10 +24,9 @@ void DetachedConversationThreadWindowController::show()
 {
     auto window = NuvloBoardWindowChrome::makeWindow(initialFrame_, {400, 300}, "Conversation");
     std::weak_ptr<DetachedConversationThreadWindowController> weak = weak_from_this();
-    windowEvents_ = window->observe([weak](platform::WindowEvent event) {
-        auto self = weak.lock();
-        if (self && event == platform::WindowEvent::willClose)
-            self->dismiss();
+    window_.open(window, [weak] {
+        if (auto self = weak.lock())
+            self->windowClosed();
     });
     host_ = NuvloBoardWebView::make(std::nullopt, NuvloBoardWebViewEntryPage::conversation, conversationId_,
                                     NuvloBoardConversationPresentation::thread);
@@ -39,8 +38,8 @@ void DetachedConversationThreadWindowController::show()
     };
     host_->onClose = with([](DetachedConversationThreadWindowController& self) { self.dismiss(); });
     host_->onMinimize = with([](DetachedConversationThreadWindowController& self) {
-        if (self.window_)
-            self.window_->miniaturize();
+        if (self.window())
+            self.window()->miniaturize();
     });
     host_->onCollapseRequested = with([](DetachedConversationThreadWindowController& self) {
         if (self.collapseController_)
@@ -51,7 +50,6 @@ void DetachedConversationThreadWindowController::show()
             self.collapseController_->setCollapsed(false);
     });
     NuvloBoardWindowChrome::mountPage(window, *host_, initialFrame_.size, false);
-    window_ = window;
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
     collapseController_ = std::make_unique<WindowCollapseController>(window, compactSize, initialFrame_.size);
     host_->loadContent();
@@ -62,11 +60,12 @@ void DetachedConversationThreadWindowController::show()
 
 void DetachedConversationThreadWindowController::bringToFront()
 {
-    if (!window_)
+    const auto& window = window_.window();
+    if (!window)
         return;
-    if (window_->isMiniaturized())
-        window_->deminiaturize();
-    window_->makeKeyAndOrderFront();
+    if (window->isMiniaturized())
+        window->deminiaturize();
+    window->makeKeyAndOrderFront();
 }
 
 void DetachedConversationThreadWindowController::refreshAppearance()
@@ -75,16 +74,14 @@ void DetachedConversationThreadWindowController::refreshAppearance()
         host_->emitThemeChanged();
 }
 
-void DetachedConversationThreadWindowController::dismiss()
+void DetachedConversationThreadWindowController::dismiss() { window_.close(); }
+
+void DetachedConversationThreadWindowController::windowClosed()
 {
-    if (!window_)
-        return;
     const auto keep = shared_from_this();
-    windowEvents_.cancel();
     if (keyboardShortcuts_)
         keyboardShortcuts_->cleanup();
     keyboardShortcuts_.reset();
-    std::exchange(window_, nullptr)->orderOut();
     if (auto host = std::exchange(host_, nullptr))
         host->tearDown();
     collapseController_.reset();

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Platform/Geometry.h"
-#include "Platform/Runtime/Subscription.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -34,23 +34,24 @@ public:
     void show();
     void bringToFront();
     void refreshAppearance() override;
-    // Takes the window and its page down, then reports the conversation dismissed.
+    // Closes the window; its close takes the page down and reports the conversation dismissed.
     void dismiss();
 
     const std::string& conversationId() const { return conversationId_; }
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    const std::shared_ptr<platform::Window>& window() const { return window_.window(); }
     const std::shared_ptr<NuvloBoardWebView>& host() const { return host_; }
     WindowCollapseController* collapseController() const { return collapseController_.get(); }
 
 private:
+    void windowClosed();
+
     std::string conversationId_;
     platform::Rect initialFrame_;
     std::function<void(const std::string&)> onDismiss_;
-    std::shared_ptr<platform::Window> window_;
     std::shared_ptr<NuvloBoardWebView> host_;
     std::unique_ptr<WindowCollapseController> collapseController_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
-    runtime::Subscription windowEvents_;
+    PageWindowHost window_;
 };
 
 } // namespace nuvlo

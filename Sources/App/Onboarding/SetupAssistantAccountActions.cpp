@@ -14,7 +14,7 @@ namespace nuvlo {
 
 namespace {
 
-using SetupPage = std::shared_ptr<SetupAssistantWebView>;
+using SetupPage = std::weak_ptr<SetupAssistantWebView>;
 using RequestId = std::optional<std::string>;
 using Payload = std::optional<boost::json::object>;
 
@@ -34,11 +34,11 @@ boost::asio::awaitable<void> signInFromSetup(SetupPage page, RequestId requestId
         else
             co_await auth.registerAccount(std::move(email), std::move(password));
     } catch (const std::exception& error) {
-        page->dispatchActionResult(requestId, "failed", error.what());
+        SetupAssistantWebView::answer(page, requestId, "failed", error.what());
         co_return;
     }
-    page->dispatchActionResult(requestId, "executed", way == AccountWay::login ? "Signed in." : "Account created.",
-                               SetupAssistantAccountActions::accountStatePayload(auth));
+    SetupAssistantWebView::answer(page, requestId, "executed", way == AccountWay::login ? "Signed in." : "Account created.",
+                                  SetupAssistantAccountActions::accountStatePayload(auth));
 }
 
 boost::asio::awaitable<void> googleSignInFromSetup(SetupPage page, RequestId requestId, AuthService& auth)
@@ -48,29 +48,29 @@ boost::asio::awaitable<void> googleSignInFromSetup(SetupPage page, RequestId req
         // The service gives only a web address; any other ended the sign-in there.
         const auto address = co_await auth.getGoogleAuthURL();
         LinkPolicy::open(LinkPolicy::Rule::secureWeb, address);
-        page->dispatchActionResult(requestId, "executed", "Finish signing in with Google in your browser, then come back here.");
+        SetupAssistantWebView::answer(page, requestId, "executed", "Finish signing in with Google in your browser, then come back here.");
         co_return;
     } catch (const std::exception& error) {
         failure = error.what();
     }
     DevLogger::shared().error("[SetupAssistantWebView] Failed to start Google sign-in: " + failure, SetupPageHost::logContext);
-    page->dispatchActionResult(requestId, "failed", "I couldn\u2019t start Google sign-in.");
+    SetupAssistantWebView::answer(page, requestId, "failed", "I couldn\u2019t start Google sign-in.");
 }
 
 boost::asio::awaitable<void> refreshFromSetup(SetupPage page, RequestId requestId, AuthService& auth)
 {
     if (!auth.state().get().isAuthenticated()) {
-        page->dispatchActionResult(requestId, "executed", "Not signed in yet.",
-                                   SetupAssistantAccountActions::accountStatePayload(auth));
+        SetupAssistantWebView::answer(page, requestId, "executed", "Not signed in yet.",
+                                      SetupAssistantAccountActions::accountStatePayload(auth));
         co_return;
     }
     try {
         co_await auth.refreshUserData();
     } catch (const std::exception& error) {
-        page->dispatchActionResult(requestId, "failed", error.what());
+        SetupAssistantWebView::answer(page, requestId, "failed", error.what());
         co_return;
     }
-    page->dispatchActionResult(requestId, "executed", "Account refreshed.", SetupAssistantAccountActions::accountStatePayload(auth));
+    SetupAssistantWebView::answer(page, requestId, "executed", "Account refreshed.", SetupAssistantAccountActions::accountStatePayload(auth));
 }
 
 SetupAssistantWebView::PageAction credentialAction(SetupAssistantActionServices services, AccountWay way)
@@ -86,7 +86,7 @@ SetupAssistantWebView::PageAction credentialAction(SetupAssistantActionServices 
             page.dispatchActionResult(requestId, "failed", *problem);
             return;
         }
-        services.tasks->spawn("setup account sign-in", signInFromSetup(page.shared_from_this(), requestId, services.auth(), way,
+        services.tasks->spawn("setup account sign-in", signInFromSetup(page.weak_from_this(), requestId, services.auth(), way,
                                                                        std::move(email), std::move(password)));
     };
 }
@@ -104,11 +104,11 @@ void SetupAssistantAccountActions::install(SetupAssistantWebView& page, const Se
     page.suppliedActions["setupAccountSignup"] = credentialAction(services, AccountWay::signup);
     page.suppliedActions["setupAccountGoogleSignIn"] = [services](SetupAssistantWebView& page, const Payload&,
                                                                   const RequestId& requestId) {
-        services.tasks->spawn("setup Google sign-in", googleSignInFromSetup(page.shared_from_this(), requestId, services.auth()));
+        services.tasks->spawn("setup Google sign-in", googleSignInFromSetup(page.weak_from_this(), requestId, services.auth()));
     };
     page.suppliedActions["setupAccountRefresh"] = [services](SetupAssistantWebView& page, const Payload&,
                                                              const RequestId& requestId) {
-        services.tasks->spawn("setup account refresh", refreshFromSetup(page.shared_from_this(), requestId, services.auth()));
+        services.tasks->spawn("setup account refresh", refreshFromSetup(page.weak_from_this(), requestId, services.auth()));
     };
 }
 

@@ -16,7 +16,7 @@ namespace nuvlo {
 namespace {
 
 using ConnectionRequestId = std::optional<std::string>;
-using ConnectionPage = std::shared_ptr<SetupAssistantWebView>;
+using ConnectionPage = std::weak_ptr<SetupAssistantWebView>;
 
 struct ConnectionStart {
     std::string serverUrl;
@@ -42,8 +42,8 @@ boost::asio::awaitable<GitHubDeviceFlowStartResponse> startDeviceFlow(Connection
     auto answer = co_await startGitHubDeviceFlow(client, std::move(friendlyName), std::move(serverUrl), std::nullopt, std::nullopt);
     // Another kind of address is not opened; the user code still lets the user finish.
     openInBrowser(answer.verificationUri);
-    page->dispatchActionResult(requestId, "executed", "I opened the GitHub authorization in your browser.",
-                               {{"connectorId", *start.connectorId}, {"userCode", answer.userCode}});
+    SetupAssistantWebView::answer(page, requestId, "executed", "I opened the GitHub authorization in your browser.",
+                                  {{"connectorId", *start.connectorId}, {"userCode", answer.userCode}});
     co_return answer;
 }
 
@@ -54,11 +54,11 @@ boost::asio::awaitable<void> startSlackFlow(ConnectionPage page, ConnectionReque
     auto serverUrl = start.serverUrl;
     const auto answer = co_await startSlackOAuth(client, std::move(friendlyName), std::move(serverUrl), std::nullopt, std::nullopt);
     if (!openInBrowser(answer.authorizationUrl)) {
-        page->dispatchActionResult(requestId, "failed", "Slack returned an invalid authorization URL.");
+        SetupAssistantWebView::answer(page, requestId, "failed", "Slack returned an invalid authorization URL.");
         co_return;
     }
-    page->dispatchActionResult(requestId, "executed", "I opened the Slack authorization in your browser.",
-                               {{"connectorId", "slack"}, {"serverUrl", start.serverUrl}});
+    SetupAssistantWebView::answer(page, requestId, "executed", "I opened the Slack authorization in your browser.",
+                                  {{"connectorId", "slack"}, {"serverUrl", start.serverUrl}});
 }
 
 boost::asio::awaitable<void> startGenericFlow(ConnectionPage page, ConnectionRequestId requestId, APIClient& client,
@@ -69,8 +69,8 @@ boost::asio::awaitable<void> startGenericFlow(ConnectionPage page, ConnectionReq
     const auto answer = co_await startMCPOAuth(client, std::move(serverUrl), std::move(friendlyName), std::nullopt, std::nullopt);
     if (!openInBrowser(answer.authorizationUrl))
         throw APIError::invalidResponse();
-    page->dispatchActionResult(requestId, "executed", "I opened that connection's authorization in your browser.",
-                               {{"serverUrl", start.serverUrl}});
+    SetupAssistantWebView::answer(page, requestId, "executed", "I opened that connection's authorization in your browser.",
+                                  {{"serverUrl", start.serverUrl}});
 }
 
 boost::asio::awaitable<void> startConnectionAuth(ConnectionPage page, ConnectionRequestId requestId, APIClient& client,
@@ -99,7 +99,7 @@ boost::asio::awaitable<void> startConnectionAuth(ConnectionPage page, Connection
     if (!failure)
         co_return;
     DevLogger::shared().error("[SetupAssistantWebView] Failed to start connection auth: " + *failure, SetupPageHost::logContext);
-    page->dispatchActionResult(requestId, "failed", "I couldn't start that connection: " + *failure);
+    SetupAssistantWebView::answer(page, requestId, "failed", "I couldn't start that connection: " + *failure);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void SetupAssistantConnectionActions::install(SetupAssistantWebView& page, const
         }
         ConnectionStart start{std::move(*serverUrl), std::move(*friendlyName), json::stringMember(*payload, "connectorId")};
         services.tasks->spawn("setup connection start",
-                              startConnectionAuth(page.shared_from_this(), requestId, *services.api, std::move(start)));
+                              startConnectionAuth(page.weak_from_this(), requestId, *services.api, std::move(start)));
     };
 }
 

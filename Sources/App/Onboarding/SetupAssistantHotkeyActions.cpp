@@ -19,7 +19,7 @@ namespace nuvlo {
 
 namespace {
 
-using HotkeyPage = std::shared_ptr<SetupAssistantWebView>;
+using HotkeyPage = std::weak_ptr<SetupAssistantWebView>;
 using HotkeyRequestId = std::optional<std::string>;
 using HotkeyPayload = std::optional<boost::json::object>;
 using HotkeyChange = std::function<boost::asio::awaitable<void>()>;
@@ -61,9 +61,9 @@ boost::asio::awaitable<void> evaluateHotkeys(HotkeyPage page, HotkeyRequestId re
     try {
         const auto bindings = co_await workflow.currentBindings();
         auto rows = SetupHotkeyPayload::rows(bindings, HotkeyRowCatalog::rows(), workflow.readSystemState()());
-        page->dispatchActionResult(requestId, "executed", "Checked your hotkeys.", {{"rows", std::move(rows)}});
+        SetupAssistantWebView::answer(page, requestId, "executed", "Checked your hotkeys.", {{"rows", std::move(rows)}});
     } catch (const std::exception& error) {
-        page->dispatchActionResult(requestId, "failed", SetupHotkeyError::message(error));
+        SetupAssistantWebView::answer(page, requestId, "failed", SetupHotkeyError::message(error));
     }
 }
 
@@ -76,9 +76,9 @@ boost::asio::awaitable<void> applyHotkey(HotkeyPage page, HotkeyRequestId reques
         const auto* message = !outcome.accepted ? "Those keys clash with something else."
                               : checkOnly       ? "Those keys are free."
                                                 : "Saved your hotkey.";
-        page->dispatchActionResult(requestId, "executed", message, outcome.payload());
+        SetupAssistantWebView::answer(page, requestId, "executed", message, outcome.payload());
     } catch (const std::exception& error) {
-        page->dispatchActionResult(requestId, "failed", SetupHotkeyError::message(error));
+        SetupAssistantWebView::answer(page, requestId, "failed", SetupHotkeyError::message(error));
     }
 }
 
@@ -87,21 +87,24 @@ boost::asio::awaitable<void> resolveHotkeys(HotkeyPage page, HotkeyRequestId req
 {
     try {
         const auto outcome = co_await workflow.resolveConflicts(std::move(excluding));
-        page->dispatchActionResult(requestId, "executed",
-                                   outcome.changes.empty() ? "No hotkey needed changing." : "Switched the hotkeys that clashed.",
-                                   outcome.payload());
+        SetupAssistantWebView::answer(page, requestId, "executed",
+                                      outcome.changes.empty() ? "No hotkey needed changing." : "Switched the hotkeys that clashed.",
+                                      outcome.payload());
     } catch (const std::exception& error) {
-        page->dispatchActionResult(requestId, "failed", SetupHotkeyError::message(error));
+        SetupAssistantWebView::answer(page, requestId, "failed", SetupHotkeyError::message(error));
     }
 }
 
 void startHotkeyCapture(HotkeyRecordingCapture& capture, const HotkeyPage& page, const HotkeyRequestId& requestId)
 {
+    const auto open = page.lock();
+    if (!open || open->isClosed())
+        return;
     // The earlier capture's cancel answers its own request.
     capture.cancelCapture();
     std::weak_ptr<SetupAssistantWebView> weak = page;
     capture.startCapture(
-        page->webView().get(),
+        open->webView().get(),
         [weak, requestId](std::string displayString) {
             if (const auto self = weak.lock())
                 self->dispatchActionResult(
@@ -136,6 +139,11 @@ bool isSetupHotkeyRow(const std::string& id)
 
 void SetupAssistantHotkeyActions::install(SetupAssistantWebView& page, const SetupAssistantActionServices& services)
 {
+    // The page's capture ends with it; another page's goes on.
+    page.endWithPage([capture = services.capture, view = page.webView().get()] {
+        if (capture)
+            capture->cancelCaptureFor(view);
+    });
     auto turns = std::make_shared<HotkeyChangeTurns>();
     const auto takeTurn = [services, turns](HotkeyChange change) {
         turns->waiting.push_back(std::move(change));
@@ -146,7 +154,7 @@ void SetupAssistantHotkeyActions::install(SetupAssistantWebView& page, const Set
     };
     page.suppliedActions["evaluateSetupHotkeys"] = [services](SetupAssistantWebView& page, const HotkeyPayload&,
                                                               const HotkeyRequestId& requestId) {
-        services.tasks->spawn("setup hot-key evaluation", evaluateHotkeys(page.shared_from_this(), requestId, makeWorkflow(services)));
+        services.tasks->spawn("setup hot-key evaluation", evaluateHotkeys(page.weak_from_this(), requestId, makeWorkflow(services)));
     };
     page.suppliedActions["applySetupHotkey"] = [services, takeTurn](SetupAssistantWebView& page, const HotkeyPayload& payload,
                                                                     const HotkeyRequestId& requestId) {
@@ -159,7 +167,7 @@ void SetupAssistantHotkeyActions::install(SetupAssistantWebView& page, const Set
         }
         const bool acknowledge = pageFlag(payload, "acknowledgeConflict");
         const bool checkOnly = pageFlag(payload, "checkOnly");
-        takeTurn([services, page = page.shared_from_this(), requestId, id = std::move(*id), requested = std::move(*requested),
+        takeTurn([services, page = page.weak_from_this(), requestId, id = std::move(*id), requested = std::move(*requested),
                   acknowledge, checkOnly] {
             return applyHotkey(page, requestId, makeWorkflow(services), id, requested, acknowledge, checkOnly);
         });
@@ -170,7 +178,7 @@ void SetupAssistantHotkeyActions::install(SetupAssistantWebView& page, const Set
         std::set<std::string> excluding;
         if (excluded)
             excluding.insert(excluded->begin(), excluded->end());
-        takeTurn([services, page = page.shared_from_this(), requestId, excluding] {
+        takeTurn([services, page = page.weak_from_this(), requestId, excluding] {
             return resolveHotkeys(page, requestId, makeWorkflow(services), excluding);
         });
     };
@@ -181,7 +189,7 @@ void SetupAssistantHotkeyActions::install(SetupAssistantWebView& page, const Set
             page.dispatchActionResult(requestId, "failed", "I don't recognize that hotkey.");
             return;
         }
-        services.tasks->spawn("setup hot-key capture", captureHotkey(page.shared_from_this(), requestId, *services.capture));
+        services.tasks->spawn("setup hot-key capture", captureHotkey(page.weak_from_this(), requestId, *services.capture));
     };
     page.suppliedActions["cancelSetupHotkeyCapture"] = [services](SetupAssistantWebView&, const HotkeyPayload&,
                                                                   const HotkeyRequestId&) {

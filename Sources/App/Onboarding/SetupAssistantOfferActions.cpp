@@ -90,7 +90,7 @@ void sendSessionObservation(const std::weak_ptr<SetupAssistantWebView>& weak, co
     if (outcome.errorMessage && !outcome.errorMessage->empty())
         detail["errorMessage"] = *outcome.errorMessage;
     const auto page = weak.lock();
-    if (page && !page->page().dispatchEvent("setupAssistantAssistantSessionObservation", detail))
+    if (page && !page->isClosed() && !page->page().dispatchEvent("setupAssistantAssistantSessionObservation", detail))
         DevLogger::shared().warning("[SetupAssistantWebView] Failed to encode assistant session observation",
                                     SetupPageHost::logContext);
 }

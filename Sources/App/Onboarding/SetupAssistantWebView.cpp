@@ -16,7 +16,6 @@
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/Connections/ConnectionSignInAPI.h"
 #include "Services/APIClient/Connections/ToolConnectionsAPI.h"
-#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/SystemShortcutConflictDetector.h"
 #include "Support/Appearance/AestheticWebPayload.h"
 #include "Support/Base64.h"
@@ -103,12 +102,33 @@ SetupAssistantWebView::SetupAssistantWebView(APIClient& api, Callbacks callbacks
 {
 }
 
-SetupAssistantWebView::~SetupAssistantWebView()
+SetupAssistantWebView::~SetupAssistantWebView() { close(); }
+
+void SetupAssistantWebView::close()
 {
-    // A shortcut capture never outlives the page.
-    HotkeyRecordingCapture::shared().cancelCapture();
+    if (closed_)
+        return;
+    closed_ = true;
+    tasks_.close();
+    for (const auto& ending : std::exchange(endings_, {}))
+        ending();
     if (page_)
         page_->detach();
+}
+
+void SetupAssistantWebView::endWithPage(std::function<void()> ending)
+{
+    if (closed_)
+        ending();
+    else
+        endings_.push_back(std::move(ending));
+}
+
+void SetupAssistantWebView::answer(const std::weak_ptr<SetupAssistantWebView>& page, const std::optional<std::string>& requestId,
+                                   const std::string& status, const std::string& message, const boost::json::object& resultPayload)
+{
+    if (const auto open = page.lock())
+        open->dispatchActionResult(requestId, status, message, resultPayload);
 }
 
 const std::shared_ptr<platform::WebView>& SetupAssistantWebView::webView() const { return page_->webView(); }
@@ -118,7 +138,7 @@ void SetupAssistantWebView::refreshAppearance() { page_->refreshAppearance(); }
 void SetupAssistantWebView::dispatchActionResult(const std::optional<std::string>& requestId, const std::string& status,
                                                  const std::string& message, const boost::json::object& resultPayload)
 {
-    if (!requestId)
+    if (!requestId || closed_)
         return;
     const boost::json::object detail{
         {"requestId", *requestId}, {"status", status}, {"message", message}, {"resultPayload", resultPayload}};
@@ -131,6 +151,8 @@ void SetupAssistantWebView::handleSetupAssistantMessage(const std::string& name,
                                                         const std::optional<boost::json::object>& payload,
                                                         const std::optional<std::string>& requestId)
 {
+    if (closed_)
+        return;
     const std::map<std::string, Action> windowRequests{
         {"restartApplication", callbacks_.onRestartRequested},
         {"closeSetupAssistant", callbacks_.onCloseRequested},

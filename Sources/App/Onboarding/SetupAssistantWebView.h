@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
@@ -64,7 +65,17 @@ public:
 
     // Pushes the current theme and fonts into the page.
     void refreshAppearance() override;
-    // Nothing without a request id.
+    // Closes the page with its window, whoever still holds it: ends what it started (its shortcut
+    // capture, not another page's), takes its bridge off the web view, and answers nothing after.
+    void close();
+    bool isClosed() const { return closed_; }
+    // Something the page started that ends with it.
+    void endWithPage(std::function<void()> ending);
+    // A pending step's answer: nothing once its page is closed or gone. Steps hold the page
+    // weakly, so it goes with its window.
+    static void answer(const std::weak_ptr<SetupAssistantWebView>& page, const std::optional<std::string>& requestId,
+                       const std::string& status, const std::string& message, const boost::json::object& resultPayload = {});
+    // Nothing without a request id, nor once the page is closed.
     void dispatchActionResult(const std::optional<std::string>& requestId, const std::string& status,
                               const std::string& message, const boost::json::object& resultPayload = {});
     void handleSetupAssistantMessage(const std::string& name, const std::optional<boost::json::object>& payload,
@@ -93,6 +104,8 @@ private:
     APIClient& api_;
     Callbacks callbacks_;
     std::shared_ptr<SetupPageHost> page_;
+    std::vector<std::function<void()>> endings_;
+    bool closed_ = false;
     runtime::TaskScope tasks_{"SetupAssistantWebView"};
 };
 

@@ -77,8 +77,15 @@ void ScheduledRunMiniPanelWindowController::orderFrontIfHidden()
 {
     if (!panel_)
         createPanel();
-    if (panel_->isVisible())
+    const bool fadingOut = hiding_.isOpen();
+    if (panel_->isVisible() && !fadingOut)
         return;
+    hiding_.end();
+    if (fadingOut && panel_->isVisible()) {
+        // Back from where the fade has brought it; the fade's end no longer orders it out.
+        panel_->animateAlpha(1, miniPanelFade, [] {});
+        return;
+    }
     positionBottomRight();
     panel_->setAlphaValue(0);
     panel_->orderFront();
@@ -92,11 +99,15 @@ void ScheduledRunMiniPanelWindowController::hide()
     std::weak_ptr<ScheduledRunMiniPanelWindowController> weak = weak_from_this();
     // The panel and its page stay made for the next show.
     std::weak_ptr<platform::Window> weakPanel = panel_;
-    panel_->animateAlpha(0, miniPanelFade, [weak, weakPanel] {
+    panel_->animateAlpha(0, miniPanelFade, [weak, weakPanel, fade = hiding_.begin()] {
+        if (!fade.isCurrent())
+            return;
         if (auto panel = weakPanel.lock())
             panel->orderOut();
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->hasResizedSinceShown_ = false;
+            self->hiding_.end();
+        }
     });
 }
 

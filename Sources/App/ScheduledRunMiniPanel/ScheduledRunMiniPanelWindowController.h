@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Geometry.h"
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 
@@ -30,9 +31,10 @@ public:
 
     ~ScheduledRunMiniPanelWindowController() override;
 
-    // Makes the panel when needed and shows it in the corner when it is hidden.
+    // Makes the panel when needed and shows it in the corner when it is hidden or fading out.
     void orderFrontIfHidden();
-    // Orders the panel out; it stays made. Nothing when it was never made.
+    // Fades the panel out, then orders it out unless it was shown again meanwhile; it stays made.
+    // Nothing when it was never made.
     void hide();
     void refreshAppearance() override;
     // The page's resize: w + 8 by h + 8, the right and bottom edges kept and the frame moved onto
@@ -54,6 +56,8 @@ private:
     std::shared_ptr<platform::Window> panel_;
     std::shared_ptr<ScheduledRunMiniPanelWebView> webViewHost_;
     bool hasResizedSinceShown_ = false;
+    // The fade-out under way, if any: a show meanwhile ends it.
+    runtime::SessionGuard hiding_;
     runtime::Subscription localKeyMonitor_;
 };
 

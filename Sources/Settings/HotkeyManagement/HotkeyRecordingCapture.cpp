@@ -46,12 +46,13 @@ HotkeyRecordingCapture::HotkeyRecordingCapture(ServiceProvider service)
 
 HotkeyRecordingCapture::~HotkeyRecordingCapture() { *self_ = nullptr; }
 
-void HotkeyRecordingCapture::startCapture(const platform::View*, std::function<void(std::string)> onCaptured,
+void HotkeyRecordingCapture::startCapture(const platform::View* view, std::function<void(std::string)> onCaptured,
                                           std::function<void()> onCanceled)
 {
     if (isCapturing_)
         return;
     isCapturing_ = true;
+    owner_ = view;
     onCaptured_ = std::move(onCaptured);
     onCanceled_ = std::move(onCanceled);
     lastModifierPress_.reset();
@@ -73,6 +74,12 @@ void HotkeyRecordingCapture::cancelCapture()
 {
     if (isCapturing_)
         finish(std::nullopt);
+}
+
+void HotkeyRecordingCapture::cancelCaptureFor(const platform::View* view)
+{
+    if (owner_ == view)
+        cancelCapture();
 }
 
 bool HotkeyRecordingCapture::handleCaptureEvent(const platform::KeyEvent& event)
@@ -127,6 +134,7 @@ void HotkeyRecordingCapture::finish(std::optional<std::string> result)
     keyDownMonitor_.reset();
     modifierMonitor_.reset();
     isCapturing_ = false;
+    owner_ = nullptr;
     auto captured = std::exchange(onCaptured_, nullptr);
     auto canceled = std::exchange(onCanceled_, nullptr);
     lastModifierPress_.reset();

@@ -36,6 +36,8 @@ public:
                       std::function<void()> onCanceled);
     // Ends a running capture without a result; nothing without one.
     void cancelCapture();
+    // The same for the capture started for `view` only: another view's capture goes on.
+    void cancelCaptureFor(const platform::View* view);
     bool isCapturing() const { return isCapturing_; }
 
 private:
@@ -56,6 +58,8 @@ private:
     std::function<void(std::string)> onCaptured_;
     std::function<void()> onCanceled_;
     bool isCapturing_ = false;
+    // The view the running capture was started for; compared, never dereferenced.
+    const platform::View* owner_ = nullptr;
     std::optional<ModifierPress> lastModifierPress_;
     platform::KeyModifiers previousModifierFlags_ = platform::KeyModifiers::none;
     // Monitors reach the capture through this, and do nothing once it is gone.

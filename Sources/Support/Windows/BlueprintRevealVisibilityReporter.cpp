@@ -63,7 +63,8 @@ BlueprintRevealVisibilityReporter::BlueprintRevealVisibilityReporter(const std::
 void BlueprintRevealVisibilityReporter::reevaluate()
 {
     auto window = window_.lock();
-    if (!window)
+    // A closed window's page hears nothing, whoever still holds the window.
+    if (!window || window->isClosed())
         return;
     const bool visible = window->isVisible() && !window->isMiniaturized();
     if (visible == lastReportedVisible_)

@@ -13,9 +13,13 @@
 #include "App/Onboarding/SetupAssistantResumeToastWindowController.h"
 #include "App/Onboarding/SetupTaskPaneController.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/Onboarding/SetupAssistantWebView.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessStatusBar.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "Platform/Window.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo {
@@ -51,6 +55,25 @@ protected:
             "setupAssistant", boost::json::object{{"name", name}},
             FileURL::fromPath(resource("SetupAssistantWebAssets/src/entries/" + page).string()), true);
         runFor(100ms);
+    }
+    // The same with a payload and a request id.
+    void say(const std::shared_ptr<platform::Window>& window, const std::string& name, boost::json::object payload,
+             const std::string& requestId)
+    {
+        std::static_pointer_cast<platform::headless::HeadlessWebView>(window->webViews().at(0))->postScriptMessage(
+            "setupAssistant", boost::json::object{{"name", name}, {"payload", std::move(payload)}, {"requestId", requestId}},
+            FileURL::fromPath(resource("SetupAssistantWebAssets/src/entries/setup-assistant.html").string()), true);
+        runFor(100ms);
+    }
+    // Counts the action results sent into the page of `window` from now on.
+    static std::shared_ptr<std::size_t> countActionResults(const std::shared_ptr<platform::Window>& window)
+    {
+        auto sent = std::make_shared<std::size_t>(0);
+        std::static_pointer_cast<platform::headless::HeadlessWebView>(window->webViews().at(0))
+            ->setEvaluationListener([sent](const platform::headless::Evaluation& evaluation) {
+                *sent += evaluation.script.find("setupAssistantActionResult") != std::string::npos;
+            });
+        return sent;
     }
     // The toast's page posts one message.
     void toastSays(boost::json::object body)
@@ -213,6 +236,78 @@ TEST_F(AppDelegateSetupHookTests, AnOpenSetupWindowIsBroughtForwardAndAClosedOne
     delegate->presentSetupAssistantWindowFromDelegate();
     ASSERT_TRUE(delegate->setupAssistantWindow);
     EXPECT_NE(delegate->setupAssistantWindow, first);
+}
+
+// Closed with a step still waiting for the backend and a shortcut capture running: the capture ends
+// with the window (the hot keys come back, a key typed is not swallowed), the closed page hears
+// nothing and goes with its window, and the step's late end leaves a later window's capture running.
+TEST_F(AppDelegateSetupHookTests, AClosedSetupWindowEndsItsCaptureAndPendingStepsAndNoOtherWindowsCapture)
+{
+    struct PendingStep {
+        const char* name;
+        const char* method;
+        const char* path;
+        boost::json::object payload;
+    };
+    const std::vector<PendingStep> steps{
+        {"evaluateSetupHotkeys", "GET", "/settings/hotkeys", {}},
+        {"applySetupHotkey", "GET", "/settings/hotkeys",
+         {{"id", "agent_task"}, {"binding", {{"key", "K"}, {"enabled", false}, {"modifiers", {"option"}}}}, {"checkOnly", true}}},
+        {"resolveSetupHotkeys", "GET", "/settings/hotkeys", {}},
+        {"openConnectionAuth", "POST", "/settings/connections/start_oauth",
+         {{"serverUrl", "https://tools.example.com/mcp"}, {"friendlyName", "Tools"}}},
+    };
+    enum class SetupClose { page, closeButton, commandW };
+    onboardingCompleted(true);
+    launch();
+    auto& capture = HotkeyRecordingCapture::shared();
+    for (const auto& step : steps)
+        for (const auto close : {SetupClose::page, SetupClose::closeButton, SetupClose::commandW}) {
+            SCOPED_TRACE(::testing::Message() << step.name << ", close " << static_cast<int>(close));
+            backend->script(step.method, step.path, {ScriptedAnswer::json(200, "{}").after(50s)});
+            delegate->presentSetupAssistantWindowFromDelegate();
+            runFor(100ms);
+            auto window = delegate->setupAssistantWindow;
+            ASSERT_TRUE(window);
+            std::weak_ptr<SetupAssistantWebView> page = delegate->setupAssistantThemeCoordinator;
+            const auto answers = countActionResults(window);
+            say(window, "captureSetupHotkey", {{"id", "agent_task"}}, "capture");
+            ASSERT_TRUE(capture.isCapturing());
+            say(window, step.name, step.payload, "pending");
+            switch (close) {
+            case SetupClose::page:
+                act(window, "setup-assistant.html", "closeSetupAssistant");
+                break;
+            case SetupClose::closeButton:
+                window->performClose();
+                break;
+            case SetupClose::commandW:
+                platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                      .charactersIgnoringModifiers = "w", .windowNumber = window->windowNumber()});
+                break;
+            }
+            runFor(100ms);
+            ASSERT_TRUE(window->isClosed());
+            EXPECT_FALSE(capture.isCapturing()) << "the closed window's capture still listens";
+            EXPECT_FALSE(HotkeyService::shared().isSuspended) << "the hot keys stay suspended";
+            EXPECT_TRUE(platform->keyEvents->deliverKeyEvent({.keyCode = 11, .characters = "b", .charactersIgnoringModifiers = "b"}))
+                << "a key typed elsewhere is swallowed";
+            const auto answeredAtClose = *answers;
+
+            delegate->presentSetupAssistantWindowFromDelegate();
+            runFor(100ms);
+            const auto next = delegate->setupAssistantWindow;
+            ASSERT_TRUE(next && next != window);
+            say(next, "captureSetupHotkey", {{"id", "agent_task"}}, "next capture");
+            runFor(130s);
+            EXPECT_TRUE(capture.isCapturing()) << "the closed page's late end cancels the new window's capture";
+            EXPECT_EQ(*answers, answeredAtClose) << "an answer reaches the closed page";
+            window.reset();
+            EXPECT_TRUE(page.expired()) << "the page outlives its window";
+            capture.cancelCapture();
+            next->close();
+            runFor(100ms);
+        }
 }
 
 TEST_F(AppDelegateSetupHookTests, TheSetupWindowDragsByItsTopAlsoAfterAResize)

@@ -11,6 +11,7 @@
 #include "App/AssistantSession/AssistantSessionTest.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/Popover.h"
 #include "Support/Windows/ModelPickerMenu.h"
@@ -170,6 +171,96 @@ TEST_F(AssistantSessionWindow, ClosingWhileRecordingUploadsNothing)
     EXPECT_FALSE(Window::sharedController());
     for (const auto& request : backend->requests())
         EXPECT_FALSE(request.path.starts_with("/assistant-sessions/")) << request.path;
+}
+
+// Closed by the close button or Command-W partway through an answer or a typed refinement, with
+// the next window opened before or after the rest arrives: the closed session pastes nothing,
+// leaves the pasteboard, its draft and its status as they were at the close, and closes no other
+// window.
+TEST_F(AssistantSessionWindow, AClosedWindowsSessionPastesNothingChangesNothingAndClosesNoOtherWindow)
+{
+    enum class Work { answer, refinement };
+    enum class Close { closeButton, commandW };
+    const std::vector<platform::PasteboardItem> copiedBefore{{{{platform::PasteboardType::plainText, "copied before"}}}};
+    for (const auto work : {Work::answer, Work::refinement})
+        for (const auto close : {Close::closeButton, Close::commandW})
+            for (const bool nextBefore : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "work " << static_cast<int>(work) << ", close " << static_cast<int>(close)
+                                                  << (nextBefore ? ", next window before the rest" : ", next window after"));
+                modelSettings("always", true);
+                runningApplications(targetPid);
+                platform->pasteboard->writeItems(copiedBefore);
+                const auto postedBefore = platform->keyEvents->postedEvents().size();
+                const auto pieces = ScriptedAnswer::inPieces({line(R"({"assistant_output_token":"First words of it "})"),
+                                                              line(R"({"assistant_output_token":"more"})"),
+                                                              line(R"({"complete":true,"paste_decision":"insert"})")},
+                                                             5s);
+                backend->script("POST", "/assistant-sessions/start", {ScriptedAnswer::json(200, R"({"session_id":"s-7"})")});
+                backend->script("POST", "/assistant-sessions/{id}/process-input", {pieces});
+                backend->script("POST", "/assistant-sessions/{id}/refine", {pieces});
+                const auto window = Window::presentWindow(makeModel());
+                std::optional<StartedTask<void>> flow;
+                if (work == Work::answer) {
+                    model->publish(model->inputMode, AssistantSessionInputMode::type);
+                    flow.emplace(model->startAssistantSessionFlow("/tmp/w.png", TextSelectionResult{}));
+                    drive();
+                    model->publish(model->typedInstruction, "shorter");
+                    model->publish(model->inputCommitted, true);
+                } else {
+                    model->sessionId = "s-7";
+                    model->publish(model->assistantOutput, "Old draft");
+                    model->publish(model->assistantSessionStatus, Status::completed);
+                    postToAssistant(*window, {{"type", "submitTypedRefinement"}, {"text", "warmer"}});
+                }
+                ASSERT_TRUE(env.runUntil([&] { return model->assistantOutput.get() == "First words " && backend->pendingDelays() == 1; }));
+                const auto closed = model;
+                const auto draft = closed->assistantOutput.get();
+                const auto status = closed->assistantSessionStatus.get();
+                if (close == Close::closeButton)
+                    window->window()->performClose();
+                else
+                    platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                          .charactersIgnoringModifiers = "w",
+                                                          .windowNumber = window->window()->windowNumber()});
+                std::shared_ptr<Window> next;
+                if (nextBefore)
+                    next = Window::presentWindow(makeModel());
+                drive(20s, 500ms);
+                if (!nextBefore)
+                    next = Window::presentWindow(makeModel());
+                drive(2s, 100ms);
+                EXPECT_EQ(platform->keyEvents->postedEvents().size(), postedBefore) << "a Command-V is posted";
+                EXPECT_EQ(platform->pasteboard->data(platform::PasteboardType::plainText), "copied before")
+                    << "the pasteboard is replaced";
+                EXPECT_EQ(closed->assistantOutput.get(), draft);
+                EXPECT_EQ(closed->assistantSessionStatus.get(), status);
+                ASSERT_TRUE(next->window());
+                EXPECT_FALSE(next->window()->isClosed()) << "the closed session's close request closes the next window";
+                next->window()->close();
+                drive();
+            }
+}
+
+// A cancel while the paste waits for its application to come to the front: the emptied draft is
+// not pasted and the pasteboard keeps what it held.
+TEST_F(AssistantSessionWindow, ACancelDuringThePastesWaitPastesNothing)
+{
+    const std::vector<platform::PasteboardItem> copiedBefore{{{{platform::PasteboardType::plainText, "copied before"}}}};
+    platform->pasteboard->writeItems(copiedBefore);
+    makeModel();
+    model->publish(model->assistantOutput, "Plain reply");
+    runningApplications(ownPid());
+    platform->workspace->setActivationDelay(1200ms);
+    const auto postedBefore = platform->keyEvents->postedEvents().size();
+    StartedTask<bool> paste(model->performCompletionPaste(AssistantOutputPasteMode::always));
+    drive(500ms);
+    ASSERT_FALSE(paste.done());
+    model->cancelOperation();
+    drive(2s, 50ms);
+    ASSERT_TRUE(paste.done());
+    EXPECT_FALSE(paste.value());
+    EXPECT_EQ(platform->keyEvents->postedEvents().size(), postedBefore);
+    EXPECT_EQ(platform->pasteboard->items(), copiedBefore);
 }
 
 TEST_F(AssistantSessionWindow, TheModelMenuListsWellFormedModelsLocalFirst)

@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/APIClient/APIClient.h"
@@ -151,6 +152,7 @@ boost::asio::awaitable<void> MeetingActionProposalStore::performProposalAction(P
         setEntry(statuses, id, std::string(action == ProposalAction::start ? "starting" : "submitting"));
         eraseEntry(errors, id);
     }
+    const auto previousTodo = entry(todoIds, id);
     std::exception_ptr failure;
     try {
         PromoteMeetingProposalRequest request{*meetingId_,
@@ -181,6 +183,13 @@ boost::asio::awaitable<void> MeetingActionProposalStore::performProposalAction(P
         co_return;
     } catch (const std::exception&) {
         failure = std::current_exception();
+    }
+    if (runtime::isCancellation(failure)) {
+        // Stopped, not failed: only a to-do the backend already made is written back, so its
+        // link is kept; the launch's fate is the to-do's own to tell.
+        if (const auto todo = entry(todoIds, id); todo && previousTodo != todo)
+            persist(proposal, "added_to_todos", std::nullopt, *todo);
+        co_return;
     }
     setEntry(statuses, id, std::string("failed"));
     setEntry(errors, id, runtime::describeFailure(failure, "unknown error"));

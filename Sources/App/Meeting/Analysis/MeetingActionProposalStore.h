@@ -68,7 +68,8 @@ public:
     bool canSubmit(const Proposal& proposal) const;
     bool canStart(const Proposal& proposal) const;
 
-    // Never fails: a failure ends in "failed" with the error's message.
+    // Never fails: a failure ends in "failed" with the error's message. Cancelled (its page closed), it
+    // stores nothing but a to-do the backend already made.
     boost::asio::awaitable<void> performProposalAction(Proposal proposal, ProposalAction action, bool setPendingState);
     boost::asio::awaitable<void> submitAllEligible();
     void dismiss(const Proposal& proposal);

@@ -5,6 +5,7 @@
 
 #include "App/Meeting/Analysis/MeetingActionProposalStore.h"
 #include "Platform/JSON/Coding.h"
+#include "Platform/Runtime/TaskScope.h"
 #include "Support/EventSocketTest.h"
 
 namespace nuvlo::testing {
@@ -176,6 +177,67 @@ TEST_F(MeetingActionProposalStoreTests, ProposalIdsAndFileNamesFromTheModelStayO
     EXPECT_EQ(reached, (std::set<std::pair<std::string, std::string>>{
                            {"a/../b", "/meetings/m1/analyses/x%3Fy/proposals/a%2F..%2Fb"},
                            {"plain-1", "/meetings/m1/analyses/x%3Fy/proposals/plain-1"}}));
+}
+
+// The last meeting page closes while the promotion, or the worker's launch, waits: the page's
+// scope cancels the action. Whether the backend answers never, after 2 s or after 60 s, nothing is
+// stored as "failed", and a to-do the backend already made keeps its link.
+TEST_F(MeetingActionProposalStoreTests, AnActionCancelledWithItsPageIsNeverStoredAsFailed)
+{
+    enum class Held { promotion, launch };
+    struct Case {
+        const char* name;
+        Action action;
+        // Submit all of this many proposals; none for the one action on p1.
+        std::size_t submitAll;
+        Held held;
+    };
+    const std::vector<Case> cases{
+        {"promote", Action::submit, 0, Held::promotion}, {"start now, promotion held", Action::start, 0, Held::promotion},
+        {"start now, launch held", Action::start, 0, Held::launch}, {"submit all of 1", Action::submit, 1, Held::promotion},
+        {"submit all of 2", Action::submit, 2, Held::promotion}, {"submit all of 3", Action::submit, 3, Held::promotion},
+    };
+    const std::vector<std::optional<runtime::Duration>> answers{std::nullopt, std::chrono::seconds(2), std::chrono::seconds(60)};
+    for (const auto& c : cases)
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", answered " << (answer ? std::to_string(answer->count()) : "never"));
+            const auto writesBefore = writeBacks().size();
+            auto held = [&](std::string body) {
+                return answer ? ScriptedAnswer::json(200, std::move(body)).after(*answer) : ScriptedAnswer::hanging();
+            };
+            const auto launched = R"({"agent_task_id":"t9","item":)"
+                                  + todoItem("in_progress", R"([{"agent_task_id":"t9","status":"routing"}])") + "}";
+            backend->script("POST", "/api/v1/todos/meeting-proposals/promote",
+                            {c.held == Held::promotion ? held(todoItem("open")) : ScriptedAnswer::json(200, todoItem("open"))});
+            backend->script("POST", "/api/v1/todos/items/td1/workers",
+                            {c.held == Held::launch ? held(launched) : ScriptedAnswer::json(200, launched)});
+            std::vector<MeetingActionProposal> proposals;
+            for (std::size_t index = 0; index < std::max<std::size_t>(c.submitAll, 1); ++index)
+                proposals.push_back(proposal("p" + std::to_string(index + 1)));
+            auto store = makeStore(std::move(proposals));
+            const char* waited =
+                c.held == Held::promotion ? "/api/v1/todos/meeting-proposals/promote" : "/api/v1/todos/items/td1/workers";
+            const auto askedBefore = requestsTo(waited).size();
+            auto page = std::make_unique<runtime::TaskScope>("meeting page");
+            if (c.submitAll)
+                page->spawn("submit all", store->submitAllEligible());
+            else
+                page->spawn("proposal action", store->performProposalAction(store->proposals()[0], c.action, true));
+            waitFor([&] { return requestsTo(waited).size() > askedBefore; });
+            page->close();
+            page.reset();
+            env.fastForwardBy(std::chrono::seconds(61));
+            env.settle();
+            const auto writes = writeBacks();
+            for (auto write = writes.begin() + static_cast<std::ptrdiff_t>(writesBefore); write != writes.end(); ++write)
+                EXPECT_EQ(write->body.find("failed"), std::string::npos) << write->path << " " << write->body;
+            if (c.held == Held::launch) {
+                waitFor([&] { return writeBacks().size() > writesBefore; });
+                const auto stored = boost::json::parse(writeBacks().back().body);
+                EXPECT_EQ(stored.at("todo_id"), "td1") << "the to-do's link is dropped";
+            }
+            EXPECT_NE(store->effectiveStatus(store->proposals()[0]), "failed");
+        }
 }
 
 } // namespace

@@ -1,0 +1,244 @@
+// The windows that hold a page, closed by every path while something is under way: afterwards the
+// window server lists no closed window, no page outlives its window, and opening the item again
+// gives one window that shows it. The scheduled-run panel shown again during its fade stays up.
+#include <gtest/gtest.h>
+
+#include "App/AgentTaskResult/AgentTaskResultWebView.h"
+#include "App/AgentTaskResult/DetachedAgentTaskWindowController.h"
+#include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
+#include "App/AppDelegate/AppDelegate.h"
+#include "App/Board/DetachedNuvloBoardTabWindowManager.h"
+#include "App/Board/NuvloBoardTest.h"
+#include "App/Board/NuvloBoardWebView.h"
+#include "App/Board/NuvloBoardWindowController.h"
+#include "App/Conversation/DetachedConversationThreadWindowController.h"
+#include "App/Conversation/DetachedConversationThreadWindowManager.h"
+#include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/StatusBar/StatusBarManager.h"
+#include "Platform/Headless/HeadlessApplication.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
+#include "Platform/Headless/HeadlessWebView.h"
+#include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/Window.h"
+#include "Support/Windows/BlueprintRevealVisibilityReporter.h"
+
+namespace nuvlo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class ClosePath { closeButton, commandW, pageClose, ownerDismiss };
+enum class UnderWay { nothing, minimised, reopenInTheSameTurn };
+
+// One kind of window, reached through its owner as the application reaches it.
+struct PageWindowKind {
+    const char* name;
+    std::function<void()> open;
+    std::function<std::shared_ptr<platform::Window>()> window;
+    std::function<std::weak_ptr<const void>()> page;
+    std::function<void()> pageClose;
+    std::function<void()> dismiss;
+};
+
+class PageWindowClose : public NuvloBoardTest {
+protected:
+    ~PageWindowClose() override
+    {
+        for (const auto& window : platform->windows->windows())
+            window->close();
+        env.settle();
+    }
+
+    StatusBarWindowCoordinator& coordinator() { return delegate->statusBarManager->windowCoordinator; }
+
+    std::vector<PageWindowKind> kinds()
+    {
+        auto& threads = DetachedConversationThreadWindowManager::shared();
+        auto& tasks = DetachedAgentTaskWindowManager::shared();
+        auto todos = [this] { return coordinator().detachedNuvloBoardTabWindowManager()->controller("todos"); };
+        return {
+            {"thread", [&threads] { threads.open("c-1", nullptr); },
+             [&threads] { return threads.controller("c-1") ? threads.controller("c-1")->window() : nullptr; },
+             [&threads] { return std::weak_ptr<const void>(threads.controller("c-1")->host()); },
+             [this, &threads] { postBoard(*threads.controller("c-1")->host(), {{"type", "requestWindowClose"}}); },
+             [&threads] { threads.controller("c-1")->dismiss(); }},
+            {"agent task", [&tasks] { tasks.open("root-1", nullptr); },
+             [&tasks] { return tasks.controller("root-1") ? tasks.controller("root-1")->panel() : nullptr; },
+             [&tasks] { return std::weak_ptr<const void>(tasks.controller("root-1")->webView()); },
+             [this, &tasks] { post(*tasks.controller("root-1")->webView(), {{"type", "closeWidget"}}); },
+             [&tasks] { tasks.controller("root-1")->dismiss(); }},
+            {"to-dos tab", [this] { coordinator().openNuvloBoardAgentTaskOriginTab("todos", "todo", "t-1"); },
+             [todos] { return todos() ? todos()->panel() : nullptr; },
+             [todos] { return std::weak_ptr<const void>(todos()->webViewHost()); },
+             [this, todos] { postBoard(*todos()->webViewHost(), {{"type", "requestWindowClose"}}); },
+             [todos] { todos()->dismiss(); }},
+            {"board", [this] { coordinator().openNuvloBoard(); },
+             [this] {
+                 const auto& board = coordinator().nuvloBoardWindowController();
+                 return board ? board->panel() : nullptr;
+             },
+             [this] { return std::weak_ptr<const void>(coordinator().nuvloBoardWindowController()->webViewHost()); },
+             [this] { postBoard(*coordinator().nuvloBoardWindowController()->webViewHost(), {{"type", "requestWindowClose"}}); },
+             [this] { coordinator().nuvloBoardWindowController()->dismiss(); }},
+        };
+    }
+
+    void close(const PageWindowKind& kind, ClosePath path)
+    {
+        const auto window = kind.window();
+        switch (path) {
+        case ClosePath::closeButton:
+            window->performClose();
+            break;
+        case ClosePath::commandW:
+            platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                  .charactersIgnoringModifiers = "w", .windowNumber = window->windowNumber()});
+            break;
+        case ClosePath::pageClose:
+            kind.pageClose();
+            break;
+        case ClosePath::ownerDismiss:
+            kind.dismiss();
+            break;
+        }
+    }
+
+    // Counts the visibility reports sent into the pages of `window` from now on.
+    static std::shared_ptr<std::size_t> countVisibilityReports(const std::shared_ptr<platform::Window>& window)
+    {
+        auto sent = std::make_shared<std::size_t>(0);
+        for (const auto& view : BlueprintRevealVisibilityReporter::webViews(window->contentView()))
+            std::static_pointer_cast<platform::headless::HeadlessWebView>(view)->setEvaluationListener(
+                [sent](const platform::headless::Evaluation& evaluation) {
+                    *sent += evaluation.script.find("nuvlo-window-visibility") != std::string::npos;
+                });
+        return sent;
+    }
+
+    bool listed(const std::shared_ptr<platform::Window>& window) const
+    {
+        const auto windows = platform->windows->windows();
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    }
+};
+
+TEST_F(PageWindowClose, EveryCloseClosesTheWindowItselfAndItsPageAndReopeningGivesOneWindow)
+{
+    for (const auto path : {ClosePath::closeButton, ClosePath::commandW, ClosePath::pageClose, ClosePath::ownerDismiss})
+        for (const auto underWay : {UnderWay::nothing, UnderWay::minimised, UnderWay::reopenInTheSameTurn})
+            for (const auto& kind : kinds()) {
+                SCOPED_TRACE(::testing::Message() << kind.name << ", close path " << static_cast<int>(path)
+                                                  << ", under way " << static_cast<int>(underWay));
+                const auto before = platform->windows->windows().size();
+                kind.open();
+                env.settle();
+                const auto window = kind.window();
+                ASSERT_TRUE(window);
+                const auto page = kind.page();
+                const auto reports = countVisibilityReports(window);
+                if (underWay == UnderWay::minimised)
+                    window->miniaturize();
+                close(kind, path);
+                if (underWay == UnderWay::reopenInTheSameTurn)
+                    kind.open();
+                env.settle();
+                EXPECT_FALSE(listed(window)) << "the closed window stays in the window server's list";
+                EXPECT_TRUE(window->isClosed());
+                const auto reportedAtClose = *reports;
+                platform->application->setHidden(true);
+                platform->application->setHidden(false);
+                env.settle();
+                EXPECT_EQ(*reports, reportedAtClose) << "hiding the application reaches the closed page";
+                if (underWay != UnderWay::reopenInTheSameTurn) {
+                    EXPECT_TRUE(page.expired()) << "the page outlives its window";
+                    EXPECT_FALSE(kind.window());
+                    kind.open();
+                    env.settle();
+                }
+                const auto reopened = kind.window();
+                if (!reopened) {
+                    ADD_FAILURE() << "the item asked for is not shown";
+                    continue;
+                }
+                EXPECT_NE(reopened, window);
+                EXPECT_TRUE(reopened->isVisible());
+                EXPECT_EQ(platform->windows->windows().size(), before + 1) << "one window for one item";
+                reopened->close();
+                env.settle();
+            }
+}
+
+TEST_F(PageWindowClose, TheQuitClosesEveryPageWindowWithItsPage)
+{
+    std::vector<std::shared_ptr<platform::Window>> windows;
+    std::vector<std::weak_ptr<const void>> pages;
+    for (const auto& kind : kinds()) {
+        kind.open();
+        env.settle();
+        windows.push_back(kind.window());
+        pages.push_back(kind.page());
+    }
+    windows.front()->miniaturize();
+    delegate->applicationWillTerminate();
+    env.settle();
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        EXPECT_FALSE(listed(windows[index])) << index;
+        EXPECT_TRUE(pages[index].expired()) << index;
+    }
+}
+
+TEST_F(PageWindowClose, AToDoOpenedWhileTheToDosWindowClosesIsShownInANewWindow)
+{
+    coordinator().openNuvloBoardAgentTaskOriginTab("todos", "todo", "t-1");
+    auto* manager = coordinator().detachedNuvloBoardTabWindowManager();
+    const auto closing = manager->controller("todos")->panel();
+    closing->performClose();
+    coordinator().openNuvloBoardAgentTaskOriginTab("todos", "todo", "t-2");
+    env.settle();
+    const auto todos = manager->controller("todos");
+    ASSERT_TRUE(todos && todos->panel());
+    EXPECT_NE(todos->panel(), closing);
+    EXPECT_TRUE(todos->panel()->isVisible());
+    EXPECT_EQ(todos->webViewHost()->pendingAgentTaskOriginNavigation(), std::pair(std::string("todo"), std::string("t-2")));
+}
+
+// Hidden by the page's dismiss (or its list running empty), by the close button or by Command-W,
+// then a run starts during the fade: the panel is up, fully opaque, once the fade would have ended.
+TEST_F(PageWindowClose, ARunStartedDuringThePanelsFadeOutIsShown)
+{
+    enum class Hide { page, closeButton, commandW };
+    for (const auto hide : {Hide::page, Hide::closeButton, Hide::commandW})
+        for (const auto after : {0ms, 50ms, 170ms}) {
+            SCOPED_TRACE(::testing::Message() << "hide " << static_cast<int>(hide) << " then " << after.count() << " ms");
+            auto controller = std::make_shared<ScheduledRunMiniPanelWindowController>();
+            controller->orderFrontIfHidden();
+            env.fastForwardBy(200ms);
+            const auto panel = controller->panel();
+            switch (hide) {
+            case Hide::page:
+                controller->hide();
+                break;
+            case Hide::closeButton:
+                panel->performClose();
+                break;
+            case Hide::commandW:
+                platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                      .charactersIgnoringModifiers = "w", .windowNumber = panel->windowNumber()});
+                break;
+            }
+            env.fastForwardBy(after);
+            controller->orderFrontIfHidden();
+            env.fastForwardBy(1s);
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_EQ(panel->alphaValue(), 1);
+            // Hidden later, it hides.
+            controller->hide();
+            env.fastForwardBy(1s);
+            EXPECT_FALSE(panel->isVisible());
+            controller.reset();
+            env.settle();
+        }
+}
+
+} // namespace
+} // namespace nuvlo::testing
