@@ -77,6 +77,8 @@ public:
     // Set by the launch sequence while it waits for the backend to configure the hot keys.
     bool isAwaitingBackendToConfigureHotkeys = false;
     bool isSuspended = false;
+    // The table the end of the suspension applies: the one in force when it began, or one that
+    // arrived meanwhile.
     std::map<std::string, HotkeyBinding> suspendedBindings;
 
     // The backend's table: row id as the backend names it → binding.

@@ -342,15 +342,19 @@ TEST_F(SetupAssistantHotkeyActionsTest, AKeySavedDuringACaptureActsOnlyAfterItAn
 TEST_F(SetupAssistantHotkeyActionsTest, ASaveWhoseReloadFailsIsInForceAsSavedAndLogged)
 {
     registerTable();
-    const std::vector<std::pair<std::string, ScriptedAnswer>> reloads{
-        {"503", ScriptedAnswer::json(503, R"({"detail":"restarting"})")},
-        {"dropped", ScriptedAnswer::dropped()},
-        {"a restart between the write and the read", ScriptedAnswer::hanging()},
+    struct Reload {
+        std::string name;
+        ScriptedAnswer answer;
+        std::string key;  // each saves a key of its own
+        std::uint16_t code;
     };
-    std::string key = "F8";
-    for (const auto& [reload, answer] : reloads) {
+    const std::vector<Reload> reloads{
+        {"503", ScriptedAnswer::json(503, R"({"detail":"restarting"})"), "F9", 101},
+        {"dropped", ScriptedAnswer::dropped(), "F7", 98},
+        {"a restart between the write and the read", ScriptedAnswer::hanging(), "F6", 97},
+    };
+    for (const auto& [reload, answer, key, code] : reloads) {
         SCOPED_TRACE(reload);
-        key = key == "F8" ? "F9" : "F8";
         // The save reads the table before it writes; the reload after the write fails.
         const auto stored = R"({"status":"success","settings":)" + *backend->settings("/settings/hotkeys") + "}";
         backend->script("GET", "/settings/hotkeys", {ScriptedAnswer::json(200, stored), answer});
@@ -366,8 +370,10 @@ TEST_F(SetupAssistantHotkeyActionsTest, ASaveWhoseReloadFailsIsInForceAsSavedAnd
         EXPECT_EQ(savedMessages(results()), std::vector<std::string>{"Saved your hotkey."});
         EXPECT_EQ(std::string(table().at("conversation_toggle").at("key").as_string()), key);
         EXPECT_EQ(hotkeys->hotkeyBindings.at("conversation_toggle").key, key);
-        EXPECT_EQ(registeredKeys(), (std::vector<std::uint16_t>{setupBCode, setupSpaceCode, key == "F8" ? setupF8Code : setupF9Code}));
-        EXPECT_TRUE(std::ranges::any_of(entries, [](const DevLogEntry& entry) { return entry.context == "HotkeyService"; }));
+        EXPECT_EQ(registeredKeys(), (std::vector<std::uint16_t>{setupBCode, setupSpaceCode, code}));
+        EXPECT_TRUE(std::ranges::any_of(entries, [](const DevLogEntry& entry) {
+            return entry.context == "HotkeyService" && entry.text.ends_with("a save failed; applying the saved hotkeys");
+        }));
     }
 }
 

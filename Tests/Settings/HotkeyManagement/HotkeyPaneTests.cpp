@@ -348,15 +348,19 @@ TEST_F(HotkeyPane, ATableSavedDuringACaptureActsOnlyAfterItAndIsTheOneInForce)
 TEST_F(HotkeyPane, ASaveWhoseReloadFailsIsInForceAsSaved)
 {
     registerDefaults();
-    const std::vector<std::pair<std::string, ScriptedAnswer>> reloads{
-        {"503", ScriptedAnswer::json(503, R"({"detail":"restarting"})")},
-        {"dropped", ScriptedAnswer::dropped()},
-        {"a restart between the write and the read", ScriptedAnswer::hanging()},
+    struct Reload {
+        std::string name;
+        ScriptedAnswer answer;
+        std::string key;  // each saves a key of its own
+        std::uint16_t code;
     };
-    std::string key = "F8";
-    for (const auto& [reload, answer] : reloads) {
+    const std::vector<Reload> reloads{
+        {"503", ScriptedAnswer::json(503, R"({"detail":"restarting"})"), "F9", 101},
+        {"dropped", ScriptedAnswer::dropped(), "F7", 98},
+        {"a restart between the write and the read", ScriptedAnswer::hanging(), "F6", 97},
+    };
+    for (const auto& [reload, answer, key, code] : reloads) {
         SCOPED_TRACE(reload);
-        key = key == "F8" ? "F9" : "F8";
         backend->script("GET", "/settings/hotkeys", {answer});
         const auto readsBefore = requestsTo("/settings/hotkeys").size();
         save("r", "conversation_toggle", object(R"({"key":")" + key + R"(","enabled":true,"modifiers":[]})"));
@@ -374,7 +378,7 @@ TEST_F(HotkeyPane, ASaveWhoseReloadFailsIsInForceAsSaved)
         EXPECT_EQ(std::string(storedHotkeys().at("conversation_toggle").at("key").as_string()), key);
         EXPECT_EQ(hotkeys->hotkeyBindings.at("conversation_toggle").key, key);
         EXPECT_EQ(registeredKeys(),
-                  (std::vector<std::uint16_t>{paneBCode, paneSpaceCode, key == "F8" ? paneF8Code : paneF9Code}));
+                  (std::vector<std::uint16_t>{paneBCode, paneSpaceCode, code}));
     }
 }
 
