@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/JSON/Coding.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
@@ -101,7 +102,10 @@ protected:
     void finish()
     {
         capture_->cancelCapture();
-        env.runUntilIdle();
+        // A finished agent task opens its result widget; it goes with the case.
+        if (const auto widget = AgentTaskResultWidgetController::shared())
+            widget->dismiss();
+        env.settle();
     }
 
     std::unique_ptr<HotkeyRecordingCapture> capture_;
