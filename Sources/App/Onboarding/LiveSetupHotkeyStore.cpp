@@ -22,7 +22,9 @@ boost::asio::awaitable<void> LiveSetupHotkeyStore::save(Bindings bindings)
     // Row ids are keys as the backend names them; only the bindings' own fields are snake case.
     auto body = json::encodeJSON(bindings);
     [[maybe_unused]] const auto answer = co_await client_.put(setupHotkeysPath, std::move(body));
-    co_await hotkeys_.refreshHotkeys();
+    // Saved is in force, even when the table cannot be read back.
+    std::optional<HotkeyService::Rows> saved = std::move(bindings);
+    co_await hotkeys_.refreshHotkeys(std::move(saved));
 }
 
 } // namespace nuvlo

@@ -24,6 +24,7 @@
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
 #include "Services/ProactiveSuggestions/AmbientSuggestionsAPI.h"
 #include "Services/Settings/ActivityCaptureSettingsAPI.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Services/Settings/VoiceListenerSettingsAPI.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/Logging/DebugPrint.h"
@@ -58,7 +59,11 @@ boost::asio::awaitable<void> updateMenuOnce(WeakManager weak)
 
 boost::asio::awaitable<void> loadVoiceListenerState(WeakManager weak, APIClient& api)
 {
-    auto reading = getVoiceListenerSettings(api);
+    // After the choices made from the menu: a read sent before one would undo it.
+    std::function<boost::asio::awaitable<VoiceListenerSettingsData>()> read = [client = &api] {
+        return getVoiceListenerSettings(*client);
+    };
+    auto reading = api.settingsCaches().orders.of(voiceListenerSettingsPath).load(std::move(read));
     std::optional<VoiceListenerSettingsData> settings;
     try {
         settings = co_await std::move(reading);
@@ -338,6 +343,7 @@ void StatusBarManager::toggleVoiceListener()
         }
         if (!api)
             co_return;
+        const auto underWay = api->settingsCaches().orders.of(voiceListenerSettingsPath).beginChange();
         std::optional<VoiceListenerSettingsData> answer;
         try {
             auto updating = updateVoiceListenerSettings(*api, !wasEnabled);

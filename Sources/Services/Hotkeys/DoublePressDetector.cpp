@@ -58,8 +58,10 @@ void DoublePressDetector::registerCallback(ModifierKey key, std::optional<double
         doublePressThresholds_[key] = *doublePressThreshold;
     else
         doublePressThresholds_.erase(key);
-    if (onRelease)
+    if (onRelease) {
         releaseCallbacks_[key] = std::move(onRelease);
+        releasesKeptForHold_.erase(key);
+    }
     debugPrint(fmt::format("{}Registered callback for {} ({})", prefix, symbol(key), rawValue(key)));
     debugPrint(fmt::format("{}Total callbacks registered: {}, release callbacks: {}", prefix, callbacks_.size(),
                            releaseCallbacks_.size()));
@@ -74,10 +76,19 @@ void DoublePressDetector::registerCallback(ModifierKey key, std::optional<double
 void DoublePressDetector::clearAllCallbacks()
 {
     callbacks_.clear();
-    releaseCallbacks_.clear();
     doublePressThresholds_.clear();
-    activeDoublePresses_.clear();
-    stopMonitoring();
+    lastPressTimestamps_.clear();
+    // A second press still held keeps its release, so letting go still ends what it started.
+    std::erase_if(releaseCallbacks_, [this](const auto& entry) { return !activeDoublePresses_.count(entry.first); });
+    for (const auto& [key, callback] : releaseCallbacks_)
+        releasesKeptForHold_.insert(key);
+    stopMonitoringWhenIdle();
+}
+
+void DoublePressDetector::stopMonitoringWhenIdle()
+{
+    if (callbacks_.empty() && activeDoublePresses_.empty())
+        stopMonitoring();
 }
 
 void DoublePressDetector::startMonitoring()
@@ -119,36 +130,44 @@ void DoublePressDetector::stopMonitoring()
     lastPressTimestamps_.clear();
     previousModifierFlags_ = platform::KeyModifiers::none;
     activeDoublePresses_.clear();
+    for (const auto key : releasesKeptForHold_)
+        releaseCallbacks_.erase(key);
+    releasesKeptForHold_.clear();
 }
 
 void DoublePressDetector::forgetPendingPresses()
 {
     lastPressTimestamps_.clear();
+    // Only the holds still in progress stay down, so their release is still seen.
     previousModifierFlags_ = platform::KeyModifiers::none;
+    for (const auto& [key, since] : activeDoublePresses_)
+        previousModifierFlags_ = previousModifierFlags_ | flag(key);
 }
 
 void DoublePressDetector::handleFlagsChanged(platform::KeyModifiers flags)
 {
-    if (isSuspended)
-        return;
     const auto now = hotkeyNow();
     const auto current = flags & deviceIndependentFlags;
-    if (!callbacks_.empty())
+    if (!isSuspended && !callbacks_.empty())
         logChange(current);
     for (const auto key : allModifierKeys) {
-        if (!callbacks_.count(key))
+        // While suspended only the holds begun before are followed, to their release.
+        const bool held = activeDoublePresses_.count(key) > 0;
+        if (!held && (isSuspended || !callbacks_.count(key)))
             continue;
         const bool wasDown = platform::contains(previousModifierFlags_, flag(key));
         const bool isDown = platform::contains(current, flag(key));
         if (wasDown && !isDown) {
             debugPrint(fmt::format("{}{} KEY UP detected", prefix, symbol(key)));
             release(key, now);
-        } else if (!wasDown && isDown) {
+        } else if (!wasDown && isDown && !isSuspended) {
             debugPrint(fmt::format("{}{} KEY DOWN detected", prefix, symbol(key)));
             press(key, now);
         }
     }
-    previousModifierFlags_ = current;
+    if (!isSuspended)
+        previousModifierFlags_ = current;
+    stopMonitoringWhenIdle();
 }
 
 void DoublePressDetector::press(ModifierKey key, runtime::TimePoint now)
@@ -194,6 +213,8 @@ void DoublePressDetector::release(ModifierKey key, runtime::TimePoint now)
         return;
     debugPrint(fmt::format("{}Firing release callback for {}...", prefix, symbol(key)));
     auto callback = found->second;
+    if (releasesKeptForHold_.erase(key))
+        releaseCallbacks_.erase(found);
     callback(key, hold);
     debugPrint(fmt::format("{}Release callback fired successfully", prefix));
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "Platform/KeyModifiers.h"
 #include "Platform/Runtime/Clock.h"
@@ -27,11 +28,13 @@ public:
     // callback, when given, replaces an earlier one. Starts monitoring when needed.
     void registerCallback(ModifierKey key, std::optional<double> doublePressThreshold, Callback onDoublePress,
                           ReleaseCallback onRelease = {});
-    // Forgets every registration and stops monitoring.
+    // Forgets every registration and stops monitoring, but for a second press still held: its
+    // release callback stays, and is followed, until that press is let go.
     void clearAllCallbacks();
     void startMonitoring();
     void stopMonitoring();
-    // Forgets pending first presses and the modifiers seen held, as after a suspension.
+    // Forgets pending first presses and the modifiers seen held, as after a suspension; a second
+    // press still held stays held.
     void forgetPendingPresses();
 
     bool isActive() const { return isActive_; }
@@ -41,7 +44,8 @@ public:
 
     // For modifiers without a threshold of their own, in seconds.
     double doublePressThreshold = 0.3;
-    // While true, modifier changes are ignored (the held modifiers are not followed either).
+    // While true, modifier changes are ignored (the held modifiers are not followed either), but
+    // for the release of a second press held since before.
     bool isSuspended = false;
 
 private:
@@ -50,6 +54,7 @@ private:
     // One modifier change: the flags held now.
     void handleFlagsChanged(platform::KeyModifiers flags);
 
+    void stopMonitoringWhenIdle();
     void press(ModifierKey key, runtime::TimePoint now);
     void release(ModifierKey key, runtime::TimePoint now);
     void logChange(platform::KeyModifiers current) const;
@@ -62,6 +67,8 @@ private:
     std::map<ModifierKey, Callback> callbacks_;
     std::map<ModifierKey, ReleaseCallback> releaseCallbacks_;
     std::map<ModifierKey, runtime::TimePoint> activeDoublePresses_;
+    // Release callbacks kept past `clearAllCallbacks` for the hold in progress, dropped at its release.
+    std::set<ModifierKey> releasesKeptForHold_;
     bool isActive_ = false;
 };
 

@@ -1,8 +1,10 @@
 // Loading the bindings from the backend and registering them.
+#include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Hotkeys/HotkeyBindingShapes.h"
@@ -13,6 +15,7 @@
 #include "Services/Hotkeys/ServerHotkeySettings.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Support/Logging/DebugPrint.h"
+#include "Support/Logging/DevLogger.h"
 #include "Support/SystemSettingsPrivacyPane.h"
 #include "Support/TextChecks.h"
 
@@ -45,12 +48,24 @@ std::string doublePressLine(std::string_view intro, ModifierKey key)
 
 std::optional<std::map<std::string, HotkeyBinding>> HotkeyService::actionBindings(const std::string& body)
 {
-    ServerHotkeySettings settings;
     try {
-        settings = json::decodeJSON<ServerHotkeySettingsResponse>(body).settings;
+        return actionBindings(json::decodeJSON<ServerHotkeySettingsResponse>(body).settings);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::map<std::string, HotkeyBinding>> HotkeyService::actionBindings(const Rows& rows)
+{
+    try {
+        return actionBindings(json::decode<ServerHotkeySettings>(json::encode(rows)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::map<std::string, HotkeyBinding> HotkeyService::actionBindings(const ServerHotkeySettings& settings)
+{
     // The actions nothing uses are dropped here.
     return std::map<std::string, HotkeyBinding>{{"transcribe_audio", settings.transcribe_audio},
                                                 {"conversation_toggle", settings.conversation_toggle},
@@ -72,9 +87,15 @@ boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> Hotk
     co_return actionBindings(body);
 }
 
-boost::asio::awaitable<void> HotkeyService::configureInitialHotkeys()
+boost::asio::awaitable<void> HotkeyService::configureInitialHotkeys(std::optional<Rows> saved)
 {
     auto bindings = co_await fetchBindings();
+    if (!bindings && saved) {
+        // What was just stored is what the backend holds: it is the table in force.
+        DevLogger::shared().warning("Reloading the hotkeys after a save failed; applying the saved hotkeys",
+                                    "HotkeyService");
+        bindings = actionBindings(*saved);
+    }
     if (!bindings)
         co_return;
     (*bindings)["cancel_recording"] = cancelRecordingBinding;
@@ -102,15 +123,15 @@ void HotkeyService::configureHotkeys(const std::map<std::string, HotkeyBinding>&
     debugPrint("");
     debugPrint("=== Configuring Hotkeys ===");
     debugPrint(fmt::format("isEnabled: {}", isEnabled.get()));
-    for (auto& [key, registration] : hotkeys) {
-        debugPrint("🧹 Cleaning up existing hotkey");
-        registration->setKeyDownHandler({});
-        registration->setKeyUpHandler({});
+    if (isSuspended) {
+        // A capture runs: nothing acts until it ends, and its end applies this table.
+        suspendedBindings = bindings;
+        return;
     }
-    hotkeys.clear();
+    dropRegistrations();
     hotkeyBindings.clear();
+    // A dictation gesture still in progress ends at its own release or start.
     doublePressDetector->clearAllCallbacks();
-    transcriptionHotkeyGestureState.clearOwnedStartGesture();
     if (!isEnabled.get()) {
         debugPrint("❌ Hotkeys are globally disabled");
         return;
@@ -126,6 +147,56 @@ void HotkeyService::configureHotkeys(const std::map<std::string, HotkeyBinding>&
     if (auto cancel = entry("cancel_recording"))
         hotkeyBindings["cancel_recording"] = *cancel;
     configureHomeBoardHotkey(entry("home_board_toggle"));
+}
+
+bool HotkeyService::isHeld(const std::string& actionKey) const
+{
+    return hotkeyPressTimestamps.count(actionKey) && combinationRelease(actionKey);
+}
+
+void HotkeyService::dropRegistrations()
+{
+    for (auto& [actionKey, registration] : hotkeys) {
+        debugPrint("🧹 Cleaning up existing hotkey");
+        registration->setKeyDownHandler({});
+        if (!isHeld(actionKey)) {
+            registration->setKeyUpHandler({});
+            continue;
+        }
+        // Held now: it stays until its key comes up, and that release ends the hold.
+        const auto* kept = registration.get();
+        Weak weak = weak_from_this();
+        registration->setKeyUpHandler([weak, kept, release = releaseHandler(actionKey, combinationRelease(actionKey))] {
+            release();
+            // Ended after its handler has returned.
+            boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, kept] {
+                if (auto self = weak.lock())
+                    std::erase_if(self->heldRegistrations_, [kept](const auto& held) { return held.get() == kept; });
+            });
+        });
+        heldRegistrations_.push_back(std::move(registration));
+    }
+    hotkeys.clear();
+}
+
+HotkeyService::Release HotkeyService::combinationRelease(const std::string& actionKey)
+{
+    if (actionKey == "transcribe_audio")
+        return [](HotkeyService& self, double hold) {
+            debugPrint(fmt::format("⏱️ Transcription hotkey held for {:.2f}s", hold));
+            self.startTask("transcription release",
+                           [hold](auto self) { return self->handleTranscriptionKeyRelease(hold); });
+        };
+    if (actionKey == "assistantSession")
+        return [](HotkeyService& self, double hold) {
+            self.startTask("writing assistant release",
+                           [hold](auto self) { return self->handleAssistantSessionKeyRelease(hold); });
+        };
+    if (actionKey == "agentTask")
+        return [](HotkeyService& self, double hold) {
+            self.startTask("agent task release", [hold](auto self) { return self->handleAgentTaskKeyRelease(hold); });
+        };
+    return {};
 }
 
 bool HotkeyService::registerCombination(const std::string& actionKey, const HotkeyBinding& binding,
@@ -160,8 +231,7 @@ std::function<void()> HotkeyService::pressHandler(std::string name, Action press
     };
 }
 
-std::function<void()> HotkeyService::releaseHandler(std::string actionKey,
-                                                    std::function<void(HotkeyService&, double)> release)
+std::function<void()> HotkeyService::releaseHandler(std::string actionKey, Release release)
 {
     Weak weak = weak_from_this();
     return [weak, actionKey = std::move(actionKey), release = std::move(release)] {
@@ -232,11 +302,7 @@ void HotkeyService::configureTranscriptionHotkey(const std::optional<HotkeyBindi
         }
         self->startTask("transcription hot key", [](auto self) { return self->handleTranscriptionHotkey(); });
     };
-    auto keyUp = releaseHandler("transcribe_audio", [](HotkeyService& self, double hold) {
-        debugPrint(fmt::format("⏱️ Transcription hotkey held for {:.2f}s", hold));
-        self.startTask("transcription release",
-                       [hold](auto self) { return self->handleTranscriptionKeyRelease(hold); });
-    });
+    auto keyUp = releaseHandler("transcribe_audio", combinationRelease("transcribe_audio"));
     if (!registerCombination("transcribe_audio", *binding, keyDown, keyUp)) {
         isTranscriptionEnabled.set(false);
         debugPrint("❌ Invalid key for transcription hotkey: '" + binding->key + "'");
@@ -284,10 +350,7 @@ void HotkeyService::configureAssistantSessionHotkey(const std::optional<HotkeyBi
     }
     registerCombination("assistantSession", *binding,
                         pressHandler("writing assistant hot key", press, "❌ Hotkey handling prevented by debounce"),
-                        releaseHandler("assistantSession", [](HotkeyService& self, double hold) {
-                            self.startTask("writing assistant release",
-                                           [hold](auto self) { return self->handleAssistantSessionKeyRelease(hold); });
-                        }));
+                        releaseHandler("assistantSession", combinationRelease("assistantSession")));
 }
 
 void HotkeyService::configureAgentTaskHotkey(const std::optional<HotkeyBinding>& binding)
@@ -307,10 +370,7 @@ void HotkeyService::configureAgentTaskHotkey(const std::optional<HotkeyBinding>&
         doublePressDetector->registerCallback(*modifier, std::nullopt, [handler](ModifierKey) { handler(); });
         return;
     }
-    registerCombination("agentTask", *binding, handler, releaseHandler("agentTask", [](HotkeyService& self, double hold) {
-                            self.startTask("agent task release",
-                                           [hold](auto self) { return self->handleAgentTaskKeyRelease(hold); });
-                        }));
+    registerCombination("agentTask", *binding, handler, releaseHandler("agentTask", combinationRelease("agentTask")));
 }
 
 void HotkeyService::configureHomeBoardHotkey(const std::optional<HotkeyBinding>& binding)

@@ -110,16 +110,16 @@ void HotkeyService::toggleHotkeys()
     platform::environment().notifications->post(std::string(hotkeyStateChangedNotification));
 }
 
-boost::asio::awaitable<void> HotkeyService::refreshHotkeys()
+boost::asio::awaitable<void> HotkeyService::refreshHotkeys(std::optional<Rows> saved)
 {
     if (isEnabled.get())
-        co_await configureInitialHotkeys();
+        co_await configureInitialHotkeys(std::move(saved));
     platform::environment().notifications->post(std::string(hotkeyStateChangedNotification));
 }
 
 void HotkeyService::disableAllHotkeys()
 {
-    hotkeys.clear();
+    dropRegistrations();
     isTranscriptionEnabled.set(false);
     isConversationEnabled.set(false);
     doublePressDetector->clearAllCallbacks();
@@ -132,10 +132,12 @@ void HotkeyService::suspendListeners()
     isSuspended = true;
     suspendedBindings = hotkeyBindings;
     doublePressDetector->isSuspended = true;
-    // The combinations stay reserved, so pressing one records it instead of running it.
+    // The combinations stay reserved, so pressing one records it instead of running it; one held
+    // since before keeps its key-up, so letting go still ends what it started.
     for (auto& [key, registration] : hotkeys) {
         registration->setKeyDownHandler({});
-        registration->setKeyUpHandler({});
+        if (!isHeld(key))
+            registration->setKeyUpHandler({});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -28,6 +29,7 @@ namespace nuvlo {
 class APIClient;
 class AudioCaptureService;
 class HotkeyWindows;
+struct ServerHotkeySettings;
 class WebSocketService;
 
 // Posted with no object and no user information.
@@ -75,11 +77,16 @@ public:
     // Set by the launch sequence while it waits for the backend to configure the hot keys.
     bool isAwaitingBackendToConfigureHotkeys = false;
     bool isSuspended = false;
+    // The table the end of the suspension applies: the one in force when it began, or one that
+    // arrived meanwhile.
     std::map<std::string, HotkeyBinding> suspendedBindings;
 
-    // The switch, reload and suspension.
+    // The backend's table: row id as the backend names it → binding.
+    using Rows = std::map<std::string, HotkeyBinding>;
+
+    // The switch, reload and suspension. After a save, `saved` is the table just stored.
     void toggleHotkeys();
-    boost::asio::awaitable<void> refreshHotkeys();
+    boost::asio::awaitable<void> refreshHotkeys(std::optional<Rows> saved = std::nullopt);
     void suspendListeners();
     void resumeListeners();
     // The debounce shared by every press of every action.
@@ -93,8 +100,9 @@ public:
     // stamp, gets its release handler, one after the other.
     boost::asio::awaitable<void> handleKeyRelease(platform::KeyEvent event);
 
-    // Loading and registering the bindings.
-    boost::asio::awaitable<void> configureInitialHotkeys();
+    // Loading and registering the bindings; when the load fails, `saved` (a table just stored) is
+    // applied instead.
+    boost::asio::awaitable<void> configureInitialHotkeys(std::optional<Rows> saved = std::nullopt);
     boost::asio::awaitable<void> refreshBindingsWithoutConfiguring();
     void configureHotkeys(const std::map<std::string, HotkeyBinding>& bindings);
     static bool matchesBinding(std::uint16_t keyCode, platform::KeyModifiers modifiers, const HotkeyBinding& binding);
@@ -147,11 +155,23 @@ private:
     // registered) when its key names no key.
     bool registerCombination(const std::string& actionKey, const HotkeyBinding& binding,
                              std::function<void()> keyDown, std::function<void()> keyUp);
+    // What the key-up of a held combination does with the hold, in seconds.
+    using Release = std::function<void(HotkeyService&, double)>;
     // The key-up handler of a held combination: its hold, from the press time stamp, to `release`.
-    std::function<void()> releaseHandler(std::string actionKey, std::function<void(HotkeyService&, double)> release);
+    std::function<void()> releaseHandler(std::string actionKey, Release release);
+    // The release of the actions held as combinations; none for the others.
+    static Release combinationRelease(const std::string& actionKey);
+    // The action's combination is down: its press was handled and its key-up has not come.
+    bool isHeld(const std::string& actionKey) const;
+    // Ends every registration in `hotkeys` but a held one's, which waits in `heldRegistrations_`
+    // with its key-up alone until the key comes up.
+    void dropRegistrations();
     // The key-down handler of an action: the debounce, then `press` in a task.
     std::function<void()> pressHandler(std::string name, Action press, std::string refusedLine);
+    // The action keys' bindings of a table, whole or none.
     static std::optional<std::map<std::string, HotkeyBinding>> actionBindings(const std::string& body);
+    static std::optional<std::map<std::string, HotkeyBinding>> actionBindings(const Rows& rows);
+    static std::map<std::string, HotkeyBinding> actionBindings(const ServerHotkeySettings& settings);
     boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> fetchBindings();
 
     // Transcription.
@@ -180,6 +200,7 @@ private:
     std::optional<runtime::Subscription> localKeyDownMonitor_;
     std::optional<runtime::Subscription> localKeyMonitor_;
     runtime::Subscription recordingStateObserver_;
+    std::vector<std::unique_ptr<platform::HotKeyRegistration>> heldRegistrations_;
     runtime::TaskScope tasks_{"HotkeyService"};
 };
 

@@ -11,7 +11,7 @@ namespace nuvlo {
 
 namespace {
 
-constexpr const char* kVoiceListenerPath = "/settings/voice-listener/settings";
+constexpr const char* kVoiceListenerPath = voiceListenerSettingsPath;
 constexpr const char* kContext = "APIClient";
 
 std::string voiceListenerFlag(bool value) { return value ? "true" : "false"; }

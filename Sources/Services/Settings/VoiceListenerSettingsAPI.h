@@ -8,6 +8,9 @@
 
 namespace nuvlo {
 
+// The resource the voice listener's switch is kept in.
+inline constexpr const char* voiceListenerSettingsPath = "/settings/voice-listener/settings";
+
 class APIClient;
 
 boost::asio::awaitable<VoiceListenerSettingsData> getVoiceListenerSettings(APIClient& client);

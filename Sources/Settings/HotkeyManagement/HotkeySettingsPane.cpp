@@ -226,7 +226,9 @@ boost::asio::awaitable<void> HotkeySettingsPane::putHotkeyBindings(std::string r
             hotkeyWebView->sendIntentResult(requestId, "error", "Failed to save hotkey.");
         co_return;
     }
-    co_await hotkeyService().refreshHotkeys();
+    // Saved is in force, even when the table cannot be read back.
+    std::optional<HotkeyService::Rows> stored = bindings;
+    co_await hotkeyService().refreshHotkeys(std::move(stored));
     hotkeyBindings = std::move(bindings);
     if (hotkeyWebView)
         hotkeyWebView->sendIntentResult(requestId, "success");

@@ -1,5 +1,7 @@
 // The setup page's hot-key step against the stand-in's hot-key table: the rows, checks, saves of
 // the whole table, clashes, switching clashing rows, the binding checks and shortcut capture.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "App/Onboarding/SetupAssistantActionsTest.h"
@@ -7,6 +9,7 @@
 #include "App/Onboarding/SetupHotkeyPayload.h"
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONParser.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
 
 namespace nuvlo {
@@ -56,7 +59,42 @@ protected:
         platform->keyEvents->send(event, platform::headless::KeyEventTarget::thisApplication);
         env.runUntilIdle();
     }
+    // The hot keys on and registered from the stand-in's table.
+    void registerTable()
+    {
+        BehaviorSettings behavior;
+        behavior.enableMonitoringAtStartup = true;
+        client().settingsCaches().cachedBehaviorSettings.replace(behavior);
+        run(hotkeys->configureInitialHotkeys());
+    }
+    // The registered combinations, by key code.
+    std::vector<std::uint16_t> registeredKeys() const
+    {
+        std::vector<std::uint16_t> codes;
+        for (const auto& combination : platform->hotKeys->registered())
+            codes.push_back(combination.keyCode);
+        std::ranges::sort(codes);
+        return codes;
+    }
+    // Saves `key` (a function key) for the conversation row, as the page does.
+    void saveConversationKey(const std::string& key, const std::string& requestId = "save")
+    {
+        // A function key the system also uses: the page has acknowledged that.
+        act("applySetupHotkey", {{"id", "conversation_toggle"}, {"binding", setupHotkeyKeys(key, {})}, {"acknowledgeConflict", 1}},
+            requestId.c_str());
+    }
+    // The saves' results among the results so far.
+    std::vector<std::string> savedMessages(const std::vector<boost::json::object>& found, const std::string& requestId = "save")
+    {
+        std::vector<std::string> messages;
+        for (const auto& result : found)
+            if (result.at("requestId").is_string() && result.at("requestId").as_string() == requestId)
+                messages.emplace_back(result.at("message").as_string());
+        return messages;
+    }
 };
+
+constexpr std::uint16_t setupF8Code = 100, setupF9Code = 101, setupSpaceCode = 49, setupBCode = 11;
 
 TEST(SetupHotkeyPayload, BindingsNeedAKeyAndAModifierUnlessTheyAreFunctionKeysOrDoublePresses)
 {
@@ -256,6 +294,87 @@ TEST_F(SetupAssistantHotkeyActionsTest, ASecondCaptureEndsTheFirstAndTheTypedKey
     EXPECT_EQ(results(), std::vector<boost::json::object>{result("executed", "Stopped listening for keys.", {{"captured", false}}, "third")});
     act("cancelSetupHotkeyCapture");
     EXPECT_TRUE(results().empty());
+}
+
+TEST_F(SetupAssistantHotkeyActionsTest, AKeySavedDuringACaptureActsOnlyAfterItAndIsTheOneInForce)
+{
+    registerTable();
+    const std::vector<std::pair<std::string, std::function<void()>>> endings{
+        {"a key", [&] { type(40, platform::KeyModifiers::command, "k"); }},
+        {"the page", [&] { act("cancelSetupHotkeyCapture", {}, nullptr); }},
+        {"a second capture", [&] {
+             act("captureSetupHotkey", {{"id", "home_board_toggle"}}, "second");
+             act("cancelSetupHotkeyCapture", {}, nullptr);
+         }},
+    };
+    for (const auto& [ending, end] : endings) {
+        SCOPED_TRACE("ended by " + ending);
+        act("captureSetupHotkey", {{"id", "agent_task"}}, "capture");
+        ASSERT_TRUE(capture.isCapturing());
+        saveConversationKey("F9");
+        EXPECT_EQ(savedMessages(results()), std::vector<std::string>{"Saved your hotkey."});
+        ASSERT_EQ(table().at("conversation_toggle").at("key"), "F9");
+        const auto pressedBefore = hotkeys->lastHotkeyTimestamp;
+        env.fastForwardBy(std::chrono::seconds(1));
+        for (const auto code : {setupF8Code, setupF9Code})
+            platform->hotKeys->press({code, platform::KeyModifiers::none});
+        platform->hotKeys->press({setupSpaceCode, platform::KeyModifiers::option});
+        env.settle();
+        EXPECT_EQ(hotkeys->lastHotkeyTimestamp, pressedBefore) << "no hot key acts during the capture";
+
+        end();
+        results();
+        EXPECT_FALSE(capture.isCapturing());
+        EXPECT_EQ(registeredKeys(), (std::vector<std::uint16_t>{setupBCode, setupSpaceCode, setupF9Code}));
+        EXPECT_EQ(hotkeys->hotkeyBindings.at("conversation_toggle").key, "F9");
+        env.fastForwardBy(std::chrono::seconds(1));
+        platform->hotKeys->press({setupF9Code, platform::KeyModifiers::none});
+        EXPECT_NE(hotkeys->lastHotkeyTimestamp, pressedBefore) << "the saved key acts after it";
+
+        // The next round starts from the stand-in's defaults again.
+        saveConversationKey("F8");
+        results();
+        ASSERT_EQ(registeredKeys(), (std::vector<std::uint16_t>{setupBCode, setupSpaceCode, setupF8Code}));
+        env.fastForwardBy(std::chrono::seconds(1));
+    }
+}
+
+TEST_F(SetupAssistantHotkeyActionsTest, ASaveWhoseReloadFailsIsInForceAsSavedAndLogged)
+{
+    registerTable();
+    struct Reload {
+        std::string name;
+        ScriptedAnswer answer;
+        std::string key;  // each saves a key of its own
+        std::uint16_t code;
+    };
+    const std::vector<Reload> reloads{
+        {"503", ScriptedAnswer::json(503, R"({"detail":"restarting"})"), "F9", 101},
+        {"dropped", ScriptedAnswer::dropped(), "F7", 98},
+        {"a restart between the write and the read", ScriptedAnswer::hanging(), "F6", 97},
+    };
+    for (const auto& [reload, answer, key, code] : reloads) {
+        SCOPED_TRACE(reload);
+        // The save reads the table before it writes; the reload after the write fails.
+        const auto stored = R"({"status":"success","settings":)" + *backend->settings("/settings/hotkeys") + "}";
+        backend->script("GET", "/settings/hotkeys", {ScriptedAnswer::json(200, stored), answer});
+        entries.clear();
+        saveConversationKey(key);
+        if (answer.mode == ScriptedAnswer::Mode::hang) {
+            // The backend goes down while the reload waits.
+            backend->stopListening();
+            backend->dropConnections();
+            env.settle();
+            backend->resumeListening();
+        }
+        EXPECT_EQ(savedMessages(results()), std::vector<std::string>{"Saved your hotkey."});
+        EXPECT_EQ(std::string(table().at("conversation_toggle").at("key").as_string()), key);
+        EXPECT_EQ(hotkeys->hotkeyBindings.at("conversation_toggle").key, key);
+        EXPECT_EQ(registeredKeys(), (std::vector<std::uint16_t>{setupBCode, setupSpaceCode, code}));
+        EXPECT_TRUE(std::ranges::any_of(entries, [](const DevLogEntry& entry) {
+            return entry.context == "HotkeyService" && entry.text.ends_with("a save failed; applying the saved hotkeys");
+        }));
+    }
 }
 
 } // namespace

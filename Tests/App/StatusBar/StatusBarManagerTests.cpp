@@ -1,5 +1,8 @@
 // The status item's manager against the stand-in in virtual time: what construction leaves for
 // the first turn, the state refreshes, the notification listener and the menu's actions.
+#include <atomic>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "App/StatusBar/StatusBarManager.h"
@@ -220,6 +223,76 @@ TEST_F(StatusBarManagerTest, TogglesFollowTheBackendsAnswerAndKeepTheStateOnFail
     env.fastForwardBy(2s);
     waitFor([&] { return manager->isMeetingDetectionRunning.get(); });
     EXPECT_TRUE(item(B::meetingDetectionTag).isOn);
+}
+
+// The backend as the test holds it: the start-up read sees the switch as it is when the read
+// arrives and answers late (or fails); each change is stored and answered 0.5 s later.
+TEST_F(StatusBarManagerTest, TheVoiceActivationMarkIsWhatTheBackendHoldsWhenTheStartUpReadRacesTheChoices)
+{
+    constexpr auto path = "/settings/voice-listener/settings";
+    enum class Read { answers, fails, dropped };
+    std::atomic<bool> held{false};
+    std::atomic<int> reads{0};
+    std::atomic<Read> firstRead{Read::answers};
+    std::atomic<runtime::Duration::rep> firstReadAfter{0};
+    const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+    backend->handle("GET", path, [&](const testing::RecordedRequest&) {
+        const auto body = R"({"status":"success","settings":{"voice_listener_enabled":)" + flag(held) + "}}";
+        if (reads++ > 0)
+            return ScriptedAnswer::json(200, body);
+        const runtime::Duration after{firstReadAfter.load()};
+        switch (firstRead.load()) {
+        case Read::fails:
+            return ScriptedAnswer::json(503, R"({"detail":"busy"})").after(after);
+        case Read::dropped:
+            return ScriptedAnswer::dropped().after(after);
+        case Read::answers:
+            break;
+        }
+        return ScriptedAnswer::json(200, body).after(after);
+    });
+    backend->handle("PUT", path, [&](const testing::RecordedRequest& request) {
+        held = json::parse(request.body).at("voice_listener_enabled").as_bool();
+        return ScriptedAnswer::json(200, R"({"status":"success","updated_settings":{"voice_listener_enabled":)" + flag(held) + "}}")
+            .after(500ms);
+    });
+    const std::pair<Read, std::string_view> kinds[] = {{Read::answers, "answering"}, {Read::fails, "failing"}, {Read::dropped, "dropped"}};
+    // Choices come at 1 s, 3 s and 5 s: the read lands before them, after the first, or after all.
+    const std::pair<runtime::Duration, std::string_view> landings[] = {{500ms, "before"}, {2s, "after the first"}, {8s, "after all"}};
+    for (const auto& [kind, kindName] : kinds) {
+        for (const auto& [after, landing] : landings) {
+            for (int choices = 1; choices <= 3; ++choices) {
+                SCOPED_TRACE(fmt::format("a read {} {} of {} choice(s)", kindName, landing, choices));
+                held = false;
+                reads = 0;
+                firstRead = kind;
+                firstReadAfter = after.count();
+                open();
+                auto reading = std::make_shared<testing::StartedTask<void>>(manager->loadInitialVoiceListenerState());
+                env.settle();
+                for (int choice = 0; choice < choices; ++choice) {
+                    env.fastForwardBy(choice == 0 ? 1s : 2s);
+                    choose("Voice Activation (\"Hey Nuvlo\")");
+                    env.settle();
+                }
+                env.fastForwardBy(10s);
+                ASSERT_TRUE(env.runUntil([&] { return reading->done(); }));
+                EXPECT_EQ(manager->isVoiceListenerEnabled.get(), held.load());
+                EXPECT_EQ(item(B::voiceActivationTag).isOn, held.load());
+
+                // The next choice asks for the other state than the backend's.
+                const bool backendHeld = held;
+                const auto puts = requestsTo(path).size();
+                choose("Voice Activation (\"Hey Nuvlo\")");
+                env.fastForwardBy(1s);
+                const auto sent = requestsTo(path);
+                ASSERT_GT(sent.size(), puts);
+                EXPECT_EQ(sent.back().body, R"({"voice_listener_enabled":)" + flag(!backendHeld) + "}");
+                manager.reset();
+                env.settle();
+            }
+        }
+    }
 }
 
 TEST_F(StatusBarManagerTest, QuitWaitsForAHangingShutdownRequestUntilItGivesUp)

@@ -152,6 +152,51 @@ TEST_F(DoublePressDetectorTest, SuspensionIgnoresChangesAndClearingStopsMonitori
     EXPECT_EQ(platform.keyEvents->localMonitorCount(), 0u);
 }
 
+TEST_F(DoublePressDetectorTest, AHoldOutlivesClearingAndSuspensionUntilItsRelease)
+{
+    for (const bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "cleared while suspended" : "cleared");
+        holds.clear();
+        watch(ModifierKey::command, std::nullopt, true);
+        tap(KeyModifiers::command, 100ms);
+        flags(KeyModifiers::command);
+        env.fastForwardBy(1s);
+        detector->isSuspended = suspended;
+        detector->clearAllCallbacks();
+        EXPECT_TRUE(detector->isActive()) << "the hold is still followed";
+        // Another modifier comes and goes meanwhile; only the held one's release counts.
+        flags(KeyModifiers::command | KeyModifiers::shift);
+        flags(KeyModifiers::command);
+        flags(KeyModifiers::none);
+        ASSERT_EQ(holds.size(), 1u);
+        EXPECT_NEAR(holds[0].second, 1.0, 1e-6);
+        EXPECT_FALSE(detector->isActive());
+        detector->isSuspended = false;
+        detector->forgetPendingPresses();
+    }
+
+    // A suspension ended while the second press is held still sees its release.
+    holds.clear();
+    watch(ModifierKey::command, std::nullopt, true);
+    tap(KeyModifiers::command, 100ms);
+    flags(KeyModifiers::command);
+    detector->isSuspended = true;
+    detector->isSuspended = false;
+    detector->forgetPendingPresses();
+    env.fastForwardBy(1s);
+    flags(KeyModifiers::none);
+    EXPECT_EQ(holds.size(), 1u);
+
+    // A release kept for a hold goes with it: the modifier's next registration has none.
+    tap(KeyModifiers::command, 100ms);
+    flags(KeyModifiers::command);
+    detector->clearAllCallbacks();
+    watch(ModifierKey::command, std::nullopt);
+    flags(KeyModifiers::none);
+    EXPECT_EQ(holds.size(), 2u);
+    EXPECT_FALSE(detector->hasReleaseCallback(ModifierKey::command));
+}
+
 TEST_F(DoublePressDetectorTest, WithoutInputMonitoringOnlyThisApplicationsChangesAreSeen)
 {
     platform.keyEvents->setInputMonitoringGranted(false);

@@ -1,6 +1,8 @@
 // The hot-key pane of the settings window against the stand-in: the rows with their system
 // conflicts, recording a shortcut, saving the whole table one save at a time, and the monitoring
 // switch. The test plays the settings page and the user's keys.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Settings/SettingsShellTest.h"
@@ -10,6 +12,7 @@
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -79,9 +82,39 @@ protected:
         return event;
     }
 
+    // The stand-in's full table, the hot keys registered from it and the page loaded.
+    void registerDefaults()
+    {
+        backend->seedSettings("/settings/hotkeys", defaultHotkeySettings());
+        BehaviorSettings behavior;
+        behavior.enableMonitoringAtStartup = true;
+        client().settingsCaches().cachedBehaviorSettings.replace(behavior);
+        run(hotkeys->configureInitialHotkeys());
+        loaded();
+    }
+    // The registered combinations, by key code.
+    std::vector<std::uint16_t> registeredKeys() const
+    {
+        std::vector<std::uint16_t> codes;
+        for (const auto& combination : platform->hotKeys->registered())
+            codes.push_back(combination.keyCode);
+        std::ranges::sort(codes);
+        return codes;
+    }
+    // The conversation row's key in the last snapshot the page got.
+    static std::string shownConversationKey(const std::vector<boost::json::object>& events)
+    {
+        for (auto event = events.rbegin(); event != events.rend(); ++event)
+            if (event->at("type") == "snapshot")
+                return std::string(event->at("rows").at(1).at("binding").at("key").as_string());
+        return {};
+    }
+
     std::shared_ptr<HotkeyService> hotkeys;
     std::unique_ptr<HotkeyRecordingCapture> recording;
 };
+
+constexpr std::uint16_t paneF8Code = 100, paneF9Code = 101, paneSpaceCode = 49, paneBCode = 11;
 
 TEST_F(HotkeyPane, TheReadyPageGetsTheFiveRowsWithDefaultsForMissingOnesAndTheSystemConflicts)
 {
@@ -261,6 +294,92 @@ TEST_F(HotkeyPane, AFailedBehaviourLoadReportsButKeepsTheTableForSaves)
     EXPECT_EQ(storedHotkeys().at("agent_task").at("description"), "Start a task");
     // The refresh after the save fails as well, silently.
     EXPECT_EQ(takeEvents(page), (std::vector<boost::json::object>{result("r1")}));
+}
+
+TEST_F(HotkeyPane, ATableSavedDuringACaptureActsOnlyAfterItAndIsTheOneInForce)
+{
+    registerDefaults();
+    platform::KeyEvent typed;
+    typed.keyCode = 40;
+    typed.modifiers = KeyModifiers::command;
+    typed.charactersIgnoringModifiers = "k";
+    const std::vector<std::pair<std::string, std::function<void()>>> endings{
+        {"a key", [&] { platform->keyEvents->send(typed, platform::headless::KeyEventTarget::thisApplication); }},
+        {"the page", [&] { post(bridge, {{"type", "cancelCapture"}, {"id", "agent_task"}}); }},
+        {"a key after a second capture", [&] {
+             post(bridge, {{"type", "startCapture"}, {"id", "home_board_toggle"}});
+             platform->keyEvents->send(typed, platform::headless::KeyEventTarget::thisApplication);
+         }},
+    };
+    for (const auto& [ending, end] : endings) {
+        SCOPED_TRACE("ended by " + ending);
+        post(bridge, {{"type", "startCapture"}, {"id", "agent_task"}});
+        ASSERT_TRUE(recording->isCapturing());
+        save("r", "conversation_toggle", object(R"({"key":"F9","enabled":true,"modifiers":[]})"));
+        drive();
+        ASSERT_EQ(storedHotkeys().at("conversation_toggle").at("key"), "F9");
+        const auto pressedBefore = hotkeys->lastHotkeyTimestamp;
+        env.fastForwardBy(1s);
+        for (const auto code : {paneF8Code, paneF9Code, paneSpaceCode})
+            platform->hotKeys->press({code, KeyModifiers::none});
+        platform->hotKeys->press({paneSpaceCode, KeyModifiers::option});
+        drive();
+        EXPECT_EQ(hotkeys->lastHotkeyTimestamp, pressedBefore) << "no hot key acts during the capture";
+
+        end();
+        drive();
+        EXPECT_FALSE(recording->isCapturing());
+        EXPECT_EQ(registeredKeys(), (std::vector<std::uint16_t>{paneBCode, paneSpaceCode, paneF9Code}));
+        EXPECT_EQ(hotkeys->hotkeyBindings.at("conversation_toggle").key, "F9");
+        EXPECT_EQ(shownConversationKey(takeEvents(page)), "F9");
+        env.fastForwardBy(1s);
+        platform->hotKeys->press({paneF9Code, KeyModifiers::none});
+        EXPECT_NE(hotkeys->lastHotkeyTimestamp, pressedBefore) << "the saved key acts after it";
+
+        // The next round starts from the stand-in's defaults again.
+        save("back", "conversation_toggle", object(R"({"key":"F8","enabled":true,"modifiers":[]})"));
+        drive();
+        takeEvents(page);
+        ASSERT_EQ(registeredKeys(), (std::vector<std::uint16_t>{paneBCode, paneSpaceCode, paneF8Code}));
+        env.fastForwardBy(1s);
+    }
+}
+
+TEST_F(HotkeyPane, ASaveWhoseReloadFailsIsInForceAsSaved)
+{
+    registerDefaults();
+    struct Reload {
+        std::string name;
+        ScriptedAnswer answer;
+        std::string key;  // each saves a key of its own
+        std::uint16_t code;
+    };
+    const std::vector<Reload> reloads{
+        {"503", ScriptedAnswer::json(503, R"({"detail":"restarting"})"), "F9", 101},
+        {"dropped", ScriptedAnswer::dropped(), "F7", 98},
+        {"a restart between the write and the read", ScriptedAnswer::hanging(), "F6", 97},
+    };
+    for (const auto& [reload, answer, key, code] : reloads) {
+        SCOPED_TRACE(reload);
+        backend->script("GET", "/settings/hotkeys", {answer});
+        const auto readsBefore = requestsTo("/settings/hotkeys").size();
+        save("r", "conversation_toggle", object(R"({"key":")" + key + R"(","enabled":true,"modifiers":[]})"));
+        if (answer.mode == ScriptedAnswer::Mode::hang) {
+            // The backend goes down as the read is sent.
+            ASSERT_TRUE(env.runUntil([&] { return requestsTo("/settings/hotkeys").size() > readsBefore + 1; }));
+            backend->stopListening();
+            backend->dropConnections();
+        }
+        drive();
+        backend->resumeListening();
+        const auto events = takeEvents(page);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0], result("r"));
+        EXPECT_EQ(std::string(storedHotkeys().at("conversation_toggle").at("key").as_string()), key);
+        EXPECT_EQ(hotkeys->hotkeyBindings.at("conversation_toggle").key, key);
+        EXPECT_EQ(registeredKeys(),
+                  (std::vector<std::uint16_t>{paneBCode, paneSpaceCode, code}));
+    }
 }
 
 } // namespace
