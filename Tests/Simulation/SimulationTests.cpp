@@ -1,0 +1,82 @@
+// The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
+// `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed
+// (NUVLO_SIMULATION_STEPS steps each; NUVLO_SIMULATION_STRICT=1 fails on known-open rules too).
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "Simulation/Simulation.h"
+
+namespace nuvlo::simulation {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<std::uint64_t> numberFromEnvironment(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+// Runs `seed`; a failure is cut down and printed as steps, a known-open finding is printed as found.
+bool runSeed(std::uint64_t seed, std::size_t count, bool strict, std::chrono::seconds minimising)
+{
+    const auto steps = stepsOf(seed, count);
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = simulate(steps, strict);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    std::cout << fmt::format("seed {}: {} steps in {} ms", seed, run.trace.size(), took.count()) << std::endl;
+    if (numberFromEnvironment("NUVLO_SIMULATION_TRACE").value_or(0))
+        for (const auto& line : run.trace)
+            std::cout << "  " << line << std::endl;
+    for (const auto& seen : run.knownOpen)
+        std::cout << fmt::format("  known open \"{}\" after step {} at {} ms virtual: {}", seen.invariant, seen.afterStep,
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(seen.at).count(), seen.message)
+                  << std::endl;
+    if (!run.failure)
+        return true;
+    const auto cutStart = std::chrono::steady_clock::now();
+    const auto cut = minimise(steps, run.failure->invariant, strict, minimising);
+    const auto replay = simulate(cut, strict);
+    ADD_FAILURE() << fmt::format("seed {} breaks \"{}\"; found in {} ms, cut down to {} steps in {} s:\n{}", seed,
+                                 run.failure->invariant, took.count(), cut.size(),
+                                 std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cutStart).count(),
+                                 asTest(cut, replay));
+    return false;
+}
+
+TEST(Simulation, EverySeedKeepsTheClientsRules)
+{
+    const bool strict = numberFromEnvironment("NUVLO_SIMULATION_STRICT").value_or(0) != 0;
+    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(40));
+    const auto seconds = numberFromEnvironment("NUVLO_SIMULATION_SECONDS");
+    if (!seconds) {
+        for (const std::uint64_t seed : {1, 2, 3})
+            runSeed(seed, steps, strict, 60s);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+    for (auto seed = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1); std::chrono::steady_clock::now() < until; ++seed)
+        if (!runSeed(seed, steps, strict, 300s))
+            break;
+}
+
+TEST(Simulation, TheSameSeedGivesTheSameRun)
+{
+    const auto steps = stepsOf(11, 25);
+    EXPECT_EQ(stepsOf(11, 25), steps);
+    const auto first = simulate(steps);
+    const auto second = simulate(steps);
+    ASSERT_EQ(first.trace.size(), second.trace.size());
+    for (std::size_t index = 0; index < first.trace.size(); ++index)
+        ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
+}
+
+} // namespace
+} // namespace nuvlo::simulation
