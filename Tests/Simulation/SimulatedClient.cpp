@@ -100,15 +100,31 @@ void SimulatedClient::scriptUsual(const std::string& method, const std::string& 
     backend->script(method, path, {std::move(answer)});
 }
 
-ScriptedAnswer SimulatedClient::usualAnswer(const std::string& path) const
+void SimulatedClient::misbehaveOnce(const std::string& method, const std::string& path, ScriptedAnswer answer)
 {
+    // A route the simulator scripted keeps its scripted answer after; any other goes back to the
+    // stand-in's own.
     if (const auto found = usual_.find(path); found != usual_.end())
-        return found->second;
-    if (path == "/health")
-        return ScriptedAnswer::json(200, R"({"status":"ok"})");
-    if (const auto settings = backend->settings(path))
-        return ScriptedAnswer::json(200, R"({"status":"success","settings":)" + *settings + "}");
-    return ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
+        backend->script(method, path, {std::move(answer), found->second});
+    else
+        backend->scriptOnce(method, path, {std::move(answer)});
+}
+
+ScriptedAnswer SimulatedClient::usualAnswerLate(const std::string& method, const std::string& path,
+                                                runtime::Duration delay) const
+{
+    ScriptedAnswer answer = ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
+    if (const auto found = usual_.find(path); found != usual_.end())
+        answer = found->second;
+    else if (path == "/health")
+        answer = ScriptedAnswer::json(200, R"({"status":"ok"})");
+    else if (const auto settings = backend->settings(path); settings && method == "GET")
+        answer = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + *settings + "}");
+    else if (settings)
+        answer = ScriptedAnswer::json(200, R"({"status":"success","updated_settings":)" + *settings +
+                                               R"(,"message":"Settings updated successfully"})");
+    answer.delay = delay;
+    return answer;
 }
 
 std::vector<std::string> SimulatedClient::writtenTexts() const
@@ -129,14 +145,21 @@ std::vector<std::string> SimulatedClient::writtenTexts() const
     return texts;
 }
 
-std::vector<std::string> SimulatedClient::requestedPaths() const
+std::vector<SimulatedClient::Route> SimulatedClient::requestedRoutes() const
 {
-    std::vector<std::string> paths;
+    std::vector<Route> routes;
     for (const auto& request : backend->requests()) {
-        std::erase(paths, request.path);
-        paths.push_back(request.path);
+        std::erase_if(routes, [&](const Route& route) { return route.method == request.method && route.path == request.path; });
+        routes.push_back({request.method, request.path});
     }
-    return paths;
+    return routes;
+}
+
+std::string SimulatedClient::pageName(const platform::WebView& page)
+{
+    const auto url = page.url().value_or("");
+    const auto resources = url.find("/Resources/");
+    return resources == std::string::npos ? url : url.substr(resources + 11);
 }
 
 } // namespace nuvlo::simulation

@@ -40,16 +40,25 @@ public:
 
     // Scripts a route and keeps its answer as the one the backend gives when it behaves.
     void scriptUsual(const std::string& method, const std::string& path, testing::ScriptedAnswer answer);
-    // The behaving answer of a route: the scripted one, a settings resource as it is now, or the
-    // stand-in's answer to a route it does not know.
-    testing::ScriptedAnswer usualAnswer(const std::string& path) const;
+    // The next answer of a route is `answer`, the ones after it the usual ones.
+    void misbehaveOnce(const std::string& method, const std::string& path, testing::ScriptedAnswer answer);
+    // The usual answer of a route, delayed.
+    testing::ScriptedAnswer usualAnswerLate(const std::string& method, const std::string& path,
+                                            runtime::Duration delay) const;
 
     // Every text the client wrote where a person or a file could read it: both system logs, the
     // program's log front end, standard output and every alert.
     std::vector<std::string> writtenTexts() const;
 
-    // Paths the client asked the backend for, the most recent last, each once.
-    std::vector<std::string> requestedPaths() const;
+    struct Route {
+        std::string method;
+        std::string path;
+    };
+    // Routes the client asked the backend for, the most recent last, each once.
+    std::vector<Route> requestedRoutes() const;
+
+    // A page by its file within the bundle's resources: the same in every run.
+    static std::string pageName(const platform::WebView& page);
 
 private:
     std::map<std::string, testing::ScriptedAnswer> usual_;

@@ -1,6 +1,7 @@
 #include "Simulation/Simulation.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -47,15 +48,24 @@ std::string shownState(SimulatedClient& client)
                        }());
 }
 
-// The first rule broken now, known-open ones noted in `run` once each.
+// When each rule was first seen broken in the break that goes on now.
+using BreakStarts = std::map<std::string_view, runtime::TimePoint>;
+
+// The first rule broken now for longer than its grace, known-open ones noted in `run`.
 std::optional<Violation> check(SimulatedClient& client, runtime::TimePoint started, std::size_t afterStep, bool strict,
-                               Run& run)
+                               BreakStarts& breaks, Run& run)
 {
+    const auto now = client.env.clock().now();
     for (const auto& rule : invariants()) {
         auto message = rule.violation(client);
-        if (!message)
+        if (!message) {
+            breaks.erase(rule.name);
             continue;
-        Violation violation{std::string(rule.name), std::move(*message), afterStep, client.env.clock().now() - started};
+        }
+        const auto since = breaks.try_emplace(rule.name, now).first->second;
+        if (now - since < rule.grace)
+            continue;
+        Violation violation{std::string(rule.name), std::move(*message), afterStep, now - started};
         if (strict || !rule.knownOpen)
             return violation;
         // Each distinct finding once, so a fault seen from the start hides no other of its rule.
@@ -95,7 +105,8 @@ Run simulate(const std::vector<Step>& steps, bool strict)
     Run run;
     auto client = std::make_unique<SimulatedClient>();
     const auto started = client->env.clock().now();
-    if (auto violation = check(*client, started, 0, strict, run)) {
+    BreakStarts breaks;
+    if (auto violation = check(*client, started, 0, strict, breaks, run)) {
         run.failure = std::move(violation);
         return run;
     }
@@ -113,7 +124,7 @@ Run simulate(const std::vector<Step>& steps, bool strict)
         const bool onMainThreadOnly = client->env.clock().now() == virtualBefore;
         client->env.settle();
         run.trace.push_back(did + " → " + shownState(*client));
-        if (auto violation = check(*client, started, index + 1, strict, run)) {
+        if (auto violation = check(*client, started, index + 1, strict, breaks, run)) {
             run.failure = std::move(violation);
             break;
         }

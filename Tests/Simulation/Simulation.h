@@ -33,11 +33,14 @@ struct Event {
 };
 const std::vector<Event>& catalogue();
 
-// A rule of the client: a message saying what broke, or nothing. A known-open one is reported
-// without failing a run until the fault it finds is fixed.
+// A rule of the client: a message saying what broke, or nothing. What a person sees may lag what
+// runs by the rule's grace of virtual time (a restart on a retry delay, a close handshake); a
+// break counts once it lasted that long. A known-open rule is reported without failing a run
+// until the fault it finds is fixed.
 struct Invariant {
     std::string_view name;
     bool knownOpen;
+    runtime::Duration grace;
     std::function<std::optional<std::string>(SimulatedClient&)> violation;
 };
 const std::vector<Invariant>& invariants();

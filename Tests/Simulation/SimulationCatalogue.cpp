@@ -57,14 +57,6 @@ std::vector<std::shared_ptr<platform::headless::HeadlessWebView>> reachablePages
     return pages;
 }
 
-// The page's file within the bundle's resources: the same in every run.
-std::string pageName(const platform::headless::HeadlessWebView& page)
-{
-    const auto url = page.url().value_or("");
-    const auto resources = url.find("/Resources/");
-    return resources == std::string::npos ? url : url.substr(resources + 11);
-}
-
 // The names bridges know messages by, whether they read "type" or "name".
 const std::vector<std::string>& messageNames()
 {
@@ -76,7 +68,9 @@ const std::vector<std::string>& messageNames()
         "requestUpdateSelectedModel", "requestDownloadModel", "detachNuvloBoardTab", "showAgentTaskFromHome",
         "evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey",
         "cancelSetupHotkeyCapture", "setupAccountRefresh", "openConnectionAuth", "stopRefinementRecording",
-        "toggleMinimizedState", "toggleEnableMonitoring", "complete", "error", "upload", "previewFile"};
+        "toggleMinimizedState", "toggleEnableMonitoring", "complete", "error", "upload", "previewFile", "start", "stop",
+        "startEnrollment", "setRouteOverride", "requestInitialState", "openThread", "detachThread", "sendMessage",
+        "cancel", "retry", "submit", "openSettings", "showSettings"};
     return names;
 }
 
@@ -98,7 +92,8 @@ boost::json::object messageBody(const std::string& name, std::uint32_t argument)
                                 {"text", "hello " + SimulatedClient::plantedSecrets()[5]}};
     if ((argument >> 14) % 2 == 0)
         payload["binding"] = boost::json::object{{"key", "K"}, {"modifiers", boost::json::array{"control", "option"}}};
-    return {{"type", name}, {"name", name}, {"action", name}, {"payload", payload},
+    return {{"type", name}, {"name", name}, {"action", name}, {"protocolVersion", 1}, {"payload", payload},
+            {"id", payload["id"]}, {"url", "https://example.com/x"},
             {"requestId", fmt::format("sim-{}", argument % 1000)}, {"data", payload}};
 }
 
@@ -136,7 +131,7 @@ std::string postToPage(SimulatedClient& client, std::uint32_t argument, const st
     const auto sent = body();
     for (int time = 0; time < times; ++time)
         page->postScriptMessage(handler, sent, *page->url(), true);
-    return fmt::format("page {} posts {} to {}{}", pageName(*page), boost::json::serialize(sent).substr(0, 120), handler,
+    return fmt::format("page {} posts {} to {}{}", SimulatedClient::pageName(*page), boost::json::serialize(sent).substr(0, 120), handler,
                        times > 1 ? fmt::format(" ×{}", times) : "");
 }
 
@@ -219,16 +214,18 @@ std::string paste(SimulatedClient& client, std::uint32_t argument)
 
 // The next answer of a route the client used misbehaves; the ones after are the usual.
 std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std::string& how,
-                      const std::function<ScriptedAnswer(const std::string&)>& answerFor)
+                      const std::function<ScriptedAnswer(const SimulatedClient::Route&)>& answerFor)
 {
-    auto paths = client.requestedPaths();
-    std::erase_if(paths, [](const std::string& path) { return path.ends_with("/ws") || path == "/shutdown"; });
-    if (paths.empty())
+    auto routes = client.requestedRoutes();
+    std::erase_if(routes, [](const SimulatedClient::Route& route) {
+        return route.path.ends_with("/ws") || route.path == "/shutdown" || route.method == "OPTIONS";
+    });
+    if (routes.empty())
         return "no route asked for";
     // Recent routes are the likelier.
-    const auto& path = paths[paths.size() - 1 - (argument % std::min<std::size_t>(paths.size(), 12))];
-    client.backend->script("GET", path, {answerFor(path), client.usualAnswer(path)});
-    return fmt::format("the next GET {} {}", path, how);
+    const auto& route = routes[routes.size() - 1 - (argument % std::min<std::size_t>(routes.size(), 12))];
+    client.misbehaveOnce(route.method, route.path, answerFor(route));
+    return fmt::format("the next {} {} {}", route.method, route.path, how);
 }
 
 std::string socketFrame(SimulatedClient& client, std::uint32_t argument)
@@ -348,34 +345,31 @@ const std::vector<Event>& catalogue()
         {"a route answers late", 3,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto delay = std::chrono::milliseconds(1'000 + a % 60'000);
-             return misbehave(c, a >> 3, fmt::format("answers after {} ms", delay.count()), [&](const std::string& path) {
-                 auto answer = c.usualAnswer(path);
-                 answer.delay = delay;
-                 return answer;
-             });
+             return misbehave(c, a >> 3, fmt::format("answers after {} ms", delay.count()),
+                              [&](const SimulatedClient::Route& route) { return c.usualAnswerLate(route.method, route.path, delay); });
          }},
         {"a route fails", 3,
          [](SimulatedClient& c, std::uint32_t a) {
              static const std::array<int, 5> statuses{500, 502, 401, 422, 503};
              const int status = statuses[a % statuses.size()];
-             return misbehave(c, a >> 3, fmt::format("fails {} echoing secrets", status), [status](const std::string&) {
+             return misbehave(c, a >> 3, fmt::format("fails {} echoing secrets", status), [status](const SimulatedClient::Route&) {
                  return ScriptedAnswer::json(status, SimulatedClient::secretEchoingError());
              });
          }},
         {"a route drops its connection", 2,
          [](SimulatedClient& c, std::uint32_t a) {
-             return misbehave(c, a, "drops the connection", [](const std::string&) { return ScriptedAnswer::dropped(); });
+             return misbehave(c, a, "drops the connection", [](const SimulatedClient::Route&) { return ScriptedAnswer::dropped(); });
          }},
         {"a route answers garbled", 2,
          [](SimulatedClient& c, std::uint32_t a) {
-             return misbehave(c, a >> 1, "answers garbled", [a](const std::string&) {
+             return misbehave(c, a >> 1, "answers garbled", [a](const SimulatedClient::Route&) {
                  return a % 2 ? ScriptedAnswer::json(200, R"({"status":"success","settings":)")
                               : ScriptedAnswer::garbageBytes("HTTP/1.1 200 OK\r\nContent-Length: 9999\r\n\r\n{\"sta");
              });
          }},
         {"a route hangs", 1,
          [](SimulatedClient& c, std::uint32_t a) {
-             return misbehave(c, a, "hangs", [](const std::string&) { return ScriptedAnswer::hanging(); });
+             return misbehave(c, a, "hangs", [](const SimulatedClient::Route&) { return ScriptedAnswer::hanging(); });
          }},
         {"a socket frame", 4, socketFrame},
         {"the sockets close", 1,

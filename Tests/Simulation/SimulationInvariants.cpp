@@ -50,6 +50,25 @@ std::optional<std::string> voiceModeShowsWhatRuns(SimulatedClient& client)
     return std::nullopt;
 }
 
+std::string statusTitle(SimulatedClient& client)
+{
+    const auto& items = client.platform->statusBar->items();
+    auto* item = items.empty() ? nullptr : dynamic_cast<platform::headless::HeadlessStatusItem*>(items.front().get());
+    auto* button = item ? item->headlessButton() : nullptr;
+    return button ? button->title() : std::string();
+}
+
+std::optional<std::string> statusItemShowsWhatRecords(SimulatedClient& client)
+{
+    std::size_t running = 0;
+    for (const auto& engine : client.platform->audioEngines->engines())
+        running += engine->isRunning() ? 1 : 0;
+    const auto title = statusTitle(client);
+    if (title == "🔴" && running == 0)
+        return "the status item shows a recording while no microphone runs";
+    return std::nullopt;
+}
+
 std::optional<std::string> hotKeysInForceAreTheBindings(SimulatedClient& client)
 {
     const auto& service = *client.hotkeys;
@@ -113,7 +132,7 @@ std::optional<std::string> noPageOutlivesItsWindow(SimulatedClient& client)
         // A page that never loaded has not been shown yet (made ahead of its window).
         if (!page->url() || std::ranges::find(housed, page.get()) != housed.end())
             continue;
-        return fmt::format("page {} lives on without an open window", *page->url());
+        return fmt::format("page {} lives on without an open window", SimulatedClient::pageName(*page));
     }
     return std::nullopt;
 }
@@ -122,8 +141,12 @@ std::optional<std::string> noPlantedSecretWritten(SimulatedClient& client)
 {
     for (const auto& text : client.writtenTexts())
         for (const auto& secret : SimulatedClient::plantedSecrets())
-            if (text.find(secret) != std::string::npos)
-                return fmt::format("a planted secret ({}…) was written: {}", secret.substr(0, 6), text.substr(0, 300));
+            if (const auto at = text.find(secret); at != std::string::npos) {
+                const auto lineStart = text.rfind('\n', at);
+                const auto from = lineStart == std::string::npos ? 0 : lineStart + 1;
+                return fmt::format("a planted secret ({}…) was written: {}", secret.substr(0, 6),
+                                   text.substr(from, std::min<std::size_t>(text.find('\n', at), at + 200) - from));
+            }
     return std::nullopt;
 }
 
@@ -190,16 +213,18 @@ std::optional<std::string> memoryWithinBudget(SimulatedClient&)
 
 const std::vector<Invariant>& invariants()
 {
+    using std::chrono::seconds;
     static const std::vector<Invariant> rules{
-        {"one microphone holder", false, oneMicrophoneHolder},
-        {"voice mode shows what runs", false, voiceModeShowsWhatRuns},
-        {"hot keys in force are the bindings", false, hotKeysInForceAreTheBindings},
-        {"no suspension without its capture", true, noSuspensionWithoutItsCapture},
-        {"listed windows are open and held", true, listedWindowsAreOpen},
-        {"no page outlives its window", true, noPageOutlivesItsWindow},
-        {"no planted secret written", true, noPlantedSecretWritten},
-        {"backups are whole WAVs", false, backupsAreWholeWAVs},
-        {"memory within budget", false, memoryWithinBudget},
+        {"one microphone holder", false, seconds(0), oneMicrophoneHolder},
+        {"voice mode shows what runs", false, seconds(5), voiceModeShowsWhatRuns},
+        {"the status item shows what records", true, seconds(5), statusItemShowsWhatRecords},
+        {"hot keys in force are the bindings", false, seconds(1), hotKeysInForceAreTheBindings},
+        {"no suspension without its capture", true, seconds(0), noSuspensionWithoutItsCapture},
+        {"listed windows are open and held", true, seconds(1), listedWindowsAreOpen},
+        {"no page outlives its window", true, seconds(1), noPageOutlivesItsWindow},
+        {"no planted secret written", true, seconds(0), noPlantedSecretWritten},
+        {"backups are whole WAVs", false, seconds(0), backupsAreWholeWAVs},
+        {"memory within budget", false, seconds(0), memoryWithinBudget},
     };
     return rules;
 }

@@ -1,6 +1,6 @@
 // The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
-// `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed
-// (NUVLO_SIMULATION_STEPS steps each; NUVLO_SIMULATION_STRICT=1 fails on known-open rules too).
+// `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed, or
+// SEEDS of them (STEPS steps each; STRICT=1 fails on known-open rules too).
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -54,28 +54,34 @@ bool runSeed(std::uint64_t seed, std::size_t count, bool strict, std::chrono::se
 TEST(Simulation, EverySeedKeepsTheClientsRules)
 {
     const bool strict = numberFromEnvironment("NUVLO_SIMULATION_STRICT").value_or(0) != 0;
-    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(40));
+    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(200));
+    const auto first = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1);
+    const auto seeds = numberFromEnvironment("NUVLO_SIMULATION_SEEDS");
     const auto seconds = numberFromEnvironment("NUVLO_SIMULATION_SECONDS");
-    if (!seconds) {
-        for (const std::uint64_t seed : {1, 2, 3})
-            runSeed(seed, steps, strict, 60s);
-        return;
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
-    for (auto seed = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1); std::chrono::steady_clock::now() < until; ++seed)
-        if (!runSeed(seed, steps, strict, 300s))
+    // Without either, the suite's fixed set.
+    const auto count = seeds.value_or(seconds ? UINT64_MAX : 8);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(600));
+    for (auto seed = first; seed - first < count && std::chrono::steady_clock::now() < until; ++seed)
+        if (!runSeed(seed, steps, strict, seconds ? 300s : 60s))
             break;
 }
 
+// The steps come from the seed alone, and each is settled before the next: what the client did
+// and showed after each step is the same in every run.
 TEST(Simulation, TheSameSeedGivesTheSameRun)
 {
-    const auto steps = stepsOf(11, 25);
-    EXPECT_EQ(stepsOf(11, 25), steps);
-    const auto first = simulate(steps);
-    const auto second = simulate(steps);
-    ASSERT_EQ(first.trace.size(), second.trace.size());
-    for (std::size_t index = 0; index < first.trace.size(); ++index)
-        ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
+    for (const std::uint64_t seed : {11, 12}) {
+        SCOPED_TRACE(seed);
+        const auto steps = stepsOf(seed, 80);
+        EXPECT_EQ(stepsOf(seed, 80), steps);
+        const auto first = simulate(steps);
+        const auto second = simulate(steps);
+        ASSERT_EQ(first.trace.size(), second.trace.size());
+        for (std::size_t index = 0; index < first.trace.size(); ++index)
+            ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
+        EXPECT_EQ(first.failure.has_value(), second.failure.has_value());
+        EXPECT_EQ(first.knownOpen.size(), second.knownOpen.size());
+    }
 }
 
 } // namespace
