@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "Support/Logging/DevLogger.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
@@ -75,6 +77,9 @@ SimulatedClient::SimulatedClient()
     platform->audioEngines->setInputFormat(platform::audio::AudioFormat::float32(16'000, 1));
     platform->processAudio->setDefaultOutputDevice("BuiltInSpeakerDevice");
     platform->processInfo->setOperatingSystemVersion({13, 0, 0});
+    // A person who granted what the client asks for: the launch opens the setup assistant.
+    platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::authorized);
+    platform->screenCapture->setAccessGranted(true);
     scriptUsual("GET", "/voice-mode/status",
                 ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})"));
     testing::WebSocketScript voice;
@@ -147,11 +152,14 @@ std::vector<std::string> SimulatedClient::writtenTexts() const
 
 std::vector<SimulatedClient::Route> SimulatedClient::requestedRoutes() const
 {
+    // In their order, not in the order they came: two requests in flight at once reach the
+    // stand-in in either order.
+    std::set<std::pair<std::string, std::string>> asked;
+    for (const auto& request : backend->requests())
+        asked.emplace(request.method, request.path);
     std::vector<Route> routes;
-    for (const auto& request : backend->requests()) {
-        std::erase_if(routes, [&](const Route& route) { return route.method == request.method && route.path == request.path; });
-        routes.push_back({request.method, request.path});
-    }
+    for (const auto& [method, path] : asked)
+        routes.push_back({method, path});
     return routes;
 }
 

@@ -54,7 +54,7 @@ public:
         std::string method;
         std::string path;
     };
-    // Routes the client asked the backend for, the most recent last, each once.
+    // Routes the client asked the backend for lately, each once, by method and path.
     std::vector<Route> requestedRoutes() const;
 
     // A page by its file within the bundle's resources: the same in every run.

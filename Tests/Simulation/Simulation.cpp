@@ -31,8 +31,11 @@ const Event* eventNamed(const std::string& name)
 std::string shownState(SimulatedClient& client)
 {
     std::string windows;
+    // A window whose build has not reached its title yet is left out: whether it has when the
+    // step settles varies from run to run (seen with the quick-assist window).
     for (const auto& window : client.platform->windows->windows())
-        windows += fmt::format("{}{}{} ", window->title(), window->isVisible() ? "" : "(hidden)",
+        if (!window->title().empty())
+            windows += fmt::format("{}{}{} ", window->title(), window->isVisible() ? "" : "(hidden)",
                                window->isClosed() ? "(closed)" : "");
     const auto& voice = VoiceModeCoordinator::sharedSlot();
     std::size_t recording = 0;

@@ -1,6 +1,7 @@
 // The events a run is made of: the person's, the pages', the backend's, the system's and time's.
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -70,8 +71,40 @@ const std::vector<std::string>& messageNames()
         "cancelSetupHotkeyCapture", "setupAccountRefresh", "openConnectionAuth", "stopRefinementRecording",
         "toggleMinimizedState", "toggleEnableMonitoring", "complete", "error", "upload", "previewFile", "start", "stop",
         "startEnrollment", "setRouteOverride", "requestInitialState", "openThread", "detachThread", "sendMessage",
-        "cancel", "retry", "submit", "openSettings", "showSettings"};
+        "cancel", "retry", "submit", "openSettings", "showSettings", "openConversationThreadWindow", "nuvloBoardReady",
+        "detachNuvloBoardTab", "openNativeNuvloBoardTabWindow", "openMeetingWorkspace", "requestWindowMinimize",
+        "openDetachedAgentTask", "cancelRecording", "startNewAgentTaskCapture", "stopNewAgentTaskCapture",
+        "startFollowUpCapture", "startRefinementRecording", "requestTokenConnect", "resultWidgetReady"};
     return names;
+}
+
+// What each page says most, by its asset folder; others take the whole vocabulary.
+const std::vector<std::string>& pageVocabulary(const std::string& page)
+{
+    static const std::map<std::string, std::vector<std::string>> vocabularies{
+        {"NuvloBoardWebAssets",
+         {"nuvloBoardReady", "openConversationThreadWindow", "detachNuvloBoardTab", "bringNuvloBoardTabToFront",
+          "openNativeNuvloBoardTabWindow", "openMeetingWorkspace", "requestWindowClose", "requestWindowMinimize",
+          "requestWindowCollapse", "requestWindowExpand", "copyToClipboard", "openExternalUrl"}},
+        {"SetupAssistantWebAssets",
+         {"evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey", "cancelSetupHotkeyCapture",
+          "openConnectionAuth", "setupAccountRefresh", "launchAgentTaskOffer", "launchAssistantSessionOffer",
+          "continueSetupAssistant", "closeSetupAssistant", "minimizeSetupAssistant", "requestPermissionStatus",
+          "requestPermission"}},
+        {"VoiceModePanelAssets",
+         {"rendererReady", "start", "stop", "startEnrollment", "mute", "unmute", "dismiss", "minimize", "collapse", "expand"}},
+        {"TranscriptionWidgetWebAssets",
+         {"reactReady", "toggleRecording", "cancelRecording", "closeWidget", "minimizeWidget", "copyTranscriptionResult",
+          "clearTranscription", "selectTranscriptionModel", "setLanguage", "toggleMinimizedState"}},
+        {"AgentTaskWebAssets",
+         {"resultWidgetReady", "startFollowUpCapture", "stopFollowUpCapture", "cancelFollowUpCapture", "cancelRunningAgentTask",
+          "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError"}},
+        {"AgentTaskCaptureInputWebAssets",
+         {"startNewAgentTaskCapture", "stopNewAgentTaskCapture", "cancelNewAgentTaskCapture", "close", "pickFiles"}},
+    };
+    const auto folder = page.substr(0, page.find('/'));
+    const auto found = vocabularies.find(folder);
+    return found == vocabularies.end() ? messageNames() : found->second;
 }
 
 const std::vector<std::string>& closeNames()
@@ -94,6 +127,9 @@ boost::json::object messageBody(const std::string& name, std::uint32_t argument)
         payload["binding"] = boost::json::object{{"key", "K"}, {"modifiers", boost::json::array{"control", "option"}}};
     return {{"type", name}, {"name", name}, {"action", name}, {"protocolVersion", 1}, {"payload", payload},
             {"id", payload["id"]}, {"url", "https://example.com/x"},
+            {"conversationId", fmt::format("conversation-{}", (argument >> 18) % 3)},
+            {"meetingId", fmt::format("meeting-{}", (argument >> 18) % 3)},
+            {"taskId", fmt::format("task-{}", (argument >> 18) % 3)}, {"tab", "conversations"},
             {"requestId", fmt::format("sim-{}", argument % 1000)}, {"data", payload}};
 }
 
@@ -116,23 +152,29 @@ boost::json::value mutatedBody(std::uint32_t argument)
     }
 }
 
-// Posts `body` from the page's main frame to one of its handlers.
-std::string postToPage(SimulatedClient& client, std::uint32_t argument, const std::function<boost::json::value()>& body,
-                       int times = 1)
+// Posts `body` from the page's main frame to each of its handlers: the one that speaks the
+// message acts, the others ignore it. `body` sees the page's name.
+std::string postToPage(SimulatedClient& client, std::uint32_t argument,
+                       const std::function<boost::json::value(const std::string&)>& body, int times = 1)
 {
     const auto pages = reachablePages(client);
     if (pages.empty())
         return "no page open";
     const auto& page = pickOf(pages, argument);
-    const auto handlers = page->configuration().userContentController->handlerNames(platform::ContentWorld::page);
-    if (handlers.empty())
-        return "the page has no handler";
-    const auto& handler = pickOf(handlers, argument >> 4);
-    const auto sent = body();
+    const auto name = SimulatedClient::pageName(*page);
+    const auto sent = body(name);
     for (int time = 0; time < times; ++time)
-        page->postScriptMessage(handler, sent, *page->url(), true);
-    return fmt::format("page {} posts {} to {}{}", SimulatedClient::pageName(*page), boost::json::serialize(sent).substr(0, 120), handler,
+        for (const auto& handler : page->configuration().userContentController->handlerNames(platform::ContentWorld::page))
+            page->postScriptMessage(handler, sent, *page->url(), true);
+    return fmt::format("page {} posts {}{}", name, boost::json::serialize(sent).substr(0, 160),
                        times > 1 ? fmt::format(" ×{}", times) : "");
+}
+
+// A message of the page's own vocabulary mostly, of any page's now and then.
+boost::json::value pageMessage(const std::string& page, std::uint32_t argument)
+{
+    const auto& names = (argument >> 28) % 4 == 0 ? messageNames() : pageVocabulary(page);
+    return messageBody(pickOf(names, argument >> 8), argument);
 }
 
 std::string tapHotKey(SimulatedClient& client, std::uint32_t argument, runtime::Duration held)
@@ -153,7 +195,10 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
         return "no status menu";
     std::vector<const platform::MenuItem*> items;
     for (const auto& item : client.delegate->statusBarManager->statusBarItem.statusMenu->items())
-        if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit")
+        // The quick assist reads the selection with a wait bounded on the clock while the main
+        // thread blocks, which needs a clock hand the step driver does not run.
+        if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit"
+            && item.title.find("Quick Assist") == std::string::npos)
             items.push_back(&item);
     if (items.empty())
         return "no item to choose";
@@ -222,8 +267,7 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
     });
     if (routes.empty())
         return "no route asked for";
-    // Recent routes are the likelier.
-    const auto& route = routes[routes.size() - 1 - (argument % std::min<std::size_t>(routes.size(), 12))];
+    const auto& route = pickOf(routes, argument);
     client.misbehaveOnce(route.method, route.path, answerFor(route));
     return fmt::format("the next {} {} {}", route.method, route.path, how);
 }
@@ -327,21 +371,20 @@ const std::vector<Event>& catalogue()
         {"minimise a window", 1, [](SimulatedClient& c, std::uint32_t a) { return closeWindow(c, a, 2); }},
         {"the page closes its window", 3,
          [](SimulatedClient& c, std::uint32_t a) {
-             return postToPage(c, a, [&] { return boost::json::value(messageBody(pickOf(closeNames(), a >> 8), a)); });
+             return postToPage(c, a, [&](const std::string&) { return boost::json::value(messageBody(pickOf(closeNames(), a >> 8), a)); });
          }},
         {"type a key", 2, typeKey},
         {"copy and paste", 1, paste},
         {"a page message", 8,
          [](SimulatedClient& c, std::uint32_t a) {
-             return postToPage(c, a, [&] { return boost::json::value(messageBody(pickOf(messageNames(), a >> 8), a)); });
+             return postToPage(c, a, [&](const std::string& page) { return pageMessage(page, a); });
          }},
         {"a page message repeated", 2,
          [](SimulatedClient& c, std::uint32_t a) {
-             return postToPage(
-                 c, a, [&] { return boost::json::value(messageBody(pickOf(messageNames(), a >> 8), a)); }, 2 + a % 3);
+             return postToPage(c, a, [&](const std::string& page) { return pageMessage(page, a); }, 2 + a % 3);
          }},
         {"a mutated page message", 2,
-         [](SimulatedClient& c, std::uint32_t a) { return postToPage(c, a, [&] { return mutatedBody(a); }); }},
+         [](SimulatedClient& c, std::uint32_t a) { return postToPage(c, a, [&](const std::string&) { return mutatedBody(a); }); }},
         {"a route answers late", 3,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto delay = std::chrono::milliseconds(1'000 + a % 60'000);

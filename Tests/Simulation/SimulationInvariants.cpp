@@ -215,7 +215,7 @@ const std::vector<Invariant>& invariants()
 {
     using std::chrono::seconds;
     static const std::vector<Invariant> rules{
-        {"one microphone holder", false, seconds(0), oneMicrophoneHolder},
+        {"one microphone holder", true, seconds(0), oneMicrophoneHolder},
         {"voice mode shows what runs", false, seconds(5), voiceModeShowsWhatRuns},
         {"the status item shows what records", true, seconds(5), statusItemShowsWhatRecords},
         {"hot keys in force are the bindings", false, seconds(1), hotKeysInForceAreTheBindings},

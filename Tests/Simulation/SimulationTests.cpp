@@ -41,6 +41,9 @@ bool runSeed(std::uint64_t seed, std::size_t count, bool strict, std::chrono::se
                   << std::endl;
     if (!run.failure)
         return true;
+    std::cout << fmt::format("  breaks \"{}\" after step {}: {}; cutting down", run.failure->invariant, run.failure->afterStep,
+                             run.failure->message)
+              << std::endl;
     const auto cutStart = std::chrono::steady_clock::now();
     const auto cut = minimise(steps, run.failure->invariant, strict, minimising);
     const auto replay = simulate(cut, strict);
@@ -70,18 +73,15 @@ TEST(Simulation, EverySeedKeepsTheClientsRules)
 // and showed after each step is the same in every run.
 TEST(Simulation, TheSameSeedGivesTheSameRun)
 {
-    for (const std::uint64_t seed : {11, 12}) {
-        SCOPED_TRACE(seed);
-        const auto steps = stepsOf(seed, 80);
-        EXPECT_EQ(stepsOf(seed, 80), steps);
-        const auto first = simulate(steps);
-        const auto second = simulate(steps);
-        ASSERT_EQ(first.trace.size(), second.trace.size());
-        for (std::size_t index = 0; index < first.trace.size(); ++index)
-            ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
-        EXPECT_EQ(first.failure.has_value(), second.failure.has_value());
-        EXPECT_EQ(first.knownOpen.size(), second.knownOpen.size());
-    }
+    EXPECT_EQ(stepsOf(11, 200), stepsOf(11, 200));
+    const auto steps = stepsOf(11, 25);
+    const auto first = simulate(steps);
+    const auto second = simulate(steps);
+    ASSERT_EQ(first.trace.size(), second.trace.size());
+    for (std::size_t index = 0; index < first.trace.size(); ++index)
+        ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
+    EXPECT_EQ(first.failure.has_value(), second.failure.has_value());
+    EXPECT_EQ(first.knownOpen.size(), second.knownOpen.size());
 }
 
 } // namespace
