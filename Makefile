@@ -54,12 +54,13 @@ test-together: configure-test
 	@scripts/run-tests-together $(TEST_BUILD_DIR) $(TEST_JOBS) $(SEED)
 
 # The whole client under simulation: seed after seed from SEED (1) for SECONDS (600) of real time,
-# or SEEDS seeds, each STEPS (200) steps; STRICT=1 also fails on the rules still known to break.
+# or SEEDS seeds, each STEPS (200) steps; STRICT=all also fails on the rules still known to break,
+# STRICT="<rule>" on that one.
 # A broken rule's steps are cut down and printed as a test.
 simulate: configure-test
 	@cmake --build $(TEST_BUILD_DIR) -j $(TEST_BUILD_JOBS) --target SimulationTests
 	@NUVLO_SIMULATION_SEED=$(or $(SEED),1) NUVLO_SIMULATION_SECONDS=$(or $(SECONDS),600) NUVLO_SIMULATION_SEEDS=$(SEEDS) \
-		NUVLO_SIMULATION_STEPS=$(or $(STEPS),200) NUVLO_SIMULATION_STRICT=$(STRICT) \
+		NUVLO_SIMULATION_STEPS=$(or $(STEPS),200) NUVLO_SIMULATION_STRICT="$(STRICT)" \
 		$(TEST_BUILD_DIR)/SimulationTests --gtest_filter=Simulation.EverySeedKeepsTheClientsRules
 
 # Every header under Sources/ compiled as the only include of a file, with the library's flags and

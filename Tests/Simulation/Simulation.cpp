@@ -55,7 +55,7 @@ std::string shownState(SimulatedClient& client)
 using BreakStarts = std::map<std::string_view, runtime::TimePoint>;
 
 // The first rule broken now for longer than its grace, known-open ones noted in `run`.
-std::optional<Violation> check(SimulatedClient& client, runtime::TimePoint started, std::size_t afterStep, bool strict,
+std::optional<Violation> check(SimulatedClient& client, runtime::TimePoint started, std::size_t afterStep, const std::string& strict,
                                BreakStarts& breaks, Run& run)
 {
     const auto now = client.env.clock().now();
@@ -69,7 +69,7 @@ std::optional<Violation> check(SimulatedClient& client, runtime::TimePoint start
         if (now - since < rule.grace)
             continue;
         Violation violation{std::string(rule.name), std::move(*message), afterStep, now - started};
-        if (strict || !rule.knownOpen)
+        if (!rule.knownOpen || strict == "all" || strict == rule.name)
             return violation;
         // Each distinct finding once, so a fault seen from the start hides no other of its rule.
         if (std::ranges::none_of(run.knownOpen, [&](const Violation& seen) { return seen.message == violation.message; }))
@@ -103,7 +103,7 @@ std::vector<Step> stepsOf(std::uint64_t seed, std::size_t count)
     return steps;
 }
 
-Run simulate(const std::vector<Step>& steps, bool strict)
+Run simulate(const std::vector<Step>& steps, const std::string& strict)
 {
     Run run;
     auto client = std::make_unique<SimulatedClient>();
@@ -142,7 +142,8 @@ Run simulate(const std::vector<Step>& steps, bool strict)
     return run;
 }
 
-std::vector<Step> minimise(std::vector<Step> steps, const std::string& invariant, bool strict, std::chrono::seconds budget)
+std::vector<Step> minimise(std::vector<Step> steps, const std::string& invariant, const std::string& strict,
+                           std::chrono::seconds budget)
 {
     const auto until = std::chrono::steady_clock::now() + budget;
     const auto stillBreaks = [&](const std::vector<Step>& candidate) {

@@ -63,10 +63,10 @@ struct Run {
 };
 
 std::vector<Step> stepsOf(std::uint64_t seed, std::size_t count);
-// With `strict`, known-open invariants fail the run too.
-Run simulate(const std::vector<Step>& steps, bool strict = false);
+// Known-open invariants fail the run too when `strict` is "all" or names them.
+Run simulate(const std::vector<Step>& steps, const std::string& strict = {});
 // The shortest list found, within `budget` of real time, whose run still breaks `invariant`.
-std::vector<Step> minimise(std::vector<Step> steps, const std::string& invariant, bool strict,
+std::vector<Step> minimise(std::vector<Step> steps, const std::string& invariant, const std::string& strict,
                            std::chrono::seconds budget);
 // The steps as code to paste into a test, each with what it did in `run` as a comment.
 std::string asTest(const std::vector<Step>& steps, const Run& run);

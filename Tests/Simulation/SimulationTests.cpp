@@ -1,6 +1,6 @@
 // The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
 // `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed, or
-// SEEDS of them (STEPS steps each; STRICT=1 fails on known-open rules too).
+// SEEDS of them (STEPS steps each; STRICT=all fails on known-open rules too, STRICT="<rule>" on that one).
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -25,7 +25,7 @@ std::optional<std::uint64_t> numberFromEnvironment(const char* name)
 }
 
 // Runs `seed`; a failure is cut down and printed as steps, a known-open finding is printed as found.
-bool runSeed(std::uint64_t seed, std::size_t count, bool strict, std::chrono::seconds minimising)
+bool runSeed(std::uint64_t seed, std::size_t count, const std::string& strict, std::chrono::seconds minimising)
 {
     const auto steps = stepsOf(seed, count);
     const auto began = std::chrono::steady_clock::now();
@@ -56,7 +56,8 @@ bool runSeed(std::uint64_t seed, std::size_t count, bool strict, std::chrono::se
 
 TEST(Simulation, EverySeedKeepsTheClientsRules)
 {
-    const bool strict = numberFromEnvironment("NUVLO_SIMULATION_STRICT").value_or(0) != 0;
+    const char* strictText = std::getenv("NUVLO_SIMULATION_STRICT");
+    const std::string strict = strictText ? strictText : "";
     const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(200));
     const auto first = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1);
     const auto seeds = numberFromEnvironment("NUVLO_SIMULATION_SEEDS");
