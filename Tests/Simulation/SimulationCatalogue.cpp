@@ -195,10 +195,11 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
         return "no status menu";
     std::vector<const platform::MenuItem*> items;
     for (const auto& item : client.delegate->statusBarManager->statusBarItem.statusMenu->items())
-        // The quick assist reads the selection with a wait bounded on the clock while the main
-        // thread blocks, which needs a clock hand the step driver does not run.
+        // Left out: the quick assist reads the selection with a wait bounded on the clock while the
+        // main thread blocks, which needs a clock hand the step driver does not run; the upload
+        // window is kept by the process while open and would outlive the run's runtime.
         if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit"
-            && item.title.find("Quick Assist") == std::string::npos)
+            && item.title.find("Quick Assist") == std::string::npos && item.title.find("Transcribe Audio File") == std::string::npos)
             items.push_back(&item);
     if (items.empty())
         return "no item to choose";
