@@ -17,7 +17,7 @@ RUN_HOME := $(abspath $(BUILD_DIR))/run-home
 # Worktrees of one checkout share compiled objects when ccache is present.
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure configure-test build run test test-together bench clean asan tsan fuzz
+.PHONY: deps configure configure-test build run test test-together simulate bench clean asan tsan fuzz
 
 deps:
 	@scripts/install-deps
@@ -52,6 +52,16 @@ test: configure-test
 test-together: configure-test
 	@cmake --build $(TEST_BUILD_DIR) -j $(TEST_BUILD_JOBS)
 	@scripts/run-tests-together $(TEST_BUILD_DIR) $(TEST_JOBS) $(SEED)
+
+# The whole client under simulation: seed after seed from SEED (1) for SECONDS (600) of real time,
+# or SEEDS seeds, each STEPS (200) steps; STRICT=all also fails on the rules still known to break,
+# STRICT="<rule>" on that one.
+# A broken rule's steps are cut down and printed as a test.
+simulate: configure-test
+	@cmake --build $(TEST_BUILD_DIR) -j $(TEST_BUILD_JOBS) --target SimulationTests
+	@NUVLO_SIMULATION_SEED=$(or $(SEED),1) NUVLO_SIMULATION_SECONDS=$(or $(SECONDS),600) NUVLO_SIMULATION_SEEDS=$(SEEDS) \
+		NUVLO_SIMULATION_STEPS=$(or $(STEPS),200) NUVLO_SIMULATION_STRICT="$(STRICT)" \
+		$(TEST_BUILD_DIR)/SimulationTests --gtest_filter=Simulation.EverySeedKeepsTheClientsRules
 
 # Every header under Sources/ compiled as the only include of a file, with the library's flags and
 # without its precompiled header, so a header that leans on another's includes shows. Run by hand.

@@ -66,6 +66,11 @@ void RouteTable::script(std::string method, std::string path, std::vector<Script
     add({std::move(method), std::move(path), std::deque<ScriptedAnswer>(answers.begin(), answers.end()), {}});
 }
 
+void RouteTable::scriptOnce(std::string method, std::string path, std::vector<ScriptedAnswer> answers)
+{
+    add({std::move(method), std::move(path), std::deque<ScriptedAnswer>(answers.begin(), answers.end()), {}, true});
+}
+
 void RouteTable::handle(std::string method, std::string path, Handler handler)
 {
     add({std::move(method), std::move(path), {}, std::move(handler)});
@@ -83,7 +88,8 @@ std::optional<RouteTable::Match> RouteTable::find(RecordedRequest& request)
     // Plain paths first, then templates, each in the order scripted; a method before "any".
     for (const bool templates : {false, true}) {
         for (const bool anyMethod : {false, true}) {
-            for (auto& route : routes_) {
+            for (auto found = routes_.begin(); found != routes_.end(); ++found) {
+                auto& route = *found;
                 if (isTemplate(route.path) != templates || route.method.empty() != anyMethod
                     || (!anyMethod && route.method != request.method))
                     continue;
@@ -94,8 +100,10 @@ std::optional<RouteTable::Match> RouteTable::find(RecordedRequest& request)
                 if (route.handler)
                     return Match{std::nullopt, route.handler};
                 ScriptedAnswer answer = route.answers.front();
-                if (route.answers.size() > 1)
+                if (route.answers.size() > 1 || route.once)
                     route.answers.pop_front();
+                if (route.answers.empty())
+                    routes_.erase(found);
                 return Match{std::move(answer), {}};
             }
         }

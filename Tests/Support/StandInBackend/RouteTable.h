@@ -26,6 +26,8 @@ public:
     };
 
     void script(std::string method, std::string path, std::vector<ScriptedAnswer> answers);
+    // The answers once each, after which the route is gone.
+    void scriptOnce(std::string method, std::string path, std::vector<ScriptedAnswer> answers);
     void handle(std::string method, std::string path, Handler handler);
     void allowCrossOrigin(std::string path, std::vector<std::string> origins);
 
@@ -41,6 +43,7 @@ private:
         std::string path;
         std::deque<ScriptedAnswer> answers;
         Handler handler;
+        bool once = false;
     };
     struct CrossOrigin {
         std::string path;

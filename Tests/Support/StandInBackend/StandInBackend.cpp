@@ -232,6 +232,12 @@ void StandInBackend::script(std::string method, std::string path, std::vector<Sc
     impl_->routes.script(std::move(method), std::move(path), std::move(answers));
 }
 
+void StandInBackend::scriptOnce(std::string method, std::string path, std::vector<ScriptedAnswer> answers)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes.scriptOnce(std::move(method), std::move(path), std::move(answers));
+}
+
 void StandInBackend::handle(std::string method, std::string path, Handler handler)
 {
     std::lock_guard lock(impl_->mutex);

@@ -93,6 +93,9 @@ public:
     // a template; among templates the first scripted wins. Scripting a route again replaces it.
     // Answers in order, one per request; the last one repeats.
     void script(std::string method, std::string path, std::vector<ScriptedAnswer> answers);
+    // Answers in order, one per request, each once; then the route is gone and the stand-in's
+    // own routes answer again (those of serveBackendRoutes, or none).
+    void scriptOnce(std::string method, std::string path, std::vector<ScriptedAnswer> answers);
     // Every request answered by `handler`, which sees the recorded request with its parameters.
     void handle(std::string method, std::string path, Handler handler);
     // Every request that neither a route nor the start-up routes answer, in place of 404.

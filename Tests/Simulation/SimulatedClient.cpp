@@ -1,0 +1,173 @@
+#include "Simulation/SimulatedClient.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "Support/Logging/DevLogger.h"
+#include "Support/StandInBackend/DefaultBehaviorSettings.h"
+
+namespace nuvlo::simulation {
+
+using testing::ScriptedAnswer;
+
+namespace {
+
+std::mutex devLogMutex;
+
+// Every page of the bundle, so each window's page loads as in the built application.
+void writeBundledPages(const testing::TemporaryDirectory& home)
+{
+    static const std::vector<std::string> folders{
+        "AgentTaskCaptureInputWebAssets", "AgentTaskWebAssets", "AmbientSuggestionsPanelAssets", "AssistantSessionWebAssets",
+        "MeetingAssistantWebAssets", "MeetingDetectedMiniPanelAssets", "ModelDownloadMiniPanelAssets", "NuvloBoardWebAssets",
+        "PowerUserGuidePanelAssets", "ProfileMemorySkillsEditorWebAssets", "ScheduledRunMiniPanelAssets", "SettingsWebAssets",
+        "SetupAssistantResumeToastAssets", "SetupAssistantWebAssets", "SkillReconciliationWorkspaceWebAssets",
+        "StartupLoadingWindowAssets", "TranscriptionWidgetWebAssets", "VoiceModePanelAssets"};
+    static const std::vector<std::string> pages{
+        "agent-task-capture-input", "agent-task-result", "ambient-suggestions-panel", "appearance-settings",
+        "assistant-output-history", "assistant-session", "audio-file-upload", "conversation", "file-preview",
+        "local-web-preview", "meeting-analysis", "meeting-assistant", "meeting-companion", "meeting-detected-mini-panel",
+        "model-download-mini-panel", "nuvlo-board", "power-user-guide-panel", "profile-editor", "scheduled-run-mini-panel",
+        "setup-assistant-resume-toast", "setup-assistant", "setup-permissions", "skill-reconciliation-workspace",
+        "startup-loading", "transcription-widget", "voice-mode-panel"};
+    for (const auto& folder : folders)
+        for (const auto& page : pages)
+            home.write("Applications/Nuvlo.app/Contents/Resources/" + folder + "/src/entries/" + page + ".html", "<html></html>");
+}
+
+} // namespace
+
+const std::vector<std::string>& SimulatedClient::plantedSecrets()
+{
+    static const std::vector<std::string> secrets{
+        BackendClientTest::hostToken,
+        std::string(64, 'b'),
+        "simRefresh7f3a9c2e41b8d06f",
+        "simAccess5e2b8f1c9a7d4036",
+        "simClientSecret0c4f7e9a2b",
+        "sk-simProviderKey8d2e6b1f4a9c7",
+        "simDeviceCode3b7f1e9c5a",
+    };
+    return secrets;
+}
+
+std::string SimulatedClient::secretEchoingError()
+{
+    const auto& s = plantedSecrets();
+    return R"({"detail":"upstream refused: refresh_token=)" + s[2] + R"( access_token=)" + s[3] +
+           R"( client_secret=)" + s[4] + R"( Authorization: Bearer )" + s[3] + R"( api_key=)" + s[5] +
+           R"( device_code=)" + s[6] + R"("})";
+}
+
+SimulatedClient::SimulatedClient()
+{
+    devLogTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) {
+        std::lock_guard lock(devLogMutex);
+        devLog_.push_back(entry.text);
+    });
+    backend->keepRecentRecords(200);
+    writeBundledPages(home);
+    // A person who keeps monitoring on at start-up: the hot keys are configured by the launch.
+    auto behavior = testing::defaultBehaviorSettings();
+    behavior.replace(behavior.find(R"("enable_monitoring_at_startup":false)"), 36, R"("enable_monitoring_at_startup":true)");
+    backend->seedSettings("/settings/behavior", behavior);
+    home.write(".config/nuvlo/preferences.json", R"({"behavior":{"enable_monitoring_at_startup":true}})");
+    platform->audioEngines->setInputFormat(platform::audio::AudioFormat::float32(16'000, 1));
+    platform->processAudio->setDefaultOutputDevice("BuiltInSpeakerDevice");
+    platform->processInfo->setOperatingSystemVersion({13, 0, 0});
+    // A person who granted what the client asks for: the launch opens the setup assistant.
+    platform->microphonePermission->setStatus(platform::audio::MicrophoneAuthorization::authorized);
+    platform->screenCapture->setAccessGranted(true);
+    scriptUsual("GET", "/voice-mode/status",
+                ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})"));
+    testing::WebSocketScript voice;
+    voice.echo = false;
+    voice.frames = {{false, R"({"type":"ready"})"}};
+    backend->scriptWebSocket("/voice-mode/ws", voice);
+    launch();
+    advance(std::chrono::seconds(1));
+}
+
+SimulatedClient::~SimulatedClient()
+{
+    devLogTap_ = {};
+    platform->fileSystem->removeFaults();
+    fileSystem->removeFaults();
+}
+
+void SimulatedClient::advance(runtime::Duration span) { runFor(span); }
+
+void SimulatedClient::scriptUsual(const std::string& method, const std::string& path, ScriptedAnswer answer)
+{
+    usual_.insert_or_assign(path, answer);
+    backend->script(method, path, {std::move(answer)});
+}
+
+void SimulatedClient::misbehaveOnce(const std::string& method, const std::string& path, ScriptedAnswer answer)
+{
+    // A route the simulator scripted keeps its scripted answer after; any other goes back to the
+    // stand-in's own.
+    if (const auto found = usual_.find(path); found != usual_.end())
+        backend->script(method, path, {std::move(answer), found->second});
+    else
+        backend->scriptOnce(method, path, {std::move(answer)});
+}
+
+ScriptedAnswer SimulatedClient::usualAnswerLate(const std::string& method, const std::string& path,
+                                                runtime::Duration delay) const
+{
+    ScriptedAnswer answer = ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
+    if (const auto found = usual_.find(path); found != usual_.end())
+        answer = found->second;
+    else if (path == "/health")
+        answer = ScriptedAnswer::json(200, R"({"status":"ok"})");
+    else if (const auto settings = backend->settings(path); settings && method == "GET")
+        answer = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + *settings + "}");
+    else if (settings)
+        answer = ScriptedAnswer::json(200, R"({"status":"success","updated_settings":)" + *settings +
+                                               R"(,"message":"Settings updated successfully"})");
+    answer.delay = delay;
+    return answer;
+}
+
+std::vector<std::string> SimulatedClient::writtenTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : log->entries())
+        texts.push_back(entry.message);
+    for (const auto& entry : platform->systemLog->entries())
+        texts.push_back(entry.message);
+    {
+        std::lock_guard lock(devLogMutex);
+        texts.insert(texts.end(), devLog_.begin(), devLog_.end());
+    }
+    texts.push_back(printed());
+    for (const auto* factory : {platform->alerts.get(), alerts.get()})
+        for (const auto& alert : factory->alerts())
+            texts.push_back(alert->messageText() + "\n" + alert->informativeText());
+    return texts;
+}
+
+std::vector<SimulatedClient::Route> SimulatedClient::requestedRoutes() const
+{
+    // In their order, not in the order they came: two requests in flight at once reach the
+    // stand-in in either order.
+    std::set<std::pair<std::string, std::string>> asked;
+    for (const auto& request : backend->requests())
+        asked.emplace(request.method, request.path);
+    std::vector<Route> routes;
+    for (const auto& [method, path] : asked)
+        routes.push_back({method, path});
+    return routes;
+}
+
+std::string SimulatedClient::pageName(const platform::WebView& page)
+{
+    const auto url = page.url().value_or("");
+    const auto resources = url.find("/Resources/");
+    return resources == std::string::npos ? url : url.substr(resources + 11);
+}
+
+} // namespace nuvlo::simulation

@@ -1,0 +1,69 @@
+// The whole client in this process as main() wires it: the delegate with its services and windows
+// on the headless platform, against the stand-in backend, in virtual time. The simulator's events
+// act on it and its invariants read it; each run builds a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/AppDelegate/AppDelegateTest.h"
+#include "Platform/Runtime/Subscription.h"
+
+namespace nuvlo::simulation {
+
+class SimulatedClient : public testing::AppDelegateTest {
+public:
+    // The secrets the client is given (host and page tokens) and those the backend's failures
+    // echo (sign-in, connection and provider tokens, a client secret).
+    static const std::vector<std::string>& plantedSecrets();
+    // A backend error body that echoes each planted secret shape.
+    static std::string secretEchoingError();
+
+    SimulatedClient();
+    ~SimulatedClient() override;
+    void TestBody() override {}
+
+    using AppDelegateTest::backend;
+    using AppDelegateTest::delegate;
+    using AppDelegateTest::env;
+    using AppDelegateTest::fileSystem;
+    using AppDelegateTest::home;
+    using AppDelegateTest::hotkeys;
+    using AppDelegateTest::log;
+    using AppDelegateTest::platform;
+
+    // Virtual time moves on by `span`, every deadline on the way fired and settled.
+    void advance(runtime::Duration span);
+
+    // Scripts a route and keeps its answer as the one the backend gives when it behaves.
+    void scriptUsual(const std::string& method, const std::string& path, testing::ScriptedAnswer answer);
+    // The next answer of a route is `answer`, the ones after it the usual ones.
+    void misbehaveOnce(const std::string& method, const std::string& path, testing::ScriptedAnswer answer);
+    // The usual answer of a route, delayed.
+    testing::ScriptedAnswer usualAnswerLate(const std::string& method, const std::string& path,
+                                            runtime::Duration delay) const;
+
+    // Every text the client wrote where a person or a file could read it: both system logs, the
+    // program's log front end, standard output and every alert.
+    std::vector<std::string> writtenTexts() const;
+
+    struct Route {
+        std::string method;
+        std::string path;
+    };
+    // Routes the client asked the backend for lately, each once, by method and path.
+    std::vector<Route> requestedRoutes() const;
+
+    // A page by its file within the bundle's resources: the same in every run.
+    static std::string pageName(const platform::WebView& page);
+
+private:
+    std::map<std::string, testing::ScriptedAnswer> usual_;
+    std::vector<std::string> devLog_;
+    runtime::Subscription devLogTap_;
+};
+
+} // namespace nuvlo::simulation

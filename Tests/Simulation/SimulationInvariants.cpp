@@ -1,0 +1,232 @@
+// The client's rules, checked after every step.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Services/Hotkeys/HotkeyService.h"
+#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
+#include "Simulation/SimulatedClient.h"
+#include "Simulation/Simulation.h"
+
+namespace nuvlo::simulation {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> oneMicrophoneHolder(SimulatedClient& client)
+{
+    std::size_t holders = 0;
+    for (const auto& engine : client.platform->audioEngines->engines())
+        holders += engine->isRunning() && engine->hasTap() ? 1 : 0;
+    if (holders <= 1)
+        return std::nullopt;
+    return fmt::format("{} sessions hold the microphone at once", holders);
+}
+
+std::size_t openSocketsTo(SimulatedClient& client, std::string_view path)
+{
+    std::size_t open = 0;
+    for (const auto& socket : client.backend->sockets())
+        open += socket.open && socket.upgrade.path == path ? 1 : 0;
+    return open;
+}
+
+std::optional<std::string> voiceModeShowsWhatRuns(SimulatedClient& client)
+{
+    const auto& slot = VoiceModeCoordinator::sharedSlot();
+    if (!slot)
+        return std::nullopt;
+    const auto phase = slot->phase.get();
+    const auto sockets = openSocketsTo(client, "/voice-mode/ws");
+    if (sockets > 1)
+        return fmt::format("{} voice sessions are open at the backend", sockets);
+    if (phase.isOffOrFailed() && sockets > 0)
+        return fmt::format("voice mode shows \"{}\" while its session is open at the backend", phase.name());
+    return std::nullopt;
+}
+
+std::string statusTitle(SimulatedClient& client)
+{
+    const auto& items = client.platform->statusBar->items();
+    auto* item = items.empty() ? nullptr : dynamic_cast<platform::headless::HeadlessStatusItem*>(items.front().get());
+    auto* button = item ? item->headlessButton() : nullptr;
+    return button ? button->title() : std::string();
+}
+
+std::optional<std::string> statusItemShowsWhatRecords(SimulatedClient& client)
+{
+    std::size_t running = 0;
+    for (const auto& engine : client.platform->audioEngines->engines())
+        running += engine->isRunning() ? 1 : 0;
+    const auto title = statusTitle(client);
+    if (title == "🔴" && running == 0)
+        return "the status item shows a recording while no microphone runs";
+    return std::nullopt;
+}
+
+std::optional<std::string> hotKeysInForceAreTheBindings(SimulatedClient& client)
+{
+    const auto& service = *client.hotkeys;
+    const auto inForce = client.platform->hotKeys->registered().size();
+    const auto held = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
+    if (inForce != held)
+        return fmt::format("{} hot keys are in force but the service holds {}", inForce, held);
+    if (service.isSuspended && !service.hotkeys.empty())
+        return fmt::format("hot keys are suspended yet {} are in force", service.hotkeys.size());
+    return std::nullopt;
+}
+
+// A listed, open window showing a page of the settings or the setup assistant: the only places
+// a shortcut is captured.
+bool captureWindowOpen(SimulatedClient& client)
+{
+    for (const auto& window : client.platform->windows->windows()) {
+        if (window->isClosed())
+            continue;
+        for (const auto& view : window->webViews()) {
+            const auto url = view->url().value_or("");
+            if (url.find("etting") != std::string::npos || url.find("etup") != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> noSuspensionWithoutItsCapture(SimulatedClient& client)
+{
+    const bool suspended = client.hotkeys->isSuspended;
+    const bool capturing = HotkeyRecordingCapture::shared().isCapturing();
+    if (suspended && !capturing)
+        return "hot keys are suspended while no shortcut is being captured";
+    if (capturing && !captureWindowOpen(client))
+        return "a shortcut capture runs (every hot key dead) with no settings or setup window open";
+    return std::nullopt;
+}
+
+std::optional<std::string> listedWindowsAreOpen(SimulatedClient& client)
+{
+    for (const auto& window : client.platform->windows->windows()) {
+        if (window->isClosed())
+            return fmt::format("closed window {} \"{}\" is still listed", window->windowNumber(), window->title());
+        // Held by the server's list and this copy only: nothing of the client can show or close it.
+        if (window.use_count() <= 2 && !window->isVisible())
+            return fmt::format("hidden window {} \"{}\" is listed but nothing of the client holds it",
+                               window->windowNumber(), window->title());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> noPageOutlivesItsWindow(SimulatedClient& client)
+{
+    std::vector<const platform::WebView*> housed;
+    for (const auto& window : client.platform->windows->windows())
+        if (!window->isClosed())
+            for (const auto& view : window->webViews())
+                housed.push_back(view.get());
+    for (const auto& page : client.platform->webViews->webViews()) {
+        // A page that never loaded has not been shown yet (made ahead of its window).
+        if (!page->url() || std::ranges::find(housed, page.get()) != housed.end())
+            continue;
+        return fmt::format("page {} lives on without an open window", SimulatedClient::pageName(*page));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> noPlantedSecretWritten(SimulatedClient& client)
+{
+    for (const auto& text : client.writtenTexts())
+        for (const auto& secret : SimulatedClient::plantedSecrets())
+            if (const auto at = text.find(secret); at != std::string::npos) {
+                const auto lineStart = text.rfind('\n', at);
+                const auto from = lineStart == std::string::npos ? 0 : lineStart + 1;
+                return fmt::format("a planted secret ({}…) was written: {}", secret.substr(0, 6),
+                                   text.substr(from, std::min<std::size_t>(text.find('\n', at), at + 200) - from));
+            }
+    return std::nullopt;
+}
+
+std::uint32_t littleEndian32(const char* bytes)
+{
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+// What is wrong with the WAV file's header, or nothing: the RIFF size and the data chunk's must
+// end at the file's end (an RF64 file keeps its sizes in its ds64 chunk, checked elsewhere).
+std::optional<std::string> wavFault(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || bytes.compare(8, 4, "WAVE") != 0)
+        return "no WAVE header";
+    if (bytes.compare(0, 4, "RF64") == 0)
+        return std::nullopt;
+    if (bytes.compare(0, 4, "RIFF") != 0)
+        return "no RIFF header";
+    if (littleEndian32(bytes.data() + 4) + 8ull != bytes.size())
+        return fmt::format("the RIFF size counts {} bytes of {}", littleEndian32(bytes.data() + 4) + 8ull, bytes.size());
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const auto size = littleEndian32(bytes.data() + at + 4);
+        if (bytes.compare(at, 4, "data") == 0)
+            return at + 8 + size == bytes.size()
+                       ? std::nullopt
+                       : std::optional<std::string>(fmt::format("the data chunk ends at {} of {}", at + 8 + size, bytes.size()));
+        at += 8 + size + size % 2;
+    }
+    return "no data chunk";
+}
+
+std::optional<std::string> backupsAreWholeWAVs(SimulatedClient& client)
+{
+    const auto recordings = client.home.path() / "Documents/Nuvlo/Recordings";
+    std::error_code error;
+    if (!fs::exists(recordings, error))
+        return std::nullopt;
+    for (const auto& entry : fs::recursive_directory_iterator(recordings, error))
+        if (entry.path().extension() == ".wav")
+            if (const auto fault = wavFault(entry.path()))
+                return fmt::format("backup {} is not whole: {}", entry.path().filename().string(), *fault);
+    return std::nullopt;
+}
+
+std::optional<std::string> memoryWithinBudget(SimulatedClient&)
+{
+    // Resident pages of the whole process, the stand-in's thread included; the budget leaves room
+    // for the sanitizers' shadow memory.
+    constexpr std::uint64_t budget = 3ull << 30;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    const auto bytes = resident * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    if (bytes <= budget)
+        return std::nullopt;
+    return fmt::format("the process holds {} MiB, over its budget of {} MiB", bytes >> 20, budget >> 20);
+}
+
+} // namespace
+
+const std::vector<Invariant>& invariants()
+{
+    using std::chrono::seconds;
+    static const std::vector<Invariant> rules{
+        {"one microphone holder", true, seconds(0), oneMicrophoneHolder},
+        {"voice mode shows what runs", false, seconds(5), voiceModeShowsWhatRuns},
+        {"the status item shows what records", true, seconds(5), statusItemShowsWhatRecords},
+        {"hot keys in force are the bindings", false, seconds(1), hotKeysInForceAreTheBindings},
+        {"no suspension without its capture", true, seconds(0), noSuspensionWithoutItsCapture},
+        {"listed windows are open and held", true, seconds(1), listedWindowsAreOpen},
+        {"no page outlives its window", true, seconds(1), noPageOutlivesItsWindow},
+        {"no planted secret written", true, seconds(0), noPlantedSecretWritten},
+        {"backups are whole WAVs", false, seconds(0), backupsAreWholeWAVs},
+        {"memory within budget", false, seconds(0), memoryWithinBudget},
+    };
+    return rules;
+}
+
+} // namespace nuvlo::simulation

@@ -1,0 +1,89 @@
+// The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
+// `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed, or
+// SEEDS of them (STEPS steps each; STRICT=all fails on known-open rules too, STRICT="<rule>" on that one).
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "Simulation/Simulation.h"
+
+namespace nuvlo::simulation {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<std::uint64_t> numberFromEnvironment(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+// Runs `seed`; a failure is cut down and printed as steps, a known-open finding is printed as found.
+bool runSeed(std::uint64_t seed, std::size_t count, const std::string& strict, std::chrono::seconds minimising)
+{
+    const auto steps = stepsOf(seed, count);
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = simulate(steps, strict);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    std::cout << fmt::format("seed {}: {} steps in {} ms", seed, run.trace.size(), took.count()) << std::endl;
+    if (numberFromEnvironment("NUVLO_SIMULATION_TRACE").value_or(0))
+        for (const auto& line : run.trace)
+            std::cout << "  " << line << std::endl;
+    for (const auto& seen : run.knownOpen)
+        std::cout << fmt::format("  known open \"{}\" after step {} at {} ms virtual: {}", seen.invariant, seen.afterStep,
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(seen.at).count(), seen.message)
+                  << std::endl;
+    if (!run.failure)
+        return true;
+    std::cout << fmt::format("  breaks \"{}\" after step {}: {}; cutting down", run.failure->invariant, run.failure->afterStep,
+                             run.failure->message)
+              << std::endl;
+    const auto cutStart = std::chrono::steady_clock::now();
+    const auto cut = minimise(steps, run.failure->invariant, strict, minimising);
+    const auto replay = simulate(cut, strict);
+    ADD_FAILURE() << fmt::format("seed {} breaks \"{}\"; found in {} ms, cut down to {} steps in {} s:\n{}", seed,
+                                 run.failure->invariant, took.count(), cut.size(),
+                                 std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cutStart).count(),
+                                 asTest(cut, replay));
+    return false;
+}
+
+TEST(Simulation, EverySeedKeepsTheClientsRules)
+{
+    const char* strictText = std::getenv("NUVLO_SIMULATION_STRICT");
+    const std::string strict = strictText ? strictText : "";
+    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(200));
+    const auto first = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1);
+    const auto seeds = numberFromEnvironment("NUVLO_SIMULATION_SEEDS");
+    const auto seconds = numberFromEnvironment("NUVLO_SIMULATION_SECONDS");
+    // Without either, the suite's fixed set.
+    const auto count = seeds.value_or(seconds ? UINT64_MAX : 8);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(600));
+    for (auto seed = first; seed - first < count && std::chrono::steady_clock::now() < until; ++seed)
+        if (!runSeed(seed, steps, strict, seconds ? 300s : 60s))
+            break;
+}
+
+// The steps come from the seed alone, and each is settled before the next: what the client did
+// and showed after each step is the same in every run.
+TEST(Simulation, TheSameSeedGivesTheSameRun)
+{
+    EXPECT_EQ(stepsOf(11, 200), stepsOf(11, 200));
+    const auto steps = stepsOf(11, 25);
+    const auto first = simulate(steps);
+    const auto second = simulate(steps);
+    ASSERT_EQ(first.trace.size(), second.trace.size());
+    for (std::size_t index = 0; index < first.trace.size(); ++index)
+        ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
+    EXPECT_EQ(first.failure.has_value(), second.failure.has_value());
+    EXPECT_EQ(first.knownOpen.size(), second.knownOpen.size());
+}
+
+} // namespace
+} // namespace nuvlo::simulation
