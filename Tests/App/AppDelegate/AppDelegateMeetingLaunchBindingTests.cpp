@@ -113,11 +113,12 @@ TEST_P(MeetingLaunchBinding, ALaunchThatDidNotTakeLeavesThePersonsNextRecordingT
         settleFor(4s);
         break;
     case Refuser::settingsFailing:
-        backend->script("GET", "/settings/transcription",
-                        {testing::ScriptedAnswer::json(500, R"({"detail":"down"})"),
-                         testing::ScriptedAnswer::json(200, fmt::format(R"({{"status":"success","settings":{}}})", settings))});
+        // Failing for every reader until the launch has failed: the session's own loading may read too.
+        backend->script("GET", "/settings/transcription", {testing::ScriptedAnswer::json(500, R"({"detail":"down"})")});
         detect(launch);
         settleFor(2s);
+        backend->script("GET", "/settings/transcription",
+                        {testing::ScriptedAnswer::json(200, fmt::format(R"({{"status":"success","settings":{}}})", settings))});
         break;
     case Refuser::backendGone:
         backend->stopListening();

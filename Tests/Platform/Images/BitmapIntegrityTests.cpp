@@ -164,6 +164,11 @@ std::int64_t statusKilobytes(const std::string& key)
     return -1;
 }
 
+// What a decode may hold beyond its own pixels: the decoder's state, and in a sanitizer build its
+// shadow memory and quarantine (96 MiB seen under AddressSanitizer), far below the gigabytes a
+// declared size would take.
+constexpr std::int64_t decoderAllowanceMiB = 160;
+
 // How much more memory the process held at its peak while `work` ran than before it, in MiB.
 std::int64_t peakMiBDuring(const std::function<void()>& work)
 {
@@ -275,7 +280,7 @@ TEST(BitmapIntegrity, WholeImagesDecodeExactlyAndAnythingElseIsRefusedWithinBoun
         const auto peak = peakMiBDuring([&] { decoded = Bitmap::decode(*image); });
         const auto took = std::chrono::steady_clock::now() - start;
         const std::int64_t ownMiB = c.size ? std::int64_t(c.size->first) * c.size->second * 4 / (1 << 20) : 0;
-        EXPECT_LE(peak, 64 + 4 * ownMiB) << "MiB at the peak";
+        EXPECT_LE(peak, decoderAllowanceMiB + 4 * ownMiB) << "MiB at the peak";
         EXPECT_LT(took, std::chrono::seconds(c.size ? 10 : 2));
         if (!c.size) {
             EXPECT_FALSE(decoded);
@@ -301,7 +306,7 @@ TEST(BitmapIntegrity, ThePixelBudgetIsTheDeclaredSize)
         const auto peak = peakMiBDuring([&] { decoded = Bitmap::decode(pngDeclaring(width, height)); });
         EXPECT_FALSE(decoded) << "its data holds one row at most";
         if (!fits) {
-            EXPECT_LE(peak, 64) << "refused before its pixels were allocated";
+            EXPECT_LE(peak, decoderAllowanceMiB) << "refused before its pixels were allocated";
         }
     }
 }
