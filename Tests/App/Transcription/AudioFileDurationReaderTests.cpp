@@ -44,6 +44,8 @@ TEST_F(AudioFileDurationReaderTests, ARecordingTellsItsPlayingTimeAndOtherFilesF
 TEST_F(AudioFileDurationReaderTests, WhatIsNoRegularFileIsRefusedAtOnce)
 {
     const std::atomic<bool> running{false};
+    // The library is loaded first: its load is no part of the refusal.
+    AudioFileDurationReader::read(testing::spokenFixturePath(), running);
     testing::TemporaryDirectory folder;
     int row = 0;
     for (const auto& special : testing::specialFiles()) {
