@@ -775,13 +775,17 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path,
                                                                                          FileCreation creation)
 {
-    if (!pathHoldsNUL(path) && sparseFiles_->holds(path)) {
+    if (pathHoldsNUL(path))
+        return namesNothing("create", path);
+    if (sparseFiles_->holds(path)) {
         auto file = sparseFiles_->create(path, creation);
         if (!file)
             return makeError(std::make_error_code(std::errc::file_exists), "create", path);
         std::unique_ptr<RandomAccessFile> opened = std::make_unique<SparseRandomAccessFile>(std::move(file));
         return opened;
     }
+    if (auto fault = faults_->find(path, FileOperation::write))
+        return *fault;
     const int flags = creation == FileCreation::exclusive ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
     return openRandomAccess(path, O_RDWR | flags | O_NOFOLLOW, "create");
 }
@@ -823,12 +827,6 @@ FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openExisting(c
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAccess(const fs::path& path, int flags,
                                                                                     std::string_view action)
 {
-    if (pathHoldsNUL(path))
-        return namesNothing(action, path);
-    if ((flags & O_ACCMODE) != O_RDONLY) {
-        if (auto fault = faults_->find(path, FileOperation::write))
-            return *fault;
-    }
     OpenDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     struct stat info {};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
