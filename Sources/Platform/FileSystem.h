@@ -143,13 +143,17 @@ public:
     // Creates the file as `creation` says, never through a link: a link at the name fails.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path,
                                                                                 FileCreation creation) = 0;
-    // Opens an existing file as it is; fails when there is none.
+    // Opens an existing regular file as it is; fails when there is none. As readRegularFile, it is
+    // opened without blocking and checked on the opened file, so a FIFO or device in its place
+    // never stalls a read: anything but a regular file fails with invalid_argument.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) = 0;
     // Waits for the exclusive advisory lock of the regular file at `path` (made empty, mode 0644, when
     // there is none; never through a link), among every process that locks it this way, and holds it
     // until the result goes. A file replaced at the path while this waited is locked anew, so holders
     // that replace the file whole take turns on whatever file the path then names.
     virtual FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path) = 0;
+    // As openForRandomAccess, for reading alone (a file a decoder reads): writes and cuts fail.
+    virtual FileResult<std::unique_ptr<RandomAccessFile>> openForReading(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).
     virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
     virtual FileOutcome createDirectories(const std::filesystem::path& path) = 0;

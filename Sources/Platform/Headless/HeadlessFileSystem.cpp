@@ -54,10 +54,12 @@ FileStatus statusOf(const struct stat& info)
     return status;
 }
 
-FileError refusal(std::errc code, const fs::path& path, std::string_view reason)
+FileError refusal(std::errc code, std::string_view action, const fs::path& path, std::string_view reason)
 {
-    return FileError{std::make_error_code(code), fmt::format("cannot read \"{}\": {}", path.string(), reason)};
+    return FileError{std::make_error_code(code), fmt::format("cannot {} \"{}\": {}", action, path.string(), reason)};
 }
+
+FileError refusal(std::errc code, const fs::path& path, std::string_view reason) { return refusal(code, "read", path, reason); }
 
 std::string notRegular(const struct stat& info)
 {
@@ -641,8 +643,9 @@ private:
 
 class SparseRandomAccessFile final : public RandomAccessFile {
 public:
-    explicit SparseRandomAccessFile(std::shared_ptr<SparseFile> file)
+    explicit SparseRandomAccessFile(std::shared_ptr<SparseFile> file, bool readOnly = false)
         : file_(std::move(file))
+        , readOnly_(readOnly)
     {
     }
 
@@ -653,6 +656,8 @@ public:
 
     FileOutcome write(std::uint64_t offset, std::string_view bytes) override
     {
+        if (readOnly_)
+            return FileError{std::make_error_code(std::errc::bad_file_descriptor), "the file is open for reading"};
         file_->write(offset, bytes);
         return Done{};
     }
@@ -661,12 +666,15 @@ public:
 
     FileOutcome truncate(std::uint64_t size) override
     {
+        if (readOnly_)
+            return FileError{std::make_error_code(std::errc::bad_file_descriptor), "the file is open for reading"};
         file_->truncate(size);
         return Done{};
     }
 
 private:
     std::shared_ptr<SparseFile> file_;
+    bool readOnly_;
 };
 
 } // namespace
@@ -787,41 +795,67 @@ FileResult<std::unique_ptr<AppendingFile>> HeadlessFileSystem::openForAppending(
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::createForRandomAccess(const fs::path& path,
                                                                                          FileCreation creation)
 {
-    if (!pathHoldsNUL(path) && sparseFiles_->holds(path)) {
+    if (pathHoldsNUL(path))
+        return namesNothing("create", path);
+    if (sparseFiles_->holds(path)) {
         auto file = sparseFiles_->create(path, creation);
         if (!file)
             return makeError(std::make_error_code(std::errc::file_exists), "create", path);
         std::unique_ptr<RandomAccessFile> opened = std::make_unique<SparseRandomAccessFile>(std::move(file));
         return opened;
     }
+    if (auto fault = faults_->find(path, FileOperation::write))
+        return *fault;
     const int flags = creation == FileCreation::exclusive ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
-    return openRandomAccess(path, flags | O_NOFOLLOW, "create");
+    return openRandomAccess(path, O_RDWR | flags | O_NOFOLLOW, "create");
 }
 
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForRandomAccess(const fs::path& path)
 {
-    if (!pathHoldsNUL(path) && sparseFiles_->holds(path)) {
+    return openExisting(path, O_RDWR);
+}
+
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openForReading(const fs::path& path)
+{
+    return openExisting(path, O_RDONLY);
+}
+
+FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openExisting(const fs::path& path, int access)
+{
+    if (pathHoldsNUL(path))
+        return namesNothing("open", path);
+    if (sparseFiles_->holds(path)) {
         auto file = sparseFiles_->find(path);
         if (!file)
             return namesNothing("open", path);
-        std::unique_ptr<RandomAccessFile> opened = std::make_unique<SparseRandomAccessFile>(std::move(file));
+        std::unique_ptr<RandomAccessFile> opened = std::make_unique<SparseRandomAccessFile>(std::move(file), access == O_RDONLY);
         return opened;
     }
-    return openRandomAccess(path, 0, "open");
+    if (auto fault = faults_->find(path, access == O_RDONLY ? FileOperation::read : FileOperation::write))
+        return *fault;
+    // Something else in the file's place is refused before it is opened: opening a device may act.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0)
+        return lastError("open", path);
+    if (!S_ISREG(named.st_mode))
+        return refusal(std::errc::invalid_argument, "open", path, notRegular(named));
+    return openRandomAccess(path, access, "open");
 }
 
+// The opened file decides, since the path may have been swapped since it was looked at: it was
+// opened without blocking, and anything but a regular file is refused.
 FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAccess(const fs::path& path, int flags,
                                                                                     std::string_view action)
 {
-    if (pathHoldsNUL(path))
-        return namesNothing(action, path);
-    if (auto fault = faults_->find(path, FileOperation::write))
-        return *fault;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | flags, 0644);
-    if (fd < 0)
+    OpenDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
         return lastError(action, path);
-    std::unique_ptr<RandomAccessFile> file = std::make_unique<DescriptorRandomAccessFile>(fd, path, faults_);
-    return file;
+    if (!S_ISREG(info.st_mode))
+        return refusal(std::errc::invalid_argument, action, path, notRegular(info));
+    std::unique_ptr<RandomAccessFile> opened =
+        std::make_unique<DescriptorRandomAccessFile>(std::exchange(file.fd, -1), path, faults_);
+    return opened;
 }
 
 FileResult<std::unique_ptr<FileLock>> HeadlessFileSystem::lockFile(const fs::path& path)

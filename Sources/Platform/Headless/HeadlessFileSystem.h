@@ -13,7 +13,7 @@
 namespace nuvlo::platform::headless {
 
 enum class FileOperation {
-    read,   // readFile, readFileWithStatus, readRegularFile(Beneath), contentsOfDirectory
+    read,   // readFile, readFileWithStatus, readRegularFile(Beneath), openForReading, contentsOfDirectory
     write,  // writeFile, openForAppending and appends, random-access opening and writes, lockFile,
             // createDirectories, privateTemporaryDirectory, removeItem
     status, // status (and so fileExists)
@@ -36,6 +36,7 @@ public:
                                                                        FileCreation creation) override;
     FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) override;
     FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path) override;
+    FileResult<std::unique_ptr<RandomAccessFile>> openForReading(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;
     FileOutcome createDirectories(const std::filesystem::path& path) override;
     FileResult<std::filesystem::path> privateTemporaryDirectory(std::string_view name) override;
@@ -75,6 +76,7 @@ public:
 private:
     FileResult<std::unique_ptr<RandomAccessFile>> openRandomAccess(const std::filesystem::path& path, int flags,
                                                                    std::string_view action);
+    FileResult<std::unique_ptr<RandomAccessFile>> openExisting(const std::filesystem::path& path, int access);
 
     // Shared with open files, which may outlive the file system.
     std::shared_ptr<class InjectedFileFaults> faults_;

@@ -71,6 +71,10 @@ void TapAggregateDevice::readTapFormat()
 void TapAggregateDevice::installAndStart(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock block,
                                          const std::string& procFailure, const std::string& startFailure)
 {
+    // Without a device (the activation never made one, or made no port) there is nothing to
+    // install on: the answer is the system's for device 0, and no port is asked.
+    if (aggregateDeviceID == 0 || !port)
+        throw TextError(procFailure + std::to_string(kAudioHardwareBadDeviceError));
     auto created = port->createIOProcWithBlock(aggregateDeviceID, queue, std::move(block));
     if (created.status != noErr)
         throw TextError(procFailure + std::to_string(created.status));
@@ -82,6 +86,8 @@ void TapAggregateDevice::installAndStart(const boost::asio::any_io_executor& que
 
 void TapAggregateDevice::teardown()
 {
+    if (!port)
+        return;
     if (aggregateDeviceID != 0) {
         port->stopDevice(aggregateDeviceID, deviceProcID);
         if (deviceProcID) {
@@ -96,7 +102,7 @@ void TapAggregateDevice::teardown()
 
 void TapAggregateDevice::destroyTap()
 {
-    if (processTapID == 0)
+    if (processTapID == 0 || !port)
         return;
     port->destroyProcessTap(processTapID);
     processTapID = 0;

@@ -43,10 +43,11 @@ struct TapAggregateDevice {
     void readTapFormat();
 
     // Installs the IO procedure and starts the device; throws TextError with the prefixes and
-    // the status. An installed procedure stays for `teardown()`.
+    // the status (a missing device's, without a port call, when there is none). An installed
+    // procedure stays for `teardown()`.
     void installAndStart(const boost::asio::any_io_executor& queue, AudioDeviceIOBlock block,
                          const std::string& procFailure, const std::string& startFailure);
-    // Stops and destroys the device and its procedure, then the tap.
+    // Stops and destroys the device and its procedure, then the tap; nothing without a port.
     void teardown();
     void destroyTap();
 };

@@ -110,8 +110,8 @@ protected:
         const auto joined = peer.joinedAudio();
         ASSERT_GE(joined.size(), acked);
         const auto backup = read(backupFile("Microphone-"));
-        // A plain WAV with the extensible format header, as a backup below 4 GiB is.
-        EXPECT_EQ(backup.info.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+        // A plain 16-bit PCM WAV (format tag 1), as a backup below 4 GiB is.
+        EXPECT_EQ(backup.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         EXPECT_EQ(backup.info.samplerate, 16'000);
         EXPECT_EQ(backup.info.channels, 1);
         ASSERT_GE(backup.pcm16.size(), acked);

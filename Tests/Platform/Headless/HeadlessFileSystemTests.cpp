@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Headless/HeadlessFileSystem.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace nuvlo::platform::headless {
@@ -192,6 +194,38 @@ TEST_F(HeadlessFileSystemTests, ALockIsTakenOnARegularFileOnlyAndHeldUntilReleas
     EXPECT_EQ(contentsOf(dir / "outside.json"), "theirs");
 }
 
+// A file opened to be read or rewritten in place (a backup, a fixture, a file to upload) is a
+// regular one: anything else is refused at once, a FIFO never opened for a read that waits.
+TEST_F(HeadlessFileSystemTests, OpeningAnExistingFileTakesARegularFileAlone)
+{
+    for (const auto& special : testing::specialFiles()) {
+        SCOPED_TRACE(special.kind);
+        const auto path = dir / "special.wav";
+        fs::remove_all(path);
+        special.make(path);
+        for (const bool writable : {true, false}) {
+            const auto start = std::chrono::steady_clock::now();
+            auto opened = writable ? files.openForRandomAccess(path) : files.openForReading(path);
+            ASSERT_FALSE(opened);
+            EXPECT_EQ(opened.error().code, std::errc::invalid_argument);
+            EXPECT_EQ(opened.error().description, "cannot open \"" + path.string() + "\": not a regular file (" + special.kind + ")");
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        }
+    }
+    dir.write("file.wav", "RIFF");
+    auto reading = files.openForReading(dir / "file.wav");
+    ASSERT_TRUE(reading);
+    char bytes[4] = {};
+    EXPECT_EQ(reading.value()->read(0, bytes, 4).value(), 4u);
+    EXPECT_FALSE(reading.value()->write(0, "WAVE"));
+    EXPECT_FALSE(reading.value()->truncate(0));
+    EXPECT_EQ(contentsOf(dir / "file.wav"), "RIFF");
+    auto writing = files.openForRandomAccess(dir / "file.wav");
+    ASSERT_TRUE(writing);
+    EXPECT_TRUE(writing.value()->write(0, "WAVE"));
+    EXPECT_EQ(contentsOf(dir / "file.wav"), "WAVE");
+}
+
 TEST_F(HeadlessFileSystemTests, ResolvesLinksInTheExistingPartAndFoldsDots)
 {
     fs::create_directories(dir / "real" / "inner");
@@ -227,6 +261,7 @@ TEST_F(HeadlessFileSystemTests, APathHoldingANulNamesNothingInEveryOperation)
     EXPECT_TRUE(namesNothing(files.createForRandomAccess(nul, FileCreation::replacing)));
     EXPECT_TRUE(namesNothing(files.openForRandomAccess(nul)));
     EXPECT_TRUE(namesNothing(files.lockFile(nul)));
+    EXPECT_TRUE(namesNothing(files.openForReading(nul)));
     EXPECT_TRUE(namesNothing(files.createDirectories(named(std::string_view("New\0/x", 6)))));
     EXPECT_TRUE(namesNothing(files.privateTemporaryDirectory(std::string_view("nul-check\0x", 11))));
     EXPECT_TRUE(namesNothing(files.contentsOfDirectory(nulFolder)));

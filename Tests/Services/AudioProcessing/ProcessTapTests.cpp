@@ -1,3 +1,5 @@
+#include <span>
+
 #include <gtest/gtest.h>
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -231,6 +233,76 @@ TEST_F(ProcessTapTests, RunFailuresAreThrown)
     failed.activate();
     EXPECT_EQ(messageOf([&] { failed.run(queue, [](auto&&...) {}, {}); }),
               "Failed to create device I/O proc: " + std::to_string(kAudioHardwareBadDeviceError));
+}
+
+// A tap whose activation never made its device, never activated or failed at any step: `run`
+// fails as on a missing device and calls nothing of the port, and the teardown only removes
+// what the activation made.
+TEST_F(ProcessTapTests, RunWithoutADeviceFailsAndCallsNothing)
+{
+    const auto player = audio.addProcess({.pid = 812, .bundleID = "org.sample.Player"});
+    struct Case {
+        const char* name;
+        std::function<void()> arrange; // nothing: the tap is never activated
+    };
+    const std::vector<Case> cases{
+        {"never activated", nullptr},
+        {"an older system", [&] { platform.processInfo->setOperatingSystemVersion({14, 1, 0}); }},
+        {"the tap's creation", [&] { audio.failCalls(Call::createProcessTap, -1); }},
+        {"the output device's read",
+         [&] { audio.failCalls(Call::propertyDataSize, -7, kAudioObjectSystemObject, kAudioHardwarePropertyDefaultSystemOutputDevice); }},
+        {"the output device's UID", [&] { audio.failCalls(Call::propertyText, -8, outputDevice); }},
+        {"the tap's format", [&] { audio.failCalls(Call::propertyData, -6, std::nullopt, kAudioTapPropertyFormat); }},
+        {"the aggregate device's creation", [&] { audio.failCalls(Call::createAggregateDevice, -9); }},
+    };
+    auto queue = boost::asio::make_strand(env.runtime().backgroundExecutor());
+    const auto missingDevice = "Failed to create device I/O proc: " + std::to_string(kAudioHardwareBadDeviceError);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        {
+            ProcessTap tap(processFor(player, 812), false);
+            if (row.arrange) {
+                row.arrange();
+                tap.activate();
+                audio.clearFailures();
+                platform.processInfo->setOperatingSystemVersion({15, 0, 0});
+            }
+            const auto callsBefore = audio.calls().size();
+            int invalidations = 0;
+            EXPECT_EQ(messageOf([&] { tap.run(queue, [](auto&&...) {}, [&invalidations](ProcessTap&) { ++invalidations; }); }),
+                      missingDevice);
+            EXPECT_EQ(audio.calls().size(), callsBefore);
+            EXPECT_EQ(messageOf([&] { tap.run(queue, [](auto&&...) {}, {}); }), missingDevice);
+            tap.invalidate();
+            EXPECT_EQ(invalidations, 0); // the second run replaced its handler
+            const auto calls = audio.calls();
+            for (const auto& call : std::span(calls).subspan(callsBefore))
+                EXPECT_EQ(call.call, Call::destroyProcessTap);
+        }
+        if (!row.arrange) {
+            EXPECT_TRUE(audio.calls().empty());
+        }
+        for (auto object : audio.liveObjects())
+            EXPECT_TRUE(object == kAudioObjectSystemObject || object == player || object == outputDevice) << object;
+    }
+    // The system output's tap, active without a device.
+    const auto systemMissingDevice =
+        "Failed to create global system output I/O proc: " + std::to_string(kAudioHardwareBadDeviceError);
+    for (const auto& row : std::vector<Case>{cases[1], cases[2], cases[5], cases[6]}) {
+        SCOPED_TRACE(std::string("the system output's tap: ") + row.name);
+        SystemOutputTap tap;
+        row.arrange();
+        tap.activate();
+        audio.clearFailures();
+        platform.processInfo->setOperatingSystemVersion({15, 0, 0});
+        const auto callsBefore = audio.calls().size();
+        EXPECT_EQ(messageOf([&] { tap.run(queue, [](auto&&...) {}, [](SystemOutputTap&) {}); }), systemMissingDevice);
+        EXPECT_EQ(audio.calls().size(), callsBefore);
+        tap.invalidate();
+        const auto calls = audio.calls();
+        for (const auto& call : std::span(calls).subspan(callsBefore))
+            EXPECT_EQ(call.call, Call::destroyProcessTap);
+    }
 }
 
 class SystemOutputTapTests : public ProcessTapTests {};

@@ -1,11 +1,16 @@
+#include <chrono>
+
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
 #include "Services/AudioProcessing/AudioCaptureService/ValidationSyntheticAudioCaptureSource.h"
 #include "Support/AudioCaptureTest.h"
+#include "Services/AudioProcessing/TextError.h"
 #include "Support/RunProfileValues.h"
+#include "Support/SpecialFiles.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -128,6 +133,34 @@ TEST_F(ValidationSyntheticSourceTests, AnEmptyFixturePlaysNothingAndAnUnreadable
         ADD_FAILURE() << "a missing fixture started";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()), "");
+    }
+}
+
+// A FIFO, a folder, a device or a link to a FIFO in the fixture's place fails the start at once
+// with the file system's reason: the decoder never opens it for a read that waits.
+TEST_F(ValidationSyntheticSourceTests, AFixtureThatIsNoRegularFileFailsTheStartAtOnce)
+{
+    auto specials = specialFiles();
+    specials.push_back({"a FIFO", [this](const std::filesystem::path& path) {
+                            const auto fifo = home.path() / "fifo-behind-a-link";
+                            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                            std::filesystem::create_symlink(fifo, path);
+                        }});
+    int row = 0;
+    for (const auto& special : specials) {
+        SCOPED_TRACE(special.kind);
+        const auto path = home.path() / ("special-" + std::to_string(row++) + ".wav");
+        special.make(path);
+        auto source = std::make_shared<ValidationSyntheticAudioCaptureSource>(path);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            source->start(recorder());
+            ADD_FAILURE() << "started";
+        } catch (const audio::TextError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot open \"" + path.string() + "\": not a regular file (" + special.kind + ")");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_FALSE(source->isPlaying());
     }
 }
 

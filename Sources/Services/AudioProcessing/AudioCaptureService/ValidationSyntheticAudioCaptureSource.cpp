@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include "Platform/FileSystem.h"
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
 #include "Services/AudioProcessing/TapAggregateDevice.h"
@@ -20,7 +21,11 @@ namespace nuvlo::audio {
 
 using namespace platform::audio;
 
+// The fixture, decoded through libsndfile's virtual reads of the file the port opened (and
+// checked to be a regular one), so nothing in its place makes the decoder wait.
 struct ValidationSyntheticAudioCaptureSource::SoundFile {
+    std::unique_ptr<platform::RandomAccessFile> file;
+    sf_count_t offset = 0;
     SNDFILE* handle = nullptr;
     SF_INFO info{};
     AudioFormat format;
@@ -31,6 +36,46 @@ struct ValidationSyntheticAudioCaptureSource::SoundFile {
         if (handle)
             sf_close(handle);
     }
+
+    // Throws TextError with the port's or the decoder's description.
+    void open(const std::filesystem::path& path)
+    {
+        auto opened = platform::environment().fileSystem->openForReading(path);
+        if (!opened)
+            throw TextError(opened.error().description);
+        file = std::move(opened.value());
+        SF_VIRTUAL_IO io{&length, &seek, &readBytes, &write, &tell};
+        handle = sf_open_virtual(&io, SFM_READ, &info, this);
+        if (!handle)
+            throw TextError(sf_strerror(nullptr));
+    }
+
+    static SoundFile& of(void* user) { return *static_cast<SoundFile*>(user); }
+    static sf_count_t length(void* user)
+    {
+        const auto size = of(user).file->size();
+        return size ? sf_count_t(size.value()) : -1;
+    }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user)
+    {
+        auto& self = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? self.offset : whence == SEEK_END ? length(user) : 0;
+        if (base < 0 || base + offset < 0)
+            return -1;
+        self.offset = base + offset;
+        return self.offset;
+    }
+    static sf_count_t readBytes(void* into, sf_count_t count, void* user)
+    {
+        auto& self = of(user);
+        const auto got = self.file->read(std::uint64_t(self.offset), into, std::size_t(std::max<sf_count_t>(count, 0)));
+        if (!got)
+            return 0;
+        self.offset += sf_count_t(got.value());
+        return sf_count_t(got.value());
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return of(user).offset; }
 
     // Up to `maximumBufferFrames` frames in the processing format; none when nothing is left or
     // the read fails.
@@ -78,9 +123,7 @@ void ValidationSyntheticAudioCaptureSource::start(BufferHandler bufferHandler)
 {
     stop();
     auto file = std::make_shared<SoundFile>();
-    file->handle = sf_open(fixtureURL_.c_str(), SFM_READ, &file->info);
-    if (!file->handle)
-        throw TextError(sf_strerror(nullptr));
+    file->open(fixtureURL_);
     auto format = AudioFormat::float32(double(file->info.samplerate), std::uint32_t(std::max(file->info.channels, 0)));
     if (!format)
         throw AudioCaptureError(AudioCaptureError::Kind::noInputFormat);

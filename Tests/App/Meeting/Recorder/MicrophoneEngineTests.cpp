@@ -299,8 +299,8 @@ TEST_F(MicrophoneEngineTests, AudioDeclaredAtFortyEightKilohertzThatRunsAtFortyF
     const auto backup = microphoneBackup();
     EXPECT_EQ(backup.sampleRate, 16'000);
     EXPECT_EQ(backup.channels, 1);
-    // A plain WAV with the extensible format header, as a backup below 4 GiB is.
-    EXPECT_EQ(backup.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    // A plain 16-bit PCM WAV (format tag 1), as a backup below 4 GiB is.
+    EXPECT_EQ(backup.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     EXPECT_EQ(peer->joinedAudio().size(), backup.samples.size());
     EXPECT_TRUE(peer->joinedAudio() == backup.samples);
     // 16,000 frames a second of true time once the estimate took over from the declared rate,
