@@ -206,7 +206,9 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
     const auto* item = pickOf(items, argument);
     const auto title = item->title;
     const auto action = item->action;
-    action();
+    // A choice may read a setting synchronously, a wait bounded on the clock while the main thread
+    // blocks (the dictation widget's show): a clock hand moves virtual time meanwhile.
+    client.env.whileBlocked(std::chrono::seconds(60), action);
     return "chose \"" + title + "\"";
 }
 
