@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "SettingsShellTest.h"
@@ -119,6 +120,24 @@ TEST_F(SettingsShellWindow, EveryPaneHandlerIsRegisteredOncePerBuildAndRemovedAt
     shell().show();
     ASSERT_NE(webView(), first);
     EXPECT_EQ(withoutCredentialHandler(handlerNames()), paneHandlers);
+}
+
+TEST_F(SettingsShellWindow, EveryClosePathEndsThePage)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> paths{
+        {"close button", [this] { shell().window()->performClose(); }},
+        {"page's close", [this] { post("nuvloSettingsShellBridge", {{"type", "close"}}); }},
+    };
+    for (const auto& [name, close] : paths) {
+        shell().pendingSettingsShellNavigation = SettingsShellWindowController::Navigation{{"tabId", "transcription"}, {"subTabId", "history"}};
+        shell().show();
+        ready("nuvloAppearanceSettingsBridge");
+        std::weak_ptr<platform::WebView> page = webView();
+        close();
+        drive();
+        EXPECT_TRUE(page.expired()) << name;
+        EXPECT_FALSE(shell().window()) << name;
+    }
 }
 
 TEST_F(SettingsShellWindow, ClosingDuringAPreviewRestoresTheSavedAppearance)

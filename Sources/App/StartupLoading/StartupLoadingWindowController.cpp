@@ -55,7 +55,9 @@ void StartupLoadingWindowController::build(StartupLoadingViewModel::StatusFetche
     dragArea->setAutoresizing({true, false});
     webView->addSubview(std::move(dragArea));
 
-    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_);
+    // Command-W asks as the close button does: the window stays until the owner hides it.
+    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(
+        window_, weakly([](StartupLoadingWindowController& self) { self.completeViewModel(); }));
     collapseController_ = std::make_unique<WindowCollapseController>(window_, compactSize, size);
 
     viewModel_->onMessageChanged = weakly([](StartupLoadingWindowController& self, const std::string& message) {

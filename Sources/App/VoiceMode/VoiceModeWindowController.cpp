@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
@@ -10,6 +11,7 @@
 #include "Platform/Application.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
@@ -104,7 +106,6 @@ void VoiceModeWindowController::show()
 
 void VoiceModeWindowController::build()
 {
-    retiredPage_.reset();
     auto& windows = *platform::environment().windows;
     window_ = CustomBorderlessWindow::make(windows, {{0, 0}, voicePanelSize});
     configureCustomChromeWindow(window_, "Voice Mode", false);
@@ -314,9 +315,11 @@ void VoiceModeWindowController::cleanup()
     subscriptions_.clear();
     stateDebounce_.reset();
     lastStateJSON_.reset();
-    // Kept, detached, until the next window: a message of that page may still be unwinding.
-    if ((retiredPage_ = std::exchange(page_, nullptr)))
-        retiredPage_->detach();
+    if (auto page = std::exchange(page_, nullptr)) {
+        page->detach();
+        // Let go on the next turn: the page's own message may still be unwinding.
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [page] {});
+    }
     if (auto shortcuts = std::exchange(keyboardShortcuts_, nullptr))
         shortcuts->cleanup();
     collapseController_.reset();

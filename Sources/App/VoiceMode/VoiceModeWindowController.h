@@ -77,7 +77,6 @@ private:
     WebViewOptions webViewOptions_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<BundledPageHost> page_;
-    std::shared_ptr<BundledPageHost> retiredPage_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::shared_ptr<WindowCollapseController> collapseController_;
     std::unique_ptr<PageChangeDebounce> stateDebounce_;

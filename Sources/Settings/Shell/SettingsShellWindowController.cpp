@@ -135,17 +135,18 @@ void SettingsShellWindowController::startTask(std::string name, boost::asio::awa
 
 void SettingsShellWindowController::show()
 {
-    if (window_ && !window_->isClosed() && page_) {
+    if (window_.isOpen() && page_) {
         if (isSettingsPageReady_)
             sendPendingSettingsShellNavigation();
     } else {
         buildWindow();
         page_->loadContent();
     }
-    if (window_->isMiniaturized())
-        window_->deminiaturize();
-    window_->orderFront();
-    window_->makeKeyAndOrderFront();
+    const auto& window = window_.window();
+    if (window->isMiniaturized())
+        window->deminiaturize();
+    window->orderFront();
+    window->makeKeyAndOrderFront();
     platform::environment().application->activate(true);
 }
 
@@ -167,20 +168,17 @@ void SettingsShellWindowController::createPaneBridges()
 
 void SettingsShellWindowController::installShellCallbacks()
 {
-    shellBridge->onClose = weakly([](SettingsShellWindowController& self) {
-        if (self.window_)
-            self.window_->close();
-    });
+    shellBridge->onClose = weakly([](SettingsShellWindowController& self) { self.window_.close(); });
     shellBridge->onMinimize = weakly([](SettingsShellWindowController& self) {
-        if (self.window_)
-            self.window_->miniaturize();
+        if (self.window_.isOpen())
+            self.window_.window()->miniaturize();
     });
     shellBridge->onCollapse = weakly([](SettingsShellWindowController& self) {
-        if (self.window_ && self.collapseController)
+        if (self.window_.isOpen() && self.collapseController)
             self.collapseController->setCollapsed(true);
     });
     shellBridge->onExpand = weakly([](SettingsShellWindowController& self) {
-        if (self.window_ && self.collapseController)
+        if (self.window_.isOpen() && self.collapseController)
             self.collapseController->setCollapsed(false);
     });
 }
@@ -209,11 +207,6 @@ void SettingsShellWindowController::makeWindow()
         const auto visible = screen->visibleFrame;
         window->setFrame({{visible.midX() - windowSize.width / 2, visible.midY() - windowSize.height / 2}, windowSize});
     }
-    windowEvents_ = window->observe(weakly([](SettingsShellWindowController& self, platform::WindowEvent event) {
-        if (event == platform::WindowEvent::willClose)
-            self.windowWillClose();
-    }));
-
     keyboardShortcuts = std::make_unique<WindowKeyboardShortcuts>(window);
     collapseController = std::make_unique<WindowCollapseController>(window, compactSize, windowSize);
 
@@ -222,7 +215,7 @@ void SettingsShellWindowController::makeWindow()
         dragAreaLeadingInteractiveWidth, 0);
     dragArea->setAutoresizing({true, false});
     webView->addSubview(std::move(dragArea));
-    window_ = std::move(window);
+    window_.open(std::move(window), weakly([](SettingsShellWindowController& self) { self.windowWillClose(); }));
 }
 
 void SettingsShellWindowController::refreshAppearance()

@@ -20,6 +20,7 @@
 #include "Settings/Shell/SettingsPane.h"
 #include "Settings/Shell/SettingsPaneHost.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
 
 namespace nuvlo::platform {
@@ -55,7 +56,7 @@ public:
     // Builds the window when it has none (or it was closed), then brings it to the front and
     // activates the application. Safe to call any number of times.
     void show();
-    // The window's close notice: the teardown.
+    // Inside the window's close, on every path: the teardown.
     void windowWillClose();
 
     // Set before show() to open a tab: {"tabId": …} and optionally {"subTabId": …}.
@@ -64,7 +65,8 @@ public:
     // Every pane follows the appearance.
     void refreshAppearance() override;
 
-    const std::shared_ptr<platform::Window>& window() const override { return window_; }
+    // The window while open; none once its close begins.
+    const std::shared_ptr<platform::Window>& window() const override { return window_.window(); }
     APIClient& client() const override { return client_; }
     // Runs `work` as a task that keeps the controller alive until it ends.
     void startTask(std::string name, boost::asio::awaitable<void> work) override;
@@ -110,8 +112,8 @@ private:
     APIClient& client_;
     WebViewOptions webViewOptions_;
     runtime::TaskScope tasks_{"SettingsShellWindowController"};
-    std::shared_ptr<platform::Window> window_;
-    runtime::Subscription windowEvents_;
+    // Its close drops the window, and the page the window shows with it.
+    PageWindowHost window_;
 
     // The shell's own state.
     std::unique_ptr<SettingsPageWebView> page_;

@@ -272,6 +272,22 @@ TEST_F(StartupLoadingWindowTest, CloseRequestsCompleteOnceAndNeverCloseTheWindow
     EXPECT_FALSE(window->isClosed());
 }
 
+TEST_F(StartupLoadingWindowTest, CommandWIsACloseRequestAndNeverClosesTheWindow)
+{
+    writePage();
+    makeWindow();
+    auto keep = controller;
+    platform.keyEvents->deliverKeyEvent({.keyCode = 13,
+                                          .modifiers = platform::KeyModifiers::command,
+                                          .characters = "w",
+                                          .charactersIgnoringModifiers = "w",
+                                          .windowNumber = window->windowNumber()});
+    env.runUntilIdle();
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_TRUE(keep->didHide());
+    EXPECT_FALSE(window->isClosed());
+}
+
 TEST_F(StartupLoadingWindowTest, ThePageControlsMiniaturiseCollapseAndExpand)
 {
     writePage();

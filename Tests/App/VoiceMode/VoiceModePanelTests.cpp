@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -171,6 +172,22 @@ TEST_F(VoiceModePanelTest, DismissClosesAndAMissingPageNeverStaysOpen)
     std::filesystem::remove(page());
     controller->show();
     EXPECT_FALSE(controller->window());
+}
+
+TEST_F(VoiceModePanelTest, EveryClosePathEndsThePage)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> paths{
+        {"close button", [this] { controller->window()->performClose(); }},
+        {"page's dismiss", [this] { post({{"type", "dismiss"}}); }},
+    };
+    for (const auto& [name, close] : paths) {
+        showReady();
+        std::weak_ptr<platform::WebView> page = webView();
+        close();
+        env.runUntilIdle();
+        EXPECT_FALSE(controller->window()) << name;
+        EXPECT_TRUE(page.expired()) << name;
+    }
 }
 
 TEST_F(VoiceModePanelTest, CommandWHidesThePanelAndShowBringsTheSamePageBackStillSubscribed)
