@@ -196,7 +196,7 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
     std::vector<const platform::MenuItem*> items;
     for (const auto& item : client.delegate->statusBarManager->statusBarItem.statusMenu->items())
         // Left out: the quick assist reads the selection with a wait bounded on the clock while the
-        // main thread blocks, which needs a clock hand the step driver does not run; the upload
+        // main thread blocks; the upload
         // window is kept by the process while open and would outlive the run's runtime.
         if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit"
             && item.title.find("Quick Assist") == std::string::npos && item.title.find("Transcribe Audio File") == std::string::npos)
