@@ -186,11 +186,8 @@ void AgentTaskCaptureInputWindowController::makePanel(bool textModality)
     });
     subscriptions_.push_back(panel_->observe([weak](platform::WindowEvent event) {
         auto controller = weak.lock();
-        if (controller && event == platform::WindowEvent::willClose) {
-            // Already closing: only the rest is taken down.
-            controller->panel_.reset();
+        if (controller && event == platform::WindowEvent::willClose)
             controller->hideWithoutCanceling();
-        }
         else if (controller)
             controller->followPanel(event);
     }));
