@@ -138,7 +138,7 @@ public:
     // False when other windows cover it completely or it is off screen.
     virtual bool isOccluded() const = 0;
 
-    // Closes at once, without asking.
+    // Closes at once, without asking; nothing while the window is already closing.
     virtual void close() = 0;
     // Closes unless the should-close handler refuses; true when the window closed.
     virtual bool performClose() = 0;

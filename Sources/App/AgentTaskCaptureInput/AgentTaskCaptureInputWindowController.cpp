@@ -140,10 +140,9 @@ void AgentTaskCaptureInputWindowController::hideWithoutCanceling()
     expandedSizeBeforeCollapse_.reset();
     userExpandedSizeBeforeCollapse_.reset();
     hasPendingResizeWhileCollapsed_ = false;
-    if (auto panel = std::exchange(panel_, nullptr)) {
-        panel->setShouldCloseHandler({});
-        panel->orderOut();
-    }
+    // Each showing builds its own panel: this one closes, so the window server lists it no more.
+    if (auto panel = std::exchange(panel_, nullptr))
+        panel->close();
     if (auto host = std::exchange(hostWebView_, nullptr))
         host->tearDown();
     if (!std::exchange(backendToldWidgetClosed_, true)) {
@@ -179,7 +178,7 @@ void AgentTaskCaptureInputWindowController::makePanel(bool textModality)
     hostWebView_->webView()->setFrame(panel_->contentView()->bounds());
     panel_->addWebView(hostWebView_->webView());
     std::weak_ptr<AgentTaskCaptureInputWindowController> weak = weak_from_this();
-    // The close button cancels; the panel is ordered out, never closed.
+    // The close button cancels, and the cancel takes the panel down.
     panel_->setShouldCloseHandler([weak] {
         if (auto controller = weak.lock())
             controller->closeFromShortcut();

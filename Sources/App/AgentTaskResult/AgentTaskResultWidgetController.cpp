@@ -385,7 +385,7 @@ void AgentTaskResultWidgetController::dismiss()
             keyboardShortcuts_->cleanup();
         keyboardShortcuts_.reset();
         AgentTaskFollowUpFocusRegistry::shared().unregisterOwner(followUpCaptureOwnerID_);
-        window->orderOut();
+        window->close();
         AgentTaskResultPageServices::installed().presenceReporter().windowClosed(windowId);
         if (const auto& view = webView())
             view->tearDown();

@@ -40,6 +40,7 @@ void StartupLoadingWindowController::build(StartupLoadingViewModel::StatusFetche
 {
     const auto size = contentSize(AestheticSystem::user().textScale);
     makeWindow(size);
+    const auto& window = window_.window();
     viewModel_ = StartupLoadingViewModel::make(std::move(fetchStatus));
     webViewHost_ = StartupLoadingWebView::make();
     installBridgeActions();
@@ -47,8 +48,8 @@ void StartupLoadingWindowController::build(StartupLoadingViewModel::StatusFetche
     const auto& webView = webViewHost_->webView();
     webView->setFrame({{0, 0}, size});
     webView->setAutoresizing({true, true});
-    window_->addWebView(webView);
-    WebKitWindowChromeAppearance::apply(window_);
+    window->addWebView(webView);
+    WebKitWindowChromeAppearance::apply(window);
     // The strip's leftmost points stay with the page (its controls); the rest drags the window.
     auto dragArea = std::make_shared<WindowDragAreaView>(
         platform::Rect{{0, size.height - dragAreaHeight}, {size.width, dragAreaHeight}}, dragAreaLeadingInteractiveWidth, 0);
@@ -57,8 +58,8 @@ void StartupLoadingWindowController::build(StartupLoadingViewModel::StatusFetche
 
     // Command-W asks as the close button does: the window stays until the owner hides it.
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(
-        window_, weakly([](StartupLoadingWindowController& self) { self.completeViewModel(); }));
-    collapseController_ = std::make_unique<WindowCollapseController>(window_, compactSize, size);
+        window, weakly([](StartupLoadingWindowController& self) { self.completeViewModel(); }));
+    collapseController_ = std::make_unique<WindowCollapseController>(window, compactSize, size);
 
     viewModel_->onMessageChanged = weakly([](StartupLoadingWindowController& self, const std::string& message) {
         if (self.webViewHost_)
@@ -68,25 +69,27 @@ void StartupLoadingWindowController::build(StartupLoadingViewModel::StatusFetche
     webViewHost_->loadContent(viewModel_->currentMessage());
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
 
-    window_->makeKeyAndOrderFront();
+    window->makeKeyAndOrderFront();
     platform::environment().application->activate(true);
 }
 
 void StartupLoadingWindowController::makeWindow(platform::Size size)
 {
     auto& windows = *platform::environment().windows;
-    window_ = CustomBorderlessWindow::make(windows, {{0, 0}, size});
-    configureCustomChromeWindow(window_, "Nuvlo", false);
-    window_->setLevel(platform::WindowLevel::floating);
+    auto window = CustomBorderlessWindow::make(windows, {{0, 0}, size});
+    configureCustomChromeWindow(window, "Nuvlo", false);
+    window->setLevel(platform::WindowLevel::floating);
     if (const auto screen = windows.mainScreen()) {
         const auto& frame = screen->frame;
-        window_->setFrame({{frame.midX() - size.width / 2, frame.midY() - size.height / 2}, size});
+        window->setFrame({{frame.midX() - size.width / 2, frame.midY() - size.height / 2}, size});
     }
-    window_->setShouldCloseHandler(
+    window->setShouldCloseHandler(
         [weak = weak_from_this()] {
             auto self = weak.lock();
             return self ? self->windowShouldClose() : false;
         });
+    // A close from elsewhere (the quit) ends what the window started as the hide does.
+    window_.open(std::move(window), weakly([](StartupLoadingWindowController& self) { self.hideWindow(); }));
 }
 
 void StartupLoadingWindowController::installBridgeActions()
@@ -97,8 +100,8 @@ void StartupLoadingWindowController::installBridgeActions()
     });
     webViewHost_->onClose = weakly([](StartupLoadingWindowController& self) { self.completeViewModel(); });
     webViewHost_->onMinimize = weakly([](StartupLoadingWindowController& self) {
-        if (self.window_)
-            self.window_->miniaturize();
+        if (const auto& window = self.window_.window())
+            window->miniaturize();
     });
     webViewHost_->onCollapse = weakly([](StartupLoadingWindowController& self) {
         if (self.collapseController_)
@@ -145,8 +148,7 @@ void StartupLoadingWindowController::hideWindow()
     if (webViewHost_)
         webViewHost_->tearDown();
     webViewHost_.reset();
-    if (window_)
-        window_->orderOut();
+    window_.close();
 }
 
 } // namespace nuvlo

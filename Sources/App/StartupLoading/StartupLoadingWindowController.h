@@ -1,8 +1,8 @@
 // The start-up loading window: one small borderless floating window with the start-up page,
 // shown from early in the launch until its view model completes. It grows with the text scale,
-// never closes on request, collapses and expands, and is hidden for good by hideWindow(). The
-// launch installs the view model's completion action, which hides the window and drops this
-// controller. Main thread only.
+// never closes on request, collapses and expands, and is hidden for good by hideWindow(), which
+// closes it (as the quit does). The launch installs the view model's completion action, which
+// hides the window and drops this controller. Main thread only.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "App/StartupLoading/StartupLoadingViewModel.h"
 #include "Platform/Geometry.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -37,7 +38,7 @@ public:
     // 400 × 188 points grown by the snapped text scale (never shrunk), rounded.
     static platform::Size contentSize(double textScale);
 
-    // Stops everything and orders the window out; only the first call does anything.
+    // Stops everything and closes the window; only the first call does anything.
     void hideWindow();
     // A close request never closes the window; it completes the view model first.
     bool windowShouldClose();
@@ -45,7 +46,8 @@ public:
 
     const std::shared_ptr<StartupLoadingViewModel>& viewModel() const { return viewModel_; }
     const std::shared_ptr<StartupLoadingWebView>& webViewHost() const { return webViewHost_; }
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    // The window until it closes.
+    const std::shared_ptr<platform::Window>& window() const { return window_.window(); }
     WindowCollapseController* collapseController() const { return collapseController_.get(); }
     WindowKeyboardShortcuts* keyboardShortcuts() const { return keyboardShortcuts_.get(); }
     bool didHide() const { return didHide_; }
@@ -68,12 +70,12 @@ private:
         };
     }
 
-    std::shared_ptr<platform::Window> window_;
     std::shared_ptr<StartupLoadingViewModel> viewModel_;
     std::shared_ptr<StartupLoadingWebView> webViewHost_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::unique_ptr<WindowCollapseController> collapseController_;
     bool didHide_ = false;
+    PageWindowHost window_;
 };
 
 } // namespace nuvlo

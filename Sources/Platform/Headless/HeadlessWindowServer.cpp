@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <boost/asio/post.hpp>
 
@@ -343,7 +344,7 @@ void HeadlessWindow::setOccluded(bool occluded)
 
 void HeadlessWindow::close()
 {
-    if (closed_)
+    if (closed_ || std::exchange(closing_, true))
         return;
     events_.send(WindowEvent::willClose);
     resignKey();

@@ -136,6 +136,8 @@ private:
     bool miniaturized_ = false;
     bool occluded_ = false;
     bool closed_ = false;
+    // A close asked for while the window tells it is closing does nothing.
+    bool closing_ = false;
     bool animated_ = false;
     std::function<bool()> shouldClose_;
     std::function<Size(Size)> willResize_;

@@ -118,5 +118,19 @@ TEST_F(AgentTaskCaptureInputSizing, AVoiceModePanelDoesNotCollapse)
     EXPECT_FALSE(controller->panel()->style().resizable);
 }
 
+// Each showing builds its own panel, so taking one down closes it: the window server keeps no
+// hidden panel that nothing can show or close again.
+TEST_F(AgentTaskCaptureInputSizing, TakingThePanelDownClosesIt)
+{
+    open();
+    auto panel = controller->panel();
+    controller->hideWithoutCanceling();
+    EXPECT_TRUE(panel->isClosed());
+    panel.reset();
+    for (const auto& listed : platform->windows->windows())
+        EXPECT_TRUE(listed->isVisible() || listed.use_count() > 2)
+            << "hidden window \"" << listed->title() << "\" is listed but nothing holds it";
+}
+
 } // namespace
 } // namespace nuvlo::testing

@@ -128,9 +128,11 @@ TEST_F(AgentTaskResultHosts, TwoDismissalsSendOnePresenceFrame)
 {
     auto widget = Widget::sharedOrMake();
     widget->show(Widget::Placement::topRightInset(), false, "t1", false, std::nullopt, {});
+    const auto panel = widget->panel();
     widget->dismiss();
     widget->dismiss();
     EXPECT_FALSE(Widget::shared());
+    EXPECT_TRUE(panel->isClosed()) << "the window server lists the dismissed panel no more";
     flushOutgoing();
     const auto frames = presenceFrames();
     ASSERT_EQ(frames.size(), 2u);

@@ -179,6 +179,8 @@ TEST_P(StartupWindowFailSafeTests, WithoutAPageTheStartUpWindowEndsByItsFailSafe
     runFor(2s);
     EXPECT_FALSE(delegate->startupLoadingWindow);
     EXPECT_FALSE(window->isVisible());
+    const auto listed = platform->windows->windows();
+    EXPECT_EQ(std::ranges::find(listed, window), listed.end()) << "the window server lists the start-up window no more";
     // Its Command-W and Command-M went with it.
     EXPECT_EQ(platform->keyEvents->localMonitorCount() - setupWindowMonitors(), monitors - 1);
 }

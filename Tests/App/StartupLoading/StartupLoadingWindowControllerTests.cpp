@@ -148,7 +148,7 @@ TEST_F(StartupLoadingWindowTest, WithoutAPageTheFailSafeEndsTheWindow)
     env.fastForwardBy(10s);
     EXPECT_EQ(completions, std::vector<double>{120});
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->isClosed()) << "ordered out, not closed";
+    EXPECT_TRUE(window->isClosed()) << "closed, not only ordered out";
     EXPECT_FALSE(controller);
 }
 
@@ -260,16 +260,34 @@ TEST_F(StartupLoadingWindowTest, CloseRequestsCompleteOnceAndNeverCloseTheWindow
     writePage();
     makeWindow();
     auto keep = controller;
-    EXPECT_TRUE(post(boost::json::object{{"type", "close"}, {"protocolVersion", 1}}));
+    EXPECT_TRUE(webView()->postScriptMessage("startupLoadingWindowBridge",
+                                             boost::json::object{{"type", "close"}, {"protocolVersion", 1}}, pageURL(), true));
+    EXPECT_FALSE(window->performClose());
+    EXPECT_FALSE(window->isClosed()) << "a close request leaves the window to the hide";
+    env.runUntilIdle();
     EXPECT_EQ(completions.size(), 1u);
     EXPECT_TRUE(keep->viewModel()->didComplete());
     EXPECT_FALSE(keep->viewModel()->isMonitoring());
-    EXPECT_FALSE(window->performClose());
     EXPECT_FALSE(post(boost::json::object{{"type", "close"}, {"protocolVersion", 1}}));
     EXPECT_EQ(completions.size(), 1u);
     EXPECT_TRUE(keep->didHide());
     keep->hideWindow();
-    EXPECT_FALSE(window->isClosed());
+    EXPECT_TRUE(window->isClosed()) << "the hide closed it";
+}
+
+// Once hidden nothing of the client holds the window any more, so the hide closes it: the window
+// server keeps no hidden window that nothing can show or close again.
+TEST_F(StartupLoadingWindowTest, HidingClosesTheWindowSoTheServerListsNoneUnheld)
+{
+    writePage();
+    makeWindow();
+    EXPECT_TRUE(post(boost::json::object{{"type", "close"}, {"protocolVersion", 1}}));
+    EXPECT_FALSE(controller) << "the launch dropped the controller";
+    EXPECT_TRUE(window->isClosed());
+    window.reset();
+    for (const auto& listed : platform.windows->windows())
+        EXPECT_TRUE(listed->isVisible() || listed.use_count() > 2)
+            << "hidden window \"" << listed->title() << "\" is listed but nothing holds it";
 }
 
 TEST_F(StartupLoadingWindowTest, CommandWIsACloseRequestAndNeverClosesTheWindow)
