@@ -290,7 +290,7 @@ TEST_F(StartupLoadingWindowTest, HidingClosesTheWindowSoTheServerListsNoneUnheld
             << "hidden window \"" << listed->title() << "\" is listed but nothing holds it";
 }
 
-TEST_F(StartupLoadingWindowTest, CommandWIsACloseRequestAndNeverClosesTheWindow)
+TEST_F(StartupLoadingWindowTest, CommandWIsACloseRequestThatEndsInTheOwnersHide)
 {
     writePage();
     makeWindow();
@@ -301,9 +301,10 @@ TEST_F(StartupLoadingWindowTest, CommandWIsACloseRequestAndNeverClosesTheWindow)
                                           .charactersIgnoringModifiers = "w",
                                           .windowNumber = window->windowNumber()});
     env.runUntilIdle();
+    // The key asks as the close button does: the launch completes, and its hide closes the window.
     EXPECT_EQ(completions.size(), 1u);
     EXPECT_TRUE(keep->didHide());
-    EXPECT_FALSE(window->isClosed());
+    EXPECT_TRUE(window->isClosed());
 }
 
 TEST_F(StartupLoadingWindowTest, ThePageControlsMiniaturiseCollapseAndExpand)
