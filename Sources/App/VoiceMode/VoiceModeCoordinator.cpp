@@ -432,7 +432,9 @@ boost::asio::awaitable<void> VoiceModeCoordinator::stop()
     if (auto task = std::exchange(reconnectTask_, std::nullopt))
         tasks_->cancel(*task);
     auto session = session_;
-    if (session && !told && session->hasSocket() && !session->closeReported()) {
+    // A session whose hello has not gone out has nothing to tell: it closes at once, and its
+    // opening ends without a word.
+    if (session && !told && session->isOpen() && !session->closeReported()) {
         session->socketBox()->setAudioEnabled(false);
         // The backend's close ends the stop at once, so a start right after it is taken.
         session->onClose = [weak, ticket, kind](int, const std::string&) {

@@ -60,7 +60,7 @@ void VoiceModeSession::connect(VoiceOutputRoute route)
 
 void VoiceModeSession::send(const VoiceClientMessage& message)
 {
-    if (task_)
+    if (isOpen())
         task_->send(net::WebSocketMessage::Kind::text, std::make_shared<const std::string>(message.encoded()));
 }
 

@@ -40,6 +40,8 @@ public:
     Kind kind() const { return kind_; }
     const std::shared_ptr<VoiceSocketBox>& socketBox() const { return socketBox_; }
     bool hasSocket() const { return static_cast<bool>(task_); }
+    // The hello has gone out on the socket: the backend holds a conversation to tell.
+    bool isOpen() const { return task_ && open_; }
     bool closeReported() const { return closeReported_; }
 
     std::function<void(const VoiceServerEvent&)> onEvent;
@@ -49,7 +51,8 @@ public:
     // Opens the socket, sends hello with `route` once open, then reads until the end. A failed
     // connection arrives through onClose.
     void connect(VoiceOutputRoute route);
-    // Nothing without a socket; a failed send is not reported.
+    // Nothing before the hello has gone out (nor without a socket): no message goes ahead of it,
+    // and a stop of a session not yet greeted has nothing to tell. A failed send is not reported.
     void send(const VoiceClientMessage& message);
     // Ends the connection with 1000 and reports nothing. Safe to call again.
     void close();

@@ -216,6 +216,26 @@ TEST_F(VoiceModeCoordinatorTest, StopSaysSoWaitsAtMostASecondAndAHalfAndClosesNo
     EXPECT_FALSE(platform->audioEngines->engines().back()->isRunning());
 }
 
+TEST_F(VoiceModeCoordinatorTest, AStopBeforeTheHelloClosesTheSocketWithoutAWord)
+{
+    testing::WebSocketScript script;
+    script.echo = false;
+    script.acceptAfter = 200ms;
+    backend->scriptWebSocket("/voice-mode/ws", std::move(script));
+    StartedTask<void> starting(coordinator->start());
+    env.settle();
+    ASSERT_EQ(backend->sockets().size(), 1u);
+    StartedTask<void> stopping(coordinator->stop());
+    env.settle();
+    EXPECT_TRUE(stopping.done()) << "nothing to tell the backend: the stop does not wait";
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    env.fastForwardBy(2s);
+    EXPECT_TRUE(lastSocket()->frames.empty()) << "no hello and no stop on a socket stopped while it opened";
+    EXPECT_FALSE(lastSocket()->open);
+    EXPECT_EQ(runningMicrophones(), 0);
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+}
+
 TEST_F(VoiceModeCoordinatorTest, StatusAnswersThatStopAStart)
 {
     struct Case {

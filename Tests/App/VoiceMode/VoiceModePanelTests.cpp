@@ -375,7 +375,9 @@ TEST_P(VoiceModePanelOrderTest, WhatThePanelShowsIsWhatRunsAndALaterStartAndStop
     EXPECT_EQ(coordinator->wantsRunning(), phase.is(Kind::listening) || phase.is(Kind::suspended))
         << "a conversation is wanted exactly while the panel shows one";
     for (const auto& socket : backend->sockets())
-        EXPECT_TRUE(framesAfterStop(socket).empty()) << "a stopped session sends nothing more";
+        for (const auto& frame : framesAfterStop(socket))
+            ADD_FAILURE() << "a stopped session sends nothing more, yet sent "
+                          << (frame.binary ? "audio" : frame.data);
 
     // A later normal start and stop.
     if (!phase.isOffOrFailed()) {

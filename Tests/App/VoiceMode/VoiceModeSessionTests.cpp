@@ -7,10 +7,12 @@
 #include "App/VoiceMode/VoiceModeTest.h"
 #include "Platform/Network/NetworkError.h"
 #include "Platform/Network/WebSocketTask.h"
+#include "Support/ProcessQuiescence.h"
 
 namespace nuvlo {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::RecordedFrame;
 using testing::ScriptedFrame;
 using testing::WebSocketScript;
@@ -121,6 +123,36 @@ TEST_F(VoiceModeSessionTest, OwnCloseSendsNormalClosureAndReportsNothing)
     session->socketBox()->sendAudio("\x01");
     env.settle();
     EXPECT_EQ(textFrames().size(), 1u);
+}
+
+TEST_F(VoiceModeSessionTest, NoMessageGoesAheadOfTheHello)
+{
+    // The socket opens on the network thread while the main thread has not yet resumed to greet:
+    // a stop sent in between must not reach the backend ahead of the hello, nor the hello after it.
+    WebSocketScript script;
+    script.echo = false;
+    script.acceptAfter = 100ms;
+    backend->scriptWebSocket("/voice-mode/ws", std::move(script));
+    auto session = std::make_shared<VoiceModeSession>(VoiceModeSession::Kind::session, client(), tasks);
+    session->connect(VoiceOutputRoute::headphones);
+    env.settle();
+    ASSERT_EQ(backend->sockets().size(), 1u);
+    // The upgrade is answered and taken on the network thread; the main thread runs nothing.
+    const auto answered = env.clock().now() + 100ms;
+    while (env.clock().fireNextDueBy(answered)) {
+    }
+    testing::ProcessQuiescence quiet;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!quiet.holds() && std::chrono::steady_clock::now() < giveUp) {
+    }
+    session->send({VoiceClientMessage::Stop{}});
+    env.settle();
+    EXPECT_EQ(textFrames(), (std::vector<std::string>{R"({"output_route":"headphones","protocol":1,"type":"hello"})"}));
+    session->send({VoiceClientMessage::Stop{}});
+    env.settle();
+    EXPECT_EQ(textFrames().back(), R"({"type":"stop"})");
+    session->close();
+    env.settle();
 }
 
 TEST_F(VoiceModeSessionTest, AtMostFiftyFramesAreInFlight)

@@ -63,6 +63,7 @@ struct WebSocketScript {
     std::string protocol;               // chosen when the client offers it
     int rejectStatus = 0;               // answers the upgrade with this HTTP status instead
     bool silent = false;                // after the upgrade reads nothing: no pong, no close answer
+    runtime::Duration acceptAfter{};    // the upgrade is answered this long after it arrived
 };
 
 struct RecordedSocket {

@@ -59,6 +59,7 @@ awaitable<void> serveSocket(Impl* impl, beast::tcp_stream stream, http::request<
     socket.upgrade = std::move(record);
     auto peer = script->connectionPeer ? script->connectionPeer(socket.upgrade) : WebSocketScript::ConnectionPeer{};
     session->index = impl->recordSocket(std::move(socket));
+    co_await impl->pauseFor(script->acceptAfter, nullptr);
     auto [ec] = co_await session->ws.async_accept(upgrade, tuple);
     if (ec) {
         impl->changeSocket(session->index, [](RecordedSocket& socket) { socket.open = false; });
