@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
 #include "App/OpenPolicy/BridgeOpenPolicy.h"
@@ -11,7 +10,6 @@
 #include "Platform/Application.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/Runtime/Runtime.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WebView.h"
 #include "Platform/Window.h"
@@ -89,17 +87,17 @@ VoiceModeWindowController::~VoiceModeWindowController() = default;
 void VoiceModeWindowController::show()
 {
     auto& application = *platform::environment().application;
-    if (window_) {
-        window_->makeKeyAndOrderFront();
+    if (const auto& open = window()) {
+        open->makeKeyAndOrderFront();
         application.activate(true);
         return;
     }
     build();
     if (!page_->loadPage()) {
-        closeAndCleanUp();
+        close();
         return;
     }
-    window_->makeKeyAndOrderFront();
+    window()->makeKeyAndOrderFront();
     application.activate(true);
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
 }
@@ -107,20 +105,19 @@ void VoiceModeWindowController::show()
 void VoiceModeWindowController::build()
 {
     auto& windows = *platform::environment().windows;
-    window_ = CustomBorderlessWindow::make(windows, {{0, 0}, voicePanelSize});
-    configureCustomChromeWindow(window_, "Voice Mode", false);
-    auto limits = window_->sizeLimits();
+    const auto window = CustomBorderlessWindow::make(windows, {{0, 0}, voicePanelSize});
+    configureCustomChromeWindow(window, "Voice Mode", false);
+    auto limits = window->sizeLimits();
     limits.contentMinSize = voicePanelMinimumSize;
-    window_->setSizeLimits(limits);
+    window->setSizeLimits(limits);
     if (const auto screen = windows.mainScreen()) {
         const auto& frame = screen->frame;
-        window_->setFrame(
+        window->setFrame(
             {{frame.midX() - voicePanelSize.width / 2, frame.midY() - voicePanelSize.height / 2}, voicePanelSize});
     }
     std::weak_ptr<VoiceModeWindowController> weak = weak_from_this();
-    windowEvents_ = window_->observe([weak](platform::WindowEvent event) {
-        auto self = weak.lock();
-        if (self && event == platform::WindowEvent::willClose)
+    window_.open(window, [weak] {
+        if (auto self = weak.lock())
             self->cleanup();
     });
     page_ = BundledPageHost::make({handlerName, "VoiceModePanelAssets", "src/entries/voice-mode-panel.html"}, webViewOptions_(),
@@ -128,8 +125,8 @@ void VoiceModeWindowController::build()
     const auto& view = page_->webView();
     view->setFrame({{0, 0}, voicePanelSize});
     view->setAutoresizing({true, true});
-    window_->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window_);
+    window->addWebView(view);
+    WebKitWindowChromeAppearance::apply(window);
     // The strip's ends stay with the page's controls; the rest drags the window.
     auto dragArea = std::make_shared<WindowDragAreaView>(
         platform::Rect{{0, voicePanelSize.height - voicePanelDragHeight}, {voicePanelSize.width, voicePanelDragHeight}},
@@ -137,11 +134,11 @@ void VoiceModeWindowController::build()
     dragArea->setAutoresizing({true, false});
     view->addSubview(std::move(dragArea));
     // Command-W only puts the panel away: the next show() brings back the same page, still subscribed.
-    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_, [weak] {
-        if (auto self = weak.lock(); self && self->window_)
-            self->window_->orderOut();
+    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window, [weak] {
+        if (auto self = weak.lock(); self && self->window())
+            self->window()->orderOut();
     });
-    collapseController_ = std::make_shared<WindowCollapseController>(window_, voicePanelCompactSize, voicePanelSize);
+    collapseController_ = std::make_shared<WindowCollapseController>(window, voicePanelCompactSize, voicePanelSize);
 }
 
 void VoiceModeWindowController::refreshAppearance()
@@ -179,8 +176,8 @@ void VoiceModeWindowController::handleMessage(const boost::json::value& body)
             BridgeOpenPolicy::openExternalURL(std::string(url->get_string()));
     } else if ((type == "collapse" || type == "expand") && collapseController_) {
         collapseController_->setCollapsed(type == "collapse");
-    } else if (type == "minimize" && window_) {
-        window_->miniaturize();
+    } else if (type == "minimize" && window()) {
+        window()->miniaturize();
     } else if (type == "dismiss") {
         closeLater();
     }
@@ -197,7 +194,7 @@ void VoiceModeWindowController::closeLater()
     // Not inside the page's own message task.
     tasks_.spawn("voice panel close", [](std::weak_ptr<VoiceModeWindowController> weak) -> boost::asio::awaitable<void> {
         if (auto self = weak.lock())
-            self->closeAndCleanUp();
+            self->close();
         co_return;
     }(weak_from_this()));
 }
@@ -301,30 +298,21 @@ void VoiceModeWindowController::sendMeter(float level)
     page_->evaluate(std::string(pageObject) + ".onMeter(" + meterText(std::clamp(level, 0.0f, 1.0f)) + ")");
 }
 
-void VoiceModeWindowController::closeAndCleanUp()
-{
-    if (!window_)
-        return;
-    auto window = window_;
-    cleanup();
-    window->close();
-}
+// Every close path ends in the window's own close, which runs cleanup() inside it.
+void VoiceModeWindowController::close() { window_.close(); }
 
 void VoiceModeWindowController::cleanup()
 {
     subscriptions_.clear();
     stateDebounce_.reset();
     lastStateJSON_.reset();
-    if (auto page = std::exchange(page_, nullptr)) {
+    // The page's own messages close the panel from a task of their own (closeLater), never from
+    // inside the message: the page can go with the window.
+    if (auto page = std::exchange(page_, nullptr))
         page->detach();
-        // Let go on the next turn: the page's own message may still be unwinding.
-        boost::asio::post(runtime::Runtime::current().mainExecutor(), [page] {});
-    }
     if (auto shortcuts = std::exchange(keyboardShortcuts_, nullptr))
         shortcuts->cleanup();
     collapseController_.reset();
-    windowEvents_ = {};
-    window_.reset();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
 }
 

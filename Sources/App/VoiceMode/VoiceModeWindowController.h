@@ -16,6 +16,7 @@
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -49,7 +50,7 @@ public:
     // Opens the panel, or brings the open one to the front, and activates the application.
     void show();
     void refreshAppearance() override;
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    const std::shared_ptr<platform::Window>& window() const { return window_.window(); }
 
     void handleMessage(const boost::json::value& body);
     void handleNavigation(const platform::NavigationResult& result);
@@ -69,19 +70,18 @@ private:
     void sendMeter(float level);
     void setRouteOverride(const boost::json::object& body);
     void closeLater();
-    void closeAndCleanUp();
+    void close();
     void cleanup();
 
     std::shared_ptr<VoiceModeCoordinator> coordinator_;
     APIClient& client_;
     WebViewOptions webViewOptions_;
-    std::shared_ptr<platform::Window> window_;
+    PageWindowHost window_;
     std::shared_ptr<BundledPageHost> page_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::shared_ptr<WindowCollapseController> collapseController_;
     std::unique_ptr<PageChangeDebounce> stateDebounce_;
     std::vector<runtime::Subscription> subscriptions_;
-    runtime::Subscription windowEvents_;
     std::optional<std::string> lastStateJSON_;
     runtime::TaskScope tasks_{"VoiceModeWindowController"};
 };

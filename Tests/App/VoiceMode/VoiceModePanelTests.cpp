@@ -15,6 +15,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo {
 namespace {
@@ -179,15 +180,27 @@ TEST_F(VoiceModePanelTest, EveryClosePathEndsThePage)
     const std::vector<std::pair<std::string, std::function<void()>>> paths{
         {"close button", [this] { controller->window()->performClose(); }},
         {"page's dismiss", [this] { post({{"type", "dismiss"}}); }},
+        {"the quit", [] { PageWindowHost::closeAll(); }},
+        {"the quit while minimised", [this] {
+             post({{"type", "minimize"}});
+             PageWindowHost::closeAll();
+         }},
     };
     for (const auto& [name, close] : paths) {
         showReady();
         std::weak_ptr<platform::WebView> page = webView();
+        std::weak_ptr<platform::Window> window = controller->window();
         close();
         env.runUntilIdle();
         EXPECT_FALSE(controller->window()) << name;
         EXPECT_TRUE(page.expired()) << name;
+        const auto listed = platform->windows->windows();
+        EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [&](const auto& open) { return open == window.lock(); }))
+            << name << ": the closed panel stays in the window server's list";
     }
+    // Reopened, it is one panel with a page of its own.
+    showReady();
+    EXPECT_EQ(platform->windows->windows().size(), 1u);
 }
 
 TEST_F(VoiceModePanelTest, CommandWHidesThePanelAndShowBringsTheSamePageBackStillSubscribed)
