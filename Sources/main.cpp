@@ -7,7 +7,9 @@
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "Platform/Headless/HeadlessPlatform.h"
 #include "Platform/Headless/ProcessEnd.h"
+#include "Platform/JSON/PeerValueText.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Support/LogRedactor.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     // leave its backend running): such writes fail quietly instead. Started processes get the
     // default back.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before anything decodes: a failure that quotes a peer's value quotes it redacted.
+    json::installPeerValueRedactor(&LogRedactor::text);
     auto headless = makeHeadlessPlatform(argc, argv);
     platform::installEnvironment(headless->environment());
 

@@ -2,6 +2,7 @@
 
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/InternetDate.h"
+#include "Platform/JSON/PeerValueText.h"
 
 namespace nuvlo {
 
@@ -10,7 +11,7 @@ AgentTaskTimestamp AgentTaskTimestamp::decode(const json::Decoder& in)
     const std::string_view text = in.string();
     if (auto date = json::parseInternetDate(text, json::FractionalSeconds::allowed))
         return {*date};
-    throw in.dataCorrupted("Cannot decode date: " + std::string(text));
+    throw in.dataCorrupted("Cannot decode date: " + json::quotedPeerValue(text));
 }
 
 boost::json::value AgentTaskTimestamp::encode(const json::Encoder& out) const

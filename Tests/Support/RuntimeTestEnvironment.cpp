@@ -6,11 +6,17 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "Platform/JSON/PeerValueText.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Support/LogRedactor.h"
 
 namespace nuvlo::testing {
 
 namespace {
+
+// Every test process quotes a peer's value in a decoding failure as the client's own process does,
+// from before the first test, whatever order the tests run in.
+[[maybe_unused]] const bool peerValuesRedacted = (json::installPeerValueRedactor(&LogRedactor::text), true);
 
 // Generous for a loaded machine or a sanitizer build; a process that needs longer is stuck.
 constexpr auto settleBound = std::chrono::seconds(30);

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/JSON/PeerValueText.h"
+
 namespace nuvlo::json::detail {
 
 void requireFinite(double number)
@@ -16,7 +18,7 @@ void requireFinite(double number)
 
 void throwUnknownRawText(std::string_view text)
 {
-    throw DecodingError(DecodingError::Kind::dataCorrupted, fmt::format("\"{}\" is not one of the known values.", text));
+    throw DecodingError(DecodingError::Kind::dataCorrupted, fmt::format("\"{}\" is not one of the known values.", quotedPeerValue(text)));
 }
 
 float narrowToFloat(double number)

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Platform/JSON/Decoder.h"
+#include "Platform/JSON/PeerValueText.h"
 
 namespace nuvlo::json {
 namespace {
@@ -111,7 +112,7 @@ Date customISO8601(const Decoder& in)
     if (auto date = parseISO8601Date(text)) {
         return *date;
     }
-    throw in.dataCorrupted(fmt::format("Cannot decode date from string: {}. Expected ISO8601 format.", text));
+    throw in.dataCorrupted(fmt::format("Cannot decode date from string: {}. Expected ISO8601 format.", quotedPeerValue(text)));
 }
 
 std::string formatISO8601Date(Date date)

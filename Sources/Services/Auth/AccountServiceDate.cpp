@@ -4,6 +4,7 @@
 
 #include "Platform/JSON/Coding.h"
 #include "Platform/JSON/InternetDate.h"
+#include "Platform/JSON/PeerValueText.h"
 
 namespace nuvlo {
 
@@ -37,7 +38,7 @@ AccountServiceDate AccountServiceDate::decode(const json::Decoder& in)
     const auto text = in.string();
     if (auto date = parse(text))
         return {*date};
-    throw in.dataCorrupted("Cannot decode date string: " + std::string(text));
+    throw in.dataCorrupted("Cannot decode date string: " + json::quotedPeerValue(text));
 }
 
 boost::json::value AccountServiceDate::encode(const json::Encoder&) const

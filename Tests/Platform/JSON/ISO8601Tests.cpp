@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JSON/Coding.h"
+#include "Platform/JSON/PeerValueText.h"
 
 namespace nuvlo::json {
 namespace {
@@ -84,6 +85,20 @@ TEST(CustomISO8601, FailureNamesTheTextAndTheField)
         EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
         EXPECT_EQ(error.description(), "Cannot decode date from string: 2024-05-01. Expected ISO8601 format.");
     }
+}
+
+TEST(CustomISO8601, WithoutAnInstalledRedactorNoPeersValueIsQuoted)
+{
+    const auto installed = installedPeerValueRedactor().load();
+    installPeerValueRedactor(nullptr);
+    std::string description;
+    try {
+        decode<Date>(boost::json::value("token=abc 2024-05-01"));
+    } catch (const DecodingError& error) {
+        description = error.description();
+    }
+    installPeerValueRedactor(installed);
+    EXPECT_EQ(description, "Cannot decode date from string: <redacted>. Expected ISO8601 format.");
 }
 
 TEST(CustomISO8601, NumberIsATypeErrorNotTheDateMessage)

@@ -7,8 +7,12 @@
 
 #include <boost/json/object.hpp>
 
+#include "Models/AgentTaskTimestamp.h"
+#include "Models/AnalysisMode.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/APIClient/APIError.h"
+#include "Services/Auth/AccountServiceDate.h"
 #include "Services/Auth/AuthError.h"
 #include "Services/Security/ExecutionApprovalRiskConfirmation.h"
 #include "Services/Settings/AuthSettingsError.h"
@@ -20,6 +24,17 @@ namespace nuvlo::testing {
 namespace {
 
 std::string body(boost::json::object object) { return json::write(object); }
+
+// The failure of decoding a record whose field holds the peer's text.
+template <class Field> std::string decodingFailure(const std::string& text)
+{
+    try {
+        json::decode<std::vector<Field>>(boost::json::array{boost::json::string(text)});
+    } catch (const json::DecodingError& error) {
+        return std::string(error.what()) + "\n" + error.description();
+    }
+    return "(decoded)";
+}
 
 struct ErrorPlace {
     std::string name;
@@ -51,6 +66,10 @@ const std::vector<ErrorPlace>& errorPlaces()
                  428, body({{"detail", {{"code", "risk_confirmation_required"}, {"title", text}, {"message", text}}}}));
              return prompt ? prompt->title + "\n" + prompt->message : std::string("(no prompt)");
          }},
+        {"a date a record refuses", decodingFailure<json::Date>},
+        {"an enumeration text a record refuses", decodingFailure<AnalysisMode>},
+        {"an agent task's timestamp", decodingFailure<AgentTaskTimestamp>},
+        {"an account service date", decodingFailure<AccountServiceDate>},
     };
     return places;
 }

@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 
 #include "Platform/JSON/DecodingError.h"
+#include "Platform/JSON/PeerValueText.h"
 #include "Platform/JSON/IntegerValue.h"
 #include "Support/UUIDText.h"
 
@@ -85,7 +86,7 @@ TranscriptionLine TranscriptionLine::decode(const boost::json::value& value)
     if (auto source = liveLineText(*object, "source")) {
         line.source = audioSourceFromText(*source);
         if (!line.source)
-            throw json::DecodingError(Kind::dataCorrupted, "source " + *source);
+            throw json::DecodingError(Kind::dataCorrupted, "source " + json::quotedPeerValue(*source));
     }
     line.lineComplete = liveLineFlag(*object, "line_complete");
     return line;
