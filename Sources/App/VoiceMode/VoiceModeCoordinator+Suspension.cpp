@@ -94,8 +94,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
         auto session = session_;
         auto engine = engine_;
         if (desired) {
-            if (session->hasSocket())
-                session->send({VoiceClientMessage::Suspend{isMuted.get() ? "muted" : "meeting"}});
+            session->send({VoiceClientMessage::Suspend{isMuted.get() ? "muted" : "meeting"}});
             engine->stop();
             phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
             appliedMeetingSuspended_ = true;
@@ -116,8 +115,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
             failWith(*started);
             break;
         }
-        if (session->hasSocket())
-            session->send({VoiceClientMessage::Resume{}});
+        session->send({VoiceClientMessage::Resume{}});
         phase.set(VoiceModePhase::of(SuspensionPhase::listening));
         appliedMeetingSuspended_ = false;
     }

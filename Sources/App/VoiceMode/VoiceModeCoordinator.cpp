@@ -255,7 +255,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
     routeMonitor_->onChange = [weak, ticket, weakSession](VoiceOutputRoute route) {
         if (auto self = weak.lock())
             self->outputRoute.set(route);
-        if (auto current = weakSession.lock(); current && current->hasSocket() && resumed(weak, ticket))
+        if (auto current = weakSession.lock(); current && resumed(weak, ticket))
             current->send({VoiceClientMessage::OutputRoute{route}});
     };
     routeMonitor_->start();
@@ -538,7 +538,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::restartTask(std::weak_ptr<Voi
     } else if (self->appliedMeetingSuspended_) {
         // Muted or in a meeting since: the suspension keeps the microphone released.
         engine->stop();
-    } else if (self->session_ && self->session_->hasSocket()) {
+    } else if (self->session_) {
         // The restart cut these speeches off without their idle reports.
         for (const auto id : playing)
             self->session_->send({VoiceClientMessage::PlaybackIdle{id}});
