@@ -119,16 +119,17 @@ TEST_F(TextSizeShortcuts, KeysPressedBeforeAnySettingsWaitForOneLoad)
     monitor = TextSizeShortcutMonitor::make(std::move(functions));
     monitor->start();
     ASSERT_FALSE(client().settingsCaches().cachedAppearanceSettings.get());
-    backend->script("GET", "/settings/appearance",
-                    {ScriptedAnswer::json(200, R"({"status":"success","settings":{"text_scale":1.0}})")});
+    // The load, then the save's read of what the backend holds.
+    const auto held = ScriptedAnswer::json(200, R"({"status":"success","settings":{"text_scale":1.0}})");
+    backend->script("GET", "/settings/appearance", {held, held});
     press("=");
     press("=");
     drive();
+    const auto requests = requestsTo("/settings/appearance");
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& r) { return r.method == "GET"; }), 1);
     env.fastForwardBy(400ms);
     drive();
 
-    const auto requests = requestsTo("/settings/appearance");
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& r) { return r.method == "GET"; }), 1);
     EXPECT_EQ(cachedScale(), 1.25);
     EXPECT_EQ(savedScales(), (std::vector<double>{1.25}));
 }

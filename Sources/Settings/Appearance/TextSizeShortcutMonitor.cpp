@@ -173,8 +173,12 @@ boost::asio::awaitable<void> TextSizeShortcutMonitor::loadQueued()
 
 boost::asio::awaitable<void> TextSizeShortcutMonitor::persistToBackend(APIClient& client, AppearanceSettings settings)
 {
-    auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
-    [[maybe_unused]] auto answer = co_await client.put("/settings/appearance", std::move(body));
+    std::function<void(AppearanceSettings&)> change = [scale = settings.textScale](AppearanceSettings& held) {
+        held.textScale = scale;
+    };
+    auto writing = writeAppearanceSettings(client, std::move(change));
+    const auto written = co_await std::move(writing);
+    applyAppearanceSettings(written);
 }
 
 boost::asio::awaitable<std::optional<AppearanceSettings>> TextSizeShortcutMonitor::loadFromBackend(APIClient& client)

@@ -54,7 +54,9 @@ public:
     void stop();
     bool isStarted() const { return eventMonitor_.isActive(); }
 
-    // PUT "/settings/appearance" with the record; fails when the request does.
+    // Writes the record's text scale over the appearance the backend holds (nothing else of it,
+    // so a change another writer made meanwhile stays) and makes the result the one in force;
+    // fails when the read or the write does.
     static boost::asio::awaitable<void> persistToBackend(APIClient& client, AppearanceSettings settings);
     // GET "/settings/appearance"; nothing when it fails or does not decode.
     static boost::asio::awaitable<std::optional<AppearanceSettings>> loadFromBackend(APIClient& client);
