@@ -83,6 +83,9 @@ private:
     std::optional<runtime::TaskId> pendingSave_;
     // Moves with each scheduled save; a save whose number is no longer current does nothing.
     std::uint64_t saveGeneration_ = 0;
+    // The scale the keys set that no save has written yet. Another pane's write may replace the
+    // record in force before the save; the keys step on from this scale and the save writes it.
+    std::optional<double> unsavedScale_;
     Functions functions_;
     runtime::Duration saveDelay_;
     std::vector<TextSizeShortcut> queuedShortcuts_;
