@@ -1,5 +1,6 @@
-// The appearance pane: the draft previewed across the program, its saves (in the record's one order,
-// each sending only what the person changed over what the backend holds), cancel and reset, the cache kept in step, and the colour panel fed by a hidden well. Its ready
+// The appearance pane: the draft previewed across the program, its saves (in the record's one
+// order, each sending only what the person changed over what the backend holds), cancel and
+// reset, the cache kept in step, and the colour panel fed by a hidden well. Its ready
 // message is the page's: it brings the pane's init and tells the window the page is ready. A close
 // puts the saved appearance back. Main thread only.
 #pragma once
