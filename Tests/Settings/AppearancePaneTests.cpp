@@ -1,9 +1,10 @@
-// The appearance pane: what a draft must hold, preview, save (one at a time, in order), cancel
-// and reset with their snapshots, and the colour panel.
+// The appearance pane: what a draft must hold, preview, save (one at a time, in order, only what
+// the draft changed), cancel and reset with their snapshots, and the colour panel.
 #include <atomic>
 
 #include "Platform/JSON/JSONWriter.h"
 #include "SettingsShellTest.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/Appearance/AppearanceSettingsPane.h"
@@ -77,6 +78,13 @@ protected:
 
     AppearanceSettingsPane& appearance() { return shell().pane<AppearanceSettingsPane>(); }
 
+    std::vector<RecordedRequest> puts() const
+    {
+        auto requests = requestsTo("/settings/appearance");
+        std::erase_if(requests, [](const RecordedRequest& request) { return request.method != "PUT"; });
+        return requests;
+    }
+
     void send(std::string type, boost::json::object body = {})
     {
         body["type"] = std::move(type);
@@ -97,9 +105,9 @@ TEST_F(AppearancePane, ASaveWithoutAPreviewIsFollowedByTheCachesSnapshotAndItsOw
     send("saveDraft", {{"requestId", "s1"}, {"draft", withFont("Menlo")}});
     drive();
 
-    const auto puts = requestsTo("/settings/appearance");
-    ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(json::parse(puts[0].body).at("preferred_font"), "Menlo");
+    const auto saved = puts();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(json::parse(saved[0].body).at("preferred_font"), "Menlo");
     const auto events = takeEvents("nuvloAppearanceSettings");
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].at("type"), "snapshot");
@@ -170,15 +178,39 @@ TEST_F(AppearancePane, SavesReachTheBackendOneAtATimeInTheOrderAsked)
 
     env.fastForwardBy(6s);
     drive();
-    const auto puts = requestsTo("/settings/appearance");
-    ASSERT_EQ(puts.size(), 2u);
-    EXPECT_EQ(json::parse(puts[1].body).at("preferred_font"), "Menlo");
+    const auto saved = puts();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(json::parse(saved[1].body).at("preferred_font"), "Menlo");
     EXPECT_EQ(client().settingsCaches().cachedAppearanceSettings.get()->preferredFont, "Menlo");
     std::vector<std::string> answered;
     for (const auto& event : takeEvents("nuvloAppearanceSettings"))
         if (event.at("type") == "intentResult")
             answered.emplace_back(event.at("requestId").as_string());
     EXPECT_EQ(answered, (std::vector<std::string>{"older", "newer"}));
+}
+
+// Another window or client changed the record while the draft was open: the save sends what the
+// person changed over what the backend holds now, and the page shows the result.
+TEST_F(AppearancePane, ASaveKeepsWhatAnotherWriterChangedWhileTheDraftWasOpen)
+{
+    auto drafted = cachedAppearance;
+    drafted.preferredFont = "Arial";
+    send("previewDraft", {{"draft", pageDraft(drafted)}});
+    auto elsewhere = cachedAppearance;
+    elsewhere.agentTaskChainExpansion = "multiple";
+    elsewhere.blueprintReveal = false;
+    backend->seedSettings("/settings/appearance", json::encodeJSON(elsewhere));
+
+    send("saveDraft", {{"requestId", "s1"}, {"draft", pageDraft(drafted)}});
+    drive();
+    auto expected = elsewhere;
+    expected.preferredFont = "Arial";
+    EXPECT_TRUE(json::decode<AppearanceSettings>(json::parse(*backend->settings("/settings/appearance"))) == expected);
+    EXPECT_TRUE(client().settingsCaches().cachedAppearanceSettings.get() == expected);
+    const auto events = takeEvents("nuvloAppearanceSettings");
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(events.back().at("type"), "snapshot");
+    EXPECT_EQ(events.back().at("settings"), pageDraft(expected)) << "the page shows what the backend holds";
 }
 
 TEST_F(AppearancePane, ResetThenCancelRestoresTheSavedAppearanceWithOneSnapshot)

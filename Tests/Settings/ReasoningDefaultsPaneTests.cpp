@@ -243,11 +243,12 @@ TEST_F(ReasoningDefaultsPane, ATurnExpansionBesideAnAppearanceSaveKeepsBoth)
     load();
     ready("nuvloAppearanceSettingsBridge");
     takeEvents("nuvloAppearanceSettings");
-    backend->script("PUT", "/settings/appearance", [] {
-        auto slow = ScriptedAnswer::json(200, R"({"status":"success"})");
-        slow.delay = 2s;
-        return std::vector{slow};
-    }());
+    // The backend takes each write of the whole record and answers it 2 s late.
+    backend->handle("PUT", "/settings/appearance", [this](const RecordedRequest& request) {
+        auto slow = ScriptedAnswer::json(200, R"({"status":"success"})").after(2s);
+        slow.then = [this, body = request.body] { backend->seedSettings("/settings/appearance", body); };
+        return slow;
+    });
     AppearanceSettings draft;
     draft.preferredFont = "Menlo";
     post("nuvloAppearanceSettingsBridge",

@@ -2,7 +2,6 @@
 // lets through, and the auto-reopen setting falling back to the cached value.
 #include "Services/APIClient/APIClient.h"
 #include "Services/Settings/ModelSettingsWriter.h"
-#include "Services/Settings/SerialQueue.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Support/BackendClientTest.h"
@@ -22,8 +21,7 @@ protected:
         return count;
     }
 
-    SerialQueue appearanceSaves;
-    ReasoningSettingsViewModel viewModel{client(), std::make_shared<ModelSettingsWriter>(client()), appearanceSaves};
+    ReasoningSettingsViewModel viewModel{client(), std::make_shared<ModelSettingsWriter>(client())};
 };
 
 TEST_F(ReasoningSettingsViewModelTest, ATurnExpansionIsRefusedBeforeAnythingIsSent)

@@ -11,6 +11,9 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/Hotkeys/HotkeyService.h"
+#include "Services/Settings/CachedSettings.h"
+#include "Services/Settings/SettingsCaches.h"
+#include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/ReasoningMemoryBackend.h"
@@ -455,6 +458,8 @@ TEST_F(SettingsLoadOrder, TwoPanesChangingOneRecordKeepBothChanges)
         const char* storedAt;
         boost::json::value value;
         const char* lateMethod;
+        // What the page sends once it is ready, before either change: a draft it starts early.
+        boost::json::object begin = {};
     };
     // Every field of the record that a pane changes; each pair from two panes (or two instances) races.
     struct RecordWriters {
@@ -481,6 +486,9 @@ TEST_F(SettingsLoadOrder, TwoPanesChangingOneRecordKeepBothChanges)
         writer.shownAt = shown.at(writer.name).c_str();
         return writer;
     };
+    AppearanceSettings largerText;
+    largerText.textScale = 1.25;
+    const auto largerTextDraft = ReactAppearanceSettingsDraftPayload::pageSettings(largerText);
     const std::vector<RecordWriters> records{
         {"/settings/memory-intelligence",
          {skills("SkillDailyEnabled", {{"enabled", true}}, "/skillDailyEnabled", "/skill_daily_enabled", true),
@@ -516,6 +524,19 @@ TEST_F(SettingsLoadOrder, TwoPanesChangingOneRecordKeepBothChanges)
                  "use_region_selection": false, "selected_model":"m","local_vision_fallback_enabled":false,
                  "local_vision_model_id":"Qwen-qwen3vl-8b-instruct-q4km","reasoning_fallback_enabled":true,
                  "reasoning_fallback_model_id":""})");
+         }},
+        // The appearance page's draft is begun before the other pane changes the turn expansion.
+        {"/settings/appearance",
+         {{"the appearance draft's text size", "nuvloAppearanceSettingsBridge", "nuvloAppearanceSettings",
+           {{"type", "saveDraft"}, {"draft", largerTextDraft}}, "/settings/textScale", "/text_scale", 1.25, "PUT",
+           {{"type", "previewDraft"}, {"draft", largerTextDraft}}},
+          {"the turn expansion", "nuvloReasoningDefaultsSettingsBridge", "nuvloReasoningDefaultsSettings",
+           {{"type", "requestUpdateAgentTaskChainExpansion"}, {"value", "multiple"}}, "/settings/agentTaskChainExpansion",
+           "/agent_task_chain_expansion", "multiple", "PUT"}},
+         [this](StandInBackend&) {
+             // The client holds what the backend was just seeded with, as after a launch's read.
+             client().settingsCaches().cachedAppearanceSettings.replace(AppearanceSettings{});
+             applyAppearanceSettings(AppearanceSettings{});
          }}};
     std::map<std::string_view, boost::json::value> shownByPage;
     // A page that is told only of its change's success shows the value it sent.
@@ -565,6 +586,10 @@ TEST_F(SettingsLoadOrder, TwoPanesChangingOneRecordKeepBothChanges)
                         ready(second.bridge);
                         drive();
                     }
+                    for (const auto* writer : {&first, &second})
+                        if (!writer->begin.empty())
+                            post(writer->bridge, writer->begin);
+                    drive();
                     if (std::string_view(first.lateMethod) == "GET")
                         answerNextReadLate(RacedValue{first.name, first.bridge, first.page, {}, {}, record.resource, first.shownAt,
                                                       record.resource, first.storedAt, unchanged});

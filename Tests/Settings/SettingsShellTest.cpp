@@ -1,5 +1,6 @@
 #include "SettingsShellTest.h"
 
+#include "Platform/JSON/Coding.h"
 #include "Platform/WebView.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Services/Settings/SettingsCaches.h"
@@ -53,6 +54,8 @@ SettingsShellWindowController& SettingsShellTest::shell()
     if (!shell_) {
         run(client().updatePortAndCheckStatus()).value();
         client().settingsCaches().cachedAppearanceSettings.replace(cachedAppearance);
+        if (!backend->settings("/settings/appearance"))
+            backend->seedSettings("/settings/appearance", json::encodeJSON(cachedAppearance));
         shell_ = SettingsShellWindowController::make(client(), eventSocket(), [this] { return webViewOptions(); });
     }
     return *shell_;

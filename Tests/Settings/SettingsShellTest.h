@@ -25,7 +25,8 @@ protected:
 
     // The window's options: the test's credentials and client, the bundle's resources trusted.
     NuvloWebViewConfigurationFactory::Options webViewOptions();
-    // Made on first use, with the appearance cache holding `cachedAppearance`.
+    // Made on first use, with the appearance cache holding `cachedAppearance`, and the backend too
+    // unless the test gave it an appearance of its own.
     SettingsShellWindowController& shell();
     // The event socket the window's history pane follows: over the test's client, unconnected.
     std::shared_ptr<WebSocketService> eventSocket();

@@ -1,9 +1,11 @@
 // The text-size keys: which keys are taken, the steps, one save after a quiet spell, keys pressed
-// before any settings are known, and an unsaved settings draft taking the keys.
+// before any settings are known, another pane's write around a save, and an unsaved settings
+// draft taking the keys.
 #include <algorithm>
 
 #include "SettingsShellTest.h"
 #include "Platform/Headless/HeadlessTextView.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 #include "Services/Settings/SettingsCaches.h"
@@ -119,18 +121,57 @@ TEST_F(TextSizeShortcuts, KeysPressedBeforeAnySettingsWaitForOneLoad)
     monitor = TextSizeShortcutMonitor::make(std::move(functions));
     monitor->start();
     ASSERT_FALSE(client().settingsCaches().cachedAppearanceSettings.get());
-    backend->script("GET", "/settings/appearance",
-                    {ScriptedAnswer::json(200, R"({"status":"success","settings":{"text_scale":1.0}})")});
+    // The load, then the save's read of what the backend holds.
+    const auto held = ScriptedAnswer::json(200, R"({"status":"success","settings":{"text_scale":1.0}})");
+    backend->script("GET", "/settings/appearance", {held, held});
     press("=");
     press("=");
     drive();
+    const auto requests = requestsTo("/settings/appearance");
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& r) { return r.method == "GET"; }), 1);
     env.fastForwardBy(400ms);
     drive();
 
-    const auto requests = requestsTo("/settings/appearance");
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& r) { return r.method == "GET"; }), 1);
     EXPECT_EQ(cachedScale(), 1.25);
     EXPECT_EQ(savedScales(), (std::vector<double>{1.25}));
+}
+
+// Another pane changes the appearance record around a key's save: its write under way, answering
+// late, when the key is pressed, or landing between the key and the save. The backend ends with
+// both changes and the key's scale stays in force.
+TEST_F(TextSizeShortcuts, AnotherPanesWriteAroundAKeysSaveKeepsBoth)
+{
+    shell().show();
+    ready("nuvloReasoningDefaultsSettingsBridge");
+    drive();
+    const auto changeTurnExpansion = [this] {
+        post("nuvloReasoningDefaultsSettingsBridge",
+             {{"type", "requestUpdateAgentTaskChainExpansion"}, {"requestId", "r1"}, {"value", "multiple"}});
+        env.settle();
+    };
+    for (const bool writeUnderWay : {true, false}) {
+        SCOPED_TRACE(writeUnderWay ? "the other write under way when the key is pressed" : "the other write between the key and its save");
+        backend->seedSettings("/settings/appearance", json::encodeJSON(cachedAppearance));
+        client().settingsCaches().cachedAppearanceSettings.replace(cachedAppearance);
+        // Each write is held when it arrives and answered a second late.
+        backend->handle("PUT", "/settings/appearance", [this, writeUnderWay](const RecordedRequest& request) {
+            backend->seedSettings("/settings/appearance", request.body);
+            auto answer = ScriptedAnswer::json(200, R"({"status":"success"})");
+            return writeUnderWay ? std::move(answer).after(1s) : answer;
+        });
+        if (writeUnderWay)
+            changeTurnExpansion();
+        press("=");
+        if (!writeUnderWay)
+            changeTurnExpansion();
+        env.fastForwardBy(3s);
+        drive();
+        const auto held = json::decode<AppearanceSettings>(json::parse(*backend->settings("/settings/appearance")));
+        EXPECT_EQ(held.textScale, 1.1);
+        EXPECT_EQ(held.agentTaskChainExpansion, "multiple");
+        EXPECT_EQ(cachedScale(), 1.1);
+        EXPECT_EQ(AestheticSystem::user().textScale, 1.1);
+    }
 }
 
 TEST_F(TextSizeShortcuts, AnUnsavedSettingsDraftTakesTheKeysAndNothingIsSaved)

@@ -2,8 +2,10 @@
 
 #include "Models/AppearanceSettingsResponse.h"
 #include "Models/SettingsResponse.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
+#include "Services/APIClient/APIClient.h"
 #include "Services/Settings/CacheFill.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -55,6 +57,21 @@ AppearanceSettings getCachedAppearanceSettings(APIClient& client)
     if (lookup.filled)
         applyAppearanceSettings(lookup.record);
     return std::move(lookup.record);
+}
+
+boost::asio::awaitable<AppearanceSettings> writeAppearanceSettings(APIClient& client,
+                                                                   std::function<void(AppearanceSettings&)> change)
+{
+    constexpr const char* path = "/settings/appearance";
+    auto taking = client.settingsCaches().orders.of(path).takeTurn();
+    const auto turn = co_await std::move(taking);
+    const auto held = co_await client.get(path);
+    auto settings = json::decodeJSON<AppearanceSettingsResponse>(held).settings;
+    change(settings);
+    auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
+    [[maybe_unused]] auto answer = co_await client.put(path, std::move(body));
+    client.settingsCaches().cachedAppearanceSettings.replace(settings);
+    co_return settings;
 }
 
 void applyGeneralSettings(const GeneralSettings& settings)

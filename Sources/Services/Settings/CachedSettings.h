@@ -1,9 +1,13 @@
 // Synchronous getters of the settings the client caches. The first call fills its cache with a
 // blocking read (at most 5 s); when that fails it stores the built-in defaults. They never fail.
+// And the one writer of the appearance record, which keeps its cache in step.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "Models/AgentTaskSettings.h"
 #include "Models/AppearanceSettings.h"
@@ -32,6 +36,14 @@ AppearanceSettings getCachedAppearanceSettings(APIClient& client);
 // appearanceSettingsCacheUpdated.
 void applyGeneralSettings(const GeneralSettings& settings);
 void applyAppearanceSettings(const AppearanceSettings& settings);
+
+// The one way to change "/settings/appearance", which the backend takes only whole: within one turn
+// of the client's order of the record, which every writer of it takes, it reads the record the
+// backend holds now, applies `change` and puts the result back, then caches it. So no change
+// lands between another writer's read and its write. Answers the record written; fails with the
+// read's or the write's failure and then caches nothing. Main thread only.
+boost::asio::awaitable<AppearanceSettings> writeAppearanceSettings(APIClient& client,
+                                                                   std::function<void(AppearanceSettings&)> change);
 
 // What a cache holds when its first read fails.
 AgentTaskSettings defaultAgentTaskSettings();

@@ -1,6 +1,7 @@
 #include "Settings/Appearance/AppearanceSettingsPane.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Platform/ColorPanel.h"
 #include "Platform/JSON/Coding.h"
@@ -21,6 +22,19 @@ namespace nuvlo {
 namespace {
 
 constexpr std::string_view saveFailed = "Failed to save appearance settings.";
+
+// `held` with the members in which `draft` differs from `base`, the record the draft began from:
+// what the person changed, and nothing another writer changed meanwhile.
+AppearanceSettings draftOver(const AppearanceSettings& held, const AppearanceSettings& base, const AppearanceSettings& draft)
+{
+    auto merged = json::encode(held).as_object();
+    const auto before = json::encode(base).as_object();
+    const auto drafted = json::encode(draft).as_object();
+    for (const auto& [key, value] : drafted)
+        if (before.at(key) != value)
+            merged[key] = value;
+    return json::decode<AppearanceSettings>(boost::json::value(std::move(merged)));
+}
 
 bool isAvailableFont(const std::string& font)
 {
@@ -137,15 +151,16 @@ void AppearanceSettingsPane::saveAppearanceDraft(const std::shared_ptr<ReactAppe
 }
 
 boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(
-    std::shared_ptr<ReactAppearanceSettingsWebView> host, std::string requestId, AppearanceSettings settings)
+    std::shared_ptr<ReactAppearanceSettingsWebView> host, std::string requestId, AppearanceSettings draft)
 {
-    // An earlier save still under way goes first, so the backend ends with the latest draft.
-    auto turn = co_await appearanceSaves_.wait();
-    bool saved = false;
+    // Compared when its turn comes, after any earlier save landed.
+    std::function<void(AppearanceSettings&)> change = [this, draft](AppearanceSettings& held) {
+        held = draftOver(held, persistedSettings, draft);
+    };
+    std::optional<AppearanceSettings> saved;
     try {
-        auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
-        [[maybe_unused]] auto answer = co_await client_.put("/settings/appearance", std::move(body));
-        saved = true;
+        auto writing = writeAppearanceSettings(client_, std::move(change));
+        saved = co_await std::move(writing);
     } catch (const std::exception&) {
     }
     inFlightRequestIDs.erase(requestId);
@@ -153,7 +168,7 @@ boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(
         host->sendIntentResult(requestId, "error", std::string(saveFailed));
         co_return;
     }
-    client_.settingsCaches().cachedAppearanceSettings.replace(settings);
+    const auto settings = *saved;
     AestheticSystem::load(settings.userValues());
     platform::environment().notifications->post(std::string(appearanceSettingsCacheUpdated));
     draftSettings = settings;

@@ -1,5 +1,6 @@
-// The appearance pane: the draft previewed across the program, its saves (one at a time, in order),
-// cancel and reset, the cache kept in step, and the colour panel fed by a hidden well. Its ready
+// The appearance pane: the draft previewed across the program, its saves (in the record's one
+// order, each sending only what the person changed over what the backend holds), cancel and
+// reset, the cache kept in step, and the colour panel fed by a hidden well. Its ready
 // message is the page's: it brings the pane's init and tells the window the page is ready. A close
 // puts the saved appearance back. Main thread only.
 #pragma once
@@ -16,7 +17,6 @@
 #include "Models/AppearanceSettings.h"
 #include "Platform/Geometry.h"
 #include "Platform/Runtime/Subscription.h"
-#include "Services/Settings/SerialQueue.h"
 #include "Settings/Appearance/ReactAppearanceColorPickerRequest.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
 #include "Settings/Shell/SettingsPaneOf.h"
@@ -48,9 +48,6 @@ public:
     AppearanceSettings draftSettings;
     const std::shared_ptr<ReactAppearanceSettingsWebView>& appearanceWebView() const { return appearanceWebView_; }
     std::int64_t revision() const { return revision_; }
-    // Appearance saves reach the backend one at a time, in the order they were asked for; other
-    // panes that write the appearance record wait on the same queue.
-    SerialQueue& appearanceSaves() { return appearanceSaves_; }
 
 private:
     void installAppearanceCallbacks();
@@ -59,7 +56,7 @@ private:
     void saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId,
                              const ReactAppearanceSettingsDraftPayload& payload);
     boost::asio::awaitable<void> putAppearanceSettings(std::shared_ptr<ReactAppearanceSettingsWebView> host,
-                                                       std::string requestId, AppearanceSettings settings);
+                                                       std::string requestId, AppearanceSettings draft);
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
@@ -71,7 +68,6 @@ private:
     void handleAppearanceColorWellChanged(platform::ColorWell& sender);
     void positionColorPanel(platform::Point near);
 
-    SerialQueue appearanceSaves_;
     std::shared_ptr<ReactAppearanceSettingsWebView> appearanceWebView_;
     runtime::Subscription cacheUpdatedObserver_;
     AppearanceSettings persistedSettings;

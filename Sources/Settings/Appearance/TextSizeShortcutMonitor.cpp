@@ -106,12 +106,13 @@ void TextSizeShortcutMonitor::apply(TextSizeShortcut shortcut, const AppearanceS
 {
     if (functions_.applyToUnsavedDraft(shortcut))
         return;
-    const auto scale = textScaleAfter(shortcut, current.textScale);
+    const auto scale = textScaleAfter(shortcut, unsavedScale_.value_or(current.textScale));
     if (!scale)
         return;
     auto changed = current;
     changed.textScale = *scale;
     functions_.applySettings(changed);
+    unsavedScale_ = *scale;
     scheduleSave();
 }
 
@@ -135,12 +136,16 @@ boost::asio::awaitable<void> TextSizeShortcutMonitor::saveAfterDelay(std::uint64
     if (generation != saveGeneration_)
         co_return;
     pendingSave_.reset();
-    const auto settings = functions_.currentSettings();
+    auto settings = functions_.currentSettings();
     if (!settings)
         co_return;
+    settings->textScale = unsavedScale_.value_or(settings->textScale);
     try {
         auto persisting = functions_.persistSettings(*settings);
         co_await std::move(persisting);
+        // Unless a later key set another scale meanwhile.
+        if (generation == saveGeneration_)
+            unsavedScale_.reset();
     } catch (const std::exception&) {
         // The new scale stays in force; the next save writes it.
     }
@@ -173,8 +178,12 @@ boost::asio::awaitable<void> TextSizeShortcutMonitor::loadQueued()
 
 boost::asio::awaitable<void> TextSizeShortcutMonitor::persistToBackend(APIClient& client, AppearanceSettings settings)
 {
-    auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
-    [[maybe_unused]] auto answer = co_await client.put("/settings/appearance", std::move(body));
+    std::function<void(AppearanceSettings&)> change = [scale = settings.textScale](AppearanceSettings& held) {
+        held.textScale = scale;
+    };
+    auto writing = writeAppearanceSettings(client, std::move(change));
+    const auto written = co_await std::move(writing);
+    applyAppearanceSettings(written);
 }
 
 boost::asio::awaitable<std::optional<AppearanceSettings>> TextSizeShortcutMonitor::loadFromBackend(APIClient& client)

@@ -54,7 +54,9 @@ public:
     void stop();
     bool isStarted() const { return eventMonitor_.isActive(); }
 
-    // PUT "/settings/appearance" with the record; fails when the request does.
+    // Writes the record's text scale over the appearance the backend holds (nothing else of it,
+    // so a change another writer made meanwhile stays) and makes the result the one in force;
+    // fails when the read or the write does.
     static boost::asio::awaitable<void> persistToBackend(APIClient& client, AppearanceSettings settings);
     // GET "/settings/appearance"; nothing when it fails or does not decode.
     static boost::asio::awaitable<std::optional<AppearanceSettings>> loadFromBackend(APIClient& client);
@@ -81,6 +83,9 @@ private:
     std::optional<runtime::TaskId> pendingSave_;
     // Moves with each scheduled save; a save whose number is no longer current does nothing.
     std::uint64_t saveGeneration_ = 0;
+    // The scale the keys set that no save has written yet. Another pane's write may replace the
+    // record in force before the save; the keys step on from this scale and the save writes it.
+    std::optional<double> unsavedScale_;
     Functions functions_;
     runtime::Duration saveDelay_;
     std::vector<TextSizeShortcut> queuedShortcuts_;

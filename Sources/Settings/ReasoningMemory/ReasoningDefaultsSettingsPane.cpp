@@ -37,10 +37,9 @@ void ReasoningDefaultsSettingsPane::startReasoningDefaultsUpdate(const std::stri
               performReasoningDefaultsUpdate(requestId, std::move(apply), std::move(isSuccessful), failureMessage));
 }
 
-ReasoningDefaultsSettingsPane::ReasoningDefaultsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter,
-                                                             SerialQueue& settingsSaves)
+ReasoningDefaultsSettingsPane::ReasoningDefaultsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter)
     : SettingsPaneOf(host)
-    , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client_, std::move(modelSettingsWriter), settingsSaves))
+    , reasoningDefaultsViewModel(std::make_shared<ReasoningSettingsViewModel>(client_, std::move(modelSettingsWriter)))
 {
 }
 

@@ -17,12 +17,10 @@ namespace nuvlo {
 class ReactReasoningDefaultsSettingsWebView;
 class ModelSettingsWriter;
 class ReasoningSettingsViewModel;
-class SerialQueue;
 
 class ReasoningDefaultsSettingsPane final : public SettingsPaneOf<ReasoningDefaultsSettingsPane> {
 public:
-    ReasoningDefaultsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter,
-                                  SerialQueue& settingsSaves);
+    ReasoningDefaultsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter);
 
     void attach(const std::shared_ptr<platform::WebView>& webView) override;
     void detach() override;

@@ -2,6 +2,7 @@
 // is published only after the backend took it.
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "Models/AppearanceSettingsResponse.h"
 #include "Models/SettingsResponse.h"
@@ -13,7 +14,6 @@
 #include "Services/Settings/CachedSettings.h"
 #include "Services/Settings/ConversationWidgetSettingsAPI.h"
 #include "Services/Settings/ModelSettingsWriter.h"
-#include "Services/Settings/SerialQueue.h"
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/ReasoningMemory/ReasoningSettingsViewModel.h"
 #include "Support/UnicodeText.h"
@@ -231,19 +231,16 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAgentTaskChainExp
         error = "That turn expansion choice is not supported.";
         co_return;
     }
-    const auto underWay = orderOf(reasoningAppearancePath).beginChange();
-    // After any appearance save under way, so the record written back holds what that save stored.
-    auto turn = co_await appearanceSaves_.wait();
-    auto cached = client_.settingsCaches().cachedAppearanceSettings.get();
-    if (!cached) {
+    if (!client_.settingsCaches().cachedAppearanceSettings.get()) {
         error = "Appearance settings have not loaded yet. Try again in a moment.";
         co_return;
     }
-    cached->agentTaskChainExpansion = value;
+    std::function<void(AppearanceSettings&)> change = [value](AppearanceSettings& held) { held.agentTaskChainExpansion = value; };
+    std::optional<AppearanceSettings> written;
     std::exception_ptr failure;
     try {
-        auto body = json::encodeJSON(*cached, json::KeyEncodingStrategy::convertToSnakeCase);
-        [[maybe_unused]] auto answer = co_await client_.put(reasoningAppearancePath, std::move(body));
+        auto writing = writeAppearanceSettings(client_, std::move(change));
+        written = co_await std::move(writing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -252,8 +249,7 @@ boost::asio::awaitable<void> ReasoningSettingsViewModel::updateAgentTaskChainExp
         error = defaultsFailureText("Failed to update the turn expansion setting: ", failure);
         co_return;
     }
-    client_.settingsCaches().cachedAppearanceSettings.replace(*cached);
-    applyAppearanceSettings(*cached);
+    applyAppearanceSettings(*written);
     agentTaskChainExpansion = std::move(value);
 }
 

@@ -47,11 +47,9 @@ bool containsModel(const std::vector<ReasoningModelInfo>& models, const std::str
 
 } // namespace
 
-ReasoningSettingsViewModel::ReasoningSettingsViewModel(APIClient& client, std::shared_ptr<ModelSettingsWriter> writer,
-                                                       SerialQueue& appearanceSaves)
+ReasoningSettingsViewModel::ReasoningSettingsViewModel(APIClient& client, std::shared_ptr<ModelSettingsWriter> writer)
     : client_(client)
     , writer_(std::move(writer))
-    , appearanceSaves_(appearanceSaves)
 {
 }
 

@@ -29,19 +29,16 @@
 #include "Models/SkillDTO.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Settings/LoadChangeOrder.h"
-#include "Services/Settings/SerialQueue.h"
 
 namespace nuvlo {
 
 class APIClient;
 class ModelSettingsWriter;
-class SerialQueue;
 
 class ReasoningSettingsViewModel : public std::enable_shared_from_this<ReasoningSettingsViewModel> {
 public:
-    // Model-settings writes go through `writer`; the turn expansion waits for its turn on
-    // `appearanceSaves`, the queue the appearance pane saves on.
-    ReasoningSettingsViewModel(APIClient& client, std::shared_ptr<ModelSettingsWriter> writer, SerialQueue& appearanceSaves);
+    // Model-settings writes go through `writer`.
+    ReasoningSettingsViewModel(APIClient& client, std::shared_ptr<ModelSettingsWriter> writer);
 
     std::vector<ReasoningModelInfo> localModels;
     std::vector<ReasoningModelInfo> apiModels;
@@ -172,7 +169,6 @@ private:
     std::int64_t skillsStateLoadGeneration_ = 0;
     // The reloads after the workspace closes.
     runtime::TaskScope skillsTasks_{"ReasoningSettingsViewModel"};
-    SerialQueue& appearanceSaves_;
 };
 
 } // namespace nuvlo

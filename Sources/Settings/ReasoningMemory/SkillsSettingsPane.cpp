@@ -38,10 +38,9 @@ std::shared_ptr<platform::Alert> makeDeleteSkillAlert(const std::string& title)
 
 } // namespace
 
-SkillsSettingsPane::SkillsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter,
-                                       SerialQueue& settingsSaves)
+SkillsSettingsPane::SkillsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter)
     : SettingsPaneOf(host)
-    , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client_, std::move(modelSettingsWriter), settingsSaves))
+    , skillsViewModel(std::make_shared<ReasoningSettingsViewModel>(client_, std::move(modelSettingsWriter)))
 {
 }
 

@@ -18,12 +18,10 @@ namespace nuvlo {
 class ReactSkillsSettingsWebView;
 class ModelSettingsWriter;
 class ReasoningSettingsViewModel;
-class SerialQueue;
 
 class SkillsSettingsPane final : public SettingsPaneOf<SkillsSettingsPane> {
 public:
-    SkillsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter,
-                       SerialQueue& settingsSaves);
+    SkillsSettingsPane(SettingsPaneHost& host, std::shared_ptr<ModelSettingsWriter> modelSettingsWriter);
 
     void attach(const std::shared_ptr<platform::WebView>& webView) override;
     void detach() override;

@@ -93,7 +93,6 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     , modelSettingsWriter(std::make_shared<ModelSettingsWriter>(client))
 {
     panes_.push_back(std::make_shared<AppearanceSettingsPane>(*this));
-    auto& appearanceSaves = pane<AppearanceSettingsPane>().appearanceSaves();
     panes_.push_back(std::make_shared<HotkeySettingsPane>(*this));
     panes_.push_back(std::make_shared<ProfileSettingsPane>(*this));
     panes_.push_back(std::make_shared<ContactsSettingsPane>(*this));
@@ -106,8 +105,8 @@ SettingsShellWindowController::SettingsShellWindowController(APIClient& client, 
     panes_.push_back(std::make_shared<ReasoningApiModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<CustomModelsSettingsPane>(*this));
     panes_.push_back(std::make_shared<BrowserAutomationSettingsPane>(*this));
-    panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter, appearanceSaves));
-    panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter, appearanceSaves));
+    panes_.push_back(std::make_shared<ReasoningDefaultsSettingsPane>(*this, modelSettingsWriter));
+    panes_.push_back(std::make_shared<SkillsSettingsPane>(*this, modelSettingsWriter));
     panes_.push_back(std::make_shared<MemoriesSettingsPane>(*this));
     panes_.push_back(std::make_shared<ProactiveSuggestionsSettingsPane>(*this));
     panes_.push_back(std::make_shared<ActivityCaptureSettingsPane>(*this, eventSocket));
