@@ -197,11 +197,7 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
         return "no status menu";
     std::vector<const platform::MenuItem*> items;
     for (const auto& item : client.delegate->statusBarManager->statusBarItem.statusMenu->items())
-        // Left out: the quick assist reads the selection with a wait bounded on the clock while the
-        // main thread blocks; the upload
-        // window is kept by the process while open and would outlive the run's runtime.
-        if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit"
-            && item.title.find("Quick Assist") == std::string::npos && item.title.find("Transcribe Audio File") == std::string::npos)
+        if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit")
             items.push_back(&item);
     if (items.empty())
         return "no item to choose";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
 #include "App/AppDelegate/AppDelegate.h"
@@ -62,6 +63,7 @@ protected:
         auto& tasks = DetachedAgentTaskWindowManager::shared();
         auto todos = [this] { return coordinator().detachedNuvloBoardTabWindowManager()->controller("todos"); };
         const auto upload = [] { return AudioFileUploadWindowController::retainedInstance(); };
+        const auto widget = [] { return AgentTaskResultWidgetController::shared(); };
         return {
             {"thread", [&threads] { threads.open("c-1", nullptr); },
              [&threads] { return threads.controller("c-1") ? threads.controller("c-1")->window() : nullptr; },
@@ -104,6 +106,11 @@ protected:
                  env.settle();
              },
              [upload] { upload()->window()->close(); }},
+            {"agent-task result widget", [] { AgentTaskResultWidgetController::showStandaloneHistory(std::nullopt); },
+             [widget] { return widget() ? widget()->panel() : nullptr; },
+             [widget] { return std::weak_ptr<const void>(widget()->webView()); },
+             [this, widget] { post(*widget()->webView(), {{"type", "closeWidget"}}); },
+             [widget] { widget()->dismiss(); }},
         };
     }
 
