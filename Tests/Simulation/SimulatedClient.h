@@ -11,6 +11,7 @@
 
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "Platform/Runtime/Subscription.h"
+#include "Simulation/PersonsChanges.h"
 
 namespace nuvlo::simulation {
 
@@ -59,6 +60,9 @@ public:
 
     // A page by its file within the bundle's resources: the same in every run.
     static std::string pageName(const platform::WebView& page);
+
+    // What the person changed so far, for the rules that check it landed.
+    PersonsChanges changes;
 
 private:
     std::map<std::string, testing::ScriptedAnswer> usual_;

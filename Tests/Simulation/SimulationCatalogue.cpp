@@ -1,6 +1,7 @@
 // The events a run is made of: the person's, the pages', the backend's, the system's and time's.
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <map>
 
 #include <boost/json/parse.hpp>
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "App/StatusBar/StatusBarManager.h"
+#include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Menu.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
@@ -195,11 +197,7 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
         return "no status menu";
     std::vector<const platform::MenuItem*> items;
     for (const auto& item : client.delegate->statusBarManager->statusBarItem.statusMenu->items())
-        // Left out: the quick assist reads the selection with a wait bounded on the clock while the
-        // main thread blocks; the upload
-        // window is kept by the process while open and would outlive the run's runtime.
-        if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit"
-            && item.title.find("Quick Assist") == std::string::npos && item.title.find("Transcribe Audio File") == std::string::npos)
+        if (!item.isSeparator && !item.isHidden && item.isEnabled && item.action && item.title != "Quit")
             items.push_back(&item);
     if (items.empty())
         return "no item to choose";
@@ -271,6 +269,8 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
     if (routes.empty())
         return "no route asked for";
     const auto& route = pickOf(routes, argument);
+    if (route.method != "GET")
+        client.changes.scriptedResources.insert(route.path);
     client.misbehaveOnce(route.method, route.path, answerFor(route));
     return fmt::format("the next {} {} {}", route.method, route.path, how);
 }
@@ -338,6 +338,8 @@ std::string diskFault(SimulatedClient& client, std::uint32_t argument)
     const auto place = client.home.path() / places[(argument >> 4) % places.size()];
     client.platform->fileSystem->injectFault(place, operation);
     client.fileSystem->injectFault(place, operation);
+    ++client.changes.diskFaults;
+    client.changes.diskFaulty = true;
     return fmt::format("the disk refuses operation {} under ~/{}", int(operation), places[(argument >> 4) % places.size()]);
 }
 
@@ -356,6 +358,183 @@ std::string lockScreen(SimulatedClient& client, std::uint32_t)
     auto& session = *client.platform->sessionState;
     session.setScreenLocked(!session.isScreenLocked());
     return session.isScreenLocked() ? "the screen locks" : "the screen unlocks";
+}
+
+
+// A reachable page of that asset folder; when there is none, the status-menu item that shows it
+// is chosen first.
+std::shared_ptr<platform::headless::HeadlessWebView> pageOf(SimulatedClient& client, std::string_view folder,
+                                                            std::string_view menuItem)
+{
+    const auto find = [&] {
+        for (auto& page : reachablePages(client))
+            if (SimulatedClient::pageName(*page).starts_with(folder))
+                return page;
+        return std::shared_ptr<platform::headless::HeadlessWebView>();
+    };
+    if (auto page = find())
+        return page;
+    const auto& manager = client.delegate->statusBarManager;
+    if (!manager || !manager->statusBarItem.statusMenu)
+        return nullptr;
+    for (const auto& item : manager->statusBarItem.statusMenu->items())
+        if (item.title == menuItem && item.isEnabled && item.action) {
+            const auto action = item.action;
+            client.env.whileBlocked(std::chrono::seconds(60), action);
+            client.advance(100ms);
+            break;
+        }
+    return find();
+}
+
+// A change a settings pane's page asks for in its own words, and the backend record that keeps it.
+struct PaneChange {
+    const char* bridge;
+    const char* intent;
+    const char* bodyKey;
+    const char* resource;
+    const char* recordKey;
+    std::vector<boost::json::value> values;
+};
+
+const std::vector<PaneChange>& paneChanges()
+{
+    static const char* detection = "nuvloMeetingDetectionSettingsBridge";
+    static const char* automation = "nuvloMeetingAutomationSettingsBridge";
+    static const std::vector<PaneChange> changes{
+        {detection, "requestUpdateMode", "mode", "/settings/meeting-detection", "mode", {"prompt", "auto_start"}},
+        {detection, "requestUpdateAutoEnd", "enabled", "/settings/meeting-detection", "auto_end", {true, false}},
+        {detection, "requestUpdatePollSeconds", "pollSeconds", "/settings/meeting-detection", "poll_seconds", {5, 30, 120}},
+        {detection, "requestUpdateCooldownMinutes", "cooldownMinutes", "/settings/meeting-detection", "cooldown_minutes",
+         {5, 15, 60}},
+        {detection, "requestUpdateInactivityTimeoutMinutes", "minutes", "/settings/meeting-detection",
+         "inactivity_timeout_minutes", {1, 5, 30}},
+        {automation, "requestUpdateAutoRetranscribeOnStop", "enabled", "/settings/transcription", "auto_retranscribe_on_stop",
+         {true, false}},
+        {automation, "requestUpdateAutoAnalyzeOnComplete", "enabled", "/settings/transcription", "auto_analyze_on_complete",
+         {true, false}},
+    };
+    return changes;
+}
+
+// The records the panes load, as the backend keeps them before the person changes anything.
+void seedPaneRecords(SimulatedClient& client)
+{
+    static const std::vector<std::pair<const char*, const char*>> records{
+        {"/settings/meeting-detection",
+         R"({"enabled":true,"start_at_startup":false,"mode":"prompt","poll_seconds":10,"excluded_bundle_ids":[],)"
+         R"("excluded_app_names":[],"cooldown_minutes":10,"use_calendar_enrichment":false,"require_calendar_match":false,)"
+         R"("auto_end":false,"inactivity_timeout_minutes":2})"},
+        {"/settings/transcription", R"({"auto_retranscribe_on_stop":false,"auto_analyze_on_complete":false})"},
+    };
+    for (const auto& [resource, record] : records)
+        if (!client.backend->settings(resource))
+            client.backend->seedSettings(resource, record);
+}
+
+std::string changeInSettingsPane(SimulatedClient& client, std::uint32_t argument)
+{
+    seedPaneRecords(client);
+    const auto page = pageOf(client, "SettingsWebAssets", "Settings");
+    if (!page)
+        return "no settings window opens";
+    const auto& change = pickOf(paneChanges(), argument);
+    const auto& value = pickOf(change.values, argument >> 8);
+    const auto requestId = fmt::format("sim-setting-{}", argument % 100'000);
+    const auto url = *page->url();
+    page->postScriptMessage(change.bridge, boost::json::object{{"type", "reactReady"}, {"protocolVersion", 1}}, url, true);
+    client.advance(100ms);
+    page->postScriptMessage(change.bridge, boost::json::object{{"type", change.intent}, {"requestId", requestId},
+                                                               {change.bodyKey, value}},
+                            url, true);
+    client.changes.record(change.resource, change.recordKey, value, page, requestId);
+    return fmt::format("the settings page asks {} for {} = {}", change.bridge, change.intent, boost::json::serialize(value));
+}
+
+std::string chooseVoiceOutputRoute(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::vector<std::string> routes{"automatic", "headphones", "speaker"};
+    const auto page = pageOf(client, "VoiceModePanelAssets", "Voice Mode…");
+    if (!page)
+        return "no voice panel opens";
+    const auto& route = pickOf(routes, argument);
+    const boost::json::object body{{"type", "setRouteOverride"}, {"value", route}, {"protocolVersion", 1}};
+    for (const auto& handler : page->configuration().userContentController->handlerNames(platform::ContentWorld::page))
+        page->postScriptMessage(handler, body, *page->url(), true);
+    client.changes.record({}, "voiceMode.outputRouteOverride", boost::json::value(route));
+    return "the voice panel's output route set to " + route;
+}
+
+// Another process of the person's (a second client, a helper) opens the same preferences and
+// writes keys of its own.
+std::string secondClientWrites(SimulatedClient& client, std::uint32_t argument)
+{
+    auto& platform = *client.platform;
+    const auto domain = platform.mainBundle->bundleIdentifier().value_or("com.nuvlo.client");
+    {
+        std::ifstream in(platform.userDefaults->fileFor(domain));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        boost::system::error_code error;
+        const auto stored = boost::json::parse(text, error);
+        if (!error && stored.is_object())
+            for (const auto& [key, value] : stored.as_object())
+                if (!client.changes.secondClientKeys.contains(key))
+                    client.changes.firstClientKeys.insert(key);
+    }
+    platform::headless::HeadlessUserDefaults second(platform.fileSystem, platform.processInfo->homeDirectory() / "Library/Preferences",
+                                                    domain);
+    const auto store = second.standard();
+    const auto key = fmt::format("secondClient.key{}", argument % 4);
+    const boost::json::value value = std::int64_t(argument % 1000);
+    store->set(key, value);
+    client.changes.secondClientKeys.insert_or_assign(key, value);
+    return fmt::format("a second client in the same home writes {} = {}", key, boost::json::serialize(value));
+}
+
+std::string setWallClock(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::array<runtime::Duration, 5> jumps{std::chrono::hours(1), std::chrono::hours(26), -std::chrono::hours(1),
+                                                        -std::chrono::hours(25), std::chrono::minutes(-3)};
+    const auto by = jumps[argument % jumps.size()];
+    client.env.clock().setWallClockBy(by);
+    client.advance(10ms);
+    return fmt::format("the wall clock is set by {} min", std::chrono::duration_cast<std::chrono::minutes>(by).count());
+}
+
+// Files dragged from elsewhere and dropped on a reachable page, in the order the system delivers
+// the drag's events; the drag leaves without a drop now and then.
+std::string dropOnPage(SimulatedClient& client, std::uint32_t argument)
+{
+    using platform::headless::DragPhase;
+    const auto pages = reachablePages(client);
+    if (pages.empty())
+        return "no page to drop on";
+    const auto& page = pickOf(pages, argument);
+    static const std::vector<std::string> files{"Desktop/note.txt", "Desktop/clip.wav", "Desktop/photo.png",
+                                                "Desktop/a folder", "Desktop/gone.m4a", "Desktop/odd #?%name.txt"};
+    platform::DraggingInfo info;
+    info.location = {40, 40};
+    for (std::uint32_t file = 0; file < 1 + (argument >> 8) % 3; ++file) {
+        const auto& name = pickOf(files, (argument >> 10) + file);
+        if (name == "Desktop/a folder")
+            std::filesystem::create_directories(client.home.path() / name);
+        else if (name != "Desktop/gone.m4a")
+            client.home.write(name, name.ends_with(".txt") ? std::string("a dropped note") : std::string(64, 'x'));
+        info.fileURLs.push_back("file://" + (client.home.path() / name).string());
+    }
+    page->drag(DragPhase::entered, info);
+    const auto operation = page->drag(DragPhase::updated, info).operation;
+    const bool leaves = (argument >> 16) % 5 == 0;
+    bool accepted = false;
+    if (leaves) {
+        page->drag(DragPhase::exited, info);
+    } else if (page->drag(DragPhase::prepare, info).accepted) {
+        accepted = page->drag(DragPhase::perform, info).accepted;
+        page->drag(DragPhase::conclude, info);
+    }
+    page->drag(DragPhase::ended, info);
+    return fmt::format("{} file(s) dragged onto page {} (operation {}){}", info.fileURLs.size(), SimulatedClient::pageName(*page),
+                       int(operation), leaves ? ", leaving without a drop" : accepted ? ", dropped" : ", refused");
 }
 
 } // namespace
@@ -437,6 +616,7 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t) {
              c.platform->fileSystem->removeFaults();
              c.fileSystem->removeFaults();
+             c.changes.diskFaulty = false;
              return std::string("the disk heals");
          }},
         {"the screen locks or unlocks", 1, lockScreen},
@@ -447,6 +627,11 @@ const std::vector<Event>& catalogue()
              c.advance(span);
              return fmt::format("{} ms pass", span.count());
          }},
+        {"a setting changed in a settings pane", 3, changeInSettingsPane},
+        {"the voice output route chosen", 1, chooseVoiceOutputRoute},
+        {"a second client writes the preferences", 1, secondClientWrites},
+        {"the wall clock is set", 1, setWallClock},
+        {"files dropped on a page", 2, dropOnPage},
     };
     return events;
 }

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
 #include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Simulation/SimulatedClient.h"
@@ -209,6 +212,102 @@ std::optional<std::string> memoryWithinBudget(SimulatedClient&)
     return fmt::format("the process holds {} MiB, over its budget of {} MiB", bytes >> 20, budget >> 20);
 }
 
+
+std::optional<boost::json::object> jsonObjectIn(const std::string& text)
+{
+    boost::system::error_code error;
+    auto parsed = boost::json::parse(text, error);
+    if (error || !parsed.is_object())
+        return std::nullopt;
+    return std::move(parsed.as_object());
+}
+
+std::optional<boost::json::object> standardDefaults(SimulatedClient& client)
+{
+    const auto domain = client.platform->mainBundle->bundleIdentifier().value_or("com.nuvlo.client");
+    std::ifstream in(client.platform->userDefaults->fileFor(domain));
+    if (!in)
+        return boost::json::object();
+    return jsonObjectIn(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+// The status of the answer the page was sent for `requestId`, or empty while none came.
+std::string intentAnswer(const platform::WebView& page, const std::string& requestId)
+{
+    const auto* headless = dynamic_cast<const platform::headless::HeadlessWebView*>(&page);
+    if (!headless)
+        return {};
+    for (const auto& evaluation : headless->pendingEvaluations()) {
+        const auto* event = evaluation.arguments.if_contains("event");
+        const auto* fields = event ? event->if_object() : nullptr;
+        if (!fields || !fields->contains("type") || fields->at("type") != "intentResult" || !fields->contains("requestId")
+            || fields->at("requestId") != requestId.c_str())
+            continue;
+        const auto* status = fields->if_contains("status");
+        return status && status->is_string() ? std::string(status->get_string()) : std::string("?");
+    }
+    return {};
+}
+
+bool sameSetting(const boost::json::value& held, const boost::json::value& set)
+{
+    if (held.is_number() && set.is_number())
+        return held.to_number<double>() == set.to_number<double>();
+    return held == set;
+}
+
+std::optional<std::string> changedSettingsLanded(SimulatedClient& client)
+{
+    auto& changes = client.changes;
+    for (auto& [where, setting] : changes.settings) {
+        const auto& [resource, key] = where;
+        std::optional<boost::json::object> holder;
+        if (resource.empty()) {
+            if (setting.onFaultyDisk || setting.diskFaults != changes.diskFaults)
+                continue;
+            holder = standardDefaults(client);
+        } else {
+            if (setting.answer.empty())
+                if (const auto page = setting.page.lock())
+                    setting.answer = intentAnswer(*page, setting.requestId);
+            // Refused (the page says so), still on its way, or taken by a scripted answer.
+            if (setting.answer != "success" || setting.scripted)
+                continue;
+            if (const auto record = client.backend->settings(resource))
+                holder = jsonObjectIn(*record);
+        }
+        const auto* held = holder ? holder->if_contains(key) : nullptr;
+        if (!held || !sameSetting(*held, setting.value))
+            return fmt::format("the person set {} to {} and was told it was saved, but {} holds {}", key,
+                               boost::json::serialize(setting.value), resource.empty() ? "the preferences file" : resource,
+                               held ? boost::json::serialize(*held) : std::string("nothing"));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> firstClientsKeysSurvive(SimulatedClient& client)
+{
+    const auto& changes = client.changes;
+    if (changes.secondClientKeys.empty() || changes.diskFaults > 0)
+        return std::nullopt;
+    const auto file = standardDefaults(client);
+    if (!file)
+        return "the preferences file is no JSON object after a second client wrote it";
+    const auto store = client.platform->userDefaults->standard();
+    for (const auto& key : changes.firstClientKeys) {
+        const auto* held = file->if_contains(key);
+        const auto mine = store->value(key);
+        if (mine && (!held || *held != *mine))
+            return fmt::format("the client's key {} is {} in the file after a second client wrote, not {}", key,
+                               held ? boost::json::serialize(*held) : std::string("gone"), boost::json::serialize(*mine));
+    }
+    for (const auto& [key, value] : changes.secondClientKeys)
+        if (const auto* held = file->if_contains(key); !held || *held != value)
+            return fmt::format("the second client's key {} is {} in the file, not {}", key,
+                               held ? boost::json::serialize(*held) : std::string("gone"), boost::json::serialize(value));
+    return std::nullopt;
+}
+
 } // namespace
 
 const std::vector<Invariant>& invariants()
@@ -225,6 +324,8 @@ const std::vector<Invariant>& invariants()
         {"no planted secret written", true, seconds(0), noPlantedSecretWritten},
         {"backups are whole WAVs", false, seconds(0), backupsAreWholeWAVs},
         {"memory within budget", false, seconds(0), memoryWithinBudget},
+        {"settings the person changed are held", false, seconds(5), changedSettingsLanded},
+        {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},
     };
     return rules;
 }

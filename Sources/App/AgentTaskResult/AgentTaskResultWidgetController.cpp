@@ -206,6 +206,11 @@ void AgentTaskResultWidgetController::buildWindow(const Placement& placement)
         if (auto self = weak.lock())
             self->handleWindowEvent(static_cast<int>(event));
     });
+    host_.open(window, [weak] {
+        // Not again inside the dismiss's own close.
+        if (auto self = weak.lock(); self && self->panel_)
+            self->dismiss();
+    });
     panel_ = std::move(window);
 }
 
@@ -213,7 +218,6 @@ void AgentTaskResultWidgetController::handleWindowEvent(int event)
 {
     auto& registry = AgentTaskFollowUpFocusRegistry::shared();
     switch (static_cast<platform::WindowEvent>(event)) {
-    case platform::WindowEvent::willClose: dismiss(); break;
     case platform::WindowEvent::didBecomeKey: registry.claimFocus(followUpCaptureOwnerID_); break;
     case platform::WindowEvent::didResignKey:
     case platform::WindowEvent::didMiniaturize: registry.resignFocus(followUpCaptureOwnerID_); break;

@@ -20,6 +20,7 @@
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/AgentTasks/AgentTaskFocusedRow.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -118,6 +119,8 @@ private:
     std::shared_ptr<AgentTaskResultFollowUpCapture> followUp_;
     runtime::Subscription provisionalFailureObserver_;
     runtime::Subscription windowEvents_;
+    // Its close, the quit's included, is the widget's dismiss.
+    PageWindowHost host_;
     runtime::TaskScope tasks_{"AgentTaskResultWidgetController"};
 };
 

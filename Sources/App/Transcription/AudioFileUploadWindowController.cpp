@@ -36,8 +36,8 @@ std::shared_ptr<AudioFileUploadWindowController>& AudioFileUploadWindowControlle
 void AudioFileUploadWindowController::show(APIClient* client)
 {
     auto& application = *platform::environment().application;
-    if (const auto& open = retainedInstance(); open && open->window_ && !open->window_->isClosed()) {
-        open->window_->makeKeyAndOrderFront();
+    if (const auto& open = retainedInstance(); open && open->host_.isOpen()) {
+        open->host_.window()->makeKeyAndOrderFront();
         application.activate(true);
         return;
     }
@@ -51,26 +51,19 @@ void AudioFileUploadWindowController::show(APIClient* client)
         const auto& frame = screen->frame;
         window->setFrame({{frame.midX() - contentSize.width / 2, frame.midY() - contentSize.height / 2}, contentSize});
     }
-    auto controller = std::make_shared<AudioFileUploadWindowController>(window);
+    auto controller = std::make_shared<AudioFileUploadWindowController>();
     retainedInstance() = controller;
-    controller->build(client);
+    controller->build(window, client);
     window->makeKeyAndOrderFront();
     application.activate(true);
 }
 
-AudioFileUploadWindowController::AudioFileUploadWindowController(std::shared_ptr<platform::Window> window)
-    : window_(std::move(window))
-{
-}
-
 AudioFileUploadWindowController::~AudioFileUploadWindowController() = default;
 
-void AudioFileUploadWindowController::build(APIClient* client)
+void AudioFileUploadWindowController::build(std::shared_ptr<platform::Window> window, APIClient* client)
 {
-    std::weak_ptr<AudioFileUploadWindowController> weak = weak_from_this();
-    windowEvents_ = window_->observe([weak](platform::WindowEvent event) {
-        auto self = weak.lock();
-        if (self && event == platform::WindowEvent::willClose)
+    host_.open(window, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
             self->windowWillClose();
     });
     auto viewModel = AudioFileUploadViewModel::make(client);
@@ -78,17 +71,17 @@ void AudioFileUploadWindowController::build(APIClient* client)
     const auto& view = webView_->webView();
     view->setFrame({{0, 0}, contentSize});
     view->setAutoresizing({true, true});
-    window_->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window_);
+    window->addWebView(view);
+    WebKitWindowChromeAppearance::apply(window);
     // The strip's first points stay with the page's controls; the rest drags the window.
     auto dragArea = std::make_shared<WindowDragAreaView>(
         platform::Rect{{0, contentSize.height - dragAreaHeight}, {contentSize.width, dragAreaHeight}},
         dragAreaLeadingInteractiveWidth, 0);
     dragArea->setAutoresizing({true, false});
     view->addSubview(std::move(dragArea));
-    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_);
-    collapseController_ = std::make_shared<WindowCollapseController>(window_, compactSize, contentSize);
-    bridgeController_ = AudioFileUploadBridgeController::make(viewModel, webView_, window_, collapseController_, client);
+    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
+    collapseController_ = std::make_shared<WindowCollapseController>(window, compactSize, contentSize);
+    bridgeController_ = AudioFileUploadBridgeController::make(viewModel, webView_, window, collapseController_, client);
     std::weak_ptr<AudioFileUploadBridgeController> weakBridge = bridgeController_;
     webView_->onIntent = [weakBridge](const boost::json::object& intent) {
         if (auto bridge = weakBridge.lock())

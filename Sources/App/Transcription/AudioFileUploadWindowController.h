@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "Platform/Runtime/Subscription.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -30,10 +30,11 @@ public:
     // The controller of the open window; none while no window is open.
     static std::shared_ptr<AudioFileUploadWindowController>& retainedInstance();
 
-    explicit AudioFileUploadWindowController(std::shared_ptr<platform::Window> window);
+    AudioFileUploadWindowController() = default;
     ~AudioFileUploadWindowController() override;
 
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    // The window until its close begins; none after.
+    const std::shared_ptr<platform::Window>& window() const { return host_.window(); }
     const std::shared_ptr<AudioFileUploadWebView>& webView() const { return webView_; }
     const std::shared_ptr<AudioFileUploadBridgeController>& bridgeController() const { return bridgeController_; }
 
@@ -42,14 +43,14 @@ public:
     void windowWillClose();
 
 private:
-    void build(APIClient* client);
+    void build(std::shared_ptr<platform::Window> window, APIClient* client);
 
-    std::shared_ptr<platform::Window> window_;
+    // Every close path ends in the window's own close, the quit's included.
+    PageWindowHost host_;
     std::shared_ptr<AudioFileUploadWebView> webView_;
     std::shared_ptr<AudioFileUploadBridgeController> bridgeController_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::shared_ptr<WindowCollapseController> collapseController_;
-    runtime::Subscription windowEvents_;
 };
 
 } // namespace nuvlo

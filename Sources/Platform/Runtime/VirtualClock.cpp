@@ -39,7 +39,7 @@ void complete(const boost::asio::any_io_executor& executor, WaitHandler handler,
 
 VirtualClock::VirtualClock(WallTime wallStart)
     : ticks_(Duration(std::chrono::hours(1)).count())
-    , wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - now().time_since_epoch())
+    , wallOffset_((std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - now().time_since_epoch()).count())
 {
 }
 
@@ -64,8 +64,11 @@ TimePoint VirtualClock::now() const { return TimePoint(Duration(ticks_.load(std:
 
 WallTime VirtualClock::wallNow() const
 {
-    return WallTime(std::chrono::duration_cast<WallTime::duration>(now().time_since_epoch() + wallOffset_));
+    const Duration offset(wallOffset_.load(std::memory_order_acquire));
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(now().time_since_epoch() + offset));
 }
+
+void VirtualClock::setWallClockBy(Duration by) { wallOffset_.fetch_add(by.count(), std::memory_order_acq_rel); }
 
 void VirtualClock::asyncWaitUntil(TimePoint deadline, boost::asio::any_io_executor executor, WaitHandler handler)
 {

@@ -34,6 +34,9 @@ public:
 
     // Moves time forward without firing anything; the next fireNextDueBy fires what fell due.
     void advanceTimeOnly(Duration by);
+    // The wall clock is set forward (or back, for a negative `by`), as a person or the network's
+    // time does; steady time and the waits stay as they are.
+    void setWallClockBy(Duration by);
 
     // Neither counts an idle guarding wait.
     std::size_t pendingWaits() const;
@@ -56,7 +59,8 @@ private:
     mutable std::mutex mutex_;
     // Written under mutex_, read without it: now() is asked on every read of every exchange.
     std::atomic<Duration::rep> ticks_;
-    Duration wallOffset_;
+    // Read on any thread, like ticks_.
+    std::atomic<Duration::rep> wallOffset_;
     std::uint64_t nextSequence_ = 0;
     std::map<Key, std::shared_ptr<Waiter>> waiters_;
 };

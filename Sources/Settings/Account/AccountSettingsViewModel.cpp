@@ -4,6 +4,7 @@
 
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/ProcessInfo.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Auth/AuthClient.h"
@@ -23,7 +24,7 @@ UDate icuDate(const json::Date& date)
 
 json::Date now()
 {
-    return json::Date(std::chrono::system_clock::now());
+    return json::Date(runtime::Runtime::current().clock().wallNow());
 }
 
 // Reloads the fields once the session has been quiet for the debounce time.

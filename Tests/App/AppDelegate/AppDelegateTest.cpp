@@ -12,6 +12,7 @@
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/DateDisplayPreferenceStore.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
+#include "Support/Windows/PageWindowHost.h"
 #include "Support/Windows/WindowKeyboardShortcuts.h"
 
 namespace nuvlo::testing {
@@ -79,6 +80,9 @@ AppDelegateTest::~AppDelegateTest()
     if (platform)
         platform->application->setDelegate(nullptr);
     ServiceWiring::remove();
+    // As the quit does: the page windows kept by the process (the upload window, the result
+    // widget) close with their pages while the platform still exists.
+    PageWindowHost::closeAll();
     delegate.reset();
     auth.reset();
     apiKeyPreferences.reset();

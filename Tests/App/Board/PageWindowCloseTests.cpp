@@ -1,9 +1,13 @@
 // The windows that hold a page, closed by every path while something is under way: afterwards the
 // window server lists no closed window, no page outlives its window, and opening the item again
 // gives one window that shows it. The scheduled-run panel shown again during its fade stays up.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
 #include "App/AppDelegate/AppDelegate.h"
@@ -14,6 +18,8 @@
 #include "App/Conversation/DetachedConversationThreadWindowController.h"
 #include "App/Conversation/DetachedConversationThreadWindowManager.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
+#include "App/Transcription/AudioFileUploadWebView.h"
+#include "App/Transcription/AudioFileUploadWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
@@ -56,6 +62,8 @@ protected:
         auto& threads = DetachedConversationThreadWindowManager::shared();
         auto& tasks = DetachedAgentTaskWindowManager::shared();
         auto todos = [this] { return coordinator().detachedNuvloBoardTabWindowManager()->controller("todos"); };
+        const auto upload = [] { return AudioFileUploadWindowController::retainedInstance(); };
+        const auto widget = [] { return AgentTaskResultWidgetController::shared(); };
         return {
             {"thread", [&threads] { threads.open("c-1", nullptr); },
              [&threads] { return threads.controller("c-1") ? threads.controller("c-1")->window() : nullptr; },
@@ -80,6 +88,29 @@ protected:
              [this] { return std::weak_ptr<const void>(coordinator().nuvloBoardWindowController()->webViewHost()); },
              [this] { postBoard(*coordinator().nuvloBoardWindowController()->webViewHost(), {{"type", "requestWindowClose"}}); },
              [this] { coordinator().nuvloBoardWindowController()->dismiss(); }},
+            // Kept by the process while open, not by an owner: the window itself is its dismiss.
+            {"audio-file upload",
+             [this] {
+                 const auto page = *platform->mainBundle->resourcePath() / "TranscriptionWidgetWebAssets"
+                     / AudioFileUploadWebView::pagePath;
+                 std::filesystem::create_directories(page.parent_path());
+                 std::ofstream(page) << "<html></html>";
+                 AudioFileUploadWindowController::show(&client());
+             },
+             [upload] { return upload() ? upload()->window() : nullptr; },
+             [upload] { return std::weak_ptr<const void>(upload()->webView()); },
+             [this, upload] {
+                 const auto page = std::static_pointer_cast<platform::headless::HeadlessWebView>(upload()->webView()->webView());
+                 page->postScriptMessage(AudioFileUploadWebView::handlerName, boost::json::object{{"type", "cancel"}},
+                                         page->url().value_or(""), true);
+                 env.settle();
+             },
+             [upload] { upload()->window()->close(); }},
+            {"agent-task result widget", [] { AgentTaskResultWidgetController::showStandaloneHistory(std::nullopt); },
+             [widget] { return widget() ? widget()->panel() : nullptr; },
+             [widget] { return std::weak_ptr<const void>(widget()->webView()); },
+             [this, widget] { post(*widget()->webView(), {{"type", "closeWidget"}}); },
+             [widget] { widget()->dismiss(); }},
         };
     }
 

@@ -95,5 +95,23 @@ TEST_F(VirtualClockTests, TimeMovedByAnySpanStaysAhead)
     EXPECT_EQ(run(), std::vector<std::string>{"due"});
 }
 
+// A wall clock set forward or back moves wall time only: steady time and its waits stay put.
+TEST_F(VirtualClockTests, AWallClockSetForwardOrBackLeavesSteadyTimeAndWaits)
+{
+    const auto steady = clock.now();
+    const auto wall = clock.wallNow();
+    clock.asyncWaitUntil(steady + 1s, context.get_executor(), recording("steady"));
+    for (const auto by : {Duration(std::chrono::hours(26)), -Duration(std::chrono::hours(50))}) {
+        const auto before = clock.wallNow();
+        clock.setWallClockBy(by);
+        EXPECT_EQ(clock.wallNow() - before, by);
+        EXPECT_EQ(clock.now(), steady);
+        EXPECT_FALSE(clock.fireNextDueBy(steady));
+    }
+    EXPECT_EQ(clock.wallNow(), wall - std::chrono::hours(24));
+    EXPECT_TRUE(clock.fireNextDueBy(steady + 1s));
+    EXPECT_EQ(run(), std::vector<std::string>{"steady"});
+}
+
 } // namespace
 } // namespace nuvlo::runtime

@@ -11,6 +11,7 @@
 #include "Services/Auth/AuthService.h"
 #include "Services/Preferences/APIKeyPreferenceManager.h"
 #include "Settings/Account/AccountSettingsViewModel.h"
+#include "Support/SharedDateFormatters.h"
 #include "Support/BackendClientTest.h"
 
 namespace nuvlo::testing {
@@ -95,6 +96,16 @@ TEST_F(AccountSettingsViewModelTest, UsageIsFetchedWithTheStoredTokenAndFormatte
     makeSession(std::nullopt);
     run(model->loadUsage()).value();
     EXPECT_EQ(accounts.requestCount(), 2u) << "nothing stored: no request";
+}
+
+// Before the usage loads the period is today, by the client's own clock, set as it may be.
+TEST_F(AccountSettingsViewModelTest, BeforeTheUsageLoadsThePeriodIsTodayOnTheClientsClock)
+{
+    env.clock().setWallClockBy(std::chrono::hours(24 * 40));
+    makeSession(std::nullopt);
+    const auto sinceEpoch = std::chrono::duration<double, std::milli>(env.clock().wallNow().time_since_epoch());
+    const auto today = SharedDateFormatters::monthDayInUTC().format(sinceEpoch.count());
+    EXPECT_EQ(model->currentPeriodFormatted(), today + " - " + today);
 }
 
 TEST_F(AccountSettingsViewModelTest, ASignInReloadsTheFieldsOnceTheSessionIsQuiet)
