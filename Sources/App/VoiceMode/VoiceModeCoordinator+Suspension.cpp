@@ -1,8 +1,10 @@
-// Mute, the pause while a meeting is recorded, and voiceprint enrollment: one desired suspension
-// (muted, or in a meeting) that one procedure brings the engine and the backend to.
+// Mute, the pause while a meeting or another feature records, and voiceprint enrollment: one
+// desired suspension (muted, in a meeting, or the microphone taken) that one procedure brings the
+// engine and the backend to. The backend hears "meeting" for any recording of this program.
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 
 namespace nuvlo {
 
@@ -41,9 +43,11 @@ void VoiceModeCoordinator::evaluateMeetingState()
 {
     std::erase_if(recorders_, [](const auto& entry) { return entry.first.expired(); });
     const bool recording = std::any_of(recorders_.begin(), recorders_.end(), [](const auto& entry) { return entry.second; });
-    if (recording == meetingSuspended_)
+    const bool taken = !AudioCaptureService::activeRecordingOwnersByInstance().empty();
+    if (recording == meetingSuspended_ && taken == microphoneTaken_)
         return;
     meetingSuspended_ = recording;
+    microphoneTaken_ = taken;
     spawnApplyMeetingState();
 }
 
@@ -82,7 +86,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
     const auto ticket = guard_.current();
     applyingMeetingState_ = ticket;
     while (true) {
-        const bool desired = meetingSuspended_ || isMuted.get();
+        const bool desired = wantsSuspension();
         if (desired == appliedMeetingSuspended_) {
             if (desired && phase.get().is(SuspensionPhase::suspended) && phase.get().text != suspensionText())
                 phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
