@@ -92,6 +92,12 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
                 phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
             break;
         }
+        if (activeKind_ == VoiceModeSession::Kind::enrollment && microphoneTaken_ && ticket.isCurrent() && engine_
+            && phase.get().is(SuspensionPhase::enrolling)) {
+            auto ending = endEnrollmentForRecording();
+            co_await std::move(ending);
+            break;
+        }
         if (activeKind_ != VoiceModeSession::Kind::session || !ticket.isCurrent() || !session_ || !engine_
             || !isLiveConversationPhase(phase.get()))
             break;
@@ -128,6 +134,17 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
     applyingMeetingState_ = {};
 }
 
+boost::asio::awaitable<void> VoiceModeCoordinator::endEnrollmentForRecording()
+{
+    // An enrollment cannot pause; the microphone goes at once, then the session ends as a stop ends it.
+    auto self = shared_from_this();
+    engine_->stop();
+    auto stopping = stop();
+    co_await std::move(stopping);
+    if (!enrollmentFinished_ && !lastEnrollmentResult.get())
+        lastEnrollmentResult.set(std::string(unfinishedEnrollmentText));
+}
+
 boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
 {
     if (!phase.get().isOffOrFailed())
@@ -136,6 +153,10 @@ boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
     evaluateMeetingState();
     if (meetingSuspended_) {
         lastEnrollmentResult.set("Stop the meeting recording before setting up your voiceprint.");
+        co_return;
+    }
+    if (microphoneTaken_) {
+        lastEnrollmentResult.set(enrollmentRefusedText);
         co_return;
     }
     enrollmentFinished_ = false;

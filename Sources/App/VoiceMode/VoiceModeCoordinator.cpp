@@ -256,6 +256,9 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
         if (*started)
             std::rethrow_exception(*started);
     }
+    // A recording that took the microphone while this enrollment opened ends it now.
+    if (kind == VoiceModeSession::Kind::enrollment && microphoneTaken_)
+        spawnApplyMeetingState();
     outputRoute.set(VoiceOutputRouteMonitor::resolvedRoute());
     // The route is the coordinator's; only the message belongs to the session.
     routeMonitor_->onChange = [weak, ticket, weakSession](VoiceOutputRoute route) {
@@ -359,7 +362,7 @@ void VoiceModeCoordinator::endEnrollment()
 {
     phase.set(VoiceModePhase::of(VoicePhaseKind::off));
     if (!enrollmentFinished_)
-        lastEnrollmentResult.set(pendingFailure_.value_or("Voiceprint setup ended before it finished."));
+        lastEnrollmentResult.set(pendingFailure_.value_or(unfinishedEnrollmentText));
     pendingFailure_.reset();
     enrollmentProgress.set(std::nullopt);
 }

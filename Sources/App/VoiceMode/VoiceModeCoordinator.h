@@ -39,6 +39,8 @@ public:
     static constexpr const char* mutedText = "Voice Mode is muted and has released the microphone.";
     static constexpr const char* meetingText = "A meeting is being recorded, so Voice Mode is paused.";
     static constexpr const char* recordingText = "Another recording is using the microphone, so Voice Mode is paused.";
+    static constexpr const char* unfinishedEnrollmentText = "Voiceprint setup ended before it finished.";
+    static constexpr const char* enrollmentRefusedText = "Finish the other recording before setting up your voiceprint.";
     static constexpr const char* notInstalledText = "Install the Voice Mode download first.";
     static constexpr const char* sessionActiveText = "Another Voice Mode session is already running.";
     static constexpr int maxReconnectAttempts = 20;
@@ -109,6 +111,7 @@ private:
     void startMeetingWatch();
     void spawnApplyMeetingState();
     boost::asio::awaitable<void> applyMeetingState();
+    boost::asio::awaitable<void> endEnrollmentForRecording();
     // Muted, a meeting recorded, or another feature's recording holding the microphone.
     bool wantsSuspension() const { return isMuted.get() || meetingSuspended_ || microphoneTaken_; }
     std::string suspensionText() const

@@ -172,6 +172,32 @@ TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingPausesTheConversationWh
     }
 }
 
+// An enrollment cannot pause: another feature's recording ends it at once, and none starts while
+// one records.
+TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingEndsAnEnrollmentAndRefusesTheNext)
+{
+    perform(coordinator->startEnrollment());
+    waitFor([&] { return !textFrames().empty(); });
+    ASSERT_EQ(runningMicrophones(), 1);
+    auto recorder = AudioCaptureService::make(nullptr, nullptr);
+    StartedTask<void> recording(recorder->startRecording("agentTask"));
+    env.settle();
+    platform->audioEngines->engines().at(1)->deliver(microphoneBuffer(1600));
+    env.settle();
+    ASSERT_TRUE(recording.done());
+    EXPECT_EQ(runningMicrophones(), 1);
+    EXPECT_FALSE(coordinator->engine() && coordinator->engine()->isRunning());
+    env.fastForwardBy(2s);
+    waitFor([&] { return phaseNow().is(Kind::off); });
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), "Voiceprint setup ended before it finished.");
+
+    perform(coordinator->startEnrollment());
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), std::string(VoiceModeCoordinator::enrollmentRefusedText));
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_EQ(backend->sockets().size(), 1u);
+    EXPECT_EQ(runningMicrophones(), 1);
+}
+
 TEST_F(VoiceModeCoordinatorTest, HowAConnectionEnds)
 {
     struct Case {
