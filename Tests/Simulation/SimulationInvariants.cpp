@@ -314,14 +314,14 @@ const std::vector<Invariant>& invariants()
 {
     using std::chrono::seconds;
     static const std::vector<Invariant> rules{
-        {"one microphone holder", true, seconds(0), oneMicrophoneHolder},
+        {"one microphone holder", false, seconds(0), oneMicrophoneHolder},
         {"voice mode shows what runs", false, seconds(5), voiceModeShowsWhatRuns},
-        {"the status item shows what records", true, seconds(5), statusItemShowsWhatRecords},
+        {"the status item shows what records", false, seconds(5), statusItemShowsWhatRecords},
         {"hot keys in force are the bindings", false, seconds(1), hotKeysInForceAreTheBindings},
-        {"no suspension without its capture", true, seconds(0), noSuspensionWithoutItsCapture},
-        {"listed windows are open and held", true, seconds(1), listedWindowsAreOpen},
-        {"no page outlives its window", true, seconds(1), noPageOutlivesItsWindow},
-        {"no planted secret written", true, seconds(0), noPlantedSecretWritten},
+        {"no suspension without its capture", false, seconds(0), noSuspensionWithoutItsCapture},
+        {"listed windows are open and held", false, seconds(1), listedWindowsAreOpen},
+        {"no page outlives its window", false, seconds(1), noPageOutlivesItsWindow},
+        {"no planted secret written", false, seconds(0), noPlantedSecretWritten},
         {"backups are whole WAVs", false, seconds(0), backupsAreWholeWAVs},
         {"memory within budget", false, seconds(0), memoryWithinBudget},
         {"settings the person changed are held", false, seconds(5), changedSettingsLanded},

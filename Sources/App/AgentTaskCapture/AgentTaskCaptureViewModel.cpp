@@ -88,7 +88,25 @@ void AgentTaskCaptureViewModel::setUp()
         if (auto self = weak.lock())
             self->audioLevel.set(level);
     }));
+    cancellables_.push_back(audioCaptureService_->isRecording.subscribeToChanges([weak](const bool& recording) {
+        if (recording)
+            return;
+        boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak] {
+            if (auto self = weak.lock())
+                self->followRecorderStop();
+        });
+    }));
     setupWebSocketSubscription();
+}
+
+void AgentTaskCaptureViewModel::followRecorderStop()
+{
+    // A stop of the model's own has ended the capture already; a newer start-up is not a stop.
+    if (!isCapturing.get() || audioCaptureService_->isRecording.get() || audioCaptureService_->isStartingUp())
+        return;
+    // Like a capture that transcription cannot take: nothing is submitted, the request stays open.
+    stopCapture(false);
+    statusMessage.set(audioCaptureService_->error.get().value_or(std::string(AudioCaptureService::interruptedText)));
 }
 
 APIClient& AgentTaskCaptureViewModel::api() const

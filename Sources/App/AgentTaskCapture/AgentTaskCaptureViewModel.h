@@ -154,6 +154,8 @@ private:
     APIClient& api() const;
 
     void postRecordingState(bool isRecording) const;
+    // The recorder stopped while the capture still ran: the capture ends too.
+    void followRecorderStop();
     void clearSpeechFeedback();
     void resetCountdown();
     AgentTaskFollowUpCaptureSnapshot followUpCaptureSnapshot() const;

@@ -1,8 +1,10 @@
-// Mute, the pause while a meeting is recorded, and voiceprint enrollment: one desired suspension
-// (muted, or in a meeting) that one procedure brings the engine and the backend to.
+// Mute, the pause while a meeting or another feature records, and voiceprint enrollment: one
+// desired suspension (muted, in a meeting, or the microphone taken) that one procedure brings the
+// engine and the backend to. The backend hears "meeting" for any recording of this program.
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Runtime/Sleep.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 
 namespace nuvlo {
 
@@ -41,9 +43,11 @@ void VoiceModeCoordinator::evaluateMeetingState()
 {
     std::erase_if(recorders_, [](const auto& entry) { return entry.first.expired(); });
     const bool recording = std::any_of(recorders_.begin(), recorders_.end(), [](const auto& entry) { return entry.second; });
-    if (recording == meetingSuspended_)
+    const bool taken = !AudioCaptureService::activeRecordingOwnersByInstance().empty();
+    if (recording == meetingSuspended_ && taken == microphoneTaken_)
         return;
     meetingSuspended_ = recording;
+    microphoneTaken_ = taken;
     spawnApplyMeetingState();
 }
 
@@ -82,10 +86,16 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
     const auto ticket = guard_.current();
     applyingMeetingState_ = ticket;
     while (true) {
-        const bool desired = meetingSuspended_ || isMuted.get();
+        const bool desired = wantsSuspension();
         if (desired == appliedMeetingSuspended_) {
             if (desired && phase.get().is(SuspensionPhase::suspended) && phase.get().text != suspensionText())
                 phase.set(VoiceModePhase::of(SuspensionPhase::suspended, suspensionText()));
+            break;
+        }
+        if (activeKind_ == VoiceModeSession::Kind::enrollment && microphoneTaken_ && ticket.isCurrent() && engine_
+            && phase.get().is(SuspensionPhase::enrolling)) {
+            auto ending = endEnrollmentForRecording();
+            co_await std::move(ending);
             break;
         }
         if (activeKind_ != VoiceModeSession::Kind::session || !ticket.isCurrent() || !session_ || !engine_
@@ -122,6 +132,17 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
     applyingMeetingState_ = {};
 }
 
+boost::asio::awaitable<void> VoiceModeCoordinator::endEnrollmentForRecording()
+{
+    // An enrollment cannot pause; the microphone goes at once, then the session ends as a stop ends it.
+    auto self = shared_from_this();
+    engine_->stop();
+    auto stopping = stop();
+    co_await std::move(stopping);
+    if (!enrollmentFinished_ && !lastEnrollmentResult.get())
+        lastEnrollmentResult.set(std::string(unfinishedEnrollmentText));
+}
+
 boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
 {
     if (!phase.get().isOffOrFailed())
@@ -130,6 +151,10 @@ boost::asio::awaitable<void> VoiceModeCoordinator::startEnrollment()
     evaluateMeetingState();
     if (meetingSuspended_) {
         lastEnrollmentResult.set("Stop the meeting recording before setting up your voiceprint.");
+        co_return;
+    }
+    if (microphoneTaken_) {
+        lastEnrollmentResult.set(enrollmentRefusedText);
         co_return;
     }
     enrollmentFinished_ = false;

@@ -13,6 +13,7 @@
 #include "Platform/Runtime/Sleep.h"
 #include "Platform/SystemSounds.h"
 #include "Services/APIClient/APIClient.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Services/Settings/VoiceModeErrorText.h"
 #include "Services/Settings/VoiceModeSettingsAPI.h"
 
@@ -73,6 +74,11 @@ std::shared_ptr<VoiceModeCoordinator> VoiceModeCoordinator::make(APIClient& clie
             if (!note.sender.expired())
                 self->noteRecorder(note.sender, recording && recording->is_bool() && recording->get_bool());
             self->evaluateMeetingState();
+        });
+    coordinator->microphoneObserver_ = platform::environment().notifications->addObserver(
+        AudioCaptureService::microphoneOwnersDidChange, [weak](const platform::Notification&) {
+            if (auto self = weak.lock())
+                self->evaluateMeetingState();
         });
     return coordinator;
 }
@@ -199,7 +205,7 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
     engine_ = engine;
     session_ = session;
     activeKind_ = kind;
-    appliedMeetingSuspended_ = kind == VoiceModeSession::Kind::session && (meetingSuspended_ || isMuted.get());
+    appliedMeetingSuspended_ = kind == VoiceModeSession::Kind::session && wantsSuspension();
 
     std::weak_ptr<VoiceModeCoordinator> weak = weak_from_this();
     std::weak_ptr<VoiceModeSession> weakSession = session;
@@ -250,6 +256,9 @@ boost::asio::awaitable<void> VoiceModeCoordinator::openSession(VoiceModeSession:
         if (*started)
             std::rethrow_exception(*started);
     }
+    // A recording that took the microphone while this enrollment opened ends it now.
+    if (kind == VoiceModeSession::Kind::enrollment && microphoneTaken_)
+        spawnApplyMeetingState();
     outputRoute.set(VoiceOutputRouteMonitor::resolvedRoute());
     // The route is the coordinator's; only the message belongs to the session.
     routeMonitor_->onChange = [weak, ticket, weakSession](VoiceOutputRoute route) {
@@ -353,7 +362,7 @@ void VoiceModeCoordinator::endEnrollment()
 {
     phase.set(VoiceModePhase::of(VoicePhaseKind::off));
     if (!enrollmentFinished_)
-        lastEnrollmentResult.set(pendingFailure_.value_or("Voiceprint setup ended before it finished."));
+        lastEnrollmentResult.set(pendingFailure_.value_or(unfinishedEnrollmentText));
     pendingFailure_.reset();
     enrollmentProgress.set(std::nullopt);
 }

@@ -1,6 +1,7 @@
 // The one owner of voice mode: when a session runs, its engine, socket and output route, the
 // backend's events, the end of the connection with its reconnect back-off, the backend's
-// switched-on setting, mute, the pause while a meeting is recorded and voiceprint enrollment.
+// switched-on setting, mute, the pause while a meeting or another feature records, and voiceprint
+// enrollment.
 // Its state is published for the panel and the status item. Main thread only; every delay,
 // poll and wait is on the runtime's clock. Each voice session (a start or an enrollment with its
 // status read, each reconnect attempt, the launch-time read) is one session of the
@@ -37,6 +38,9 @@ class VoiceModeCoordinator : public std::enable_shared_from_this<VoiceModeCoordi
 public:
     static constexpr const char* mutedText = "Voice Mode is muted and has released the microphone.";
     static constexpr const char* meetingText = "A meeting is being recorded, so Voice Mode is paused.";
+    static constexpr const char* recordingText = "Another recording is using the microphone, so Voice Mode is paused.";
+    static constexpr const char* unfinishedEnrollmentText = "Voiceprint setup ended before it finished.";
+    static constexpr const char* enrollmentRefusedText = "Finish the other recording before setting up your voiceprint.";
     static constexpr const char* notInstalledText = "Install the Voice Mode download first.";
     static constexpr const char* sessionActiveText = "Another Voice Mode session is already running.";
     static constexpr int maxReconnectAttempts = 20;
@@ -107,7 +111,13 @@ private:
     void startMeetingWatch();
     void spawnApplyMeetingState();
     boost::asio::awaitable<void> applyMeetingState();
-    std::string suspensionText() const { return isMuted.get() ? mutedText : meetingText; }
+    boost::asio::awaitable<void> endEnrollmentForRecording();
+    // Muted, a meeting recorded, or another feature's recording holding the microphone.
+    bool wantsSuspension() const { return isMuted.get() || meetingSuspended_ || microphoneTaken_; }
+    std::string suspensionText() const
+    {
+        return isMuted.get() ? mutedText : meetingSuspended_ ? meetingText : recordingText;
+    }
 
     static boost::asio::awaitable<void> reconnect(std::weak_ptr<VoiceModeCoordinator> weak, runtime::SessionTicket ticket,
                                                   runtime::Duration delay);
@@ -133,12 +143,16 @@ private:
     // Each recorder held weakly with what its last notification said.
     std::vector<std::pair<std::weak_ptr<const void>, bool>> recorders_;
     bool meetingSuspended_ = false;
+    // At the last evaluation, a capture service (an agent task, dictation, the writing assistant,
+    // the board) held the microphone.
+    bool microphoneTaken_ = false;
     bool appliedMeetingSuspended_ = false;
     // The session whose suspension procedure runs; it too ends with its session.
     runtime::SessionTicket applyingMeetingState_;
     // Current while a stop waits for the backend's close.
     runtime::SessionTicket stopping_;
     runtime::Subscription meetingObserver_;
+    runtime::Subscription microphoneObserver_;
     std::optional<runtime::TaskId> meetingTimer_;
 };
 

@@ -237,5 +237,27 @@ TEST_F(AgentTaskCaptureViewModelTests, TranscriptionThatCannotRunStopsTheRecordi
     EXPECT_TRUE(requestsTo(std::string(audioUploadPath)).empty());
 }
 
+// A device change that stops the microphone ends the capture, as the recorder did: nothing records
+// any more, so nothing may say it does (the status item follows the posted state).
+TEST_F(AgentTaskCaptureViewModelTests, AMicrophoneThatStopsByItselfEndsTheCaptureAndLeavesTheRequestOpen)
+{
+    auto model = makeModel();
+    speak(*model);
+    ASSERT_TRUE(model->isCapturing.get());
+    engineOf()->changeConfiguration(true);
+    drive();
+    EXPECT_FALSE(model->isCapturing.get());
+    EXPECT_FALSE(model->hasCompleted);
+    EXPECT_EQ(model->statusMessage.get(), "Microphone recording was interrupted.");
+    EXPECT_EQ(recordingStates.back(), (boost::json::object{{"isRecording", false}, {"source", "agentTask"}}));
+    EXPECT_EQ(recordingStates.size(), 2u);
+    EXPECT_TRUE(requestsTo(std::string(audioUploadPath)).empty());
+
+    // The request stays open: speaking again records again.
+    speak(*model);
+    EXPECT_TRUE(model->isCapturing.get());
+    EXPECT_EQ(model->statusMessage.get(), "Say what you need.");
+}
+
 } // namespace
 } // namespace nuvlo::testing

@@ -5,6 +5,7 @@
 
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeTest.h"
+#include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Support/StartedTask.h"
 
 namespace nuvlo {
@@ -133,6 +134,68 @@ TEST_F(VoiceModeCoordinatorTest, AStartDuringAMeetingNeverTakesTheMicrophone)
     waitForFrame(R"({"reason":"meeting","type":"suspend"})");
     EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::suspended, VoiceModeCoordinator::meetingText));
     EXPECT_TRUE(platform->audioEngines->engines().empty());
+}
+
+// Another feature's recording (an agent task, dictation, the writing assistant) takes the
+// microphone from a conversation as a meeting does, whichever starts first, and gives it back.
+TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingPausesTheConversationWhicheverStartsFirst)
+{
+    const std::string suspend = R"({"reason":"meeting","type":"suspend"})";
+    const std::string resume = R"({"type":"resume"})";
+    for (const bool voiceFirst : {true, false}) {
+        SCOPED_TRACE(voiceFirst ? "voice mode first" : "the recording first");
+        if (voiceFirst)
+            startListening();
+        auto recorder = AudioCaptureService::make(nullptr, nullptr);
+        const auto recorderDevice = platform->audioEngines->engines().back();
+        StartedTask<void> recording(recorder->startRecording("agentTask"));
+        env.settle();
+        recorderDevice->deliver(microphoneBuffer(1600));
+        env.settle();
+        ASSERT_TRUE(recording.done());
+        if (!voiceFirst) {
+            perform(coordinator->start());
+            waitFor([&] { return phaseNow().is(Kind::suspended); });
+        }
+        waitForFrame(suspend);
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::suspended, VoiceModeCoordinator::recordingText));
+        EXPECT_EQ(runningMicrophones(), 1);
+        EXPECT_TRUE(recorderDevice->isRunning());
+
+        recorder->stopRecording(false, std::nullopt, std::nullopt);
+        waitForFrame(resume);
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening));
+        EXPECT_EQ(runningMicrophones(), 1);
+        EXPECT_TRUE(coordinator->engine()->isRunning());
+        perform(coordinator->stop());
+        env.settle();
+    }
+}
+
+// An enrollment cannot pause: another feature's recording ends it at once, and none starts while
+// one records.
+TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingEndsAnEnrollmentAndRefusesTheNext)
+{
+    perform(coordinator->startEnrollment());
+    waitFor([&] { return !textFrames().empty(); });
+    ASSERT_EQ(runningMicrophones(), 1);
+    auto recorder = AudioCaptureService::make(nullptr, nullptr);
+    StartedTask<void> recording(recorder->startRecording("agentTask"));
+    env.settle();
+    platform->audioEngines->engines().at(1)->deliver(microphoneBuffer(1600));
+    env.settle();
+    ASSERT_TRUE(recording.done());
+    EXPECT_EQ(runningMicrophones(), 1);
+    EXPECT_FALSE(coordinator->engine() && coordinator->engine()->isRunning());
+    env.fastForwardBy(2s);
+    waitFor([&] { return phaseNow().is(Kind::off); });
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), "Voiceprint setup ended before it finished.");
+
+    perform(coordinator->startEnrollment());
+    EXPECT_EQ(coordinator->lastEnrollmentResult.get(), std::string(VoiceModeCoordinator::enrollmentRefusedText));
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+    EXPECT_EQ(backend->sockets().size(), 1u);
+    EXPECT_EQ(runningMicrophones(), 1);
 }
 
 TEST_F(VoiceModeCoordinatorTest, HowAConnectionEnds)

@@ -9,6 +9,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "Platform/Audio/MicrophonePermission.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureError.h"
@@ -137,7 +138,7 @@ AudioCaptureService::~AudioCaptureService()
         waiter->fail(cancellationError());
     firstBufferStartID_.reset();
     // A service released while it holds the microphone would otherwise lock every other out.
-    activeRecordingOwnersByInstance().erase(recordingRegistryId_);
+    releaseMicrophone();
     recording_->finish();
     if (validationSyntheticAudioSource_)
         validationSyntheticAudioSource_->stop();
@@ -152,13 +153,29 @@ std::string AudioCaptureService::ownerLabel() const
     return currentFlowContext_.value_or(std::string(unspecifiedOwner));
 }
 
+void AudioCaptureService::holdMicrophone(std::string owner)
+{
+    auto& held = activeRecordingOwnersByInstance()[recordingRegistryId_];
+    if (held == owner)
+        return;
+    held = std::move(owner);
+    platform::environment().notifications->post(microphoneOwnersDidChange);
+}
+
+void AudioCaptureService::releaseMicrophone()
+{
+    // Also run by a service outliving the platform at the process's end, with nobody to tell.
+    if (activeRecordingOwnersByInstance().erase(recordingRegistryId_) > 0 && platform::hasEnvironment())
+        platform::environment().notifications->post(microphoneOwnersDidChange);
+}
+
 void AudioCaptureService::reserveRecordingAdmission(const std::optional<std::string>& flowContext)
 {
     auto& owners = activeRecordingOwnersByInstance();
     if (owners.contains(recordingRegistryId_))
         throw AudioCaptureError::configurationFailed("Audio recording is already starting or active.");
     if (owners.empty()) {
-        owners[recordingRegistryId_] = flowContext.value_or(std::string(unspecifiedOwner));
+        holdMicrophone(flowContext.value_or(std::string(unspecifiedOwner)));
         return;
     }
     std::set<std::string> labels;
@@ -213,7 +230,7 @@ boost::asio::awaitable<void> AudioCaptureService::startupSteps(Weak weak, std::s
     co_await startSource(weak, startID);
     {
         auto self = co_await validateRecordingStartup(weak, startID);
-        activeRecordingOwnersByInstance()[self->recordingRegistryId_] = self->ownerLabel();
+        self->holdMicrophone(self->ownerLabel());
         self->setRecordingFlag(true);
     }
     co_await waitForFirstCapturedBuffer(weak, startID);
@@ -291,7 +308,7 @@ void AudioCaptureService::cleanupCanceledRecordingStartup()
     firstBufferStartID_.reset();
     if (waiter)
         waiter->fail(cancellationError());
-    activeRecordingOwnersByInstance().erase(recordingRegistryId_);
+    releaseMicrophone();
     setRecordingFlag(false);
     scheduleRecordingPipelineRepreparation();
     recording_->clear();
@@ -337,7 +354,7 @@ std::string AudioCaptureService::finishRecording(bool sendAudioData, std::option
     }
     if (!isRecording.get())
         return {};
-    activeRecordingOwnersByInstance().erase(recordingRegistryId_);
+    releaseMicrophone();
     // The converter's tail goes into the recording before anyone reads it.
     setRecordingFlag(false);
     scheduleRecordingPipelineRepreparation();

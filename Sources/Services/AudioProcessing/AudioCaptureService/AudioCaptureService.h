@@ -95,6 +95,9 @@ public:
     // Instance key → owner name (flow context) of each recording reserved or running; empty
     // while nothing records. Main thread only.
     static std::map<std::string, std::string>& activeRecordingOwnersByInstance();
+    // Posted (no object, no user info) whenever a service enters or leaves that registry, so a
+    // listener outside it (voice mode) can give the microphone up while another records.
+    static constexpr const char* microphoneOwnersDidChange = "AudioCaptureMicrophoneOwnersDidChange";
 
 private:
     using Weak = std::weak_ptr<AudioCaptureService>;
@@ -105,6 +108,10 @@ private:
 
     // Start-up.
     std::string ownerLabel() const;
+    // The registry's only writers: this service's entry set to `owner`, or dropped; each change
+    // is announced.
+    void holdMicrophone(std::string owner);
+    void releaseMicrophone();
     void reserveRecordingAdmission(const std::optional<std::string>& flowContext);
     static boost::asio::awaitable<void> runStartup(Weak weak, std::string startID);
     static boost::asio::awaitable<void> startupSteps(Weak weak, std::string startID);
