@@ -92,8 +92,13 @@ AppDelegateTest::~AppDelegateTest()
     downloads.reset();
     socket.reset();
     monitor.reset();
+    hotkeys.reset();
     // The tasks cancelled with their owners unwind while the client and the platform still exist.
     env.settle();
+    // Then the end main() has: the workers stop, so what is still in flight (a read the stand-in
+    // holds, of a task that holds its owner) ends, and its task unwinds before the platform goes.
+    env.runtime().shutdownWorkers();
+    env.runUntilIdle();
     RunProfileValues::setCurrent(previousProfile_);
     auto& presentation = MeetingPresentationCoordinator::shared();
     presentation.setStandaloneVisible(standaloneVisibleBefore_);
