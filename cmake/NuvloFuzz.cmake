@@ -96,3 +96,17 @@ foreach(pair ${NUVLO_FUZZERS})
   nuvlo_warnings(${name})
   add_dependencies(fuzzers ${name})
 endforeach()
+
+# The simulator: the whole client and its test support (the stand-in, the delegate's fixture), so
+# it links the client's library and the test support library, built by clang here too, instead of
+# the sources the other targets reach. Its corpus is Tests/Fuzz/corpus/simulation/.
+add_executable(simulation EXCLUDE_FROM_ALL Tests/Fuzz/Entry/LibFuzzerEntry.cpp Tests/App/AppDelegate/AppDelegateTest.cpp
+  Tests/Simulation/SimulationFuzzer.cpp Tests/Simulation/Simulation.cpp Tests/Simulation/SimulatedClient.cpp
+  Tests/Simulation/SimulationCatalogue.cpp Tests/Simulation/SimulationInvariants.cpp)
+target_compile_definitions(simulation PRIVATE NUVLO_FUZZER=SimulationFuzzer NUVLO_FUZZER_HEADER="Simulation/SimulationFuzzer.h")
+target_link_libraries(simulation PRIVATE NuvloTestSupport)
+target_link_options(simulation PRIVATE -fsanitize=fuzzer)
+target_precompile_headers(simulation REUSE_FROM NuvloTestSupport)
+nuvlo_warnings(simulation)
+nuvlo_finds_modules(simulation)
+add_dependencies(fuzzers simulation)

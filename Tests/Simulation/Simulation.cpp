@@ -103,6 +103,19 @@ std::vector<Step> stepsOf(std::uint64_t seed, std::size_t count)
     return steps;
 }
 
+std::vector<Step> stepsOf(std::span<const std::uint8_t> bytes, std::size_t maxSteps)
+{
+    const auto& events = catalogue();
+    std::vector<Step> steps;
+    for (std::size_t at = 0; at + 5 <= bytes.size() && steps.size() < maxSteps; at += 5) {
+        std::uint32_t argument = 0;
+        for (std::size_t index = 1; index < 5; ++index)
+            argument = argument << 8 | bytes[at + index];
+        steps.push_back({std::string(events[bytes[at] % events.size()].name), argument});
+    }
+    return steps;
+}
+
 Run simulate(const std::vector<Step>& steps, const std::string& strict)
 {
     Run run;

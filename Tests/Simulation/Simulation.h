@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ struct Run {
 };
 
 std::vector<Step> stepsOf(std::uint64_t seed, std::size_t count);
+// The steps a fuzzer's bytes choose: per step one byte for the event and four for its number, at
+// most `maxSteps` of them (a run must stay short for the fuzzer to try many).
+std::vector<Step> stepsOf(std::span<const std::uint8_t> bytes, std::size_t maxSteps = 64);
 // Known-open invariants fail the run too when `strict` is "all" or names them.
 Run simulate(const std::vector<Step>& steps, const std::string& strict = {});
 // The shortest list found, within `budget` of real time, whose run still breaks `invariant`.

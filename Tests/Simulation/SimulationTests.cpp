@@ -1,8 +1,12 @@
 // The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
 // `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed, or
 // SEEDS of them (STEPS steps each; STRICT=all fails on known-open rules too, STRICT="<rule>" on that one).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 
@@ -83,6 +87,24 @@ TEST(Simulation, TheSameSeedGivesTheSameRun)
         ASSERT_EQ(first.trace[index], second.trace[index]) << "step " << index + 1;
     EXPECT_EQ(first.failure.has_value(), second.failure.has_value());
     EXPECT_EQ(first.knownOpen.size(), second.knownOpen.size());
+}
+
+// The fuzz build's corpus of the simulator, its bytes read as the fuzzer reads them, so each
+// change replays the step lists it keeps.
+TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(NUVLO_SOURCE_DIR) / "Tests/Fuzz/corpus/simulation"))
+        files.push_back(entry.path());
+    ASSERT_FALSE(files.empty());
+    std::ranges::sort(files);
+    for (const auto& file : files) {
+        std::ifstream stream(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        const auto steps = stepsOf(bytes);
+        const auto run = simulate(steps);
+        EXPECT_FALSE(run.failure) << file.filename().string() << ":\n" << asTest(steps, run);
+    }
 }
 
 } // namespace

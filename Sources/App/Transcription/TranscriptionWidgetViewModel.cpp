@@ -187,10 +187,7 @@ boost::asio::awaitable<void> TranscriptionWidgetViewModel::initialize(bool autoS
         self.reset();
         co_await controller->prepareRecordingPipelineIfAuthorized();
     }(weak_from_this()));
-    spawn("load transcription models", [](Weak weak) -> boost::asio::awaitable<void> {
-        if (auto self = weak.lock())
-            co_await self->loadAvailableTranscriptionModels();
-    }(weak_from_this()));
+    spawn("load transcription models", loadAvailableTranscriptionModels(weak_from_this(), client()));
 
     debugPrint("🌐 Starting WebSocket connection...");
     std::exception_ptr failure;

@@ -115,7 +115,6 @@ public:
     void copyToClipboard();
     void startRecordingTimer();
     void cleanup();
-    boost::asio::awaitable<void> loadAvailableTranscriptionModels();
     boost::asio::awaitable<void> swapTranscriptionModel(std::string modelId);
 
     static ActiveApplicationInfo getActiveApplicationInfo();
@@ -164,6 +163,8 @@ private:
     static boost::asio::awaitable<void> performRecordingStartup(Weak weak, boost::uuids::uuid startupID);
     static boost::asio::awaitable<void> runStartupWatchdog(Weak weak, boost::uuids::uuid startupID);
     static boost::asio::awaitable<void> waitForConnection(Weak weak);
+    // Holds the view model weakly over the read: one let go while its list loads goes at once.
+    static boost::asio::awaitable<void> loadAvailableTranscriptionModels(Weak weak, APIClient& client);
     void handleRecordingStartupTimeout(const boost::uuids::uuid& startupID);
     void completeSilentRecordingStartupCancellation();
     void cancelStartupTasks();

@@ -9,7 +9,7 @@ class Runtime;
 
 namespace nuvlo::platform::headless {
 
-class HeadlessPlatform;
+struct HeadlessPlatform;
 
 // The delegate and all it holds go first, while the environment their teardown uses is still
 // installed; then the workers stop, finishing the work kept for them (a backup's last blocks);

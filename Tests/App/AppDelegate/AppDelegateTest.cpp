@@ -1,5 +1,6 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
@@ -89,6 +90,9 @@ AppDelegateTest::~AppDelegateTest()
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
     PowerUserGuideWindowController::sharedSlot().reset();
+    // Kept past its platform, the next test's delegate would show it again on a window of the old one.
+    if (const auto widget = AgentTaskResultWidgetController::shared())
+        widget->dismiss();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();
@@ -96,8 +100,13 @@ AppDelegateTest::~AppDelegateTest()
     downloads.reset();
     socket.reset();
     monitor.reset();
+    hotkeys.reset();
     // The tasks cancelled with their owners unwind while the client and the platform still exist.
     env.settle();
+    // Then the end main() has: the workers stop, so what is still in flight (a read the stand-in
+    // holds, of a task that holds its owner) ends, and its task unwinds before the platform goes.
+    env.runtime().shutdownWorkers();
+    env.runUntilIdle();
     RunProfileValues::setCurrent(previousProfile_);
     auto& presentation = MeetingPresentationCoordinator::shared();
     presentation.setStandaloneVisible(standaloneVisibleBefore_);

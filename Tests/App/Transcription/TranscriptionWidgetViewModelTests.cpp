@@ -1,5 +1,7 @@
 // One dictation through the view model: start-up, hand-over over the stand-in's /ws, the backend's
 // events, and every way a dictation fails, in virtual time.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "App/Transcription/TranscriptionWidgetTest.h"
@@ -286,6 +288,21 @@ TEST_F(TranscriptionWidgetViewModelTests, AStopDuringTheCompactToggleIsIgnored)
     EXPECT_FALSE(viewModel->preventRecordingStop.get());
     viewModel->stopRecording();
     EXPECT_EQ(viewModel->recordingLifecycle.get(), Lifecycle::processing);
+}
+
+// What the view model's tasks wait on does not keep it: let go while its model list is still being
+// read, it goes at once, and the read it started is cancelled with it.
+TEST_F(TranscriptionWidgetViewModelTests, AViewModelLetGoWhileItsModelsAreReadGoesAtOnce)
+{
+    backend->script("GET", "/models/installed", {ScriptedAnswer::hanging()});
+    makeViewModel();
+    initialize(false);
+    ASSERT_TRUE(std::ranges::any_of(backend->requests(), [](const auto& request) { return request.path == "/models/installed"; }));
+    std::weak_ptr<TranscriptionWidgetViewModel> weak = viewModel;
+    viewModel.reset();
+    EXPECT_TRUE(weak.expired());
+    env.settle();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(TranscriptionWidgetViewModelTests, TheWindowTitleIsTheFrontmostTitledWindowOfTheFrontmostApplication)

@@ -106,15 +106,17 @@ void TranscriptionWidgetViewModel::cleanup()
     stopTimer();
 }
 
-boost::asio::awaitable<void> TranscriptionWidgetViewModel::loadAvailableTranscriptionModels()
+boost::asio::awaitable<void> TranscriptionWidgetViewModel::loadAvailableTranscriptionModels(Weak weak, APIClient& client)
 {
-    auto self = shared_from_this();
-    const auto result = co_await TranscriptionModelOption::loadAll(client());
+    const auto result = co_await TranscriptionModelOption::loadAll(client);
+    const auto self = weak.lock();
+    if (!self)
+        co_return;
     auto models = result.localModels;
     models.insert(models.end(), result.apiModels.begin(), result.apiModels.end());
-    publish(availableTranscriptionModels, std::move(models));
+    self->publish(self->availableTranscriptionModels, std::move(models));
     if (!result.currentModelId.empty())
-        publish(currentTranscriptionModelId, result.currentModelId);
+        self->publish(self->currentTranscriptionModelId, result.currentModelId);
 }
 
 boost::asio::awaitable<void> TranscriptionWidgetViewModel::swapTranscriptionModel(std::string modelId)
