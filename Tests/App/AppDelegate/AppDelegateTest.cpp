@@ -1,6 +1,5 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
-#include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
@@ -90,9 +89,6 @@ AppDelegateTest::~AppDelegateTest()
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
     PowerUserGuideWindowController::sharedSlot().reset();
-    // Kept past its platform, the next test's delegate would show it again on a window of the old one.
-    if (const auto widget = AgentTaskResultWidgetController::shared())
-        widget->dismiss();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();
