@@ -86,6 +86,7 @@ SimulatedClient::SimulatedClient()
     voice.echo = false;
     voice.frames = {{false, R"({"type":"ready"})"}};
     backend->scriptWebSocket("/voice-mode/ws", voice);
+    livePeer_ = std::make_unique<testing::LiveTranscriptionPeer>(*backend);
     launch();
     advance(std::chrono::seconds(1));
 }

@@ -11,7 +11,6 @@
 #include "Platform/Menu.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
-#include "Support/AudioFeed.h"
 
 namespace nuvlo::simulation {
 
@@ -99,6 +98,9 @@ const std::vector<std::string>& pageVocabulary(const std::string& page)
         {"AgentTaskWebAssets",
          {"resultWidgetReady", "startFollowUpCapture", "stopFollowUpCapture", "cancelFollowUpCapture", "cancelRunningAgentTask",
           "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError"}},
+        {"MeetingAssistantWebAssets",
+         {"reactReady", "toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording", "cancelRecording",
+          "resumeMeeting", "setAudioSource", "closeWindow", "minimizeWindow", "toggleWindowCollapse"}},
         {"AgentTaskCaptureInputWebAssets",
          {"startNewAgentTaskCapture", "stopNewAgentTaskCapture", "cancelNewAgentTaskCapture", "close", "pickFiles"}},
     };
@@ -303,18 +305,36 @@ std::string restartBackend(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the backend restarts, down {} ms", down.count());
 }
 
+// The next 100 ms of the ramp, at the rate the device declares.
+platform::audio::PCMBuffer rampBuffer(SimulatedClient& client)
+{
+    constexpr std::uint32_t frames = 1'600;
+    auto buffer = *platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(16'000, 1), frames);
+    buffer.setFrameLength(frames);
+    for (std::uint32_t frame = 0; frame < frames; ++frame)
+        buffer.channel(0)[frame] = float(SimulatedClient::rampSample(client.nextSample + frame)) / 32'768.0f;
+    return buffer;
+}
+
+// Buffers of the ramp, one per 100 ms as a device gives them, to every engine that taps the
+// microphone; each sample goes to one engine only, so a backup's samples tell where they came from.
 std::string deliverMicrophone(SimulatedClient& client, std::uint32_t argument)
 {
-    int engines = 0;
-    for (const auto& engine : client.platform->audioEngines->engines()) {
-        if (!engine->isRunning() || !engine->hasTap())
-            continue;
-        testing::AudioFeed feed({16'000, 16'000, 1, 100ms}, argument);
-        for (std::uint32_t buffer = 0; buffer < 1 + argument % 10; ++buffer)
-            engine->deliver(feed.next());
-        ++engines;
+    std::uint32_t accepted = 0;
+    for (std::uint32_t buffer = 0; buffer < 1 + argument % 10; ++buffer) {
+        for (const auto& engine : client.platform->audioEngines->engines()) {
+            if (!engine->isRunning() || !engine->hasTap())
+                continue;
+            const auto samples = rampBuffer(client);
+            if (!engine->deliver(samples))
+                continue;
+            client.deliveries.push_back({engine.get(), client.nextSample, samples.frameLength(), client.backupsDiskRefusing});
+            client.nextSample += samples.frameLength();
+            ++accepted;
+        }
+        client.advance(100ms);
     }
-    return fmt::format("the microphone delivers to {} engine(s)", engines);
+    return fmt::format("the microphone delivers {} buffer(s)", accepted);
 }
 
 std::string changeMicrophone(SimulatedClient& client, std::uint32_t argument)
@@ -338,7 +358,25 @@ std::string diskFault(SimulatedClient& client, std::uint32_t argument)
     const auto place = client.home.path() / places[(argument >> 4) % places.size()];
     client.platform->fileSystem->injectFault(place, operation);
     client.fileSystem->injectFault(place, operation);
+    client.backupsDiskRefusing = client.backupsDiskRefusing || (argument >> 4) % places.size() != 1;
     return fmt::format("the disk refuses operation {} under ~/{}", int(operation), places[(argument >> 4) % places.size()]);
+}
+
+// A button of the meeting recorder, on a page that said it is ready.
+std::string meetingRecorderButton(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::vector<std::string> buttons{"toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording",
+                                                  "cancelRecording", "toggleRecording"};
+    for (const auto& page : reachablePages(client)) {
+        const auto name = SimulatedClient::pageName(*page);
+        if (!name.starts_with("MeetingAssistantWebAssets/src/entries/meeting-assistant"))
+            continue;
+        const auto& button = pickOf(buttons, argument);
+        for (const auto& type : {std::string("reactReady"), button})
+            page->postScriptMessage("meetingBridge", messageBody(type, argument), *page->url(), true);
+        return "the meeting page presses " + button;
+    }
+    return "no meeting page open";
 }
 
 std::string sleepAndWake(SimulatedClient& client, std::uint32_t argument)
@@ -437,9 +475,11 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t) {
              c.platform->fileSystem->removeFaults();
              c.fileSystem->removeFaults();
+             c.backupsDiskRefusing = false;
              return std::string("the disk heals");
          }},
         {"the screen locks or unlocks", 1, lockScreen},
+        {"a meeting recorder button", 3, meetingRecorderButton},
         {"the machine sleeps and wakes", 1, sleepAndWake},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {
