@@ -372,8 +372,11 @@ std::string meetingRecorderButton(SimulatedClient& client, std::uint32_t argumen
         if (!name.starts_with("MeetingAssistantWebAssets/src/entries/meeting-assistant"))
             continue;
         const auto& button = pickOf(buttons, argument);
-        for (const auto& type : {std::string("reactReady"), button})
-            page->postScriptMessage("meetingBridge", messageBody(type, argument), *page->url(), true);
+        for (const auto& type : {std::string("reactReady"), button}) {
+            auto body = messageBody(type, argument);
+            body["protocolVersion"] = 4;
+            page->postScriptMessage("meetingBridge", body, *page->url(), true);
+        }
         return "the meeting page presses " + button;
     }
     return "no meeting page open";
@@ -480,6 +483,11 @@ const std::vector<Event>& catalogue()
          }},
         {"the screen locks or unlocks", 1, lockScreen},
         {"a meeting recorder button", 3, meetingRecorderButton},
+        {"open the setup assistant", 1,
+         [](SimulatedClient& c, std::uint32_t) {
+             c.delegate->presentSetupAssistantWindowFromDelegate();
+             return std::string("the setup assistant opens");
+         }},
         {"the machine sleeps and wakes", 1, sleepAndWake},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {

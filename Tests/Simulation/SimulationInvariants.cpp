@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "App/StatusBar/StatusBarManager.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
@@ -66,6 +67,20 @@ std::optional<std::string> statusItemShowsWhatRecords(SimulatedClient& client)
     const auto title = statusTitle(client);
     if (title == "🔴" && running == 0)
         return "the status item shows a recording while no microphone runs";
+    return std::nullopt;
+}
+
+std::optional<std::string> dictationWidgetShowsWhatRuns(SimulatedClient& client)
+{
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto controller = statusBar ? statusBar->transcriptionController : nullptr;
+    const auto model = controller ? controller->viewModel() : nullptr;
+    if (!model || model->recordingLifecycle.get() != TranscriptionRecordingLifecycle::recording)
+        return std::nullopt;
+    if (!controller->isWidgetOpen() || controller->panel()->isClosed())
+        return "a dictation records with its widget closed";
+    if (model->transcriptionText.get() == TranscriptionWidgetViewModel::readyText)
+        return fmt::format("the dictation widget shows \"{}\" while it records", TranscriptionWidgetViewModel::readyText);
     return std::nullopt;
 }
 
@@ -284,6 +299,7 @@ const std::vector<Invariant>& invariants()
         {"no page outlives its window", true, seconds(1), noPageOutlivesItsWindow},
         {"no planted secret written", true, seconds(0), noPlantedSecretWritten},
         {"backups hold every sample in order", false, seconds(0), backupsHoldEverySampleInOrder},
+        {"the dictation widget shows what runs", false, seconds(1), dictationWidgetShowsWhatRuns},
         {"memory within budget", false, seconds(0), memoryWithinBudget},
     };
     return rules;
