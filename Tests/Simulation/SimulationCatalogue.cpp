@@ -3,10 +3,14 @@
 #include <array>
 #include <map>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Menu.h"
 #include "Simulation/SimulatedClient.h"
@@ -362,24 +366,42 @@ std::string diskFault(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the disk refuses operation {} under ~/{}", int(operation), places[(argument >> 4) % places.size()]);
 }
 
-// A button of the meeting recorder, on a page that said it is ready.
-std::string meetingRecorderButton(SimulatedClient& client, std::uint32_t argument)
+boost::asio::awaitable<void> startMeetingRecording(std::shared_ptr<meeting::LiveTranscriptionViewModel> recorder)
 {
-    static const std::vector<std::string> buttons{"toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording",
-                                                  "cancelRecording", "toggleRecording"};
-    for (const auto& page : reachablePages(client)) {
-        const auto name = SimulatedClient::pageName(*page);
-        if (!name.starts_with("MeetingAssistantWebAssets/src/entries/meeting-assistant"))
-            continue;
-        const auto& button = pickOf(buttons, argument);
-        for (const auto& type : {std::string("reactReady"), button}) {
-            auto body = messageBody(type, argument);
-            body["protocolVersion"] = 4;
-            page->postScriptMessage("meetingBridge", body, *page->url(), true);
-        }
-        return "the meeting page presses " + button;
+    auto start = recorder->startRecording();
+    co_await std::move(start);
+}
+
+boost::asio::awaitable<void> resumeMeetingCapture(std::shared_ptr<meeting::LiveTranscriptionViewModel> recorder)
+{
+    auto resume = recorder->resumeCapture();
+    co_await std::move(resume);
+}
+
+// The meeting recorder starts, stops, pauses or resumes, as its window's buttons have it do.
+std::string meetingRecorder(SimulatedClient& client, std::uint32_t argument)
+{
+    if (!client.delegate->statusBarManager)
+        return "no meeting recorder";
+    const auto coordinator = client.delegate->statusBarManager->windowCoordinator.meetingSessionCoordinator();
+    const auto recorder = coordinator ? coordinator->ensureSession() : nullptr;
+    if (!recorder)
+        return "no meeting recorder";
+    const auto& executor = client.env.runtime().mainExecutor();
+    switch (argument % 4) {
+    case 0:
+        boost::asio::co_spawn(executor, startMeetingRecording(recorder), boost::asio::detached);
+        return "the meeting recorder starts";
+    case 1:
+        recorder->stopRecording(argument % 8 < 4);
+        return "the meeting recorder stops";
+    case 2:
+        recorder->pauseCapture();
+        return "the meeting recorder pauses";
+    default:
+        boost::asio::co_spawn(executor, resumeMeetingCapture(recorder), boost::asio::detached);
+        return "the meeting recorder resumes";
     }
-    return "no meeting page open";
 }
 
 std::string sleepAndWake(SimulatedClient& client, std::uint32_t argument)
@@ -482,7 +504,7 @@ const std::vector<Event>& catalogue()
              return std::string("the disk heals");
          }},
         {"the screen locks or unlocks", 1, lockScreen},
-        {"a meeting recorder button", 3, meetingRecorderButton},
+        {"the meeting recorder", 3, meetingRecorder},
         {"open the setup assistant", 1,
          [](SimulatedClient& c, std::uint32_t) {
              c.delegate->presentSetupAssistantWindowFromDelegate();
