@@ -86,6 +86,10 @@ SimulatedClient::SimulatedClient()
     voice.echo = false;
     voice.frames = {{false, R"({"type":"ready"})"}};
     backend->scriptWebSocket("/voice-mode/ws", voice);
+    livePeer_ = std::make_unique<testing::LiveTranscriptionPeer>(*backend);
+    backend->seedSettings("/settings/transcription",
+                          R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
+                          R"("selected_model":"whisper-small","live_transcription_by_default":true})");
     launch();
     advance(std::chrono::seconds(1));
 }

@@ -12,6 +12,7 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "Platform/Runtime/Subscription.h"
 #include "Simulation/PersonsChanges.h"
+#include "Support/StandInBackend/LiveTranscriptionPeer.h"
 
 namespace nuvlo::simulation {
 
@@ -58,6 +59,21 @@ public:
     // Routes the client asked the backend for lately, each once, by method and path.
     std::vector<Route> requestedRoutes() const;
 
+    // What the microphone gave each engine that took it: a run of a ramp whose every sample is
+    // told apart from the others of the run (see rampSample), in the order given.
+    struct Delivery {
+        const platform::audio::AudioEngine* engine;
+        std::uint64_t firstSample;
+        std::uint32_t frames;
+        // The disk refused writes under the backups' folder meanwhile: the backup may lack it.
+        bool diskRefusing;
+    };
+    std::vector<Delivery> deliveries;
+    std::uint64_t nextSample = 0;
+    bool backupsDiskRefusing = false;
+    // The 16-bit value of the ramp's `index`th sample, exact as a float and back.
+    static std::int16_t rampSample(std::uint64_t index) { return std::int16_t(std::int64_t(index % 65'536) - 32'768); }
+
     // A page by its file within the bundle's resources: the same in every run.
     static std::string pageName(const platform::WebView& page);
 
@@ -66,6 +82,8 @@ public:
 
 private:
     std::map<std::string, testing::ScriptedAnswer> usual_;
+    // The meeting recorder's live socket.
+    std::unique_ptr<testing::LiveTranscriptionPeer> livePeer_;
     std::vector<std::string> devLog_;
     runtime::Subscription devLogTap_;
 };

@@ -4,16 +4,19 @@
 #include <fstream>
 #include <map>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Menu.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
-#include "Support/AudioFeed.h"
 
 namespace nuvlo::simulation {
 
@@ -101,6 +104,9 @@ const std::vector<std::string>& pageVocabulary(const std::string& page)
         {"AgentTaskWebAssets",
          {"resultWidgetReady", "startFollowUpCapture", "stopFollowUpCapture", "cancelFollowUpCapture", "cancelRunningAgentTask",
           "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError"}},
+        {"MeetingAssistantWebAssets",
+         {"reactReady", "toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording", "cancelRecording",
+          "resumeMeeting", "setAudioSource", "closeWindow", "minimizeWindow", "toggleWindowCollapse"}},
         {"AgentTaskCaptureInputWebAssets",
          {"startNewAgentTaskCapture", "stopNewAgentTaskCapture", "cancelNewAgentTaskCapture", "close", "pickFiles"}},
     };
@@ -303,18 +309,36 @@ std::string restartBackend(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the backend restarts, down {} ms", down.count());
 }
 
+// The next 100 ms of the ramp, at the rate the device declares.
+platform::audio::PCMBuffer rampBuffer(SimulatedClient& client)
+{
+    constexpr std::uint32_t frames = 1'600;
+    auto buffer = *platform::audio::PCMBuffer::make(*platform::audio::AudioFormat::float32(16'000, 1), frames);
+    buffer.setFrameLength(frames);
+    for (std::uint32_t frame = 0; frame < frames; ++frame)
+        buffer.channel(0)[frame] = float(SimulatedClient::rampSample(client.nextSample + frame)) / 32'768.0f;
+    return buffer;
+}
+
+// Buffers of the ramp, one per 100 ms as a device gives them, to every engine that taps the
+// microphone; each sample goes to one engine only, so a backup's samples tell where they came from.
 std::string deliverMicrophone(SimulatedClient& client, std::uint32_t argument)
 {
-    int engines = 0;
-    for (const auto& engine : client.platform->audioEngines->engines()) {
-        if (!engine->isRunning() || !engine->hasTap())
-            continue;
-        testing::AudioFeed feed({16'000, 16'000, 1, 100ms}, argument);
-        for (std::uint32_t buffer = 0; buffer < 1 + argument % 10; ++buffer)
-            engine->deliver(feed.next());
-        ++engines;
+    std::uint32_t accepted = 0;
+    for (std::uint32_t buffer = 0; buffer < 1 + argument % 10; ++buffer) {
+        for (const auto& engine : client.platform->audioEngines->engines()) {
+            if (!engine->isRunning() || !engine->hasTap())
+                continue;
+            const auto samples = rampBuffer(client);
+            if (!engine->deliver(samples))
+                continue;
+            client.deliveries.push_back({engine.get(), client.nextSample, samples.frameLength(), client.backupsDiskRefusing});
+            client.nextSample += samples.frameLength();
+            ++accepted;
+        }
+        client.advance(100ms);
     }
-    return fmt::format("the microphone delivers to {} engine(s)", engines);
+    return fmt::format("the microphone delivers {} buffer(s)", accepted);
 }
 
 std::string changeMicrophone(SimulatedClient& client, std::uint32_t argument)
@@ -340,7 +364,46 @@ std::string diskFault(SimulatedClient& client, std::uint32_t argument)
     client.fileSystem->injectFault(place, operation);
     ++client.changes.diskFaults;
     client.changes.diskFaulty = true;
+    client.backupsDiskRefusing = client.backupsDiskRefusing || (argument >> 4) % places.size() != 1;
     return fmt::format("the disk refuses operation {} under ~/{}", int(operation), places[(argument >> 4) % places.size()]);
+}
+
+boost::asio::awaitable<void> startMeetingRecording(std::shared_ptr<meeting::LiveTranscriptionViewModel> recorder)
+{
+    auto start = recorder->startRecording();
+    co_await std::move(start);
+}
+
+boost::asio::awaitable<void> resumeMeetingCapture(std::shared_ptr<meeting::LiveTranscriptionViewModel> recorder)
+{
+    auto resume = recorder->resumeCapture();
+    co_await std::move(resume);
+}
+
+// The meeting recorder starts, stops, pauses or resumes, as its window's buttons have it do.
+std::string meetingRecorder(SimulatedClient& client, std::uint32_t argument)
+{
+    if (!client.delegate->statusBarManager)
+        return "no meeting recorder";
+    const auto coordinator = client.delegate->statusBarManager->windowCoordinator.meetingSessionCoordinator();
+    const auto recorder = coordinator ? coordinator->ensureSession() : nullptr;
+    if (!recorder)
+        return "no meeting recorder";
+    const auto& executor = client.env.runtime().mainExecutor();
+    switch (argument % 4) {
+    case 0:
+        boost::asio::co_spawn(executor, startMeetingRecording(recorder), boost::asio::detached);
+        return "the meeting recorder starts";
+    case 1:
+        recorder->stopRecording(argument % 8 < 4);
+        return "the meeting recorder stops";
+    case 2:
+        recorder->pauseCapture();
+        return "the meeting recorder pauses";
+    default:
+        boost::asio::co_spawn(executor, resumeMeetingCapture(recorder), boost::asio::detached);
+        return "the meeting recorder resumes";
+    }
 }
 
 std::string sleepAndWake(SimulatedClient& client, std::uint32_t argument)
@@ -617,9 +680,16 @@ const std::vector<Event>& catalogue()
              c.platform->fileSystem->removeFaults();
              c.fileSystem->removeFaults();
              c.changes.diskFaulty = false;
+             c.backupsDiskRefusing = false;
              return std::string("the disk heals");
          }},
         {"the screen locks or unlocks", 1, lockScreen},
+        {"the meeting recorder", 3, meetingRecorder},
+        {"open the setup assistant", 1,
+         [](SimulatedClient& c, std::uint32_t) {
+             c.delegate->presentSetupAssistantWindowFromDelegate();
+             return std::string("the setup assistant opens");
+         }},
         {"the machine sleeps and wakes", 1, sleepAndWake},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {

@@ -8,6 +8,7 @@
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
+#include "App/StatusBar/StatusBarManager.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Services/Hotkeys/HotkeyService.h"
@@ -69,6 +70,20 @@ std::optional<std::string> statusItemShowsWhatRecords(SimulatedClient& client)
     const auto title = statusTitle(client);
     if (title == "🔴" && running == 0)
         return "the status item shows a recording while no microphone runs";
+    return std::nullopt;
+}
+
+std::optional<std::string> dictationWidgetShowsWhatRuns(SimulatedClient& client)
+{
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto controller = statusBar ? statusBar->transcriptionController : nullptr;
+    const auto model = controller ? controller->viewModel() : nullptr;
+    if (!model || model->recordingLifecycle.get() != TranscriptionRecordingLifecycle::recording)
+        return std::nullopt;
+    if (!controller->isWidgetOpen() || controller->panel()->isClosed())
+        return "a dictation records with its widget closed";
+    if (model->transcriptionText.get() == TranscriptionWidgetViewModel::readyText)
+        return fmt::format("the dictation widget shows \"{}\" while it records", TranscriptionWidgetViewModel::readyText);
     return std::nullopt;
 }
 
@@ -160,12 +175,18 @@ std::uint32_t littleEndian32(const char* bytes)
     return value;
 }
 
+struct Backup {
+    std::string bytes;
+    // Where its data chunk starts and how long it is.
+    std::size_t data = 0;
+    std::size_t dataSize = 0;
+};
+
 // What is wrong with the WAV file's header, or nothing: the RIFF size and the data chunk's must
 // end at the file's end (an RF64 file keeps its sizes in its ds64 chunk, checked elsewhere).
-std::optional<std::string> wavFault(const fs::path& path)
+std::optional<std::string> wavFault(Backup& backup)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto& bytes = backup.bytes;
     if (bytes.size() < 12 || bytes.compare(8, 4, "WAVE") != 0)
         return "no WAVE header";
     if (bytes.compare(0, 4, "RF64") == 0)
@@ -176,25 +197,79 @@ std::optional<std::string> wavFault(const fs::path& path)
         return fmt::format("the RIFF size counts {} bytes of {}", littleEndian32(bytes.data() + 4) + 8ull, bytes.size());
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const auto size = littleEndian32(bytes.data() + at + 4);
-        if (bytes.compare(at, 4, "data") == 0)
-            return at + 8 + size == bytes.size()
-                       ? std::nullopt
-                       : std::optional<std::string>(fmt::format("the data chunk ends at {} of {}", at + 8 + size, bytes.size()));
+        if (bytes.compare(at, 4, "data") == 0) {
+            if (at + 8 + size != bytes.size())
+                return fmt::format("the data chunk ends at {} of {}", at + 8 + size, bytes.size());
+            backup.data = at + 8;
+            backup.dataSize = size;
+            return std::nullopt;
+        }
         at += 8 + size + size % 2;
     }
     return "no data chunk";
 }
 
-std::optional<std::string> backupsAreWholeWAVs(SimulatedClient& client)
+// Whether the backup's samples from `at` are the whole of `delivery`.
+bool holdsWhole(const std::vector<std::int16_t>& samples, std::size_t at, const SimulatedClient::Delivery& delivery)
+{
+    if (samples.size() - at < delivery.frames)
+        return false;
+    for (std::uint32_t frame = 0; frame < delivery.frames; ++frame)
+        if (samples[at + frame] != SimulatedClient::rampSample(delivery.firstSample + frame))
+            return false;
+    return true;
+}
+
+// What is wrong with the backup's samples, or nothing: they are whole deliveries of the ramp, in
+// the order the engines took them, and every delivery to an engine they came from is among them
+// but for those the disk refused.
+std::optional<std::string> sampleFault(SimulatedClient& client, const Backup& backup)
+{
+    std::vector<std::int16_t> samples(backup.dataSize / 2);
+    std::memcpy(samples.data(), backup.bytes.data() + backup.data, samples.size() * 2);
+    const auto& deliveries = client.deliveries;
+    std::vector<bool> held(deliveries.size(), false);
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < samples.size();) {
+        auto found = next;
+        while (found < deliveries.size() && !holdsWhole(samples, at, deliveries[found]))
+            ++found;
+        if (found == deliveries.size())
+            return fmt::format("sample {} ({}) starts no whole delivery that follows the one before it", at, samples[at]);
+        held[found] = true;
+        at += deliveries[found].frames;
+        next = found + 1;
+    }
+    std::vector<const platform::audio::AudioEngine*> engines;
+    for (std::size_t index = 0; index < deliveries.size(); ++index)
+        if (held[index])
+            engines.push_back(deliveries[index].engine);
+    for (std::size_t index = 0; index < deliveries.size(); ++index) {
+        const auto& delivery = deliveries[index];
+        if (!held[index] && !delivery.diskRefusing && std::ranges::find(engines, delivery.engine) != engines.end())
+            return fmt::format("the {} samples from sample {} the engine accepted are missing", delivery.frames,
+                               delivery.firstSample);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> backupsHoldEverySampleInOrder(SimulatedClient& client)
 {
     const auto recordings = client.home.path() / "Documents/Nuvlo/Recordings";
     std::error_code error;
     if (!fs::exists(recordings, error))
         return std::nullopt;
-    for (const auto& entry : fs::recursive_directory_iterator(recordings, error))
-        if (entry.path().extension() == ".wav")
-            if (const auto fault = wavFault(entry.path()))
-                return fmt::format("backup {} is not whole: {}", entry.path().filename().string(), *fault);
+    for (const auto& entry : fs::recursive_directory_iterator(recordings, error)) {
+        if (entry.path().extension() != ".wav")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        Backup backup{std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+        auto fault = wavFault(backup);
+        if (!fault && backup.dataSize > 0)
+            fault = sampleFault(client, backup);
+        if (fault)
+            return fmt::format("backup {} is not whole: {}", entry.path().filename().string(), *fault);
+    }
     return std::nullopt;
 }
 
@@ -322,7 +397,8 @@ const std::vector<Invariant>& invariants()
         {"listed windows are open and held", false, seconds(1), listedWindowsAreOpen},
         {"no page outlives its window", false, seconds(1), noPageOutlivesItsWindow},
         {"no planted secret written", false, seconds(0), noPlantedSecretWritten},
-        {"backups are whole WAVs", false, seconds(0), backupsAreWholeWAVs},
+        {"backups hold every sample in order", false, seconds(0), backupsHoldEverySampleInOrder},
+        {"the dictation widget shows what runs", false, seconds(1), dictationWidgetShowsWhatRuns},
         {"memory within budget", false, seconds(0), memoryWithinBudget},
         {"settings the person changed are held", false, seconds(5), changedSettingsLanded},
         {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},

@@ -1,5 +1,6 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
+#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
@@ -89,6 +90,8 @@ AppDelegateTest::~AppDelegateTest()
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
     PowerUserGuideWindowController::sharedSlot().reset();
+    if (const auto assistant = AssistantSessionWindowController::sharedController(); assistant && assistant->window())
+        assistant->window()->close();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();
