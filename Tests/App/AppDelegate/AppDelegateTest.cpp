@@ -1,6 +1,5 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
-#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
@@ -90,8 +89,6 @@ AppDelegateTest::~AppDelegateTest()
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
     PowerUserGuideWindowController::sharedSlot().reset();
-    if (const auto assistant = AssistantSessionWindowController::sharedController(); assistant && assistant->window())
-        assistant->window()->close();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
         voice.reset();
@@ -105,6 +102,11 @@ AppDelegateTest::~AppDelegateTest()
     // Then the end main() has: the workers stop, so what is still in flight (a read the stand-in
     // holds, of a task that holds its owner) ends, and its task unwinds before the platform goes.
     env.runtime().shutdownWorkers();
+    env.runUntilIdle();
+    // main() runs nothing after its quit; here the loop ran on, and a task that held its owner (a
+    // hot-key press waiting on a read) may have opened a window since: it closes on this runtime,
+    // not in the next test's.
+    PageWindowHost::closeAll();
     env.runUntilIdle();
     RunProfileValues::setCurrent(previousProfile_);
     auto& presentation = MeetingPresentationCoordinator::shared();
