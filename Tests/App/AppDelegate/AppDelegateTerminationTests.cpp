@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppDelegate/AppDelegateTest.h"
+#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
@@ -56,9 +57,14 @@ TEST_F(AppDelegateTerminationTests, TerminationClosesThePanelsAsksTheBackendAndR
     // The launch's three and the scheduled-runs panel's command keys.
     ASSERT_EQ(launchMonitors(), 4u);
     const auto before = backend->requests().size();
+    // The writing-assistant window is kept by the process, not by the delegate.
+    AssistantSessionWindowController::show(&client());
+    const auto assistantWindow = AssistantSessionWindowController::sharedController()->window();
 
     terminate();
     EXPECT_TRUE(platform->application->isTerminated());
+    EXPECT_FALSE(AssistantSessionWindowController::sharedController());
+    EXPECT_FALSE(std::ranges::count(platform->windows->windows(), assistantWindow));
     // Voice mode ends without a word: a normal close and no "stop".
     EXPECT_FALSE(voiceMode.wantsRunning());
     auto voiceSocket = [&] {
