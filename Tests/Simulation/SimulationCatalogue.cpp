@@ -551,6 +551,9 @@ std::string secondClientWrites(SimulatedClient& client, std::uint32_t argument)
     const boost::json::value value = std::int64_t(argument % 1000);
     store->set(key, value);
     client.changes.secondClientKeys.insert_or_assign(key, value);
+    // That write was the other process's work, not this client's main thread: a moment passes
+    // after it, so the step is not held to the main thread's bound.
+    client.advance(10ms);
     return fmt::format("a second client in the same home writes {} = {}", key, boost::json::serialize(value));
 }
 
