@@ -36,8 +36,8 @@ std::shared_ptr<platform::audio::AudioEngine> recordingMeetingEngine(SimulatedCl
 }
 
 // One capture-service recording, voice mode or a start-up holds the microphone at a time; a
-// meeting recording may run beside a capture service's, while voice mode gives the microphone
-// up for it.
+// meeting recording may run beside a capture service's, while a voice conversation gives the
+// microphone up for it (an enrollment under way is never suspended).
 std::optional<std::string> oneMicrophoneHolder(SimulatedClient& client)
 {
     const auto meeting = recordingMeetingEngine(client);
@@ -54,7 +54,8 @@ std::optional<std::string> oneMicrophoneHolder(SimulatedClient& client)
     if (holders > 1)
         return fmt::format("{} sessions hold the microphone at once", holders + (meetingHolds ? 1 : 0));
     const auto& voiceMode = VoiceModeCoordinator::sharedSlot();
-    if (meetingHolds && voiceMode && voiceMode->engine() && voiceMode->engine()->isRunning())
+    if (meetingHolds && voiceMode && voiceMode->engine() && voiceMode->engine()->isRunning()
+        && !voiceMode->phase.get().is(VoiceModePhase::Kind::enrolling))
         return "voice mode holds the microphone while a meeting records";
     return std::nullopt;
 }
