@@ -8,7 +8,10 @@
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Services/Hotkeys/HotkeyService.h"
@@ -22,14 +25,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The engine of the meeting recording under way, if any: the meeting recorder runs its own
+// microphone engine beside the capture services' one recording at a time.
+std::shared_ptr<platform::audio::AudioEngine> recordingMeetingEngine(SimulatedClient& client)
+{
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto& coordinator = statusBar ? statusBar->windowCoordinator.meetingSessionCoordinatorStorage() : nullptr;
+    const auto& recorder = coordinator ? coordinator->viewModel() : nullptr;
+    return recorder && recorder->isRecording.get() ? recorder->audioEngine() : nullptr;
+}
+
+// One capture-service recording, voice mode or a start-up holds the microphone at a time; a
+// meeting recording may run beside a capture service's, while a voice conversation gives the
+// microphone up for it (an enrollment under way is never suspended).
 std::optional<std::string> oneMicrophoneHolder(SimulatedClient& client)
 {
+    const auto meeting = recordingMeetingEngine(client);
+    bool meetingHolds = false;
     std::size_t holders = 0;
-    for (const auto& engine : client.platform->audioEngines->engines())
-        holders += engine->isRunning() && engine->hasTap() ? 1 : 0;
-    if (holders <= 1)
-        return std::nullopt;
-    return fmt::format("{} sessions hold the microphone at once", holders);
+    for (const auto& engine : client.platform->audioEngines->engines()) {
+        if (!engine->isRunning() || !engine->hasTap())
+            continue;
+        if (engine == meeting)
+            meetingHolds = true;
+        else
+            ++holders;
+    }
+    if (holders > 1)
+        return fmt::format("{} sessions hold the microphone at once", holders + (meetingHolds ? 1 : 0));
+    const auto& voiceMode = VoiceModeCoordinator::sharedSlot();
+    if (meetingHolds && voiceMode && voiceMode->engine() && voiceMode->engine()->isRunning()
+        && !voiceMode->phase.get().is(VoiceModePhase::Kind::enrolling))
+        return "voice mode holds the microphone while a meeting records";
+    return std::nullopt;
 }
 
 std::size_t openSocketsTo(SimulatedClient& client, std::string_view path)

@@ -89,6 +89,23 @@ TEST(Simulation, TheSameSeedGivesTheSameRun)
     EXPECT_EQ(first.knownOpen.size(), second.knownOpen.size());
 }
 
+// The meeting recorder runs its own microphone engine: a meeting recording that starts while
+// the agent-task capture records is a second engine by design, not a second holder.
+TEST(Simulation, AMeetingRecordsBesideTheAgentTaskCapture)
+{
+    const std::vector<Step> steps{
+        {"choose a status menu item", 3021986109u}, // the agent-task capture records
+        {"the meeting recorder", 1411287072u}, // the meeting recorder starts
+    };
+    const auto run = simulate(steps);
+    ASSERT_EQ(run.trace.size(), 2u);
+    EXPECT_NE(run.trace[0].find("engines 1"), std::string::npos) << run.trace[0];
+    EXPECT_NE(run.trace[1].find("engines 2"), std::string::npos) << run.trace[1];
+    for (const auto& seen : run.knownOpen)
+        EXPECT_NE(seen.invariant, "one microphone holder") << seen.message;
+    EXPECT_FALSE(run.failure) << run.failure->invariant << ": " << run.failure->message;
+}
+
 // The fuzz build's corpus of the simulator, its bytes read as the fuzzer reads them, so each
 // change replays the step lists it keeps.
 TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)
