@@ -11,6 +11,7 @@
 #include "Platform/JSON/JSONWriter.h"
 #include "Platform/KeyEvents.h"
 #include "Platform/Window.h"
+#include "Settings/Meetings/MeetingDetectionSettingsPane.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
 #include "Support/Windows/PageWindowHost.h"
 
@@ -285,8 +286,10 @@ TEST_F(MeetingDetectionPane, EveryCloseDuringAHungUpdateEndsTheUpdateWithThePage
 
         close();
         EXPECT_FALSE(shell().window());
-        env.runUntilIdle();
+        // Ended at the close, not when the request would have timed out.
+        env.settle();
         EXPECT_TRUE(page.expired());
+        EXPECT_FALSE(shell().pane<MeetingDetectionSettingsPane>().detectionViewModel()->isSaving);
         env.fastForwardBy(120s);
         drive();
         EXPECT_TRUE(page.expired());
@@ -296,8 +299,8 @@ TEST_F(MeetingDetectionPane, EveryCloseDuringAHungUpdateEndsTheUpdateWithThePage
     }
 }
 
-// The owner lets a controller go while its update hangs: nothing keeps the controller, and the
-// update ends with it.
+// The owner closes and lets a controller go while its update hangs: the update ends at the close,
+// and nothing keeps the controller after it has unwound.
 TEST_F(MeetingDetectionPane, ReleasingTheControllerDuringAHungUpdateEndsTheUpdate)
 {
     backend->script("PUT", std::string(detectionPath), {ScriptedAnswer::hanging()});
@@ -312,8 +315,8 @@ TEST_F(MeetingDetectionPane, ReleasingTheControllerDuringAHungUpdateEndsTheUpdat
 
     controller->window()->performClose();
     controller.reset();
+    env.settle();
     EXPECT_TRUE(released.expired());
-    env.runUntilIdle();
     EXPECT_TRUE(page.expired());
     env.fastForwardBy(120s);
     drive();
