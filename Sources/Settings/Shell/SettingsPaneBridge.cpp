@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Platform/JSON/IntegerValue.h"
 #include "Platform/WebView.h"
@@ -43,9 +44,10 @@ void SettingsPaneBridge::registerHandler()
         });
 }
 
-void SettingsPaneBridge::unregisterHandler() const
+void SettingsPaneBridge::unregisterHandler()
 {
-    webView_->configuration().userContentController->removeScriptMessageHandler(handlerName_);
+    if (const auto webView = std::exchange(webView_, nullptr))
+        webView->configuration().userContentController->removeScriptMessageHandler(handlerName_);
 }
 
 void SettingsPaneBridge::handleScriptMessage(const platform::ScriptMessage& message)
@@ -79,7 +81,7 @@ void SettingsPaneBridge::malformed(const std::string& type) const { fire(onMalfo
 
 void SettingsPaneBridge::callJS(std::string_view expression, std::vector<boost::json::value> args) const
 {
-    if (args.size() != 1)
+    if (args.size() != 1 || !webView_)
         return;
     callNuvloEventHandler(webView_, expression, std::move(args.front()));
 }

@@ -39,12 +39,14 @@ public:
         return bridge;
     }
 
+    // None once the handler is off: a bridge still held then keeps no page alive.
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     const std::string& handlerName() const { return handlerName_; }
     // "window.<object> && window.<object>.onEvent", the object being the handler name without "Bridge".
     const std::string& pageFunction() const { return pageFunction_; }
-    // Takes the handler name off the content controller; releasing the bridge alone does not.
-    void unregisterHandler() const;
+    // Takes the handler name off the content controller and lets the web view go; releasing the
+    // bridge alone does neither. Whatever the bridge sends afterwards goes nowhere.
+    void unregisterHandler();
 
     // One intent of a table: its type, the key of its value, and the bridge's callback for it.
     template <class Bridge, class Callback>

@@ -21,8 +21,8 @@ class APIClient;
 class SettingsPaneHost {
 public:
     virtual APIClient& client() const = 0;
-    // Runs `work` as a task that keeps the window's controller, and with it every pane, alive
-    // until it ends.
+    // Runs `work` as a task of the open window; the window's close cancels it. It keeps the
+    // window's controller, and with it every pane, alive until it has unwound.
     virtual void startTask(std::string name, boost::asio::awaitable<void> work) = 0;
     // The window's tasks, for a pane's task that must not keep the window alive or is cancelled by id.
     virtual runtime::TaskScope& tasks() = 0;

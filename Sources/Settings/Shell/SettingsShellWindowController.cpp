@@ -61,6 +61,7 @@ constexpr double dragAreaHeight = 48;
 constexpr double dragAreaLeadingInteractiveWidth = 84;
 constexpr std::string_view navigateFunction = "window.nuvloSettingsShell && window.nuvloSettingsShell.navigate";
 
+// A pane's task may resume once more after its cancellation (to unwind): the panes stay until then.
 boost::asio::awaitable<void> keepingAlive(std::shared_ptr<void>, boost::asio::awaitable<void> work)
 {
     co_await std::move(work);
@@ -129,7 +130,9 @@ SettingsShellWindowController::~SettingsShellWindowController() = default;
 
 void SettingsShellWindowController::startTask(std::string name, boost::asio::awaitable<void> work)
 {
-    tasks_.spawn(std::move(name), keepingAlive(shared_from_this(), std::move(work)));
+    // Before the first build, or between a close and the next show, the controller's own tasks.
+    auto& scope = windowTasks_ ? *windowTasks_ : tasks_;
+    scope.spawn(std::move(name), keepingAlive(shared_from_this(), std::move(work)));
 }
 
 void SettingsShellWindowController::show()
@@ -152,6 +155,7 @@ void SettingsShellWindowController::show()
 void SettingsShellWindowController::buildWindow()
 {
     isSettingsPageReady_ = false;
+    windowTasks_ = std::make_unique<runtime::TaskScope>("SettingsShellWindowController");
     page_ = SettingsPageWebView::make(webViewOptions_(), client_.baseURL());
     createPaneBridges();
     installShellCallbacks();
@@ -250,6 +254,8 @@ void SettingsShellWindowController::windowWillClose()
     keyboardShortcuts.reset();
     collapseController.reset();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
+    // What the page started ends with it; a change already sent has reached the backend.
+    windowTasks_.reset();
     releasePage();
     pendingSettingsShellNavigation.reset();
     isSettingsPageReady_ = false;

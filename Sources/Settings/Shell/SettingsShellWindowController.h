@@ -68,7 +68,8 @@ public:
     // The window while open; none once its close begins.
     const std::shared_ptr<platform::Window>& window() const override { return window_.window(); }
     APIClient& client() const override { return client_; }
-    // Runs `work` as a task that keeps the controller alive until it ends.
+    // Runs `work` as a task of the open window, cancelled inside the window's close; it keeps the
+    // controller alive only until it has unwound.
     void startTask(std::string name, boost::asio::awaitable<void> work) override;
     runtime::TaskScope& tasks() override { return tasks_; }
     // Sends a pending navigation, and every later one at once, until the window closes.
@@ -126,6 +127,8 @@ private:
     std::vector<std::shared_ptr<SettingsPane>> panes_;
     // The one writer of the model settings, shared by every pane that changes them.
     std::shared_ptr<ModelSettingsWriter> modelSettingsWriter;
+    // The tasks the open window's page started; made with the window, closed inside its close.
+    std::unique_ptr<runtime::TaskScope> windowTasks_;
 };
 
 } // namespace nuvlo

@@ -9,7 +9,11 @@
 #include "App/Wiring/ServiceWiring.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
+#include "Platform/KeyEvents.h"
+#include "Platform/Window.h"
+#include "Settings/Meetings/MeetingDetectionSettingsPane.h"
 #include "Settings/Meetings/MeetingDetectionSettingsViewModel.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -251,6 +255,72 @@ TEST_F(MeetingDetectionPane, MalformedIntentsGetNoAnswerAndChangeNothing)
         EXPECT_TRUE(takeEvents(detectionPage).empty()) << boost::json::serialize(body);
     }
     EXPECT_TRUE(puts().empty());
+}
+
+// A change whose answer hangs, then the window closed: the change has reached the backend, the
+// close lets the page go and ends the pending update, which answers nothing and fails nowhere later.
+TEST_F(MeetingDetectionPane, EveryCloseDuringAHungUpdateEndsTheUpdateWithThePage)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> paths{
+        {"close button", [this] { shell().window()->performClose(); }},
+        {"Command-W",
+         [this] {
+             platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                   .charactersIgnoringModifiers = "w",
+                                                   .windowNumber = shell().window()->windowNumber()});
+         }},
+        {"the quit", [] { PageWindowHost::closeAll(); }},
+    };
+    for (const auto& [name, close] : paths) {
+        SCOPED_TRACE(name);
+        const auto sentBefore = puts().size();
+        backend->script("PUT", std::string(detectionPath), {ScriptedAnswer::hanging()});
+        shell().show();
+        load();
+        post(detectionBridge, {{"type", "requestUpdateCooldownMinutes"}, {"requestId", "r1"}, {"cooldownMinutes", 60}});
+        env.runUntilIdle();
+        drive();
+        ASSERT_EQ(puts().size(), sentBefore + 1);
+        EXPECT_EQ(puts().back(), (boost::json::object{{"cooldown_minutes", 60}}));
+        std::weak_ptr<platform::WebView> page = webView();
+
+        close();
+        EXPECT_FALSE(shell().window());
+        // Ended at the close, not when the request would have timed out.
+        env.settle();
+        EXPECT_TRUE(page.expired());
+        EXPECT_FALSE(shell().pane<MeetingDetectionSettingsPane>().detectionViewModel()->isSaving);
+        env.fastForwardBy(120s);
+        drive();
+        EXPECT_TRUE(page.expired());
+        EXPECT_EQ(puts().size(), sentBefore + 1);
+        for (const auto& line : logLines())
+            EXPECT_EQ(line.find("meeting detection update"), std::string::npos) << line;
+    }
+}
+
+// The owner closes and lets a controller go while its update hangs: the update ends at the close,
+// and nothing keeps the controller after it has unwound.
+TEST_F(MeetingDetectionPane, ReleasingTheControllerDuringAHungUpdateEndsTheUpdate)
+{
+    backend->script("PUT", std::string(detectionPath), {ScriptedAnswer::hanging()});
+    auto controller = SettingsShellWindowController::make(client(), eventSocket(), [this] { return webViewOptions(); });
+    controller->show();
+    const std::weak_ptr<SettingsShellWindowController> released = controller;
+    const std::weak_ptr<platform::WebView> page = webView();
+    load();
+    post(detectionBridge, {{"type", "requestUpdateCooldownMinutes"}, {"requestId", "r1"}, {"cooldownMinutes", 60}});
+    drive();
+    ASSERT_EQ(puts().size(), 1u);
+
+    controller->window()->performClose();
+    controller.reset();
+    env.settle();
+    EXPECT_TRUE(released.expired());
+    EXPECT_TRUE(page.expired());
+    env.fastForwardBy(120s);
+    drive();
+    EXPECT_EQ(puts().size(), 1u);
 }
 
 } // namespace
