@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 
@@ -97,6 +98,8 @@ SimulatedClient::SimulatedClient()
 SimulatedClient::~SimulatedClient()
 {
     devLogTap_ = {};
+    // The capture is process-wide: one a run left running must not start the next run.
+    HotkeyRecordingCapture::shared().cancelCapture();
     platform->fileSystem->removeFaults();
     fileSystem->removeFaults();
 }

@@ -441,7 +441,8 @@ std::shared_ptr<platform::headless::HeadlessWebView> pageOf(SimulatedClient& cli
     if (!manager || !manager->statusBarItem.statusMenu)
         return nullptr;
     for (const auto& item : manager->statusBarItem.statusMenu->items())
-        if (item.title == menuItem && item.isEnabled && item.action) {
+        // A title may carry its hot key's hint after the name.
+        if (item.title.starts_with(menuItem) && item.isEnabled && item.action) {
             const auto action = item.action;
             client.env.whileBlocked(std::chrono::seconds(60), action);
             client.advance(100ms);
@@ -603,6 +604,102 @@ std::string dropOnPage(SimulatedClient& client, std::uint32_t argument)
                        int(operation), leaves ? ", leaving without a drop" : accepted ? ", dropped" : ", refused");
 }
 
+// Posts `body` to every handler of `page`, as its main frame would.
+void postFromPage(platform::headless::HeadlessWebView& page, const boost::json::object& body)
+{
+    for (const auto& handler : page.configuration().userContentController->handlerNames(platform::ContentWorld::page))
+        page.postScriptMessage(handler, body, *page.url(), true);
+}
+
+// The board opens a conversation in a window of its own or detaches its tab, or a thread
+// window's page asks to close, as the person's clicks on those pages would.
+std::string boardOpensWindow(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto board = pageOf(client, "NuvloBoardWebAssets", "Nuvlo Home");
+    if (!board)
+        return "no board opens";
+    const auto conversation = fmt::format("conversation-{}", (argument >> 8) % 3);
+    switch (argument % 4) {
+    case 0:
+        postFromPage(*board, {{"type", "detachNuvloBoardTab"}, {"tabId", "todos"}});
+        client.advance(100ms);
+        return "the board detaches its tab \"todos\"";
+    case 1: {
+        std::vector<std::shared_ptr<platform::headless::HeadlessWebView>> boards;
+        for (auto& page : reachablePages(client))
+            if (SimulatedClient::pageName(*page).starts_with("NuvloBoardWebAssets") && page != board)
+                boards.push_back(std::move(page));
+        if (boards.empty())
+            return "no thread or tab window to close";
+        postFromPage(*pickOf(boards, argument >> 8), {{"type", "requestWindowClose"}});
+        client.advance(100ms);
+        return "a thread or tab window's page asks to close";
+    }
+    default:
+        postFromPage(*board, {{"type", "openConversationThreadWindow"}, {"conversationId", conversation}});
+        client.advance(100ms);
+        return "the board opens " + conversation + " in a thread window";
+    }
+}
+
+// A dictation is stopped or cancelled from its widget and the next one starts soon after,
+// within the delays the first one left behind now and then.
+std::string dictationRestarted(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "TranscriptionWidgetWebAssets", "Transcription");
+    if (!page)
+        return "no dictation widget opens";
+    const auto say = [&](const char* type) { postFromPage(*page, {{"type", type}, {"protocolVersion", 1}}); };
+    // A dictation records from the microphone's first buffer.
+    const auto start = [&] {
+        say("toggleRecording");
+        client.advance(100ms);
+        deliverMicrophone(client, 0);
+    };
+    say("reactReady");
+    start();
+    const auto recorded = std::chrono::milliseconds(argument % 2'000);
+    client.advance(recorded);
+    const char* end = (argument >> 12) % 4 ? "cancelRecording" : "toggleRecording";
+    say(end);
+    const auto gap = std::chrono::milliseconds((argument >> 16) % 2'000);
+    client.advance(gap);
+    start();
+    client.advance(100ms);
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto controller = statusBar ? statusBar->transcriptionController : nullptr;
+    const auto model = controller ? controller->viewModel() : nullptr;
+    return fmt::format("a dictation of {} ms ends by {}, the next starts {} ms later{}", recorded.count(), end, gap.count(),
+                       model ? fmt::format(" ({}, \"{}\")", toString(model->recordingLifecycle.get()), model->transcriptionText.get())
+                             : std::string());
+}
+
+// The setup assistant's page asks to capture a shortcut for one of its rows.
+std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::vector<std::string> rows{"transcribe_audio", "conversation_toggle", "assistant_session", "agent_task",
+                                               "home_board_toggle"};
+    const auto find = [&] {
+        for (auto& page : reachablePages(client))
+            if (SimulatedClient::pageName(*page).starts_with("SetupAssistantWebAssets"))
+                return page;
+        return std::shared_ptr<platform::headless::HeadlessWebView>();
+    };
+    auto page = find();
+    if (!page) {
+        client.delegate->presentSetupAssistantWindowFromDelegate();
+        client.advance(100ms);
+        page = find();
+    }
+    if (!page)
+        return "no setup assistant opens";
+    const auto& row = pickOf(rows, argument);
+    postFromPage(*page, {{"name", "captureSetupHotkey"}, {"payload", {{"id", row}}},
+                         {"requestId", fmt::format("sim-capture-{}", argument % 1000)}});
+    client.advance(100ms);
+    return "the setup page captures a shortcut for " + row;
+}
+
 } // namespace
 
 const std::vector<Event>& catalogue()
@@ -694,6 +791,9 @@ const std::vector<Event>& catalogue()
              return std::string("the setup assistant opens");
          }},
         {"the machine sleeps and wakes", 1, sleepAndWake},
+        {"the board opens a thread or tab window", 2, boardOpensWindow},
+        {"a dictation ends and the next starts", 2, dictationRestarted},
+        {"the setup page captures a shortcut", 1, setupCapturesShortcut},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto span = std::chrono::milliseconds(a % 60'001);
