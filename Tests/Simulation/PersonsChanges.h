@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,25 +31,42 @@ struct PersonsChanges {
         // Made on a faulty disk, or one has failed since: the change may stay in memory.
         bool onFaultyDisk = false;
         unsigned diskFaults = 0;
+        // The field the page's own state names it by, when the page shows it.
+        std::string shownAs;
+        // A scripted late read of the resource, its answer taken before this change, may land after it.
+        bool staleReadPossible = false;
     };
     // By resource (a backend path, or empty for the standard defaults file) and key: the last change.
     std::map<std::pair<std::string, std::string>, Setting> settings;
     // Resources whose next change a scripted answer may take.
     std::set<std::string> scriptedResources;
+    // Resources a scripted late read was set for, its answer written when it was scripted.
+    std::set<std::string> staleReadResources;
     // Disk faults injected so far, and whether one is in force.
     unsigned diskFaults = 0;
     bool diskFaulty = false;
+
+    // The step under way, counted from one.
+    std::size_t step = 0;
+    // The person's last start (true) or stop of voice mode, judged at the step it was made in,
+    // whose own time lets the answers land.
+    struct VoiceWish {
+        bool start = false;
+        std::size_t step = 0;
+    };
+    std::optional<VoiceWish> voiceWish;
 
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
-                std::weak_ptr<platform::WebView> page = {}, std::string requestId = {})
+                std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
     {
         const bool scripted = scriptedResources.erase(resource) > 0;
         settings.insert_or_assign(std::pair(resource, key),
-                                  Setting{std::move(value), std::move(page), std::move(requestId), {}, scripted, diskFaulty, diskFaults});
+                                  Setting{std::move(value), std::move(page), std::move(requestId), {}, scripted, diskFaulty,
+                                          diskFaults, std::move(shownAs), staleReadResources.contains(resource)});
     }
 };
 

@@ -90,7 +90,8 @@ SimulatedClient::SimulatedClient()
     livePeer_ = std::make_unique<testing::LiveTranscriptionPeer>(*backend);
     backend->seedSettings("/settings/transcription",
                           R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
-                          R"("selected_model":"whisper-small","live_transcription_by_default":true})");
+                          R"("selected_model":"whisper-small","is_widget_minimized":false,"enable_push_to_talk":false,)"
+                          R"("push_to_talk_threshold_ms":750,"live_transcription_by_default":true})");
     launch();
     advance(std::chrono::seconds(1));
 }

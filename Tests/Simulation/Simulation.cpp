@@ -132,6 +132,7 @@ Run simulate(const std::vector<Step>& steps, const std::string& strict)
             run.trace.push_back("unknown event " + steps[index].event);
             continue;
         }
+        client->changes.step = index + 1;
         const auto virtualBefore = client->env.clock().now();
         const auto before = std::chrono::steady_clock::now();
         auto did = event->act(*client, steps[index].argument);

@@ -275,9 +275,12 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
     if (routes.empty())
         return "no route asked for";
     const auto& route = pickOf(routes, argument);
+    auto answer = answerFor(route);
     if (route.method != "GET")
         client.changes.scriptedResources.insert(route.path);
-    client.misbehaveOnce(route.method, route.path, answerFor(route));
+    else if (answer.delay > runtime::Duration::zero())
+        client.changes.staleReadResources.insert(route.path);
+    client.misbehaveOnce(route.method, route.path, std::move(answer));
     return fmt::format("the next {} {} {}", route.method, route.path, how);
 }
 
@@ -458,6 +461,7 @@ struct PaneChange {
     const char* bodyKey;
     const char* resource;
     const char* recordKey;
+    const char* pageKey;
     std::vector<boost::json::value> values;
 };
 
@@ -466,17 +470,17 @@ const std::vector<PaneChange>& paneChanges()
     static const char* detection = "nuvloMeetingDetectionSettingsBridge";
     static const char* automation = "nuvloMeetingAutomationSettingsBridge";
     static const std::vector<PaneChange> changes{
-        {detection, "requestUpdateMode", "mode", "/settings/meeting-detection", "mode", {"prompt", "auto_start"}},
-        {detection, "requestUpdateAutoEnd", "enabled", "/settings/meeting-detection", "auto_end", {true, false}},
-        {detection, "requestUpdatePollSeconds", "pollSeconds", "/settings/meeting-detection", "poll_seconds", {5, 30, 120}},
+        {detection, "requestUpdateMode", "mode", "/settings/meeting-detection", "mode", "mode", {"prompt", "auto_start"}},
+        {detection, "requestUpdateAutoEnd", "enabled", "/settings/meeting-detection", "auto_end", "autoEnd", {true, false}},
+        {detection, "requestUpdatePollSeconds", "pollSeconds", "/settings/meeting-detection", "poll_seconds", "pollSeconds", {5, 30, 120}},
         {detection, "requestUpdateCooldownMinutes", "cooldownMinutes", "/settings/meeting-detection", "cooldown_minutes",
-         {5, 15, 60}},
+         "cooldownMinutes", {5, 15, 60}},
         {detection, "requestUpdateInactivityTimeoutMinutes", "minutes", "/settings/meeting-detection",
-         "inactivity_timeout_minutes", {1, 5, 30}},
+         "inactivity_timeout_minutes", "inactivityTimeoutMinutes", {1, 5, 30}},
         {automation, "requestUpdateAutoRetranscribeOnStop", "enabled", "/settings/transcription", "auto_retranscribe_on_stop",
-         {true, false}},
+         "autoRetranscribeOnStop", {true, false}},
         {automation, "requestUpdateAutoAnalyzeOnComplete", "enabled", "/settings/transcription", "auto_analyze_on_complete",
-         {true, false}},
+         "autoAnalyzeOnComplete", {true, false}},
     };
     return changes;
 }
@@ -496,7 +500,9 @@ void seedPaneRecords(SimulatedClient& client)
             client.backend->seedSettings(resource, record);
 }
 
-std::string changeInSettingsPane(SimulatedClient& client, std::uint32_t argument)
+// The pane's page readies (its load goes out), then asks for a change; with `lateLoad` the
+// load's answer, read from the record as it was then, comes after the change's.
+std::string changeInSettingsPane(SimulatedClient& client, std::uint32_t argument, bool lateLoad = false)
 {
     seedPaneRecords(client);
     const auto page = pageOf(client, "SettingsWebAssets", "Settings");
@@ -506,13 +512,17 @@ std::string changeInSettingsPane(SimulatedClient& client, std::uint32_t argument
     const auto& value = pickOf(change.values, argument >> 8);
     const auto requestId = fmt::format("sim-setting-{}", argument % 100'000);
     const auto url = *page->url();
+    const auto delay = std::chrono::milliseconds(1'000 + (argument >> 12) % 9'000);
+    if (lateLoad)
+        client.misbehaveOnce("GET", change.resource, client.usualAnswerLate("GET", change.resource, delay));
     page->postScriptMessage(change.bridge, boost::json::object{{"type", "reactReady"}, {"protocolVersion", 1}}, url, true);
     client.advance(100ms);
     page->postScriptMessage(change.bridge, boost::json::object{{"type", change.intent}, {"requestId", requestId},
                                                                {change.bodyKey, value}},
                             url, true);
-    client.changes.record(change.resource, change.recordKey, value, page, requestId);
-    return fmt::format("the settings page asks {} for {} = {}", change.bridge, change.intent, boost::json::serialize(value));
+    client.changes.record(change.resource, change.recordKey, value, page, requestId, change.pageKey);
+    return fmt::format("the settings page asks {} for {} = {}{}", change.bridge, change.intent, boost::json::serialize(value),
+                       lateLoad ? fmt::format(", its load answering after {} ms", delay.count()) : "");
 }
 
 std::string chooseVoiceOutputRoute(SimulatedClient& client, std::uint32_t argument)
@@ -527,6 +537,33 @@ std::string chooseVoiceOutputRoute(SimulatedClient& client, std::uint32_t argume
         page->postScriptMessage(handler, body, *page->url(), true);
     client.changes.record({}, "voiceMode.outputRouteOverride", boost::json::value(route));
     return "the voice panel's output route set to " + route;
+}
+
+// The person starts voice mode from its panel, stops it with a second stop while the first waits
+// for the backend, and now and then starts it again at once; the answers then have time to land.
+std::string voicePanelStopsAndStarts(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "VoiceModePanelAssets", "Voice Mode…");
+    if (!page)
+        return "no voice panel opens";
+    const auto post = [&](const char* type) {
+        const boost::json::object body{{"type", type}, {"protocolVersion", 1}};
+        for (const auto& handler : page->configuration().userContentController->handlerNames(platform::ContentWorld::page))
+            page->postScriptMessage(handler, body, *page->url(), true);
+    };
+    post("start");
+    client.advance(3s);
+    post("stop");
+    post("stop");
+    // Half the time in the same turn, before the first stop looks at its session again.
+    const auto gap = std::chrono::milliseconds(argument % 2 ? 0 : argument % 150);
+    client.advance(gap);
+    const bool startsAgain = (argument >> 8) % 2 == 0;
+    if (startsAgain)
+        post("start");
+    client.advance(3s);
+    client.changes.voiceWish = PersonsChanges::VoiceWish{startsAgain, client.changes.step};
+    return fmt::format("the voice panel starts, stops twice{}", startsAgain ? fmt::format(" and starts again {} ms later", gap.count()) : "");
 }
 
 // Another process of the person's (a second client, a helper) opens the same preferences and
@@ -800,11 +837,14 @@ const std::vector<Event>& catalogue()
              c.advance(span);
              return fmt::format("{} ms pass", span.count());
          }},
-        {"a setting changed in a settings pane", 3, changeInSettingsPane},
+        {"a setting changed in a settings pane", 3, [](SimulatedClient& c, std::uint32_t a) { return changeInSettingsPane(c, a); }},
         {"the voice output route chosen", 1, chooseVoiceOutputRoute},
         {"a second client writes the preferences", 1, secondClientWrites},
         {"the wall clock is set", 1, setWallClock},
         {"files dropped on a page", 2, dropOnPage},
+        {"a settings pane reloads late around a change", 2,
+         [](SimulatedClient& c, std::uint32_t a) { return changeInSettingsPane(c, a, true); }},
+        {"the voice panel stops and starts again", 2, voicePanelStopsAndStarts},
     };
     return events;
 }

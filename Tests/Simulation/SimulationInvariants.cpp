@@ -82,6 +82,22 @@ std::optional<std::string> voiceModeShowsWhatRuns(SimulatedClient& client)
     return std::nullopt;
 }
 
+std::optional<std::string> voiceModeFollowsThePerson(SimulatedClient& client)
+{
+    const auto& wish = client.changes.voiceWish;
+    const auto& slot = VoiceModeCoordinator::sharedSlot();
+    if (!slot || !wish || wish->step != client.changes.step)
+        return std::nullopt;
+    const auto phase = slot->phase.get();
+    const auto sockets = openSocketsTo(client, "/voice-mode/ws");
+    if (!wish->start && (!phase.isOffOrFailed() || sockets > 0))
+        return fmt::format("voice mode shows \"{}\" with {} session(s) open after the person's stop", phase.name(), sockets);
+    // A start that fails says so; off is the earlier stop acting on the new session.
+    if (wish->start && phase.is(VoiceModePhase::Kind::off))
+        return fmt::format("the person's start was undone: voice mode is off with {} session(s) open", sockets);
+    return std::nullopt;
+}
+
 std::string statusTitle(SimulatedClient& client)
 {
     const auto& items = client.platform->statusBar->items();
@@ -359,6 +375,15 @@ bool sameSetting(const boost::json::value& held, const boost::json::value& set)
     return held == set;
 }
 
+// Whether the page was told the change was saved, by the backend rather than a scripted answer.
+bool answeredSaved(PersonsChanges::Setting& setting)
+{
+    if (setting.answer.empty())
+        if (const auto page = setting.page.lock())
+            setting.answer = intentAnswer(*page, setting.requestId);
+    return setting.answer == "success" && !setting.scripted;
+}
+
 std::optional<std::string> changedSettingsLanded(SimulatedClient& client)
 {
     auto& changes = client.changes;
@@ -370,11 +395,8 @@ std::optional<std::string> changedSettingsLanded(SimulatedClient& client)
                 continue;
             holder = standardDefaults(client);
         } else {
-            if (setting.answer.empty())
-                if (const auto page = setting.page.lock())
-                    setting.answer = intentAnswer(*page, setting.requestId);
             // Refused (the page says so), still on its way, or taken by a scripted answer.
-            if (setting.answer != "success" || setting.scripted)
+            if (!answeredSaved(setting))
                 continue;
             if (const auto record = client.backend->settings(resource))
                 holder = jsonObjectIn(*record);
@@ -384,6 +406,44 @@ std::optional<std::string> changedSettingsLanded(SimulatedClient& client)
             return fmt::format("the person set {} to {} and was told it was saved, but {} holds {}", key,
                                boost::json::serialize(setting.value), resource.empty() ? "the preferences file" : resource,
                                held ? boost::json::serialize(*held) : std::string("nothing"));
+    }
+    return std::nullopt;
+}
+
+// The value the page's last init or snapshot carrying `field` gave it (at its top or among its
+// settings), or nothing while none did.
+std::optional<boost::json::value> shownOnPage(const platform::WebView& page, const std::string& field)
+{
+    const auto* headless = dynamic_cast<const platform::headless::HeadlessWebView*>(&page);
+    std::optional<boost::json::value> shown;
+    for (const auto& evaluation : headless ? headless->pendingEvaluations() : std::vector<platform::headless::Evaluation>()) {
+        const auto* event = evaluation.arguments.if_contains("event");
+        const auto* fields = event ? event->if_object() : nullptr;
+        const auto* type = fields ? fields->if_contains("type") : nullptr;
+        if (!type || (*type != "init" && *type != "snapshot"))
+            continue;
+        const auto* settings = fields->if_contains("settings");
+        const auto* nested = settings ? settings->if_object() : nullptr;
+        if (const auto* value = nested && nested->contains(field) ? nested->if_contains(field) : fields->if_contains(field))
+            shown = *value;
+    }
+    return shown;
+}
+
+std::optional<std::string> settingsPageShowsTheRecord(SimulatedClient& client)
+{
+    for (auto& [where, setting] : client.changes.settings) {
+        const auto& [resource, key] = where;
+        const auto page = setting.page.lock();
+        if (!page || setting.shownAs.empty() || setting.staleReadPossible || !answeredSaved(setting))
+            continue;
+        const auto record = client.backend->settings(resource);
+        const auto holder = record ? jsonObjectIn(*record) : std::nullopt;
+        const auto* held = holder ? holder->if_contains(key) : nullptr;
+        const auto shown = shownOnPage(*page, setting.shownAs);
+        if (held && shown && !sameSetting(*held, *shown))
+            return fmt::format("the settings page shows {} = {} but {} holds {}", setting.shownAs, boost::json::serialize(*shown),
+                               resource, boost::json::serialize(*held));
     }
     return std::nullopt;
 }
@@ -430,6 +490,8 @@ const std::vector<Invariant>& invariants()
         {"memory within budget", false, seconds(0), memoryWithinBudget},
         {"settings the person changed are held", false, seconds(5), changedSettingsLanded},
         {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},
+        {"a settings page shows what the backend holds", false, seconds(5), settingsPageShowsTheRecord},
+        {"voice mode follows the person's last start or stop", false, seconds(0), voiceModeFollowsThePerson},
     };
     return rules;
 }
