@@ -137,9 +137,8 @@ TEST_P(HistoryReadAfterRelease, TheLateAnswerTouchesNoGoneRecorder)
     const auto asked = backend->requestCount();
     StartedTask<void> read(row.read(model()));
     waitFor([&] { return backend->requestCount() == asked + 1; });
-    const auto released = releaseModel();
-    ASSERT_TRUE(released.expired());
-    // The recorder made since may take the gone one's place in memory.
+    // Gone and its memory freed: the recorder made next may take its place.
+    ASSERT_TRUE(releaseModel().expired());
     auto& next = model();
     next.isLoadingMeetings.set(true);
     next.isLoadingMoreMeetings.set(true);
