@@ -59,6 +59,8 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
 {
     if (session_.isRecordingNow())
         co_return;
+    // The recorder may be gone by an answer: nothing of it is touched then.
+    const auto owner = weak_from_this();
     const auto shown = session_.shownMeeting();
     const auto* entry = firstMeetingWithId(values_.meetings.get(), meetingId);
     std::optional<MeetingListItem> row = entry ? std::optional(*entry) : std::nullopt;
@@ -93,6 +95,8 @@ boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId
         loaded = co_await std::move(fetch);
     } catch (const std::exception&) {
     }
+    if (owner.expired())
+        co_return;
     if (!loaded) {
         applyFailedMeetingLoad(opened);
         co_return;
@@ -121,6 +125,7 @@ boost::asio::awaitable<void> MeetingHistory::loadGroupedMeeting(std::string repr
                                                                 std::vector<MeetingMember> members,
                                                                 std::string displayName, runtime::SessionTicket opened)
 {
+    const auto owner = weak_from_this();
     const auto shown = session_.shownMeeting();
     std::vector<GroupedTranscriptMerge::MemberInput> inputs;
     std::optional<std::string> microphoneId;
@@ -135,6 +140,8 @@ boost::asio::awaitable<void> MeetingHistory::loadGroupedMeeting(std::string repr
             loaded = co_await std::move(fetch);
         } catch (const std::exception&) {
         }
+        if (owner.expired())
+            co_return;
         if (!loaded) {
             applyFailedMeetingLoad(opened);
             co_return;

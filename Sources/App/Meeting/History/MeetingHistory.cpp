@@ -45,6 +45,8 @@ boost::asio::awaitable<MeetingHistory::MeetingHistoryPage> MeetingHistory::fetch
 
 boost::asio::awaitable<void> MeetingHistory::loadMeetingHistory()
 {
+    // The recorder may be gone by the answer: nothing of it is touched then.
+    const auto owner = weak_from_this();
     const auto generation = ++meetingHistoryRequestGeneration;
     values_.isLoadingMeetings.set(true);
     values_.isLoadingMoreMeetings.set(false);
@@ -56,7 +58,7 @@ boost::asio::awaitable<void> MeetingHistory::loadMeetingHistory()
         page = co_await std::move(fetch);
     } catch (const std::exception&) {
     }
-    if (meetingHistoryRequestGeneration != generation)
+    if (owner.expired() || meetingHistoryRequestGeneration != generation)
         co_return;
     if (!page) {
         values_.meetings.set({});
@@ -75,6 +77,7 @@ boost::asio::awaitable<void> MeetingHistory::loadMoreMeetingHistory()
 {
     if (values_.isLoadingMeetings.get() || values_.isLoadingMoreMeetings.get() || !values_.hasMoreMeetings.get())
         co_return;
+    const auto owner = weak_from_this();
     const auto generation = meetingHistoryRequestGeneration;
     const std::string query(trimmingWhiteSpace(values_.meetingSearchText.get()));
     const auto filters = values_.meetingSearchFilters.get();
@@ -86,7 +89,7 @@ boost::asio::awaitable<void> MeetingHistory::loadMoreMeetingHistory()
         page = co_await std::move(fetch);
     } catch (const std::exception&) {
     }
-    if (meetingHistoryRequestGeneration != generation)
+    if (owner.expired() || meetingHistoryRequestGeneration != generation)
         co_return;
     if (!page) {
         values_.meetingHistoryLoadMoreError.set("Could not load more meetings.");
@@ -141,6 +144,7 @@ bool MeetingHistory::storedSidebarCollapsed()
 
 boost::asio::awaitable<void> MeetingHistory::deleteMeeting(std::string id)
 {
+    const auto owner = weak_from_this();
     bool deleted = false;
     try {
         auto request = nuvlo::deleteMeeting(session_.client(), id);
@@ -148,11 +152,13 @@ boost::asio::awaitable<void> MeetingHistory::deleteMeeting(std::string id)
         deleted = true;
     } catch (const std::exception&) {
     }
-    if (!deleted)
+    if (!deleted || owner.expired())
         co_return;
     if (values_.selectedMeetingId.get() == id) {
         auto fresh = session_.startNewMeeting();
         co_await std::move(fresh);
+        if (owner.expired())
+            co_return;
     }
     auto history = loadMeetingHistory();
     co_await std::move(history);

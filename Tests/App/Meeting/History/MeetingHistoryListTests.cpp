@@ -1,5 +1,7 @@
 // The history list: pages of 50 asked as 51, further pages, the search call and its debounce,
 // stale pages dropped, the sidebar flag.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "App/Meeting/History/MeetingHistory.h"
@@ -113,6 +115,51 @@ TEST_F(MeetingHistoryListTests, TheCollapsedSidebarIsRememberedForTheNextSession
     auto next = meeting::LiveTranscriptionViewModel::make({&client(), engines, {}});
     EXPECT_TRUE(next->isSidebarCollapsed.get());
 }
+
+// A history read whose answer comes after its recorder was let go: the waiting frame ends
+// without touching the gone recorder, and a recorder made since keeps its own values.
+struct LateReadRow {
+    const char* name;
+    const char* method;
+    const char* path;
+    std::function<boost::asio::awaitable<void>(meeting::LiveTranscriptionViewModel&)> read;
+};
+
+class HistoryReadAfterRelease : public MeetingHistoryTest, public ::testing::WithParamInterface<LateReadRow> {};
+
+TEST_P(HistoryReadAfterRelease, TheLateAnswerTouchesNoGoneRecorder)
+{
+    const auto& row = GetParam();
+    backend->script("GET", "/meetings", {ScriptedAnswer::json(200, meetingRows(51))});
+    complete(model().loadMeetingHistory());
+    model().selectedMeetingId.set("m0");
+    backend->script(row.method, row.path, {ScriptedAnswer::json(200, "{}").after(1s)});
+    const auto asked = backend->requestCount();
+    StartedTask<void> read(row.read(model()));
+    waitFor([&] { return backend->requestCount() == asked + 1; });
+    // Gone and its memory freed: the recorder made next may take its place.
+    ASSERT_TRUE(releaseModel().expired());
+    auto& next = model();
+    next.isLoadingMeetings.set(true);
+    next.isLoadingMoreMeetings.set(true);
+    next.isViewingPastMeeting.set(true);
+    env.fastForwardBy(1s);
+    waitFor([&] { return read.done(); });
+    EXPECT_FALSE(read.failed());
+    EXPECT_TRUE(next.isLoadingMeetings.get());
+    EXPECT_TRUE(next.isLoadingMoreMeetings.get());
+    EXPECT_TRUE(next.isViewingPastMeeting.get());
+    EXPECT_TRUE(next.meetings.get().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, HistoryReadAfterRelease,
+    ::testing::Values(
+        LateReadRow{"firstPage", "GET", "/meetings", [](auto& model) { return model.loadMeetingHistory(); }},
+        LateReadRow{"furtherPage", "GET", "/meetings", [](auto& model) { return model.loadMoreMeetingHistory(); }},
+        LateReadRow{"opening", "GET", "/meetings/m0", [](auto& model) { return model.selectMeeting("m0"); }},
+        LateReadRow{"deleting", "DELETE", "/meetings/m0", [](auto& model) { return model.deleteMeeting("m0"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace nuvlo::testing
