@@ -13,6 +13,7 @@
 #include "Services/AudioProcessing/AudioAppNameResolver.h"
 #include "Services/MeetingDetection/EventKitCalendarProvider.h"
 #include "Services/MeetingDetection/MeetingDetectionAPI.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
 #include "Support/Installed.h"
 #include "Support/Logging/DevLogger.h"
@@ -55,6 +56,7 @@ bool canAskCalendarAccess()
 
 MeetingDetectionSettingsViewModel::MeetingDetectionSettingsViewModel(APIClient& client)
     : FeatureSwitchSettings(client, "Meeting/Call Detection")
+    , recordOrder_(client.settingsCaches().orders.of(meetingDetectionSettingsPath))
 {
 }
 
@@ -81,7 +83,10 @@ boost::asio::awaitable<bool> MeetingDetectionSettingsViewModel::load()
     isLoading = true;
     std::exception_ptr failure;
     try {
-        auto reading = getMeetingDetectionSettings(client_);
+        std::function<boost::asio::awaitable<MeetingDetectionSettingsData>()> read = [this] {
+            return getMeetingDetectionSettings(client_);
+        };
+        auto reading = recordOrder_.load(std::move(read));
         const auto record = co_await std::move(reading);
         apply(record);
         log.info(fmt::format("Loaded Meeting/Call Detection settings: enabled={}, mode={}, poll={}", enabled, mode,
@@ -131,6 +136,7 @@ boost::asio::awaitable<void> MeetingDetectionSettingsViewModel::update(MeetingDe
     isSaving = true;
     std::exception_ptr failure;
     try {
+        const auto underWay = recordOrder_.beginChange();
         auto writing = updateMeetingDetectionSettings(client_, std::move(change));
         const auto record = co_await std::move(writing);
         apply(record);

@@ -13,6 +13,7 @@
 
 #include "Models/MeetingDetectionSettingsData.h"
 #include "Models/MeetingDetectionSettingsUpdate.h"
+#include "Services/Settings/LoadChangeOrder.h"
 #include "Settings/Shell/FeatureSwitchSettings.h"
 
 namespace nuvlo {
@@ -69,6 +70,10 @@ public:
     boost::asio::awaitable<void> removeExcludedBundleId(std::string identifier);
 
 private:
+    // Shared with every other reader and writer of the record, so a read sent before a change
+    // and answered after it is read again rather than applied.
+    LoadChangeOrder& recordOrder_;
+
     void apply(const MeetingDetectionSettingsData& record);
     static boost::asio::awaitable<void> askCalendarAccessFor(bool value);
     boost::asio::awaitable<void> updateCalendarSwitch(std::optional<bool> MeetingDetectionSettingsUpdate::*field, bool value,

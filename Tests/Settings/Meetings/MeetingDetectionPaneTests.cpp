@@ -211,6 +211,33 @@ TEST_F(MeetingDetectionPane, AnUpdateDuringTheLoadIsAnsweredAsAnErrorAndSendsNot
     EXPECT_EQ(events[0].at("type"), "init");
 }
 
+TEST_F(MeetingDetectionPane, ALoadAnsweredAfterAChangeReadsAgainInsteadOfUndoingIt)
+{
+    // The first ready's read, sent before the change, is answered with the record as it was then.
+    auto slow = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + std::string(storedDetection) + "}");
+    slow.delay = 5s;
+    backend->scriptOnce("GET", std::string(detectionPath), {slow});
+    ready(detectionBridge);
+    drive();
+    load();
+    auto events = request({{"type", "requestUpdateCooldownMinutes"}, {"cooldownMinutes", 5}});
+    expectAnswered(events, "success", "Meeting/Call Detection cooldown updated.");
+    env.fastForwardBy(5s);
+    drive();
+    takeEvents(detectionPage);
+    // A refusal shows the model's mirrors as they stand.
+    auto current = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + *backend->settings(std::string(detectionPath)) + "}");
+    current.delay = 5s;
+    backend->scriptOnce("GET", std::string(detectionPath), {current});
+    ready(detectionBridge);
+    drive();
+    events = request({{"type", "requestUpdateAutoEnd"}, {"enabled", true}});
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].at("settings").at("cooldownMinutes"), 5);
+    env.fastForwardBy(5s);
+    drive();
+}
+
 TEST_F(MeetingDetectionPane, ExclusionsAreNormalisedAndAnIdentifierAlreadyListedSendsNothing)
 {
     load();
