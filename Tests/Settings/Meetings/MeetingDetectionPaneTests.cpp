@@ -31,6 +31,14 @@ constexpr const char* storedDetection = R"({"enabled":true,"start_at_startup":tr
 
 boost::json::object detectionObject(std::string_view text) { return json::parse(text).as_object(); }
 
+// The backend's answer to a read of `settings`, given 5 s late.
+ScriptedAnswer lateRead(const std::string& settings)
+{
+    auto answer = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + settings + "}");
+    answer.delay = 5s;
+    return answer;
+}
+
 // The events as the page reads them: through their JSON text.
 std::vector<boost::json::object> asRead(std::vector<boost::json::object> events)
 {
@@ -195,9 +203,7 @@ TEST_F(MeetingDetectionPane, TheEnabledSwitchRefusedBeforeAnyLoadShowsTheOpposit
 
 TEST_F(MeetingDetectionPane, AnUpdateDuringTheLoadIsAnsweredAsAnErrorAndSendsNothing)
 {
-    auto slow = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + std::string(storedDetection) + "}");
-    slow.delay = 5s;
-    backend->script("GET", std::string(detectionPath), {slow});
+    backend->script("GET", std::string(detectionPath), {lateRead(storedDetection)});
     ready(detectionBridge);
     drive();
     auto events = request({{"type", "requestUpdateAutoEnd"}, {"enabled", true}});
@@ -214,9 +220,7 @@ TEST_F(MeetingDetectionPane, AnUpdateDuringTheLoadIsAnsweredAsAnErrorAndSendsNot
 TEST_F(MeetingDetectionPane, ALoadAnsweredAfterAChangeReadsAgainInsteadOfUndoingIt)
 {
     // The first ready's read, sent before the change, is answered with the record as it was then.
-    auto slow = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + std::string(storedDetection) + "}");
-    slow.delay = 5s;
-    backend->scriptOnce("GET", std::string(detectionPath), {slow});
+    backend->scriptOnce("GET", std::string(detectionPath), {lateRead(storedDetection)});
     ready(detectionBridge);
     drive();
     load();
@@ -226,8 +230,7 @@ TEST_F(MeetingDetectionPane, ALoadAnsweredAfterAChangeReadsAgainInsteadOfUndoing
     drive();
     takeEvents(detectionPage);
     // A refusal shows the model's mirrors as they stand.
-    auto current = ScriptedAnswer::json(200, R"({"status":"success","settings":)" + *backend->settings(std::string(detectionPath)) + "}");
-    current.delay = 5s;
+    const auto current = lateRead(*backend->settings(std::string(detectionPath)));
     backend->scriptOnce("GET", std::string(detectionPath), {current});
     ready(detectionBridge);
     drive();
