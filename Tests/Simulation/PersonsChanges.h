@@ -2,6 +2,7 @@
 // that check it landed where it is kept: the backend's record, the defaults file.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,8 +39,10 @@ struct PersonsChanges {
     };
     // By resource (a backend path, or empty for the standard defaults file) and key: the last change.
     std::map<std::pair<std::string, std::string>, Setting> settings;
-    // Resources whose next change a scripted answer may take.
-    std::set<std::string> scriptedResources;
+    // Resources whose next change a scripted answer may take. A late answer's flag holds until the
+    // answer is written, so every change made while it is out may be the one it answered; without
+    // a flag the next change takes it.
+    std::map<std::string, std::shared_ptr<std::atomic<bool>>> scriptedResources;
     // Resources a scripted late read was set for, its answer written when it was scripted.
     std::set<std::string> staleReadResources;
     // Disk faults injected so far, and whether one is in force.
@@ -63,7 +66,12 @@ struct PersonsChanges {
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
     {
-        const bool scripted = scriptedResources.erase(resource) > 0;
+        bool scripted = false;
+        if (const auto found = scriptedResources.find(resource); found != scriptedResources.end()) {
+            scripted = !found->second || found->second->load();
+            if (!scripted || !found->second)
+                scriptedResources.erase(found);
+        }
         settings.insert_or_assign(std::pair(resource, key),
                                   Setting{std::move(value), std::move(page), std::move(requestId), {}, scripted, diskFaulty,
                                           diskFaults, std::move(shownAs), staleReadResources.contains(resource)});

@@ -276,8 +276,17 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
         return "no route asked for";
     const auto& route = pickOf(routes, argument);
     auto answer = answerFor(route);
-    if (route.method != "GET")
-        client.changes.scriptedResources.insert(route.path);
+    if (route.method != "GET" && answer.mode == ScriptedAnswer::Mode::answer && answer.delay > runtime::Duration::zero()) {
+        // A late answer is a snapshot taken now: whichever change it answers, the backend keeps nothing of it.
+        auto out = std::make_shared<std::atomic<bool>>(true);
+        answer.then = [out, then = std::move(answer.then)] {
+            out->store(false);
+            if (then)
+                then();
+        };
+        client.changes.scriptedResources.insert_or_assign(route.path, std::move(out));
+    } else if (route.method != "GET")
+        client.changes.scriptedResources.insert_or_assign(route.path, nullptr);
     else if (answer.delay > runtime::Duration::zero())
         client.changes.staleReadResources.insert(route.path);
     client.misbehaveOnce(route.method, route.path, std::move(answer));
