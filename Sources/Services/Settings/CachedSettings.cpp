@@ -65,11 +65,12 @@ boost::asio::awaitable<AppearanceSettings> writeAppearanceSettings(APIClient& cl
     constexpr const char* path = "/settings/appearance";
     auto taking = client.settingsCaches().orders.of(path).takeTurn();
     const auto turn = co_await std::move(taking);
-    const auto held = co_await client.get(path);
+    auto reading = client.get(path);
+    const auto held = co_await std::move(reading);
     auto settings = json::decodeJSON<AppearanceSettingsResponse>(held).settings;
     change(settings);
-    auto body = json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase);
-    [[maybe_unused]] auto answer = co_await client.put(path, std::move(body));
+    auto writing = client.put(path, json::encodeJSON(settings, json::KeyEncodingStrategy::convertToSnakeCase));
+    co_await std::move(writing);
     client.settingsCaches().cachedAppearanceSettings.replace(settings);
     co_return settings;
 }
