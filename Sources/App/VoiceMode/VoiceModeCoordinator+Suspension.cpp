@@ -134,9 +134,8 @@ boost::asio::awaitable<void> VoiceModeCoordinator::applyMeetingState()
 
 boost::asio::awaitable<void> VoiceModeCoordinator::endEnrollmentForRecording()
 {
-    // An enrollment cannot pause; the microphone goes at once, then the session ends as a stop ends it.
+    // An enrollment cannot pause: it ends as a stop ends it, which releases the microphone at once.
     auto self = shared_from_this();
-    engine_->stop();
     auto stopping = stop();
     co_await std::move(stopping);
     if (!enrollmentFinished_ && !lastEnrollmentResult.get())

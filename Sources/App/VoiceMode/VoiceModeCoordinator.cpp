@@ -436,6 +436,10 @@ boost::asio::awaitable<void> VoiceModeCoordinator::stop()
     // ready, speech, a restart, a resume), whatever arrives during the wait below.
     const auto ticket = guard_.begin();
     stopping_ = ticket;
+    // The microphone goes as the stop begins: nothing of the session is streamed or played any
+    // more, and a recording that starts during the wait below finds it free.
+    if (engine_)
+        engine_->stop();
     wantsRunning_ = false;
     isMuted.set(false);
     if (auto task = std::exchange(reconnectTask_, std::nullopt))

@@ -172,6 +172,41 @@ TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingPausesTheConversationWh
     }
 }
 
+// A conversation stopping waits for the backend's close, but holds the microphone no longer than
+// the stop's first step: another feature's recording that starts in the same turn, before or
+// after the stop, is the only one listening during the wait and after it.
+TEST_F(VoiceModeCoordinatorTest, AStoppingConversationLeavesTheMicrophoneToARecordingStartedBesideIt)
+{
+    for (const bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "the stop first" : "the recording first");
+        startListening();
+        auto recorder = AudioCaptureService::make(nullptr, nullptr);
+        const auto recorderDevice = platform->audioEngines->engines().back();
+        std::optional<StartedTask<void>> stopping;
+        if (stopFirst)
+            stopping.emplace(coordinator->stop());
+        StartedTask<void> recording(recorder->startRecording("agentTask"));
+        if (!stopFirst)
+            stopping.emplace(coordinator->stop());
+        env.settle();
+        recorderDevice->deliver(microphoneBuffer(1600));
+        env.settle();
+        ASSERT_TRUE(recording.done());
+        ASSERT_FALSE(stopping->done()) << "the backend has not closed: the stop still waits";
+        EXPECT_EQ(runningMicrophones(), 1);
+        EXPECT_TRUE(recorderDevice->isRunning());
+
+        env.fastForwardBy(2s);
+        ASSERT_TRUE(stopping->done());
+        EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
+        EXPECT_EQ(runningMicrophones(), 1);
+        EXPECT_TRUE(recorderDevice->isRunning());
+        recorder->stopRecording(false, std::nullopt, std::nullopt);
+        env.settle();
+        EXPECT_EQ(runningMicrophones(), 0);
+    }
+}
+
 // An enrollment cannot pause: another feature's recording ends it at once, and none starts while
 // one records.
 TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingEndsAnEnrollmentAndRefusesTheNext)
