@@ -43,7 +43,7 @@ void VoiceModeCoordinator::evaluateMeetingState()
 {
     std::erase_if(recorders_, [](const auto& entry) { return entry.first.expired(); });
     const bool recording = std::any_of(recorders_.begin(), recorders_.end(), [](const auto& entry) { return entry.second; });
-    const bool taken = !AudioCaptureService::activeRecordingOwnersByInstance().empty();
+    const bool taken = AudioCaptureService::microphoneInUse();
     if (recording == meetingSuspended_ && taken == microphoneTaken_)
         return;
     meetingSuspended_ = recording;

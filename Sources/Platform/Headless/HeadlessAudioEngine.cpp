@@ -79,10 +79,20 @@ void HeadlessAudioEngine::start()
 
 void HeadlessAudioEngine::pause()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    pausesReleased_.wait(lock, [this] { return !pausesHeld_; });
     if (running_)
         ++counts_.pauses;
     running_ = false;
+}
+
+void HeadlessAudioEngine::holdPauses(bool held)
+{
+    {
+        std::lock_guard lock(mutex_);
+        pausesHeld_ = held;
+    }
+    pausesReleased_.notify_all();
 }
 
 bool HeadlessAudioEngine::isRunning() const

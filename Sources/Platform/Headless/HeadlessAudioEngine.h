@@ -3,6 +3,7 @@
 // thread, change the configuration from any thread, and read what the engine was asked to do.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     void setRefusesConversion(bool refuses);
     // Starts throw a runtime_error with this text while it is set.
     void setStartFailure(std::optional<std::string> message);
+    // While held, a pause waits (the engine still running) until it is let go, as a slow device's does.
+    void holdPauses(bool held);
 
     // Hands one buffer to the tap now, on the calling thread, as the audio thread would, stamped
     // with when its first frame was captured: by default the runtime clock's now less the
@@ -76,6 +79,8 @@ private:
     bool refusesConversion_ = false;
     std::optional<std::string> startFailure_;
     bool running_ = false;
+    bool pausesHeld_ = false;
+    std::condition_variable pausesReleased_;
     Counts counts_;
     std::optional<std::uint32_t> tapBufferSize_;
     std::function<void()> configurationChangeHandler_;

@@ -172,6 +172,37 @@ TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingPausesTheConversationWh
     }
 }
 
+// The other recording leaves the registry as it stops, but its engine pauses on its own queue
+// a moment later: the conversation takes the microphone back only once it has.
+TEST_F(VoiceModeCoordinatorTest, AConversationResumesOnlyOnceTheOtherRecordingsEngineHasPaused)
+{
+    startListening();
+    auto recorder = AudioCaptureService::make(nullptr, nullptr);
+    const auto recorderDevice = platform->audioEngines->engines().back();
+    StartedTask<void> recording(recorder->startRecording("agentTask"));
+    env.settle();
+    recorderDevice->deliver(microphoneBuffer(1600));
+    env.settle();
+    ASSERT_TRUE(recording.done());
+    waitForFrame(R"({"reason":"meeting","type":"suspend"})");
+
+    recorderDevice->holdPauses(true);
+    recorder->stopRecording(false, std::nullopt, std::nullopt);
+    env.settle();
+    EXPECT_TRUE(recorderDevice->isRunning());
+    EXPECT_EQ(runningMicrophones(), 1);
+    EXPECT_FALSE(coordinator->engine()->isRunning());
+    EXPECT_TRUE(phaseNow().is(Kind::suspended));
+
+    recorderDevice->holdPauses(false);
+    env.settle();
+    waitForFrame(R"({"type":"resume"})");
+    EXPECT_FALSE(recorderDevice->isRunning());
+    EXPECT_EQ(runningMicrophones(), 1);
+    EXPECT_TRUE(coordinator->engine()->isRunning());
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening));
+}
+
 // A conversation stopping waits for the backend's close, but holds the microphone no longer than
 // the stop's first step: another feature's recording that starts in the same turn, before or
 // after the stop, is the only one listening during the wait and after it.

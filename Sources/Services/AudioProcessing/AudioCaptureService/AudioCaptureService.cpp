@@ -51,6 +51,13 @@ std::optional<std::string> contextValue(const std::map<std::string, std::optiona
     return found == context.end() ? std::nullopt : found->second;
 }
 
+// Services that left the registry and whose engine has not paused yet. Main thread only.
+int& enginesStillPausing()
+{
+    static int pausing = 0;
+    return pausing;
+}
+
 } // namespace
 
 std::map<std::string, std::string>& AudioCaptureService::activeRecordingOwnersByInstance()
@@ -58,6 +65,8 @@ std::map<std::string, std::string>& AudioCaptureService::activeRecordingOwnersBy
     static std::map<std::string, std::string> owners;
     return owners;
 }
+
+bool AudioCaptureService::microphoneInUse() { return !activeRecordingOwnersByInstance().empty() || enginesStillPausing() > 0; }
 
 std::shared_ptr<AudioCaptureService> AudioCaptureService::make(
     std::shared_ptr<WebSocketService> webSocketService,
@@ -165,8 +174,18 @@ void AudioCaptureService::holdMicrophone(std::string owner)
 void AudioCaptureService::releaseMicrophone()
 {
     // Also run by a service outliving the platform at the process's end, with nobody to tell.
-    if (activeRecordingOwnersByInstance().erase(recordingRegistryId_) > 0 && platform::hasEnvironment())
-        platform::environment().notifications->post(microphoneOwnersDidChange);
+    if (activeRecordingOwnersByInstance().erase(recordingRegistryId_) == 0 || !platform::hasEnvironment())
+        return;
+    // The engine pauses on its own queue: until it has, the microphone is still in use.
+    if (audioEngine_ && !validationSyntheticAudioSource_ && runtime::Runtime::isInstalled()) {
+        ++enginesStillPausing();
+        audioEngineOperationQueue_->pauseLater(audioEngine_, [] {
+            --enginesStillPausing();
+            if (platform::hasEnvironment())
+                platform::environment().notifications->post(microphoneOwnersDidChange);
+        });
+    }
+    platform::environment().notifications->post(microphoneOwnersDidChange);
 }
 
 void AudioCaptureService::reserveRecordingAdmission(const std::optional<std::string>& flowContext)

@@ -95,8 +95,12 @@ public:
     // Instance key → owner name (flow context) of each recording reserved or running; empty
     // while nothing records. Main thread only.
     static std::map<std::string, std::string>& activeRecordingOwnersByInstance();
-    // Posted (no object, no user info) whenever a service enters or leaves that registry, so a
-    // listener outside it (voice mode) can give the microphone up while another records.
+    // A recording in that registry, or one that has left it while its engine is still pausing:
+    // what a listener outside the registry must wait out before it takes the microphone.
+    static bool microphoneInUse();
+    // Posted (no object, no user info) whenever a service enters or leaves that registry, and once
+    // a service that left has paused its engine, so a listener outside it (voice mode) can give
+    // the microphone up while another records.
     static constexpr const char* microphoneOwnersDidChange = "AudioCaptureMicrophoneOwnersDidChange";
 
 private:

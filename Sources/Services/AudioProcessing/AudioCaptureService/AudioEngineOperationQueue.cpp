@@ -102,4 +102,13 @@ void AudioEngineOperationQueue::pauseAndRemoveTapLater(std::shared_ptr<AudioEngi
     boost::asio::post(queue_, [engine] { pauseAndRemoveTapNow(*engine); });
 }
 
+void AudioEngineOperationQueue::pauseLater(std::shared_ptr<AudioEngine> engine, std::function<void()> paused)
+{
+    boost::asio::post(queue_, [engine, main = runtime::Runtime::current().mainExecutor(), paused = std::move(paused)] {
+        if (engine->isRunning())
+            engine->pause();
+        boost::asio::post(main, paused);
+    });
+}
+
 } // namespace nuvlo::audio

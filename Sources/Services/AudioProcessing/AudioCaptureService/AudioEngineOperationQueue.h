@@ -37,6 +37,8 @@ public:
     boost::asio::awaitable<void> pauseAndRemoveTap(std::shared_ptr<platform::audio::AudioEngine> engine);
     // The same, submitted without waiting for it.
     void pauseAndRemoveTapLater(std::shared_ptr<platform::audio::AudioEngine> engine);
+    // Pauses a running engine, submitted without waiting; `paused` then runs on the main executor.
+    void pauseLater(std::shared_ptr<platform::audio::AudioEngine> engine, std::function<void()> paused);
 
 private:
     boost::asio::awaitable<void> run(std::function<void()> body);
