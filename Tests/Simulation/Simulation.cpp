@@ -1,6 +1,7 @@
 #include "Simulation/Simulation.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -19,6 +20,20 @@ using namespace std::chrono_literals;
 
 // The longest a step's own work may hold the main thread, in real time.
 constexpr auto mainThreadBound = 100ms;
+
+// How long this thread has waited, runnable, for a processor (the scheduler's own count): a step
+// holds the main thread for its real time less this wait, so a loaded machine does not make a
+// quick step look slow, and a step blocked on a lock or a file still counts. Zero where the
+// system does not keep the count.
+std::chrono::nanoseconds runnableWait()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    std::uint64_t running = 0;
+    std::uint64_t waiting = 0;
+    if (!(stat >> running >> waiting))
+        return {};
+    return std::chrono::nanoseconds(waiting);
+}
 
 const Event* eventNamed(const std::string& name)
 {
@@ -134,9 +149,10 @@ Run simulate(const std::vector<Step>& steps, const std::string& strict)
         }
         client->changes.step = index + 1;
         const auto virtualBefore = client->env.clock().now();
+        const auto waitBefore = runnableWait();
         const auto before = std::chrono::steady_clock::now();
         auto did = event->act(*client, steps[index].argument);
-        const auto held = std::chrono::steady_clock::now() - before;
+        const auto held = std::chrono::steady_clock::now() - before - (runnableWait() - waitBefore);
         // A step that moved virtual time also waited for the other threads to settle at each deadline.
         const bool onMainThreadOnly = client->env.clock().now() == virtualBefore;
         client->env.settle();
