@@ -315,6 +315,12 @@ void AssistantSessionWindowController::windowWillClose()
     keyboardShortcuts_.reset();
     webView_->tearDown();
     viewModel->onMinimize = {};
+    // Whoever still holds this controller (a hot-key press waiting on a late read), it lets go of
+    // the window and its page at the close; they end on the next turn, as the close may still be
+    // unwinding inside either.
+    boost::asio::post(runtime::Runtime::current().mainExecutor(),
+                      [window = std::exchange(window_, nullptr), page = std::exchange(webView_, nullptr),
+                       bridge = std::exchange(bridge_, nullptr), drag = std::exchange(dragAreaView_, nullptr)] {});
     retiringAssistantWindows().push_back(self);
     tasks_.spawn("assistant session retire", retire(viewModel, self));
 }

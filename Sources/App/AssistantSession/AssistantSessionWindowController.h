@@ -3,7 +3,8 @@
 // current (sharedController); the entry points open a fresh session (the hot key), a session with a
 // ready instruction (the setup assistant), a session rebuilt from the output history, or a session
 // another part prepared. A closed window keeps its session until the session's last task, the
-// backend clean-up after a cancel included, has ended. Main thread only.
+// backend clean-up after a cancel included, has ended; its window and page go with the close,
+// whoever still holds the controller. Main thread only.
 #pragma once
 
 #include <functional>
@@ -75,6 +76,7 @@ public:
     ~AssistantSessionWindowController() override;
 
     const std::shared_ptr<AssistantSessionViewModel> viewModel;
+    // None once the window has closed.
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     const std::shared_ptr<AssistantSessionWebView>& webView() const { return webView_; }
     const std::shared_ptr<AssistantSessionBridgeController>& bridge() const { return bridge_; }

@@ -2,6 +2,7 @@
 // the window takes on the screen, the setup assistant's report, closing while recording, the
 // model menu, and resuming a past output from the history panel.
 #include <fstream>
+#include <functional>
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
@@ -241,6 +242,33 @@ TEST_F(AssistantSessionWindow, AClosedWindowsSessionPastesNothingChangesNothingA
             }
 }
 
+// Whoever still holds a closed window's controller (a hot-key press waiting on a late read), the
+// window and its page go with the close, on every close path.
+TEST_F(AssistantSessionWindow, EveryCloseLetsGoOfTheWindowAndItsPageWhoeverHoldsTheController)
+{
+    const std::vector<std::pair<std::string, std::function<void(const Window&)>>> paths{
+        {"close button", [](const Window& window) { window.window()->performClose(); }},
+        {"Command-W",
+         [this](const Window& window) {
+             platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                   .charactersIgnoringModifiers = "w",
+                                                   .windowNumber = window.window()->windowNumber()});
+         }},
+        {"the page's cancel", [this](const Window& window) { postToAssistant(window, {{"type", "cancelOperation"}}); }},
+        {"the quit", [](const Window&) { PageWindowHost::closeAll(); }},
+    };
+    for (const auto& [name, close] : paths) {
+        const auto window = Window::presentWindow(makeModel());
+        const std::weak_ptr<platform::Window> shown = window->window();
+        const std::weak_ptr<platform::WebView> page = window->webView()->webView();
+        close(*window);
+        drive();
+        EXPECT_FALSE(Window::sharedController()) << name;
+        EXPECT_TRUE(shown.expired()) << name;
+        EXPECT_TRUE(page.expired()) << name;
+    }
+}
+
 // A cancel while the paste waits for its application to come to the front: the emptied draft is
 // not pasted and the pasteboard keeps what it held.
 TEST_F(AssistantSessionWindow, ACancelDuringThePastesWaitPastesNothing)
@@ -297,6 +325,7 @@ TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutp
                     {ScriptedAnswer::json(200, R"({"session_id":"as-7","assistant_output_id":7,"output_text":"Dear Bo,",)"
                                                R"("input_modality":"typed","refinement_count":0,"user_request":"Reply","context_text":"Mail"})")});
     const auto window = Window::presentWindow(makeModel());
+    const auto shown = window->window();
     postToAssistant(*window, {{"type", "openHistory"}});
     ASSERT_TRUE(History::sharedController());
     const auto anchor = window->window()->frame();
@@ -319,7 +348,7 @@ TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutp
     EXPECT_EQ(requestsTo("/assistant-sessions/rehydrate-from-history/7").size(), 1u);
     const auto resumed = Window::sharedController();
     ASSERT_TRUE(resumed && resumed != window);
-    EXPECT_TRUE(window->window()->isClosed());
+    EXPECT_TRUE(shown->isClosed());
     const auto& session = *resumed->viewModel;
     EXPECT_EQ(session.sessionId, "as-7");
     EXPECT_EQ(session.assistantOutput.get(), "Dear Bo,");
@@ -333,6 +362,7 @@ TEST_F(AssistantSessionWindow, AFailedResumeTellsThePageOnceAndFramesCannotDrive
 {
     backend->script("POST", "/assistant-sessions/rehydrate-from-history/{id}", {ScriptedAnswer::json(200, R"({"unexpected":true})")});
     const auto window = Window::presentWindow(makeModel());
+    const auto shown = window->window();
     postToAssistant(*window, {{"type", "openHistory"}});
     ASSERT_TRUE(History::sharedController());
     const auto view = History::sharedController()->webView()->webView();

@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "Platform/WebView.h"
+#include "Platform/Window.h"
 #include "Services/Hotkeys/HotkeyServiceTest.h"
 #include "Support/FakeCaptureTools.h"
 
@@ -116,6 +119,28 @@ TEST_F(AssistantSessionHotkey, ACancelledRegionSelectionOpensNothing)
     run(hotkeyService->handleAssistantSessionHotkey());
     EXPECT_EQ(tools.screenCaptureToolRuns(), 1);
     EXPECT_FALSE(model());
+}
+
+// A press on an idle window starts anew behind a late read of the model settings; the window
+// closed meanwhile takes its page with it, though the press still holds the closed window.
+TEST_F(AssistantSessionHotkey, AWindowClosedWhileAPressWaitsOnALateReadLetsGoOfItsPage)
+{
+    modelSettings(false, false);
+    AssistantSessionWindowController::show(&client());
+    const auto& controller = *AssistantSessionWindowController::sharedController();
+    const std::weak_ptr<platform::WebView> page = controller.webView()->webView();
+    const std::weak_ptr<platform::Window> shown = controller.window();
+    backend->script("GET", "/settings/models", {ScriptedAnswer::json(503, "{}").after(std::chrono::seconds(54))});
+    StartedTask<void> press(hotkeyService->handleAssistantSessionHotkey());
+    drive();
+    ASSERT_FALSE(press.done());
+    shown.lock()->performClose();
+    drive();
+    EXPECT_FALSE(AssistantSessionWindowController::sharedController());
+    EXPECT_TRUE(shown.expired());
+    EXPECT_TRUE(page.expired());
+    press.cancel();
+    drive();
 }
 
 TEST_F(AssistantSessionHotkey, AReleaseStopsTheInstructionAfterThePushToTalkHold)
