@@ -73,8 +73,9 @@ TEST_F(MarkdownRichCopyTests, ARichCopyIsLinearInItsSpans)
         return std::pair{used.open + "label" + used.close + " ", std::string("label ")};
     };
     // What any machine, loaded or under a sanitizer, converts in time: a fixed start plus a cost
-    // per byte (ThreadSanitizer took 2.6 µs a byte); a conversion quadratic in its spans is minutes past it.
-    const auto bound = [](std::size_t bytes) { return std::chrono::milliseconds(1000) + 5 * std::chrono::microseconds(bytes); };
+    // per byte (ThreadSanitizer on a loaded machine took up to 7 µs a byte); a conversion quadratic in
+    // its spans is minutes past it.
+    const auto bound = [](std::size_t bytes) { return std::chrono::milliseconds(1000) + 20 * std::chrono::microseconds(bytes); };
     for (const auto& kind : kinds) {
         for (const std::size_t count : {1, 10, 100, 1'000, 10'000, 100'000}) {
             SCOPED_TRACE(std::string(kind.name) + " × " + std::to_string(count));
