@@ -62,6 +62,23 @@ std::string SimulatedClient::secretEchoingError()
            R"( device_code=)" + s[6] + R"("})";
 }
 
+const std::vector<std::string>& SimulatedClient::droppableFiles()
+{
+    static const std::vector<std::string> files{"Desktop/note.txt", "Desktop/clip.wav", "Desktop/photo.png",
+                                                "Desktop/a folder", "Desktop/gone.m4a", "Desktop/odd #?%name.txt"};
+    return files;
+}
+
+void SimulatedClient::writeDroppableFiles()
+{
+    for (const auto& name : droppableFiles()) {
+        if (name == "Desktop/a folder")
+            std::filesystem::create_directories(home.path() / name);
+        else if (name != "Desktop/gone.m4a")
+            home.write(name, name.ends_with(".txt") ? std::string("a dropped note") : std::string(64, 'x'));
+    }
+}
+
 SimulatedClient::SimulatedClient()
 {
     devLogTap_ = DevLogger::shared().tap([this](const DevLogEntry& entry) {
@@ -70,6 +87,7 @@ SimulatedClient::SimulatedClient()
     });
     backend->keepRecentRecords(200);
     writeBundledPages(home);
+    writeDroppableFiles();
     // A person who keeps monitoring on at start-up: the hot keys are configured by the launch.
     auto behavior = testing::defaultBehaviorSettings();
     behavior.replace(behavior.find(R"("enable_monitoring_at_startup":false)"), 36, R"("enable_monitoring_at_startup":true)");

@@ -23,6 +23,9 @@ public:
     static const std::vector<std::string>& plantedSecrets();
     // A backend error body that echoes each planted secret shape.
     static std::string secretEchoingError();
+    // The files a person may drop on a page, under the home; the launch writes all but the one
+    // that is gone, so a drop's step times only the client's work.
+    static const std::vector<std::string>& droppableFiles();
 
     SimulatedClient();
     ~SimulatedClient() override;
@@ -81,6 +84,7 @@ public:
     PersonsChanges changes;
 
 private:
+    void writeDroppableFiles();
     std::map<std::string, testing::ScriptedAnswer> usual_;
     // The meeting recorder's live socket.
     std::unique_ptr<testing::LiveTranscriptionPeer> livePeer_;

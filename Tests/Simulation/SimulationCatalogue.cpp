@@ -623,16 +623,10 @@ std::string dropOnPage(SimulatedClient& client, std::uint32_t argument)
     if (pages.empty())
         return "no page to drop on";
     const auto& page = pickOf(pages, argument);
-    static const std::vector<std::string> files{"Desktop/note.txt", "Desktop/clip.wav", "Desktop/photo.png",
-                                                "Desktop/a folder", "Desktop/gone.m4a", "Desktop/odd #?%name.txt"};
     platform::DraggingInfo info;
     info.location = {40, 40};
     for (std::uint32_t file = 0; file < 1 + (argument >> 8) % 3; ++file) {
-        const auto& name = pickOf(files, (argument >> 10) + file);
-        if (name == "Desktop/a folder")
-            std::filesystem::create_directories(client.home.path() / name);
-        else if (name != "Desktop/gone.m4a")
-            client.home.write(name, name.ends_with(".txt") ? std::string("a dropped note") : std::string(64, 'x'));
+        const auto& name = pickOf(SimulatedClient::droppableFiles(), (argument >> 10) + file);
         info.fileURLs.push_back("file://" + (client.home.path() / name).string());
     }
     page->drag(DragPhase::entered, info);
