@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <webp/decode.h>
 
 #include "Platform/SharedLibrary.h"
 #include "Platform/WholeImage.h"
@@ -96,12 +97,29 @@ struct DecodeProgress {
     }
 };
 
+bool fitsPixelBudget(int width, int height)
+{
+    return width >= 1 && height >= 1 && std::uint64_t(width) * std::uint64_t(height) <= Bitmap::maximumPixels;
+}
+
+// The WebP loader allocates the size a WebP declares (its canvas, for an animation) whatever it is
+// asked once that size is known, so a WebP is measured by its own header before a loader is made.
+bool declaresSizeWithinBudget(const Image& image)
+{
+    if (image.format != ImageFormat::webp)
+        return true;
+    int width = 0;
+    int height = 0;
+    return WebPGetInfo(reinterpret_cast<const std::uint8_t*>(image.data.data()), image.data.size(), &width, &height) &&
+           fitsPixelBudget(width, height);
+}
+
 // Beyond the budget the loader is asked for no pixels at all (a size of 0 tells a loader to stop);
 // otherwise, with a longest side, for the size that fits within it.
 void limitDecodedSize(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
     auto& progress = *static_cast<DecodeProgress*>(data);
-    if (width < 1 || height < 1 || std::uint64_t(width) * std::uint64_t(height) > Bitmap::maximumPixels) {
+    if (!fitsPixelBudget(width, height)) {
         progress.refused = true;
         gdkPixbuf().loaderSetSize(loader, 0, 0);
         return;
@@ -129,12 +147,13 @@ void countDecodedRows(GdkPixbufLoader*, int, int y, int, int height, gpointer da
 
 // The first frame of an animation, as the loader made it (the orientation option with it). Bytes
 // that do not hold their image whole are not decoded, an image beyond the pixel budget is refused
-// before its pixels are allocated, and one whose decoder ended before its rows did is refused.
+// before its pixels are allocated (a WebP before its loader is made, any other when its loader
+// reads the size), and one whose decoder ended before its rows did is refused.
 // The loader closes even when writing failed, so a broken image leaves nothing pending. With a
 // longest side the image is decoded to fit it.
 PixbufHandle loadFrame(const Image& image, const int* longestSide)
 {
-    if (!isWholeImage(image))
+    if (!isWholeImage(image) || !declaresSizeWithinBudget(image))
         return nullptr;
     const auto& gdk = gdkPixbuf();
     LoaderHandle loader(gdk.loaderNew(loaderType(image.format), nullptr));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <gtest/gtest.h>
 
 #include "Platform/Bitmap.h"
@@ -136,8 +138,8 @@ std::string animatedGIF()
            std::string("\x02\x03\x8C\x1D\x05\x00", 6) + ";";
 }
 
-// Two frames of the fixture's picture in an animated WebP container.
-std::string animatedWebP()
+// Two frames of the fixture's picture in an animated WebP container, on a canvas of `side` × `side`.
+std::string animatedWebP(std::uint32_t side = 2)
 {
     const auto frame = imageFixture("two-by-two.webp").substr(12);
     const auto chunk = [](const std::string& type, const std::string& data) {
@@ -145,7 +147,10 @@ std::string animatedWebP()
         putLittleEndian(size, 0, std::uint32_t(data.size()), 4);
         return type + size + data + (data.size() % 2 ? std::string(1, '\0') : std::string());
     };
-    const std::string canvas("\x02\x00\x00\x00\x01\x00\x00\x01\x00\x00", 10);
+    std::string canvas("\x02\x00\x00\x00", 4);
+    canvas += std::string(6, '\0');
+    putLittleEndian(canvas, 4, side - 1, 3);
+    putLittleEndian(canvas, 7, side - 1, 3);
     const std::string placement("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x01\x00\x00\x64\x00\x00\x00", 16);
     const auto body = "WEBP" + chunk("VP8X", canvas) + chunk("ANIM", std::string(6, '\0')) + chunk("ANMF", placement + frame) +
                       chunk("ANMF", placement + frame);
@@ -164,18 +169,34 @@ std::int64_t statusKilobytes(const std::string& key)
     return -1;
 }
 
-// What a decode may hold beyond its own pixels: the decoder's state, and in a sanitizer build its
-// shadow memory and quarantine (96 MiB seen under AddressSanitizer), far below the gigabytes a
-// declared size would take.
+// What a decode may hold or reserve beyond its own pixels: the decoder's state and its libraries, and
+// in a sanitizer build its shadow memory and quarantine (96 MiB seen under AddressSanitizer), far
+// below the gigabytes a declared size would take.
 constexpr std::int64_t decoderAllowanceMiB = 160;
 
-// How much more memory the process held at its peak while `work` ran than before it, in MiB.
-std::int64_t peakMiBDuring(const std::function<void()>& work)
+// How much more memory the process held, and how much more address space it reserved, at its peak
+// while `work` ran than before it, in MiB. A decoder may reserve a declared size without touching
+// it, which only the reserved peak shows. The kernel keeps that peak since the process started, so
+// the gap to what is reserved now is first taken up by a mapping that holds no memory: any growth
+// during `work` then raises the peak.
+struct PeakMiB {
+    std::int64_t held;
+    std::int64_t reserved;
+};
+
+PeakMiB peakMiBDuring(const std::function<void()>& work)
 {
+    const auto gap = std::size_t(statusKilobytes("VmPeak:") - statusKilobytes("VmSize:")) * 1024;
+    void* filler = gap ? mmap(nullptr, gap, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) : MAP_FAILED;
+    EXPECT_TRUE(gap == 0 || filler != MAP_FAILED) << "the reserved peak cannot be measured";
     std::ofstream("/proc/self/clear_refs") << "5";
-    const auto before = statusKilobytes("VmHWM:");
+    const auto heldBefore = statusKilobytes("VmHWM:");
+    const auto reservedBefore = statusKilobytes("VmPeak:");
     work();
-    return (statusKilobytes("VmHWM:") - before) / 1024;
+    const PeakMiB peak{(statusKilobytes("VmHWM:") - heldBefore) / 1024, (statusKilobytes("VmPeak:") - reservedBefore) / 1024};
+    if (filler != MAP_FAILED)
+        munmap(filler, gap);
+    return peak;
 }
 
 const Pixel wholeRed{255, 0, 0};
@@ -250,6 +271,7 @@ std::vector<ImageCase> imageCases()
         {"WebP cut in its frame", {}, shortBy(webp, 10), {}, {}},
         {"WebP cut in its header", {}, cut(webp, 24), {}, {}},
         {"WebP declaring 16383 × 16383", {}, webpDeclaring(16383, 16383), {}, {}},
+        {"WebP animated on a canvas of 16384 × 16384", {}, animatedWebP(16384), {}, {}},
         {"GIF whole", {}, gif, Size{2, 2}, {wholeRed, wholeRed, wholeRed, wholeRed}},
         {"GIF animated", {}, animatedGIF(), Size{2, 2}, {wholeRed, wholeRed, wholeRed, wholeRed}},
         {"GIF cut in its frame", {}, cut(gif, 30), {}, {}},
@@ -280,7 +302,8 @@ TEST(BitmapIntegrity, WholeImagesDecodeExactlyAndAnythingElseIsRefusedWithinBoun
         const auto peak = peakMiBDuring([&] { decoded = Bitmap::decode(*image); });
         const auto took = std::chrono::steady_clock::now() - start;
         const std::int64_t ownMiB = c.size ? std::int64_t(c.size->first) * c.size->second * 4 / (1 << 20) : 0;
-        EXPECT_LE(peak, decoderAllowanceMiB + 4 * ownMiB) << "MiB at the peak";
+        EXPECT_LE(peak.held, decoderAllowanceMiB + 4 * ownMiB) << "MiB held at the peak";
+        EXPECT_LE(peak.reserved, decoderAllowanceMiB + 4 * ownMiB) << "MiB reserved at the peak";
         EXPECT_LT(took, std::chrono::seconds(c.size ? 10 : 2));
         if (!c.size) {
             EXPECT_FALSE(decoded);
@@ -306,7 +329,8 @@ TEST(BitmapIntegrity, ThePixelBudgetIsTheDeclaredSize)
         const auto peak = peakMiBDuring([&] { decoded = Bitmap::decode(pngDeclaring(width, height)); });
         EXPECT_FALSE(decoded) << "its data holds one row at most";
         if (!fits) {
-            EXPECT_LE(peak, decoderAllowanceMiB) << "refused before its pixels were allocated";
+            EXPECT_LE(peak.held, decoderAllowanceMiB) << "refused before its pixels were allocated";
+            EXPECT_LE(peak.reserved, decoderAllowanceMiB) << "refused before its pixels were reserved";
         }
     }
 }
