@@ -149,13 +149,19 @@ Run simulate(const std::vector<Step>& steps, const std::string& strict)
         }
         client->changes.step = index + 1;
         const auto virtualBefore = client->env.clock().now();
-        const auto waitBefore = runnableWait();
-        const auto before = std::chrono::steady_clock::now();
-        auto did = event->act(*client, steps[index].argument);
-        const auto held = std::chrono::steady_clock::now() - before - (runnableWait() - waitBefore);
-        // A step that moved virtual time also waited for the other threads to settle at each deadline.
-        const bool onMainThreadOnly = client->env.clock().now() == virtualBefore;
-        client->env.settle();
+        std::string did;
+        runtime::Duration held{};
+        bool onMainThreadOnly = true;
+        // A step may block the main thread on a synchronous read the backend holds: its bound passes.
+        client->env.withBoundedWaitsEnding([&] {
+            const auto waitBefore = runnableWait();
+            const auto before = std::chrono::steady_clock::now();
+            did = event->act(*client, steps[index].argument);
+            held = std::chrono::steady_clock::now() - before - (runnableWait() - waitBefore);
+            // A step that moved virtual time also waited for the other threads to settle at each deadline.
+            onMainThreadOnly = client->env.clock().now() == virtualBefore;
+            client->env.settle();
+        });
         run.trace.push_back(did + " → " + shownState(*client));
         if (auto violation = check(*client, started, index + 1, strict, breaks, run)) {
             run.failure = std::move(violation);

@@ -210,9 +210,9 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
     const auto* item = pickOf(items, argument);
     const auto title = item->title;
     const auto action = item->action;
-    // A choice may read a setting synchronously, a wait bounded on the clock while the main thread
-    // blocks (the dictation widget's show): a clock hand moves virtual time meanwhile.
-    client.env.whileBlocked(std::chrono::seconds(60), action);
+    // A choice may read a setting synchronously (the dictation widget's show): the driver's clock
+    // hand lets the wait's bound pass.
+    action();
     return "chose \"" + title + "\"";
 }
 
@@ -456,7 +456,7 @@ std::shared_ptr<platform::headless::HeadlessWebView> pageOf(SimulatedClient& cli
         // A title may carry its hot key's hint after the name.
         if (item.title.starts_with(menuItem) && item.isEnabled && item.action) {
             const auto action = item.action;
-            client.env.whileBlocked(std::chrono::seconds(60), action);
+            action();
             client.advance(100ms);
             break;
         }

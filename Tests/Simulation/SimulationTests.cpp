@@ -106,6 +106,26 @@ TEST(Simulation, AMeetingRecordsBesideTheAgentTaskCapture)
     EXPECT_FALSE(run.failure) << run.failure->invariant << ": " << run.failure->message;
 }
 
+// The agent-task hot key reads its settings synchronously, a wait of the main thread bounded at
+// 5 s, while the backend holds its answers behind late ones: the bound passes in virtual time and
+// the run goes on (before the driver had a clock hand for such waits, it hung here for good).
+TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
+{
+    const std::vector<Step> steps{
+        {"choose a status menu item", 466775119u},
+        {"close a window with its button", 579546042u},
+        {"a settings pane reloads late around a change", 140897805u},
+        {"the screen locks or unlocks", 2699536850u},
+        {"files dropped on a page", 89884475u},
+        {"a page message", 1314360446u},
+        {"a route answers late", 3609370912u}, // the next GET /settings/provider-profiles answers after 11912 ms
+        {"press a hot key twice", 3365838427u}, // the agent-task capture's hot key, Option-Space twice
+    };
+    const auto run = simulate(steps);
+    ASSERT_EQ(run.trace.size(), steps.size());
+    EXPECT_FALSE(run.failure) << run.failure->invariant << ": " << run.failure->message;
+}
+
 // The fuzz build's corpus of the simulator, its bytes read as the fuzzer reads them, so each
 // change replays the step lists it keeps.
 TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)

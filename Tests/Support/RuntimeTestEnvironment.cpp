@@ -142,6 +142,32 @@ void RuntimeTestEnvironment::whileBlocked(runtime::Duration span, const std::fun
     blockingCall();
 }
 
+void RuntimeTestEnvironment::withBoundedWaitsEnding(const std::function<void()>& work)
+{
+    std::atomic<bool> returned{false};
+    std::thread clockHand([&] {
+        // Its own looks: the main thread may settle through quiescence_ meanwhile.
+        ProcessQuiescence quiescence;
+        while (!returned) {
+            const auto waiting = clock_->stillBlockedWait();
+            if (waiting && quiescence.holds() && clock_->stillBlockedWait() == waiting)
+                clock_->fireNextDueBy(clock_->now() + std::chrono::hours(24));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& returned;
+        std::thread& hand;
+        ~Join()
+        {
+            returned = true;
+            hand.join();
+        }
+    } join{returned, clockHand};
+    work();
+}
+
 bool RuntimeTestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realBound)
 {
     auto& context = runtime_->mainContext();

@@ -47,6 +47,11 @@ public:
     // shutdown wait) while a clock hand on another thread moves virtual time forward by up to
     // `span`, one settled deadline at a time, until the call returns.
     void whileBlocked(runtime::Duration span, const std::function<void()>& blockingCall);
+    // Runs `work` on the main thread, where anything may block it on a bounded wait whose end
+    // never comes by itself (a synchronous read the backend holds): a clock hand then lets the
+    // bound pass. It moves time only while the same wait still blocks with every other thread
+    // asleep, one deadline at a time, so the run stays the same from run to run.
+    void withBoundedWaitsEnding(const std::function<void()>& work);
     // Runs the main executor, also for work that other threads post to it, until `done` holds
     // or `realBound` of real time passed. Virtual time does not move. Only for what happens in
     // real time outside the process (a child that runs on its own, a browser).

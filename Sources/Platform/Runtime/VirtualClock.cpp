@@ -19,6 +19,13 @@ struct VirtualClock::Waiter {
     bool counts() const { return !guarding || guarding->load(std::memory_order_acquire); }
 };
 
+// What a clock hand may look at of a blocked thread's frame, under that thread's lock.
+struct VirtualClock::Blocked {
+    std::mutex* lock;
+    const std::function<bool()>* ready;
+    const bool* expired;
+};
+
 namespace {
 
 // Set in the order of an asynchronous wait: at one instant a blocked thread's bound falls due
@@ -123,17 +130,31 @@ bool VirtualClock::blockUntil(std::unique_lock<std::mutex>& lock, std::condition
                                                                   changed.notify_all();
                                                               },
                                                               {}}));
+        blocked_.emplace(key.second, Blocked{&blocked, &ready, &expired});
     }
     changed.wait(lock, [&] { return expired || ready(); });
-    if (!expired) {
-        std::unique_lock clockLock(mutex_);
-        const bool stillWaiting = waiters_.erase(key) > 0;
-        clockLock.unlock();
-        // Fired meanwhile: its wake still refers to this frame, so it must have run first.
-        if (!stillWaiting)
-            changed.wait(lock, [&] { return expired; });
-    }
+    std::unique_lock clockLock(mutex_);
+    blocked_.erase(key.second);
+    const bool stillWaiting = !expired && waiters_.erase(key) > 0;
+    clockLock.unlock();
+    // Fired meanwhile: its wake still refers to this frame, so it must have run first.
+    if (!expired && !stillWaiting)
+        changed.wait(lock, [&] { return expired; });
     return ready();
+}
+
+std::optional<std::uint64_t> VirtualClock::stillBlockedWait() const
+{
+    std::lock_guard clockLock(mutex_);
+    for (const auto& [sequence, blocked] : blocked_) {
+        // The blocked thread takes the clock's lock while it holds its own: only a try here.
+        std::unique_lock frameLock(*blocked.lock, std::try_to_lock);
+        if (!frameLock.owns_lock())
+            return std::nullopt;
+        if (!*blocked.expired && !(*blocked.ready)())
+            return sequence;
+    }
+    return std::nullopt;
 }
 
 bool VirtualClock::fireNextDueBy(TimePoint limit)

@@ -38,6 +38,11 @@ public:
     // time does; steady time and the waits stay as they are.
     void setWallClockBy(Duration by);
 
+    // A thread blocked in blockUntil that still waits (neither ready nor past its bound), by the
+    // wait's sequence; none when no thread does, or when one's lock is held right now (it is
+    // being woken or is about to wait), so a clock hand asks again.
+    std::optional<std::uint64_t> stillBlockedWait() const;
+
     // Neither counts an idle guarding wait.
     std::size_t pendingWaits() const;
     // The earliest pending deadline; none when nothing waits.
@@ -49,6 +54,7 @@ public:
 
 private:
     struct Waiter;
+    struct Blocked;
     using Key = std::pair<TimePoint, std::uint64_t>;
 
     void cancel(Key key);
@@ -63,6 +69,8 @@ private:
     std::atomic<Duration::rep> wallOffset_;
     std::uint64_t nextSequence_ = 0;
     std::map<Key, std::shared_ptr<Waiter>> waiters_;
+    // The threads in blockUntil, from its wait until it returns; under mutex_.
+    std::map<std::uint64_t, Blocked> blocked_;
 };
 
 } // namespace nuvlo::runtime

@@ -625,6 +625,31 @@ TEST_F(RuntimeTests, BlockingLatchBoundIsMeasuredOnTheClock)
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
 }
 
+// A driver's clock hand lets only a bounded blocking wait of the main thread pass: time moves to the
+// bound of a wait nothing ends, not at all for one another thread ends, nor for work that does not block.
+TEST_F(RuntimeTests, BoundedWaitsEndInVirtualTimeOnlyWhileTheMainThreadBlocks)
+{
+    BlockingLatch never;
+    env.withBoundedWaitsEnding([&] { EXPECT_FALSE(never.waitFor(env.clock(), 5s)); });
+    EXPECT_EQ(elapsed(), 5s);
+
+    BlockingLatch opened;
+    env.withBoundedWaitsEnding([&] {
+        boost::asio::post(env.runtime().networkExecutor(), [&] { opened.open(); });
+        EXPECT_TRUE(opened.waitFor(env.clock(), 5s));
+    });
+    EXPECT_EQ(elapsed(), 5s) << "an answer in time moves no time";
+
+    auto slept = std::make_shared<std::optional<bool>>();
+    TaskScope scope("test");
+    scope.spawn("sleeper", sleepOnce(slept, 1s));
+    env.withBoundedWaitsEnding([&] { env.runUntilIdle(); });
+    EXPECT_EQ(elapsed(), 5s) << "a pending timer is not a blocked wait";
+    EXPECT_FALSE(slept->has_value());
+    env.fastForwardBy(1s);
+    EXPECT_TRUE(slept->has_value());
+}
+
 // However long a wait is, its deadline lies ahead of now: the clock's arithmetic saturates rather
 // than wrapping into the past, so a sleep or a bounded blocking wait of any length still waits.
 TEST_F(RuntimeTests, AWaitOfAnyLengthStillWaits)
