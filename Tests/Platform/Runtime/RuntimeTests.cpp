@@ -633,10 +633,11 @@ TEST_F(RuntimeTests, BoundedWaitsEndInVirtualTimeOnlyWhileTheMainThreadBlocks)
     env.withBoundedWaitsEnding([&] { EXPECT_FALSE(never.waitFor(env.clock(), 5s)); });
     EXPECT_EQ(elapsed(), 5s);
 
-    BlockingLatch opened;
+    // Held by the opener too: its open may still be notifying when the wait returns.
+    auto opened = std::make_shared<BlockingLatch>();
     env.withBoundedWaitsEnding([&] {
-        boost::asio::post(env.runtime().networkExecutor(), [&] { opened.open(); });
-        EXPECT_TRUE(opened.waitFor(env.clock(), 5s));
+        boost::asio::post(env.runtime().networkExecutor(), [opened] { opened->open(); });
+        EXPECT_TRUE(opened->waitFor(env.clock(), 5s));
     });
     EXPECT_EQ(elapsed(), 5s) << "an answer in time moves no time";
 
