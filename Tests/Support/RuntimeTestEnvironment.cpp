@@ -14,6 +14,23 @@ namespace nuvlo::testing {
 
 namespace {
 
+// Runs `work` here while `hand` runs on a thread of its own, told once `work` has returned (or thrown).
+void withClockHand(const std::function<void()>& work, const std::function<void(const std::atomic<bool>& returned)>& hand)
+{
+    std::atomic<bool> returned{false};
+    std::thread clockHand([&] { hand(returned); });
+    struct Join {
+        std::atomic<bool>& returned;
+        std::thread& hand;
+        ~Join()
+        {
+            returned = true;
+            hand.join();
+        }
+    } join{returned, clockHand};
+    work();
+}
+
 // Every test process quotes a peer's value in a decoding failure as the client's own process does,
 // from before the first test, whatever order the tests run in.
 [[maybe_unused]] const bool peerValuesRedacted = (json::installPeerValueRedactor(&LogRedactor::text), true);
@@ -118,8 +135,7 @@ bool RuntimeTestEnvironment::fastForwardToNextDeadline(runtime::Duration horizon
 void RuntimeTestEnvironment::whileBlocked(runtime::Duration span, const std::function<void()>& blockingCall)
 {
     const auto target = clock_->now() + span;
-    std::atomic<bool> returned{false};
-    std::thread clockHand([&] {
+    withClockHand(blockingCall, [&](const std::atomic<bool>& returned) {
         while (!returned && settleProcess(false) && !returned && clock_->fireNextDueBy(target)) {
         }
         if (returned || unsettled_)
@@ -130,22 +146,11 @@ void RuntimeTestEnvironment::whileBlocked(runtime::Duration span, const std::fun
         while (!returned && settleProcess(false) && !returned && clock_->pendingWaits() > 0)
             clock_->fireNextDueBy(clock_->now() + std::chrono::hours(24));
     });
-    struct Join {
-        std::atomic<bool>& returned;
-        std::thread& hand;
-        ~Join()
-        {
-            returned = true;
-            hand.join();
-        }
-    } join{returned, clockHand};
-    blockingCall();
 }
 
 void RuntimeTestEnvironment::withBoundedWaitsEnding(const std::function<void()>& work)
 {
-    std::atomic<bool> returned{false};
-    std::thread clockHand([&] {
+    withClockHand(work, [&](const std::atomic<bool>& returned) {
         // Its own looks: the main thread may settle through quiescence_ meanwhile.
         ProcessQuiescence quiescence;
         while (!returned) {
@@ -156,16 +161,6 @@ void RuntimeTestEnvironment::withBoundedWaitsEnding(const std::function<void()>&
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    struct Join {
-        std::atomic<bool>& returned;
-        std::thread& hand;
-        ~Join()
-        {
-            returned = true;
-            hand.join();
-        }
-    } join{returned, clockHand};
-    work();
 }
 
 bool RuntimeTestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realBound)

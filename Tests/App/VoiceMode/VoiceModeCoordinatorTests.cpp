@@ -45,6 +45,23 @@ protected:
         return buffers;
     }
     VoiceModePhase phaseNow() const { return coordinator->phase.get(); }
+
+    struct OtherRecording {
+        std::shared_ptr<AudioCaptureService> service;
+        std::shared_ptr<platform::headless::HeadlessAudioEngine> device;
+    };
+    // Another feature's recording (the agent-task capture), started and past its first buffer.
+    OtherRecording recordElsewhere()
+    {
+        auto service = AudioCaptureService::make(nullptr, nullptr);
+        auto device = platform->audioEngines->engines().back();
+        StartedTask<void> recording(service->startRecording("agentTask"));
+        env.settle();
+        device->deliver(microphoneBuffer(1600));
+        env.settle();
+        EXPECT_TRUE(recording.done());
+        return {std::move(service), std::move(device)};
+    }
 };
 
 TEST_F(VoiceModeCoordinatorTest, AConversationStreamsAfterReadyAndReportsItsSpeech)
@@ -146,13 +163,8 @@ TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingPausesTheConversationWh
         SCOPED_TRACE(voiceFirst ? "voice mode first" : "the recording first");
         if (voiceFirst)
             startListening();
-        auto recorder = AudioCaptureService::make(nullptr, nullptr);
-        const auto recorderDevice = platform->audioEngines->engines().back();
-        StartedTask<void> recording(recorder->startRecording("agentTask"));
-        env.settle();
-        recorderDevice->deliver(microphoneBuffer(1600));
-        env.settle();
-        ASSERT_TRUE(recording.done());
+        const auto [recorder, recorderDevice] = recordElsewhere();
+        ASSERT_FALSE(HasFailure());
         if (!voiceFirst) {
             perform(coordinator->start());
             waitFor([&] { return phaseNow().is(Kind::suspended); });
@@ -177,13 +189,8 @@ TEST_F(VoiceModeCoordinatorTest, AnotherFeaturesRecordingPausesTheConversationWh
 TEST_F(VoiceModeCoordinatorTest, AConversationResumesOnlyOnceTheOtherRecordingsEngineHasPaused)
 {
     startListening();
-    auto recorder = AudioCaptureService::make(nullptr, nullptr);
-    const auto recorderDevice = platform->audioEngines->engines().back();
-    StartedTask<void> recording(recorder->startRecording("agentTask"));
-    env.settle();
-    recorderDevice->deliver(microphoneBuffer(1600));
-    env.settle();
-    ASSERT_TRUE(recording.done());
+    const auto [recorder, recorderDevice] = recordElsewhere();
+    ASSERT_FALSE(HasFailure());
     waitForFrame(R"({"reason":"meeting","type":"suspend"})");
 
     recorderDevice->holdPauses(true);
