@@ -103,7 +103,7 @@ const std::vector<std::string>& pageVocabulary(const std::string& page)
           "clearTranscription", "selectTranscriptionModel", "setLanguage", "toggleMinimizedState"}},
         {"AgentTaskWebAssets",
          {"resultWidgetReady", "startFollowUpCapture", "stopFollowUpCapture", "cancelFollowUpCapture", "cancelRunningAgentTask",
-          "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError"}},
+          "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError", "closeWidget", "minimizeWidget"}},
         {"MeetingAssistantWebAssets",
          {"reactReady", "toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording", "cancelRecording",
           "resumeMeeting", "setAudioSource", "closeWindow", "minimizeWindow", "toggleWindowCollapse"}},

@@ -150,8 +150,8 @@ void AgentTaskCaptureViewModel::startCapture()
         std::set<std::string> labels;
         for (const auto& [instance, owner] : owners)
             labels.insert(owner);
-        statusMessage.set("Microphone in use by " + *labels.begin() + "." + std::string(switchHint));
         hasCompleted = false;
+        microphoneRefused("Microphone in use by " + *labels.begin() + ".", true);
         return;
     }
     isCapturing.set(true);
@@ -163,6 +163,13 @@ void AgentTaskCaptureViewModel::startCapture()
     statusMessage.set("Say what you need.");
     spawn("start recorder", startRecorder(weak_from_this()));
     spawn("transcription readiness", checkTranscriptionReadiness(weak_from_this(), &api()));
+}
+
+void AgentTaskCaptureViewModel::microphoneRefused(const std::string& why, bool canSwitchToTyping)
+{
+    statusMessage.set(canSwitchToTyping ? why + std::string(switchHint) : why);
+    if (const auto refused = onMicrophoneRefused)
+        refused(why);
 }
 
 boost::asio::awaitable<void> AgentTaskCaptureViewModel::startRecorder(Weak weak)
@@ -190,13 +197,13 @@ boost::asio::awaitable<void> AgentTaskCaptureViewModel::startRecorder(Weak weak)
         if (error.kind() == audio::AudioCaptureError::Kind::configurationFailed &&
             error.message().starts_with("Microphone is already in use")) {
             self->stopCapture(false);
-            self->statusMessage.set(error.message() + std::string(switchHint));
             self->hasCompleted = false;
+            self->microphoneRefused(error.message(), true);
             co_return;
         }
     } catch (...) {
     }
-    self->statusMessage.set("Microphone error");
+    self->microphoneRefused("Microphone error", false);
     self->cancelCapture();
 }
 
@@ -226,8 +233,14 @@ boost::asio::awaitable<void> AgentTaskCaptureViewModel::submitRecordingLater(std
 {
     co_await runtime::sleepFor(100ms); // a cancelled wait counts as elapsed
     auto audio = self->audioCaptureService_->recordingData();
-    if (audio.empty())
+    const bool sent = !audio.empty();
+    if (const auto submitted = self->onRecordingSubmitted)
+        submitted(sent);
+    if (!sent) {
+        // The owner may already show the task: it ends as failed, never as processing.
+        self->postProvisionalFailureNotification(std::string(noAudioReason), std::string(noAudioMessage));
         co_return;
+    }
     co_await self->processFinalAgentTaskAudio(std::move(audio));
 }
 

@@ -41,6 +41,10 @@ public:
     static constexpr std::string_view processAudioPath = "/api/v1/agent-tasks/process-audio";
     static constexpr std::string_view processTextPath = "/api/v1/agent-tasks/process";
     static constexpr std::string_view stopCapturePath = "/api/v1/voice-listener/stop-agent-task-capture";
+    // Failures of a spoken request that never reached the backend.
+    static constexpr std::string_view noAudioReason = "no_audio";
+    static constexpr std::string_view noAudioMessage = "No audio was captured. Try recording again.";
+    static constexpr std::string_view microphoneRefusedReason = "microphone_unavailable";
 
     struct Services {
         // The client of the readiness check, the cancel notice and the submissions; none for the
@@ -90,6 +94,12 @@ public:
     // Once each: the request was handed over for submission, or canceled.
     std::function<void()> onCaptureComplete;
     std::function<void()> onCaptureCanceled;
+    // A finished voice capture, once its recording was sent to the backend (true) or found empty
+    // (false: the failure is posted right after).
+    std::function<void(bool sent)> onRecordingSubmitted;
+    // A voice start the microphone refused (held by another recording, or failing), with why; the
+    // status message says it too. Nothing records.
+    std::function<void(const std::string& why)> onMicrophoneRefused;
     // The id the new task will have in the backend; without it failures are not announced.
     std::optional<std::string> preGeneratedAgentTaskId;
     // How the next start begins; the start consumes it.
@@ -154,6 +164,7 @@ private:
     APIClient& api() const;
 
     void postRecordingState(bool isRecording) const;
+    void microphoneRefused(const std::string& why, bool canSwitchToTyping);
     // The recorder stopped while the capture still ran: the capture ends too.
     void followRecorderStop();
     void clearSpeechFeedback();

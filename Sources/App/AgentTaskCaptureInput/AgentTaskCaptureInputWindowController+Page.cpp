@@ -322,18 +322,13 @@ void AgentTaskCaptureInputWindowController::handoffToResultWidget()
         initialText = std::string(trimmingWhiteSpace(model.textPrompt.get()));
     const auto anchor = panel_ ? std::optional(panel_->frame()) : lastCaptureWidgetFrame_;
     const auto references = model.referencePaths.get();
-    const AgentTaskResultPendingWebCommand registration{AgentTaskResultPendingWebCommand::Register{agentTaskId, references}};
     if (const auto board = AgentTaskResultPresentationCoordinator::shared().boardTarget()) {
-        board->dispatchOrQueueWebCommand(registration);
-    } else if (const auto widget = AgentTaskResultWidgetController::sharedOrMake(); widget->panel()) {
-        widget->dispatchOrQueueWebCommand(registration);
-        if (widget->panel()->isMiniaturized())
-            widget->panel()->deminiaturize();
-        widget->panel()->makeKeyAndOrderFront();
+        board->dispatchOrQueueWebCommand({AgentTaskResultPendingWebCommand::Register{agentTaskId, references}});
     } else {
         using Placement = AgentTaskResultWidgetController::Placement;
-        widget->show(anchor ? Placement::topRightOfScreen(*anchor) : Placement::topRight(), false, agentTaskId, true,
-                     initialText, references);
+        AgentTaskResultWidgetController::sharedOrMake()->show(
+            anchor ? Placement::topRightOfScreen(*anchor) : Placement::topRight(), false, agentTaskId, true, initialText,
+            references);
     }
     hideWithoutCanceling();
 }

@@ -59,8 +59,7 @@ void AgentTaskResultEmbeddedHost::build(const std::shared_ptr<platform::View>& h
         return self && !self->isTornDown_ ? self->webView_ : nullptr;
     });
     AgentTaskResultPageServices::installed().presenceReporter().windowOpened(windowId(), "");
-    followUp_ = AgentTaskResultFollowUpCapture::make(followUpCaptureOwnerID_,
-                                                     AgentTaskResultFollowUpCapture::RegisterTiming::afterDelay);
+    followUp_ = AgentTaskResultFollowUpCapture::make(followUpCaptureOwnerID_);
     followUp_->setWebView(webView_);
     wireWebView();
     // The container clips the page to the rounded corners; both follow the host view's size.

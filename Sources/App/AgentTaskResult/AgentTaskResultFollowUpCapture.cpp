@@ -3,17 +3,10 @@
 #include "App/AgentTaskCapture/AgentTaskCaptureViewModel.h"
 #include "App/AgentTaskResult/AgentTaskFollowUpCaptureLease.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
-#include "Platform/Runtime/Sleep.h"
 #include "Services/AudioProcessing/TapAggregateDevice.h"
 #include "Support/UUIDText.h"
 
 namespace nuvlo {
-
-namespace {
-
-constexpr auto followUpRegisterDelay = std::chrono::milliseconds(100);
-
-} // namespace
 
 AgentTaskResultFollowUpCapture::ModelFactory& AgentTaskResultFollowUpCapture::modelFactory()
 {
@@ -24,19 +17,17 @@ AgentTaskResultFollowUpCapture::ModelFactory& AgentTaskResultFollowUpCapture::mo
     return factory;
 }
 
-std::shared_ptr<AgentTaskResultFollowUpCapture> AgentTaskResultFollowUpCapture::make(std::string leaseOwnerID,
-                                                                                     RegisterTiming timing)
+std::shared_ptr<AgentTaskResultFollowUpCapture> AgentTaskResultFollowUpCapture::make(std::string leaseOwnerID)
 {
-    return std::shared_ptr<AgentTaskResultFollowUpCapture>(new AgentTaskResultFollowUpCapture(std::move(leaseOwnerID), timing));
+    return std::shared_ptr<AgentTaskResultFollowUpCapture>(new AgentTaskResultFollowUpCapture(std::move(leaseOwnerID)));
 }
 
-AgentTaskResultFollowUpCapture::AgentTaskResultFollowUpCapture(std::string leaseOwnerID, RegisterTiming timing)
+AgentTaskResultFollowUpCapture::AgentTaskResultFollowUpCapture(std::string leaseOwnerID)
     : leaseOwnerID_(std::move(leaseOwnerID))
-    , timing_(timing)
 {
 }
 
-AgentTaskResultFollowUpCapture::~AgentTaskResultFollowUpCapture() { tasks_.close(); }
+AgentTaskResultFollowUpCapture::~AgentTaskResultFollowUpCapture() = default;
 
 boost::json::object AgentTaskResultFollowUpCapture::captureState(const char* type, bool isCapturing,
                                                                  const std::string& words, float audioLevel,
@@ -83,15 +74,25 @@ void AgentTaskResultFollowUpCapture::start(const std::string& rootTaskId, const 
     model_ = model;
     cancellables_.clear();
     std::weak_ptr<AgentTaskResultFollowUpCapture> weak = weak_from_this();
-    model->onCaptureComplete = [weak, agentTaskId, rootTaskId, previous] {
+    model->onCaptureComplete = [weak] {
         if (auto self = weak.lock())
-            self->completed(agentTaskId, rootTaskId, previous);
+            self->clear();
     };
-    model->onCaptureCanceled = [weak] {
-        if (auto self = weak.lock()) {
+    model->onRecordingSubmitted = [weak, weakModel, agentTaskId, rootTaskId, previous](bool sent) {
+        auto self = weak.lock();
+        const auto held = weakModel.lock();
+        if (self && held)
+            self->submitted(sent, {agentTaskId, rootTaskId, previous, held->referencePaths.get()});
+    };
+    model->onCaptureCanceled = [weak, weakModel] {
+        if (auto self = weak.lock(); self && self->model_ && self->model_ == weakModel.lock()) {
             self->clear();
             self->sendState(captureState("followUp", false));
         }
+    };
+    model->onMicrophoneRefused = [weak, weakModel](const std::string& why) {
+        if (auto self = weak.lock(); self && self->model_ && self->model_ == weakModel.lock())
+            self->refused(why);
     };
     cancellables_.push_back(model->subscribeToFollowUpCaptureSnapshots([weak](const AgentTaskFollowUpCaptureSnapshot& snapshot) {
         if (auto self = weak.lock(); self && self->model_)
@@ -111,27 +112,26 @@ void AgentTaskResultFollowUpCapture::finish()
         model->finishCapture();
 }
 
-void AgentTaskResultFollowUpCapture::completed(std::string agentTaskId, std::string rootTaskId, std::string previousTaskId)
+void AgentTaskResultFollowUpCapture::submitted(bool sent, const Registration& registration)
 {
-    const auto paths = model_ ? model_->referencePaths.get() : std::vector<std::filesystem::path>{};
-    sendState(captureState("followUp", false, {}, 0, 0, true));
-    clear();
-    if (timing_ == RegisterTiming::sameTurn) {
-        if (auto view = webView_.lock())
-            view->sendRegisterAndSelectAgent(agentTaskId, rootTaskId, previousTaskId, paths);
+    // A newer capture of this host owns the page's capture state.
+    if (!model_)
+        sendState(captureState("followUp", false, {}, 0, 0, sent));
+    // Only a request that went out becomes a task on the page; an empty one is posted as failed.
+    if (!sent)
         return;
-    }
-    auto later = [](std::weak_ptr<AgentTaskResultFollowUpCapture> weak, std::string id, std::string root,
-                    std::string previous, std::vector<std::filesystem::path> references) -> boost::asio::awaitable<void> {
-        if (!co_await runtime::sleepFor(followUpRegisterDelay))
-            co_return;
-        auto self = weak.lock();
-        auto view = self ? self->webView_.lock() : nullptr;
-        if (view)
-            view->sendRegisterAndSelectAgent(id, root, previous, references);
-    };
-    tasks_.spawn("follow-up register", later(weak_from_this(), std::move(agentTaskId), std::move(rootTaskId),
-                                             std::move(previousTaskId), paths));
+    if (auto view = webView_.lock())
+        view->sendRegisterAndSelectAgent(registration.agentTaskId, registration.rootTaskId, registration.previousTaskId,
+                                         registration.referencePaths);
+}
+
+void AgentTaskResultFollowUpCapture::refused(const std::string& why)
+{
+    const auto model = model_;
+    clear();
+    sendState(captureState("followUp", false));
+    // Told as the typed path tells an undelivered request, to this page and the task's other surfaces.
+    model->postProvisionalFailureNotification(std::string(AgentTaskCaptureViewModel::microphoneRefusedReason), why);
 }
 
 void AgentTaskResultFollowUpCapture::clear()
@@ -156,7 +156,6 @@ void AgentTaskResultFollowUpCapture::tearDown()
     if (model_)
         cancelFromPage();
     webView_.reset();
-    tasks_.close();
 }
 
 } // namespace nuvlo

@@ -1,8 +1,10 @@
 // The follow-up capture a result host runs for its page: one at a time per host and, through the
 // lease, across hosts; the capture states the page is shown; the new task registered on the page
-// once the capture is handed over for submission. Main thread only; made with make().
+// once its recording is sent. A follow-up with nothing to send, or refused the microphone, ends as
+// a failed request, never as a submitted one. Main thread only; made with make().
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,7 +14,6 @@
 #include <boost/json/object.hpp>
 
 #include "Platform/Runtime/Subscription.h"
-#include "Platform/Runtime/TaskScope.h"
 
 namespace nuvlo {
 
@@ -23,14 +24,12 @@ class AgentTaskResultFollowUpCapture : public std::enable_shared_from_this<Agent
 public:
     static constexpr const char* refusedMessage = "Another task window is recording.";
 
-    // Where a submitted follow-up's task is registered: 0.1 s later, or in the same turn.
-    enum class RegisterTiming { afterDelay, sameTurn };
     using ModelFactory = std::function<std::shared_ptr<AgentTaskCaptureViewModel>(const std::string& rootTaskId,
                                                                                   const std::string& previousTaskId)>;
 
     // Capture models on the application's socket unless replaced.
     static ModelFactory& modelFactory();
-    static std::shared_ptr<AgentTaskResultFollowUpCapture> make(std::string leaseOwnerID, RegisterTiming timing);
+    static std::shared_ptr<AgentTaskResultFollowUpCapture> make(std::string leaseOwnerID);
     ~AgentTaskResultFollowUpCapture();
 
     void setWebView(std::weak_ptr<AgentTaskResultWebView> webView) { webView_ = std::move(webView); }
@@ -39,7 +38,7 @@ public:
     // The page's start (or the focus registry's): ignored while one runs; refused on the page
     // while another host holds the lease.
     void start(const std::string& rootTaskId, const std::optional<std::string>& previousTaskId);
-    // The page's stop: the capture goes for submission.
+    // The page's stop: the capture goes for submission; the page hears once it is sent or failed.
     void finish();
     // The page's cancel: the capture is abandoned and the page shown idle.
     void cancelFromPage();
@@ -52,17 +51,23 @@ public:
                                             float audioLevel = 0, float silenceProgress = 0, bool submitted = false);
 
 private:
-    AgentTaskResultFollowUpCapture(std::string leaseOwnerID, RegisterTiming timing);
-    void completed(std::string agentTaskId, std::string rootTaskId, std::string previousTaskId);
+    struct Registration {
+        std::string agentTaskId;
+        std::string rootTaskId;
+        std::string previousTaskId;
+        std::vector<std::filesystem::path> referencePaths;
+    };
+
+    explicit AgentTaskResultFollowUpCapture(std::string leaseOwnerID);
+    void submitted(bool sent, const Registration& registration);
+    void refused(const std::string& why);
     void clear();
     void sendState(boost::json::object state);
 
     std::string leaseOwnerID_;
-    RegisterTiming timing_;
     std::weak_ptr<AgentTaskResultWebView> webView_;
     std::shared_ptr<AgentTaskCaptureViewModel> model_;
     std::vector<runtime::Subscription> cancellables_;
-    runtime::TaskScope tasks_{"AgentTaskResultFollowUpCapture"};
 };
 
 } // namespace nuvlo

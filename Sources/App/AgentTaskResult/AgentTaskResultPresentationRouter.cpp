@@ -4,7 +4,6 @@
 #include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/Onboarding/SetupTaskPaneController.h"
-#include "Platform/Window.h"
 
 namespace nuvlo {
 
@@ -24,21 +23,12 @@ bool AgentTaskResultPresentationRouter::installNewAgentFromSetup(const std::stri
 {
     if (paneController && paneController->show(agentTaskId, {}))
         return true;
-    const AgentTaskResultPendingWebCommand registration{AgentTaskResultPendingWebCommand::Register{agentTaskId, {}}};
     if (const auto host = AgentTaskResultPresentationCoordinator::shared().boardTarget()) {
-        host->dispatchOrQueueWebCommand(registration);
+        host->dispatchOrQueueWebCommand({AgentTaskResultPendingWebCommand::Register{agentTaskId, {}}});
         return true;
     }
-    const auto widget = AgentTaskResultWidgetController::sharedOrMake();
-    if (const auto& window = widget->panel()) {
-        widget->dispatchOrQueueWebCommand(registration);
-        if (window->isMiniaturized())
-            window->deminiaturize();
-        window->makeKeyAndOrderFront();
-    } else {
-        widget->show(AgentTaskResultWidgetController::Placement::topRightInset(), false, agentTaskId, true,
-                     std::move(initialAgentTask), {});
-    }
+    AgentTaskResultWidgetController::sharedOrMake()->show(AgentTaskResultWidgetController::Placement::topRightInset(),
+                                                           false, agentTaskId, true, std::move(initialAgentTask), {});
     return false;
 }
 

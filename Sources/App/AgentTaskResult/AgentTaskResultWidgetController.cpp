@@ -15,7 +15,6 @@
 #include "App/AppDelegate/AppDelegate.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/PlatformEnvironment.h"
-#include "Platform/Runtime/StartedLater.h"
 #include "Platform/Window.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/AudioProcessing/TapAggregateDevice.h"
@@ -56,6 +55,10 @@ std::shared_ptr<AgentTaskResultWidgetController>& AgentTaskResultWidgetControlle
 std::shared_ptr<AgentTaskResultWidgetController> AgentTaskResultWidgetController::sharedOrMake()
 {
     auto& controller = shared();
+    // A widget whose page asked to close takes no new work: its close ends now, which clears
+    // `shared`, and the request gets a new widget.
+    if (controller && controller->host_.isClosing())
+        controller->host_.close();
     if (!controller)
         controller = std::make_shared<AgentTaskResultWidgetController>();
     return controller;
@@ -75,13 +78,6 @@ AgentTaskResultWidgetController::showExistingAgentTask(const std::string& agentT
                                                        std::optional<platform::Rect> anchorFrame)
 {
     auto controller = sharedOrMake();
-    if (const auto window = controller->panel_) {
-        controller->dispatchOrQueueWebCommand({PendingWebCommand::ShowExisting{agentTaskId}});
-        if (window->isMiniaturized())
-            window->deminiaturize();
-        window->makeKeyAndOrderFront();
-        return controller;
-    }
     controller->show(anchorFrame ? Placement::besideAnchor(*anchorFrame) : Placement::topRightInset(), false,
                      agentTaskId, false, std::nullopt, {});
     return controller;
@@ -138,10 +134,8 @@ void AgentTaskResultWidgetController::show(Placement placement, bool sidebarExpa
             return self ? self->webView() : nullptr;
         });
     }
-    if (panel_) {
-        if (panel_->isMiniaturized())
-            panel_->deminiaturize();
-        panel_->makeKeyAndOrderFront();
+    if (host_.isOpen()) {
+        host_.bringForward();
         if (initialAgentTaskId) {
             if (initiallyProcessing)
                 dispatchOrQueueWebCommand({PendingWebCommand::Register{*initialAgentTaskId, initialReferencePaths}});
@@ -158,8 +152,7 @@ void AgentTaskResultWidgetController::show(Placement placement, bool sidebarExpa
     webView->initiallyProcessing = initiallyProcessing;
     webView->initialAgentTask = std::move(initialAgentTask);
     webView->initialReferencePaths = std::move(initialReferencePaths);
-    followUp_ = AgentTaskResultFollowUpCapture::make(followUpCaptureOwnerID_,
-                                                     AgentTaskResultFollowUpCapture::RegisterTiming::afterDelay);
+    followUp_ = AgentTaskResultFollowUpCapture::make(followUpCaptureOwnerID_);
     followUp_->setWebView(webView);
     wireWebView(*webView);
     const auto& view = webView->webView();
@@ -225,17 +218,6 @@ void AgentTaskResultWidgetController::handleWindowEvent(int event)
     }
 }
 
-void AgentTaskResultWidgetController::onNextTurn(std::function<void(AgentTaskResultWidgetController&)> action)
-{
-    auto later = [](std::weak_ptr<AgentTaskResultWidgetController> weak,
-                    std::function<void(AgentTaskResultWidgetController&)> run) -> boost::asio::awaitable<void> {
-        if (auto self = weak.lock())
-            run(*self);
-        co_return;
-    };
-    tasks_.spawn("widget next turn", runtime::startedLater(later(weak_from_this(), std::move(action))));
-}
-
 void AgentTaskResultWidgetController::wireWebView(AgentTaskResultWebView& webView)
 {
     std::weak_ptr<AgentTaskResultWidgetController> weak = weak_from_this();
@@ -251,13 +233,9 @@ void AgentTaskResultWidgetController::wireWebView(AgentTaskResultWebView& webVie
         if (self && self->webView() && self->webView() == weakView.lock())
             self->handleWebViewReady();
     };
-    webView.onClose = with([](AgentTaskResultWidgetController& self) { self.onNextTurn([](auto& widget) { widget.dismiss(); }); });
-    webView.onMinimize = with([](AgentTaskResultWidgetController& self) {
-        self.onNextTurn([](auto& widget) {
-            if (widget.panel_)
-                widget.panel_->miniaturize();
-        });
-    });
+    // The page's handling returns before the window goes; until then the widget is closing.
+    webView.onClose = with([](AgentTaskResultWidgetController& self) { self.host_.closeOnNextTurn(); });
+    webView.onMinimize = with([](AgentTaskResultWidgetController& self) { self.host_.miniaturizeOnNextTurn(); });
     webView.onOpenDetachedAgentTask = with([](AgentTaskResultWidgetController& self, const std::string& root) {
         DetachedAgentTaskWindowManager::shared().open(root, self.panel_);
     });

@@ -60,6 +60,7 @@ public:
 
     // The widget while one lives; dismiss() clears it.
     static std::shared_ptr<AgentTaskResultWidgetController>& shared();
+    // The widget every request goes to: a new one when there is none or its page asked to close.
     static std::shared_ptr<AgentTaskResultWidgetController> sharedOrMake();
     static std::shared_ptr<AgentTaskResultWidgetController> showStandaloneHistory(std::optional<platform::Rect> anchorFrame);
     static std::shared_ptr<AgentTaskResultWidgetController> showExistingAgentTask(const std::string& agentTaskId,
@@ -68,6 +69,8 @@ public:
     AgentTaskResultWidgetController();
     ~AgentTaskResultWidgetController() override;
 
+    // Builds the window, or brings the open one forward (a minimise its page asked for included)
+    // and hands it the initial task.
     void show(Placement placement, bool sidebarExpanded, std::optional<std::string> initialAgentTaskId,
               bool initiallyProcessing, std::optional<std::string> initialAgentTask,
               std::vector<std::filesystem::path> initialReferencePaths);
@@ -108,7 +111,6 @@ private:
     void handleDragAreaDoubleClick();
     void cancelRunningAgentTask(const std::string& agentTaskId);
     void handleWindowEvent(int event);
-    void onNextTurn(std::function<void(AgentTaskResultWidgetController&)> action);
 
     std::shared_ptr<platform::Window> panel_;
     AgentTaskResultCommandQueue commands_;

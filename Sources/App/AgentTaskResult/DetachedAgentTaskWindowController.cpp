@@ -8,6 +8,7 @@
 #include "App/AgentTaskResult/AgentTaskOriginNavigator.h"
 #include "App/AgentTaskResult/AgentTaskResultFollowUpCapture.h"
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
+#include "App/AgentTaskResult/AgentTaskResultProvisionalFailures.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/AgentTaskResult/AgentTaskResultWindowChrome.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
@@ -76,8 +77,12 @@ void DetachedAgentTaskWindowController::show()
     webView_ = AgentTaskResultWebView::make();
     webView_->initialAgentTaskId = rootTaskId_;
     webView_->detachedRootTaskId = rootTaskId_;
-    followUp_ = AgentTaskResultFollowUpCapture::make(captureOwnerID_, AgentTaskResultFollowUpCapture::RegisterTiming::sameTurn);
+    followUp_ = AgentTaskResultFollowUpCapture::make(captureOwnerID_);
     followUp_->setWebView(webView_);
+    provisionalFailures_ = AgentTaskResultProvisionalFailures::forward([weak] {
+        auto self = weak.lock();
+        return self ? self->webView_ : nullptr;
+    });
     wireWebView(*webView_);
     window->setFrame(initialFrame_);
     const auto& view = webView_->webView();
@@ -215,6 +220,7 @@ void DetachedAgentTaskWindowController::windowClosed()
         followUp_->tearDown();
     AgentTaskFollowUpFocusRegistry::shared().unregisterOwner(presentationOwnerID_);
     windowEvents_.cancel();
+    provisionalFailures_.cancel();
     if (keyboardShortcuts_)
         keyboardShortcuts_->cleanup();
     keyboardShortcuts_.reset();

@@ -1,6 +1,6 @@
-// The window of one detached task chain: the result page showing only that chain, its follow-ups
-// (the task registered in the same turn as the submission), its presence towards the backend,
-// and, for the validation fixture chain, the run-focus evidence. Main thread only.
+// The window of one detached task chain: the result page showing only that chain, its follow-ups,
+// the failed submissions, its presence towards the backend, and, for the validation fixture chain,
+// the run-focus evidence. Main thread only.
 #pragma once
 
 #include <functional>
@@ -67,6 +67,7 @@ private:
     std::string presentationOwnerID_;
     std::shared_ptr<AgentTaskResultFollowUpCapture> followUp_;
     runtime::Subscription windowEvents_;
+    runtime::Subscription provisionalFailures_;
     PageWindowHost window_;
 };
 

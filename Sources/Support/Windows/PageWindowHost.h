@@ -3,7 +3,8 @@
 // server lists it no more; that close ends, once and at once, everything the page started:
 // `onClose` runs inside it, whoever still holds the page, and the window's ticket stops being
 // current, so a pending step that carries it answers nothing. A closing window is never shown
-// again: its owner builds a new one. The quit closes every window still open. Main thread only.
+// again: its owner builds a new one, also while a close the page asked for waits for its turn.
+// The quit closes every window still open. Main thread only.
 #pragma once
 
 #include <functional>
@@ -27,14 +28,26 @@ public:
     PageWindowHost& operator=(const PageWindowHost&) = delete;
 
     // Takes a window just made; `onClose` runs once, inside the window's close. A window still
-    // open before is closed first.
+    // open before, or closing, is closed first.
     void open(std::shared_ptr<platform::Window> window, std::function<void()> onClose);
-    // The page's close, the owner's dismiss, the quit: the window's own close. Nothing once closing.
+    // The page's close, the owner's dismiss, the quit: the window's own close, now (a close
+    // waiting for its turn included). Nothing once closed.
     void close();
+    // The page's own close or minimise, asked from inside its message: the window goes on the next
+    // turn, after the message's handling has returned. A closing window is closing from now on: not
+    // open, its ticket no more current. A minimise waits for its turn, and a bringForward() before
+    // it keeps the window up.
+    void closeOnNextTurn();
+    void miniaturizeOnNextTurn();
+    // De-miniaturises, makes key and orders front, dropping a minimise still waiting. Nothing
+    // unless open.
+    void bringForward();
 
-    // The window until its close begins; none after.
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
-    bool isOpen() const { return window_ != nullptr; }
+    // The window while open; none once its close begins.
+    const std::shared_ptr<platform::Window>& window() const;
+    bool isOpen() const { return window_ && !closing_; }
+    // A close the page asked for waits for its turn.
+    bool isClosing() const { return window_ && closing_; }
     // Current from open() until the window's close begins.
     runtime::SessionTicket ticket() const { return life_.current(); }
 
@@ -43,11 +56,16 @@ public:
 
 private:
     void windowWillClose();
+    // Runs `step` on the next turn unless another step, a bringForward() or the close comes first.
+    void onNextTurn(void (PageWindowHost::*step)());
+    void miniaturizeNow();
 
     std::shared_ptr<platform::Window> window_;
+    bool closing_ = false;
     std::function<void()> onClose_;
     runtime::Subscription closeWatch_;
     runtime::SessionGuard life_;
+    runtime::SessionGuard nextTurn_;
 };
 
 } // namespace nuvlo

@@ -33,6 +33,7 @@ std::shared_ptr<AgentTaskCaptureViewModel> AgentTaskCaptureTest::makeModel(std::
                                                  std::move(previousTaskId));
     auto& engine = engines_[model.get()] = platform->audioEngines->engines().back();
     engine->scriptInputFormats({*platform::audio::AudioFormat::float32(16000, 1)});
+    newestEngine_ = engine;
     return model;
 }
 
@@ -41,6 +42,12 @@ void AgentTaskCaptureTest::speak(AgentTaskCaptureViewModel& model, std::size_t f
     model.startCapture();
     env.settle();
     deliverFromAudioThread(*engines_.at(&model), sineBuffers(440, 0.5, 16000, 1, frames, 160));
+}
+
+void AgentTaskCaptureTest::hear(std::size_t frames)
+{
+    env.settle();
+    deliverFromAudioThread(*newestEngine_, sineBuffers(440, 0.5, 16000, 1, frames, 160));
 }
 
 void AgentTaskCaptureTest::backendSends(const std::string& type, boost::json::object data)

@@ -27,6 +27,8 @@ protected:
                                                          std::optional<std::string> previousTaskId = std::nullopt);
     // Starts a voice capture and lets its recorder take `frames` samples at 16 kHz.
     void speak(AgentTaskCaptureViewModel& model, std::size_t frames = 1600);
+    // The recorder of the model made last, started by its owner, takes `frames` samples at 16 kHz.
+    void hear(std::size_t frames = 1600);
     // The socket's event `type` with `data`, sent by the backend and handled.
     void backendSends(const std::string& type, boost::json::object data);
     // Lets tasks, the network and the stand-in run for a few hundred virtual milliseconds.
@@ -38,6 +40,7 @@ protected:
 private:
     std::vector<runtime::Subscription> observers_;
     std::map<const AgentTaskCaptureViewModel*, std::shared_ptr<platform::headless::HeadlessAudioEngine>> engines_;
+    std::shared_ptr<platform::headless::HeadlessAudioEngine> newestEngine_;
 };
 
 } // namespace nuvlo::testing

@@ -153,6 +153,7 @@ TEST_F(AgentTaskResultHosts, OneFollowUpRecordsAtATimeAndASubmissionRegistersIts
 
     post(*widget->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root-a"}});
     EXPECT_EQ(captureStates(*widget->webView()).front(), state(true, false));
+    hear();
     post(*detached->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root-b"}});
     EXPECT_EQ(takeCalls(page(*detached->webView()), "window.nuvloAgentTask.onFollowUpCaptureRefused"),
               std::vector<boost::json::value>{"Another task window is recording."});
@@ -160,11 +161,12 @@ TEST_F(AgentTaskResultHosts, OneFollowUpRecordsAtATimeAndASubmissionRegistersIts
 
     const auto newTaskId = *widget->followUpCapture()->model()->preGeneratedAgentTaskId;
     post(*widget->webView(), {{"type", "stopFollowUpCapture"}});
-    EXPECT_EQ(captureStates(*widget->webView()).back(), state(false, true));
     EXPECT_FALSE(AgentTaskFollowUpCaptureLease::shared().ownerID);
     env.fastForwardBy(99ms);
-    EXPECT_TRUE(takeCalls(page(*widget->webView()), "window.nuvloAgentTask.onRegisterNewAgent").empty());
+    EXPECT_TRUE(takeCalls(page(*widget->webView()), "window.nuvloAgentTask.onRegisterNewAgent").empty())
+        << "registered before its recording is sent";
     env.fastForwardBy(1ms);
+    EXPECT_EQ(captureStates(*widget->webView()).back(), state(false, true));
     boost::json::object registration;
     registration["agentTaskId"] = newTaskId;
     registration["rootTaskId"] = "root-a";
@@ -172,13 +174,96 @@ TEST_F(AgentTaskResultHosts, OneFollowUpRecordsAtATimeAndASubmissionRegistersIts
     EXPECT_EQ(takeCalls(page(*widget->webView()), "window.nuvloAgentTask.onRegisterNewAgent"),
               std::vector<boost::json::value>{boost::json::value(registration)});
 
-    // The detached window registers in the same turn.
+    // The detached window registers its follow-up the same way.
     post(*detached->webView(), {{"type", "startFollowUpCapture"}, {"rootTaskId", "root-b"}, {"previousTaskId", "t9"}});
+    hear();
     post(*detached->webView(), {{"type", "stopFollowUpCapture"}});
+    env.fastForwardBy(100ms);
     const auto registered = takeCalls(page(*detached->webView()), "window.nuvloAgentTask.onRegisterNewAgent");
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].at("previousTaskId"), "t9");
     drive();
+    EXPECT_EQ(requestsTo(std::string(AgentTaskCaptureViewModel::processAudioPath)).size(), 2u);
+}
+
+// Whichever host runs it, a follow-up ends on its page as a task whose recording went up, or as a
+// failure the page is told: one stopped in the turn it started, one stopped before its first
+// buffer and one refused the microphone are never shown submitted, registered or processing.
+TEST_F(AgentTaskResultHosts, EveryFollowUpIsUploadedOrFailsVisiblyInEveryHost)
+{
+    enum class Ending { spoken, stoppedAtOnce, beforeFirstBuffer, microphoneRefused };
+    struct Host {
+        const char* name;
+        std::function<std::shared_ptr<AgentTaskResultWebView>()> open;
+        std::function<void()> close;
+    };
+    std::shared_ptr<Widget> widget;
+    std::shared_ptr<AgentTaskResultEmbeddedHost> embedded;
+    auto& manager = DetachedAgentTaskWindowManager::shared();
+    const std::vector<Host> hosts = {
+        {"widget", [&] { return (widget = openWidget())->webView(); }, [&] { widget->dismiss(); }},
+        {"embedded host", [&] { return (embedded = embed(false))->webView(); }, [&] { embedded->tearDown(); }},
+        {"detached window",
+         [&] {
+             manager.open("root", nullptr);
+             return manager.controller("root")->webView();
+         },
+         [&] { manager.close("root"); }},
+    };
+    const auto audioPath = std::string(AgentTaskCaptureViewModel::processAudioPath);
+    const boost::json::object start{{"type", "startFollowUpCapture"}, {"rootTaskId", "root"}};
+    const boost::json::object stop{{"type", "stopFollowUpCapture"}};
+    for (const auto& host : hosts)
+        for (const auto ending : {Ending::spoken, Ending::stoppedAtOnce, Ending::beforeFirstBuffer, Ending::microphoneRefused}) {
+            SCOPED_TRACE(::testing::Message() << host.name << ", ending " << static_cast<int>(ending));
+            const auto view = host.open();
+            makeReady(*view);
+            failures.clear();
+            std::shared_ptr<AgentTaskCaptureViewModel> holder;
+            if (ending == Ending::microphoneRefused) {
+                holder = makeModel();
+                holder->startCapture();
+                env.settle();
+            }
+            const auto uploadsBefore = requestsTo(audioPath).size();
+            if (ending == Ending::stoppedAtOnce) {
+                for (const auto& message : {start, stop})
+                    page(*view).postScriptMessage(AgentTaskResultWebView::handlerName, message, resultPageURL(), true);
+            } else {
+                post(*view, start);
+                if (ending == Ending::spoken)
+                    hear();
+                post(*view, stop);
+            }
+            drive();
+            const auto states = captureStates(*view);
+            const auto registered = takeCalls(page(*view), "window.nuvloAgentTask.onRegisterNewAgent");
+            const auto shownFailures = takeCalls(page(*view), "window.nuvloAgentTask.onProvisionalTaskFailed");
+            EXPECT_FALSE(AgentTaskFollowUpCaptureLease::shared().ownerID);
+            EXPECT_FALSE(states.empty());
+            if (ending == Ending::spoken) {
+                EXPECT_EQ(requestsTo(audioPath).size(), uploadsBefore + 1);
+                EXPECT_EQ(registered.size(), 1u);
+                EXPECT_EQ(states.empty() ? boost::json::value() : states.back(), state(false, true));
+                EXPECT_TRUE(shownFailures.empty());
+            } else {
+                EXPECT_EQ(requestsTo(audioPath).size(), uploadsBefore);
+                EXPECT_TRUE(registered.empty()) << "a task never sent is shown processing";
+                EXPECT_EQ(std::count(states.begin(), states.end(), state(false, true)), 0) << "shown as submitted";
+                EXPECT_EQ(states.empty() ? boost::json::value() : states.back(), state(false, false));
+                EXPECT_EQ(failures.size(), 1u) << "the task's surfaces are not told";
+                EXPECT_EQ(shownFailures.size(), 1u) << "the page is not told";
+                if (failures.size() == 1 && shownFailures.size() == 1) {
+                    EXPECT_EQ(shownFailures[0].at("reason"), ending == Ending::microphoneRefused ? "microphone_unavailable" : "no_audio");
+                    EXPECT_EQ(shownFailures[0].at("rootTaskId"), "root");
+                    EXPECT_EQ(shownFailures[0].at("agentTaskId"), failures[0].at("agentTaskId"));
+                }
+            }
+            if (holder)
+                holder->cancelCapture();
+            host.close();
+            drive();
+        }
 }
 
 TEST_F(AgentTaskResultHosts, EscapeThroughTheLeaseShowsIdleOnceThePagesCancelTwice)

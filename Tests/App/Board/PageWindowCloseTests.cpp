@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+
+#include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
+#include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowController.h"
@@ -25,7 +29,10 @@
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessWebView.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/Runtime/Runtime.h"
 #include "Platform/Window.h"
+#include "Services/Settings/CachedSettings.h"
+#include "Services/Settings/SettingsCaches.h"
 #include "Support/Windows/BlueprintRevealVisibilityReporter.h"
 
 namespace nuvlo::testing {
@@ -269,6 +276,115 @@ TEST_F(PageWindowClose, ARunStartedDuringThePanelsFadeOutIsShown)
             controller.reset();
             env.settle();
         }
+}
+
+// The widget's page asks to close or minimise (its handling returns first, the window goes on the
+// next turn), or the user closes it, and a request for the widget comes in the same turn, was
+// queued before, or comes on the next turn: the request is shown, in a new widget when the old one
+// closes, in the old one restored when it was minimised.
+TEST_F(PageWindowClose, EveryRequestToAClosingOrMinimisingWidgetEndsOnScreen)
+{
+    using Widget = AgentTaskResultWidgetController;
+    using Command = AgentTaskResultPendingWebCommand;
+    enum class Ending { pageClose, pageMinimise, closeButton, commandW };
+    enum class When { sameTurn, queuedBefore, nextTurn };
+    struct Request {
+        const char* name;
+        std::function<void()> make;
+        // The task the widget must hold afterwards: shown, or registered as new; none for the history.
+        std::optional<Command> holds;
+    };
+    auto settings = defaultAgentTaskSettings();
+    settings.defaultInputModality = "text";
+    client().settingsCaches().cachedAgentTaskSettings.replace(settings);
+    delegate->registerScheduledRunMiniPanelObserver();
+    platform->notifications->post("NuvloScheduledAgentTaskWSEvent", {{"event_type", "scheduled_agent_task_run_started"}});
+    env.settle();
+    ASSERT_TRUE(delegate->scheduledRunMiniPanelController);
+    std::shared_ptr<AgentTaskCaptureInputWindowController> capture;
+    const std::vector<Request> requests = {
+        {"routed task", [] { AgentTaskResultPresentationRouter::showExistingAgentTask("t-routed"); },
+         Command{Command::ShowExisting{"t-routed"}}},
+        {"new task from the capture panel", [&capture] { capture->handoffToResultWidget(); },
+         Command{Command::Register{"t-captured", {}}}},
+        {"new task from setup",
+         [] { EXPECT_FALSE(AgentTaskResultPresentationRouter::installNewAgentFromSetup("t-setup", "Plan it", nullptr)); },
+         Command{Command::Register{"t-setup", {}}}},
+        {"history", [] { Widget::showStandaloneHistory(std::nullopt); }, std::nullopt},
+        {"scheduled run's click",
+         [this] { delegate->scheduledRunMiniPanelController->onOpenAgentTask("t-run", "r1"); },
+         Command{Command::ShowExisting{"t-run"}}},
+    };
+    // The widget holds the command, or was built for it.
+    const auto holds = [](const Widget& widget, const Command& command) {
+        const auto& page = *widget.webView();
+        const auto& queued = widget.pendingWebCommands();
+        if (std::find(queued.begin(), queued.end(), command) != queued.end())
+            return true;
+        if (const auto* shown = std::get_if<Command::ShowExisting>(&command.command))
+            return page.initialAgentTaskId == shown->agentTaskId && !page.initiallyProcessing;
+        const auto& registered = std::get<Command::Register>(command.command);
+        return page.initialAgentTaskId == registered.agentTaskId && page.initiallyProcessing;
+    };
+    for (const auto ending : {Ending::pageClose, Ending::pageMinimise, Ending::closeButton, Ending::commandW})
+        for (const auto when : {When::sameTurn, When::queuedBefore, When::nextTurn})
+            for (const auto& request : requests) {
+                SCOPED_TRACE(::testing::Message() << request.name << ", ending " << static_cast<int>(ending) << ", "
+                                                  << static_cast<int>(when));
+                capture = std::make_shared<AgentTaskCaptureInputWindowController>();
+                capture->viewModel = makeModel();
+                capture->show("t-captured");
+                Widget::showStandaloneHistory(std::nullopt);
+                env.settle();
+                const auto widget = Widget::shared();
+                const auto panel = widget->panel();
+                if (when == When::queuedBefore)
+                    boost::asio::post(runtime::Runtime::current().mainExecutor(), request.make);
+                auto& view = page(*widget->webView());
+                switch (ending) {
+                case Ending::pageClose:
+                case Ending::pageMinimise:
+                    view.postScriptMessage(AgentTaskResultWebView::handlerName,
+                                           boost::json::object{{"type", ending == Ending::pageClose ? "closeWidget" : "minimizeWidget"}},
+                                           resultPageURL(), true);
+                    break;
+                case Ending::closeButton:
+                    panel->performClose();
+                    break;
+                case Ending::commandW:
+                    platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                          .charactersIgnoringModifiers = "w",
+                                                          .windowNumber = panel->windowNumber()});
+                    break;
+                }
+                if (when == When::nextTurn)
+                    env.settle();
+                if (when != When::queuedBefore)
+                    request.make();
+                env.settle();
+                const auto shown = Widget::shared();
+                if (shown && shown->panel()) {
+                    EXPECT_TRUE(shown->panel()->isVisible() && !shown->panel()->isMiniaturized() && !shown->panel()->isClosed())
+                        << "the request's widget is not on screen";
+                    if (request.holds) {
+                        EXPECT_TRUE(holds(*shown, *request.holds)) << "the widget shown does not hold the request";
+                    }
+                    if (ending == Ending::pageMinimise) {
+                        EXPECT_EQ(shown, widget) << "a minimised widget is not restored";
+                    } else {
+                        EXPECT_TRUE(panel->isClosed());
+                        EXPECT_NE(shown->panel(), panel) << "a closing widget is shown again";
+                    }
+                    shown->dismiss();
+                } else {
+                    ADD_FAILURE() << "the request is shown nowhere";
+                }
+                if (const auto left = Widget::shared())
+                    left->dismiss();
+                capture->hideWithoutCanceling();
+                capture.reset();
+                env.settle();
+            }
 }
 
 } // namespace
