@@ -24,6 +24,8 @@ using meeting::MeetingBridgeIntent;
 
 enum class Under { pageStart, calendarLaunch, armedLaunch, resume, failedResume, slowCancel };
 enum class Entry { openSingle, openGroup, calendarLaunch, armedLaunch, newMeeting, resume, deleteOther };
+// How the person ends the recording that runs.
+enum class End { stop, cancel };
 
 const std::set<std::string> listedIds{"A", "B", "G", "g1", "g2"};
 const std::set<std::string> listedSessions{"sA", "sB", "sG"};
@@ -45,7 +47,7 @@ std::map<std::string, std::string> queryOf(const std::string& target)
 }
 
 class MeetingStartUnderWayTest : public MeetingWindowsTest,
-                                 public ::testing::WithParamInterface<std::tuple<Under, Entry>> {
+                                 public ::testing::WithParamInterface<std::tuple<Under, Entry, End>> {
 protected:
     // The recording a row expects, by its name and whether it continues A.
     struct Expected {
@@ -209,13 +211,15 @@ protected:
         return std::nullopt;
     }
 
-    // Every socket opened from `from` on names the expected recording and nothing listed.
+    // Every socket opened from `from` on names the expected recording and nothing listed; the
+    // meetings they record count as the recording's own.
     void expectSockets(std::size_t from, const Expected& expected)
     {
         const auto sockets = backend->sockets();
         ASSERT_GT(sockets.size(), from);
         for (std::size_t index = from; index < sockets.size(); ++index) {
             auto query = queryOf(sockets[index].upgrade.target);
+            recorded_.insert(query["meeting_id"]);
             SCOPED_TRACE(sockets[index].upgrade.target);
             EXPECT_TRUE(query["meeting_name"].starts_with(expected.name + " - "));
             EXPECT_FALSE(listedIds.contains(query["meeting_id"]));
@@ -251,11 +255,12 @@ protected:
     MeetingWindowsTest::AttachedPage page_;
     std::vector<std::string> offeredAgain_;
     std::set<std::string> cancelled_;
+    std::set<std::string> recorded_;
 };
 
 TEST_P(MeetingStartUnderWayTest, EveryEntryPointLeavesTheStartUnderWayItsOwnMeeting)
 {
-    const auto [under, entry] = GetParam();
+    const auto [under, entry, end] = GetParam();
     const bool underWay = under != Under::failedResume && under != Under::slowCancel;
     const bool launch = entry == Entry::calendarLaunch || entry == Entry::armedLaunch;
     const auto socketsBefore = backend->sockets().size();
@@ -287,10 +292,20 @@ TEST_P(MeetingStartUnderWayTest, EveryEntryPointLeavesTheStartUnderWayItsOwnMeet
         EXPECT_FALSE(recorder.isViewingPastMeeting.get());
         EXPECT_EQ(recorder.selectedMeetingId.get(), std::nullopt);
         const auto recorded = recorder.microphoneMeetingId.get();
-        press(MeetingBridgeIntent::toggleRecording);
-        settleFor(1s);
-        EXPECT_EQ(recorder.meetingName.get(), expected->name) << "the stop";
-        EXPECT_EQ(recorder.selectedMeetingId.get(), expected->resumesA ? std::optional<std::string>("A") : recorded);
+        if (end == End::stop) {
+            press(MeetingBridgeIntent::toggleRecording);
+            settleFor(1s);
+            EXPECT_EQ(recorder.meetingName.get(), expected->name) << "the stop";
+            EXPECT_EQ(recorder.selectedMeetingId.get(), expected->resumesA ? std::optional<std::string>("A") : recorded);
+        } else {
+            cancelled_ = recorded_;
+            press(MeetingBridgeIntent::cancelRecording);
+            // Each of its two meetings' discards answers 2 s late.
+            settleFor(8s);
+            // A cancelled part of A leaves A open; a fresh one a new meeting.
+            EXPECT_EQ(recorder.selectedMeetingId.get(), expected->resumesA ? std::optional<std::string>("A") : std::nullopt);
+            EXPECT_EQ(recorder.statusMessage.get(), "Recording canceled");
+        }
     } else {
         EXPECT_FALSE(recorder.isRecording.get());
         EXPECT_EQ(backend->sockets().size(), socketsAtEntry);
@@ -305,20 +320,33 @@ TEST_P(MeetingStartUnderWayTest, EveryEntryPointLeavesTheStartUnderWayItsOwnMeet
     EXPECT_FALSE(recorder.isAwaitingAutoEndSource);
 }
 
-std::string startUnderWayRowName(const ::testing::TestParamInfo<std::tuple<Under, Entry>>& info)
+std::string startUnderWayRowName(const ::testing::TestParamInfo<std::tuple<Under, Entry, End>>& info)
 {
     static const char* unders[] = {"PageStart", "CalendarLaunch", "ArmedLaunch", "Resume", "FailedResume", "SlowCancel"};
     static const char* entries[] = {"OpenSingle", "OpenGroup", "CalendarLaunch", "ArmedLaunch",
                                     "NewMeeting", "Resume",     "DeleteOther"};
-    return std::string(entries[int(std::get<1>(info.param))]) + "During" + unders[int(std::get<0>(info.param))];
+    return std::string(entries[int(std::get<1>(info.param))]) + "During" + unders[int(std::get<0>(info.param))]
+           + (std::get<2>(info.param) == End::stop ? "ThenStop" : "ThenCancel");
 }
 
-INSTANTIATE_TEST_SUITE_P(EntryPointsAndTimings, MeetingStartUnderWayTest,
-                         ::testing::Combine(::testing::Values(Under::pageStart, Under::calendarLaunch, Under::armedLaunch,
-                                                              Under::resume, Under::failedResume, Under::slowCancel),
-                                            ::testing::Values(Entry::openSingle, Entry::openGroup, Entry::calendarLaunch,
-                                                              Entry::armedLaunch, Entry::newMeeting, Entry::resume,
-                                                              Entry::deleteOther)),
+// Every entry during every timing; a recording that runs after it ends once by a stop, once by a cancel.
+std::vector<std::tuple<Under, Entry, End>> startUnderWayRows()
+{
+    std::vector<std::tuple<Under, Entry, End>> rows;
+    for (const auto under : {Under::pageStart, Under::calendarLaunch, Under::armedLaunch, Under::resume,
+                             Under::failedResume, Under::slowCancel})
+        for (const auto entry : {Entry::openSingle, Entry::openGroup, Entry::calendarLaunch, Entry::armedLaunch,
+                                 Entry::newMeeting, Entry::resume, Entry::deleteOther}) {
+            const bool launch = entry == Entry::calendarLaunch || entry == Entry::armedLaunch;
+            const bool records = under != Under::slowCancel && (under != Under::failedResume || launch);
+            rows.emplace_back(under, entry, End::stop);
+            if (records)
+                rows.emplace_back(under, entry, End::cancel);
+        }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryPointsAndTimings, MeetingStartUnderWayTest, ::testing::ValuesIn(startUnderWayRows()),
                          startUnderWayRowName);
 
 } // namespace
