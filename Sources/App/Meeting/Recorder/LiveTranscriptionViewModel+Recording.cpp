@@ -217,7 +217,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 
 void LiveTranscriptionViewModel::finishForTermination(runtime::Duration bound)
 {
-    if (!isRecording.get() && !isStartingRecording())
+    if (!isRecordingUnderWay())
         return;
     // The main loop does not run again: each socket is told and closed on the network thread once
     // what it still had to send is queued on it, and the quit waits for that within `bound`.

@@ -127,7 +127,8 @@ void MeetingSessionCoordinator::handleMetadataIntent(const boost::json::object& 
 void MeetingSessionCoordinator::handleAudioSourceIntent(const boost::json::object& payload)
 {
     auto& model = *viewModel_;
-    if (model.isRecording.get() || model.isViewingPastMeeting.get())
+    // A start under way records with the sources it was admitted with.
+    if (model.isRecordingUnderWay() || model.isViewingPastMeeting.get())
         return refuse(HistoryErrors::audioSourceLocked);
     const auto microphone = MeetingIntentPayload::optionalBool("enableMicrophone", payload);
     if (microphone.isInvalid())

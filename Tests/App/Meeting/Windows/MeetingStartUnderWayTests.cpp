@@ -1,10 +1,10 @@
-// A start under way holds its meeting for every entry point: with three listed meetings (two
+// A start under way holds its meeting for every entry point. With three listed meetings (two
 // single, one group of a microphone and a system-audio member), a page start, a calendar or armed
-// launch or a resume waits on a late settings read, a resume's read fails, or a cancel waits on its
-// discard, while the person opens, launches, starts anew, resumes or deletes. Whatever the order,
-// every socket names the meeting it records, the window and the stop show it, a cancel discards
-// only its own parts, no request touches a listed meeting the person did not act on, and a start
-// that did not take leaves no resumed part or binding.
+// launch or a resume waits on a late settings read, a resume's read fails, or a cancel waits on
+// its discard, while the person opens, launches, starts anew, resumes, deletes or changes the
+// sources. Whatever the order, every socket names the meeting it records, the window and the stop
+// show it, a cancel discards only its own parts, no request touches a listed meeting the person
+// did not act on, and a start that did not take leaves no resumed part or binding.
 #include <map>
 #include <set>
 
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 using meeting::MeetingBridgeIntent;
 
 enum class Under { pageStart, calendarLaunch, armedLaunch, resume, failedResume, slowCancel };
-enum class Entry { openSingle, openGroup, calendarLaunch, armedLaunch, newMeeting, resume, deleteOther };
+enum class Entry { openSingle, openGroup, calendarLaunch, armedLaunch, newMeeting, resume, deleteOther, sources };
 // How the person ends the recording that runs.
 enum class End { stop, cancel };
 
@@ -207,6 +207,9 @@ protected:
         case Entry::deleteOther:
             press(MeetingBridgeIntent::deleteMeeting, {{"meetingId", "B"}});
             break;
+        case Entry::sources:
+            press(MeetingBridgeIntent::setAudioSource, {{"enableMicrophone", false}});
+            break;
         }
         return std::nullopt;
     }
@@ -275,6 +278,10 @@ TEST_P(MeetingStartUnderWayTest, EveryEntryPointLeavesTheStartUnderWayItsOwnMeet
     }
     if (!expected)
         expected = admitted;
+    // The start under way records with the sources it was admitted with.
+    if (underWay) {
+        EXPECT_TRUE(model().enableMicrophone.get());
+    }
     settleFor(4s);
 
     auto& recorder = model();
@@ -324,7 +331,7 @@ std::string startUnderWayRowName(const ::testing::TestParamInfo<std::tuple<Under
 {
     static const char* unders[] = {"PageStart", "CalendarLaunch", "ArmedLaunch", "Resume", "FailedResume", "SlowCancel"};
     static const char* entries[] = {"OpenSingle", "OpenGroup", "CalendarLaunch", "ArmedLaunch",
-                                    "NewMeeting", "Resume",     "DeleteOther"};
+                                    "NewMeeting", "Resume",     "DeleteOther",    "Sources"};
     return std::string(entries[int(std::get<1>(info.param))]) + "During" + unders[int(std::get<0>(info.param))]
            + (std::get<2>(info.param) == End::stop ? "ThenStop" : "ThenCancel");
 }
@@ -336,7 +343,7 @@ std::vector<std::tuple<Under, Entry, End>> startUnderWayRows()
     for (const auto under : {Under::pageStart, Under::calendarLaunch, Under::armedLaunch, Under::resume,
                              Under::failedResume, Under::slowCancel})
         for (const auto entry : {Entry::openSingle, Entry::openGroup, Entry::calendarLaunch, Entry::armedLaunch,
-                                 Entry::newMeeting, Entry::resume, Entry::deleteOther}) {
+                                 Entry::newMeeting, Entry::resume, Entry::deleteOther, Entry::sources}) {
             const bool launch = entry == Entry::calendarLaunch || entry == Entry::armedLaunch;
             const bool records = under != Under::slowCancel && (under != Under::failedResume || launch);
             rows.emplace_back(under, entry, End::stop);
