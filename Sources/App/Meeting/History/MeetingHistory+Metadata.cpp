@@ -27,7 +27,7 @@ std::vector<std::string> MeetingHistory::participantNames(const std::string& tex
 
 void MeetingHistory::scheduleMeetingMetadataSave()
 {
-    if (!values_.isViewingPastMeeting.get() || !values_.selectedMeetingId.get() || session_.isRecordingNow())
+    if (!values_.isViewingPastMeeting.get() || !values_.selectedMeetingId.get() || session_.isRecordingUnderWay())
         return;
     const auto shown = session_.shownMeeting();
     std::string name(trimmingWhiteSpace(shown.meetingName.get()));

@@ -57,7 +57,8 @@ void MeetingHistory::startDeferredImprovement(const std::string& meetingId, cons
 
 boost::asio::awaitable<void> MeetingHistory::selectMeeting(std::string meetingId)
 {
-    if (session_.isRecordingNow())
+    // Opened under a start still under way, the meeting would become the start's.
+    if (session_.isRecordingUnderWay())
         co_return;
     // The recorder may be gone by an answer: nothing of it is touched then.
     const auto owner = weak_from_this();

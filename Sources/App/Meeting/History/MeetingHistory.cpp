@@ -154,7 +154,8 @@ boost::asio::awaitable<void> MeetingHistory::deleteMeeting(std::string id)
     }
     if (!deleted || owner.expired())
         co_return;
-    if (values_.selectedMeetingId.get() == id) {
+    // The meeting a recording under way holds is not the one deleted: nothing of it is reset.
+    if (values_.selectedMeetingId.get() == id && !session_.isRecordingUnderWay()) {
         auto fresh = session_.startNewMeeting();
         co_await std::move(fresh);
         if (owner.expired())

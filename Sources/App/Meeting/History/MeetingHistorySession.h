@@ -42,7 +42,8 @@ public:
     // its analyses list is no longer on its way. The opened meeting's ticket.
     virtual runtime::SessionTicket beginShownMeeting() = 0;
     virtual runtime::SessionTicket shownMeetingTicket() const = 0;
-    virtual bool isRecordingNow() const = 0;
+    // A recording runs or its start is under way: the meeting on screen is the recording's.
+    virtual bool isRecordingUnderWay() const = 0;
     // The id of the last recording's session; none before the first.
     virtual std::optional<std::string> recordingSessionId() const = 0;
     virtual void showStatusMessage(std::string text) = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Transcript/TranscriptTimelineSplice.h"
 
 namespace nuvlo::meeting {
@@ -15,7 +14,7 @@ std::optional<double> sortKey(const TranscriptionLine& line)
     if (line.timelineStartSeconds)
         return line.timelineStartSeconds;
     if (line.start)
-        return LiveTranscriptionViewModel::timeStringToSeconds(*line.start);
+        return TranscriptTimelineSplice::parseTimeString(*line.start).value_or(0);
     return std::nullopt;
 }
 

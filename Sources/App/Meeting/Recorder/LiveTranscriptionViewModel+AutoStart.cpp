@@ -1,27 +1,19 @@
-// Starting a recording by itself for a detected meeting once the models are ready, and the
-// countdown and dismissal of its automatic end.
+// Starting a recording by itself for a detected meeting once the models are ready, or for a
+// calendar meeting at once, and the countdown and dismissal of its automatic end.
+#include <fmt/format.h>
+
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "Platform/Runtime/AsyncStream.h"
 
 namespace nuvlo::meeting {
 
-void LiveTranscriptionViewModel::armAutoStart(std::string bundleID, std::optional<std::int32_t>, bool enableMic,
-                                              std::optional<std::string> title, std::vector<std::string> participants)
+void LiveTranscriptionViewModel::armAutoStart(MeetingLaunch launch)
 {
-    if (title && !title->empty())
-        meetingName.set(*title);
-    if (!participants.empty()) {
-        std::string joined;
-        for (const auto& participant : participants)
-            joined += (joined.empty() ? "" : ", ") + participant;
-        meetingParticipants.set(joined);
-    }
-    enableMicrophone.set(enableMic);
-    systemAudioCaptureMode.set(SystemAudioCaptureMode::globalOutput);
+    if (refusesStart(true))
+        return;
+    applyLaunch(launch);
     // The application binds the recording only once it runs: a start refused or failed meanwhile
     // leaves the next recording to the person alone.
-    AutoEndBinding binding{bundleID.empty() ? std::nullopt : std::optional(bundleID), false};
-    statusMessage.set("Preparing to record detected meeting…");
     tasks_.spawn("armed automatic start",
                  [](std::weak_ptr<LiveTranscriptionViewModel> weak, AutoEndBinding binding) -> boost::asio::awaitable<void> {
                      auto self = weak.lock();
@@ -30,7 +22,39 @@ void LiveTranscriptionViewModel::armAutoStart(std::string bundleID, std::optiona
                      auto start = self->performArmedAutoStart(std::move(binding));
                      self.reset();
                      co_await std::move(start);
-                 }(weak_from_this(), std::move(binding)));
+                 }(weak_from_this(), std::move(launch.binding)));
+}
+
+void LiveTranscriptionViewModel::launchCalendarMeeting(MeetingLaunch launch)
+{
+    if (refusesStart(true))
+        return;
+    applyLaunch(launch);
+    // Under way from here: what comes before its task runs is refused as during its settings read.
+    const auto generation = admitStart(true);
+    if (!generation)
+        return;
+    tasks_.spawn("calendar meeting recording",
+                 [](std::weak_ptr<LiveTranscriptionViewModel> weak, std::uint64_t generation,
+                    AutoEndBinding binding) -> boost::asio::awaitable<void> {
+                     auto self = weak.lock();
+                     if (!self)
+                         co_return;
+                     auto start = self->runAdmittedStart(generation, std::move(binding));
+                     self.reset();
+                     co_await std::move(start);
+                 }(weak_from_this(), *generation, std::move(launch.binding)));
+}
+
+void LiveTranscriptionViewModel::applyLaunch(const MeetingLaunch& launch)
+{
+    if (launch.title && !launch.title->empty())
+        meetingName.set(*launch.title);
+    if (!launch.participants.empty())
+        meetingParticipants.set(fmt::format("{}", fmt::join(launch.participants, ", ")));
+    enableMicrophone.set(launch.enableMicrophone);
+    systemAudioCaptureMode.set(SystemAudioCaptureMode::globalOutput);
+    statusMessage.set(launch.statusMessage);
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart(AutoEndBinding binding)
@@ -54,7 +78,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::performArmedAutoStart(A
         self->startEndedWithoutRecording.send();
         co_return;
     }
-    auto start = self->startDetectedMeetingRecording(std::move(binding));
+    auto start = self->beginStart(std::optional<AutoEndBinding>(std::move(binding)));
     self.reset();
     co_await std::move(start);
 }

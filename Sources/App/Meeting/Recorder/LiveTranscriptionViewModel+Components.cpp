@@ -101,54 +101,12 @@ void LiveTranscriptionViewModel::failRecording()
 
 void LiveTranscriptionViewModel::showStatusMessage(std::string text) { statusMessage.set(std::move(text)); }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::preloadRetranscriptionModelIfNeeded()
-{
-    return postProcessing_->preloadRetranscriptionModelIfNeeded();
-}
-
-void LiveTranscriptionViewModel::startRetranscribeCadence() { postProcessing_->startRetranscribeCadence(); }
-
-void LiveTranscriptionViewModel::stopRetranscribeCadence() { postProcessing_->stopRetranscribeCadence(); }
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::startPostProcessing(std::string operation, bool startedAutomatically)
-{
-    return postProcessing_->startPostProcessing(std::move(operation), startedAutomatically);
-}
-
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::performOnStopTailRetranscription()
-{
-    return postProcessing_->performOnStopTailRetranscription();
-}
-
-void LiveTranscriptionViewModel::resetPostProcessingDisplayForNewMeeting()
-{
-    postProcessing_->resetPostProcessingDisplayForNewMeeting();
-}
-
-void LiveTranscriptionViewModel::clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
-{
-    postProcessing_->clearInactivePostProcessingDisplay(meetingId);
-}
-
-boost::asio::awaitable<bool> LiveTranscriptionViewModel::attemptDeferredTailRetranscription(std::string meetingId,
-                                                                                            AudioSource source,
-                                                                                            double durationSeconds)
-{
-    return postProcessing_->attemptDeferredTailRetranscription(std::move(meetingId), source, durationSeconds);
-}
-
 boost::asio::awaitable<void> LiveTranscriptionViewModel::runAutoAnalyze()
 {
     return analysis_->runAutoAnalyze(sessionAutoAnalyzeModes.get(), sessionAutoAnalyzeCustomInstructions.get());
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::loadMeetingHistory() { return history_->loadMeetingHistory(); }
-
-boost::asio::awaitable<void> LiveTranscriptionViewModel::loadMoreMeetingHistory() { return history_->loadMoreMeetingHistory(); }
-
-void LiveTranscriptionViewModel::triggerMeetingSearch() { history_->triggerMeetingSearch(); }
-
-void LiveTranscriptionViewModel::setSidebarCollapsed(bool collapsed) { history_->setSidebarCollapsed(collapsed); }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::selectMeeting(std::string meetingId)
 {

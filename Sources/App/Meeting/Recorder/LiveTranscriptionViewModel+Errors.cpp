@@ -1,9 +1,6 @@
 // Sorting failures into those to ignore, reconnect after, warn about and stop on; and the
 // recording time shown.
-#include <cmath>
-
 #include <boost/asio/post.hpp>
-#include <fmt/format.h>
 
 #include "App/Meeting/Recorder/LiveSocketFailure.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
@@ -88,13 +85,7 @@ void LiveTranscriptionViewModel::startTimer()
 void LiveTranscriptionViewModel::updateRecordingTime()
 {
     if (recordingStartTime)
-        recordingTimeString.set(recordingTimeText(recordingClock().elapsedSeconds()));
-}
-
-std::string LiveTranscriptionViewModel::recordingTimeText(double elapsedSeconds)
-{
-    const auto seconds = static_cast<long long>(std::trunc(std::max(0.0, elapsedSeconds)));
-    return fmt::format("{:02d}:{:02d}", seconds / 60, seconds % 60);
+        recordingTimeString.set(RecordingClock::timeText(recordingClock().elapsedSeconds()));
 }
 
 } // namespace nuvlo::meeting

@@ -1,15 +1,9 @@
 // The recorder's live lines: the assembly joins them, and an open line that 1.5 s pass without an
 // update is completed.
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
-#include "App/Meeting/Transcript/TranscriptWhitespace.h"
 #include "Platform/Runtime/Sleep.h"
 
 namespace nuvlo::meeting {
-
-std::string LiveTranscriptionViewModel::normalizeWhitespace(const std::string& text)
-{
-    return TranscriptWhitespace::normalize(text);
-}
 
 void LiveTranscriptionViewModel::appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Transcript/RecordingPartIndex.h"
 #include "Support/UUIDText.h"
@@ -25,7 +26,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
     prepareFreshRecordingSession();
     hasRecordedAudio.set(false);
     hasTranscription.set(false);
-    resetPostProcessingDisplayForNewMeeting();
+    postProcessing_->resetPostProcessingDisplayForNewMeeting();
     sessionAutomationSeeded = false;
     liveTranscriptionSelectionTouched = false;
     sessionLiveEngineOverride.set(std::nullopt);
@@ -43,7 +44,8 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startNewMeeting()
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::resumeSelectedMeeting()
 {
-    if (isRecording.get() || !selectedMeetingId.get())
+    // Prepared under a start under way or a cancel's reset, the resume would re-point their session.
+    if (isRecordingUnderWay() || cancelling_ || !selectedMeetingId.get())
         co_return;
     const auto partIndex = selectedMeetingNextPart();
     if (!partIndex)

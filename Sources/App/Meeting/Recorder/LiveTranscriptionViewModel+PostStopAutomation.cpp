@@ -28,13 +28,13 @@ boost::asio::awaitable<void> runStopAutomation(std::weak_ptr<LiveTranscriptionVi
         }
         retranscribed = true;
         if (!tailMode) {
-            auto postProcess = self->startPostProcessing("transcribe", true);
+            auto postProcess = self->postProcessing().startPostProcessing("transcribe", true);
             self.reset();
             co_await std::move(postProcess);
             continue;
         }
         self->postProcessingStartedAutomatically.set(true);
-        auto tail = self->performOnStopTailRetranscription();
+        auto tail = self->postProcessing().performOnStopTailRetranscription();
         self.reset();
         const bool succeeded = co_await std::move(tail);
         if (succeeded) {

@@ -5,6 +5,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveSocketMessages.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/MeetingMicrophoneInput.h"
@@ -52,25 +53,33 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::startRecording()
     co_await std::move(start);
 }
 
-boost::asio::awaitable<void> LiveTranscriptionViewModel::startDetectedMeetingRecording(AutoEndBinding binding)
-{
-    std::optional<AutoEndBinding> bound = std::move(binding);
-    auto start = beginStart(std::move(bound));
-    co_await std::move(start);
-}
-
 boost::asio::awaitable<void> LiveTranscriptionViewModel::beginStart(std::optional<AutoEndBinding> binding)
 {
-    if (isRecording.get() || startingGeneration_) {
-        refuseStart(binding.has_value());
+    const auto generation = admitStart(binding.has_value());
+    if (!generation)
         co_return;
-    }
-    // The cancel's reset, still to come, would run under this start and re-point its session.
-    if (cancelling_) {
-        refuseStart(binding.has_value());
+    auto run = runAdmittedStart(*generation, std::move(binding));
+    co_await std::move(run);
+}
+
+// A person's own start while another is under way is simply the same start; a detected meeting's
+// is one the person did not see refused. During a cancel, its reset still to come would run under
+// the start and re-point its session.
+bool LiveTranscriptionViewModel::refusesStart(bool bound)
+{
+    if (!isRecordingUnderWay() && !cancelling_)
+        return false;
+    if (bound)
+        detectedStartRefused.send();
+    if (cancelling_)
         startEndedWithoutRecording.send();
-        co_return;
-    }
+    return true;
+}
+
+std::optional<std::uint64_t> LiveTranscriptionViewModel::admitStart(bool bound)
+{
+    if (refusesStart(bound))
+        return std::nullopt;
     if (recordingMode != RecordingMode::resume)
         prepareFreshRecordingSession();
     const bool systemSource = systemAudioState()
@@ -79,11 +88,18 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::beginStart(std::optiona
                                       && systemAudioState()->selectedAudioProcess.get()));
     if (!enableMicrophone.get() && !systemSource) {
         statusMessage.set("Please enable at least one audio source");
+        resetToFreshPart();
         startEndedWithoutRecording.send();
-        co_return;
+        return std::nullopt;
     }
     const auto generation = ++startGeneration_;
     startingGeneration_ = generation;
+    return generation;
+}
+
+boost::asio::awaitable<void> LiveTranscriptionViewModel::runAdmittedStart(std::uint64_t generation,
+                                                                          std::optional<AutoEndBinding> binding)
+{
     // The start runs on this model across its waits: it keeps the model until it has ended, or
     // a session released meanwhile would be used after it was freed.
     const auto self = weak_from_this().lock();
@@ -93,17 +109,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::beginStart(std::optiona
         startEndedWithoutRecording.send();
 }
 
-// A person's own start while another is under way is simply the same start; a detected meeting's
-// is one the person did not see refused.
-void LiveTranscriptionViewModel::refuseStart(bool bound)
-{
-    if (bound)
-        detectedStartRefused.send();
-}
-
 boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t generation,
                                                                   std::optional<AutoEndBinding> binding)
 {
+    // A stop before a task's start began its run leaves nothing to show.
+    if (isStaleStart(generation))
+        co_return;
     connectionState.set(ConnectionState::connecting);
     statusMessage.set("Connecting to server...");
     std::optional<std::string> notice;
@@ -112,7 +123,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
         co_await std::move(fetch);
         if (isStaleStart(generation))
             co_return;
-        auto preload = preloadRetranscriptionModelIfNeeded();
+        auto preload = postProcessing_->preloadRetranscriptionModelIfNeeded();
         co_await std::move(preload);
         if (isStaleStart(generation))
             co_return;
@@ -153,7 +164,7 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::runStart(std::uint64_t 
     setIsRecording(true);
     connectionState.set(ConnectionState::recording);
     statusMessage.set(notice ? *notice : recordingStatusMessage());
-    startRetranscribeCadence();
+    postProcessing_->startRetranscribeCadence();
     platform::environment().notifications->post(recordingDidStartNotification);
     auto history = loadMeetingHistory();
     co_await std::move(history);
@@ -169,6 +180,7 @@ void LiveTranscriptionViewModel::failStart(std::exception_ptr error)
 {
     if (isRecording.get())
         stopRecording(true);
+    resetToFreshPart();
     isAwaitingAutoEndSource = false;
     autoStartedBundleID.reset();
     microphoneAudioLevelSubject.set(0);
@@ -205,7 +217,7 @@ void LiveTranscriptionViewModel::stopRecording(bool runPostStopActions)
 
 void LiveTranscriptionViewModel::finishForTermination(runtime::Duration bound)
 {
-    if (!isRecording.get() && !isStartingRecording())
+    if (!isRecordingUnderWay())
         return;
     // The main loop does not run again: each socket is told and closed on the network thread once
     // what it still had to send is queued on it, and the quit waits for that within `bound`.
@@ -270,10 +282,7 @@ void LiveTranscriptionViewModel::endRecording(bool runPostStopActions, const Soc
     setIsRecording(false);
     connectionState.set(ConnectionState::ready);
     sessionLiveEngineOverride.set(std::nullopt);
-    recordingMode = RecordingMode::fresh;
-    resumeTimelineOffsetSeconds = 0;
-    recordingPartIndex = 0;
-    resumedFromMeetingId.reset();
+    resetToFreshPart();
     setMicrophoneStreamTimingReady(false);
     systemAudioRecording().setTimingReady(false);
     hasRecordedAudio.set(true);
@@ -284,7 +293,7 @@ void LiveTranscriptionViewModel::endRecording(bool runPostStopActions, const Soc
             tasks_.cancel(**task);
         task->reset();
     }
-    stopRetranscribeCadence();
+    postProcessing_->stopRetranscribeCadence();
     microphoneAudioLevelSubject.set(0);
     statusMessage.set("Ready to start transcription");
     const bool liveWasOff = std::exchange(liveTranscriptionWasDisabledThisPart, false);

@@ -8,7 +8,6 @@
 #include "App/Meeting/Recorder/MicrophoneRecording.h"
 #include "App/Meeting/Recorder/SystemAudioRecording.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
-#include "App/Meeting/Transcript/SecondsText.h"
 #include "Platform/Network/WebSocketTask.h"
 
 namespace nuvlo::meeting {
@@ -22,10 +21,7 @@ runtime::SessionTicket LiveTranscriptionViewModel::beginShownMeeting()
 void LiveTranscriptionViewModel::prepareFreshRecordingSession()
 {
     beginShownMeeting();
-    recordingMode = RecordingMode::fresh;
-    resumeTimelineOffsetSeconds = 0;
-    recordingPartIndex = 0;
-    resumedFromMeetingId.reset();
+    resetToFreshPart();
     setMicrophoneStreamTimingReady(false);
     systemAudioRecording().setTimingReady(false);
     microphoneMeetingId.set(std::nullopt);
@@ -65,18 +61,6 @@ void LiveTranscriptionViewModel::prepareResumeRecordingSession(std::string resum
         (line.source == AudioSource::systemAudio ? systemAudio : microphone).push_back(line);
     microphoneTranscript.set(std::move(microphone));
     systemAudioTranscript.set(std::move(systemAudio));
-}
-
-std::vector<std::pair<std::string, std::string>> LiveTranscriptionViewModel::resumeRecordingQueryItems() const
-{
-    std::vector<std::pair<std::string, std::string>> items{
-        {"recording_mode", recordingMode == RecordingMode::resume ? "resume" : "fresh"},
-        {"timeline_offset_seconds", secondsText(resumeTimelineOffsetSeconds)},
-        {"recording_part_index", std::to_string(recordingPartIndex)},
-    };
-    if (resumedFromMeetingId)
-        items.emplace_back("resumed_from_meeting_id", *resumedFromMeetingId);
-    return items;
 }
 
 boost::asio::awaitable<void> LiveTranscriptionViewModel::sendNativeStreamTimingControl(AudioSource source,

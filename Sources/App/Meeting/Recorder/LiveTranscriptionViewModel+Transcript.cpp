@@ -56,9 +56,4 @@ void LiveTranscriptionViewModel::spliceWindow(const boost::json::array& segments
     }(weak_from_this()));
 }
 
-double LiveTranscriptionViewModel::timeStringToSeconds(const std::string& text)
-{
-    return TranscriptTimelineSplice::parseTimeString(text).value_or(0);
-}
-
 } // namespace nuvlo::meeting

@@ -27,10 +27,10 @@
 #include "App/Meeting/History/MeetingHistoryValues.h"
 #include "App/Meeting/PostProcessing/PostProcessingAutomation.h"
 #include "App/Meeting/PostProcessing/PostProcessingValues.h"
-#include "App/Meeting/Recorder/AutoEndBinding.h"
 #include "App/Meeting/Recorder/LiveLineAssembly.h"
 #include "App/Meeting/Recorder/LiveTranscriptionConstants.h"
 #include "App/Meeting/Recorder/LiveTranscriptionValues.h"
+#include "App/Meeting/Recorder/MeetingLaunch.h"
 #include "App/Meeting/Recorder/MicrophoneInputSession.h"
 #include "App/Meeting/Recorder/MicrophoneSocketSession.h"
 #include "App/Meeting/Recorder/RecordingSessionState.h"
@@ -146,14 +146,16 @@ public:
     void cleanupAllResources();
 
     // Recording start and stop. The start runs in a task of its own and ends when the recording
-    // is announced or has failed. A detected meeting's start carries its automatic-end binding.
+    // is announced or has failed.
     boost::asio::awaitable<void> startRecording();
-    boost::asio::awaitable<void> startDetectedMeetingRecording(AutoEndBinding binding);
     void stopRecording(bool runPostStopActions) override;
     // The quit's stop: the local side ends as a stop ends it, without the actions after a stop,
     // and the live sockets are told and closed; returns once they are, or after `bound`.
     void finishForTermination(runtime::Duration bound);
     bool isStartingRecording() const { return startingGeneration_.has_value(); }
+    // A recording runs or a start is under way (from its admission on): either holds the meeting,
+    // and what a recording refuses is refused meanwhile.
+    bool isRecordingUnderWay() const { return isRecording.get() || isStartingRecording(); }
     // A cancel still discarding, its reset to come: no start begins meanwhile.
     bool isCancellingRecording() const { return cancelling_; }
 
@@ -164,23 +166,11 @@ public:
 
     // Post-processing and re-transcription: the post-processing's own.
     MeetingPostProcessing& postProcessing() { return *postProcessing_; }
-    boost::asio::awaitable<void> preloadRetranscriptionModelIfNeeded();
-    void startRetranscribeCadence();
-    void stopRetranscribeCadence();
-    boost::asio::awaitable<void> startPostProcessing(std::string operation, bool startedAutomatically);
-    boost::asio::awaitable<bool> performOnStopTailRetranscription();
-    void resetPostProcessingDisplayForNewMeeting();
-    void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId);
-    boost::asio::awaitable<bool> attemptDeferredTailRetranscription(std::string meetingId, AudioSource source,
-                                                                    double durationSeconds);
     boost::asio::awaitable<void> runAutoAnalyze();
 
     // The history list, opening past meetings, their details and deleting: the history's own.
     MeetingHistory& history() { return *history_; }
     boost::asio::awaitable<void> loadMeetingHistory();
-    boost::asio::awaitable<void> loadMoreMeetingHistory();
-    void triggerMeetingSearch();
-    void setSidebarCollapsed(bool collapsed);
     boost::asio::awaitable<void> selectMeeting(std::string meetingId);
     void autoViewJustFinishedSession();
     void scheduleMeetingMetadataSave();
@@ -219,11 +209,11 @@ public:
                                                                    AudioSource source) const;
     void applyWindowedRetranscription(const boost::json::array& segments, AudioSource source, double start, double end);
     void spliceWindow(const boost::json::array& segments, AudioSource source, double start, double end, double shift);
-    static double timeStringToSeconds(const std::string& text);
 
-    // Automatic start and end.
-    void armAutoStart(std::string bundleID, std::optional<std::int32_t> pid, bool enableMic,
-                      std::optional<std::string> title, std::vector<std::string> participants);
+    // Automatic start and end: a detected meeting's start waits for the models, a calendar
+    // meeting's records at once; either is refused while a recording is under way or a cancel runs.
+    void armAutoStart(MeetingLaunch launch);
+    void launchCalendarMeeting(MeetingLaunch launch);
     bool adoptAutoEndSource(const std::string& bundleID);
     void beginAutoEndCountdown(const std::string& bundleID, runtime::WallTime deadline, double totalSeconds);
     void endAutoEndCountdown(const std::string& bundleID);
@@ -245,7 +235,6 @@ public:
     void prepareFreshRecordingSession();
     void prepareResumeRecordingSession(std::string sessionId, double timelineOffsetSeconds, int recordingPartIndex,
                                        std::optional<std::string> resumedFromMeetingId);
-    std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
     boost::asio::awaitable<void> sendNativeStreamTimingControl(AudioSource source, bool replayingRetainedAudio) override;
 
     // The live sockets' settings.
@@ -260,13 +249,11 @@ public:
     void handleError(std::exception_ptr error, std::optional<AudioSource> source, Socket socket = nullptr);
     void startTimer();
     void updateRecordingTime();
-    static std::string recordingTimeText(double elapsedSeconds);
     bool evaluateMicrophoneSilence();
 
     // Lines.
     void appendLiveLines(const std::vector<TranscriptionLine>& lines, AudioSource source) override;
     void updateCombinedTranscript();
-    static std::string normalizeWhitespace(const std::string& text);
 
     // The microphone engine of the current recording: the microphone input's.
     void setupAudioEngine();
@@ -308,8 +295,12 @@ private:
     // Cancels the connection and both recoveries and raises the generation they carry.
     void cancelMicrophoneRecoveries();
     void failStart(std::exception_ptr error);
+    // Refused, a detected meeting's start is told so; an admitted one is under way at once.
+    bool refusesStart(bool bound);
+    std::optional<std::uint64_t> admitStart(bool bound);
+    void applyLaunch(const MeetingLaunch& launch);
+    boost::asio::awaitable<void> runAdmittedStart(std::uint64_t generation, std::optional<AutoEndBinding> binding);
     boost::asio::awaitable<void> runStart(std::uint64_t generation, std::optional<AutoEndBinding> binding);
-    void refuseStart(bool bound);
     boost::asio::awaitable<void> beginStart(std::optional<AutoEndBinding> binding);
     boost::asio::awaitable<void> performArmedAutoStart(AutoEndBinding binding);
     void evaluateAcknowledgementStall();

@@ -1,6 +1,7 @@
 #include "App/Meeting/Recorder/RecorderComponentSessions.h"
 
 #include "App/Meeting/History/MeetingHistory.h"
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/RecordingClock.h"
 
@@ -111,13 +112,13 @@ MeetingHistorySession::ShownMeeting RecorderComponentSessions::shownMeeting()
             r.hasRecordedAudio,     r.hasTranscription};
 }
 
-bool RecorderComponentSessions::isRecordingNow() const { return recorder_.isRecording.get(); }
+bool RecorderComponentSessions::isRecordingUnderWay() const { return recorder_.isRecordingUnderWay(); }
 
 std::optional<std::string> RecorderComponentSessions::recordingSessionId() const { return recorder_.sessionId; }
 
 void RecorderComponentSessions::clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId)
 {
-    recorder_.clearInactivePostProcessingDisplay(meetingId);
+    recorder_.postProcessing().clearInactivePostProcessingDisplay(meetingId);
 }
 
 boost::asio::awaitable<void> RecorderComponentSessions::loadAnalysisHistory(std::string meetingId)
@@ -129,7 +130,7 @@ boost::asio::awaitable<bool> RecorderComponentSessions::attemptDeferredTailRetra
                                                                                            AudioSource source,
                                                                                            double durationSeconds)
 {
-    return recorder_.attemptDeferredTailRetranscription(std::move(meetingId), source, durationSeconds);
+    return recorder_.postProcessing().attemptDeferredTailRetranscription(std::move(meetingId), source, durationSeconds);
 }
 
 boost::asio::awaitable<void> RecorderComponentSessions::startNewMeeting() { return recorder_.startNewMeeting(); }

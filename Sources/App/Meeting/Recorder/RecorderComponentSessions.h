@@ -47,7 +47,7 @@ public:
 
     ShownMeeting shownMeeting() override;
     runtime::SessionTicket beginShownMeeting() override;
-    bool isRecordingNow() const override;
+    bool isRecordingUnderWay() const override;
     std::optional<std::string> recordingSessionId() const override;
     void clearInactivePostProcessingDisplay(const std::optional<std::string>& meetingId) override;
     boost::asio::awaitable<void> loadAnalysisHistory(std::string meetingId) override;

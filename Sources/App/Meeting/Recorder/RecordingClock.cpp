@@ -1,6 +1,9 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 namespace nuvlo::meeting {
 
@@ -64,6 +67,12 @@ double RecordingClock::elapsedSeconds(double moment) const
     const auto& span = *lastSpan_;
     const double length = std::max(0.0, span.until.value_or(now_()) - span.since);
     return span.startElapsed + std::clamp(moment - span.since, 0.0, length);
+}
+
+std::string RecordingClock::timeText(double elapsedSeconds)
+{
+    const auto seconds = static_cast<long long>(std::trunc(std::max(0.0, elapsedSeconds)));
+    return fmt::format("{:02d}:{:02d}", seconds / 60, seconds % 60);
 }
 
 } // namespace nuvlo::meeting

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "Services/AudioProcessing/SecondsClock.h"
 
@@ -23,6 +24,8 @@ public:
     // The reading at `moment` of the time base, within the current running span or the last one:
     // a moment before it reads as its start, one after it (or still to come) as its end.
     double elapsedSeconds(double moment) const;
+    // "mm:ss" of a reading, whole seconds, none below 0.
+    static std::string timeText(double elapsedSeconds);
 
 private:
     // A running span: when it began, the reading then, and when it ended.

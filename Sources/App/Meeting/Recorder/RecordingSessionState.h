@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "App/Meeting/Recorder/MeetingTranscriptionSettings.h"
 #include "Platform/Runtime/Clock.h"
@@ -36,6 +38,12 @@ struct RecordingSessionState {
     bool isAwaitingAutoEndSource = false;
     std::optional<std::string> autoStartedBundleID;
     std::weak_ptr<MeetingAnalysisDisplay> analysisDisplay;
+
+    // The next recording is a fresh one: what a stop, and every start that ends without
+    // recording, leaves of a resumed part.
+    void resetToFreshPart();
+    // The part's mode, place on the timeline, index and the meeting it resumes, as query items.
+    std::vector<std::pair<std::string, std::string>> resumeRecordingQueryItems() const;
 };
 
 } // namespace nuvlo::meeting

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "App/Meeting/Analysis/MeetingAnalysis.h"
+#include "App/Meeting/PostProcessing/MeetingPostProcessing.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingIntentPayload.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
@@ -45,7 +46,7 @@ std::optional<std::string> nonEmptyFilename(const boost::json::object& payload)
 
 boost::asio::awaitable<void> postProcess(std::shared_ptr<LiveTranscriptionViewModel> model, std::string operation)
 {
-    auto processing = model->startPostProcessing(std::move(operation), false);
+    auto processing = model->postProcessing().startPostProcessing(std::move(operation), false);
     co_await std::move(processing);
 }
 

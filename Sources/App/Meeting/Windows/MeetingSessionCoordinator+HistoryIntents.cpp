@@ -43,6 +43,12 @@ boost::asio::awaitable<void> selectListedMeeting(std::shared_ptr<LiveTranscripti
     co_await std::move(selecting);
 }
 
+boost::asio::awaitable<void> loadMoreListedMeetings(std::shared_ptr<LiveTranscriptionViewModel> model)
+{
+    auto loading = model->history().loadMoreMeetingHistory();
+    co_await std::move(loading);
+}
+
 boost::asio::awaitable<void> deleteListedMeeting(std::shared_ptr<LiveTranscriptionViewModel> model, std::string id)
 {
     auto deleting = model->deleteMeeting(std::move(id));
@@ -72,7 +78,7 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
         const auto collapsed = MeetingIntentPayload::boolean("collapsed", payload);
         if (!collapsed)
             return refuse(HistoryErrors::invalidSidebarState);
-        model.setSidebarCollapsed(*collapsed);
+        model.history().setSidebarCollapsed(*collapsed);
         return;
     }
     case HistoryIntent::setMeetingSearch: {
@@ -81,7 +87,7 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
             return refuse(HistoryErrors::invalidSearch);
         ++model.history().meetingHistoryRequestGeneration;
         model.meetingSearchText.set(std::move(*text));
-        model.triggerMeetingSearch();
+        model.history().triggerMeetingSearch();
         return;
     }
     case HistoryIntent::setMeetingSearchFilters: {
@@ -90,11 +96,11 @@ void MeetingSessionCoordinator::handleHistoryIntent(MeetingBridgeIntent intent, 
             return refuse(HistoryErrors::invalidSearchFilters);
         ++model.history().meetingHistoryRequestGeneration;
         model.meetingSearchFilters.set(std::move(*filters));
-        model.triggerMeetingSearch();
+        model.history().triggerMeetingSearch();
         return;
     }
     case HistoryIntent::loadMoreMeetings:
-        startDetached(runViewModelOperation<&LiveTranscriptionViewModel::loadMoreMeetingHistory>(viewModel_));
+        startDetached(loadMoreListedMeetings(viewModel_));
         return;
     default:
         return;
@@ -121,7 +127,8 @@ void MeetingSessionCoordinator::handleMetadataIntent(const boost::json::object& 
 void MeetingSessionCoordinator::handleAudioSourceIntent(const boost::json::object& payload)
 {
     auto& model = *viewModel_;
-    if (model.isRecording.get() || model.isViewingPastMeeting.get())
+    // A start under way records with the sources it was admitted with.
+    if (model.isRecordingUnderWay() || model.isViewingPastMeeting.get())
         return refuse(HistoryErrors::audioSourceLocked);
     const auto microphone = MeetingIntentPayload::optionalBool("enableMicrophone", payload);
     if (microphone.isInvalid())

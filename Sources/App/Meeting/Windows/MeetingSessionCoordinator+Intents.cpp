@@ -26,10 +26,10 @@ using Errors = MeetingValidationErrors;
 std::optional<MeetingValidationError> recordingRefusal(Intent intent, const LiveTranscriptionViewModel& model)
 {
     const bool recording = model.isRecording.get();
-    // A start still connecting counts as running: a reset under it would re-point its session;
-    // so does a cancel still discarding, whose own reset is to come.
+    // A start under way counts as running: a reset under it would re-point its session; so does
+    // a cancel still discarding, whose own reset is to come.
     const bool cancelling = model.isCancellingRecording();
-    const bool running = recording || model.isStartingRecording() || cancelling;
+    const bool running = model.isRecordingUnderWay() || cancelling;
     const bool loading = model.transcriptionState.get() == TranscriptionState::loadingModels;
     switch (intent) {
     case Intent::toggleRecording:

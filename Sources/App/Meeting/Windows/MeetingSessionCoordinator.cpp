@@ -1,7 +1,5 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 
-#include <boost/algorithm/string/join.hpp>
-
 #include "App/Meeting/Bridge/MeetingActionProposalDTOBuilder.h"
 #include "App/Meeting/Bridge/MeetingAnalysisResultDTOBuilder.h"
 #include "App/Meeting/Bridge/TranscriptLineDTOBuilder.h"
@@ -56,6 +54,12 @@ boost::asio::awaitable<void> initializeSession(std::weak_ptr<LiveTranscriptionVi
     co_await std::move(analysisModels);
     if (*cancelled)
         viewModel->cleanupAllResources();
+}
+
+// The detected meeting's launch: its calendar title and attendees, both sources.
+MeetingLaunch launchOf(const DetectedMeetingInfo& info, std::string statusMessage, AutoEndBinding binding)
+{
+    return {info.calendarTitle, info.calendarAttendees, true, std::move(statusMessage), std::move(binding)};
 }
 
 } // namespace
@@ -170,7 +174,7 @@ void MeetingSessionCoordinator::endSession()
 
 bool MeetingSessionCoordinator::shouldSuppressDetectedMeetingPrompt() const
 {
-    return detectedMeetingLaunchPending_ || (viewModel_ && viewModel_->isRecording.get());
+    return detectedMeetingLaunchPending_ || (viewModel_ && viewModel_->isRecordingUnderWay());
 }
 
 bool MeetingSessionCoordinator::reserveDetectedMeetingLaunch()
@@ -189,28 +193,19 @@ void MeetingSessionCoordinator::showAndStart(const DetectedMeetingInfo& info)
     if (platform::environment().processInfo->operatingSystemVersion().majorVersion < 14)
         return;
     launchingMeeting_ = info;
-    viewModel->armAutoStart(info.bundleID, info.pid, true, info.calendarTitle, info.calendarAttendees);
+    viewModel->armAutoStart(launchOf(info, "Preparing to record detected meeting…",
+                                     {info.bundleID.empty() ? std::nullopt : std::optional(info.bundleID), false}));
 }
 
 void MeetingSessionCoordinator::showWithCalendarContext(const DetectedMeetingInfo& info)
 {
     showWebMeeting();
     const auto viewModel = ensureSession();
-    if (info.calendarTitle && !info.calendarTitle->empty())
-        viewModel->meetingName.set(*info.calendarTitle);
-    if (!info.calendarAttendees.empty())
-        viewModel->meetingParticipants.set(boost::algorithm::join(info.calendarAttendees, ", "));
-    viewModel->enableMicrophone.set(true);
-    viewModel->systemAudioCaptureMode.set(SystemAudioCaptureMode::globalOutput);
-    viewModel->statusMessage.set(
-        "Recording microphone and system audio. Join the call; remote audio will be captured once it starts playing.");
     launchingMeeting_ = info;
     // The meeting application is not known yet: the first one reported becomes the recording's end.
-    tasks_.spawn("calendar meeting recording",
-                 [](std::shared_ptr<LiveTranscriptionViewModel> model) -> boost::asio::awaitable<void> {
-                     auto start = model->startDetectedMeetingRecording(AutoEndBinding{std::nullopt, true});
-                     co_await std::move(start);
-                 }(viewModel));
+    viewModel->launchCalendarMeeting(launchOf(
+        info, "Recording microphone and system audio. Join the call; remote audio will be captured once it starts playing.",
+        {std::nullopt, true}));
 }
 
 MeetingAnalysisWebWindowController& MeetingSessionCoordinator::analysisWindowController()

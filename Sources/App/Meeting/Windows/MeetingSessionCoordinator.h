@@ -66,7 +66,7 @@ public:
     void detachPresentation(const MeetingPresentationToken& token);
     const std::set<MeetingPresentationToken>& presentations() const { return presentations_; }
 
-    // A detected meeting's launch is reserved or a recording runs. Creates nothing.
+    // A detected meeting's launch is reserved or a recording is under way. Creates nothing.
     bool shouldSuppressDetectedMeetingPrompt() const;
     // False while either holds; otherwise reserves the launch. Creates nothing.
     bool reserveDetectedMeetingLaunch();

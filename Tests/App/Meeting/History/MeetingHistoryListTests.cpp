@@ -27,13 +27,13 @@ TEST_F(MeetingHistoryListTests, FiftyOneRowsShowFiftyWithMoreAndFurtherPagesAddO
     EXPECT_EQ(requestsTo("/meetings").at(0).target, "/meetings?limit=51&offset=0");
 
     // Every row of the further page is known already: none is added and the list ends.
-    complete(model().loadMoreMeetingHistory());
+    complete(model().history().loadMoreMeetingHistory());
     EXPECT_EQ(requestsTo("/meetings").at(1).target, "/meetings?limit=51&offset=50");
     EXPECT_EQ(model().meetings.get().size(), 50u);
     EXPECT_FALSE(model().hasMoreMeetings.get());
 
     model().hasMoreMeetings.set(true);
-    complete(model().loadMoreMeetingHistory());
+    complete(model().history().loadMoreMeetingHistory());
     EXPECT_EQ(model().meetingHistoryLoadMoreError.get(), "Could not load more meetings.");
     EXPECT_EQ(model().meetings.get().size(), 50u);
     EXPECT_FALSE(model().isLoadingMoreMeetings.get());
@@ -92,7 +92,7 @@ TEST_F(MeetingHistoryListTests, ThreeKeystrokesAHundredMillisecondsApartGiveOneL
     for (const char* text : {"s", "st", "sta"}) {
         ++model().history().meetingHistoryRequestGeneration;
         model().meetingSearchText.set(text);
-        model().triggerMeetingSearch();
+        model().history().triggerMeetingSearch();
         env.fastForwardBy(100ms);
         env.runUntilIdle();
     }
@@ -109,7 +109,7 @@ TEST_F(MeetingHistoryListTests, ThreeKeystrokesAHundredMillisecondsApartGiveOneL
 TEST_F(MeetingHistoryListTests, TheCollapsedSidebarIsRememberedForTheNextSession)
 {
     EXPECT_FALSE(model().isSidebarCollapsed.get());
-    model().setSidebarCollapsed(true);
+    model().history().setSidebarCollapsed(true);
     EXPECT_EQ(platform::environment().userDefaults->standard()->value("liveTranscription.sidebarCollapsed"),
               boost::json::value(true));
     auto next = meeting::LiveTranscriptionViewModel::make({&client(), engines, {}});
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, HistoryReadAfterRelease,
     ::testing::Values(
         LateReadRow{"firstPage", "GET", "/meetings", [](auto& model) { return model.loadMeetingHistory(); }},
-        LateReadRow{"furtherPage", "GET", "/meetings", [](auto& model) { return model.loadMoreMeetingHistory(); }},
+        LateReadRow{"furtherPage", "GET", "/meetings", [](auto& model) { return model.history().loadMoreMeetingHistory(); }},
         LateReadRow{"opening", "GET", "/meetings/m0", [](auto& model) { return model.selectMeeting("m0"); }},
         LateReadRow{"deleting", "DELETE", "/meetings/m0", [](auto& model) { return model.deleteMeeting("m0"); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -165,7 +165,7 @@ protected:
     }
     boost::asio::awaitable<void> tailOfA()
     {
-        auto tail = model().performOnStopTailRetranscription();
+        auto tail = model().postProcessing().performOnStopTailRetranscription();
         co_await std::move(tail);
     }
     boost::asio::awaitable<void> windowOfA()

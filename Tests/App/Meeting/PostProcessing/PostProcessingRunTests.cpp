@@ -36,7 +36,7 @@ protected:
     }
     void runPostProcessing(std::string operation = "transcribe", bool automatically = true)
     {
-        StartedTask<void> run(model().startPostProcessing(std::move(operation), automatically));
+        StartedTask<void> run(model().postProcessing().startPostProcessing(std::move(operation), automatically));
         while (!run.done())
             env.fastForwardBy(500ms);
     }
@@ -108,7 +108,7 @@ TEST_F(PostProcessingRunTests, TwoSourcesCompleteInTurnAndTheAnalysisFollowsOnly
         improvement.scriptStatusStream("mic-1", {statusFrame(completeFrame("mic"))});
         improvement.scriptStatusStream("sys-1", {statusFrame(completeFrame("sys"), 3s)});
         postProcessingTexts.clear();
-        StartedTask<void> run(model().startPostProcessing("transcribe", false));
+        StartedTask<void> run(model().postProcessing().startPostProcessing("transcribe", false));
         env.fastForwardBy(2s);
         if (testCase.otherMeetingShown)
             model().selectedMeetingId.set("other");
@@ -231,9 +231,9 @@ TEST_F(PostProcessingRunTests, ShowingAnotherMeetingClearsTheDisplayOfARunButNot
     recorder.postProcessingMessage.set("Re-transcribing");
     recorder.postProcessingProgress.set(0.4);
     recorder.postProcessingTotalTime.set(90);
-    recorder.clearInactivePostProcessingDisplay("running");
+    recorder.postProcessing().clearInactivePostProcessingDisplay("running");
     EXPECT_EQ(recorder.postProcessingMessage.get(), "Re-transcribing");
-    recorder.clearInactivePostProcessingDisplay(std::nullopt);
+    recorder.postProcessing().clearInactivePostProcessingDisplay(std::nullopt);
     EXPECT_EQ(recorder.postProcessingMessage.get(), "");
     EXPECT_EQ(recorder.postProcessingProgress.get(), 0);
     EXPECT_EQ(recorder.postProcessingTotalTime.get(), 0);

@@ -27,7 +27,7 @@ protected:
     }
     bool runTail()
     {
-        StartedTask<bool> tail(model().performOnStopTailRetranscription());
+        StartedTask<bool> tail(model().postProcessing().performOnStopTailRetranscription());
         while (!tail.done())
             env.fastForwardBy(500ms);
         return tail.value();
@@ -93,7 +93,7 @@ TEST_F(TailRetranscriptionTests, WithoutAModelItWaitsFiveTimesTwoSecondsThenSkip
     EXPECT_FALSE(model().isPostProcessing.get());
 
     // A model that comes during the waits is used.
-    StartedTask<bool> tail(model().performOnStopTailRetranscription());
+    StartedTask<bool> tail(model().postProcessing().performOnStopTailRetranscription());
     env.fastForwardBy(3s);
     model().postProcessingModel.set("whisper-small");
     while (!tail.done())
@@ -111,7 +111,7 @@ TEST_F(TailRetranscriptionTests, ATailWaitingForAModelImprovesTheStoppedRecordin
     backend->script("GET", "/meetings/C/analyses", {ScriptedAnswer::json(200, "[]")});
     recorded(30s);
     model().postProcessingModel.set("");
-    StartedTask<bool> tail(model().performOnStopTailRetranscription());
+    StartedTask<bool> tail(model().postProcessing().performOnStopTailRetranscription());
     env.fastForwardBy(3s);
     StartedTask<void> open(model().selectMeeting("C"));
     while (!open.done())
@@ -141,7 +141,7 @@ TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShow
 
     // A group member's lines at its shift on the group's timeline.
     recorder.selectedMeetingId.set("group");
-    StartedTask<bool> shown(recorder.attemptDeferredTailRetranscription("past-sys", AudioSource::systemAudio, 10));
+    StartedTask<bool> shown(recorder.postProcessing().attemptDeferredTailRetranscription("past-sys", AudioSource::systemAudio, 10));
     while (!shown.done())
         env.fastForwardBy(500ms);
     EXPECT_TRUE(shown.value());
@@ -152,7 +152,7 @@ TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShow
 
     // The user opened another meeting while the answer was on its way.
     recorder.selectedMeetingId.set("past-mic");
-    StartedTask<bool> moved(recorder.attemptDeferredTailRetranscription("past-mic", AudioSource::microphone, 10));
+    StartedTask<bool> moved(recorder.postProcessing().attemptDeferredTailRetranscription("past-mic", AudioSource::microphone, 10));
     env.fastForwardBy(1s);
     recorder.selectedMeetingId.set("elsewhere");
     while (!moved.done())
@@ -161,7 +161,7 @@ TEST_F(TailRetranscriptionTests, TheDeferredPassSplicesOnlyWhileItsMeetingIsShow
     EXPECT_TRUE(recorder.microphoneTranscript.get().empty());
     EXPECT_EQ(improvement.completions(), (std::vector<std::string>{"past-sys", "past-mic"}));
 
-    StartedTask<bool> empty(recorder.attemptDeferredTailRetranscription("past-mic", AudioSource::microphone, 0));
+    StartedTask<bool> empty(recorder.postProcessing().attemptDeferredTailRetranscription("past-mic", AudioSource::microphone, 0));
     env.settle();
     EXPECT_FALSE(empty.value());
     EXPECT_EQ(improvement.windows().size(), 2u);

@@ -5,6 +5,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionResponse.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Recorder/ReconnectBackoffPolicy.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Recorder/WebSocketError.h"
 #include "Platform/Network/NetworkError.h"
 
@@ -88,7 +89,7 @@ TEST(LiveSocketWireTests, BackOffAndRecordingTime)
         EXPECT_EQ(ReconnectBackoffPolicy::delaySeconds(attempt), seconds) << attempt;
     for (const auto& [elapsed, text] : std::vector<std::pair<double, const char*>>{
              {0, "00:00"}, {59.9, "00:59"}, {60, "01:00"}, {7'507, "125:07"}, {-3, "00:00"}})
-        EXPECT_EQ(LiveTranscriptionViewModel::recordingTimeText(elapsed), text) << elapsed;
+        EXPECT_EQ(RecordingClock::timeText(elapsed), text) << elapsed;
 }
 
 TEST(LiveSocketWireTests, FailuresAreSortedByTheirWords)

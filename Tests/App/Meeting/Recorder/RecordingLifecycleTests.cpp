@@ -202,7 +202,7 @@ TEST_F(RecordingLifecycleTests, TheStopRunsTheAutomationItsSettingsAskFor)
 TEST_F(RecordingLifecycleTests, AnArmedStartWaitsForTheModelsAndItsCountdownFollowsTheReports)
 {
     auto& recorder = model();
-    recorder.armAutoStart("com.example.meet", std::nullopt, true, "Weekly sync", {"Ana", "Bo"});
+    recorder.armAutoStart({"Weekly sync", {"Ana", "Bo"}, true, "Preparing to record detected meeting…", {"com.example.meet", false}});
     EXPECT_EQ(recorder.statusMessage.get(), "Preparing to record detected meeting…");
     EXPECT_EQ(recorder.meetingName.get(), "Weekly sync");
     EXPECT_EQ(recorder.meetingParticipants.get(), "Ana, Bo");

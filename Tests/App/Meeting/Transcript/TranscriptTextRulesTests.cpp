@@ -4,6 +4,7 @@
 #include "App/Meeting/Transcript/TranscriptFragmentJoin.h"
 #include "App/Meeting/Transcript/TranscriptSegmentCoalescer.h"
 #include "App/Meeting/Transcript/TranscriptSentenceBreak.h"
+#include "App/Meeting/Transcript/TranscriptWhitespace.h"
 
 namespace nuvlo::meeting {
 namespace {
@@ -57,7 +58,7 @@ TEST(TranscriptTextRules, WhitespaceIsTidiedAroundPunctuationByTheFourRulesThenT
         {"[ a ]  { b }", "[a] {b}"},
     };
     for (const auto& [text, normalized] : cases)
-        EXPECT_EQ(LiveTranscriptionViewModel::normalizeWhitespace(text), normalized) << text;
+        EXPECT_EQ(TranscriptWhitespace::normalize(text), normalized) << text;
 }
 
 TranscriptionLine segment(std::string text, double start, double end, std::optional<std::string> speaker = "speaker0")
@@ -75,7 +76,7 @@ TranscriptionLine segment(std::string text, double start, double end, std::optio
 TEST(TranscriptTextRules, SegmentsCoalesceIntoSentencesUntilASilenceOrAnotherSpeaker)
 {
     const auto coalesced = [](std::vector<TranscriptionLine> lines) {
-        return TranscriptSegmentCoalescer::coalesce(lines, 5, 2.0, LiveTranscriptionViewModel::normalizeWhitespace);
+        return TranscriptSegmentCoalescer::coalesce(lines, 5, 2.0, TranscriptWhitespace::normalize);
     };
     const auto joined = coalesced({segment("we should", 0.0, 1.0), segment("start now .", 1.5, 2.4)});
     ASSERT_EQ(joined.size(), 1u);
