@@ -486,8 +486,9 @@ TEST_F(HeadlessUserDefaultsTests, AValueTheFileCannotHoldNeverMakesItUnreadable)
         {"an ill-formed key", boost::json::object{{"\xC0\xAF", 1}}, boost::json::object{{"\uFFFD\uFFFD", 1}}},
         {"520 levels", deep, std::nullopt},
     };
-    for (const auto& [kind, value, readBack] : hostiles) {
-        SCOPED_TRACE(kind);
+    for (const auto& hostile : hostiles) {
+        SCOPED_TRACE(hostile.kind);
+        const auto expected = hostile.readBack.value_or(boost::json::value("kept until replaced"));
         std::filesystem::remove_all(dir / "Library");
         auto mine = reopen()->standard();
         mine->set("mine.before", 1);
@@ -495,10 +496,10 @@ TEST_F(HeadlessUserDefaultsTests, AValueTheFileCannotHoldNeverMakesItUnreadable)
             auto theirs = reopen()->standard();
             theirs->set("theirs.before", 2);
             theirs->set("hostile", "kept until replaced");
-            theirs->set("hostile", value);
+            theirs->set("hostile", hostile.value);
             theirs->set("theirs.after", 3);
             const auto shown = theirs->value("hostile");
-            return shown == readBack.value_or(boost::json::value("kept until replaced")) ? 0 : 2;
+            return shown == expected ? 0 : 2;
         });
         EXPECT_EQ(exitStatusOf(other), 0) << "the setting process reads back what the file holds";
         mine->set("mine.after", 4);
@@ -508,7 +509,7 @@ TEST_F(HeadlessUserDefaultsTests, AValueTheFileCannotHoldNeverMakesItUnreadable)
         EXPECT_EQ(again->value("theirs.before"), boost::json::value(2));
         EXPECT_EQ(again->value("theirs.after"), boost::json::value(3));
         EXPECT_EQ(again->value("mine.after"), boost::json::value(4));
-        EXPECT_EQ(again->value("hostile"), readBack.value_or(boost::json::value("kept until replaced")));
+        EXPECT_EQ(again->value("hostile"), expected);
         EXPECT_EQ(mine->value("hostile"), again->value("hostile"));
     }
 }
