@@ -320,7 +320,7 @@ enum class LockUse { heldTwoSeconds, heldThirtySeconds, heldStopped, sixteenBusy
 // Another process holds the lock, for a while or for ever (stopped), or sixteen keep writing: each
 // set and remove of the main thread returns at once, reads back meanwhile, and lands, on the clock,
 // once the lock is free. A store that ends while the lock is still held writes its change anyway.
-TEST_F(HeadlessUserDefaultsTests, AnotherProcesssLockNeverHoldsAChangeAndItLandsOnceTheLockIsFree)
+TEST_F(HeadlessUserDefaultsTests, ALockAnotherProcessHoldsNeverHoldsAChangeWhichLandsOnceItIsFree)
 {
     const auto file = dir / "Library/Preferences/com.nuvlo.client.json";
     constexpr int busyWriters = 16;
