@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -147,11 +148,14 @@ public:
     // opened without blocking and checked on the opened file, so a FIFO or device in its place
     // never stalls a read: anything but a regular file fails with invalid_argument.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) = 0;
-    // Waits for the exclusive advisory lock of the regular file at `path` (made empty, mode 0644, when
+    // Takes the exclusive advisory lock of the regular file at `path` (made empty, mode 0644, when
     // there is none; never through a link), among every process that locks it this way, and holds it
-    // until the result goes. A file replaced at the path while this waited is locked anew, so holders
-    // that replace the file whole take turns on whatever file the path then names.
-    virtual FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path) = 0;
+    // until the result goes. Another holder is waited for at most `patience`, in real time since it
+    // is another process; then this fails with resource_unavailable_try_again. A file replaced at the
+    // path meanwhile is locked anew, so holders that replace the file whole take turns on whatever
+    // file the path then names.
+    virtual FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path,
+                                                           std::chrono::milliseconds patience) = 0;
     // As openForRandomAccess, for reading alone (a file a decoder reads): writes and cuts fail.
     virtual FileResult<std::unique_ptr<RandomAccessFile>> openForReading(const std::filesystem::path& path) = 0;
     // Absent when the status cannot be read (no such file, no access).

@@ -18,6 +18,9 @@ public:
     // The suite's name, or empty for the standard store.
     virtual std::string suiteName() const = 0;
     virtual std::optional<boost::json::value> value(std::string_view key) const = 0;
+    // The value reads back as the store's file holds it (ill-formed UTF-8 as U+FFFD); one the file
+    // cannot hold (a NaN, an infinity, nesting deeper than its reader takes) is refused, and the
+    // key keeps what it held. Returns at once: the write may land a moment later.
     virtual void set(std::string_view key, boost::json::value value) = 0;
     virtual void remove(std::string_view key) = 0;
 

@@ -1,5 +1,6 @@
 // The appearance pane: what a draft must hold, preview, save (one at a time, in order, only what
 // the draft changed), cancel and reset with their snapshots, and the colour panel.
+#include <algorithm>
 #include <atomic>
 
 #include "Platform/JSON/JSONWriter.h"
@@ -9,6 +10,7 @@
 #include "Services/Settings/SettingsCaches.h"
 #include "Settings/Appearance/AppearanceSettingsPane.h"
 #include "Settings/Appearance/ReactAppearanceSettingsDraftPayload.h"
+#include "Settings/Appearance/TextSizeShortcutMonitor.h"
 #include "Support/Appearance/AestheticSystem.h"
 
 namespace nuvlo::testing {
@@ -285,6 +287,174 @@ TEST_F(AppearancePane, TheColourPanelOpensOnScreenAndReportsPickedColours)
     EXPECT_TRUE(panel.activeWells().empty());
     EXPECT_TRUE(takeEvents("nuvloAppearanceSettings").empty());
 }
+
+// What the person does beside the appearance page's draft: saves it (once or twice), turns the
+// reasoning-defaults page's turn expansion to "multiple", presses the text-size key.
+enum class DraftStep { save1, save2, expansion, key };
+
+struct DraftSaveRow {
+    bool preview = false;
+    std::vector<DraftStep> steps;
+};
+
+std::vector<DraftSaveRow> draftSaveRows()
+{
+    std::vector<DraftSaveRow> rows;
+    for (const bool preview : {false, true})
+        for (const bool twice : {false, true}) {
+            std::vector<DraftStep> steps{DraftStep::save1, DraftStep::expansion, DraftStep::key};
+            if (twice)
+                steps.push_back(DraftStep::save2);
+            std::sort(steps.begin(), steps.end());
+            do {
+                if (std::find(steps.begin(), steps.end(), DraftStep::save1) < std::find(steps.begin(), steps.end(), DraftStep::save2))
+                    rows.push_back({preview, steps});
+            } while (std::next_permutation(steps.begin(), steps.end()));
+        }
+    return rows;
+}
+
+std::string nameOf(const DraftSaveRow& row)
+{
+    std::string name = row.preview ? "previewed" : "unpreviewed";
+    for (const auto step : row.steps)
+        name += step == DraftStep::save1       ? "_save"
+                : step == DraftStep::save2     ? "_saveAgain"
+                : step == DraftStep::expansion ? "_expansion"
+                                               : "_key";
+    return name;
+}
+
+void PrintTo(const DraftSaveRow& row, std::ostream* out) { *out << nameOf(row); }
+
+std::string draftSaveRowName(const ::testing::TestParamInfo<DraftSaveRow>& info) { return nameOf(info.param); }
+
+// The page plays the person: each draft is what the page was last shown with the person's edits
+// over it (a previewed draft takes the text-size key as an edit). Every write of the record is
+// taken when it arrives and answered a second late.
+class AppearanceDraftBesideOtherWriters : public AppearancePane, public ::testing::WithParamInterface<DraftSaveRow> {
+protected:
+    AppearanceDraftBesideOtherWriters()
+    {
+        monitor = TextSizeShortcutMonitor::make(
+            TextSizeShortcutMonitor::Functions::over(client(), [this]() -> SettingsShellWindowController& { return shell(); }));
+        monitor->start();
+        ready("nuvloReasoningDefaultsSettingsBridge");
+        drive();
+        takeEvents("nuvloReasoningDefaultsSettings");
+        shown = cachedAppearance;
+        backend->handle("PUT", "/settings/appearance", [this](const RecordedRequest& request) {
+            backend->seedSettings("/settings/appearance", request.body);
+            return ScriptedAnswer::json(200, R"({"status":"success"})").after(1s);
+        });
+    }
+
+    ~AppearanceDraftBesideOtherWriters() override { monitor->stop(); }
+
+    AppearanceSettings draft() const
+    {
+        auto drafted = shown;
+        if (font)
+            drafted.preferredFont = *font;
+        if (reveal)
+            drafted.blueprintReveal = *reveal;
+        if (scale)
+            drafted.textScale = *scale;
+        return drafted;
+    }
+
+    void absorbEvents()
+    {
+        for (const auto& event : takeEvents("nuvloAppearanceSettings")) {
+            const auto type = event.at("type").as_string();
+            if (type == "snapshot")
+                shown = ReactAppearanceSettingsDraftPayload::fromRaw(event.at("settings").as_object())->toAppearanceSettings();
+            else if (type == "draftTextScale")
+                scale = event.at("textScale").to_number<double>();
+            else if (type == "intentResult")
+                results.push_back(std::string(event.at("status").as_string()));
+        }
+        for (const auto& event : takeEvents("nuvloReasoningDefaultsSettings"))
+            if (event.contains("status"))
+                results.push_back(std::string(event.at("status").as_string()));
+    }
+
+    void preview() { send("previewDraft", {{"draft", pageDraft(draft())}}); }
+
+    void take(DraftStep step)
+    {
+        switch (step) {
+        case DraftStep::save1:
+            send("saveDraft", {{"requestId", "s1"}, {"draft", pageDraft(draft())}});
+            if (GetParam().preview && std::count(GetParam().steps.begin(), GetParam().steps.end(), DraftStep::save2)) {
+                reveal = false;
+                preview();
+            }
+            break;
+        case DraftStep::save2:
+            reveal = false;
+            send("saveDraft", {{"requestId", "s2"}, {"draft", pageDraft(draft())}});
+            break;
+        case DraftStep::expansion:
+            post("nuvloReasoningDefaultsSettingsBridge",
+                 {{"type", "requestUpdateAgentTaskChainExpansion"}, {"requestId", "r1"}, {"value", "multiple"}});
+            break;
+        case DraftStep::key: {
+            platform::KeyEvent event;
+            event.characters = event.charactersIgnoringModifiers = "=";
+            event.modifiers = platform::KeyModifiers::command;
+            platform->keyEvents->deliverKeyEvent(event);
+            break;
+        }
+        }
+        env.settle();
+        absorbEvents();
+    }
+
+    std::shared_ptr<TextSizeShortcutMonitor> monitor;
+    AppearanceSettings shown;
+    std::optional<std::string> font;
+    std::optional<bool> reveal;
+    std::optional<double> scale;
+    std::vector<std::string> results;
+};
+
+// The person's own changes all land, whatever the order and however late each write answers: a
+// draft's save writes only what the draft changed from the record it began from, never an older
+// turn expansion or text size it was built over; every page ends showing what the backend holds.
+TEST_P(AppearanceDraftBesideOtherWriters, EveryChangeThePersonMadeLandsAndEveryPageShowsIt)
+{
+    font = "Arial";
+    if (GetParam().preview)
+        preview();
+    for (const auto step : GetParam().steps) {
+        take(step);
+        env.fastForwardBy(400ms);
+        absorbEvents();
+    }
+    env.fastForwardBy(10s);
+    drive();
+    absorbEvents();
+
+    auto expected = cachedAppearance;
+    expected.preferredFont = "Arial";
+    expected.blueprintReveal = !reveal.has_value();
+    expected.agentTaskChainExpansion = "multiple";
+    expected.textScale = 1.1;
+    const auto held = json::decode<AppearanceSettings>(json::parse(*backend->settings("/settings/appearance")));
+    EXPECT_EQ(json::write(json::encode(held)), json::write(json::encode(expected))) << "the backend";
+    EXPECT_TRUE(client().settingsCaches().cachedAppearanceSettings.get() == held) << "the cache";
+    EXPECT_EQ(json::write(pageDraft(shown)), json::write(pageDraft(held))) << "the appearance page";
+    EXPECT_TRUE(appearance().draftSettings == held);
+    EXPECT_FALSE(appearance().hasUnsavedAppearanceDraft());
+    EXPECT_EQ(AestheticSystem::user().preferredFont, held.preferredFont);
+    EXPECT_EQ(AestheticSystem::user().textScale, held.textScale);
+    EXPECT_EQ(results, std::vector<std::string>(results.size(), "success")) << "every page reported success";
+    EXPECT_EQ(results.size(), GetParam().steps.size() - 1) << "each save and the switch answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(AppearancePane, AppearanceDraftBesideOtherWriters, ::testing::ValuesIn(draftSaveRows()),
+                         draftSaveRowName);
 
 } // namespace
 } // namespace nuvlo::testing

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include <boost/asio/co_spawn.hpp>
@@ -576,7 +577,7 @@ std::string voicePanelStopsAndStarts(SimulatedClient& client, std::uint32_t argu
 }
 
 // Another process of the person's (a second client, a helper) opens the same preferences and
-// writes keys of its own.
+// writes keys of its own, now and then first a value the file cannot hold as it is (a NaN).
 std::string secondClientWrites(SimulatedClient& client, std::uint32_t argument)
 {
     auto& platform = *client.platform;
@@ -594,6 +595,9 @@ std::string secondClientWrites(SimulatedClient& client, std::uint32_t argument)
     platform::headless::HeadlessUserDefaults second(platform.fileSystem, platform.processInfo->homeDirectory() / "Library/Preferences",
                                                     domain);
     const auto store = second.standard();
+    const bool unwritable = (argument >> 12) % 4 == 0;
+    if (unwritable)
+        store->set("secondClient.unwritable", std::numeric_limits<double>::quiet_NaN());
     const auto key = fmt::format("secondClient.key{}", argument % 4);
     const boost::json::value value = std::int64_t(argument % 1000);
     store->set(key, value);
@@ -601,7 +605,8 @@ std::string secondClientWrites(SimulatedClient& client, std::uint32_t argument)
     // That write was the other process's work, not this client's main thread: a moment passes
     // after it, so the step is not held to the main thread's bound.
     client.advance(10ms);
-    return fmt::format("a second client in the same home writes {} = {}", key, boost::json::serialize(value));
+    return fmt::format("a second client in the same home writes {}{} = {}", unwritable ? "a NaN, then " : "", key,
+                       boost::json::serialize(value));
 }
 
 std::string setWallClock(SimulatedClient& client, std::uint32_t argument)

@@ -14,6 +14,7 @@
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
+#include "Platform/JSON/JSONParser.h"
 #include "Services/Hotkeys/HotkeyService.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Simulation/SimulatedClient.h"
@@ -341,13 +342,17 @@ std::optional<boost::json::object> jsonObjectIn(const std::string& text)
     return std::move(parsed.as_object());
 }
 
+// Read as the store reads it: with the client's own strict parser.
 std::optional<boost::json::object> standardDefaults(SimulatedClient& client)
 {
     const auto domain = client.platform->mainBundle->bundleIdentifier().value_or("com.nuvlo.client");
     std::ifstream in(client.platform->userDefaults->fileFor(domain));
     if (!in)
         return boost::json::object();
-    return jsonObjectIn(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    auto parsed = json::tryParse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return std::move(parsed->as_object());
 }
 
 // The status of the answer the page was sent for `requestId`, or empty while none came.

@@ -1,6 +1,7 @@
 #include "Platform/Headless/HeadlessFileSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cerrno>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -858,12 +860,19 @@ FileResult<std::unique_ptr<RandomAccessFile>> HeadlessFileSystem::openRandomAcce
     return opened;
 }
 
-FileResult<std::unique_ptr<FileLock>> HeadlessFileSystem::lockFile(const fs::path& path)
+FileResult<std::unique_ptr<FileLock>> HeadlessFileSystem::lockFile(const fs::path& path,
+                                                                   std::chrono::milliseconds patience)
 {
     if (pathHoldsNUL(path))
         return namesNothing("lock", path);
     if (auto fault = faults_->find(path, FileOperation::write))
         return *fault;
+    // The holder is another process, so the wait is in real time; it polls, since flock has no
+    // bound of its own.
+    constexpr auto pollInterval = std::chrono::milliseconds(5);
+    constexpr int replacementsInARow = 8;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int replacements = 0;
     for (;;) {
         // Non-blocking, so a FIFO at the name is refused below instead of stalling the open.
         const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -875,18 +884,27 @@ FileResult<std::unique_ptr<FileLock>> HeadlessFileSystem::lockFile(const fs::pat
             return makeError(std::make_error_code(std::errc::invalid_argument), "lock", path);
         }
         int locked = 0;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
-        if (locked != 0) {
+        const bool busy = locked != 0 && errno == EWOULDBLOCK;
+        if (locked != 0 && !busy) {
             auto error = lastError("lock", path);
             ::close(fd);
             return error;
         }
-        if (namesTheOpenedFile(fd, path)) {
+        if (!busy && namesTheOpenedFile(fd, path)) {
             std::unique_ptr<FileLock> lock = std::make_unique<DescriptorFileLock>(fd);
             return lock;
         }
         ::close(fd);
+        // A file replaced after it was opened is another one: its lock is tried at once.
+        if (!busy && ++replacements < replacementsInARow)
+            continue;
+        replacements = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return makeError(std::make_error_code(std::errc::resource_unavailable_try_again), "lock", path);
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pollInterval, deadline - now));
     }
 }
 

@@ -35,7 +35,8 @@ public:
     FileResult<std::unique_ptr<RandomAccessFile>> createForRandomAccess(const std::filesystem::path& path,
                                                                        FileCreation creation) override;
     FileResult<std::unique_ptr<RandomAccessFile>> openForRandomAccess(const std::filesystem::path& path) override;
-    FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path) override;
+    FileResult<std::unique_ptr<FileLock>> lockFile(const std::filesystem::path& path,
+                                                   std::chrono::milliseconds patience) override;
     FileResult<std::unique_ptr<RandomAccessFile>> openForReading(const std::filesystem::path& path) override;
     std::optional<FileStatus> status(const std::filesystem::path& path) override;
     FileOutcome createDirectories(const std::filesystem::path& path) override;

@@ -135,6 +135,7 @@ void AppearanceSettingsPane::previewAppearanceDraft(const ReactAppearanceSetting
         return;
     draftSettings = payload.toAppearanceSettings();
     hasUnsavedAppearanceDraft_ = true;
+    draftInSave_ = false;
     AestheticSystem::load(draftSettings.userValues());
 }
 
@@ -147,15 +148,24 @@ void AppearanceSettingsPane::saveAppearanceDraft(const std::shared_ptr<ReactAppe
         return;
     }
     inFlightRequestIDs.insert(requestId);
-    startTask("appearance save", putAppearanceSettings(host, requestId, payload.toAppearanceSettings()));
+    // The base is taken now: what the cache holds by the time the save's turn comes may already
+    // hold another writer's change, which the draft, built before it, would undo.
+    auto save = std::make_shared<AppearanceSave>(
+        AppearanceSave{.draft = payload.toAppearanceSettings(), .base = persistedSettings, .earlier = savesInFlight_});
+    savesInFlight_.push_back(save);
+    draftInSave_ = true;
+    startTask("appearance save", putAppearanceSettings(host, requestId, std::move(save)));
 }
 
 boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(
-    std::shared_ptr<ReactAppearanceSettingsWebView> host, std::string requestId, AppearanceSettings draft)
+    std::shared_ptr<ReactAppearanceSettingsWebView> host, std::string requestId, std::shared_ptr<AppearanceSave> save)
 {
-    // Compared when its turn comes, after any earlier save landed.
-    std::function<void(AppearanceSettings&)> change = [this, draft](AppearanceSettings& held) {
-        held = draftOver(held, persistedSettings, draft);
+    // Its turn comes after every earlier save's.
+    std::function<void(AppearanceSettings&)> change = [save](AppearanceSettings& held) {
+        for (const auto& earlier : std::exchange(save->earlier, {}))
+            if (earlier->landed)
+                save->base = draftOver(save->base, earlier->base, earlier->draft);
+        held = draftOver(held, save->base, save->draft);
     };
     std::optional<AppearanceSettings> saved;
     try {
@@ -163,6 +173,10 @@ boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(
         saved = co_await std::move(writing);
     } catch (const std::exception&) {
     }
+    save->landed = saved.has_value();
+    std::erase(savesInFlight_, save);
+    if (savesInFlight_.empty())
+        draftInSave_ = false;
     inFlightRequestIDs.erase(requestId);
     if (!saved) {
         host->sendIntentResult(requestId, "error", std::string(saveFailed));
@@ -192,6 +206,7 @@ void AppearanceSettingsPane::resetAppearanceDraft(const std::shared_ptr<ReactApp
 {
     draftSettings = defaultAppearance();
     hasUnsavedAppearanceDraft_ = true;
+    draftInSave_ = false;
     AestheticSystem::load(draftSettings.userValues());
     host->sendIntentResult(requestId, "success");
 }
@@ -200,6 +215,7 @@ void AppearanceSettingsPane::discardAppearanceDraft()
 {
     draftSettings = persistedSettings;
     hasUnsavedAppearanceDraft_ = false;
+    draftInSave_ = false;
     AestheticSystem::load(persistedSettings.userValues());
 }
 

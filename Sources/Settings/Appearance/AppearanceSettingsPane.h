@@ -43,8 +43,9 @@ public:
     // What a reset puts in the draft.
     static AppearanceSettings defaultAppearance();
 
-    // For the text-size shortcuts, which change an unsaved draft instead of the settings.
-    bool hasUnsavedAppearanceDraft() const { return hasUnsavedAppearanceDraft_; }
+    // For the text-size shortcuts, which change an unsaved draft instead of the settings; a draft
+    // handed to a save takes no more changes, so a key then changes the settings.
+    bool hasUnsavedAppearanceDraft() const { return hasUnsavedAppearanceDraft_ && !draftInSave_; }
     AppearanceSettings draftSettings;
     const std::shared_ptr<ReactAppearanceSettingsWebView>& appearanceWebView() const { return appearanceWebView_; }
     std::int64_t revision() const { return revision_; }
@@ -55,8 +56,17 @@ private:
     void previewAppearanceDraft(const ReactAppearanceSettingsDraftPayload& payload);
     void saveAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId,
                              const ReactAppearanceSettingsDraftPayload& payload);
+    // A save asked for: its draft and the record the draft began from, what the page was last
+    // shown. Saves asked earlier and still in flight are not in that record yet while their
+    // changes are in the draft: those that land are added to the base when its turn comes.
+    struct AppearanceSave {
+        AppearanceSettings draft;
+        AppearanceSettings base;
+        std::vector<std::shared_ptr<AppearanceSave>> earlier;
+        bool landed = false;
+    };
     boost::asio::awaitable<void> putAppearanceSettings(std::shared_ptr<ReactAppearanceSettingsWebView> host,
-                                                       std::string requestId, AppearanceSettings draft);
+                                                       std::string requestId, std::shared_ptr<AppearanceSave> save);
     void cancelAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void resetAppearanceDraft(const std::shared_ptr<ReactAppearanceSettingsWebView>& host, const std::string& requestId);
     void discardAppearanceDraft();
@@ -73,6 +83,9 @@ private:
     AppearanceSettings persistedSettings;
     std::int64_t revision_ = 0;
     std::set<std::string> inFlightRequestIDs;
+    // The saves asked for and in flight, in the order asked.
+    std::vector<std::shared_ptr<AppearanceSave>> savesInFlight_;
+    bool draftInSave_ = false;
     bool hasUnsavedAppearanceDraft_ = false;
     std::shared_ptr<platform::ColorWell> appearanceColorWell;
     std::optional<ReactAppearanceColorPickerField> appearanceColorPickerField;

@@ -17,6 +17,7 @@ namespace nuvlo::platform::headless {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 std::string contentsOf(const fs::path& path)
 {
@@ -166,7 +167,7 @@ bool lockIsFree(const fs::path& path)
 TEST_F(HeadlessFileSystemTests, ALockIsTakenOnARegularFileOnlyAndHeldUntilReleased)
 {
     {
-        auto lock = files.lockFile(dir / "absent.json");
+        auto lock = files.lockFile(dir / "absent.json", 0ms);
         ASSERT_TRUE(lock);
         EXPECT_EQ(contentsOf(dir / "absent.json"), "") << "made empty";
         EXPECT_FALSE(lockIsFree(dir / "absent.json"));
@@ -175,13 +176,19 @@ TEST_F(HeadlessFileSystemTests, ALockIsTakenOnARegularFileOnlyAndHeldUntilReleas
 
     dir.write("kept.json", R"({"a":1})");
     {
-        auto lock = files.lockFile(dir / "kept.json");
+        auto lock = files.lockFile(dir / "kept.json", 0ms);
         ASSERT_TRUE(lock);
         EXPECT_FALSE(lockIsFree(dir / "kept.json"));
+        // Another holder is waited for only as long as asked.
+        const auto asked = std::chrono::steady_clock::now();
+        const auto busy = files.lockFile(dir / "kept.json", 30ms);
+        ASSERT_FALSE(busy);
+        EXPECT_EQ(busy.error().code, std::errc::resource_unavailable_try_again);
+        EXPECT_GE(std::chrono::steady_clock::now() - asked, 30ms);
         // Replaced whole while held: the file now at the path is another, whose lock is free.
         ASSERT_TRUE(files.writeFile(dir / "kept.json", R"({"a":2})", WriteMode::atomic));
         EXPECT_TRUE(lockIsFree(dir / "kept.json"));
-        EXPECT_TRUE(files.lockFile(dir / "kept.json"));
+        EXPECT_TRUE(files.lockFile(dir / "kept.json", 0ms));
     }
     EXPECT_EQ(contentsOf(dir / "kept.json"), R"({"a":2})");
 
@@ -190,7 +197,7 @@ TEST_F(HeadlessFileSystemTests, ALockIsTakenOnARegularFileOnlyAndHeldUntilReleas
     fs::create_directories(dir / "folder.json");
     ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
     for (const auto* name : {"link.json", "folder.json", "fifo.json"})
-        EXPECT_FALSE(files.lockFile(dir / name)) << name;
+        EXPECT_FALSE(files.lockFile(dir / name, 0ms)) << name;
     EXPECT_EQ(contentsOf(dir / "outside.json"), "theirs");
 }
 
@@ -260,7 +267,7 @@ TEST_F(HeadlessFileSystemTests, APathHoldingANulNamesNothingInEveryOperation)
     EXPECT_TRUE(namesNothing(files.openForAppending(nul)));
     EXPECT_TRUE(namesNothing(files.createForRandomAccess(nul, FileCreation::replacing)));
     EXPECT_TRUE(namesNothing(files.openForRandomAccess(nul)));
-    EXPECT_TRUE(namesNothing(files.lockFile(nul)));
+    EXPECT_TRUE(namesNothing(files.lockFile(nul, 0ms)));
     EXPECT_TRUE(namesNothing(files.openForReading(nul)));
     EXPECT_TRUE(namesNothing(files.createDirectories(named(std::string_view("New\0/x", 6)))));
     EXPECT_TRUE(namesNothing(files.privateTemporaryDirectory(std::string_view("nul-check\0x", 11))));

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
 
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +22,13 @@
 
 #include "Platform/Headless/HeadlessFileSystem.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
+#include "Support/RuntimeTestEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace nuvlo::platform::headless {
 namespace {
+
+using namespace std::chrono_literals;
 
 class HeadlessUserDefaultsTests : public ::testing::Test {
 protected:
@@ -285,6 +295,223 @@ TEST_F(HeadlessUserDefaultsTests, AWriteNeverReplacesAFileItCannotRead)
     unreadable->set("y", 2);
     files->removeFaults();
     EXPECT_EQ(reopen()->standard()->value("x"), boost::json::value(1)) << "an unreadable file is not replaced";
+}
+
+// Another process on the same home: forked, it runs `work` and ends with its answer as exit status.
+pid_t startProcess(const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work());
+    return child;
+}
+
+int exitStatusOf(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// What another process does with the domain file's lock while this one writes.
+enum class LockUse { heldTwoSeconds, heldThirtySeconds, heldStopped, sixteenBusyWriters };
+
+// Another process holds the lock, for a while or for ever (stopped), or sixteen keep writing: each
+// set and remove of the main thread returns at once, reads back meanwhile, and lands, on the clock,
+// once the lock is free. A store that ends while the lock is still held writes its change anyway.
+TEST_F(HeadlessUserDefaultsTests, ALockAnotherProcessHoldsNeverHoldsAChangeWhichLandsOnceItIsFree)
+{
+    const auto file = dir / "Library/Preferences/com.nuvlo.client.json";
+    constexpr int busyWriters = 16;
+    constexpr int writesEach = 150;
+    for (const auto use : {LockUse::heldTwoSeconds, LockUse::heldThirtySeconds, LockUse::heldStopped,
+                           LockUse::sixteenBusyWriters}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        std::filesystem::remove_all(dir / "Library");
+        dir.write(file.lexically_relative(dir.path()), R"({"gone":true})");
+        auto store = reopen()->standard();
+
+        // The other processes start before this one's runtime, so none of them copies its threads' state.
+        int ready[2];
+        int release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        std::vector<pid_t> others;
+        if (use == LockUse::sixteenBusyWriters) {
+            for (int w = 0; w < busyWriters; ++w)
+                others.push_back(startProcess([&, w] {
+                    ::close(release[1]);
+                    auto writer = reopen()->standard();
+                    const bool told = ::write(ready[1], "w", 1) == 1;
+                    for (int n = 0; n < writesEach; ++n)
+                        writer->set("writer." + std::to_string(w), n);
+                    return told ? 0 : 1;
+                }));
+        } else {
+            others.push_back(startProcess([&] {
+                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "l", 1) != 1)
+                    return 1;
+                if (use == LockUse::heldStopped)
+                    ::raise(SIGSTOP);
+                ::close(release[1]);
+                pollfd told{release[0], POLLIN, 0};
+                if (use == LockUse::heldTwoSeconds)
+                    ::poll(nullptr, 0, 2'000);
+                else
+                    ::poll(&told, 1, 30'000);
+                return 0;
+            }));
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        for (std::size_t started = 0; started < others.size(); ++started) {
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        }
+        ::close(ready[0]);
+        if (use == LockUse::heldStopped) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(others[0], &status, WUNTRACED), others[0]);
+            ASSERT_TRUE(WIFSTOPPED(status));
+        }
+        std::optional<testing::RuntimeTestEnvironment> env(std::in_place);
+
+        const auto timed = [](const std::function<void()>& call) {
+            const auto start = std::chrono::steady_clock::now();
+            call();
+            return std::chrono::steady_clock::now() - start;
+        };
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_LT(timed([&] { store->set("mine." + std::to_string(k), k); }), 100ms) << k;
+            EXPECT_LT(timed([&] { store->remove(k == 0 ? "gone" : "mine." + std::to_string(k - 1)); }), 100ms) << k;
+        }
+        EXPECT_EQ(store->value("mine.4"), boost::json::value(4)) << "the change reads back meanwhile";
+        EXPECT_FALSE(store->value("gone"));
+        if (use != LockUse::sixteenBusyWriters) {
+            env->fastForwardBy(10s);
+            EXPECT_EQ(reopen()->standard()->value("gone"), boost::json::value(true)) << "not written while held";
+        }
+        if (use == LockUse::heldStopped) {
+            // The quit: a store ending while the lock is held waits for it a bounded while, then writes.
+            auto quitting = reopen();
+            quitting->standard()->set("quit", true);
+            EXPECT_LT(timed([&] { quitting.reset(); }), 3s);
+            EXPECT_EQ(reopen()->standard()->value("quit"), boost::json::value(true)) << "kept at the quit";
+            ::kill(others[0], SIGKILL);
+        }
+        ::close(release[1]);
+        for (const auto other : others) {
+            const int status = exitStatusOf(other);
+            EXPECT_TRUE(use == LockUse::heldStopped || status == 0) << status;
+        }
+        env->fastForwardBy(1s);
+
+        auto again = reopen()->standard();
+        EXPECT_EQ(again->value("mine.4"), boost::json::value(4)) << "landed once the lock was free";
+        for (const auto* removed : {"gone", "mine.0", "mine.3"})
+            EXPECT_FALSE(again->value(removed)) << removed;
+        for (int w = 0; use == LockUse::sixteenBusyWriters && w < busyWriters; ++w)
+            EXPECT_EQ(again->value("writer." + std::to_string(w)), boost::json::value(writesEach - 1)) << w;
+        EXPECT_EQ(again->value("quit").has_value(), use == LockUse::heldStopped);
+    }
+}
+
+// A FIFO, a device or a link to one where the standard or a suite file belongs: the store opens at
+// once with nothing in it, keeps its changes in memory without touching the thing, and writes
+// them once a file takes its place.
+TEST_F(HeadlessUserDefaultsTests, AFIFOOrDeviceAtTheDomainFileNeitherBlocksNorExhaustsTheStore)
+{
+    const auto preferences = dir / "Library/Preferences";
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Obstruction {
+        const char* kind;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const std::vector<Obstruction> obstructions{
+        {"a FIFO", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"a link to a FIFO", [&](const auto& at) { std::filesystem::create_symlink(fifo, at); }},
+        {"a character device", [](const auto& at) { ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0); }},
+        {"a link to /dev/zero", [](const auto& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+        {"a link to /dev/urandom", [](const auto& at) { std::filesystem::create_symlink("/dev/urandom", at); }},
+    };
+    for (const auto& suite : {std::optional<std::string>(), std::optional<std::string>("com.example.shared")}) {
+        const auto file = preferences / (suite.value_or("com.nuvlo.client") + ".json");
+        for (const auto& [kind, make] : obstructions) {
+            SCOPED_TRACE(::testing::Message() << kind << " at " << file.filename());
+            std::filesystem::remove_all(preferences);
+            std::filesystem::create_directories(preferences);
+            make(file);
+            const auto before = std::filesystem::symlink_status(file).type();
+            const auto start = std::chrono::steady_clock::now();
+            auto process = reopen();
+            auto store = suite ? process->suite(*suite) : process->standard();
+            ASSERT_TRUE(store);
+            EXPECT_FALSE(store->value("x"));
+            store->set("kept", "in memory");
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the store opens and writes at once";
+            EXPECT_EQ(store->string("kept"), "in memory");
+            EXPECT_EQ(std::filesystem::symlink_status(file).type(), before) << "left as it was";
+
+            std::filesystem::remove(file);
+            store->set("later", 1);
+            auto fresh = reopen();
+            auto again = suite ? fresh->suite(*suite) : fresh->standard();
+            EXPECT_EQ(again->string("kept"), "in memory") << "the kept change lands with the next";
+            EXPECT_EQ(again->value("later"), boost::json::value(1));
+        }
+    }
+}
+
+// Another process sets a value the file cannot hold as it is (a NaN, an infinity, ill-formed UTF-8,
+// nesting deeper than the reader takes): the file stays one every store reads, so every other key
+// of both processes survives, and the value reads back as the file holds it.
+TEST_F(HeadlessUserDefaultsTests, AValueTheFileCannotHoldNeverMakesItUnreadable)
+{
+    boost::json::value deep = boost::json::array{};
+    for (int level = 1; level < 520; ++level)
+        deep = boost::json::array{deep};
+    struct Hostile {
+        const char* kind;
+        boost::json::value value;
+        std::optional<boost::json::value> readBack; // nothing: refused, the key stays as it was
+    };
+    const std::vector<Hostile> hostiles{
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {"infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+        {"minus infinity", boost::json::array{1, -std::numeric_limits<double>::infinity()}, std::nullopt},
+        {"ill-formed UTF-8", boost::json::value("caf\xC3 \xFF"), boost::json::value("caf\uFFFD \uFFFD")},
+        {"an ill-formed key", boost::json::object{{"\xC0\xAF", 1}}, boost::json::object{{"\uFFFD\uFFFD", 1}}},
+        {"520 levels", deep, std::nullopt},
+    };
+    for (const auto& hostile : hostiles) {
+        SCOPED_TRACE(hostile.kind);
+        const auto expected = hostile.readBack.value_or(boost::json::value("kept until replaced"));
+        std::filesystem::remove_all(dir / "Library");
+        auto mine = reopen()->standard();
+        mine->set("mine.before", 1);
+        const auto other = startProcess([&] {
+            auto theirs = reopen()->standard();
+            theirs->set("theirs.before", 2);
+            theirs->set("hostile", "kept until replaced");
+            theirs->set("hostile", hostile.value);
+            theirs->set("theirs.after", 3);
+            const auto shown = theirs->value("hostile");
+            return shown == expected ? 0 : 2;
+        });
+        EXPECT_EQ(exitStatusOf(other), 0) << "the setting process reads back what the file holds";
+        mine->set("mine.after", 4);
+
+        auto again = reopen()->standard();
+        EXPECT_EQ(again->value("mine.before"), boost::json::value(1));
+        EXPECT_EQ(again->value("theirs.before"), boost::json::value(2));
+        EXPECT_EQ(again->value("theirs.after"), boost::json::value(3));
+        EXPECT_EQ(again->value("mine.after"), boost::json::value(4));
+        EXPECT_EQ(again->value("hostile"), expected);
+        EXPECT_EQ(mine->value("hostile"), again->value("hostile"));
+    }
 }
 
 } // namespace
