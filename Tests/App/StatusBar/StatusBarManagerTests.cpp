@@ -19,6 +19,7 @@
 #include "Platform/Window.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/EventSocketTest.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
 
 namespace nuvlo {
 namespace {
@@ -390,6 +391,68 @@ TEST_F(StatusBarManagerTest, AMenuSwitchChosenAgainWhileAnAnswerIsOutShowsWhatTh
                     manager.reset();
                     env.settle();
                 }
+            }
+        }
+    }
+}
+
+// The hot keys are the client's own: chosen again and again, the switch ends as chosen, and
+// whenever its mark shows on the table's combinations are registered, whatever the reloads answer.
+TEST_F(StatusBarManagerTest, TheHotKeySwitchChosenAgainEndsAsChosenAndActsWheneverItShowsOn)
+{
+    enum class Answer { late, failed, dropped };
+    std::atomic<Answer> answer{Answer::late};
+    const auto table = R"({"status":"success","settings":)" + testing::defaultHotkeySettings() + "}";
+    std::atomic<bool> loaded{false};
+    backend->handle("GET", "/settings/hotkeys", [&](const testing::RecordedRequest&) {
+        if (!loaded)
+            return ScriptedAnswer::json(200, table);
+        switch (answer.load()) {
+        case Answer::failed:
+            return ScriptedAnswer::json(500, R"({"detail":"busy"})").after(2s);
+        case Answer::dropped:
+            return ScriptedAnswer::dropped().after(2s);
+        case Answer::late:
+            break;
+        }
+        return ScriptedAnswer::json(200, table).after(2s);
+    });
+    const std::pair<Answer, std::string_view> answers[] = {{Answer::late, "late"}, {Answer::failed, "failed"}, {Answer::dropped, "dropped"}};
+    const std::pair<runtime::Duration, std::string_view> gaps[] = {{0s, "in one turn"}, {300ms, "while a reload is out"}};
+    for (const auto& [kind, kindName] : answers) {
+        for (const auto& [gap, gapName] : gaps) {
+            for (int choices = 2; choices <= 3; ++choices) {
+                SCOPED_TRACE(fmt::format("chosen {} times {}, reloads {}", choices, gapName, kindName));
+                loaded = false;
+                answer = kind;
+                hotkeys = HotkeyService::make(client(), nullptr);
+                open();
+                hotkeys->toggleHotkeys();
+                waitFor([&] { return platform->hotKeys->registered().size() == 3u; });
+                loaded = true;
+                const auto actsWhenShownOn = [&] {
+                    if (item(B::hotkeysTag).isOn) {
+                        EXPECT_EQ(platform->hotKeys->registered().size(), 3u) << "shown on";
+                    }
+                };
+                for (int choice = 0; choice < choices; ++choice) {
+                    if (choice > 0 && gap > 0s)
+                        env.fastForwardBy(gap);
+                    choose(B::hotkeysTitle);
+                    env.runUntilIdle();
+                    actsWhenShownOn();
+                }
+                for (int step = 0; step < 40; ++step) {
+                    env.fastForwardBy(500ms);
+                    actsWhenShownOn();
+                }
+                env.settle();
+                EXPECT_EQ(item(B::hotkeysTag).isOn, hotkeys->isEnabled.get());
+                EXPECT_EQ(hotkeys->isEnabled.get(), choices % 2 == 0) << "each choice turns the switch over";
+                actsWhenShownOn();
+                manager.reset();
+                hotkeys.reset();
+                env.settle();
             }
         }
     }
