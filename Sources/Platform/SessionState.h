@@ -1,5 +1,6 @@
-// The user's session as the system reports it: locked, screen saver, display and system asleep,
-// each change announced, when the user last came back, and how long the user has been idle.
+// The user's session as the system reports it: locked, screen saver, display asleep, each change
+// (the system's sleep and wake too) announced, when the user last came back, and how long the
+// user has been idle.
 #pragma once
 
 #include <functional>
@@ -36,7 +37,6 @@ public:
     virtual bool isScreenLocked() const = 0;
     virtual bool isScreenSaverRunning() const = 0;
     virtual bool isDisplayAsleep() const = 0;
-    virtual bool isSystemAsleep() const = 0;
     // When the user last unlocked, stopped the screen saver or woke the displays, on the runtime's
     // clock; none since the program started.
     virtual std::optional<runtime::TimePoint> lastWakeOrUnlock() const = 0;

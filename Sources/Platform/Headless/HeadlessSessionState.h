@@ -11,7 +11,6 @@ public:
     bool isScreenLocked() const override { return locked_; }
     bool isScreenSaverRunning() const override { return screenSaver_; }
     bool isDisplayAsleep() const override { return displayAsleep_; }
-    bool isSystemAsleep() const override { return systemAsleep_; }
     std::optional<runtime::TimePoint> lastWakeOrUnlock() const override { return lastWakeOrUnlock_; }
     runtime::Duration idleTime() const override { return idle_; }
     runtime::Subscription observe(std::function<void(SessionChange)> handler) override;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/SessionState.h"
 #include "Services/APIClient/APIClient.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
