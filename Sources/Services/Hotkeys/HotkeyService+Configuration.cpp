@@ -1,4 +1,5 @@
 // Loading the bindings from the backend and registering them.
+#include <algorithm>
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -152,9 +153,12 @@ boost::asio::awaitable<void> HotkeyService::retryReload(Weak weak, APIClient& cl
         const auto self = weak.lock();
         return self && self->reloadRetries_ == retry ? self : nullptr;
     };
+    auto pause = reloadRetryInterval;
     for (bool wait = !immediately;; wait = true) {
-        if (wait)
-            co_await runtime::sleepFor(reloadRetryInterval);
+        if (wait) {
+            co_await runtime::sleepFor(pause);
+            pause = std::min(pause * 2, longestReloadRetryInterval);
+        }
         if (!current())
             co_return;
         auto fetching = fetchBindings(client);

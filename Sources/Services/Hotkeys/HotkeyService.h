@@ -84,8 +84,10 @@ public:
     // The backend's table: row id as the backend names it → binding.
     using Rows = std::map<std::string, HotkeyBinding>;
 
-    // A failed reload while switched on tries again this often, until a table is read.
+    // A failed reload while switched on tries again after the first pause, each pause twice the
+    // one before up to the longest, until a table is read.
     static constexpr runtime::Duration reloadRetryInterval = std::chrono::seconds(2);
+    static constexpr runtime::Duration longestReloadRetryInterval = std::chrono::seconds(16);
 
     // The switch, reload and suspension. After a save, `saved` is the table just stored. Switched
     // on means the table acts: a reload that reads none leaves the last known one in force and
@@ -187,8 +189,8 @@ private:
     void applyBindings(std::map<std::string, HotkeyBinding> bindings);
     void reloadFailed();
     void startReloadRetry(bool immediately);
-    // Reads the table (after `reloadRetryInterval` unless `immediately`, then every interval) until
-    // one comes or `retry` is no longer the current one; holds the service weakly meanwhile.
+    // Reads the table (at once when `immediately`, otherwise after the first pause) until one comes
+    // or `retry` is no longer the current one; holds the service weakly meanwhile.
     static boost::asio::awaitable<void> retryReload(Weak weak, APIClient& client, std::uint64_t retry, bool immediately);
 
     // Transcription.
