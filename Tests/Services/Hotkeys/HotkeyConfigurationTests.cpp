@@ -225,8 +225,9 @@ TEST_F(HotkeyConfiguration, TheSwitchShownOnDuringABackendRestartMeansTheHotKeys
             if (outage == Outage::refused) {
                 backend->stopListening();
                 backend->dropConnections();
-            } else
+            } else {
                 reads = outage;
+            }
             if (offAndOnInOneTurn)
                 service.toggleHotkeys();
             service.toggleHotkeys();
@@ -234,6 +235,8 @@ TEST_F(HotkeyConfiguration, TheSwitchShownOnDuringABackendRestartMeansTheHotKeys
             for (int second = 0; second < 5; ++second) {
                 if (switchedOn()) {
                     EXPECT_TRUE(acts()) << "shown on during the outage";
+                } else {
+                    EXPECT_TRUE(service.isTurningOn()) << "the choice is still pending";
                 }
                 env.fastForwardBy(1s);
             }
