@@ -57,43 +57,96 @@ boost::asio::awaitable<void> updateMenuOnce(WeakManager weak)
     co_return;
 }
 
+// The records behind the menu's switches: every choice and every read of one takes its turn in
+// the record's order, so a late answer never undoes a choice that landed meanwhile.
+constexpr std::string_view activityCaptureStatusPath = "/activity-capture/status";
+constexpr std::string_view meetingDetectionStatusPath = "/meeting-detection/status";
+
+// What `read` answers, read after every choice under way.
+template <class Answer>
+boost::asio::awaitable<std::optional<Answer>> readInTurn(APIClient& api, std::string_view record,
+                                                         std::function<boost::asio::awaitable<Answer>()> read)
+{
+    auto reading = api.settingsCaches().orders.of(record).load(std::move(read));
+    try {
+        co_return co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+// A read the caller's turn already orders; a failure changes nothing.
+template <class Answer>
+boost::asio::awaitable<std::optional<Answer>> readNow(boost::asio::awaitable<Answer> read)
+{
+    try {
+        co_return co_await std::move(read);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+void showVoiceListener(const WeakManager& weak, const std::optional<VoiceListenerSettingsData>& settings)
+{
+    auto self = weak.lock();
+    if (!self)
+        return;
+    if (settings)
+        self->isVoiceListenerEnabled.setAndPublish(settings->voiceListenerEnabled);
+    self->refreshMenuAndIcon();
+}
+
+void showActivityCaptureStatus(const WeakManager& weak, const std::optional<ActivityCaptureStatusResponse>& status)
+{
+    auto self = weak.lock();
+    if (!self)
+        return;
+    if (status)
+        self->isActivityCaptureActive.setAndPublish(status->enabled);
+    self->refreshMenuAndIcon();
+}
+
+void showMeetingDetection(const WeakManager& weak, const std::optional<MeetingDetectionStatusResponse>& status)
+{
+    auto self = weak.lock();
+    if (!self)
+        return;
+    if (status) {
+        self->isMeetingDetectionEnabled.setAndPublish(status->enabled);
+        self->isMeetingDetectionRunning.setAndPublish(status->isRunning.value_or(false));
+    }
+    self->refreshMenuAndIcon();
+}
+
 boost::asio::awaitable<void> loadVoiceListenerState(WeakManager weak, APIClient& api)
 {
     // After the choices made from the menu: a read sent before one would undo it.
     std::function<boost::asio::awaitable<VoiceListenerSettingsData>()> read = [client = &api] {
         return getVoiceListenerSettings(*client);
     };
-    auto reading = api.settingsCaches().orders.of(voiceListenerSettingsPath).load(std::move(read));
-    std::optional<VoiceListenerSettingsData> settings;
-    try {
-        settings = co_await std::move(reading);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (auto self = weak.lock()) {
-        self->isVoiceListenerEnabled.setAndPublish(settings->voiceListenerEnabled);
-        self->refreshMenuAndIcon();
-    }
+    auto reading = readInTurn(api, voiceListenerSettingsPath, std::move(read));
+    const auto settings = co_await std::move(reading);
+    if (settings)
+        showVoiceListener(weak, settings);
 }
 
 boost::asio::awaitable<void> refreshActivityCapture(WeakManager weak, APIClient& api)
 {
     using namespace boost::asio::experimental::awaitable_operators;
+    using Answers = std::tuple<ActivityCaptureSettingsData, ActivityCaptureStatusResponse>;
     // Both requests are in flight together; a failed one cancels the other and changes nothing.
-    auto settingsRead = getActivityCaptureSettings(api);
-    auto statusRead = fetchActivityCaptureStatus(api);
-    auto both = std::move(settingsRead) && std::move(statusRead);
-    std::optional<std::tuple<ActivityCaptureSettingsData, ActivityCaptureStatusResponse>> answers;
-    try {
-        answers = co_await std::move(both);
-    } catch (const std::exception&) {
+    std::function<boost::asio::awaitable<Answers>()> read = [client = &api] {
+        auto settingsRead = getActivityCaptureSettings(*client);
+        auto statusRead = fetchActivityCaptureStatus(*client);
+        return std::move(settingsRead) && std::move(statusRead);
+    };
+    auto reading = readInTurn(api, activityCaptureStatusPath, std::move(read));
+    const auto answers = co_await std::move(reading);
+    if (!answers)
         co_return;
-    }
-    if (auto self = weak.lock()) {
+    if (auto self = weak.lock())
         self->isActivityCaptureEnabled.setAndPublish(std::get<0>(*answers).activityCaptureEnabled);
-        self->isActivityCaptureActive.setAndPublish(std::get<1>(*answers).enabled);
-        self->refreshMenuAndIcon();
-    }
+    showActivityCaptureStatus(weak, std::get<1>(*answers));
 }
 
 boost::asio::awaitable<void> refreshAmbientSuggestions(WeakManager weak, APIClient& api)
@@ -114,18 +167,64 @@ boost::asio::awaitable<void> refreshAmbientSuggestions(WeakManager weak, APIClie
 
 boost::asio::awaitable<void> refreshMeetingDetection(WeakManager weak, APIClient& api)
 {
-    auto reading = getMeetingDetectionStatus(api);
-    std::optional<MeetingDetectionStatusResponse> status;
-    try {
-        status = co_await std::move(reading);
-    } catch (const std::exception&) {
+    std::function<boost::asio::awaitable<MeetingDetectionStatusResponse>()> read = [client = &api] {
+        return getMeetingDetectionStatus(*client);
+    };
+    auto reading = readInTurn(api, meetingDetectionStatusPath, std::move(read));
+    const auto status = co_await std::move(reading);
+    if (status)
+        showMeetingDetection(weak, status);
+}
+
+// One choice of a switch from the menu, in its record's turn: after every choice made before it,
+// so it asks for the opposite of what the one before left. `choose` sends the change for what the
+// mark shows now and shows what the backend then holds.
+using Choice = boost::asio::awaitable<void> (*)(WeakManager, APIClient&, bool shownOn);
+
+boost::asio::awaitable<void> chooseInTurn(WeakManager weak, APIClient& api, std::string_view record,
+                                          runtime::Observable<bool> StatusBarManager::*shown, Choice choose)
+{
+    auto taking = api.settingsCaches().orders.of(record).takeTurn();
+    const auto turn = co_await std::move(taking);
+    bool shownOn = false;
+    if (auto self = weak.lock())
+        shownOn = ((*self).*shown).get();
+    else
         co_return;
+    auto choosing = choose(weak, api, shownOn);
+    co_await std::move(choosing);
+}
+
+// The backend's answer wins: it may have refused the change. Without an answer (failed, or its
+// connection dropped after the backend took it) the state is read again.
+boost::asio::awaitable<void> chooseVoiceListener(WeakManager weak, APIClient& api, bool shownOn)
+{
+    auto updating = readNow(updateVoiceListenerSettings(api, !shownOn));
+    auto settings = co_await std::move(updating);
+    if (!settings) {
+        auto reading = readNow(getVoiceListenerSettings(api));
+        settings = co_await std::move(reading);
     }
-    if (auto self = weak.lock()) {
-        self->isMeetingDetectionEnabled.setAndPublish(status->enabled);
-        self->isMeetingDetectionRunning.setAndPublish(status->isRunning.value_or(false));
-        self->refreshMenuAndIcon();
-    }
+    showVoiceListener(weak, settings);
+}
+
+// The toggle's answer carries no state: what runs is read after it, whatever its outcome.
+boost::asio::awaitable<void> chooseActivityCapture(WeakManager weak, APIClient& api, bool)
+{
+    auto toggling = readNow(api.postEncoded("/activity-capture/toggle", std::nullopt));
+    co_await std::move(toggling);
+    auto reading = readNow(fetchActivityCaptureStatus(api));
+    const auto status = co_await std::move(reading);
+    showActivityCaptureStatus(weak, status);
+}
+
+boost::asio::awaitable<void> chooseMeetingDetection(WeakManager weak, APIClient& api, bool shownOn)
+{
+    auto operation = readNow(shownOn ? stopMeetingDetection(api) : startMeetingDetection(api));
+    co_await std::move(operation);
+    auto reading = readNow(getMeetingDetectionStatus(api));
+    const auto status = co_await std::move(reading);
+    showMeetingDetection(weak, status);
 }
 
 } // namespace
@@ -334,80 +433,20 @@ void StatusBarManager::toggleHotkeys()
 
 void StatusBarManager::toggleVoiceListener()
 {
-    spawnAction("toggle voice activation", [](WeakManager weak) -> boost::asio::awaitable<void> {
-        APIClient* api = nullptr;
-        bool wasEnabled = false;
-        if (auto self = weak.lock()) {
-            api = &self->client();
-            wasEnabled = self->isVoiceListenerEnabled.get();
-        }
-        if (!api)
-            co_return;
-        const auto underWay = api->settingsCaches().orders.of(voiceListenerSettingsPath).beginChange();
-        std::optional<VoiceListenerSettingsData> answer;
-        try {
-            auto updating = updateVoiceListenerSettings(*api, !wasEnabled);
-            answer = co_await std::move(updating);
-        } catch (const std::exception&) {
-        }
-        if (auto self = weak.lock()) {
-            // The backend's answer wins: it may have refused the change.
-            if (answer)
-                self->isVoiceListenerEnabled.setAndPublish(answer->voiceListenerEnabled);
-            self->refreshMenuAndIcon();
-        }
-    });
+    tasks_.spawn("toggle voice activation", chooseInTurn(weak_from_this(), client(), voiceListenerSettingsPath,
+                                                          &StatusBarManager::isVoiceListenerEnabled, chooseVoiceListener));
 }
 
 void StatusBarManager::toggleActivityCapture()
 {
-    spawnAction("toggle activity capture", [](WeakManager weak) -> boost::asio::awaitable<void> {
-        APIClient* api = nullptr;
-        bool wasActive = false;
-        if (auto self = weak.lock()) {
-            api = &self->client();
-            wasActive = self->isActivityCaptureActive.get();
-        }
-        if (!api)
-            co_return;
-        bool toggled = false;
-        try {
-            auto toggling = api->postEncoded("/activity-capture/toggle", std::nullopt);
-            co_await std::move(toggling);
-            toggled = true;
-        } catch (const std::exception&) {
-        }
-        if (auto self = weak.lock()) {
-            if (toggled)
-                self->isActivityCaptureActive.setAndPublish(!wasActive);
-            self->refreshMenuAndIcon();
-        }
-    });
+    tasks_.spawn("toggle activity capture", chooseInTurn(weak_from_this(), client(), activityCaptureStatusPath,
+                                                          &StatusBarManager::isActivityCaptureActive, chooseActivityCapture));
 }
 
 void StatusBarManager::toggleMeetingDetection()
 {
-    spawnAction("toggle meeting detection", [](WeakManager weak) -> boost::asio::awaitable<void> {
-        APIClient* api = nullptr;
-        bool wasRunning = false;
-        if (auto self = weak.lock()) {
-            api = &self->client();
-            wasRunning = self->isMeetingDetectionRunning.get();
-        }
-        if (!api)
-            co_return;
-        try {
-            auto operation = wasRunning ? stopMeetingDetection(*api) : startMeetingDetection(*api);
-            co_await std::move(operation);
-        } catch (const std::exception&) {
-            // The status read below tells what happened.
-        }
-        if (auto self = weak.lock()) {
-            auto refreshing = self->refreshMeetingDetectionState();
-            self.reset();
-            co_await std::move(refreshing);
-        }
-    });
+    tasks_.spawn("toggle meeting detection", chooseInTurn(weak_from_this(), client(), meetingDetectionStatusPath,
+                                                           &StatusBarManager::isMeetingDetectionRunning, chooseMeetingDetection));
 }
 
 void StatusBarManager::handleConversationAction()

@@ -1,6 +1,7 @@
 #include "Services/Hotkeys/DoublePressDetector.h"
 
 #include <string>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <fmt/format.h>
@@ -142,6 +143,19 @@ void DoublePressDetector::forgetPendingPresses()
     previousModifierFlags_ = platform::KeyModifiers::none;
     for (const auto& [key, since] : activeDoublePresses_)
         previousModifierFlags_ = previousModifierFlags_ | flag(key);
+}
+
+void DoublePressDetector::endHolds()
+{
+    const auto now = hotkeyNow();
+    // Copied first: a release callback may change the registrations.
+    std::vector<ModifierKey> held;
+    for (const auto& [key, since] : activeDoublePresses_)
+        held.push_back(key);
+    for (const auto key : held)
+        release(key, now);
+    forgetPendingPresses();
+    stopMonitoringWhenIdle();
 }
 
 void DoublePressDetector::handleFlagsChanged(platform::KeyModifiers flags)

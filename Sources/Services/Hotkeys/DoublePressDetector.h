@@ -36,6 +36,9 @@ public:
     // Forgets pending first presses and the modifiers seen held, as after a suspension; a second
     // press still held stays held.
     void forgetPendingPresses();
+    // Ends every second press still held as its release would, then forgets every press and
+    // modifier seen held: a key-up that comes later ends nothing, and the next press is a first one.
+    void endHolds();
 
     bool isActive() const { return isActive_; }
     bool hasCallbacks() const { return !callbacks_.empty(); }

@@ -1,10 +1,14 @@
 // Loading the bindings from the backend and registering them.
+#include <algorithm>
+#include <utility>
+
 #include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
 #include "Platform/Alert.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Platform/Runtime/Runtime.h"
+#include "Platform/Runtime/Sleep.h"
 #include "Platform/Workspace.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/Hotkeys/HotkeyBindingShapes.h"
@@ -74,11 +78,11 @@ std::map<std::string, HotkeyBinding> HotkeyService::actionBindings(const ServerH
                                                 {"home_board_toggle", settings.home_board_toggle}};
 }
 
-boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> HotkeyService::fetchBindings()
+boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> HotkeyService::fetchBindings(APIClient& client)
 {
     std::string body;
     try {
-        body = co_await apiClient.get("/settings/hotkeys", false);
+        body = co_await client.get("/settings/hotkeys", false);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
@@ -89,30 +93,97 @@ boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> Hotk
 
 boost::asio::awaitable<void> HotkeyService::configureInitialHotkeys(std::optional<Rows> saved)
 {
-    auto bindings = co_await fetchBindings();
+    auto fetching = fetchBindings(apiClient);
+    auto bindings = co_await std::move(fetching);
     if (!bindings && saved) {
         // What was just stored is what the backend holds: it is the table in force.
         DevLogger::shared().warning("Reloading the hotkeys after a save failed; applying the saved hotkeys",
                                     "HotkeyService");
         bindings = actionBindings(*saved);
     }
-    if (!bindings)
+    if (!bindings) {
+        reloadFailed();
         co_return;
-    (*bindings)["cancel_recording"] = cancelRecordingBinding;
-    const auto& agentTask = bindings->at("agentTask");
+    }
+    applyBindings(std::move(*bindings));
+}
+
+void HotkeyService::applyBindings(std::map<std::string, HotkeyBinding> bindings)
+{
+    // A table read ends any retry for one.
+    ++reloadRetries_;
+    bindings["cancel_recording"] = cancelRecordingBinding;
+    knownBindings_ = bindings;
+    const auto& agentTask = bindings.at("agentTask");
     debugPrint(fmt::format("🎤 [DOUBLE-PRESS] agentTask binding: key='{}', isDoublePress={}, doublePressKey={}",
                            agentTask.key, agentTask.isDoublePress, agentTask.doublePressKey.value_or("nil")));
     const auto behavior = apiClient.settingsCaches().cachedBehaviorSettings.get().value_or(BehaviorSettings{});
-    if (behavior.enableMonitoringAtStartup && !isEnabled.get())
+    // Switched on while no table was known: it acts now.
+    if ((std::exchange(turningOn_, false) || behavior.enableMonitoringAtStartup) && !isEnabled.get())
         isEnabled.set(true);
-    configureHotkeys(*bindings);
+    configureHotkeys(bindings);
     platform::environment().notifications->post(std::string(hotkeyStateChangedNotification));
+}
+
+// The backend restarting, gone or answering what is no table: the switch stays true to what acts.
+void HotkeyService::reloadFailed()
+{
+    if (!isEnabled.get() && !turningOn_)
+        return;
+    if (isEnabled.get() && !bindingsInForce_) {
+        if (knownBindings_) {
+            configureHotkeys(*knownBindings_);
+        } else {
+            isEnabled.set(false);
+            turningOn_ = true;
+        }
+        platform::environment().notifications->post(std::string(hotkeyStateChangedNotification));
+    }
+    startReloadRetry(false);
+}
+
+void HotkeyService::startReloadRetry(bool immediately)
+{
+    tasks_.spawn("hot-key reload retry", retryReload(weak_from_this(), apiClient, ++reloadRetries_, immediately));
+}
+
+boost::asio::awaitable<void> HotkeyService::retryReload(Weak weak, APIClient& client, std::uint64_t retry, bool immediately)
+{
+    const auto current = [&weak, retry] {
+        const auto self = weak.lock();
+        return self && self->reloadRetries_ == retry ? self : nullptr;
+    };
+    auto pause = reloadRetryInterval;
+    for (bool wait = !immediately;; wait = true) {
+        if (wait) {
+            co_await runtime::sleepFor(pause);
+            pause = std::min(pause * 2, longestReloadRetryInterval);
+        }
+        if (!current())
+            co_return;
+        auto fetching = fetchBindings(client);
+        auto bindings = co_await std::move(fetching);
+        const auto self = current();
+        if (!self)
+            co_return;
+        if (bindings) {
+            self->applyBindings(std::move(*bindings));
+            co_return;
+        }
+    }
 }
 
 boost::asio::awaitable<void> HotkeyService::refreshBindingsWithoutConfiguring()
 {
-    auto bindings = co_await fetchBindings();
+    auto fetching = fetchBindings(apiClient);
+    auto bindings = co_await std::move(fetching);
     if (!bindings)
+        co_return;
+    auto known = *bindings;
+    known["cancel_recording"] = cancelRecordingBinding;
+    knownBindings_ = std::move(known);
+    // A switch turned on again meanwhile has put its own table in force.
+    if (isEnabled.get())
         co_return;
     hotkeyBindings = std::move(*bindings);
     platform::environment().notifications->post(std::string(hotkeyBindingsChangedNotification));
@@ -132,6 +203,7 @@ void HotkeyService::configureHotkeys(const std::map<std::string, HotkeyBinding>&
     hotkeyBindings.clear();
     // A dictation gesture still in progress ends at its own release or start.
     doublePressDetector->clearAllCallbacks();
+    bindingsInForce_ = isEnabled.get();
     if (!isEnabled.get()) {
         debugPrint("❌ Hotkeys are globally disabled");
         return;

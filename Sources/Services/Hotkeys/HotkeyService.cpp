@@ -1,8 +1,11 @@
 #include "Services/Hotkeys/HotkeyService.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/SessionState.h"
 #include "Services/APIClient/APIClient.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
@@ -65,6 +68,13 @@ void HotkeyService::setUp(std::shared_ptr<WebSocketService> agentTaskSocket)
         });
     setupGlobalKeyMonitor();
     setupKeyReleaseMonitoring();
+    if (const auto& session = platform::environment().sessionState)
+        sessionChanges_ = session->observe([weak](platform::SessionChange change) {
+            if (!platform::takesTheKeyboard(change))
+                return;
+            if (auto self = weak.lock())
+                self->endHolds();
+        });
     if (!agentTaskSocket)
         return;
     startTask("agent-task microphone", [agentTaskSocket](std::shared_ptr<HotkeyService>) -> boost::asio::awaitable<void> {
@@ -97,9 +107,27 @@ boost::asio::awaitable<void> HotkeyService::runTask(Weak weak, Action action)
 
 void HotkeyService::toggleHotkeys()
 {
+    // The choice ends a retry for the one before.
+    ++reloadRetries_;
+    if (std::exchange(turningOn_, false)) {
+        removeGlobalKeyMonitor();
+        platform::environment().notifications->post(std::string(hotkeyStateChangedNotification));
+        return;
+    }
+    if (!isEnabled.get() && !knownBindings_) {
+        // Nothing could act yet: the switch shows on once a table does.
+        turningOn_ = true;
+        setupGlobalKeyMonitor();
+        startReloadRetry(true);
+        platform::environment().notifications->post(std::string(hotkeyStateChangedNotification));
+        return;
+    }
     isEnabled.set(!isEnabled.get());
     if (isEnabled.get()) {
         setupGlobalKeyMonitor();
+        // The table known acts from the choice on; the reload then brings the backend's.
+        if (knownBindings_)
+            configureHotkeys(*knownBindings_);
         startTask("configure hot keys", [](auto self) { return self->configureInitialHotkeys(); });
     } else {
         removeGlobalKeyMonitor();
@@ -119,6 +147,7 @@ boost::asio::awaitable<void> HotkeyService::refreshHotkeys(std::optional<Rows> s
 
 void HotkeyService::disableAllHotkeys()
 {
+    bindingsInForce_ = false;
     dropRegistrations();
     isTranscriptionEnabled.set(false);
     isConversationEnabled.set(false);
@@ -154,6 +183,22 @@ void HotkeyService::resumeListeners()
     if (!suspendedBindings.empty() && isEnabled.get())
         configureHotkeys(suspendedBindings);
     suspendedBindings.clear();
+}
+
+void HotkeyService::endHolds()
+{
+    // Copied first: a release may start what changes the table.
+    std::vector<std::pair<std::string, runtime::TimePoint>> held;
+    for (const auto& [actionKey, since] : hotkeyPressTimestamps)
+        if (combinationRelease(actionKey))
+            held.emplace_back(actionKey, since);
+    for (const auto& [actionKey, since] : held) {
+        hotkeyPressTimestamps.erase(actionKey);
+        combinationRelease(actionKey)(*this, hotkeySeconds(hotkeyNow() - since));
+    }
+    // A registration kept only for its key-up has nothing left to end.
+    heldRegistrations_.clear();
+    doublePressDetector->endHolds();
 }
 
 bool HotkeyService::shouldHandleHotkey()

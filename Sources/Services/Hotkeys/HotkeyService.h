@@ -84,8 +84,17 @@ public:
     // The backend's table: row id as the backend names it → binding.
     using Rows = std::map<std::string, HotkeyBinding>;
 
-    // The switch, reload and suspension. After a save, `saved` is the table just stored.
+    // A failed reload while switched on tries again after the first pause, each pause twice the
+    // one before up to the longest, until a table is read.
+    static constexpr runtime::Duration reloadRetryInterval = std::chrono::seconds(2);
+    static constexpr runtime::Duration longestReloadRetryInterval = std::chrono::seconds(16);
+
+    // The switch, reload and suspension. After a save, `saved` is the table just stored. Switched
+    // on means the table acts: a reload that reads none leaves the last known one in force and
+    // tries again until the backend answers; with no table known the switch stays off until one
+    // is read (`isTurningOn`), and choosing it again meanwhile withdraws the choice.
     void toggleHotkeys();
+    bool isTurningOn() const { return turningOn_; }
     boost::asio::awaitable<void> refreshHotkeys(std::optional<Rows> saved = std::nullopt);
     void suspendListeners();
     void resumeListeners();
@@ -99,6 +108,9 @@ public:
     // Every enabled binding of the three held actions that the key-up matches, with a press time
     // stamp, gets its release handler, one after the other.
     boost::asio::awaitable<void> handleKeyRelease(platform::KeyEvent event);
+    // Ends every hold in progress, combination or double press, as its release would; a key-up
+    // that comes later finds nothing held. Done when the session goes where no key-up reaches it.
+    void endHolds();
 
     // Loading and registering the bindings; when the load fails, `saved` (a table just stored) is
     // applied instead.
@@ -172,7 +184,14 @@ private:
     static std::optional<std::map<std::string, HotkeyBinding>> actionBindings(const std::string& body);
     static std::optional<std::map<std::string, HotkeyBinding>> actionBindings(const Rows& rows);
     static std::map<std::string, HotkeyBinding> actionBindings(const ServerHotkeySettings& settings);
-    boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> fetchBindings();
+    static boost::asio::awaitable<std::optional<std::map<std::string, HotkeyBinding>>> fetchBindings(APIClient& client);
+    // A table read (or just stored) becomes the one known and, while switched on, the one in force.
+    void applyBindings(std::map<std::string, HotkeyBinding> bindings);
+    void reloadFailed();
+    void startReloadRetry(bool immediately);
+    // Reads the table (at once when `immediately`, otherwise after the first pause) until one comes
+    // or `retry` is no longer the current one; holds the service weakly meanwhile.
+    static boost::asio::awaitable<void> retryReload(Weak weak, APIClient& client, std::uint64_t retry, bool immediately);
 
     // Transcription.
     std::shared_ptr<TranscriptionHotkeyControlling> transcriptionHotkeyController() const;
@@ -201,6 +220,15 @@ private:
     std::optional<runtime::Subscription> localKeyMonitor_;
     runtime::Subscription recordingStateObserver_;
     std::vector<std::unique_ptr<platform::HotKeyRegistration>> heldRegistrations_;
+    runtime::Subscription sessionChanges_;
+    // The last table read or stored, with its Escape row.
+    std::optional<std::map<std::string, HotkeyBinding>> knownBindings_;
+    // The registrations and double presses of a table act now.
+    bool bindingsInForce_ = false;
+    // Counts the reload retries begun; a retry goes on while it is the latest one.
+    std::uint64_t reloadRetries_ = 0;
+    // Switched on with no table known: on once one is read.
+    bool turningOn_ = false;
     runtime::TaskScope tasks_{"HotkeyService"};
 };
 

@@ -221,16 +221,19 @@ TEST_F(AppDelegateLaunchTests, MonitoringAtLaunchTurnsHotKeysOnAndConfiguresThem
     runFor(9s);
     EXPECT_FALSE(hotkeys->isEnabled.get());
     runFor(2s);
-    // On, but not configured while the backend is away; the configuration waits for it.
-    EXPECT_TRUE(hotkeys->isEnabled.get());
+    // Asked for, but no table is known while the backend is away: the switch shows off until one
+    // acts, and the configuration waits for the backend.
+    EXPECT_FALSE(hotkeys->isEnabled.get());
+    EXPECT_TRUE(hotkeys->isTurningOn());
     EXPECT_EQ(hotkeyStateChanges(), 1);
     EXPECT_TRUE(hotkeys->isAwaitingBackendToConfigureHotkeys);
 
-    // Switching on configures as well, so both the switch's and the launch's configuration
+    // Switching on reads the table as well, so both the switch's and the launch's configuration
     // finish once the backend answers.
     backend->resumeListening();
     runFor(3s);
     EXPECT_TRUE(hotkeys->isEnabled.get());
+    EXPECT_FALSE(hotkeys->isTurningOn());
     EXPECT_FALSE(hotkeys->isAwaitingBackendToConfigureHotkeys);
     EXPECT_EQ(hotkeyStateChanges(), 3);
 }

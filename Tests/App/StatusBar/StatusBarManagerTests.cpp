@@ -19,6 +19,7 @@
 #include "Platform/Window.h"
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/EventSocketTest.h"
+#include "Support/StandInBackend/DefaultHotkeySettings.h"
 
 namespace nuvlo {
 namespace {
@@ -206,10 +207,15 @@ TEST_F(StatusBarManagerTest, TogglesFollowTheBackendsAnswerAndKeepTheStateOnFail
     manager->updateActivityCaptureEnabledState(true);
     manager->isActivityCaptureActive.set(true);
     backend->script("POST", "/activity-capture/toggle", {ScriptedAnswer::json(500, R"({"detail":"no"})")});
+    // The refused toggle is followed by a read of what runs: still on.
+    scriptStatus("/activity-capture/status", R"({"frequency_minutes":5,"pending_captures_count":0,"failed_captures_count":0,)"
+                                             R"("total_captures_today":0,"total_captures_last_7_days":0,)"
+                                             R"("total_captures_last_30_days":0,"enabled":true})");
     const int before = redraws;
     choose("Activity Capture");
     waitFor([&] { return redraws > before; });
     EXPECT_EQ(requestsTo("/activity-capture/toggle").size(), 1u);
+    EXPECT_EQ(requestsTo("/activity-capture/status").size(), 1u);
     EXPECT_TRUE(manager->isActivityCaptureActive.get());
 
     backend->script("POST", "/meeting-detection/start", {ScriptedAnswer::hanging()});
@@ -289,6 +295,163 @@ TEST_F(StatusBarManagerTest, TheVoiceActivationMarkIsWhatTheBackendHoldsWhenTheS
                 ASSERT_GT(sent.size(), puts);
                 EXPECT_EQ(sent.back().body, R"({"voice_listener_enabled":)" + flag(!backendHeld) + "}");
                 manager.reset();
+                env.settle();
+            }
+        }
+    }
+}
+
+// The backend as the test holds it: each switch's state changes as its change arrives (a failed
+// change leaves it), and the change is answered 2 s later, or its connection dropped then; a read
+// answers at once with what is held.
+TEST_F(StatusBarManagerTest, AMenuSwitchChosenAgainWhileAnAnswerIsOutShowsWhatTheBackendHolds)
+{
+    enum class Answer { late, failed, dropped };
+    std::atomic<bool> held{false};
+    std::atomic<Answer> answer{Answer::late};
+    const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+    const auto answered = [&](const std::string& body) {
+        switch (answer.load()) {
+        case Answer::failed:
+            return ScriptedAnswer::json(500, R"({"detail":"busy"})").after(2s);
+        case Answer::dropped:
+            return ScriptedAnswer::dropped().after(2s);
+        case Answer::late:
+            break;
+        }
+        return ScriptedAnswer::json(200, body).after(2s);
+    };
+    const auto change = [&](bool on) {
+        if (answer != Answer::failed)
+            held = on;
+    };
+    constexpr auto voicePath = "/settings/voice-listener/settings";
+    backend->handle("GET", voicePath, [&](const testing::RecordedRequest&) {
+        return ScriptedAnswer::json(200, R"({"status":"success","settings":{"voice_listener_enabled":)" + flag(held) + "}}");
+    });
+    backend->handle("PUT", voicePath, [&](const testing::RecordedRequest& request) {
+        change(json::parse(request.body).at("voice_listener_enabled").as_bool());
+        return answered(R"({"status":"success","updated_settings":{"voice_listener_enabled":)" + flag(held) + "}}");
+    });
+    backend->handle("GET", "/activity-capture/status", [&](const testing::RecordedRequest&) {
+        return ScriptedAnswer::json(200, R"({"frequency_minutes":5,"pending_captures_count":0,"failed_captures_count":0,)"
+                                         R"("total_captures_today":0,"total_captures_last_7_days":0,)"
+                                         R"("total_captures_last_30_days":0,"enabled":)" + flag(held) + "}");
+    });
+    backend->handle("POST", "/activity-capture/toggle", [&](const testing::RecordedRequest&) {
+        change(!held);
+        return answered(R"({"status":"success"})");
+    });
+    backend->handle("GET", "/meeting-detection/status", [&](const testing::RecordedRequest&) {
+        return ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true,"is_running":)" + flag(held) + "}");
+    });
+    for (const auto* operation : {"/meeting-detection/start", "/meeting-detection/stop"})
+        backend->handle("POST", operation, [&, starts = std::string(operation).ends_with("start")](const testing::RecordedRequest&) {
+            change(starts);
+            return answered(R"({"status":"success"})");
+        });
+
+    struct Switch {
+        std::string_view title;
+        int tag;
+        runtime::Observable<bool> StatusBarManager::*shown;
+    };
+    const Switch switches[] = {
+        {"Voice Activation (\"Hey Nuvlo\")", B::voiceActivationTag, &StatusBarManager::isVoiceListenerEnabled},
+        {"Activity Capture", B::activityCaptureTag, &StatusBarManager::isActivityCaptureActive},
+        {"Meeting/Call Detection", B::meetingDetectionTag, &StatusBarManager::isMeetingDetectionRunning},
+    };
+    const std::pair<Answer, std::string_view> answers[] = {{Answer::late, "late"}, {Answer::failed, "failed"}, {Answer::dropped, "dropped"}};
+    // The choices come in one turn, or 0.3 s apart while the answer to the one before is out.
+    const std::pair<runtime::Duration, std::string_view> gaps[] = {{0s, "in one turn"}, {300ms, "while an answer is out"}};
+    for (const auto& [title, tag, shown] : switches) {
+        for (const auto& [kind, kindName] : answers) {
+            for (const auto& [gap, gapName] : gaps) {
+                for (int choices = 2; choices <= 3; ++choices) {
+                    SCOPED_TRACE(fmt::format("{} chosen {} times {}, answers {}", title, choices, gapName, kindName));
+                    held = false;
+                    answer = kind;
+                    open();
+                    manager->updateActivityCaptureEnabledState(true);
+                    manager->isMeetingDetectionEnabled.set(true);
+                    manager->updateMenu();
+                    for (int choice = 0; choice < choices; ++choice) {
+                        if (choice > 0 && gap > 0s)
+                            env.fastForwardBy(gap);
+                        choose(std::string(title));
+                    }
+                    for (int second = 0; second < 20; ++second)
+                        env.fastForwardBy(1s);
+                    env.settle();
+                    EXPECT_EQ((*manager.*shown).get(), held.load());
+                    EXPECT_EQ(item(tag).isOn, held.load());
+                    if (kind == Answer::late) {
+                        EXPECT_EQ(held.load(), choices % 2 == 1) << "each choice turns the switch over";
+                    }
+                    manager.reset();
+                    env.settle();
+                }
+            }
+        }
+    }
+}
+
+// The hot keys are the client's own: chosen again and again, the switch ends as chosen, and
+// whenever its mark shows on the table's combinations are registered, whatever the reloads answer.
+TEST_F(StatusBarManagerTest, TheHotKeySwitchChosenAgainEndsAsChosenAndActsWheneverItShowsOn)
+{
+    enum class Answer { late, failed, dropped };
+    std::atomic<Answer> answer{Answer::late};
+    const auto table = R"({"status":"success","settings":)" + testing::defaultHotkeySettings() + "}";
+    std::atomic<bool> loaded{false};
+    backend->handle("GET", "/settings/hotkeys", [&](const testing::RecordedRequest&) {
+        if (!loaded)
+            return ScriptedAnswer::json(200, table);
+        switch (answer.load()) {
+        case Answer::failed:
+            return ScriptedAnswer::json(500, R"({"detail":"busy"})").after(2s);
+        case Answer::dropped:
+            return ScriptedAnswer::dropped().after(2s);
+        case Answer::late:
+            break;
+        }
+        return ScriptedAnswer::json(200, table).after(2s);
+    });
+    const std::pair<Answer, std::string_view> answers[] = {{Answer::late, "late"}, {Answer::failed, "failed"}, {Answer::dropped, "dropped"}};
+    const std::pair<runtime::Duration, std::string_view> gaps[] = {{0s, "in one turn"}, {300ms, "while a reload is out"}};
+    for (const auto& [kind, kindName] : answers) {
+        for (const auto& [gap, gapName] : gaps) {
+            for (int choices = 2; choices <= 3; ++choices) {
+                SCOPED_TRACE(fmt::format("chosen {} times {}, reloads {}", choices, gapName, kindName));
+                loaded = false;
+                answer = kind;
+                hotkeys = HotkeyService::make(client(), nullptr);
+                open();
+                hotkeys->toggleHotkeys();
+                waitFor([&] { return platform->hotKeys->registered().size() == 3u; });
+                loaded = true;
+                const auto actsWhenShownOn = [&] {
+                    if (item(B::hotkeysTag).isOn) {
+                        EXPECT_EQ(platform->hotKeys->registered().size(), 3u) << "shown on";
+                    }
+                };
+                for (int choice = 0; choice < choices; ++choice) {
+                    if (choice > 0 && gap > 0s)
+                        env.fastForwardBy(gap);
+                    choose(B::hotkeysTitle);
+                    env.runUntilIdle();
+                    actsWhenShownOn();
+                }
+                for (int step = 0; step < 40; ++step) {
+                    env.fastForwardBy(500ms);
+                    actsWhenShownOn();
+                }
+                env.settle();
+                EXPECT_EQ(item(B::hotkeysTag).isOn, hotkeys->isEnabled.get());
+                EXPECT_EQ(hotkeys->isEnabled.get(), choices % 2 == 0) << "each choice turns the switch over";
+                actsWhenShownOn();
+                manager.reset();
+                hotkeys.reset();
                 env.settle();
             }
         }

@@ -68,6 +68,37 @@ protected:
     FakeCaptureTools tools{home.path()};
 };
 
+// The session changes before anything asks the gate: its first request is judged as every later one.
+using CaptureGateFromLaunch = EventSocketTest;
+
+TEST_F(CaptureGateFromLaunch, AnAutomaticCapture2sAfterAReturnBeforeTheGatesFirstUseIsHeldBackForTheGrace)
+{
+    auto& session = *platform->sessionState;
+    using Return = std::pair<std::string_view, std::function<void()>>;
+    const Return returns[] = {
+        {"an unlock", [&] { session.setScreenLocked(true); session.setScreenLocked(false); }},
+        {"the screen saver's end", [&] { session.setScreenSaverRunning(true); session.setScreenSaverRunning(false); }},
+        {"the displays' wake", [&] { session.setDisplayAsleep(true); session.setDisplayAsleep(false); }},
+    };
+    // The client finds the stand-in's port.
+    service();
+    for (const auto& [name, comeBack] : returns) {
+        SCOPED_TRACE(name);
+        comeBack();
+        env.fastForwardBy(2s);
+        const auto before = requestsTo("/capture/capture-response").size();
+        const auto socket = std::make_shared<WebSocketService>(client());
+        socket->route(
+            json::parse(R"({"event_type":"capture_request","request_id":"r1","capture_reason":"automatic activity capture"})")
+                .as_object());
+        waitFor([&] { return requestsTo("/capture/capture-response").size() > before; });
+        const auto answer = json::parse(requestsTo("/capture/capture-response").back().body).as_object();
+        const auto* reason = answer.if_contains("policy_reason");
+        EXPECT_TRUE(reason && *reason == "post_wake_grace") << json::write(answer);
+        env.fastForwardBy(10s);
+    }
+}
+
 TEST_F(WebSocketServiceCaptureRequest, AnAutomaticCaptureWhileLockedIsRefusedWithoutCapturing)
 {
     platform->sessionState->setScreenLocked(true);

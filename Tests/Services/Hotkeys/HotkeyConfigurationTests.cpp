@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "Services/Hotkeys/HotkeyRowCatalog.h"
 #include "Platform/JSON/Coding.h"
@@ -162,6 +165,96 @@ TEST_F(HotkeyConfiguration, TheKeyDownMonitorsSeeEveryKeystrokeAndKeepNothingOfI
     env.runUntilIdle();
     EXPECT_EQ(platform->processInfo->capturedOutput()->text(), printedBefore);
     EXPECT_EQ(allLog().size(), logBefore);
+}
+
+// The hot-key switch turned off and on while the backend restarts: whenever it shows on, the
+// table's combinations and its double press act, and once the backend is back it is on.
+TEST_F(HotkeyConfiguration, TheSwitchShownOnDuringABackendRestartMeansTheHotKeysAct)
+{
+    enum class Outage { none, refused, dropped, readCut };
+    std::atomic<Outage> reads{Outage::none};
+    const auto table = R"({"status":"success","settings":)" + defaultHotkeySettings() + "}";
+    backend->handle("GET", "/settings/hotkeys", [&](const RecordedRequest&) {
+        switch (reads.load()) {
+        case Outage::dropped:
+            return ScriptedAnswer::dropped();
+        case Outage::readCut:
+            return ScriptedAnswer::hanging();
+        default:
+            return ScriptedAnswer::json(200, table);
+        }
+    });
+    const std::pair<Outage, std::string_view> outages[] = {
+        {Outage::refused, "connections refused"}, {Outage::dropped, "answers dropped"}, {Outage::readCut, "reads cut by the restart"}};
+    // Whether the table was loaded before, and whether the switch goes off and on in one turn
+    // (otherwise it goes off before the restart and on during it).
+    struct Start {
+        std::string_view name;
+        bool loaded;
+        bool offAndOnInOneTurn;
+    };
+    const Start starts[] = {{"off and on in one turn", true, true}, {"off, then on across the restart", true, false},
+                            {"on with no table read yet", false, false}};
+    for (const auto& [outage, outageName] : outages) {
+        for (const auto& [startName, loaded, offAndOnInOneTurn] : starts) {
+            SCOPED_TRACE(fmt::format("{}, {}", startName, outageName));
+            dictation = std::make_shared<ScriptedDictation>();
+            auto& service = makeService(false);
+            if (loaded) {
+                service.toggleHotkeys();
+                waitFor([&] { return registered().size() == 3u; });
+            }
+            // Acts: the three combinations are registered and a double press of Command starts a dictation.
+            const auto acts = [&] {
+                if (registered() != (std::vector<KeyCombination>{f8, optionSpace, controlOptionB}))
+                    return false;
+                env.fastForwardBy(1s);
+                dictation->calls.clear();
+                doublePress(KeyModifiers::command, 150ms);
+                modifiers(KeyModifiers::none);
+                const bool started = dictation->calls == std::vector<std::string>{"start"};
+                dictation->isOpen = false;
+                dictation->state = ScriptedDictation::State::idle;
+                return started;
+            };
+            const auto switchedOn = [&] { return service.isEnabled.get(); };
+            if (loaded && !offAndOnInOneTurn) {
+                service.toggleHotkeys();
+                env.settle();
+            }
+            if (outage == Outage::refused) {
+                backend->stopListening();
+                backend->dropConnections();
+            } else {
+                reads = outage;
+            }
+            if (offAndOnInOneTurn)
+                service.toggleHotkeys();
+            service.toggleHotkeys();
+            env.settle();
+            for (int second = 0; second < 5; ++second) {
+                if (switchedOn()) {
+                    EXPECT_TRUE(acts()) << "shown on during the outage";
+                } else {
+                    EXPECT_TRUE(service.isTurningOn()) << "the choice is still pending";
+                }
+                env.fastForwardBy(1s);
+            }
+            // The backend is back; the reads still out when it went are cut.
+            reads = Outage::none;
+            if (outage == Outage::refused)
+                backend->resumeListening();
+            if (outage == Outage::readCut)
+                backend->dropConnections();
+            for (int second = 0; second < 40; ++second)
+                env.fastForwardBy(1s);
+            env.settle();
+            EXPECT_TRUE(switchedOn()) << "on once the backend is back";
+            EXPECT_TRUE(acts()) << "in force once the backend is back";
+            hotkeyService.reset();
+            env.settle();
+        }
+    }
 }
 
 TEST(HotkeyMatching, ReleasesMatchTheKeyAndExactlyTheFourModifiersAsWritten)

@@ -200,5 +200,78 @@ TEST_F(HotkeyHold, AnAgentTaskCombinationHeldWhileTheTableChangesEndsWhenLetGo)
     }
 }
 
+// What takes the keyboard from the session while a dictation key is held: the system sends no
+// key to a locked, sleeping or screen-saved session, so the key-up may be lost.
+enum class Away { lock, displaySleep, systemSleep, screenSaver };
+
+void setAway(platform::headless::HeadlessSessionState& session, Away away, bool gone)
+{
+    switch (away) {
+    case Away::lock: session.setScreenLocked(gone); break;
+    case Away::displaySleep: session.setDisplayAsleep(gone); break;
+    case Away::systemSleep: session.setSystemAsleep(gone); break;
+    case Away::screenSaver: session.setScreenSaverRunning(gone); break;
+    }
+}
+
+TEST_F(HotkeyHold, ADictationHeldWhenTheSessionGoesAwayEndsOnceAndTheNextGestureStartsAgain)
+{
+    setTranscriptionPushToTalk(true, 750);
+    const std::pair<Away, std::string_view> aways[] = {
+        {Away::lock, "a lock"}, {Away::displaySleep, "a display sleep"}, {Away::systemSleep, "a system sleep"}, {Away::screenSaver, "the screen saver"}};
+    for (const bool doublePressed : {false, true}) {
+        for (const auto& [away, awayName] : aways) {
+            for (const bool keyUpComes : {false, true}) {
+                SCOPED_TRACE(fmt::format("a {} held across {}, the key-up {}", doublePressed ? "double press" : "combination",
+                                         awayName, keyUpComes ? "coming after the return" : "lost"));
+                store({{"transcribe_audio", R"({"key":"d","enabled":true,"modifiers":["command"]})"}});
+                if (doublePressed)
+                    store({});
+                start();
+                const auto hold = [&] {
+                    if (doublePressed)
+                        doublePress(KeyModifiers::command, 150ms);
+                    else
+                        hotKeys().press(heldCommandD);
+                    env.runUntilIdle();
+                };
+                const auto letGo = [&] {
+                    if (doublePressed)
+                        modifiers(KeyModifiers::none);
+                    else
+                        hotKeys().release(heldCommandD);
+                    env.runUntilIdle();
+                };
+                hold();
+                env.fastForwardBy(1s);
+                ASSERT_TRUE(dictation->isRecording.get());
+                setAway(*platform->sessionState, away, true);
+                env.runUntilIdle();
+                env.fastForwardBy(30s);
+                setAway(*platform->sessionState, away, false);
+                env.runUntilIdle();
+                EXPECT_FALSE(dictation->isRecording.get()) << "no recording once the session is back";
+                EXPECT_EQ(dictation->calls, (Calls{"start", "stop"})) << "what was recorded is kept";
+                if (keyUpComes)
+                    letGo();
+                env.fastForwardBy(5s);
+                EXPECT_EQ(dictation->calls, (Calls{"start", "stop"})) << "the hold ends once";
+
+                // The transcription is done: the next gesture starts the next dictation as usual.
+                dictation->state = ScriptedDictation::State::idle;
+                dictation->isOpen = false;
+                hold();
+                env.fastForwardBy(1s);
+                EXPECT_EQ(dictation->calls, (Calls{"start", "stop", "start"}));
+                letGo();
+                env.fastForwardBy(5s);
+                EXPECT_EQ(dictation->calls, (Calls{"start", "stop", "start", "stop"}));
+                EXPECT_FALSE(dictation->isRecording.get());
+                finish();
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace nuvlo::testing
