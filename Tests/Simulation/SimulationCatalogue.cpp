@@ -424,6 +424,7 @@ std::string sleepAndWake(SimulatedClient& client, std::uint32_t argument)
     client.platform->sessionState->setDisplayAsleep(true);
     client.env.clock().advanceTimeOnly(asleep);
     client.platform->sessionState->setDisplayAsleep(false);
+    client.env.fireOverdueWaits();
     client.advance(10ms);
     return fmt::format("the machine sleeps {} min and wakes", asleep.count());
 }

@@ -127,7 +127,8 @@ TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
 }
 
 // The fuzz build's corpus of the simulator, its bytes read as the fuzzer reads them, so each
-// change replays the step lists it keeps.
+// change replays the step lists it keeps, each to its end within the settles a fuzzer's input may
+// take (an hour asleep once settled a ticker's every overdue second, 17.6 s for one input).
 TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)
 {
     std::vector<std::filesystem::path> files;
@@ -139,8 +140,9 @@ TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)
         std::ifstream stream(file, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
         const auto steps = stepsOf(bytes);
-        const auto run = simulate(steps);
+        const auto run = simulate(steps, {}, fuzzInputSettleBudget);
         EXPECT_FALSE(run.failure) << file.filename().string() << ":\n" << asTest(steps, run);
+        EXPECT_EQ(run.trace.size(), steps.size()) << file.filename().string() << " ran out of settles";
     }
 }
 
