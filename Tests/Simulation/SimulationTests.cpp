@@ -1,4 +1,4 @@
-// The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
+// The whole client under simulation. In the suite: a few fixed seeds, each a short run.
 // `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed, or
 // SEEDS of them (STEPS steps each; STRICT=all fails on known-open rules too, STRICT="<rule>" on that one).
 #include <algorithm>
@@ -62,12 +62,14 @@ TEST(Simulation, EverySeedKeepsTheClientsRules)
 {
     const char* strictText = std::getenv("NUVLO_SIMULATION_STRICT");
     const std::string strict = strictText ? strictText : "";
-    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(200));
     const auto first = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1);
     const auto seeds = numberFromEnvironment("NUVLO_SIMULATION_SEEDS");
     const auto seconds = numberFromEnvironment("NUVLO_SIMULATION_SECONDS");
-    // Without either, the suite's fixed set.
-    const auto count = seeds.value_or(seconds ? UINT64_MAX : 8);
+    // Without either, the suite's share: a few short seeds (2.4 s on 2 cores; eight of 200 steps
+    // took 27 s of a 117 s suite). The long runs are `make simulate` and CI's fixed seeds.
+    const bool suiteShare = !seeds && !seconds;
+    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(suiteShare ? 50 : 200));
+    const auto count = seeds.value_or(seconds ? UINT64_MAX : 4);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(600));
     for (auto seed = first; seed - first < count && std::chrono::steady_clock::now() < until; ++seed)
         if (!runSeed(seed, steps, strict, seconds ? 300s : 60s))
