@@ -34,6 +34,10 @@ struct Event {
     std::function<std::string(SimulatedClient&, std::uint32_t)> act;
 };
 const std::vector<Event>& catalogue();
+// The names page messages are sent by: every name a bridge acts on. The part of them the client
+// lists nowhere itself, which a test compares with what the bridges' sources read.
+std::vector<std::string> pageMessageNamesSent();
+std::vector<std::string> pageNamesOnlyTheBridgesKnow();
 
 // A rule of the client: a message saying what broke, or nothing. What a person sees may lag what
 // runs by the rule's grace of virtual time (a restart on a retry delay, a close handshake); a

@@ -11,12 +11,15 @@
 #include <fmt/format.h>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingBridgeIntent.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Menu.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
+#include "Simulation/SocketFrames.h"
 
 namespace nuvlo::simulation {
 
@@ -63,23 +66,117 @@ std::vector<std::shared_ptr<platform::headless::HeadlessWebView>> reachablePages
     return pages;
 }
 
-// The names bridges know messages by, whether they read "type" or "name".
-const std::vector<std::string>& messageNames()
+// The names page bridges act on, whether they read "type" or "name", that the client does not
+// list itself; Simulation.TheCatalogueSpeaksEveryNameTheBridgesRead compares them with the bridges.
+const std::vector<std::string>& namesOnlyTheBridgesKnow()
 {
     static const std::vector<std::string> names{
-        "reactReady", "rendererReady", "close", "closeWidget", "requestWindowClose", "dismiss", "minimize",
-        "minimizeWidget", "collapse", "expand", "requestResize", "toggleRecording", "startMeeting", "mute", "unmute",
-        "copyToClipboard", "copyRichTextToClipboard", "openExternalUrl", "reportProblem", "requestUpdateSettings",
-        "updateSetting", "updateToggle", "updateEnabled", "requestToggleMaster", "requestSaveApiKey",
-        "requestUpdateSelectedModel", "requestDownloadModel", "detachNuvloBoardTab", "showAgentTaskFromHome",
-        "evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey",
-        "cancelSetupHotkeyCapture", "setupAccountRefresh", "openConnectionAuth", "stopRefinementRecording",
-        "toggleMinimizedState", "toggleEnableMonitoring", "complete", "error", "upload", "previewFile", "start", "stop",
-        "startEnrollment", "setRouteOverride", "requestInitialState", "openThread", "detachThread", "sendMessage",
-        "cancel", "retry", "submit", "openSettings", "showSettings", "openConversationThreadWindow", "nuvloBoardReady",
-        "detachNuvloBoardTab", "openNativeNuvloBoardTabWindow", "openMeetingWorkspace", "requestWindowMinimize",
-        "openDetachedAgentTask", "cancelRecording", "startNewAgentTaskCapture", "stopNewAgentTaskCapture",
-        "startFollowUpCapture", "startRefinementRecording", "requestTokenConnect", "resultWidgetReady"};
+        "acceptSuggestion", "activateBoardAgentTasksSurface", "activateBoardConversationSurface",
+        "activateBoardMeetingsSurface", "agentStatusChanged", "ambientPanelReady", "ambientRuntimeChanged",
+        "analyzeStyle", "applyEdits", "applySetupHotkey", "bringNuvloBoardTabToFront", "cancel", "cancelCapture",
+        "cancelDraft", "cancelEditMode", "cancelFollowUpCapture", "cancelModel", "cancelNewAgentTaskCapture",
+        "cancelOperation", "cancelRecording", "cancelRunningAgentTask", "cancelSetupHotkeyCapture",
+        "cancelTypedRefinement", "captureScreenshot", "captureSetupHotkey", "checkFilePreviewAvailability",
+        "clearFilePreview", "clearInlineNativePreview", "clearSelectedFile", "clearTranscription", "close",
+        "closeSetupAssistant", "closeWidget", "closeWindow", "collapse", "collapseSetupAssistant",
+        "confirmTaskAutoApprove", "continueSetupAssistant", "copyHistoryMarkdown", "copyHistoryRichText",
+        "copyMarkdown", "copyRichText", "copyRichTextToClipboard", "copySampleToClipboard", "copyToClipboard",
+        "copyTranscriptionResult", "deactivateBoardAgentTasksSurface", "deactivateBoardConversationSurface",
+        "deactivateBoardMeetingsSurface", "declineProposal", "declined", "detachNuvloBoardTab", "dismiss",
+        "dismissError", "dismissMeeting", "dismissPanel", "dismissRow", "dontRemind", "drawnIn", "enterEditMode",
+        "enterTypedRefinement", "enterVoiceRefinement", "evaluateSetupHotkeys", "expand", "expandSetupAssistant",
+        "filePreviewChromeHeight", "focusReconciliationWorkspace", "getConsoleEvidence",
+        "growSetupAssistantForConversation", "hideInlineNativePreview", "historyWidgetReady", "initAck",
+        "launchAgentTaskOffer", "launchAssistantSessionOffer", "minimize", "minimizePanel", "minimizeSetupAssistant",
+        "minimizeWidget", "minimizeWindow", "mute", "nuvloBoardReady", "nuvloBoardThemeApplied",
+        "openAgentTaskInResultWidget", "openAgentTaskOrigin", "openColorPicker", "openConnectionAuth",
+        "openContainingFolder", "openConversationThreadWindow", "openDetachedAgentTask",
+        "openExistingAgentTaskWidget", "openExternalUrl", "openFile", "openFilePreviewWindow", "openHistory",
+        "openHistoryExternalUrl", "openLocalWebPreview", "openMeetingWorkspace", "openMemoryFile",
+        "openMemoryProposal", "openNativeNuvloBoardTabWindow", "openPowerUserGuide", "openReconciliationWorkspace",
+        "openSetupAssistant", "openSkill", "openSkillCandidate", "openSourceTask", "openSystemMicrophoneSettings",
+        "openSystemSettings", "panelEmpty", "pickConversationFiles", "pickFiles", "pickHomeFiles",
+        "pickTodoReferenceFiles", "pickTodoWorkspaceFiles", "pickWorkspaceDirectory", "previewDraft", "previewFile",
+        "previewServerSessionDenied", "previewServerSessionStarted", "previewWindowWillClose", "reactReady",
+        "refineFromHistory", "rejectSuggestion", "remindLater", "removeFollowUpCaptureReference", "rendererReady",
+        "reportAgentTaskCancellationStage", "reportBoardChromeGeometry", "reportProblem",
+        "requestAddExcludedBundleId", "requestAddSample", "requestAddWhitelistPattern", "requestAvailableApps",
+        "requestCancelDownload", "requestCancelPrepareLocalServer", "requestCancelProcessing",
+        "requestCancelSummarize", "requestCheck", "requestClearAllCaptures", "requestClearAutomationBrowserProfile",
+        "requestClearBacklog", "requestClearProfile", "requestCollectNow", "requestCreateModel",
+        "requestDeclineCandidate", "requestDeleteAccount", "requestDeleteAllSamples", "requestDeleteModel",
+        "requestDeleteSample", "requestDeleteSkill", "requestDeleteTranscription", "requestDeleteWhitelistPattern",
+        "requestDownloadModel", "requestFetchGGUFMetadata", "requestFetchLocalGGUFMetadata", "requestGoogleSignIn",
+        "requestInstallLocalServerRequirement", "requestLogin", "requestNarrativeProgress", "requestPermission",
+        "requestPermissionStatus", "requestPickLocalFile", "requestPlayAudio", "requestPrepareLocalServer",
+        "requestProbeHFRepo", "requestProcessBacklog", "requestProcessingProgress", "requestRefreshLocalServerStatus",
+        "requestRefreshStats", "requestRemoveApiKey", "requestRemoveExcludedBundleId", "requestRemoveKey",
+        "requestRemoveRememberedDomain", "requestResize", "requestRetranscribe", "requestRetryFailedSummaries",
+        "requestRunIntelligenceNow", "requestSaveApiKey", "requestSaveKey", "requestSaveLocalServerSecrets",
+        "requestSearchApps", "requestSeekAudio", "requestSetApiKeyPreference", "requestSetCompanionStartWithNuvlo",
+        "requestSetSearchText", "requestSetTimeFrame", "requestSignOut", "requestSignup", "requestStartCompanion",
+        "requestStatus", "requestStopAudio", "requestStopCompanion", "requestSummarizeNow", "requestTestCapture",
+        "requestTestConnection", "requestToggleMaster", "requestToggleModel", "requestToggleProvider",
+        "requestToggleProviderKeySource", "requestTokenConnect", "requestTokenConnectCancel",
+        "requestUpdateAgentTaskAutoReopenOnCompletion", "requestUpdateAgentTaskChainExpansion",
+        "requestUpdateAgentTaskDefaultModality", "requestUpdateAgentTaskPushToTalk",
+        "requestUpdateAgentTaskPushToTalkThreshold", "requestUpdateAllowVisualFallback",
+        "requestUpdateApprovalSetting", "requestUpdateAssistantOutputPasteMode",
+        "requestUpdateAssistantSessionDefaultModality", "requestUpdateAssistantSessionPushToTalk",
+        "requestUpdateAssistantSessionPushToTalkThreshold", "requestUpdateAutoAnalyzeMode",
+        "requestUpdateAutoCleanupEnabled", "requestUpdateAutoCloseOnPaste", "requestUpdateAutoExecuteCapability",
+        "requestUpdateAutoPaste", "requestUpdateCleanupTime", "requestUpdateCloseAssistantSessionOnInsert",
+        "requestUpdateConversationDefaultConversationOnly", "requestUpdateCooldownMinutes",
+        "requestUpdateDefaultSessionMode", "requestUpdateEnabled", "requestUpdateEnabledCapability",
+        "requestUpdateEvaluationModel", "requestUpdateExcludedAppNames", "requestUpdateForegroundControlPolicy",
+        "requestUpdateFrequencySeconds", "requestUpdateIdleThresholdSeconds",
+        "requestUpdateKeepModelLoadedWhileWindowOpen", "requestUpdateMaxStorageMb",
+        "requestUpdateMeetingDetectionStartup", "requestUpdateMinimumConfidence", "requestUpdateMode",
+        "requestUpdateModel", "requestUpdateModelUnloadDelay", "requestUpdatePostWakeGraceSeconds",
+        "requestUpdatePreferredUserBrowser", "requestUpdateProcessingMaxRecords", "requestUpdateProcessingMode",
+        "requestUpdateProcessingModel", "requestUpdatePushToTalk", "requestUpdatePushToTalkThreshold",
+        "requestUpdateReasoningFallback", "requestUpdateRecordBrowserActionTrace", "requestUpdateRetentionDays",
+        "requestUpdateRetranscribeWindowMinutes", "requestUpdateSample", "requestUpdateScheduledProcessingTime",
+        "requestUpdateSelectedModel", "requestUpdateSensitiveFillPolicy", "requestUpdateSettings",
+        "requestUpdateShowActionHighlights", "requestUpdateSkillAfterTaskEnabled", "requestUpdateSkillDailyEnabled",
+        "requestUpdateSkillDailyTimeLocal", "requestUpdateSkillProcessingModel",
+        "requestUpdateSkillReconciliationMinInstances", "requestUpdateTextReplacements", "requestUpdateUnloadDelay",
+        "requestUpdateUseRegionSelection", "requestUpdateVisionFallback", "requestUpdateWhitelistPattern",
+        "requestWindowClose", "requestWindowCollapse", "requestWindowExpand", "requestWindowMinimize", "resetDraft",
+        "resolveSetupHotkeys", "restartApplication", "resultWidgetReady", "resume", "retryModel",
+        "runIntelligenceNow", "saveAsSample", "saveBinding", "saveConversationPastedImages", "saveDraft",
+        "savePastedImages", "saveProfile", "saveSetupReferencePdf", "saveTheme", "saved", "selectAudioFile",
+        "selectModel", "selectTranscriptionModel", "setBoardFileDropTarget", "setContextFilter", "setDescription",
+        "setInlineNativePreviewFrame", "setLanguage", "setRouteOverride", "setTaskAutoApprove",
+        "setupAccountGoogleSignIn", "setupAccountLogin", "setupAccountRefresh", "setupAccountSignup",
+        "setupAssistantReady", "showAgentTaskFromHome", "showDiagnosticLogs", "showErrorPopover", "showModelPicker",
+        "showNativeModelPicker", "showTranscriptionModelMenu", "start", "startCapture", "startEnrollment",
+        "startFollowUpCapture", "startMeeting", "startNewAgentTaskCapture", "startRefinementRecording", "stop",
+        "stopFollowUpCapture", "stopNewAgentTaskCapture", "stopRecording", "stopRefinementRecording",
+        "submitTypedInstruction", "submitTypedRefinement", "switchInputMode", "toggleChromeCollapse",
+        "toggleCollapsePanel", "toggleEnableMonitoring", "toggleMinimizedState", "toggleRecording",
+        "toggleResultCollapse", "unfocusedAgentTaskCompleted", "unmute", "updateDateDisplayStyle", "updateEnabled",
+        "updateSelectedModel", "updateSelectedTranscriptionModel", "updateSetting", "updateToggle", "upload",
+        "validationRunFocused", "widgetHeaderDragGeometry", "widgetHeaderHeight",
+    };
+    return names;
+}
+
+// Every name a bridge acts on: the list above and the ones the client lists itself (the meeting
+// page's intents, the setup assistant's supplied actions).
+const std::vector<std::string>& messageNames()
+{
+    static const std::vector<std::string> names = [] {
+        auto all = namesOnlyTheBridgesKnow();
+        for (const auto& intent : meeting::rawCases(meeting::MeetingBridgeIntent{}))
+            all.emplace_back(intent.raw);
+        const auto& supplied = SetupAssistantWebView::suppliedActionNames();
+        all.insert(all.end(), supplied.begin(), supplied.end());
+        std::ranges::sort(all);
+        const auto [first, last] = std::ranges::unique(all);
+        all.erase(first, last);
+        return all;
+    }();
     return names;
 }
 
@@ -90,27 +187,38 @@ const std::vector<std::string>& pageVocabulary(const std::string& page)
         {"NuvloBoardWebAssets",
          {"nuvloBoardReady", "openConversationThreadWindow", "detachNuvloBoardTab", "bringNuvloBoardTabToFront",
           "openNativeNuvloBoardTabWindow", "openMeetingWorkspace", "requestWindowClose", "requestWindowMinimize",
-          "requestWindowCollapse", "requestWindowExpand", "copyToClipboard", "openExternalUrl"}},
+          "requestWindowCollapse", "requestWindowExpand", "copyToClipboard", "openExternalUrl",
+          "activateBoardConversationSurface", "deactivateBoardConversationSurface", "activateBoardMeetingsSurface",
+          "activateBoardAgentTasksSurface", "pickConversationFiles", "saveConversationPastedImages", "openHistory"}},
         {"SetupAssistantWebAssets",
-         {"evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey", "cancelSetupHotkeyCapture",
-          "openConnectionAuth", "setupAccountRefresh", "launchAgentTaskOffer", "launchAssistantSessionOffer",
-          "continueSetupAssistant", "closeSetupAssistant", "minimizeSetupAssistant", "requestPermissionStatus",
-          "requestPermission"}},
+         {"setupAssistantReady", "evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey",
+          "cancelSetupHotkeyCapture", "openConnectionAuth", "setupAccountRefresh", "setupAccountLogin", "launchAgentTaskOffer",
+          "launchAssistantSessionOffer", "continueSetupAssistant", "closeSetupAssistant", "minimizeSetupAssistant",
+          "collapseSetupAssistant", "expandSetupAssistant", "requestPermissionStatus", "requestPermission", "openSystemSettings"}},
         {"VoiceModePanelAssets",
          {"rendererReady", "start", "stop", "startEnrollment", "mute", "unmute", "dismiss", "minimize", "collapse", "expand"}},
         {"TranscriptionWidgetWebAssets",
-         {"reactReady", "toggleRecording", "cancelRecording", "closeWidget", "minimizeWidget", "copyTranscriptionResult",
-          "clearTranscription", "selectTranscriptionModel", "setLanguage", "toggleMinimizedState"}},
+         {"reactReady", "toggleRecording", "cancelRecording", "stopRecording", "closeWidget", "minimizeWidget",
+          "clearTranscription", "selectTranscriptionModel", "showTranscriptionModelMenu", "setLanguage", "toggleMinimizedState",
+          "startRefinementRecording", "stopRefinementRecording", "enterTypedRefinement", "submitTypedRefinement",
+          "cancelTypedRefinement", "enterEditMode", "applyEdits", "cancelEditMode", "copyMarkdown", "copyRichText"}},
         {"AgentTaskWebAssets",
          {"resultWidgetReady", "startFollowUpCapture", "stopFollowUpCapture", "cancelFollowUpCapture", "cancelRunningAgentTask",
-          "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError"}},
-        {"MeetingAssistantWebAssets",
-         {"reactReady", "toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording", "cancelRecording",
-          "resumeMeeting", "setAudioSource", "closeWindow", "minimizeWindow", "toggleWindowCollapse"}},
+          "openDetachedAgentTask", "close", "requestTokenConnect", "requestTokenConnectCancel", "dismissError",
+          "openFilePreviewWindow", "openLocalWebPreview", "submitTypedInstruction", "switchInputMode", "toggleResultCollapse"}},
         {"AgentTaskCaptureInputWebAssets",
          {"startNewAgentTaskCapture", "stopNewAgentTaskCapture", "cancelNewAgentTaskCapture", "close", "pickFiles"}},
     };
     const auto folder = page.substr(0, page.find('/'));
+    if (folder == "MeetingAssistantWebAssets") {
+        static const std::vector<std::string> intents = [] {
+            std::vector<std::string> names;
+            for (const auto& intent : meeting::rawCases(meeting::MeetingBridgeIntent{}))
+                names.emplace_back(intent.raw);
+            return names;
+        }();
+        return intents;
+    }
     const auto found = vocabularies.find(folder);
     return found == vocabularies.end() ? messageNames() : found->second;
 }
@@ -291,24 +399,6 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
         client.changes.staleReadResources.insert(route.path);
     client.misbehaveOnce(route.method, route.path, std::move(answer));
     return fmt::format("the next {} {} {}", route.method, route.path, how);
-}
-
-std::string socketFrame(SimulatedClient& client, std::uint32_t argument)
-{
-    static const std::vector<std::string> frames{
-        R"({"type":"meeting_detected","data":{"prompt_id":"p1","title":"Stand-up","app_name":"Zoom"}})",
-        R"({"type":"meeting_detected","data":{"prompt_id":"p1","expired":true}})",
-        R"({"type":"scheduled_run_started","data":{"run_id":"r1","title":"Digest"}})",
-        R"({"type":"proactive_suggestion","data":{"id":"s1","text":"Try this"}})",
-        R"({"type":"settings_changed","data":{"resource":"hotkeys"}})",
-        R"({"type":"agent_task_update","data":{"task_id":"t1","status":"running"}})",
-        R"({"type":"error","message":"refresh_token=)" + SimulatedClient::plantedSecrets()[2] + R"("})",
-        R"({"type":)",
-        R"([1,2,3])",
-    };
-    const auto& frame = pickOf(frames, argument);
-    client.backend->sendToSockets({false, frame});
-    return "every socket gets " + frame.substr(0, 80);
 }
 
 std::string restartBackend(SimulatedClient& client, std::uint32_t argument)
@@ -743,6 +833,10 @@ std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argumen
 
 } // namespace
 
+std::vector<std::string> pageMessageNamesSent() { return messageNames(); }
+
+std::vector<std::string> pageNamesOnlyTheBridgesKnow() { return namesOnlyTheBridgesKnow(); }
+
 const std::vector<Event>& catalogue()
 {
     static const std::vector<Event> events{
@@ -800,7 +894,8 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t a) {
              return misbehave(c, a, "hangs", [](const SimulatedClient::Route&) { return ScriptedAnswer::hanging(); });
          }},
-        {"a socket frame", 4, socketFrame},
+        {"a socket frame", 8, [](SimulatedClient& c, std::uint32_t a) { return socketFrame(c, a, false); }},
+        {"a mutated socket frame", 2, [](SimulatedClient& c, std::uint32_t a) { return socketFrame(c, a, true); }},
         {"the sockets close", 1,
          [](SimulatedClient& c, std::uint32_t a) {
              c.backend->closeSockets(a % 2 ? 1011 : 1000, "going away");
