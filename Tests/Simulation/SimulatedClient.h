@@ -77,6 +77,10 @@ public:
     // The 16-bit value of the ramp's `index`th sample, exact as a float and back.
     static std::int16_t rampSample(std::uint64_t index) { return std::int16_t(std::int64_t(index % 65'536) - 32'768); }
 
+    // The hot keys the person holds down now, in the order pressed: their key-ups come as steps
+    // of their own, or never (a lock or a sleep hides them).
+    std::vector<platform::KeyCombination> heldKeys;
+
     // A page by its file within the bundle's resources: the same in every run.
     static std::string pageName(const platform::WebView& page);
 

@@ -305,6 +305,41 @@ std::string tapHotKey(SimulatedClient& client, std::uint32_t argument, runtime::
     return fmt::format("{} held {} ms", comboName(combination), std::chrono::duration_cast<std::chrono::milliseconds>(held).count());
 }
 
+// A registered hot key goes down and stays down: its key-up is a later step, or never comes.
+std::string pressHotKeyDown(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto registered = client.platform->hotKeys->registered();
+    if (registered.empty())
+        return "no hot key registered";
+    const auto combination = pickOf(registered, argument);
+    if (std::ranges::find(client.heldKeys, combination) != client.heldKeys.end())
+        return comboName(combination) + " is already down";
+    client.platform->hotKeys->press(combination);
+    client.heldKeys.push_back(combination);
+    return comboName(combination) + " goes down and stays down";
+}
+
+std::string letHeldHotKeyUp(SimulatedClient& client, std::uint32_t argument)
+{
+    if (client.heldKeys.empty())
+        return "no hot key is held";
+    const auto at = client.heldKeys.begin() + std::ptrdiff_t(argument % client.heldKeys.size());
+    const auto combination = *at;
+    client.heldKeys.erase(at);
+    client.platform->hotKeys->release(combination);
+    return comboName(combination) + " comes up";
+}
+
+// While the session is locked or the machine asleep, the held keys' key-ups never reach the client.
+std::string heldKeyUpsLost(SimulatedClient& client)
+{
+    if (client.heldKeys.empty())
+        return {};
+    const auto lost = client.heldKeys.size();
+    client.heldKeys.clear();
+    return fmt::format(", the key-up of {} held hot key(s) lost", lost);
+}
+
 std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument)
 {
     if (!client.delegate->statusBarManager || !client.delegate->statusBarManager->statusBarItem.statusMenu)
@@ -326,7 +361,10 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
 
 std::string closeWindow(SimulatedClient& client, std::uint32_t argument, int path)
 {
-    const auto windows = reachableWindows(client);
+    auto windows = reachableWindows(client);
+    // A borderless window has no close button to click.
+    if (path == 0)
+        std::erase_if(windows, [](const auto& window) { return window->style().borderless; });
     if (windows.empty())
         return "no window to close";
     const auto window = pickOf(windows, argument);
@@ -512,18 +550,19 @@ std::string sleepAndWake(SimulatedClient& client, std::uint32_t argument)
 {
     const auto asleep = std::chrono::minutes(1 + argument % 60);
     client.platform->sessionState->setDisplayAsleep(true);
+    const auto lost = heldKeyUpsLost(client);
     client.env.clock().advanceTimeOnly(asleep);
     client.platform->sessionState->setDisplayAsleep(false);
     client.env.fireOverdueWaits();
     client.advance(10ms);
-    return fmt::format("the machine sleeps {} min and wakes", asleep.count());
+    return fmt::format("the machine sleeps {} min and wakes{}", asleep.count(), lost);
 }
 
 std::string lockScreen(SimulatedClient& client, std::uint32_t)
 {
     auto& session = *client.platform->sessionState;
     session.setScreenLocked(!session.isScreenLocked());
-    return session.isScreenLocked() ? "the screen locks" : "the screen unlocks";
+    return session.isScreenLocked() ? "the screen locks" + heldKeyUpsLost(client) : "the screen unlocks";
 }
 
 
@@ -845,6 +884,8 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t a) { return tapHotKey(c, a, std::chrono::milliseconds(300 + a % 4000)); }},
         {"press a hot key twice", 2,
          [](SimulatedClient& c, std::uint32_t a) { return tapHotKey(c, a, 20ms) + ", then " + tapHotKey(c, a, 20ms); }},
+        {"a hot key goes down", 3, pressHotKeyDown},
+        {"a held hot key comes up", 3, letHeldHotKeyUp},
         {"choose a status menu item", 8, chooseStatusMenuItem},
         {"close a window with its button", 3, [](SimulatedClient& c, std::uint32_t a) { return closeWindow(c, a, 0); }},
         {"close a window with Command-W", 3, [](SimulatedClient& c, std::uint32_t a) { return closeWindow(c, a, 1); }},

@@ -136,11 +136,22 @@ std::optional<std::string> hotKeysInForceAreTheBindings(SimulatedClient& client)
     const auto& service = *client.hotkeys;
     const auto inForce = client.platform->hotKeys->registered().size();
     const auto held = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
-    if (inForce != held)
+    // A registration removed while the person holds its key waits with its key-up alone for that key.
+    if (inForce != held && !(inForce > held && inForce - held <= client.heldKeys.size()))
         return fmt::format("{} hot keys are in force but the service holds {}", inForce, held);
     if (service.isSuspended && !service.hotkeys.empty())
         return fmt::format("hot keys are suspended yet {} are in force", service.hotkeys.size());
     return std::nullopt;
+}
+
+// A hold ends at its key-up or at what hides it (a lock, a sleep): once the person holds no hot
+// key, the service holds no press.
+std::optional<std::string> holdsEndWithThePersons(SimulatedClient& client)
+{
+    const auto& pressed = client.hotkeys->hotkeyPressTimestamps;
+    if (!client.heldKeys.empty() || pressed.empty())
+        return std::nullopt;
+    return fmt::format("the person holds no hot key, but the service still holds \"{}\" down", pressed.begin()->first);
 }
 
 // A listed, open window showing a page of the settings or the setup assistant: the only places
@@ -492,6 +503,9 @@ const std::vector<Invariant>& invariants()
         {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},
         {"a settings page shows what the backend holds", false, seconds(5), settingsPageShowsTheRecord},
         {"voice mode follows the person's last start or stop", false, seconds(0), voiceModeFollowsThePerson},
+        // Known open: the status menu's "Open … (Quick Assist)" runs the writing assistant's hot-key
+        // press, which marks a hold no key-up ends; a hold whose key-up a lock hid stays (issue 131).
+        {"a hold ends with the person's", true, seconds(1), holdsEndWithThePersons},
     };
     return rules;
 }
