@@ -81,6 +81,9 @@ public:
     // of their own, or never (a lock or a sleep hides them).
     std::vector<platform::KeyCombination> heldKeys;
 
+    // The process's resident bytes after the last step, for the rule on a step's growth.
+    std::uint64_t residentAfterLastStep = 0;
+
     // A page by its file within the bundle's resources: the same in every run.
     static std::string pageName(const platform::WebView& page);
 

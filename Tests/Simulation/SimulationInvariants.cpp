@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -11,6 +12,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
@@ -152,6 +154,23 @@ std::optional<std::string> holdsEndWithThePersons(SimulatedClient& client)
     if (!client.heldKeys.empty() || pressed.empty())
         return std::nullopt;
     return fmt::format("the person holds no hot key, but the service still holds \"{}\" down", pressed.begin()->first);
+}
+
+// A switch shown on is in force, and one shown off is not: the status menu's hot-key switch and
+// the hot keys registered (but for those whose key the person still holds, which wait for it).
+std::optional<std::string> hotKeySwitchShowsWhatIsInForce(SimulatedClient& client)
+{
+    const auto& manager = client.delegate->statusBarManager;
+    const auto& menu = manager ? manager->statusBarItem.statusMenu : nullptr;
+    const auto* item = menu ? menu->itemWithTag(StatusBarMenuBuilder::hotkeysTag) : nullptr;
+    if (!item)
+        return std::nullopt;
+    const auto inForce = client.platform->hotKeys->registered().size();
+    if (!item->isOn && inForce > client.heldKeys.size() + (client.hotkeys->escapeHotKey ? 1 : 0))
+        return fmt::format("the status menu shows the hot keys off, yet {} are in force", inForce);
+    if (item->isOn && !client.hotkeys->isEnabled.get())
+        return std::string("the status menu shows the hot keys on, but the service has them off");
+    return std::nullopt;
 }
 
 // A listed, open window showing a page of the settings or the setup assistant: the only places
@@ -328,18 +347,36 @@ std::optional<std::string> backupsHoldEverySampleInOrder(SimulatedClient& client
     return std::nullopt;
 }
 
-std::optional<std::string> memoryWithinBudget(SimulatedClient&)
+// Resident pages of the whole process, the stand-in's thread included.
+std::uint64_t residentBytes()
 {
-    // Resident pages of the whole process, the stand-in's thread included; the budget leaves room
-    // for the sanitizers' shadow memory.
-    constexpr std::uint64_t budget = 3ull << 30;
     std::ifstream statm("/proc/self/statm");
     std::uint64_t size = 0, resident = 0;
     statm >> size >> resident;
-    const auto bytes = resident * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    return resident * std::uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+std::optional<std::string> memoryWithinBudget(SimulatedClient&)
+{
+    // The budget leaves room for the sanitizers' shadow memory.
+    constexpr std::uint64_t budget = 3ull << 30;
+    const auto bytes = residentBytes();
     if (bytes <= budget)
         return std::nullopt;
     return fmt::format("the process holds {} MiB, over its budget of {} MiB", bytes >> 20, budget >> 20);
+}
+
+// Work sized by what comes from outside (a page's body, a frame, a file) is bounded before it
+// starts: no one step grows the process by more than its budget, however far below the total.
+std::optional<std::string> stepGrowthWithinBudget(SimulatedClient& client)
+{
+    constexpr std::uint64_t budget = 512ull << 20;
+    const auto bytes = residentBytes();
+    const auto before = std::exchange(client.residentAfterLastStep, bytes);
+    if (before == 0 || bytes <= before + budget)
+        return std::nullopt;
+    return fmt::format("step {} grew the process by {} MiB, over a step's budget of {} MiB", client.changes.step,
+                       (bytes - before) >> 20, budget >> 20);
 }
 
 
@@ -499,6 +536,7 @@ const std::vector<Invariant>& invariants()
         {"backups hold every sample in order", false, seconds(0), backupsHoldEverySampleInOrder},
         {"the dictation widget shows what runs", false, seconds(1), dictationWidgetShowsWhatRuns},
         {"memory within budget", false, seconds(0), memoryWithinBudget},
+        {"a step's growth within its budget", false, seconds(0), stepGrowthWithinBudget},
         {"settings the person changed are held", false, seconds(5), changedSettingsLanded},
         {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},
         {"a settings page shows what the backend holds", false, seconds(5), settingsPageShowsTheRecord},
@@ -506,6 +544,7 @@ const std::vector<Invariant>& invariants()
         // Known open: the status menu's "Open … (Quick Assist)" runs the writing assistant's hot-key
         // press, which marks a hold no key-up ends; a hold whose key-up a lock hid stays (issue 131).
         {"a hold ends with the person's", true, seconds(1), holdsEndWithThePersons},
+        {"the hot-key switch shows what is in force", false, seconds(1), hotKeySwitchShowsWhatIsInForce},
     };
     return rules;
 }
