@@ -92,6 +92,8 @@ public:
 
 private:
     void writeDroppableFiles();
+    // Three past meetings the backend lists, opens, renames, re-analyses and deletes.
+    void seedMeetingHistory();
     std::map<std::string, testing::ScriptedAnswer> usual_;
     // The meeting recorder's live socket.
     std::unique_ptr<testing::LiveTranscriptionPeer> livePeer_;

@@ -844,6 +844,34 @@ std::string dictationRestarted(SimulatedClient& client, std::uint32_t argument)
                              : std::string());
 }
 
+// The meeting window's page works on the seeded history (or a meeting the backend never listed)
+// while a recording may start, stop or be cancelled beside it.
+std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "MeetingAssistantWebAssets", "Vuvorediz");
+    if (!page)
+        return "no meeting window opens";
+    const auto meetingId = fmt::format("meeting-{}", (argument >> 8) % 4);
+    static const std::vector<std::pair<const char*, const char*>> intents{
+        {"selectMeeting", R"({})"},
+        {"updateMetadata", R"({"name":"Renamed","purpose":"Review","participants":"Ana"})"},
+        {"deleteMeeting", R"({})"},
+        {"resumeMeeting", R"({})"},
+        {"startAnalysis", R"({"modes":["summary"]})"},
+        {"viewAnalysis", R"({"filename":"summary.json"})"},
+        {"toggleRecording", R"({})"},
+        {"cancelRecording", R"({})"},
+    };
+    const auto& [intent, payload] = pickOf(intents, argument);
+    auto body = boost::json::parse(payload).as_object();
+    body["type"] = intent;
+    body["meetingId"] = meetingId;
+    postFromPage(*page, {{"type", "reactReady"}});
+    postFromPage(*page, body);
+    client.advance(100ms);
+    return fmt::format("the meeting page asks {} for {}", intent, meetingId);
+}
+
 // The setup assistant's page asks to capture a shortcut for one of its rows.
 std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argument)
 {
@@ -971,6 +999,7 @@ const std::vector<Event>& catalogue()
         {"the board opens a thread or tab window", 2, boardOpensWindow},
         {"a dictation ends and the next starts", 2, dictationRestarted},
         {"the setup page captures a shortcut", 1, setupCapturesShortcut},
+        {"the meeting page works on its history", 3, meetingHistoryWork},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto span = std::chrono::milliseconds(a % 60'001);
