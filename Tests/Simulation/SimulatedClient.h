@@ -80,6 +80,8 @@ public:
     // The hot keys the person holds down now, in the order pressed: their key-ups come as steps
     // of their own, or never (a lock or a sleep hides them).
     std::vector<platform::KeyCombination> heldKeys;
+    // Those whose key-up a lock or a sleep hid, until they go down again.
+    std::vector<platform::KeyCombination> lostKeyUps;
 
     // The process's resident bytes after the last step, for the rule on a step's growth.
     std::uint64_t residentAfterLastStep = 0;

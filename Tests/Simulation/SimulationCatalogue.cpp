@@ -316,6 +316,7 @@ std::string pressHotKeyDown(SimulatedClient& client, std::uint32_t argument)
         return comboName(combination) + " is already down";
     client.platform->hotKeys->press(combination);
     client.heldKeys.push_back(combination);
+    std::erase(client.lostKeyUps, combination);
     return comboName(combination) + " goes down and stays down";
 }
 
@@ -336,6 +337,7 @@ std::string heldKeyUpsLost(SimulatedClient& client)
     if (client.heldKeys.empty())
         return {};
     const auto lost = client.heldKeys.size();
+    client.lostKeyUps.insert(client.lostKeyUps.end(), client.heldKeys.begin(), client.heldKeys.end());
     client.heldKeys.clear();
     return fmt::format(", the key-up of {} held hot key(s) lost", lost);
 }
@@ -872,6 +874,27 @@ std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the meeting page asks {} for {}", intent, meetingId);
 }
 
+// The browser or another application hands the client one of its callback addresses: a sign-in's
+// tokens (planted secrets), a tool connection's completion, a chat workspace's authorisation, or
+// one the client must refuse.
+std::string callbackURLOpened(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto& secrets = SimulatedClient::plantedSecrets();
+    const std::vector<std::string> urls{
+        "nuvlo://auth/callback?access_token=" + secrets[3] + "&refresh_token=" + secrets[2],
+        "nuvlo://auth/callback?access_token=&refresh_token=" + secrets[2],
+        "nuvlo://mcp/connection_complete?connection_id=conn-1&status=success",
+        "nuvlo://mcp/connection_complete?status=error&message=" + secrets[6],
+        "nuvlo://mcp/slack_oauth_callback?state=state-1&code=" + secrets[6],
+        "https://example.com/auth/callback?access_token=" + secrets[3],
+        "nuvlo://auth/callback?%zz",
+    };
+    const auto& url = pickOf(urls, argument);
+    client.delegate->applicationOpenURLs({url});
+    client.advance(100ms);
+    return "the client is asked to open callback " + std::to_string(argument % urls.size());
+}
+
 // The setup assistant's page asks to capture a shortcut for one of its rows.
 std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argument)
 {
@@ -1000,6 +1023,7 @@ const std::vector<Event>& catalogue()
         {"a dictation ends and the next starts", 2, dictationRestarted},
         {"the setup page captures a shortcut", 1, setupCapturesShortcut},
         {"the meeting page works on its history", 3, meetingHistoryWork},
+        {"a callback address is opened", 1, callbackURLOpened},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto span = std::chrono::milliseconds(a % 60'001);

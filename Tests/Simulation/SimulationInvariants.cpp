@@ -138,8 +138,10 @@ std::optional<std::string> hotKeysInForceAreTheBindings(SimulatedClient& client)
     const auto& service = *client.hotkeys;
     const auto inForce = client.platform->hotKeys->registered().size();
     const auto held = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
-    // A registration removed while the person holds its key waits with its key-up alone for that key.
-    if (inForce != held && !(inForce > held && inForce - held <= client.heldKeys.size()))
+    // A registration removed while the person holds its key waits with its key-up alone for that
+    // key; one whose key-up a lock or sleep hid is the rule on holds' to judge.
+    const auto waiting = client.heldKeys.size() + client.lostKeyUps.size();
+    if (inForce != held && !(inForce > held && inForce - held <= waiting))
         return fmt::format("{} hot keys are in force but the service holds {}", inForce, held);
     if (service.isSuspended && !service.hotkeys.empty())
         return fmt::format("hot keys are suspended yet {} are in force", service.hotkeys.size());
@@ -150,7 +152,12 @@ std::optional<std::string> hotKeysInForceAreTheBindings(SimulatedClient& client)
 // key, the service holds no press.
 std::optional<std::string> holdsEndWithThePersons(SimulatedClient& client)
 {
-    const auto& pressed = client.hotkeys->hotkeyPressTimestamps;
+    const auto& service = *client.hotkeys;
+    const auto inForce = client.platform->hotKeys->registered().size();
+    const auto table = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
+    if (inForce > table + client.heldKeys.size())
+        return fmt::format("{} registration(s) whose key-up a lock or a sleep hid stay in force", inForce - table - client.heldKeys.size());
+    const auto& pressed = service.hotkeyPressTimestamps;
     if (!client.heldKeys.empty() || pressed.empty())
         return std::nullopt;
     return fmt::format("the person holds no hot key, but the service still holds \"{}\" down", pressed.begin()->first);
@@ -166,7 +173,8 @@ std::optional<std::string> hotKeySwitchShowsWhatIsInForce(SimulatedClient& clien
     if (!item)
         return std::nullopt;
     const auto inForce = client.platform->hotKeys->registered().size();
-    if (!item->isOn && inForce > client.heldKeys.size() + (client.hotkeys->escapeHotKey ? 1 : 0))
+    const auto waiting = client.heldKeys.size() + client.lostKeyUps.size();
+    if (!item->isOn && inForce > waiting + (client.hotkeys->escapeHotKey ? 1 : 0))
         return fmt::format("the status menu shows the hot keys off, yet {} are in force", inForce);
     if (item->isOn && !client.hotkeys->isEnabled.get())
         return std::string("the status menu shows the hot keys on, but the service has them off");
@@ -542,7 +550,8 @@ const std::vector<Invariant>& invariants()
         {"a settings page shows what the backend holds", false, seconds(5), settingsPageShowsTheRecord},
         {"voice mode follows the person's last start or stop", false, seconds(0), voiceModeFollowsThePerson},
         // Known open: the status menu's "Open … (Quick Assist)" runs the writing assistant's hot-key
-        // press, which marks a hold no key-up ends; a hold whose key-up a lock hid stays (issue 131).
+        // press, which marks a hold no key-up ends; a hold whose key-up a lock or a sleep hid keeps
+        // its registration in force and its press held (issue 131).
         {"a hold ends with the person's", true, seconds(1), holdsEndWithThePersons},
         {"the hot-key switch shows what is in force", false, seconds(1), hotKeySwitchShowsWhatIsInForce},
     };
