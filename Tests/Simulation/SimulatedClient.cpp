@@ -113,8 +113,27 @@ SimulatedClient::SimulatedClient()
                           R"("selected_model":"whisper-small","is_widget_minimized":false,"enable_push_to_talk":false,)"
                           R"("push_to_talk_threshold_ms":750,"live_transcription_by_default":true})");
     seedMeetingHistory();
+    seedWritingAssistant();
     launch();
     advance(std::chrono::seconds(1));
+}
+
+void SimulatedClient::seedWritingAssistant()
+{
+    using namespace std::chrono_literals;
+    scriptUsual("POST", "/assistant-sessions/start", ScriptedAnswer::json(200, R"({"session_id":"as-1","ocr_text":"Dear Bo"})"));
+    scriptUsual("POST", "/assistant-sessions/start_from_text", ScriptedAnswer::json(200, R"({"session_id":"as-1"})"));
+    const auto answer = [](const char* last) {
+        return ScriptedAnswer::inPieces({R"({"stage":"transcribing","progress":{"message":"Listening","stage_progress":0.5}})" "\n",
+                                         R"({"transcription":"make it short"})" "\n", R"({"assistant_output_token":"Short "})" "\n",
+                                         R"({"assistant_output_token":"text."})" "\n", std::string(last) + "\n"},
+                                        300ms);
+    };
+    scriptUsual("POST", "/assistant-sessions/{id}/process-input",
+                answer(R"({"complete":true,"assistant_output":"Short text.","paste_decision":"insert"})"));
+    scriptUsual("POST", "/assistant-sessions/{id}/refine",
+                answer(R"({"complete":true,"assistant_output":"Short.","iteration_count":2,"paste_decision":"insert"})"));
+    scriptUsual("DELETE", "/assistant-sessions/{id}", ScriptedAnswer::json(200, R"({"status":"success"})"));
 }
 
 void SimulatedClient::seedMeetingHistory()

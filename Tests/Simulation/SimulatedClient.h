@@ -96,6 +96,8 @@ private:
     void writeDroppableFiles();
     // Three past meetings the backend lists, opens, renames, re-analyses and deletes.
     void seedMeetingHistory();
+    // A writing-assistant session the backend starts and answers, streamed, ending in a paste.
+    void seedWritingAssistant();
     std::map<std::string, testing::ScriptedAnswer> usual_;
     // The meeting recorder's live socket.
     std::unique_ptr<testing::LiveTranscriptionPeer> livePeer_;

@@ -173,8 +173,7 @@ const std::vector<std::string>& messageNames()
         const auto& supplied = SetupAssistantWebView::suppliedActionNames();
         all.insert(all.end(), supplied.begin(), supplied.end());
         std::ranges::sort(all);
-        const auto [first, last] = std::ranges::unique(all);
-        all.erase(first, last);
+        all.erase(std::unique(all.begin(), all.end()), all.end());
         return all;
     }();
     return names;
@@ -874,6 +873,41 @@ std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the meeting page asks {} for {}", intent, meetingId);
 }
 
+// The writing assistant takes a typed instruction, streams its answer and pastes it; now and then
+// a refinement follows, or its window closes while the answer streams.
+std::string writingAssistantAnswers(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "AssistantSessionWebAssets", "Open Vask");
+    if (!page)
+        return "no writing assistant opens";
+    postFromPage(*page, {{"type", "reactReady"}});
+    postFromPage(*page, {{"type", "submitTypedInstruction"}, {"text", "make it short"}});
+    const auto streaming = std::chrono::milliseconds(argument % 2'500);
+    client.advance(streaming);
+    std::string after;
+    switch ((argument >> 12) % 4) {
+    case 0: {
+        const auto windows = reachableWindows(client);
+        for (const auto& window : windows)
+            for (const auto& view : window->webViews())
+                if (view == page) {
+                    window->performClose();
+                    after = ", then its window closes";
+                }
+        break;
+    }
+    case 1:
+        postFromPage(*page, {{"type", "enterTypedRefinement"}});
+        postFromPage(*page, {{"type", "submitTypedRefinement"}, {"text", "shorter"}});
+        after = ", then a refinement";
+        break;
+    default:
+        break;
+    }
+    client.advance(3s);
+    return fmt::format("the writing assistant answers a typed instruction, {} ms streamed{}", streaming.count(), after);
+}
+
 // The browser or another application hands the client one of its callback addresses: a sign-in's
 // tokens (planted secrets), a tool connection's completion, a chat workspace's authorisation, or
 // one the client must refuse.
@@ -1024,6 +1058,7 @@ const std::vector<Event>& catalogue()
         {"the setup page captures a shortcut", 1, setupCapturesShortcut},
         {"the meeting page works on its history", 3, meetingHistoryWork},
         {"a callback address is opened", 1, callbackURLOpened},
+        {"the writing assistant answers", 2, writingAssistantAnswers},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto span = std::chrono::milliseconds(a % 60'001);

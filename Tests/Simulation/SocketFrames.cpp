@@ -1,5 +1,6 @@
 #include "Simulation/SocketFrames.h"
 
+#include <algorithm>
 #include <array>
 
 #include <boost/json/parse.hpp>
@@ -204,8 +205,7 @@ std::vector<SocketKind> socketKindsSent()
             kinds.push_back({"verb", std::string(payload.substr(at + verb.size(), payload.find('"', at + verb.size()) - at - verb.size()))});
     }
     std::ranges::sort(kinds);
-    const auto [first, last] = std::ranges::unique(kinds);
-    kinds.erase(first, last);
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
     return kinds;
 }
 
