@@ -63,6 +63,18 @@ simulate: configure-test
 		NUVLO_SIMULATION_STEPS=$(or $(STEPS),200) NUVLO_SIMULATION_STRICT="$(STRICT)" \
 		$(TEST_BUILD_DIR)/SimulationTests --gtest_filter=Simulation.EverySeedKeepsTheClientsRules
 
+# The lines of the client the simulator reaches, per feature folder (seeds from SEED, 100, SEEDS of
+# them, 40, of STEPS steps, 200: CI's run), beside the lines the whole suite reaches there (SUITE=0
+# leaves the suite out): a tree of its own built with g++'s --coverage, read by gcovr. The counters
+# are updated atomically: the client's threads share them, and torn counts read as negative.
+.PHONY: simulate-coverage
+simulate-coverage: deps
+	@cmake -S . -B build-coverage -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVLO_LIBRARY_AT_TEST_LEVEL=ON \
+		-DNUVLO_UNITY_BATCH_SIZE=64 -DNUVLO_TEST_UNITY_BATCH_SIZE=64 -DNUVLO_TEST_TIMEOUT=600 $(CCACHE) \
+		"-DCMAKE_CXX_FLAGS=--coverage -fprofile-update=atomic" -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
+	@scripts/simulate-coverage build-coverage $(TEST_BUILD_JOBS) $(or $(SEED),100) $(or $(SEEDS),40) $(or $(STEPS),200) \
+		$(or $(SUITE),1)
+
 # Every header under Sources/ compiled as the only include of a file, with the library's flags and
 # without its precompiled header, so a header that leans on another's includes shows. Run by hand.
 .PHONY: check-headers

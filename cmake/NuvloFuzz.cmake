@@ -102,7 +102,8 @@ endforeach()
 # the sources the other targets reach. Its corpus is Tests/Fuzz/corpus/simulation/.
 add_executable(simulation EXCLUDE_FROM_ALL Tests/Fuzz/Entry/LibFuzzerEntry.cpp Tests/App/AppDelegate/AppDelegateTest.cpp
   Tests/Simulation/SimulationFuzzer.cpp Tests/Simulation/Simulation.cpp Tests/Simulation/SimulatedClient.cpp
-  Tests/Simulation/SimulationCatalogue.cpp Tests/Simulation/SimulationInvariants.cpp)
+  Tests/Simulation/SimulationCatalogue.cpp Tests/Simulation/SimulationInvariants.cpp
+  Tests/Simulation/SocketFrames.cpp)
 target_compile_definitions(simulation PRIVATE NUVLO_FUZZER=SimulationFuzzer NUVLO_FUZZER_HEADER="Simulation/SimulationFuzzer.h")
 target_link_libraries(simulation PRIVATE NuvloTestSupport)
 target_link_options(simulation PRIVATE -fsanitize=fuzzer)

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
@@ -110,8 +112,48 @@ SimulatedClient::SimulatedClient()
                           R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
                           R"("selected_model":"whisper-small","is_widget_minimized":false,"enable_push_to_talk":false,)"
                           R"("push_to_talk_threshold_ms":750,"live_transcription_by_default":true})");
+    seedMeetingHistory();
+    seedWritingAssistant();
     launch();
     advance(std::chrono::seconds(1));
+}
+
+void SimulatedClient::seedWritingAssistant()
+{
+    using namespace std::chrono_literals;
+    scriptUsual("POST", "/assistant-sessions/start", ScriptedAnswer::json(200, R"({"session_id":"as-1","ocr_text":"Dear Bo"})"));
+    scriptUsual("POST", "/assistant-sessions/start_from_text", ScriptedAnswer::json(200, R"({"session_id":"as-1"})"));
+    const auto answer = [](const char* last) {
+        return ScriptedAnswer::inPieces({R"({"stage":"transcribing","progress":{"message":"Listening","stage_progress":0.5}})" "\n",
+                                         R"({"transcription":"make it short"})" "\n", R"({"assistant_output_token":"Short "})" "\n",
+                                         R"({"assistant_output_token":"text."})" "\n", std::string(last) + "\n"},
+                                        300ms);
+    };
+    scriptUsual("POST", "/assistant-sessions/{id}/process-input",
+                answer(R"({"complete":true,"assistant_output":"Short text.","paste_decision":"insert"})"));
+    scriptUsual("POST", "/assistant-sessions/{id}/refine",
+                answer(R"({"complete":true,"assistant_output":"Short.","iteration_count":2,"paste_decision":"insert"})"));
+    scriptUsual("DELETE", "/assistant-sessions/{id}", ScriptedAnswer::json(200, R"({"status":"success"})"));
+}
+
+void SimulatedClient::seedMeetingHistory()
+{
+    std::string list = "[";
+    for (int index = 0; index < 3; ++index) {
+        const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":"Ana, Bo","purpose":"Plan",)"
+                                        R"("start_time":"2026-01-0{1}T10:00:00Z","end_time":"2026-01-0{1}T10:30:00Z",)"
+                                        R"("duration_seconds":1800,"is_post_processed":{2}}})",
+                                        index, index + 1, index == 0 ? "true" : "false");
+        list += (index ? "," : "") + record;
+        scriptUsual("GET", fmt::format("/meetings/meeting-{}", index),
+                    ScriptedAnswer::json(200, R"({"metadata":)" + record + "}"));
+    }
+    scriptUsual("GET", "/meetings", ScriptedAnswer::json(200, list + "]"));
+    scriptUsual("GET", "/meetings/search", ScriptedAnswer::json(200, list + "]"));
+    scriptUsual("GET", "/meetings/{id}/analyses", ScriptedAnswer::json(200, "[]"));
+    scriptUsual("PUT", "/meetings/{id}", ScriptedAnswer::json(200, R"({"status":"success"})"));
+    scriptUsual("DELETE", "/meetings/{id}", ScriptedAnswer::json(200, R"({"status":"success"})"));
+    scriptUsual("POST", "/meetings/{id}/analyze", ScriptedAnswer::json(200, R"({"status":"started"})"));
 }
 
 SimulatedClient::~SimulatedClient()

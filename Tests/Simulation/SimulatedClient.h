@@ -77,6 +77,15 @@ public:
     // The 16-bit value of the ramp's `index`th sample, exact as a float and back.
     static std::int16_t rampSample(std::uint64_t index) { return std::int16_t(std::int64_t(index % 65'536) - 32'768); }
 
+    // The hot keys the person holds down now, in the order pressed: their key-ups come as steps
+    // of their own, or never (a lock or a sleep hides them).
+    std::vector<platform::KeyCombination> heldKeys;
+    // Those whose key-up a lock or a sleep hid, until they go down again.
+    std::vector<platform::KeyCombination> lostKeyUps;
+
+    // The process's resident bytes after the last step, for the rule on a step's growth.
+    std::uint64_t residentAfterLastStep = 0;
+
     // A page by its file within the bundle's resources: the same in every run.
     static std::string pageName(const platform::WebView& page);
 
@@ -85,6 +94,10 @@ public:
 
 private:
     void writeDroppableFiles();
+    // Three past meetings the backend lists, opens, renames, re-analyses and deletes.
+    void seedMeetingHistory();
+    // A writing-assistant session the backend starts and answers, streamed, ending in a paste.
+    void seedWritingAssistant();
     std::map<std::string, testing::ScriptedAnswer> usual_;
     // The meeting recorder's live socket.
     std::unique_ptr<testing::LiveTranscriptionPeer> livePeer_;

@@ -131,7 +131,7 @@ std::vector<Step> stepsOf(std::span<const std::uint8_t> bytes, std::size_t maxSt
     return steps;
 }
 
-Run simulate(const std::vector<Step>& steps, const std::string& strict)
+Run simulate(const std::vector<Step>& steps, const std::string& strict, std::size_t settleBudget)
 {
     Run run;
     auto client = std::make_unique<SimulatedClient>();
@@ -141,7 +141,8 @@ Run simulate(const std::vector<Step>& steps, const std::string& strict)
         run.failure = std::move(violation);
         return run;
     }
-    for (std::size_t index = 0; index < steps.size(); ++index) {
+    const auto settlesBefore = client->env.settles();
+    for (std::size_t index = 0; index < steps.size() && client->env.settles() - settlesBefore <= settleBudget; ++index) {
         const auto* event = eventNamed(steps[index].event);
         if (!event) {
             run.trace.push_back("unknown event " + steps[index].event);

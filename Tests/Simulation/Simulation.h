@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +34,10 @@ struct Event {
     std::function<std::string(SimulatedClient&, std::uint32_t)> act;
 };
 const std::vector<Event>& catalogue();
+// The names page messages are sent by: every name a bridge acts on. The part of them the client
+// lists nowhere itself, which a test compares with what the bridges' sources read.
+std::vector<std::string> pageMessageNamesSent();
+std::vector<std::string> pageNamesOnlyTheBridgesKnow();
 
 // A rule of the client: a message saying what broke, or nothing. What a person sees may lag what
 // runs by the rule's grace of virtual time (a restart on a retry delay, a close handshake); a
@@ -67,8 +72,13 @@ std::vector<Step> stepsOf(std::uint64_t seed, std::size_t count);
 // The steps a fuzzer's bytes choose: per step one byte for the event and four for its number, at
 // most `maxSteps` of them (a run must stay short for the fuzzer to try many).
 std::vector<Step> stepsOf(std::span<const std::uint8_t> bytes, std::size_t maxSteps = 64);
-// Known-open invariants fail the run too when `strict` is "all" or names them.
-Run simulate(const std::vector<Step>& steps, const std::string& strict = {});
+// Known-open invariants fail the run too when `strict` is "all" or names them. The run ends after
+// the step that took it past `settleBudget` settles of the process, as if its list ended there:
+// each deadline time passes is settled in real time (every thread's state read), so a fuzzer's
+// input, whose minutes of tickers are thousands of deadlines, ends within its time-out.
+Run simulate(const std::vector<Step>& steps, const std::string& strict = {}, std::size_t settleBudget = SIZE_MAX);
+// A fuzzer's input: under a second of settling on an idle core (the slowest inputs settled 11 000 times, 7.6 s).
+constexpr std::size_t fuzzInputSettleBudget = 1'500;
 // The shortest list found, within `budget` of real time, whose run still breaks `invariant`.
 std::vector<Step> minimise(std::vector<Step> steps, const std::string& invariant, const std::string& strict,
                            std::chrono::seconds budget);

@@ -12,12 +12,15 @@
 #include <fmt/format.h>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingBridgeIntent.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/Onboarding/SetupAssistantWebView.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Menu.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
+#include "Simulation/SocketFrames.h"
 
 namespace nuvlo::simulation {
 
@@ -64,23 +67,116 @@ std::vector<std::shared_ptr<platform::headless::HeadlessWebView>> reachablePages
     return pages;
 }
 
-// The names bridges know messages by, whether they read "type" or "name".
-const std::vector<std::string>& messageNames()
+// The names page bridges act on, whether they read "type" or "name", that the client does not
+// list itself; Simulation.TheCatalogueSpeaksEveryNameTheBridgesRead compares them with the bridges.
+const std::vector<std::string>& namesOnlyTheBridgesKnow()
 {
     static const std::vector<std::string> names{
-        "reactReady", "rendererReady", "close", "closeWidget", "requestWindowClose", "dismiss", "minimize",
-        "minimizeWidget", "collapse", "expand", "requestResize", "toggleRecording", "startMeeting", "mute", "unmute",
-        "copyToClipboard", "copyRichTextToClipboard", "openExternalUrl", "reportProblem", "requestUpdateSettings",
-        "updateSetting", "updateToggle", "updateEnabled", "requestToggleMaster", "requestSaveApiKey",
-        "requestUpdateSelectedModel", "requestDownloadModel", "detachNuvloBoardTab", "showAgentTaskFromHome",
-        "evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey",
-        "cancelSetupHotkeyCapture", "setupAccountRefresh", "openConnectionAuth", "stopRefinementRecording",
-        "toggleMinimizedState", "toggleEnableMonitoring", "complete", "error", "upload", "previewFile", "start", "stop",
-        "startEnrollment", "setRouteOverride", "requestInitialState", "openThread", "detachThread", "sendMessage",
-        "cancel", "retry", "submit", "openSettings", "showSettings", "openConversationThreadWindow", "nuvloBoardReady",
-        "detachNuvloBoardTab", "openNativeNuvloBoardTabWindow", "openMeetingWorkspace", "requestWindowMinimize",
-        "openDetachedAgentTask", "cancelRecording", "startNewAgentTaskCapture", "stopNewAgentTaskCapture",
-        "startFollowUpCapture", "startRefinementRecording", "requestTokenConnect", "resultWidgetReady"};
+        "acceptSuggestion", "activateBoardAgentTasksSurface", "activateBoardConversationSurface",
+        "activateBoardMeetingsSurface", "agentStatusChanged", "ambientPanelReady", "ambientRuntimeChanged",
+        "analyzeStyle", "applyEdits", "applySetupHotkey", "bringNuvloBoardTabToFront", "cancel", "cancelCapture",
+        "cancelDraft", "cancelEditMode", "cancelFollowUpCapture", "cancelModel", "cancelNewAgentTaskCapture",
+        "cancelOperation", "cancelRecording", "cancelRunningAgentTask", "cancelSetupHotkeyCapture",
+        "cancelTypedRefinement", "captureScreenshot", "captureSetupHotkey", "checkFilePreviewAvailability",
+        "clearFilePreview", "clearInlineNativePreview", "clearSelectedFile", "clearTranscription", "close",
+        "closeSetupAssistant", "closeWidget", "closeWindow", "collapse", "collapseSetupAssistant",
+        "confirmTaskAutoApprove", "continueSetupAssistant", "copyHistoryMarkdown", "copyHistoryRichText",
+        "copyMarkdown", "copyRichText", "copyRichTextToClipboard", "copySampleToClipboard", "copyToClipboard",
+        "copyTranscriptionResult", "deactivateBoardAgentTasksSurface", "deactivateBoardConversationSurface",
+        "deactivateBoardMeetingsSurface", "declineProposal", "declined", "detachNuvloBoardTab", "dismiss",
+        "dismissError", "dismissMeeting", "dismissPanel", "dismissRow", "dontRemind", "drawnIn", "enterEditMode",
+        "enterTypedRefinement", "enterVoiceRefinement", "evaluateSetupHotkeys", "expand", "expandSetupAssistant",
+        "filePreviewChromeHeight", "focusReconciliationWorkspace", "getConsoleEvidence",
+        "growSetupAssistantForConversation", "hideInlineNativePreview", "historyWidgetReady", "initAck",
+        "launchAgentTaskOffer", "launchAssistantSessionOffer", "minimize", "minimizePanel", "minimizeSetupAssistant",
+        "minimizeWidget", "minimizeWindow", "mute", "nuvloBoardReady", "nuvloBoardThemeApplied",
+        "openAgentTaskInResultWidget", "openAgentTaskOrigin", "openColorPicker", "openConnectionAuth",
+        "openContainingFolder", "openConversationThreadWindow", "openDetachedAgentTask",
+        "openExistingAgentTaskWidget", "openExternalUrl", "openFile", "openFilePreviewWindow", "openHistory",
+        "openHistoryExternalUrl", "openLocalWebPreview", "openMeetingWorkspace", "openMemoryFile",
+        "openMemoryProposal", "openNativeNuvloBoardTabWindow", "openPowerUserGuide", "openReconciliationWorkspace",
+        "openSetupAssistant", "openSkill", "openSkillCandidate", "openSourceTask", "openSystemMicrophoneSettings",
+        "openSystemSettings", "panelEmpty", "pickConversationFiles", "pickFiles", "pickHomeFiles",
+        "pickTodoReferenceFiles", "pickTodoWorkspaceFiles", "pickWorkspaceDirectory", "previewDraft", "previewFile",
+        "previewServerSessionDenied", "previewServerSessionStarted", "previewWindowWillClose", "reactReady",
+        "refineFromHistory", "rejectSuggestion", "remindLater", "removeFollowUpCaptureReference", "rendererReady",
+        "reportAgentTaskCancellationStage", "reportBoardChromeGeometry", "reportProblem",
+        "requestAddExcludedBundleId", "requestAddSample", "requestAddWhitelistPattern", "requestAvailableApps",
+        "requestCancelDownload", "requestCancelPrepareLocalServer", "requestCancelProcessing",
+        "requestCancelSummarize", "requestCheck", "requestClearAllCaptures", "requestClearAutomationBrowserProfile",
+        "requestClearBacklog", "requestClearProfile", "requestCollectNow", "requestCreateModel",
+        "requestDeclineCandidate", "requestDeleteAccount", "requestDeleteAllSamples", "requestDeleteModel",
+        "requestDeleteSample", "requestDeleteSkill", "requestDeleteTranscription", "requestDeleteWhitelistPattern",
+        "requestDownloadModel", "requestFetchGGUFMetadata", "requestFetchLocalGGUFMetadata", "requestGoogleSignIn",
+        "requestInstallLocalServerRequirement", "requestLogin", "requestNarrativeProgress", "requestPermission",
+        "requestPermissionStatus", "requestPickLocalFile", "requestPlayAudio", "requestPrepareLocalServer",
+        "requestProbeHFRepo", "requestProcessBacklog", "requestProcessingProgress", "requestRefreshLocalServerStatus",
+        "requestRefreshStats", "requestRemoveApiKey", "requestRemoveExcludedBundleId", "requestRemoveKey",
+        "requestRemoveRememberedDomain", "requestResize", "requestRetranscribe", "requestRetryFailedSummaries",
+        "requestRunIntelligenceNow", "requestSaveApiKey", "requestSaveKey", "requestSaveLocalServerSecrets",
+        "requestSearchApps", "requestSeekAudio", "requestSetApiKeyPreference", "requestSetCompanionStartWithNuvlo",
+        "requestSetSearchText", "requestSetTimeFrame", "requestSignOut", "requestSignup", "requestStartCompanion",
+        "requestStatus", "requestStopAudio", "requestStopCompanion", "requestSummarizeNow", "requestTestCapture",
+        "requestTestConnection", "requestToggleMaster", "requestToggleModel", "requestToggleProvider",
+        "requestToggleProviderKeySource", "requestTokenConnect", "requestTokenConnectCancel",
+        "requestUpdateAgentTaskAutoReopenOnCompletion", "requestUpdateAgentTaskChainExpansion",
+        "requestUpdateAgentTaskDefaultModality", "requestUpdateAgentTaskPushToTalk",
+        "requestUpdateAgentTaskPushToTalkThreshold", "requestUpdateAllowVisualFallback",
+        "requestUpdateApprovalSetting", "requestUpdateAssistantOutputPasteMode",
+        "requestUpdateAssistantSessionDefaultModality", "requestUpdateAssistantSessionPushToTalk",
+        "requestUpdateAssistantSessionPushToTalkThreshold", "requestUpdateAutoAnalyzeMode",
+        "requestUpdateAutoCleanupEnabled", "requestUpdateAutoCloseOnPaste", "requestUpdateAutoExecuteCapability",
+        "requestUpdateAutoPaste", "requestUpdateCleanupTime", "requestUpdateCloseAssistantSessionOnInsert",
+        "requestUpdateConversationDefaultConversationOnly", "requestUpdateCooldownMinutes",
+        "requestUpdateDefaultSessionMode", "requestUpdateEnabled", "requestUpdateEnabledCapability",
+        "requestUpdateEvaluationModel", "requestUpdateExcludedAppNames", "requestUpdateForegroundControlPolicy",
+        "requestUpdateFrequencySeconds", "requestUpdateIdleThresholdSeconds",
+        "requestUpdateKeepModelLoadedWhileWindowOpen", "requestUpdateMaxStorageMb",
+        "requestUpdateMeetingDetectionStartup", "requestUpdateMinimumConfidence", "requestUpdateMode",
+        "requestUpdateModel", "requestUpdateModelUnloadDelay", "requestUpdatePostWakeGraceSeconds",
+        "requestUpdatePreferredUserBrowser", "requestUpdateProcessingMaxRecords", "requestUpdateProcessingMode",
+        "requestUpdateProcessingModel", "requestUpdatePushToTalk", "requestUpdatePushToTalkThreshold",
+        "requestUpdateReasoningFallback", "requestUpdateRecordBrowserActionTrace", "requestUpdateRetentionDays",
+        "requestUpdateRetranscribeWindowMinutes", "requestUpdateSample", "requestUpdateScheduledProcessingTime",
+        "requestUpdateSelectedModel", "requestUpdateSensitiveFillPolicy", "requestUpdateSettings",
+        "requestUpdateShowActionHighlights", "requestUpdateSkillAfterTaskEnabled", "requestUpdateSkillDailyEnabled",
+        "requestUpdateSkillDailyTimeLocal", "requestUpdateSkillProcessingModel",
+        "requestUpdateSkillReconciliationMinInstances", "requestUpdateTextReplacements", "requestUpdateUnloadDelay",
+        "requestUpdateUseRegionSelection", "requestUpdateVisionFallback", "requestUpdateWhitelistPattern",
+        "requestWindowClose", "requestWindowCollapse", "requestWindowExpand", "requestWindowMinimize", "resetDraft",
+        "resolveSetupHotkeys", "restartApplication", "resultWidgetReady", "resume", "retryModel",
+        "runIntelligenceNow", "saveAsSample", "saveBinding", "saveConversationPastedImages", "saveDraft",
+        "savePastedImages", "saveProfile", "saveSetupReferencePdf", "saveTheme", "saved", "selectAudioFile",
+        "selectModel", "selectTranscriptionModel", "setBoardFileDropTarget", "setContextFilter", "setDescription",
+        "setInlineNativePreviewFrame", "setLanguage", "setRouteOverride", "setTaskAutoApprove",
+        "setupAccountGoogleSignIn", "setupAccountLogin", "setupAccountRefresh", "setupAccountSignup",
+        "setupAssistantReady", "showAgentTaskFromHome", "showDiagnosticLogs", "showErrorPopover", "showModelPicker",
+        "showNativeModelPicker", "showTranscriptionModelMenu", "start", "startCapture", "startEnrollment",
+        "startFollowUpCapture", "startMeeting", "startNewAgentTaskCapture", "startRefinementRecording", "stop",
+        "stopFollowUpCapture", "stopNewAgentTaskCapture", "stopRecording", "stopRefinementRecording",
+        "submitTypedInstruction", "submitTypedRefinement", "switchInputMode", "toggleChromeCollapse",
+        "toggleCollapsePanel", "toggleEnableMonitoring", "toggleMinimizedState", "toggleRecording",
+        "toggleResultCollapse", "unfocusedAgentTaskCompleted", "unmute", "updateDateDisplayStyle", "updateEnabled",
+        "updateSelectedModel", "updateSelectedTranscriptionModel", "updateSetting", "updateToggle", "upload",
+        "validationRunFocused", "widgetHeaderDragGeometry", "widgetHeaderHeight",
+    };
+    return names;
+}
+
+// Every name a bridge acts on: the list above and the ones the client lists itself (the meeting
+// page's intents, the setup assistant's supplied actions).
+const std::vector<std::string>& messageNames()
+{
+    static const std::vector<std::string> names = [] {
+        auto all = namesOnlyTheBridgesKnow();
+        for (const auto& intent : meeting::rawCases(meeting::MeetingBridgeIntent{}))
+            all.emplace_back(intent.raw);
+        const auto& supplied = SetupAssistantWebView::suppliedActionNames();
+        all.insert(all.end(), supplied.begin(), supplied.end());
+        std::ranges::sort(all);
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
     return names;
 }
 
@@ -91,27 +187,39 @@ const std::vector<std::string>& pageVocabulary(const std::string& page)
         {"NuvloBoardWebAssets",
          {"nuvloBoardReady", "openConversationThreadWindow", "detachNuvloBoardTab", "bringNuvloBoardTabToFront",
           "openNativeNuvloBoardTabWindow", "openMeetingWorkspace", "requestWindowClose", "requestWindowMinimize",
-          "requestWindowCollapse", "requestWindowExpand", "copyToClipboard", "openExternalUrl"}},
+          "requestWindowCollapse", "requestWindowExpand", "copyToClipboard", "openExternalUrl",
+          "activateBoardConversationSurface", "deactivateBoardConversationSurface", "activateBoardMeetingsSurface",
+          "activateBoardAgentTasksSurface", "pickConversationFiles", "saveConversationPastedImages", "openHistory"}},
         {"SetupAssistantWebAssets",
-         {"evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey", "cancelSetupHotkeyCapture",
-          "openConnectionAuth", "setupAccountRefresh", "launchAgentTaskOffer", "launchAssistantSessionOffer",
-          "continueSetupAssistant", "closeSetupAssistant", "minimizeSetupAssistant", "requestPermissionStatus",
-          "requestPermission"}},
+         {"setupAssistantReady", "evaluateSetupHotkeys", "applySetupHotkey", "resolveSetupHotkeys", "captureSetupHotkey",
+          "cancelSetupHotkeyCapture", "openConnectionAuth", "setupAccountRefresh", "setupAccountLogin", "launchAgentTaskOffer",
+          "launchAssistantSessionOffer", "continueSetupAssistant", "closeSetupAssistant", "minimizeSetupAssistant",
+          "collapseSetupAssistant", "expandSetupAssistant", "requestPermissionStatus", "requestPermission", "openSystemSettings"}},
         {"VoiceModePanelAssets",
          {"rendererReady", "start", "stop", "startEnrollment", "mute", "unmute", "dismiss", "minimize", "collapse", "expand"}},
         {"TranscriptionWidgetWebAssets",
-         {"reactReady", "toggleRecording", "cancelRecording", "closeWidget", "minimizeWidget", "copyTranscriptionResult",
-          "clearTranscription", "selectTranscriptionModel", "setLanguage", "toggleMinimizedState"}},
+         {"reactReady", "toggleRecording", "cancelRecording", "stopRecording", "closeWidget", "minimizeWidget",
+          "clearTranscription", "selectTranscriptionModel", "showTranscriptionModelMenu", "setLanguage", "toggleMinimizedState",
+          "startRefinementRecording", "stopRefinementRecording", "enterTypedRefinement", "submitTypedRefinement",
+          "cancelTypedRefinement", "enterEditMode", "applyEdits", "cancelEditMode", "copyMarkdown", "copyRichText"}},
         {"AgentTaskWebAssets",
          {"resultWidgetReady", "startFollowUpCapture", "stopFollowUpCapture", "cancelFollowUpCapture", "cancelRunningAgentTask",
-          "openDetachedAgentTask", "close", "requestTokenConnect", "dismissError", "closeWidget", "minimizeWidget"}},
-        {"MeetingAssistantWebAssets",
-         {"reactReady", "toggleRecording", "startNewMeeting", "pauseRecording", "resumeRecording", "cancelRecording",
-          "resumeMeeting", "setAudioSource", "closeWindow", "minimizeWindow", "toggleWindowCollapse"}},
+          "openDetachedAgentTask", "close", "requestTokenConnect", "requestTokenConnectCancel", "dismissError",
+          "openFilePreviewWindow", "openLocalWebPreview", "submitTypedInstruction", "switchInputMode", "toggleResultCollapse",
+          "closeWidget", "minimizeWidget"}},
         {"AgentTaskCaptureInputWebAssets",
          {"startNewAgentTaskCapture", "stopNewAgentTaskCapture", "cancelNewAgentTaskCapture", "close", "pickFiles"}},
     };
     const auto folder = page.substr(0, page.find('/'));
+    if (folder == "MeetingAssistantWebAssets") {
+        static const std::vector<std::string> intents = [] {
+            std::vector<std::string> names;
+            for (const auto& intent : meeting::rawCases(meeting::MeetingBridgeIntent{}))
+                names.emplace_back(intent.raw);
+            return names;
+        }();
+        return intents;
+    }
     const auto found = vocabularies.find(folder);
     return found == vocabularies.end() ? messageNames() : found->second;
 }
@@ -198,6 +306,43 @@ std::string tapHotKey(SimulatedClient& client, std::uint32_t argument, runtime::
     return fmt::format("{} held {} ms", comboName(combination), std::chrono::duration_cast<std::chrono::milliseconds>(held).count());
 }
 
+// A registered hot key goes down and stays down: its key-up is a later step, or never comes.
+std::string pressHotKeyDown(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto registered = client.platform->hotKeys->registered();
+    if (registered.empty())
+        return "no hot key registered";
+    const auto combination = pickOf(registered, argument);
+    if (std::ranges::find(client.heldKeys, combination) != client.heldKeys.end())
+        return comboName(combination) + " is already down";
+    client.platform->hotKeys->press(combination);
+    client.heldKeys.push_back(combination);
+    std::erase(client.lostKeyUps, combination);
+    return comboName(combination) + " goes down and stays down";
+}
+
+std::string letHeldHotKeyUp(SimulatedClient& client, std::uint32_t argument)
+{
+    if (client.heldKeys.empty())
+        return "no hot key is held";
+    const auto at = client.heldKeys.begin() + std::ptrdiff_t(argument % client.heldKeys.size());
+    const auto combination = *at;
+    client.heldKeys.erase(at);
+    client.platform->hotKeys->release(combination);
+    return comboName(combination) + " comes up";
+}
+
+// While the session is locked or the machine asleep, the held keys' key-ups never reach the client.
+std::string heldKeyUpsLost(SimulatedClient& client)
+{
+    if (client.heldKeys.empty())
+        return {};
+    const auto lost = client.heldKeys.size();
+    client.lostKeyUps.insert(client.lostKeyUps.end(), client.heldKeys.begin(), client.heldKeys.end());
+    client.heldKeys.clear();
+    return fmt::format(", the key-up of {} held hot key(s) lost", lost);
+}
+
 std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument)
 {
     if (!client.delegate->statusBarManager || !client.delegate->statusBarManager->statusBarItem.statusMenu)
@@ -219,7 +364,10 @@ std::string chooseStatusMenuItem(SimulatedClient& client, std::uint32_t argument
 
 std::string closeWindow(SimulatedClient& client, std::uint32_t argument, int path)
 {
-    const auto windows = reachableWindows(client);
+    auto windows = reachableWindows(client);
+    // A borderless window has no close button to click.
+    if (path == 0)
+        std::erase_if(windows, [](const auto& window) { return window->style().borderless; });
     if (windows.empty())
         return "no window to close";
     const auto window = pickOf(windows, argument);
@@ -292,24 +440,6 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
         client.changes.staleReadResources.insert(route.path);
     client.misbehaveOnce(route.method, route.path, std::move(answer));
     return fmt::format("the next {} {} {}", route.method, route.path, how);
-}
-
-std::string socketFrame(SimulatedClient& client, std::uint32_t argument)
-{
-    static const std::vector<std::string> frames{
-        R"({"type":"meeting_detected","data":{"prompt_id":"p1","title":"Stand-up","app_name":"Zoom"}})",
-        R"({"type":"meeting_detected","data":{"prompt_id":"p1","expired":true}})",
-        R"({"type":"scheduled_run_started","data":{"run_id":"r1","title":"Digest"}})",
-        R"({"type":"proactive_suggestion","data":{"id":"s1","text":"Try this"}})",
-        R"({"type":"settings_changed","data":{"resource":"hotkeys"}})",
-        R"({"type":"agent_task_update","data":{"task_id":"t1","status":"running"}})",
-        R"({"type":"error","message":"refresh_token=)" + SimulatedClient::plantedSecrets()[2] + R"("})",
-        R"({"type":)",
-        R"([1,2,3])",
-    };
-    const auto& frame = pickOf(frames, argument);
-    client.backend->sendToSockets({false, frame});
-    return "every socket gets " + frame.substr(0, 80);
 }
 
 std::string restartBackend(SimulatedClient& client, std::uint32_t argument)
@@ -423,17 +553,19 @@ std::string sleepAndWake(SimulatedClient& client, std::uint32_t argument)
 {
     const auto asleep = std::chrono::minutes(1 + argument % 60);
     client.platform->sessionState->setDisplayAsleep(true);
+    const auto lost = heldKeyUpsLost(client);
     client.env.clock().advanceTimeOnly(asleep);
     client.platform->sessionState->setDisplayAsleep(false);
+    client.env.fireOverdueWaits();
     client.advance(10ms);
-    return fmt::format("the machine sleeps {} min and wakes", asleep.count());
+    return fmt::format("the machine sleeps {} min and wakes{}", asleep.count(), lost);
 }
 
 std::string lockScreen(SimulatedClient& client, std::uint32_t)
 {
     auto& session = *client.platform->sessionState;
     session.setScreenLocked(!session.isScreenLocked());
-    return session.isScreenLocked() ? "the screen locks" : "the screen unlocks";
+    return session.isScreenLocked() ? "the screen locks" + heldKeyUpsLost(client) : "the screen unlocks";
 }
 
 
@@ -719,6 +851,90 @@ std::string dictationRestarted(SimulatedClient& client, std::uint32_t argument)
                              : std::string());
 }
 
+// The meeting window's page works on the seeded history (or a meeting the backend never listed)
+// while a recording may start, stop or be cancelled beside it.
+std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "MeetingAssistantWebAssets", "Vuvorediz");
+    if (!page)
+        return "no meeting window opens";
+    const auto meetingId = fmt::format("meeting-{}", (argument >> 8) % 4);
+    static const std::vector<std::pair<const char*, const char*>> intents{
+        {"selectMeeting", R"({})"},
+        {"updateMetadata", R"({"name":"Renamed","purpose":"Review","participants":"Ana"})"},
+        {"deleteMeeting", R"({})"},
+        {"resumeMeeting", R"({})"},
+        {"startAnalysis", R"({"modes":["summary"]})"},
+        {"viewAnalysis", R"({"filename":"summary.json"})"},
+        {"toggleRecording", R"({})"},
+        {"cancelRecording", R"({})"},
+    };
+    const auto& [intent, payload] = pickOf(intents, argument);
+    auto body = boost::json::parse(payload).as_object();
+    body["type"] = intent;
+    body["meetingId"] = meetingId;
+    postFromPage(*page, {{"type", "reactReady"}});
+    postFromPage(*page, body);
+    client.advance(100ms);
+    return fmt::format("the meeting page asks {} for {}", intent, meetingId);
+}
+
+// The writing assistant takes a typed instruction, streams its answer and pastes it; now and then
+// a refinement follows, or its window closes while the answer streams.
+std::string writingAssistantAnswers(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "AssistantSessionWebAssets", "Open Vask");
+    if (!page)
+        return "no writing assistant opens";
+    postFromPage(*page, {{"type", "reactReady"}});
+    postFromPage(*page, {{"type", "submitTypedInstruction"}, {"text", "make it short"}});
+    const auto streaming = std::chrono::milliseconds(argument % 2'500);
+    client.advance(streaming);
+    std::string after;
+    switch ((argument >> 12) % 4) {
+    case 0: {
+        const auto windows = reachableWindows(client);
+        for (const auto& window : windows)
+            for (const auto& view : window->webViews())
+                if (view == page) {
+                    window->performClose();
+                    after = ", then its window closes";
+                }
+        break;
+    }
+    case 1:
+        postFromPage(*page, {{"type", "enterTypedRefinement"}});
+        postFromPage(*page, {{"type", "submitTypedRefinement"}, {"text", "shorter"}});
+        after = ", then a refinement";
+        break;
+    default:
+        break;
+    }
+    client.advance(3s);
+    return fmt::format("the writing assistant answers a typed instruction, {} ms streamed{}", streaming.count(), after);
+}
+
+// The browser or another application hands the client one of its callback addresses: a sign-in's
+// tokens (planted secrets), a tool connection's completion, a chat workspace's authorisation, or
+// one the client must refuse.
+std::string callbackURLOpened(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto& secrets = SimulatedClient::plantedSecrets();
+    const std::vector<std::string> urls{
+        "nuvlo://auth/callback?access_token=" + secrets[3] + "&refresh_token=" + secrets[2],
+        "nuvlo://auth/callback?access_token=&refresh_token=" + secrets[2],
+        "nuvlo://mcp/connection_complete?connection_id=conn-1&status=success",
+        "nuvlo://mcp/connection_complete?status=error&message=" + secrets[6],
+        "nuvlo://mcp/slack_oauth_callback?state=state-1&code=" + secrets[6],
+        "https://example.com/auth/callback?access_token=" + secrets[3],
+        "nuvlo://auth/callback?%zz",
+    };
+    const auto& url = pickOf(urls, argument);
+    client.delegate->applicationOpenURLs({url});
+    client.advance(100ms);
+    return "the client is asked to open callback " + std::to_string(argument % urls.size());
+}
+
 // The setup assistant's page asks to capture a shortcut for one of its rows.
 std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argument)
 {
@@ -747,6 +963,10 @@ std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argumen
 
 } // namespace
 
+std::vector<std::string> pageMessageNamesSent() { return messageNames(); }
+
+std::vector<std::string> pageNamesOnlyTheBridgesKnow() { return namesOnlyTheBridgesKnow(); }
+
 const std::vector<Event>& catalogue()
 {
     static const std::vector<Event> events{
@@ -755,6 +975,8 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t a) { return tapHotKey(c, a, std::chrono::milliseconds(300 + a % 4000)); }},
         {"press a hot key twice", 2,
          [](SimulatedClient& c, std::uint32_t a) { return tapHotKey(c, a, 20ms) + ", then " + tapHotKey(c, a, 20ms); }},
+        {"a hot key goes down", 3, pressHotKeyDown},
+        {"a held hot key comes up", 3, letHeldHotKeyUp},
         {"choose a status menu item", 8, chooseStatusMenuItem},
         {"close a window with its button", 3, [](SimulatedClient& c, std::uint32_t a) { return closeWindow(c, a, 0); }},
         {"close a window with Command-W", 3, [](SimulatedClient& c, std::uint32_t a) { return closeWindow(c, a, 1); }},
@@ -804,7 +1026,8 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t a) {
              return misbehave(c, a, "hangs", [](const SimulatedClient::Route&) { return ScriptedAnswer::hanging(); });
          }},
-        {"a socket frame", 4, socketFrame},
+        {"a socket frame", 8, [](SimulatedClient& c, std::uint32_t a) { return socketFrame(c, a, false); }},
+        {"a mutated socket frame", 2, [](SimulatedClient& c, std::uint32_t a) { return socketFrame(c, a, true); }},
         {"the sockets close", 1,
          [](SimulatedClient& c, std::uint32_t a) {
              c.backend->closeSockets(a % 2 ? 1011 : 1000, "going away");
@@ -839,6 +1062,9 @@ const std::vector<Event>& catalogue()
         {"the board opens a thread or tab window", 2, boardOpensWindow},
         {"a dictation ends and the next starts", 2, dictationRestarted},
         {"the setup page captures a shortcut", 1, setupCapturesShortcut},
+        {"the meeting page works on its history", 3, meetingHistoryWork},
+        {"a callback address is opened", 1, callbackURLOpened},
+        {"the writing assistant answers", 2, writingAssistantAnswers},
         {"time passes", 14,
          [](SimulatedClient& c, std::uint32_t a) {
              const auto span = std::chrono::milliseconds(a % 60'001);

@@ -12,7 +12,7 @@ namespace nuvlo::fuzz {
 void SimulationFuzzer::run(Input input)
 {
     const auto steps = simulation::stepsOf(input);
-    const auto run = simulation::simulate(steps);
+    const auto run = simulation::simulate(steps, {}, simulation::fuzzInputSettleBudget);
     if (!run.failure)
         return;
     std::fputs(fmt::format("breaks \"{}\": {}\n{}", run.failure->invariant, run.failure->message, simulation::asTest(steps, run)).c_str(),

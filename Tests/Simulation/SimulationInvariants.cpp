@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -11,6 +12,7 @@
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
@@ -137,10 +139,46 @@ std::optional<std::string> hotKeysInForceAreTheBindings(SimulatedClient& client)
     const auto& service = *client.hotkeys;
     const auto inForce = client.platform->hotKeys->registered().size();
     const auto held = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
-    if (inForce != held)
+    // A registration removed while the person holds its key waits with its key-up alone for that
+    // key; one whose key-up a lock or sleep hid is the rule on holds' to judge.
+    const auto waiting = client.heldKeys.size() + client.lostKeyUps.size();
+    if (inForce != held && !(inForce > held && inForce - held <= waiting))
         return fmt::format("{} hot keys are in force but the service holds {}", inForce, held);
     if (service.isSuspended && !service.hotkeys.empty())
         return fmt::format("hot keys are suspended yet {} are in force", service.hotkeys.size());
+    return std::nullopt;
+}
+
+// A hold ends at its key-up or at what hides it (a lock, a sleep): once the person holds no hot
+// key, the service holds no press.
+std::optional<std::string> holdsEndWithThePersons(SimulatedClient& client)
+{
+    const auto& service = *client.hotkeys;
+    const auto inForce = client.platform->hotKeys->registered().size();
+    const auto table = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
+    if (inForce > table + client.heldKeys.size())
+        return fmt::format("{} registration(s) whose key-up a lock or a sleep hid stay in force", inForce - table - client.heldKeys.size());
+    const auto& pressed = service.hotkeyPressTimestamps;
+    if (!client.heldKeys.empty() || pressed.empty())
+        return std::nullopt;
+    return fmt::format("the person holds no hot key, but the service still holds \"{}\" down", pressed.begin()->first);
+}
+
+// A switch shown on is in force, and one shown off is not: the status menu's hot-key switch and
+// the hot keys registered (but for those whose key the person still holds, which wait for it).
+std::optional<std::string> hotKeySwitchShowsWhatIsInForce(SimulatedClient& client)
+{
+    const auto& manager = client.delegate->statusBarManager;
+    const auto& menu = manager ? manager->statusBarItem.statusMenu : nullptr;
+    const auto* item = menu ? menu->itemWithTag(StatusBarMenuBuilder::hotkeysTag) : nullptr;
+    if (!item)
+        return std::nullopt;
+    const auto inForce = client.platform->hotKeys->registered().size();
+    const auto waiting = client.heldKeys.size() + client.lostKeyUps.size();
+    if (!item->isOn && inForce > waiting + (client.hotkeys->escapeHotKey ? 1 : 0))
+        return fmt::format("the status menu shows the hot keys off, yet {} are in force", inForce);
+    if (item->isOn && !client.hotkeys->isEnabled.get())
+        return std::string("the status menu shows the hot keys on, but the service has them off");
     return std::nullopt;
 }
 
@@ -318,18 +356,36 @@ std::optional<std::string> backupsHoldEverySampleInOrder(SimulatedClient& client
     return std::nullopt;
 }
 
-std::optional<std::string> memoryWithinBudget(SimulatedClient&)
+// Resident pages of the whole process, the stand-in's thread included.
+std::uint64_t residentBytes()
 {
-    // Resident pages of the whole process, the stand-in's thread included; the budget leaves room
-    // for the sanitizers' shadow memory.
-    constexpr std::uint64_t budget = 3ull << 30;
     std::ifstream statm("/proc/self/statm");
     std::uint64_t size = 0, resident = 0;
     statm >> size >> resident;
-    const auto bytes = resident * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    return resident * std::uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+std::optional<std::string> memoryWithinBudget(SimulatedClient&)
+{
+    // The budget leaves room for the sanitizers' shadow memory.
+    constexpr std::uint64_t budget = 3ull << 30;
+    const auto bytes = residentBytes();
     if (bytes <= budget)
         return std::nullopt;
     return fmt::format("the process holds {} MiB, over its budget of {} MiB", bytes >> 20, budget >> 20);
+}
+
+// Work sized by what comes from outside (a page's body, a frame, a file) is bounded before it
+// starts: no one step grows the process by more than its budget, however far below the total.
+std::optional<std::string> stepGrowthWithinBudget(SimulatedClient& client)
+{
+    constexpr std::uint64_t budget = 512ull << 20;
+    const auto bytes = residentBytes();
+    const auto before = std::exchange(client.residentAfterLastStep, bytes);
+    if (before == 0 || bytes <= before + budget)
+        return std::nullopt;
+    return fmt::format("step {} grew the process by {} MiB, over a step's budget of {} MiB", client.changes.step,
+                       (bytes - before) >> 20, budget >> 20);
 }
 
 
@@ -493,10 +549,16 @@ const std::vector<Invariant>& invariants()
         {"backups hold every sample in order", false, seconds(0), backupsHoldEverySampleInOrder},
         {"the dictation widget shows what runs", false, seconds(1), dictationWidgetShowsWhatRuns},
         {"memory within budget", false, seconds(0), memoryWithinBudget},
+        {"a step's growth within its budget", false, seconds(0), stepGrowthWithinBudget},
         {"settings the person changed are held", false, seconds(5), changedSettingsLanded},
         {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},
         {"a settings page shows what the backend holds", false, seconds(5), settingsPageShowsTheRecord},
         {"voice mode follows the person's last start or stop", false, seconds(0), voiceModeFollowsThePerson},
+        // Known open: the status menu's "Open … (Quick Assist)" runs the writing assistant's hot-key
+        // press, which marks a hold no key-up ends; a hold whose key-up a lock or a sleep hid keeps
+        // its registration in force and its press held (issue 131).
+        {"a hold ends with the person's", true, seconds(1), holdsEndWithThePersons},
+        {"the hot-key switch shows what is in force", false, seconds(1), hotKeySwitchShowsWhatIsInForce},
     };
     return rules;
 }

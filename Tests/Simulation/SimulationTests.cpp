@@ -1,7 +1,9 @@
-// The whole client under simulation. In the suite: a fixed set of seeds, each a bounded run.
+// The whole client under simulation. In the suite: a few fixed seeds, each a short run.
 // `make simulate SECONDS=… SEED=…` runs seed after seed from SEED until SECONDS have passed, or
 // SEEDS of them (STEPS steps each; STRICT=all fails on known-open rules too, STRICT="<rule>" on that one).
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +15,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "Services/EventSocket/NativeCommandParser.h"
+#include "Services/EventSocket/WebSocketService.h"
 #include "Simulation/Simulation.h"
+#include "Simulation/SocketFrames.h"
 
 namespace nuvlo::simulation {
 namespace {
@@ -62,16 +67,102 @@ TEST(Simulation, EverySeedKeepsTheClientsRules)
 {
     const char* strictText = std::getenv("NUVLO_SIMULATION_STRICT");
     const std::string strict = strictText ? strictText : "";
-    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(200));
     const auto first = numberFromEnvironment("NUVLO_SIMULATION_SEED").value_or(1);
     const auto seeds = numberFromEnvironment("NUVLO_SIMULATION_SEEDS");
     const auto seconds = numberFromEnvironment("NUVLO_SIMULATION_SECONDS");
-    // Without either, the suite's fixed set.
-    const auto count = seeds.value_or(seconds ? UINT64_MAX : 8);
+    // Without either, the suite's share: a few short seeds (2.4 s on 2 cores; eight of 200 steps
+    // took 27 s of a 117 s suite). The long runs are `make simulate` and CI's fixed seeds.
+    const bool suiteShare = !seeds && !seconds;
+    const auto steps = std::size_t(numberFromEnvironment("NUVLO_SIMULATION_STEPS").value_or(suiteShare ? 50 : 200));
+    const auto count = seeds.value_or(seconds ? UINT64_MAX : 4);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(600));
     for (auto seed = first; seed - first < count && std::chrono::steady_clock::now() < until; ++seed)
         if (!runSeed(seed, steps, strict, seconds ? 300s : 60s))
             break;
+}
+
+// Every kind the event socket routes, under the field it routes it on, and every native command,
+// is a frame the catalogue sends, and it sends no kind the client does not route.
+TEST(Simulation, TheCatalogueSendsEveryKindTheSocketRoutes)
+{
+    std::vector<SocketKind> routed;
+    for (const auto& kind : WebSocketService::kindsRoutedByEventType())
+        routed.push_back({"event_type", kind});
+    for (const auto& kind : WebSocketService::kindsRoutedByType())
+        routed.push_back({"type", kind});
+    for (const auto& verb : NativeCommandParser::verbs())
+        routed.push_back({"verb", verb});
+    std::ranges::sort(routed);
+    const auto sent = socketKindsSent();
+    std::vector<SocketKind> unsent;
+    std::vector<SocketKind> unrouted;
+    std::ranges::set_difference(routed, sent, std::back_inserter(unsent));
+    std::ranges::set_difference(sent, routed, std::back_inserter(unrouted));
+    for (const auto& kind : unsent)
+        ADD_FAILURE() << "the socket routes " << kind.field << " \"" << kind.name << "\" but the catalogue sends none";
+    for (const auto& kind : unrouted)
+        ADD_FAILURE() << "the catalogue sends " << kind.field << " \"" << kind.name << "\" but the socket routes none";
+}
+
+// The names the bridges' sources compare a page message's name with (`type == "…"` and its kin,
+// the tables that map a name to its handler); words of other vocabularies the same comparisons
+// read (a voice server's events, a stream's, file and permission kinds) are left out.
+std::set<std::string> namesTheBridgesRead()
+{
+    static const std::set<std::string> otherVocabularies{
+        "accessibility", "closed", "code", "complete", "done", "earcon", "error", "heard", "htmlSource", "image",
+        "listening", "markdown", "microphone", "oauth", "pdf", "progress", "ready", "slack", "state", "text", "unsupported"};
+    static const std::set<std::string> comparedNames{"type", "name", "kind", "action", "intent"};
+    const auto camel = [](std::string_view word) {
+        return word.size() > 1 && std::islower(static_cast<unsigned char>(word[0]))
+               && std::ranges::all_of(word, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    };
+    std::set<std::string> names;
+    const auto take = [&](std::string_view word) {
+        if (camel(word) && !otherVocabularies.contains(std::string(word)))
+            names.emplace(word);
+    };
+    for (const char* layer : {"Sources/App", "Sources/Settings"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(NUVLO_SOURCE_DIR) / layer)) {
+            if (entry.path().extension() != ".cpp")
+                continue;
+            std::ifstream stream(entry.path());
+            const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+            const auto literalAt = [&](std::size_t at) { return std::string_view(text).substr(at, text.find('"', at) - at); };
+            for (auto at = text.find("== \""); at != std::string::npos; at = text.find("== \"", at + 1)) {
+                auto end = at;
+                while (end > 0 && text[end - 1] == ' ')
+                    --end;
+                auto begin = end;
+                while (begin > 0 && (std::isalnum(static_cast<unsigned char>(text[begin - 1])) || text[begin - 1] == '_'))
+                    --begin;
+                if (comparedNames.contains(text.substr(begin, end - begin)))
+                    take(literalAt(at + 4));
+            }
+            for (auto at = text.find("suppliedActions[\""); at != std::string::npos; at = text.find("suppliedActions[\"", at + 1))
+                take(literalAt(at + 17));
+            for (auto at = text.find("{\""); at != std::string::npos; at = text.find("{\"", at + 1)) {
+                const auto word = literalAt(at + 2);
+                const auto after = std::string_view(text).substr(at + 2 + word.size());
+                if (after.starts_with("\", callbacks_.") || after.starts_with("\", {\"")
+                    || (word.starts_with("request") && after.starts_with("\", &")))
+                    take(word);
+            }
+        }
+    return names;
+}
+
+// Every name a bridge reads is a page message the catalogue sends, and each name the catalogue
+// lists by hand is one a bridge reads.
+TEST(Simulation, TheCatalogueSpeaksEveryNameTheBridgesRead)
+{
+    const auto read = namesTheBridgesRead();
+    ASSERT_FALSE(read.empty());
+    const auto sent = pageMessageNamesSent();
+    for (const auto& name : read)
+        EXPECT_TRUE(std::ranges::binary_search(sent, name)) << "a bridge reads \"" << name << "\" but the catalogue sends none";
+    for (const auto& name : pageNamesOnlyTheBridgesKnow())
+        EXPECT_TRUE(read.contains(name)) << "the catalogue sends \"" << name << "\" but no bridge reads it";
 }
 
 // The steps come from the seed alone, and each is settled before the next: what the client did
@@ -127,7 +218,8 @@ TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
 }
 
 // The fuzz build's corpus of the simulator, its bytes read as the fuzzer reads them, so each
-// change replays the step lists it keeps.
+// change replays the step lists it keeps, each to its end within the settles a fuzzer's input may
+// take (an hour asleep once settled a ticker's every overdue second, 17.6 s for one input).
 TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)
 {
     std::vector<std::filesystem::path> files;
@@ -139,8 +231,9 @@ TEST(Simulation, TheFuzzCorpusKeepsTheClientsRules)
         std::ifstream stream(file, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
         const auto steps = stepsOf(bytes);
-        const auto run = simulate(steps);
+        const auto run = simulate(steps, {}, fuzzInputSettleBudget);
         EXPECT_FALSE(run.failure) << file.filename().string() << ":\n" << asTest(steps, run);
+        EXPECT_EQ(run.trace.size(), steps.size()) << file.filename().string() << " ran out of settles";
     }
 }
 

@@ -77,6 +77,7 @@ bool RuntimeTestEnvironment::settleProcess(bool runsMain)
 {
     if (unsettled_)
         return false;
+    ++settles_;
     auto& context = runtime_->mainContext();
     const auto giveUp = std::chrono::steady_clock::now() + settleBound;
     auto pause = firstLookPause;
@@ -119,6 +120,16 @@ void RuntimeTestEnvironment::fastForwardBy(runtime::Duration duration)
     while (clock_->fireNextDueBy(target))
         if (!settleProcess(true))
             return;
+}
+
+void RuntimeTestEnvironment::fireOverdueWaits()
+{
+    const auto now = clock_->now();
+    if (!settleProcess(true))
+        return;
+    while (clock_->fireNextDueBy(now))
+        runUntilIdle();
+    settleProcess(true);
 }
 
 bool RuntimeTestEnvironment::fastForwardToNextDeadline(runtime::Duration horizon)

@@ -39,6 +39,11 @@ public:
     void resetPlatformEnvironment();
     // Moves virtual time forward one deadline at a time, settling before each and at the end.
     void fastForwardBy(runtime::Duration duration);
+    // Fires every wait already due at this instant (time moved on without firing them), running
+    // the main executor between them, and settles once at the end: what fell due while a machine
+    // slept runs at once when it wakes, and a ticker that catches up second by second after an
+    // hour asleep would otherwise settle the whole process thousands of times in real time.
+    void fireOverdueWaits();
     // Settles, then moves virtual time to the earliest pending deadline when it lies within
     // `horizon`, however far that is, fires it and settles again. False, time unmoved, when no
     // deadline lies that near (a wait without a time-out has a deadline at the end of time).
@@ -56,6 +61,9 @@ public:
     // or `realBound` of real time passed. Virtual time does not move. Only for what happens in
     // real time outside the process (a child that runs on its own, a browser).
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds realBound = std::chrono::seconds(10));
+    // How often the process has been settled so far: each settle costs real time (it reads every
+    // thread's state), so a driver that must end within a real-time bound counts them.
+    std::size_t settles() const { return settles_; }
 
 private:
     // Settles, running the main executor when `runsMain`; false (after a test failure) when the
@@ -65,6 +73,7 @@ private:
     std::shared_ptr<runtime::VirtualClock> clock_;
     std::unique_ptr<runtime::Runtime> runtime_;
     std::atomic<bool> unsettled_{false};
+    std::atomic<std::size_t> settles_{0};
     // Kept between settles for its open /proc files. One thread settles at a time: the main
     // thread, or the clock hand while the main thread blocks.
     ProcessQuiescence quiescence_;

@@ -1,6 +1,7 @@
 #include "Services/EventSocket/NativeCommandParser.h"
 
 #include <algorithm>
+#include <map>
 
 namespace nuvlo {
 
@@ -43,6 +44,15 @@ NativeCommandParser::Result parseOpenTask(const boost::json::object& params)
     return failure("open_task needs the id of a task.");
 }
 
+using VerbParser = NativeCommandParser::Result (*)(const boost::json::object& params);
+
+const std::map<std::string, VerbParser, std::less<>>& verbParsers()
+{
+    static const std::map<std::string, VerbParser, std::less<>> parsers{{"open_settings", parseOpenSettings},
+                                                                        {"open_task", parseOpenTask}};
+    return parsers;
+}
+
 } // namespace
 
 NativeCommandParser::Result NativeCommandParser::parse(const boost::json::object& message)
@@ -54,11 +64,17 @@ NativeCommandParser::Result NativeCommandParser::parse(const boost::json::object
     const auto* params = message.if_contains("params");
     const auto& parameters = params && params->is_object() ? params->get_object() : noParams;
     const std::string_view name = verb->get_string();
-    if (name == "open_settings")
-        return parseOpenSettings(parameters);
-    if (name == "open_task")
-        return parseOpenTask(parameters);
+    if (const auto found = verbParsers().find(name); found != verbParsers().end())
+        return found->second(parameters);
     return failure("The app does not run a command named " + std::string(name) + ".");
+}
+
+std::vector<std::string> NativeCommandParser::verbs()
+{
+    std::vector<std::string> names;
+    for (const auto& [verb, parser] : verbParsers())
+        names.push_back(verb);
+    return names;
 }
 
 bool NativeCommandParser::isSafeTaskId(std::string_view taskId)

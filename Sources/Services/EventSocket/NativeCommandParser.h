@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <boost/json/object.hpp>
 
@@ -18,6 +19,8 @@ struct NativeCommandParser {
 
     // Reads "verb" and "params" of the whole message.
     static Result parse(const boost::json::object& message);
+    // The verbs it takes, sorted.
+    static std::vector<std::string> verbs();
     // 1 to 80 ASCII letters, digits, "_" and "-", beginning with a letter or digit.
     static bool isSafeTaskId(std::string_view taskId);
     // The Settings tabs, compared exactly.

@@ -1,5 +1,7 @@
 // The receive side of the service: each text frame decoded and routed by its type.
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -53,6 +55,15 @@ std::optional<std::string_view> stringAt(const boost::json::object& message, std
     return std::nullopt;
 }
 
+std::vector<std::string> kindsOf(const RouteTable& table)
+{
+    std::vector<std::string> kinds;
+    for (const auto& [kind, handler] : table)
+        kinds.emplace_back(kind);
+    std::ranges::sort(kinds);
+    return kinds;
+}
+
 } // namespace
 
 void WebSocketService::handleFrame(const net::WebSocketMessage& frame)
@@ -81,7 +92,13 @@ void WebSocketService::route(const boost::json::object& message)
     routeToCatchAll(message);
 }
 
-bool WebSocketService::routeByEventType(std::string_view eventType, const boost::json::object& message)
+// The route tables, built once on first use; a friend, for the handlers the service keeps to itself.
+struct WebSocketServiceRoutes {
+    static const RouteTable& byEventType();
+    static const RouteTable& byType();
+};
+
+const RouteTable& WebSocketServiceRoutes::byEventType()
 {
     static const RouteTable table = [] {
         RouteTable t;
@@ -141,14 +158,10 @@ bool WebSocketService::routeByEventType(std::string_view eventType, const boost:
                [](WebSocketService&, const boost::json::object&) {});
         return t;
     }();
-    const auto found = table.find(eventType);
-    if (found == table.end())
-        return false;
-    found->second(*this, message);
-    return true;
+    return table;
 }
 
-bool WebSocketService::routeByType(std::string_view type, const boost::json::object& message)
+const RouteTable& WebSocketServiceRoutes::byType()
 {
     static const RouteTable table = [] {
         RouteTable t;
@@ -183,8 +196,26 @@ bool WebSocketService::routeByType(std::string_view type, const boost::json::obj
         });
         return t;
     }();
-    const auto found = table.find(type);
-    if (found == table.end())
+    return table;
+}
+
+std::vector<std::string> WebSocketService::kindsRoutedByEventType() { return kindsOf(WebSocketServiceRoutes::byEventType()); }
+
+std::vector<std::string> WebSocketService::kindsRoutedByType() { return kindsOf(WebSocketServiceRoutes::byType()); }
+
+bool WebSocketService::routeByEventType(std::string_view eventType, const boost::json::object& message)
+{
+    const auto found = WebSocketServiceRoutes::byEventType().find(eventType);
+    if (found == WebSocketServiceRoutes::byEventType().end())
+        return false;
+    found->second(*this, message);
+    return true;
+}
+
+bool WebSocketService::routeByType(std::string_view type, const boost::json::object& message)
+{
+    const auto found = WebSocketServiceRoutes::byType().find(type);
+    if (found == WebSocketServiceRoutes::byType().end())
         return false;
     found->second(*this, message);
     return true;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/object.hpp>
@@ -107,6 +108,9 @@ public:
     void handleFrame(const net::WebSocketMessage& frame);
     // Routes one decoded message by "event_type", else "type", else to the catch-all route.
     void route(const boost::json::object& message);
+    // The kinds route() hands to a handler of their own, by the field it reads them from, sorted.
+    static std::vector<std::string> kindsRoutedByEventType();
+    static std::vector<std::string> kindsRoutedByType();
 
     // The backend's questions, answered on the socket.
     void handleAuthTokenRequest(const boost::json::object& message);
@@ -160,6 +164,7 @@ private:
     bool routeByType(std::string_view type, const boost::json::object& message);
     void routeToCatchAll(const boost::json::object& message);
     friend class WebSocketService_GenericHandlers;
+    friend struct WebSocketServiceRoutes;
 
     APIClient& client_;
     AccountSession accountSession_;
