@@ -126,7 +126,9 @@ TEST_F(BackendProcessStarterTests, AFloodingScriptsLogLinesKeepTheStartOfEachStr
                "exit 2\n");
     std::vector<std::string> lines;
     const auto peak = testing::peakMiBDuring([&] { lines = run(); });
-    EXPECT_LE(peak.held, 24) << "MiB held at the peak";
+    // Twice the 64 KiB kept of each stream, and what a first run sets up (the threads' allocators, a
+    // sanitizer's own): far below the 128 MiB a stream writes.
+    EXPECT_LE(peak.held, 64) << "MiB held at the peak";
     const std::string cut = " … (cut after 65536 bytes)";
     EXPECT_TRUE(has(lines, "📜 NUVLO Backend STDOUT: " + std::string(65536, 'o') + cut));
     std::string euros;

@@ -73,7 +73,9 @@ TEST_F(DevelopmentRestartScriptTests, AFloodingScriptLogsTheStartOfItsOutput)
     const auto path = script("head -c 134217728 /dev/zero | tr '\\0' o\nhead -c 134217728 /dev/zero | tr '\\0' e >&2\n");
     std::pair<bool, std::vector<std::string>> ran;
     const auto peak = testing::peakMiBDuring([&] { ran = restart(path); });
-    EXPECT_LE(peak.held, 24) << "MiB held at the peak";
+    // Twice the 64 KiB kept of each stream, and what a first run sets up (the threads' allocators, a
+    // sanitizer's own): far below the 128 MiB a stream writes.
+    EXPECT_LE(peak.held, 64) << "MiB held at the peak";
     using Lines = std::vector<std::string>;
     EXPECT_EQ(ran, std::pair(true, Lines{"📜 NUVLO development backend restart: " + std::string(65536, 'o') +
                                              " … (cut after 65536 bytes)",
