@@ -1,7 +1,9 @@
 // Child processes, started from an argument vector without a shell, each in a process group of
-// its own so that the whole group can be ended. Output pipes are read concurrently.
+// its own so that the whole group can be ended. Output pipes are read concurrently, and only as
+// much of each as the caller needs is kept.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +26,8 @@ struct ProcessRequest {
     std::optional<std::filesystem::path> workingDirectory{};
     // Standard error goes into the standard-output pipe.
     bool mergeStandardError = false;
+    // Standard output goes to the null device: nothing reads it, so nothing is piped or kept.
+    bool discardStandardOutput = false;
     // Ends the whole group when the last reference to the process goes away.
     bool endGroupWhenReleased = false;
 };
@@ -36,9 +40,19 @@ struct ExitStatus {
     bool operator==(const ExitStatus&) const = default;
 };
 
+// How many bytes of each stream a collection keeps. What a child writes past that is read and
+// dropped, so it never waits on a full pipe and never grows this process.
+struct OutputLimits {
+    std::size_t standardOutput = 0;
+    std::size_t standardError = 0;
+};
+
 struct ProcessOutput {
     std::string standardOutput;
     std::string standardError;
+    // The stream went on past its limit; what was kept is its start.
+    bool standardOutputCut = false;
+    bool standardErrorCut = false;
     // True when reading stopped after the exit grace period, with a pipe still held open.
     bool stoppedAfterExit = false;
 };
@@ -51,10 +65,10 @@ public:
     virtual boost::asio::awaitable<ExitStatus> waitForExit() = 0;
     virtual std::optional<ExitStatus> exitStatus() const = 0;
 
-    // Reads both pipes to their end; until it is called, a child that fills a pipe waits. Once
-    // the process has exited, reading stops after `graceAfterExit` even when a descendant still
-    // holds a pipe open. Once per process.
-    virtual boost::asio::awaitable<ProcessOutput> collectOutput(runtime::Duration graceAfterExit) = 0;
+    // Reads both pipes to their end, keeping the start of each within `limits`; until it is
+    // called, a child that fills a pipe waits. Once the process has exited, reading stops after
+    // `graceAfterExit` even when a descendant still holds a pipe open. Once per process.
+    virtual boost::asio::awaitable<ProcessOutput> collectOutput(runtime::Duration graceAfterExit, OutputLimits limits) = 0;
 
     // SIGTERM, and SIGKILL, to the whole process group.
     virtual void terminateGroup() = 0;

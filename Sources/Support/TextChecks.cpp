@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -48,6 +49,11 @@ bool isValidUTF8(std::string_view bytes) { return forEachPiece(bytes, isValidPie
 std::string utf8OrPlaceholder(std::string_view bytes, std::string_view placeholder)
 {
     return std::string(isValidUTF8(bytes) ? bytes : placeholder);
+}
+
+std::string withCutNote(std::string_view start, std::size_t limit)
+{
+    return std::string(start) + " … (cut after " + std::to_string(limit) + " bytes)";
 }
 
 std::string_view trimmingWhiteSpace(std::string_view text)

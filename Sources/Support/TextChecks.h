@@ -1,6 +1,7 @@
 // Small checks on text that comes from outside: backend answers, files and script output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ bool isValidUTF8(std::string_view bytes);
 
 // The bytes as text when they are valid UTF-8, `placeholder` otherwise.
 std::string utf8OrPlaceholder(std::string_view bytes, std::string_view placeholder);
+
+// The kept start of a program's output that went on past `limit` bytes, with a note saying so.
+std::string withCutNote(std::string_view start, std::size_t limit);
 
 // The text without white space and line ends at either end, in Unicode's sense (also no-break and
 // ideographic spaces, U+0085, U+2028 and U+2029). Bytes that are not UTF-8 count as text.

@@ -1,6 +1,7 @@
 #include "Support/UnicodeText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +58,40 @@ std::string toUTF8(std::u16string_view text)
 }
 
 std::size_t utf16Length(std::string_view text) { return std::size_t(unicode(text).length()); }
+
+LimitedText replacingIllFormedUTF8(std::string_view bytes, std::size_t limit)
+{
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    const auto* data = bytes.data();
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+    LimitedText result;
+    result.text.reserve(std::min<std::size_t>(std::size_t(length), limit));
+    // Well-formed bytes are copied a run at a time: from `run` to where the next character starts.
+    std::int32_t run = 0;
+    std::int32_t next = 0;
+    while (next < length) {
+        const std::int32_t start = next;
+        UChar32 c;
+        U8_NEXT(data, next, length, c);
+        if (c >= 0) {
+            if (result.text.size() + std::size_t(next - run) <= limit)
+                continue;
+            result.text.append(data + run, std::size_t(start - run));
+            result.cut = true;
+            return result;
+        }
+        result.text.append(data + run, std::size_t(start - run));
+        if (result.text.size() + replacement.size() > limit) {
+            result.cut = true;
+            return result;
+        }
+        result.text.append(replacement);
+        run = next;
+    }
+    result.text.append(data + run, std::size_t(next - run));
+    result.cut = std::size_t(length) < bytes.size();
+    return result;
+}
 
 std::size_t characterCount(std::string_view text)
 {

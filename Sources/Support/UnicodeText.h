@@ -14,6 +14,16 @@ std::string toUTF8(std::u16string_view text);
 
 std::size_t utf16Length(std::string_view text);
 
+// Bytes from outside as text: each ill-formed sequence becomes U+FFFD, as through UTF-16, and the
+// text stops before the first character that would take it past `limit` bytes. Linear, and never
+// holds more than the limit.
+struct LimitedText {
+    std::string text;
+    // Something was left out at the limit.
+    bool cut = false;
+};
+LimitedText replacingIllFormedUTF8(std::string_view bytes, std::size_t limit);
+
 // Characters as the user sees them (extended grapheme clusters): an emoji with its modifiers or
 // a letter with its accents counts once.
 std::size_t characterCount(std::string_view text);

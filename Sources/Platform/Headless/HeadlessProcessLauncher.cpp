@@ -1,9 +1,11 @@
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -127,15 +129,31 @@ asio::awaitable<void> watchExit(std::shared_ptr<State> state, int pidfd)
         state->exit.set(decode(status));
 }
 
-// Reads until the pipe closes, keeping what is read when `into` is given.
-asio::awaitable<void> drain(stream_descriptor& descriptor, std::string* into)
+// The start of one stream, up to its limit; the rest is only counted as cut.
+struct KeptStream {
+    std::string& bytes;
+    std::size_t limit;
+    bool& cut;
+
+    void keep(const char* data, std::size_t size)
+    {
+        const auto room = limit - bytes.size();
+        bytes.append(data, std::min(size, room));
+        cut = cut || size > room;
+    }
+};
+
+// Reads until the pipe closes, keeping what fits when `into` is given: the child never waits on
+// a full pipe, whatever it writes.
+asio::awaitable<void> drain(stream_descriptor& descriptor, KeptStream* into)
 {
-    std::array<char, 16384> buffer;
+    // A whole pipe's worth per read.
+    std::array<char, 65536> buffer;
     while (true) {
         auto [error, size] = co_await descriptor.async_read_some(asio::buffer(buffer),
                                                                  asio::as_tuple(asio::use_awaitable));
         if (into)
-            into->append(buffer.data(), size);
+            into->keep(buffer.data(), size);
         if (error)
             co_return;
     }
@@ -155,28 +173,45 @@ asio::awaitable<void> graceAfterExit(std::shared_ptr<State> state, runtime::Dura
     co_await runtime::asyncWaitUntil(clock, runtime::deadlineAfter(clock.now(), grace), asio::use_awaitable);
 }
 
-asio::awaitable<ProcessOutput> collect(std::shared_ptr<State> state, runtime::Duration grace)
+struct OutputPipes {
+    std::optional<stream_descriptor> out;
+    std::optional<stream_descriptor> err;
+};
+
+asio::awaitable<void> drainBoth(OutputPipes& pipes, KeptStream out, KeptStream err)
+{
+    using namespace asio::experimental::awaitable_operators;
+    if (pipes.out && pipes.err)
+        co_await (drain(*pipes.out, &out) && drain(*pipes.err, &err));
+    else if (pipes.out)
+        co_await drain(*pipes.out, &out);
+    else if (pipes.err)
+        co_await drain(*pipes.err, &err);
+}
+
+asio::awaitable<ProcessOutput> collect(std::shared_ptr<State> state, runtime::Duration grace, OutputLimits limits)
 {
     using namespace asio::experimental::awaitable_operators;
     auto executor = co_await asio::this_coro::executor;
     ProcessOutput output;
-    std::optional<stream_descriptor> out;
-    std::optional<stream_descriptor> err;
+    OutputPipes pipes;
     {
         std::lock_guard lock(state->mutex);
-        out.emplace(executor, state->standardOutput.release());
+        if (state->standardOutput)
+            pipes.out.emplace(executor, state->standardOutput.release());
         if (state->standardError)
-            err.emplace(executor, state->standardError.release());
+            pipes.err.emplace(executor, state->standardError.release());
     }
-    auto reading = err ? (drain(*out, &output.standardOutput) && drain(*err, &output.standardError))
-                       : drain(*out, &output.standardOutput);
-    auto finished = co_await (std::move(reading) || graceAfterExit(state, grace));
+    KeptStream out{output.standardOutput, limits.standardOutput, output.standardOutputCut};
+    KeptStream err{output.standardError, limits.standardError, output.standardErrorCut};
+    auto reading = drainBoth(pipes, out, err);
+    auto lastGrace = graceAfterExit(state, grace);
+    auto finished = co_await (std::move(reading) || std::move(lastGrace));
     output.stoppedAfterExit = finished.index() == 1;
-    if (output.stoppedAfterExit) {
-        asio::co_spawn(executor, discardUntilClosed(std::move(*out)), reportEscaped);
-        if (err)
-            asio::co_spawn(executor, discardUntilClosed(std::move(*err)), reportEscaped);
-    }
+    if (output.stoppedAfterExit)
+        for (auto* pipe : {&pipes.out, &pipes.err})
+            if (*pipe)
+                asio::co_spawn(executor, discardUntilClosed(std::move(**pipe)), reportEscaped);
     co_return output;
 }
 
@@ -202,7 +237,7 @@ public:
 
     std::optional<ExitStatus> exitStatus() const override { return state_->exit.value(); }
 
-    asio::awaitable<ProcessOutput> collectOutput(runtime::Duration graceAfterExit) override
+    asio::awaitable<ProcessOutput> collectOutput(runtime::Duration graceAfterExit, OutputLimits limits) override
     {
         {
             std::lock_guard lock(state_->mutex);
@@ -211,7 +246,7 @@ public:
             state_->collecting = true;
         }
         co_return co_await runtime::runOn(runtime::Runtime::current().networkExecutor(),
-                                          collect(state_, graceAfterExit));
+                                          collect(state_, graceAfterExit, limits));
     }
 
     void terminateGroup() override { ::kill(-state_->pid, SIGTERM); }
@@ -241,13 +276,20 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     // Own process group, no blocked signals, and the signals this process handles back at default.
-    // The child gets /dev/null as input, the output pipes, and no other descriptor of ours (no
-    // socket to the backend or listening socket, whatever its close-on-exec flag).
-    void configure(const ProcessRequest& request, int outputFd, int errorFd)
+    // The child gets /dev/null as input (and as output when nothing reads it), the output pipes,
+    // and no other descriptor of ours (no socket to the backend or listening socket, whatever its
+    // close-on-exec flag). Without a descriptor of its own, error goes where output goes.
+    void configure(const ProcessRequest& request, std::optional<int> outputFd, std::optional<int> errorFd)
     {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+        if (outputFd)
+            posix_spawn_file_actions_adddup2(&actions, *outputFd, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (errorFd)
+            posix_spawn_file_actions_adddup2(&actions, *errorFd, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         if (request.workingDirectory)
             posix_spawn_file_actions_addchdir_np(&actions, request.workingDirectory->c_str());
@@ -277,13 +319,16 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 
 std::shared_ptr<ChildProcess> HeadlessProcessLauncher::spawn(const ProcessRequest& request)
 {
-    Pipe output = makePipe();
+    std::optional<Pipe> output;
+    if (!request.discardStandardOutput)
+        output = makePipe();
     std::optional<Pipe> error;
     if (!request.mergeStandardError)
         error = makePipe();
 
     SpawnSetup setup;
-    setup.configure(request, output.write.get(), error ? error->write.get() : output.write.get());
+    setup.configure(request, output ? std::optional(output->write.get()) : std::nullopt,
+                    error ? std::optional(error->write.get()) : std::nullopt);
 
     std::vector<std::string> argumentTexts{request.executable.string()};
     argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
@@ -299,9 +344,9 @@ std::shared_ptr<ChildProcess> HeadlessProcessLauncher::spawn(const ProcessReques
                                      request.environment ? envp.data() : environ);
     if (result != 0)
         throw std::system_error(result, std::generic_category(), "cannot start " + request.executable.string());
-    output.write.reset();
-    if (error)
-        error->write.reset();
+    for (auto* pipe : {&output, &error})
+        if (*pipe)
+            (*pipe)->write.reset();
 
     // Through syscall(): glibc 2.36 declares pidfd_open without C linkage for C++.
     UniqueFd pidfd(int(::syscall(SYS_pidfd_open, pid, 0)));
@@ -313,7 +358,8 @@ std::shared_ptr<ChildProcess> HeadlessProcessLauncher::spawn(const ProcessReques
     }
     auto state = std::make_shared<State>();
     state->pid = pid;
-    state->standardOutput = std::move(output.read);
+    if (output)
+        state->standardOutput = std::move(output->read);
     if (error)
         state->standardError = std::move(error->read);
     return std::make_shared<PosixChildProcess>(std::move(state), std::move(pidfd), request.endGroupWhenReleased);

@@ -5,7 +5,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
-#include "Support/TextChecks.h"
+#include "Services/BackendSupervision/BackendScriptOutput.h"
 
 namespace nuvlo {
 
@@ -71,13 +71,12 @@ boost::asio::awaitable<void> BackendProcessStarter::startBackendProcess()
         co_return;
     }
     log.notice("🏃 NUVLO: Backend script is running");
-    const auto output = co_await child->collectOutput(outputGraceAfterExit);
-    // Output that is not UTF-8 counts as empty.
-    const auto text = [](const std::string& bytes) { return isValidUTF8(bytes) ? bytes : std::string(); };
-    const auto standardOutput = text(output.standardOutput);
-    const auto standardError = text(output.standardError);
-    log.notice(standardOutput.empty() ? "💨 NUVLO Backend STDOUT: (empty)" : "📜 NUVLO Backend STDOUT: " + standardOutput);
-    log.notice(standardError.empty() ? "👍 NUVLO Backend STDERR: (empty)" : "‼️ NUVLO Backend STDERR: " + standardError);
+    auto collecting = child->collectOutput(outputGraceAfterExit, BackendScriptOutput::limits);
+    auto output = co_await std::move(collecting);
+    auto reading = BackendScriptOutput::from(std::move(output));
+    const auto texts = co_await std::move(reading);
+    log.notice(texts.standardOutput.empty() ? "💨 NUVLO Backend STDOUT: (empty)" : "📜 NUVLO Backend STDOUT: " + texts.standardOutput);
+    log.notice(texts.standardError.empty() ? "👍 NUVLO Backend STDERR: (empty)" : "‼️ NUVLO Backend STDERR: " + texts.standardError);
     const auto status = co_await child->waitForExit();
     child.reset(); // no handle outlives the script
     log.notice(fmt::format("🏁 NUVLO: Backend script process exited with status: {}", status.code));

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "Platform/Process.h"
+#include "Services/BackendSupervision/BackendScriptOutput.h"
 #include "Support/TextChecks.h"
 
 namespace nuvlo {
@@ -45,10 +46,14 @@ boost::asio::awaitable<bool> DevelopmentBackendRestart::restart(platform::Proces
         co_return false;
     }
     using namespace std::chrono_literals;
-    const auto output = co_await child->collectOutput(2s);
-    const auto status = co_await child->waitForExit();
-    if (!output.standardOutput.empty() && isValidUTF8(output.standardOutput))
-        log.notice("📜 NUVLO development backend restart: " + output.standardOutput);
+    auto collecting = child->collectOutput(2s, BackendScriptOutput::limits);
+    auto output = co_await std::move(collecting);
+    auto exiting = child->waitForExit();
+    const auto status = co_await std::move(exiting);
+    auto reading = BackendScriptOutput::from(std::move(output));
+    const auto texts = co_await std::move(reading);
+    if (!texts.standardOutput.empty())
+        log.notice("📜 NUVLO development backend restart: " + texts.standardOutput);
     log.notice(fmt::format("🏁 NUVLO: Development backend restart script exited with status {}", status.code));
     co_return status.succeeded();
 }

@@ -4,23 +4,22 @@
 
 #include "Services/Capture/BoundedToolRun.h"
 #include "Services/Capture/CaptureToolPaths.h"
-#include "Support/TextChecks.h"
-#include "Support/UnicodeText.h"
 
 namespace nuvlo {
 
 boost::asio::awaitable<std::variant<ScreenCaptureToolRun, std::string>>
 ScreenCaptureToolRun::run(std::vector<std::string> arguments, runtime::Duration timeout)
 {
-    platform::ProcessRequest request{.executable = CaptureToolPaths::current().screenCaptureTool, .arguments = std::move(arguments)};
-    auto running = BoundedToolRun::run(std::move(request), timeout);
+    // Nothing reads what the tool writes on its output; its error text is for a person to read.
+    platform::ProcessRequest request{.executable = CaptureToolPaths::current().screenCaptureTool,
+                                     .arguments = std::move(arguments),
+                                     .discardStandardOutput = true};
+    auto running = BoundedToolRun::run(std::move(request), {.standardError = 64 << 10}, timeout);
     const auto run = co_await std::move(running);
     if (const auto* launchFailure = std::get_if<std::string>(&run))
         co_return *launchFailure;
     const auto& finished = std::get<BoundedToolRun>(run);
-    ScreenCaptureToolRun result{finished.status,
-                                std::string(trimmingWhiteSpace(toUTF8(toUTF16(finished.output.standardError)))),
-                                std::nullopt};
+    ScreenCaptureToolRun result{finished.status, finished.standardError.told(), std::nullopt};
     if (finished.timedOut)
         result.timeout = fmt::format("screencapture timed out after {} seconds",
                                      std::chrono::duration_cast<std::chrono::seconds>(timeout).count());

@@ -20,7 +20,8 @@ struct ScreenCaptureToolRun {
     static constexpr runtime::Duration selectionTimeout = std::chrono::seconds(300);
 
     platform::ExitStatus status;
-    // Decoded as UTF-8 with invalid sequences replaced, trimmed.
+    // Decoded as UTF-8 with invalid sequences replaced, trimmed, its first 64 KiB; a note at its
+    // end tells when the tool wrote more.
     std::string standardError;
     // "screencapture timed out after <seconds> seconds" when the run was ended at its time-out.
     std::optional<std::string> timeout;

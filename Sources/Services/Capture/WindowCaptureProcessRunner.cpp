@@ -5,7 +5,6 @@
 #include "Services/Capture/BoundedToolRun.h"
 #include "Services/Capture/CaptureToolPaths.h"
 #include "Support/TextChecks.h"
-#include "Support/UnicodeText.h"
 
 namespace nuvlo {
 
@@ -13,7 +12,8 @@ namespace {
 
 using Outcome = WindowCaptureProcessRunner::Outcome;
 
-std::string decodedScriptText(const std::string& bytes) { return toUTF8(toUTF16(bytes)); }
+// An answer is one line; an error text is for a person to read.
+constexpr platform::OutputLimits scriptRunnerLimits{.standardOutput = 1 << 20, .standardError = 64 << 10};
 
 std::string timeoutText(runtime::Duration timeout)
 {
@@ -40,15 +40,18 @@ Outcome WindowCaptureProcessRunner::classify(int exitStatus, std::string_view st
 boost::asio::awaitable<Outcome> WindowCaptureProcessRunner::run(std::string script, runtime::Duration timeout)
 {
     platform::ProcessRequest request{.executable = CaptureToolPaths::current().scriptRunner, .arguments = {"-e", std::move(script)}};
-    auto running = BoundedToolRun::run(std::move(request), timeout);
+    auto running = BoundedToolRun::run(std::move(request), scriptRunnerLimits, timeout);
     const auto run = co_await std::move(running);
     if (const auto* launchFailure = std::get_if<std::string>(&run))
         co_return Outcome{Outcome::Kind::unavailable, "osascript could not be launched: " + *launchFailure};
     const auto& finished = std::get<BoundedToolRun>(run);
     if (finished.timedOut)
         co_return Outcome{Outcome::Kind::failed, timeoutText(timeout)};
-    co_return classify(finished.status.code, decodedScriptText(finished.output.standardOutput),
-                       decodedScriptText(finished.output.standardError));
+    // The start of an answer is no answer.
+    if (finished.status.code == 0 && finished.standardOutput.cutAfter)
+        co_return Outcome{Outcome::Kind::failed,
+                          fmt::format("AppleScript returned more than {} bytes of output", finished.standardOutput.cutAfter)};
+    co_return classify(finished.status.code, finished.standardOutput.text, finished.standardError.told());
 }
 
 } // namespace nuvlo

@@ -24,7 +24,8 @@ public:
 
     // Never throws. On time-out the child's group is sent SIGTERM and, still alive 2 s later,
     // SIGKILL; reading its pipes stops 2 s after it exited, so neither a child that ignores
-    // SIGTERM nor a descendant holding a pipe outlasts the bound by more than that.
+    // SIGTERM nor a descendant holding a pipe outlasts the bound by more than that. An answer
+    // longer than 1 MiB is a failure; an error text keeps its first 64 KiB and says it was cut.
     static boost::asio::awaitable<Outcome> run(std::string script, runtime::Duration timeout);
 
     static Outcome classify(int exitStatus, std::string_view standardOutput, std::string_view standardError);

@@ -27,6 +27,9 @@ bool isAlive(int pid)
     return stat >> pidText >> name >> state && state != "Z";
 }
 
+// More than any of these children writes.
+constexpr OutputLimits everything{.standardOutput = 1 << 24, .standardError = 1 << 24};
+
 ProcessRequest shell(std::string script)
 {
     return {.executable = "/bin/sh", .arguments = {"-c", std::move(script)}, .endGroupWhenReleased = true};
@@ -36,9 +39,9 @@ class ProcessTests : public testing::PlatformTest {
 protected:
     std::shared_ptr<ChildProcess> spawn(const ProcessRequest& request) { return environment().processes->spawn(request); }
 
-    ProcessOutput collect(const std::shared_ptr<ChildProcess>& child, runtime::Duration grace = 5s)
+    ProcessOutput collect(const std::shared_ptr<ChildProcess>& child, OutputLimits limits = everything)
     {
-        auto output = startTask(scope, child->collectOutput(grace));
+        auto output = startTask(scope, child->collectOutput(5s, limits));
         EXPECT_TRUE(env.runUntil([&] { return output->done(); }));
         if (output->error)
             std::rethrow_exception(output->error);
@@ -100,6 +103,47 @@ TEST_F(ProcessTests, AChildHasOnlyItsStandardDescriptorsAndNothingToRead)
     EXPECT_EQ(output.standardOutput, "0\n1\n2\n/dev/null\n");
 }
 
+// The start of each stream is kept; the rest is read and dropped, so the child writes on and exits.
+TEST_F(ProcessTests, EachStreamKeepsItsStartWithinItsLimitAndTheChildNeverWaits)
+{
+    const struct {
+        const char* script;
+        OutputLimits limits;
+        std::string out;
+        bool outCut;
+        std::string err;
+        bool errCut;
+    } cases[] = {
+        {"head -c 3000000 /dev/zero | tr '\\0' o; head -c 3000000 /dev/zero | tr '\\0' e >&2; exit 4",
+         {1000, 10}, std::string(1000, 'o'), true, std::string(10, 'e'), true},
+        {"printf 12345; printf abc >&2; exit 4", {5, 3}, "12345", false, "abc", false},
+        {"printf 123456; printf abcd >&2; exit 4", {5, 3}, "12345", true, "abc", true},
+        {"printf 1; exit 4", {0, 0}, "", true, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto child = spawn(shell(c.script));
+        const auto output = collect(child, c.limits);
+        EXPECT_EQ(output.standardOutput, c.out);
+        EXPECT_EQ(output.standardOutputCut, c.outCut);
+        EXPECT_EQ(output.standardError, c.err);
+        EXPECT_EQ(output.standardErrorCut, c.errCut);
+        EXPECT_FALSE(output.stoppedAfterExit);
+        EXPECT_EQ(exit(child), (ExitStatus{false, 4}));
+    }
+}
+
+TEST_F(ProcessTests, OutputNothingReadsGoesToTheNullDevice)
+{
+    auto request = shell("output=$(readlink /proc/$$/fd/1); echo \"$output\" >&2; echo dropped");
+    request.discardStandardOutput = true;
+    auto child = spawn(request);
+    const auto output = collect(child);
+    EXPECT_EQ(output.standardOutput, "");
+    EXPECT_EQ(output.standardError, "/dev/null\n");
+    EXPECT_EQ(exit(child), (ExitStatus{false, 0}));
+}
+
 TEST_F(ProcessTests, AMissingExecutableFailsToStart)
 {
     EXPECT_THROW(spawn({.executable = "/nonexistent/start_backend.sh"}), std::system_error);
@@ -108,7 +152,7 @@ TEST_F(ProcessTests, AMissingExecutableFailsToStart)
 TEST_F(ProcessTests, ReadingStopsAfterTheGracePeriodWhenADescendantKeepsThePipeOpen)
 {
     auto child = spawn(shell("sleep 60 & echo $!"));
-    auto output = startTask(scope, child->collectOutput(2s));
+    auto output = startTask(scope, child->collectOutput(2s, everything));
     ASSERT_TRUE(env.runUntil([&] { return child->exitStatus().has_value() && env.clock().pendingWaits() == 1; }));
     env.fastForwardBy(1s);
     EXPECT_FALSE(output->done());
@@ -132,7 +176,7 @@ TEST_F(ProcessTests, ADescendantStillWritingAfterTheGracePeriodIsNotKilledBySigp
     ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
     auto child = spawn(shell("(read line < '" + go.string() + "'; echo late; echo late >&2; touch '" + marker.string() +
                              "') & exit 0"));
-    auto output = startTask(scope, child->collectOutput(1s));
+    auto output = startTask(scope, child->collectOutput(1s, everything));
     ASSERT_TRUE(env.runUntil([&] { return child->exitStatus().has_value() && env.clock().pendingWaits() == 1; }));
     env.fastForwardBy(1s);
     ASSERT_TRUE(output->done());

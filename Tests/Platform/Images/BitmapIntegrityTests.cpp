@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include <gtest/gtest.h>
 
 #include "Platform/Bitmap.h"
+#include "Support/MemoryPeak.h"
 
 namespace nuvlo::platform {
 namespace {
+
+using testing::peakMiBDuring;
 
 std::string imageFixture(const std::string& name)
 {
@@ -159,45 +160,10 @@ std::string animatedWebP(std::uint32_t side = 2)
     return "RIFF" + size + body;
 }
 
-std::int64_t statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(key))
-            return std::stoll(line.substr(key.size()));
-    return -1;
-}
-
 // What a decode may hold or reserve beyond its own pixels: the decoder's state and its libraries, and
 // in a sanitizer build its shadow memory and quarantine (96 MiB seen under AddressSanitizer), far
 // below the gigabytes a declared size would take.
 constexpr std::int64_t decoderAllowanceMiB = 160;
-
-// How much more memory the process held, and how much more address space it reserved, at its peak
-// while `work` ran than before it, in MiB. A decoder may reserve a declared size without touching
-// it, which only the reserved peak shows. The kernel keeps that peak since the process started, so
-// the gap to what is reserved now is first taken up by a mapping that holds no memory: any growth
-// during `work` then raises the peak.
-struct PeakMiB {
-    std::int64_t held;
-    std::int64_t reserved;
-};
-
-PeakMiB peakMiBDuring(const std::function<void()>& work)
-{
-    const auto gap = std::size_t(statusKilobytes("VmPeak:") - statusKilobytes("VmSize:")) * 1024;
-    void* filler = gap ? mmap(nullptr, gap, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) : MAP_FAILED;
-    EXPECT_TRUE(gap == 0 || filler != MAP_FAILED) << "the reserved peak cannot be measured";
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const auto heldBefore = statusKilobytes("VmHWM:");
-    const auto reservedBefore = statusKilobytes("VmPeak:");
-    work();
-    const PeakMiB peak{(statusKilobytes("VmHWM:") - heldBefore) / 1024, (statusKilobytes("VmPeak:") - reservedBefore) / 1024};
-    if (filler != MAP_FAILED)
-        munmap(filler, gap);
-    return peak;
-}
 
 const Pixel wholeRed{255, 0, 0};
 const Pixel wholeGreen{0, 255, 0};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/TextChecks.h"
+#include "Support/UnicodeText.h"
 
 namespace nuvlo {
 namespace {
@@ -41,6 +42,38 @@ TEST(TextChecksTests, TrimsUnicodeWhiteSpaceAndLineEnds)
         EXPECT_EQ(trimmingWhiteSpace(text), trimmed) << ::testing::PrintToString(text);
     EXPECT_TRUE(isBlank("\u2003\n"));
     EXPECT_FALSE(isBlank("\u2003x"));
+}
+
+// Bytes from outside become the text the UTF-16 round trip makes, within a limit in bytes that
+// never splits a character or a replacement.
+TEST(TextChecksTests, IllFormedBytesAreReplacedWithinALimit)
+{
+    const std::vector<std::string> inputs = {"", "plain", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xff\xfe",
+                                             "a\xc3", "\xc0\xaf", "\xed\xa0\x80x", "\xf4\x90\x80\x80", "\xe2\x82"};
+    for (const auto& bytes : inputs) {
+        const auto replaced = replacingIllFormedUTF8(bytes, 1000);
+        EXPECT_EQ(replaced.text, toUTF8(toUTF16(bytes))) << ::testing::PrintToString(bytes);
+        EXPECT_FALSE(replaced.cut);
+    }
+    const struct {
+        std::string bytes;
+        std::size_t limit;
+        std::string text;
+        bool cut;
+    } limited[] = {
+        {"abcdef", 6, "abcdef", false},
+        {"abcdefg", 6, "abcdef", true},
+        {"ab\xe2\x82\xac", 4, "ab", true},         // the euro sign would not fit whole
+        {"ab\xff", 4, "ab", true},                   // nor its replacement
+        {"ab\xff", 5, "ab\xef\xbf\xbd", false},
+        {"\xff\xff\xff\xff", 7, "\xef\xbf\xbd\xef\xbf\xbd", true},
+        {"x", 0, "", true},
+    };
+    for (const auto& c : limited) {
+        const auto replaced = replacingIllFormedUTF8(c.bytes, c.limit);
+        EXPECT_EQ(replaced.text, c.text) << ::testing::PrintToString(c.bytes) << " within " << c.limit;
+        EXPECT_EQ(replaced.cut, c.cut) << ::testing::PrintToString(c.bytes) << " within " << c.limit;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Platform/Headless/HeadlessProcessLauncher.h"
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Services/BackendSupervision/BackendProcessStarter.h"
+#include "Support/MemoryPeak.h"
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -113,6 +114,28 @@ TEST_F(BackendProcessStarterTests, FailedScriptIsNotWaitedFor)
     EXPECT_TRUE(has(lines, "🏁 NUVLO: Backend script process exited with status: 2"));
     EXPECT_EQ(lines.back(), "💔 NUVLO: Backend script failed (exit code 2), not attempting to wait for readiness.");
     EXPECT_TRUE(healthPorts.empty());
+}
+
+// A script (or a backend it started) flooding both streams: each log line keeps the start of its
+// stream, 64 KiB, without splitting a character, and says it was cut; the rest never reaches memory.
+TEST_F(BackendProcessStarterTests, AFloodingScriptsLogLinesKeepTheStartOfEachStream)
+{
+    makeBundle("#!/bin/bash\n"
+               "head -c 134217728 /dev/zero | tr '\\0' o\n"
+               "yes '€' | tr -d '\\n' | head -c 134217728 >&2\n"
+               "exit 2\n");
+    std::vector<std::string> lines;
+    const auto peak = testing::peakMiBDuring([&] { lines = run(); });
+    // Twice the 64 KiB kept of each stream, and what a first run sets up (the threads' allocators, a
+    // sanitizer's own): far below the 128 MiB a stream writes.
+    EXPECT_LE(peak.held, 64) << "MiB held at the peak";
+    const std::string cut = " … (cut after 65536 bytes)";
+    EXPECT_TRUE(has(lines, "📜 NUVLO Backend STDOUT: " + std::string(65536, 'o') + cut));
+    std::string euros;
+    for (int i = 0; i < 65536 / 3; ++i)
+        euros += "€";
+    EXPECT_TRUE(has(lines, "‼️ NUVLO Backend STDERR: " + euros + cut));
+    EXPECT_EQ(lines.back(), "💔 NUVLO: Backend script failed (exit code 2), not attempting to wait for readiness.");
 }
 
 TEST_F(BackendProcessStarterTests, MissingScriptEndsTheStart)

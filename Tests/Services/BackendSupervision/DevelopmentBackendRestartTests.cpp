@@ -6,6 +6,7 @@
 #include "Platform/Headless/HeadlessSystemLog.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Services/BackendSupervision/DevelopmentBackendRestart.h"
+#include "Support/MemoryPeak.h"
 #include "Support/RuntimeTestEnvironment.h"
 #include "Support/StartedTask.h"
 #include "Support/TemporaryDirectory.h"
@@ -65,6 +66,21 @@ protected:
     platform::headless::HeadlessProcessLauncher processes;
     std::shared_ptr<platform::headless::HeadlessSystemLog> log = std::make_shared<platform::headless::HeadlessSystemLog>(nullptr);
 };
+
+// What the script writes on both streams together is logged as its first 64 KiB, said to be cut.
+TEST_F(DevelopmentRestartScriptTests, AFloodingScriptLogsTheStartOfItsOutput)
+{
+    const auto path = script("head -c 134217728 /dev/zero | tr '\\0' o\nhead -c 134217728 /dev/zero | tr '\\0' e >&2\n");
+    std::pair<bool, std::vector<std::string>> ran;
+    const auto peak = testing::peakMiBDuring([&] { ran = restart(path); });
+    // Twice the 64 KiB kept of each stream, and what a first run sets up (the threads' allocators, a
+    // sanitizer's own): far below the 128 MiB a stream writes.
+    EXPECT_LE(peak.held, 64) << "MiB held at the peak";
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(ran, std::pair(true, Lines{"📜 NUVLO development backend restart: " + std::string(65536, 'o') +
+                                             " … (cut after 65536 bytes)",
+                                         "🏁 NUVLO: Development backend restart script exited with status 0"}));
+}
 
 TEST_F(DevelopmentRestartScriptTests, RunsTheScriptWithRestartAndJudgesItsStatus)
 {

@@ -117,6 +117,11 @@ TEST_F(BrowserWindowAndRegionCaptureTests, FailedWindowCapturesNameTheirReason)
     } cases[] = {
         {"echo 'could not create image from window' >&2; exit 1", "screencapture failed: could not create image from window"},
         {"exit 3", "screencapture exited with status 3"},
+        // Its error text keeps its first 64 KiB; its output, which nothing reads, is not piped.
+        {"head -c 1000000 /dev/zero | tr '\\0' e >&2; exit 1",
+         "screencapture failed: " + std::string(65536, 'e') + " … (cut after 65536 bytes)"},
+        {"[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ] && echo 'output to the null device' >&2; exit 1",
+         "screencapture failed: output to the null device"},
     };
     for (const auto& testCase : cases) {
         tools.screenCaptureTool(testCase.body);
