@@ -1,9 +1,12 @@
-// libtiff reports a strip or tile it cannot decode; it is opened without chopping strips, so each
-// strip is read with the byte count the file declares, and an uncompressed strip that declares
-// fewer bytes than its rows need, or any strip that runs past the file's end, refuses the image
-// before a pixel is read. Only the first directory is read.
+// libtiff reports a strip or tile it cannot decode. Where a file's byte counts look wrong to it (an
+// uncompressed strip shorter than its rows) it replaces them by its own estimate and warns, which
+// would read whatever follows (the directory itself) as pixels: that warning refuses the image. It
+// is opened without chopping strips, so each strip is read as the file declares it, and one that
+// runs past the file's end, or an uncompressed one shorter than its rows, refuses the image before
+// a pixel is read. Only the first directory is read.
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -55,7 +58,14 @@ int noteError(TIFF*, void* handle, const char*, const char*, va_list)
     return 1;
 }
 
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int noteWarning(TIFF*, void* handle, const char*, const char* format, va_list arguments)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    if (std::string_view(message).find("ByteCounts") != std::string_view::npos)
+        sourceOf(handle).reported = true;
+    return 1;
+}
 
 struct TIFFRelease {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
@@ -72,7 +82,7 @@ std::unique_ptr<TIFF, TIFFRelease> open(TIFFSource& source)
         return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(maximumWorkingBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), noteError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), noteWarning, &source);
     // "m": read, never map; "c": strips as the file declares them.
     return std::unique_ptr<TIFF, TIFFRelease>(TIFFClientOpenExt("image", "rmc", &source, readFromSource, refuseWriting,
                                                               seekInSource, closeSource, sizeOfSource, nullptr, nullptr,
