@@ -1,12 +1,14 @@
 // libheif reads a file's boxes without decoding: the primary image's declared size is measured
 // before any tile is decoded, and libheif refuses an image beyond its own size limit, a box beyond
-// the file's end, or a tile its codec cannot decode. It is loaded when the first HEIF is decoded,
-// since it brings its video codecs with it.
+// the file's end, or a tile its codec cannot decode. A grid is pasted from its tiles whether or not
+// they cover it, so its layout is read here first: its own size within the budget, and tiles that
+// fill it. libheif is loaded when the first HEIF is decoded, since it brings its video codecs.
 #include <cstring>
 #include <memory>
 
 #include <libheif/heif.h>
 
+#include "Platform/ImageDecoding/HEIFItems.h"
 #include "Platform/ImageDecoding/ImageDecoders.h"
 #include "Platform/SharedLibrary.h"
 
@@ -46,6 +48,20 @@ struct ImageRelease {
 // The longest side libheif itself accepts for any image of the file, tiles included.
 constexpr int maximumHEIFSide = 65'535;
 
+// Tiles of one size, row by row, as many as the grid has places, that reach its right and its
+// bottom edge.
+bool tilesCover(const HEIFGrid& grid)
+{
+    if (!fitsPixelBudget(grid.width, grid.height) || grid.tiles.empty() ||
+        grid.tiles.size() != std::size_t(grid.rows) * grid.columns)
+        return false;
+    const auto& size = grid.tiles.front();
+    for (const auto& tile : grid.tiles)
+        if (!tile || tile != size)
+            return false;
+    return std::uint64_t(size->first) * grid.columns >= grid.width && std::uint64_t(size->second) * grid.rows >= grid.height;
+}
+
 bool copyPixels(const heif_image* image, Decoded& decoded)
 {
     const auto& lib = heif();
@@ -77,6 +93,9 @@ std::optional<Decoded> decodeHEIF(std::string_view bytes, const Request& request
     if (lib.primary(context.get(), &primary).code != heif_error_Ok)
         return std::nullopt;
     std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+    const auto item = primaryItemOf(bytes);
+    if (!item || (item->type == "grid" && (!item->grid || !tilesCover(*item->grid))))
+        return std::nullopt;
     auto decoded = canvas(std::uint64_t(std::max(0, lib.handleWidth(primary))), std::uint64_t(std::max(0, lib.handleHeight(primary))), request);
     if (!decoded || request.headerOnly)
         return decoded;

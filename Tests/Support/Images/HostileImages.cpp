@@ -357,6 +357,59 @@ std::string heifCutInData(const std::string& heif)
     return bytes;
 }
 
+std::string isoBox(const std::string& type, const std::string& payload)
+{
+    return bigEndian32(std::uint32_t(8 + payload.size())) + type + payload;
+}
+
+std::string isoFullBox(const std::string& type, int version, const std::string& payload)
+{
+    return isoBox(type, std::string(1, char(version)) + std::string(3, '\0') + payload);
+}
+
+std::string bigEndian16(std::uint32_t value) { return {char(value >> 8 & 0xFF), char(value & 0xFF)}; }
+
+// A HEIF whose primary item is a grid of `rows` × `columns` places, each the encoded image's one
+// tile, making an image of `width` × `height`.
+std::string heifGrid(const std::string& heif, int rows, int columns, std::uint32_t width, std::uint32_t height)
+{
+    const auto configAt = heif.find("hvcC") - 4;
+    const auto config = heif.substr(configAt, (std::size_t(std::uint8_t(heif[configAt + 2])) << 8) | std::uint8_t(heif[configAt + 3]));
+    const auto mdatAt = heif.find("mdat") - 4;
+    const auto mdatSize = std::size_t(std::uint8_t(heif[mdatAt])) << 24 | std::size_t(std::uint8_t(heif[mdatAt + 1])) << 16 |
+                          std::size_t(std::uint8_t(heif[mdatAt + 2])) << 8 | std::uint8_t(heif[mdatAt + 3]);
+    const auto tile = heif.substr(mdatAt + 8, mdatSize - 8);
+    const auto ispeAt = heif.find("ispe") + 8;
+    const auto tileExtent = heif.substr(ispeAt, 8);
+    const auto ftyp = isoBox("ftyp", std::string("heic\0\0\0\0mif1heic", 16));
+    const auto metaWith = [&](std::uint32_t tileOffset) {
+        std::string references = bigEndian16(2) + bigEndian16(std::uint32_t(rows * columns));
+        for (int i = 0; i < rows * columns; ++i)
+            references += bigEndian16(1);
+        const std::string gridData = std::string("\0\0", 2) + char(rows - 1) + char(columns - 1) + bigEndian16(width) + bigEndian16(height);
+        const auto location = [](std::uint32_t item, int construction, std::uint32_t offset, std::uint32_t length) {
+            return bigEndian16(item) + bigEndian16(std::uint32_t(construction)) + bigEndian16(0) + bigEndian16(1) + bigEndian32(offset) +
+                   bigEndian32(length);
+        };
+        const auto entry = [](std::uint32_t item, const std::string& type) {
+            return isoFullBox("infe", 2, bigEndian16(item) + bigEndian16(0) + type + std::string(1, '\0'));
+        };
+        return isoFullBox(
+            "meta", 0,
+            isoFullBox("hdlr", 0, std::string(4, '\0') + "pict" + std::string(13, '\0')) + isoFullBox("pitm", 0, bigEndian16(2)) +
+                isoFullBox("iloc", 1, std::string("\x44\x00", 2) + bigEndian16(2) + location(1, 0, tileOffset, std::uint32_t(tile.size())) +
+                                          location(2, 1, 0, std::uint32_t(gridData.size()))) +
+                isoFullBox("iinf", 0, bigEndian16(2) + entry(1, "hvc1") + entry(2, "grid")) + isoFullBox("iref", 0, isoBox("dimg", references)) +
+                isoBox("idat", gridData) +
+                isoBox("iprp", isoBox("ipco", config + isoFullBox("ispe", 0, tileExtent) +
+                                                  isoFullBox("ispe", 0, bigEndian32(width) + bigEndian32(height))) +
+                                   isoFullBox("ipma", 0, bigEndian32(2) + bigEndian16(1) + std::string("\x02\x81\x02", 3) + bigEndian16(2) +
+                                                             std::string("\x01\x03", 2))));
+    };
+    const auto tileOffset = std::uint32_t(ftyp.size() + metaWith(0).size() + 8);
+    return ftyp + metaWith(tileOffset) + isoBox("mdat", tile);
+}
+
 // A BMP of 66 bytes whose information header declares its own length as `length`.
 std::string bmpDeclaringHeaderLength(std::uint32_t length)
 {
@@ -457,6 +510,10 @@ std::vector<HostileImage> hostileImages()
         images.push_back({"HEIF", "heic", heif, Kind::whole, Size{64, 48}});
         images.push_back({"HEIF cut in its data, its size mended", "heic", heifCutInData(heif), Kind::cutInPixels});
         images.push_back({"HEIF declaring 10000 × 10000", "heic", heifDeclaring(heif, 10000, 10000), Kind::refusedByHeader});
+        images.push_back({"HEIF grid of 2 × 2 tiles", "heic", heifGrid(heif, 2, 2, 128, 96), Kind::whole, Size{128, 96}});
+        images.push_back({"HEIF grid whose one tile fills a sixteenth", "heic", heifGrid(heif, 1, 1, 256, 192), Kind::cutInPixels});
+        images.push_back({"HEIF grid declaring 10000 × 10000 over small tiles", "heic", heifGrid(heif, 2, 2, 10000, 10000),
+                          Kind::refusedByHeader});
     }
     return images;
 }
