@@ -28,12 +28,12 @@ void readFromSource(png_structp png, png_bytep into, std::size_t count)
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Every ancillary chunk but transparency is skipped unread beyond its checksum: text, profiles and
-// unknown chunks cost no memory and no inflating, however many there are.
+// The declared size is measured against the pixel budget, not libpng's own limits. Every ancillary
+// chunk but transparency is skipped unread beyond its checksum: text, profiles and unknown chunks
+// cost no memory and no inflating, however many there are.
 void configure(png_structp png)
 {
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_chunk_malloc_max(png, maximumWorkingBytes);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 }
 

@@ -1,4 +1,4 @@
-// Images in every format GdkPixbuf loads, whole, cut, lying about their type or their size, and
+// Images in every format the client decodes, whole, cut, lying about their type or their size, and
 // animated: a whole one decodes exactly, anything else is refused, within a time and a memory
 // bound whatever size the bytes declare.
 #include <chrono>
