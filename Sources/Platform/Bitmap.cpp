@@ -202,6 +202,33 @@ PixbufHandle borrowPixbuf(const Bitmap& bitmap)
                                                 bitmap.width() * int(sizeof(Pixel)), nullptr, nullptr));
 }
 
+void appendToString(png_structp png, png_bytep bytes, std::size_t count)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+void flushNothing(png_structp) {}
+
+[[noreturn]] void stopWriting(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void ignoreWriteWarning(png_structp, png_const_charp) {}
+
+// The PNG is written in one pass, row by row into `into`. The one frame that calls setjmp: what it
+// changes is the caller's.
+bool writePNG(png_structp png, png_infop info, const Bitmap& bitmap, std::string& into)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, &into, appendToString, flushNothing);
+    png_set_IHDR(png, info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < bitmap.height(); ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&bitmap.pixel(0, y)));
+    png_write_end(png, nullptr);
+    return true;
+}
+
 } // namespace
 
 static_assert(sizeof(Pixel) == 4, "pixels are copied as RGBA bytes");
@@ -269,18 +296,13 @@ std::optional<Bitmap> Bitmap::scaledWithin(int longestSide) const
 
 std::optional<Image> Bitmap::pngImage() const
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(width_);
-    png.height = png_uint_32(height_);
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels_.data(), 0, nullptr))
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopWriting, ignoreWriteWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::string bytes;
+    const bool written = info && writePNG(png, info, *this, bytes);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!written)
         return std::nullopt;
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels_.data(), 0, nullptr))
-        return std::nullopt;
-    bytes.resize(size);
     return Image{ImageFormat::png, std::move(bytes)};
 }
 
