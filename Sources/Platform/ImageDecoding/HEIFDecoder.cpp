@@ -2,7 +2,7 @@
 // before any tile is decoded, and libheif refuses an image beyond its own size limit, a box beyond
 // the file's end, or a tile its codec cannot decode. A grid is pasted from its tiles whether or not
 // they cover it, so its layout is read here first: its own size within the budget, and tiles that
-// fill it. libheif is loaded when the first HEIF is decoded, since it brings its video codecs.
+// fill it; an image composed in any other way is refused. libheif is loaded when the first HEIF is decoded, since it brings its video codecs.
 #include <cstring>
 #include <memory>
 
@@ -62,6 +62,15 @@ bool tilesCover(const HEIFGrid& grid)
     return std::uint64_t(size->first) * grid.columns >= grid.width && std::uint64_t(size->second) * grid.rows >= grid.height;
 }
 
+// A coded image, or a grid of them that it covers. An overlay or a derived image is composed by
+// libheif on a canvas of its own declaring, which nothing here measures, so it is refused.
+bool isDecodedHere(const HEIFPrimaryItem& item)
+{
+    if (item.type == "grid")
+        return item.grid && tilesCover(*item.grid);
+    return item.type == "hvc1" || item.type == "av01";
+}
+
 bool copyPixels(const heif_image* image, Decoded& decoded)
 {
     const auto& lib = heif();
@@ -94,7 +103,7 @@ std::optional<Decoded> decodeHEIF(std::string_view bytes, const Request& request
         return std::nullopt;
     std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
     const auto item = primaryItemOf(bytes);
-    if (!item || (item->type == "grid" && (!item->grid || !tilesCover(*item->grid))))
+    if (!item || !isDecodedHere(*item))
         return std::nullopt;
     auto decoded = canvas(std::uint64_t(std::max(0, lib.handleWidth(primary))), std::uint64_t(std::max(0, lib.handleHeight(primary))), request);
     if (!decoded || request.headerOnly)
