@@ -410,6 +410,13 @@ std::string heifGrid(const std::string& heif, int rows, int columns, std::uint32
     return ftyp + metaWith(tileOffset) + isoBox("mdat", tile);
 }
 
+std::string bmpDeclaringSize(std::string bmp, std::uint32_t width, std::uint32_t height)
+{
+    putLittleEndian(bmp, 18, width, 4);
+    putLittleEndian(bmp, 22, height, 4);
+    return bmp;
+}
+
 // A BMP of 66 bytes whose information header declares its own length as `length`.
 std::string bmpDeclaringHeaderLength(std::uint32_t length)
 {
@@ -423,6 +430,23 @@ std::string bmpDeclaringHeaderLength(std::uint32_t length)
     putLittleEndian(bytes, 26, 1, 2);
     putLittleEndian(bytes, 28, 24, 2);
     return bytes;
+}
+
+// The JPEG with its frame header declaring `width` × `height`.
+std::string jpegDeclaring(std::string jpeg, std::uint16_t width, std::uint16_t height)
+{
+    const auto frame = jpeg.find("\xFF\xC0");
+    jpeg.replace(frame + 5, 4, bigEndian16(height) + bigEndian16(width));
+    return jpeg;
+}
+
+// The simple lossy WebP with its frame declaring `width` × `height`.
+std::string webpDeclaring(std::string webp, std::uint16_t width, std::uint16_t height)
+{
+    const auto start = webp.find("\x9d\x01\x2a");
+    putLittleEndian(webp, start + 3, width, 2);
+    putLittleEndian(webp, start + 5, height, 2);
+    return webp;
 }
 
 } // namespace
@@ -481,6 +505,9 @@ std::vector<HostileImage> hostileImages()
          gradientPixels(2, 2)},
         {"PNG behind a GIF's name", "gif", pngOf(64, 48, pixels), Kind::whole, Size{64, 48}, pixels},
         {"text behind a PNG's name", "png", "This is no image at all.", Kind::refusedByHeader},
+        {"PNG declaring 16384 × 16384", "png", pngAround(16384, 16384, false, "", std::string(5, '\0')), Kind::refusedByHeader},
+        {"JPEG behind a PNG's name", "png", baseline, Kind::whole, Size{64, 48}},
+        {"JPEG declaring 20000 × 20000", "jpg", jpegDeclaring(baseline, 20000, 20000), Kind::refusedByHeader},
         {"JPEG baseline", "jpg", baseline, Kind::whole, Size{64, 48}},
         {"JPEG progressive", "jpeg", progressive, Kind::whole, Size{64, 48}},
         {"JPEG baseline cut in its scan and closed", "jpg", jpegCutInScanAndClosed(baseline, 0), Kind::cutInPixels},
@@ -496,14 +523,21 @@ std::vector<HostileImage> hostileImages()
          gifScreen(1, 1) + gifFrameHeader(23170, 23170) + '\x02' + gifDataBlocks({{4, 3}, {0, 3}, {0, 3}, {0, 3}}) + ";",
          Kind::refusedByHeader},
         {"GIF of 30000 frames", "gif", gifWithFrames(30'000), Kind::whole, Size{2, 2}, red},
+        {"GIF of a 65535 × 65535 screen", "gif", gifScreen(65535, 65535) + gifFrameHeader(2, 2) + '\x02' +
+                                                     gifDataBlocks(literalCodes({0, 0, 0, 0}, 2)) + ";",
+         Kind::refusedByHeader},
         {"TIFF", "tiff", greyTIFF(16, 8, 128), Kind::whole, Size{16, 8}, greyPixels(128)},
         {"TIFF whose strip declares half its rows", "tiff", greyTIFF(16, 8, 64), Kind::refusedByHeader},
+        {"TIFF declaring 65535 × 65535", "tiff", greyTIFF(65535, 65535, 64), Kind::refusedByHeader},
         {"WebP lossy", "webp", lossy, Kind::whole, Size{64, 48}},
         {"WebP lossless", "webp", lossless, Kind::whole, Size{64, 48}, pixels},
         {"WebP lossy cut in its frame, its sizes mended", "webp", webpCutInFrame(lossy, 60), Kind::cutInPixels},
         {"WebP lossless cut in its frame, its sizes mended", "webp", webpCutInFrame(lossless, 60), Kind::cutInPixels},
+        {"WebP declaring 16383 × 16383", "webp", webpDeclaring(lossy, 16383, 16383), Kind::refusedByHeader},
         {"WebP of 150 frames on a canvas of 1024 × 1024", "webp", animatedWebP(1024, 150), Kind::whole, Size{1024, 1024}},
         {"WebP of 2 frames on a canvas of 8192 × 8192", "webp", animatedWebP(8192, 2), Kind::refusedByHeader},
+        {"BMP", "bmp", fixture("two-by-two.bmp"), Kind::whole, Size{2, 2}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}},
+        {"BMP declaring 8000 × 8000 over its 2 × 2 pixels", "bmp", bmpDeclaringSize(fixture("two-by-two.bmp"), 8000, 8000), Kind::refusedByHeader},
         {"BMP whose header declares its own length as 0x7FFFFFF0", "bmp", bmpDeclaringHeaderLength(0x7FFFFFF0), Kind::refusedByHeader},
     };
     if (!heif.empty()) {
