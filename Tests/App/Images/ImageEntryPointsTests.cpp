@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 using ImageKind = HostileImage::Kind;
 using EntryClock = std::chrono::steady_clock;
 
+// A sanitizer slows every byte the main thread copies for the page (the file's read, its Base64)
+// about tenfold; a decode on the main thread takes seconds in any build.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int mainThreadSlowdown = 10;
+#else
+constexpr int mainThreadSlowdown = 1;
+#endif
+
 const ConversationPastedImageAttachmentWriter::Date imagePasteDate{std::chrono::milliseconds(1709648102087)};
 
 std::int64_t ownPixelMiB(const HostileImage& image)
@@ -121,7 +129,7 @@ TEST_F(ImageEntryPointsTests, APreviewAnswersFromTheHeaderWithoutHoldingTheMainT
         SCOPED_TRACE(c.name);
         const auto file = disk.write("preview." + c.extension, c.bytes);
         const auto [answer, took] = preview(file);
-        EXPECT_LT(took, std::chrono::milliseconds(100)) << "the main thread was held";
+        EXPECT_LT(took, mainThreadSlowdown * std::chrono::milliseconds(100)) << "the main thread was held";
         const bool previewable = c.extension != "tiff" && c.extension != "heic";
         if (c.kind == ImageKind::whole && previewable) {
             EXPECT_TRUE(answer.contains("dataUrl"));
