@@ -1,6 +1,8 @@
-// Decoded pixels: 8-bit RGBA, rows top to bottom, not premultiplied. Decoding goes through
-// GdkPixbuf with the loader of the format the bytes' signature names, never one it guesses, so
-// bytes that claim to be a PNG are never read as something else.
+// Decoded pixels: 8-bit RGBA, rows top to bottom, not premultiplied. Decoding goes through the
+// library of the format the bytes' signature names, never one that guesses, so bytes that claim to
+// be a PNG are never read as something else. A decode takes time in proportion to the image's bytes
+// and pixels, and holds at most its pixels and its library's working memory: it belongs on the
+// background pool.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +33,15 @@ public:
     // `pixels` holds width × height pixels, row by row; nothing when the sizes disagree or are 0.
     static std::optional<Bitmap> make(int width, int height, std::vector<Pixel> pixels);
     // Nothing when the bytes are no image, a broken one, one that does not hold its image whole
-    // (see isWholeImage) or one that declares more than maximumPixels, refused before its pixels
-    // are allocated. An animation gives its first frame.
+    // (by its framing, see isWholeImage, and by its format's decoder) or one that declares more
+    // than maximumPixels in any size (the image, its canvas or its first frame), refused before its
+    // pixels are allocated. An animation gives its first frame; no other is read.
     static std::optional<Bitmap> decode(const Image& image);
     static std::optional<Bitmap> decode(std::string data);
+    // Whether decode() would go on past the header: the bytes are whole by their framing and their
+    // format's decoder reads a header that declares a size within maximumPixels. No pixel is
+    // decoded, so it is quick enough for the main thread.
+    static bool declaresDecodableImage(const Image& image);
     // Decoded no larger than `longestSide` on its longer side (never enlarged, the aspect kept) and
     // turned upright by the orientation the image carries. JPEG is decoded at the reduced size
     // directly. Nothing for a size below 1 or an image decode() refuses.

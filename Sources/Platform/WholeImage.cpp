@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace nuvlo::platform {
@@ -76,36 +77,57 @@ bool isWholeJPEG(std::string_view bytes)
     return false;
 }
 
-bool isWholeBMP(std::string_view bytes)
+// The lengths of the headers of BMP's versions: OS/2 1 and 2 (12, 16, 64), Windows 3 (40) with
+// or without its bit fields (52, 56), and versions 4 and 5 (108, 124). A header's own length is
+// what a decoder reads before anything else, so no other is taken.
+bool isBMPHeaderLength(std::uint32_t length)
+{
+    for (const std::uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
+        if (length == known)
+            return true;
+    return false;
+}
+
+struct BMPHeader {
+    std::uint64_t pixelsAt;
+    DeclaredSize size;
+    std::uint64_t bitsPerPixel;
+    std::uint32_t compression;
+    std::uint64_t declaredPixelBytes;
+};
+
+std::optional<BMPHeader> bmpHeader(std::string_view bytes)
 {
     if (bytes.size() < 26)
-        return false;
-    const std::uint64_t pixelsAt = littleEndian(bytes, 10, 4);
+        return std::nullopt;
     const auto headerSize = littleEndian(bytes, 14, 4);
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
-    std::uint64_t bitsPerPixel = 0;
-    std::uint32_t compression = 0;
-    std::uint64_t declaredSize = 0;
+    if (!isBMPHeaderLength(headerSize) || 14 + std::uint64_t(headerSize) > bytes.size())
+        return std::nullopt;
+    BMPHeader header{littleEndian(bytes, 10, 4), {}, 0, 0, 0};
     if (headerSize == 12) {
-        width = littleEndian(bytes, 18, 2);
-        height = littleEndian(bytes, 20, 2);
-        bitsPerPixel = littleEndian(bytes, 24, 2);
-    } else {
-        if (bytes.size() < 38)
-            return false;
-        width = std::uint64_t(std::abs(std::int64_t(std::int32_t(littleEndian(bytes, 18, 4)))));
-        height = std::uint64_t(std::abs(std::int64_t(std::int32_t(littleEndian(bytes, 22, 4)))));
-        bitsPerPixel = littleEndian(bytes, 28, 2);
-        compression = littleEndian(bytes, 30, 4);
-        declaredSize = littleEndian(bytes, 34, 4);
+        header.size = {littleEndian(bytes, 18, 2), littleEndian(bytes, 20, 2)};
+        header.bitsPerPixel = littleEndian(bytes, 24, 2);
+        return header;
     }
+    header.size = {std::uint64_t(std::abs(std::int64_t(std::int32_t(littleEndian(bytes, 18, 4))))),
+                   std::uint64_t(std::abs(std::int64_t(std::int32_t(littleEndian(bytes, 22, 4)))))};
+    header.bitsPerPixel = littleEndian(bytes, 28, 2);
+    header.compression = littleEndian(bytes, 30, 4);
+    header.declaredPixelBytes = littleEndian(bytes, 34, 4);
+    return header;
+}
+
+bool isWholeBMP(std::string_view bytes)
+{
+    const auto header = bmpHeader(bytes);
+    if (!header)
+        return false;
     // Uncompressed rows (plain, or with bit fields) are padded to four bytes; a compressed image
     // holds the size its header gives.
-    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-    const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    const std::uint64_t pixelBytes = uncompressed ? rowBytes * height : declaredSize;
-    return pixelsAt + pixelBytes <= bytes.size();
+    const bool uncompressed = header->compression == 0 || header->compression == 3 || header->compression == 6;
+    const std::uint64_t rowBytes = (header->size.width * header->bitsPerPixel + 31) / 32 * 4;
+    const std::uint64_t pixelBytes = uncompressed ? rowBytes * header->size.height : header->declaredPixelBytes;
+    return header->pixelsAt + pixelBytes <= bytes.size();
 }
 
 bool isWholeWebP(std::string_view bytes)
@@ -135,6 +157,12 @@ bool isWholeHEIF(std::string_view bytes)
 }
 
 } // namespace
+
+std::optional<DeclaredSize> declaredBMPSize(std::string_view bytes)
+{
+    const auto header = bmpHeader(bytes);
+    return header ? std::optional(header->size) : std::nullopt;
+}
 
 bool isWholeImage(const Image& image)
 {

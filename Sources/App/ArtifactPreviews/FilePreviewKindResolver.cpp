@@ -78,10 +78,12 @@ std::variant<std::string, FilePreviewImageError> FilePreviewKindResolver::imageD
     if (!read)
         return read.error().code == std::errc::file_too_large ? FilePreviewImageError::tooLarge
                                                               : FilePreviewImageError::unreadable;
-    // Decoded only to prove the bytes are an image; the page gets the bytes as they are.
-    if (!platform::Bitmap::decode(read.value().bytes))
+    // The page decodes the bytes itself, as they are; here they are only told to be an image, by
+    // their header, so the main thread never decodes a pixel.
+    const auto image = platform::Image::fromData(std::move(read.value().bytes));
+    if (!image || !platform::Bitmap::declaresDecodableImage(*image))
         return FilePreviewImageError::unreadable;
-    return "data:" + *type + ";base64," + base64Encoded(read.value().bytes);
+    return "data:" + *type + ";base64," + base64Encoded(image->data);
 }
 
 std::string FilePreviewKindResolver::message(FilePreviewImageError error)

@@ -24,7 +24,8 @@ struct FilePreviewKindResolver {
     static std::string kind(std::string_view extension);
     // For the extensions of kind "image" only.
     static std::optional<std::string> mimeTypeForImageExtension(std::string_view extension);
-    // "data:<type>;base64,<bytes>", the type from the extension, once the bytes decode as an image.
+    // "data:<type>;base64,<bytes>", the type from the extension, once the bytes' header declares an image
+    // of a known format within the pixel budget (see Bitmap::declaresDecodableImage); nothing is decoded.
     static std::variant<std::string, FilePreviewImageError> imageDataURL(platform::FileSystem& files,
                                                                          const std::filesystem::path& file);
     // The user's text for an image that cannot be shown.

@@ -1,4 +1,4 @@
-// Images in every format GdkPixbuf loads, whole, cut, lying about their type or their size, and
+// Images in every format the client decodes, whole, cut, lying about their type or their size, and
 // animated: a whole one decodes exactly, anything else is refused, within a time and a memory
 // bound whatever size the bytes declare.
 #include <chrono>
@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Bitmap.h"
+#include "Support/Images/HostileImages.h"
 #include "Support/MemoryPeak.h"
 
 namespace nuvlo::platform {
 namespace {
 
+using testing::decoderAllowanceMiB;
+using testing::HostileImage;
 using testing::peakMiBDuring;
 
 std::string imageFixture(const std::string& name)
@@ -160,11 +163,6 @@ std::string animatedWebP(std::uint32_t side = 2)
     return "RIFF" + size + body;
 }
 
-// What a decode may hold or reserve beyond its own pixels: the decoder's state and its libraries, and
-// in a sanitizer build its shadow memory and quarantine (96 MiB seen under AddressSanitizer), far
-// below the gigabytes a declared size would take.
-constexpr std::int64_t decoderAllowanceMiB = 160;
-
 const Pixel wholeRed{255, 0, 0};
 const Pixel wholeGreen{0, 255, 0};
 const Pixel wholeBlue{0, 0, 255};
@@ -297,6 +295,45 @@ TEST(BitmapIntegrity, ThePixelBudgetIsTheDeclaredSize)
         if (!fits) {
             EXPECT_LE(peak.held, decoderAllowanceMiB) << "refused before its pixels were allocated";
             EXPECT_LE(peak.reserved, decoderAllowanceMiB) << "refused before its pixels were reserved";
+        }
+    }
+}
+
+// Images made in the test, in each way a decoder may fill in what is missing, declare more than
+// the budget or make its work grow: each is decoded exactly or refused, within 2 s, holding and
+// reserving no more than a fixed allowance beyond four times its own pixels. Decoded to fit an
+// icon, the same holds: a cut image is no more whole for being made smaller.
+TEST(BitmapIntegrity, HostileImagesInEveryFormatAreDecodedExactlyOrRefusedWithinBounds)
+{
+    for (const auto& c : testing::hostileImages()) {
+        SCOPED_TRACE(c.name);
+        const auto image = Image::fromData(c.bytes);
+        const std::int64_t ownMiB = c.size ? std::int64_t(c.size->first) * c.size->second * 4 / (1 << 20) : 0;
+        for (const bool fitted : {false, true}) {
+            SCOPED_TRACE(fitted ? "fitted within 32 pixels" : "at its own size");
+            std::optional<Bitmap> decoded;
+            const auto start = std::chrono::steady_clock::now();
+            const auto peak = peakMiBDuring([&] {
+                if (image)
+                    decoded = fitted ? Bitmap::decodeUpright(*image, 32) : Bitmap::decode(*image);
+            });
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            EXPECT_LE(peak.held, decoderAllowanceMiB + 4 * ownMiB) << "MiB held at the peak";
+            EXPECT_LE(peak.reserved, decoderAllowanceMiB + 4 * ownMiB) << "MiB reserved at the peak";
+            if (c.kind != HostileImage::Kind::whole) {
+                EXPECT_FALSE(decoded) << "a partial or oversized image is refused";
+                continue;
+            }
+            ASSERT_TRUE(decoded);
+            if (fitted) {
+                EXPECT_EQ(std::max(decoded->width(), decoded->height()), std::min(32, std::max(c.size->first, c.size->second)));
+                continue;
+            }
+            EXPECT_EQ(decoded->width(), c.size->first);
+            EXPECT_EQ(decoded->height(), c.size->second);
+            if (!c.pixels.empty()) {
+                EXPECT_TRUE(decoded->pixels() == c.pixels) << "pixels differ";
+            }
         }
     }
 }
