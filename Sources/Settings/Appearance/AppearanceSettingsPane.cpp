@@ -147,7 +147,7 @@ void AppearanceSettingsPane::saveAppearanceDraft(const std::shared_ptr<ReactAppe
         return;
     }
     inFlightRequestIDs.insert(requestId);
-    startTask("appearance save", putAppearanceSettings(host, requestId, payload.toAppearanceSettings()));
+    startChange("appearance save", putAppearanceSettings(host, requestId, payload.toAppearanceSettings()));
 }
 
 boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(
