@@ -17,6 +17,7 @@
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionStatusItem.h"
+#include "Settings/RacedPaneRoutes.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
 #include "Support/Appearance/AestheticSystem.h"
@@ -296,6 +297,76 @@ TEST_P(SettingsWindowClose, WhatTheBackendTookIsInForceAndShownAndNothingOfTheCl
         const auto& arguments = reachedTheClosedPage[i].arguments;
         const bool themePush = arguments.contains("event") && arguments.at("event").at("type") == "themeChanged";
         EXPECT_TRUE(themePush) << "reached the closed page: " << json::write(arguments);
+    }
+}
+
+// Work the settings window started for itself, under way when it closes by each path: 30 s later
+// none of it runs, and neither the closed page nor its window is kept.
+class SettingsWindowWork : public SettingsShellTest {
+protected:
+    SettingsWindowWork()
+    {
+        racedroutes::serveConnections(*backend);
+        backend->script("POST", "/settings/connections/github/start_device_flow",
+                        {ScriptedAnswer::json(200, R"({"device_code":"dev-code","user_code":"AB-12",
+                            "verification_uri":"https://github.example/device","expires_in":900,"interval":5,
+                            "requested_scopes":["repo"]})")});
+        backend->handle("POST", "/settings/connections/github/poll_device_flow",
+                        [](const RecordedRequest&) { return ScriptedAnswer::json(200, R"({"status":"pending"})"); });
+        shell().show();
+        ready("nuvloConnectionsSettingsBridge");
+        drive();
+    }
+
+    std::size_t requestsTo(const std::string& path) const
+    {
+        std::size_t count = 0;
+        for (const auto& request : backend->requests())
+            count += request.path == path;
+        return count;
+    }
+};
+
+TEST_F(SettingsWindowWork, NothingTheClosedWindowStartedRunsLaterNorKeepsItsPage)
+{
+    const std::vector<std::pair<std::string, boost::json::object>> works{
+        {"GitHub sign-in", {{"type", "requestStartGitHubDeviceFlow"}, {"requestId", "w1"}, {"serverUrl", "https://gh.example/mcp"},
+                            {"friendlyName", "GitHub"}}},
+        {"removal sheet", {{"type", "requestDeleteConnection"}, {"requestId", "w2"}, {"connectionId", "c1"}}},
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> paths{
+        {"close button", [this] { shell().window()->performClose(); }},
+        {"Command-W",
+         [this] {
+             platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                   .charactersIgnoringModifiers = "w",
+                                                   .windowNumber = shell().window()->windowNumber()});
+         }},
+        {"quit", [] { PageWindowHost::closeAll(); }},
+    };
+    for (const auto& [work, message] : works) {
+        for (const auto& [path, close] : paths) {
+            SCOPED_TRACE(work + ", " + path);
+            shell().show();
+            ready("nuvloConnectionsSettingsBridge");
+            drive();
+            post("nuvloConnectionsSettingsBridge", message);
+            drive();
+            env.fastForwardBy(6s);
+            drive();
+            std::weak_ptr<platform::WebView> page = webView();
+            std::weak_ptr<platform::Window> window = shell().window();
+            close();
+            ASSERT_FALSE(shell().window());
+            const auto polls = requestsTo("/settings/connections/github/poll_device_flow");
+            const auto removals = requestsTo("/settings/connections/c1");
+            env.fastForwardBy(30s);
+            drive();
+            EXPECT_EQ(requestsTo("/settings/connections/github/poll_device_flow"), polls) << "no poll after the close";
+            EXPECT_EQ(requestsTo("/settings/connections/c1"), removals);
+            EXPECT_TRUE(page.expired());
+            EXPECT_TRUE(window.expired());
+        }
     }
 }
 
