@@ -17,6 +17,7 @@
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Settings/HotkeyManagement/HotkeySettingsPane.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionStatusItem.h"
+#include "Settings/RacedPaneResources.h"
 #include "Settings/RacedPaneRoutes.h"
 #include "Settings/StoredPaneSettings.h"
 #include "Settings/Transcription/MeetingDetectionStatusItem.h"
@@ -313,6 +314,14 @@ protected:
                             "requested_scopes":["repo"]})")});
         backend->handle("POST", "/settings/connections/github/poll_device_flow",
                         [](const RecordedRequest&) { return ScriptedAnswer::json(200, R"({"status":"pending"})"); });
+        serveModelsPane(*backend);
+        // A download's start answers after the close.
+        backend->handle("POST", "/models/download", [](const RecordedRequest&) {
+            return ScriptedAnswer::json(200, R"({"success":true,"message":"started"})").after(10s);
+        });
+        backend->handle("GET", "/models/predefined/{type}/{variant}/download/progress", [](const RecordedRequest&) {
+            return ScriptedAnswer::json(200, R"({"status":"downloading","progress":10})");
+        });
         shell().show();
         ready("nuvloConnectionsSettingsBridge");
         drive();
@@ -322,7 +331,7 @@ protected:
     {
         std::size_t count = 0;
         for (const auto& request : backend->requests())
-            count += request.path == path;
+            count += request.path == path || (path == "progress" && request.path.ends_with("/download/progress"));
         return count;
     }
 };
@@ -333,6 +342,7 @@ TEST_F(SettingsWindowWork, NothingTheClosedWindowStartedRunsLaterNorKeepsItsPage
         {"GitHub sign-in", {{"type", "requestStartGitHubDeviceFlow"}, {"requestId", "w1"}, {"serverUrl", "https://gh.example/mcp"},
                             {"friendlyName", "GitHub"}}},
         {"removal sheet", {{"type", "requestDeleteConnection"}, {"requestId", "w2"}, {"connectionId", "c1"}}},
+        {"model download", {{"type", "requestDownloadModel"}, {"requestId", "w3"}, {"modelId", "llm-small"}}},
     };
     const std::vector<std::pair<std::string, std::function<void()>>> paths{
         {"close button", [this] { shell().window()->performClose(); }},
@@ -347,21 +357,28 @@ TEST_F(SettingsWindowWork, NothingTheClosedWindowStartedRunsLaterNorKeepsItsPage
     for (const auto& [work, message] : works) {
         for (const auto& [path, close] : paths) {
             SCOPED_TRACE(work + ", " + path);
+            const auto downloads = requestsTo("/models/download");
             shell().show();
             ready("nuvloConnectionsSettingsBridge");
+            ready("nuvloModelsSettingsBridge");
             drive();
-            post("nuvloConnectionsSettingsBridge", message);
+            post(work == "model download" ? "nuvloModelsSettingsBridge" : "nuvloConnectionsSettingsBridge", message);
             drive();
             env.fastForwardBy(6s);
             drive();
+            if (work == "model download") {
+                ASSERT_EQ(requestsTo("/models/download"), downloads + 1);
+            }
             std::weak_ptr<platform::WebView> page = webView();
             std::weak_ptr<platform::Window> window = shell().window();
             close();
             ASSERT_FALSE(shell().window());
             const auto polls = requestsTo("/settings/connections/github/poll_device_flow");
             const auto removals = requestsTo("/settings/connections/c1");
+            const auto progressReads = requestsTo("progress");
             env.fastForwardBy(30s);
             drive();
+            EXPECT_EQ(requestsTo("progress"), progressReads) << "no download progress polled after the close";
             EXPECT_EQ(requestsTo("/settings/connections/github/poll_device_flow"), polls) << "no poll after the close";
             EXPECT_EQ(requestsTo("/settings/connections/c1"), removals);
             EXPECT_TRUE(page.expired());
