@@ -126,6 +126,9 @@ protected:
                 {"proactive suggestions", "nuvloProactiveSuggestionsSettingsBridge", "nuvloProactiveSuggestionsSettings",
                  {{"type", "requestUpdateEnabled"}, {"enabled", false}}, "/settings/ambient-suggestions", "/enabled",
                  "/settings/enabled", false},
+                {"home capture switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
+                 {{"type", "updateToggle"}, {"field", "activityCaptureEnabled"}, {"value", false}}, std::string(activitySettingsPath),
+                 "/enabled", "/fields/activityCaptureEnabled", false},
             };
         }();
         return rows;
@@ -150,7 +153,7 @@ protected:
                     caches.cachedGeneralSettings.get().value_or(GeneralSettings{}).dateDisplayStyle};
         if (name == "meeting detection")
             return refreshes->meetingDetection;
-        if (name == "activity capture") {
+        if (name == "activity capture" || name == "home capture switch") {
             boost::json::array told;
             for (const bool enabled : statusItem->told)
                 told.emplace_back(enabled);
@@ -169,7 +172,7 @@ protected:
             return {"absolute", "absolute"};
         if (name == "meeting detection" || name == "proactive suggestions")
             return 1;
-        if (name == "activity capture")
+        if (name == "activity capture" || name == "home capture switch")
             return boost::json::array{false};
         return row.changed;
     }
@@ -391,7 +394,7 @@ std::string closeCaseName(const ::testing::TestParamInfo<std::tuple<int, Backend
 {
     const auto [index, answer, path, reopened] = info.param;
     std::string name = std::vector<std::string>{"Appearance", "Hotkey", "Monitoring", "DateStyle", "MeetingDetection",
-                                                "ActivityCapture", "ProactiveSuggestions"}[std::size_t(index)];
+                                                "ActivityCapture", "ProactiveSuggestions", "HomeCaptureSwitch"}[std::size_t(index)];
     name += std::vector<std::string>{"Late", "Never", "Refused"}[std::size_t(answer)];
     name += std::vector<std::string>{"CloseButton", "CommandW", "Quit"}[std::size_t(path)];
     name += reopened == Reopened::atOnce ? "ReopenedAtOnce" : "ReopenedAfter";
@@ -399,7 +402,7 @@ std::string closeCaseName(const ::testing::TestParamInfo<std::tuple<int, Backend
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPaneAnswerAndClosePath, SettingsWindowClose,
-                         ::testing::Combine(::testing::Range(0, 7),
+                         ::testing::Combine(::testing::Range(0, 8),
                                             ::testing::Values(BackendAnswer::late, BackendAnswer::never, BackendAnswer::refused),
                                             ::testing::Values(ClosePath::closeButton, ClosePath::commandW, ClosePath::quit),
                                             ::testing::Values(Reopened::atOnce, Reopened::afterTheAnswer)),
