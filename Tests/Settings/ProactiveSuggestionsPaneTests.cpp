@@ -4,6 +4,7 @@
 
 #include "Platform/JSON/JSONParser.h"
 #include "SettingsShellTest.h"
+#include "Platform/Runtime/TaskScope.h"
 #include "Settings/ProactiveSuggestions/AmbientSuggestionSettingsViewModel.h"
 #include "Platform/Runtime/Sleep.h"
 #include "Support/StartedTask.h"
@@ -138,6 +139,28 @@ TEST_F(ProactiveSuggestionSettings, AFailedSaveRestoresWhatWasShown)
     EXPECT_EQ(writes().back(), R"({"enabled_capabilities":["assistant_session"]})");
     EXPECT_EQ(model.autoExecuteCapabilities, (std::set<std::string>{"agent_task"}));
     EXPECT_TRUE(model.statusMessage->starts_with("Error updating Proactive Suggestions enabled capabilities: "));
+}
+
+TEST_F(ProactiveSuggestionSettings, ACancelledSaveSaysNothingAndALoadShowsWhatItLoaded)
+{
+    backend->script("PUT", std::string(suggestionsPath), {ScriptedAnswer::hanging()});
+    {
+        runtime::TaskScope saving("test");
+        saving.spawn("save", model.updateAmbientSuggestionsEnabled(false));
+        env.settle();
+        ASSERT_EQ(writes().size(), 1u);
+        saving.close();
+        env.settle();
+    }
+    EXPECT_FALSE(model.statusMessage && model.statusMessage->starts_with("Error")) << *model.statusMessage;
+
+    // A refused save's error answers that save; the next load says only how it went.
+    backend->script("PUT", std::string(suggestionsPath), {ScriptedAnswer::json(500, "{}")});
+    run(model.updateAmbientSuggestionCooldownMinutes(45)).value();
+    ASSERT_TRUE(model.statusMessage && model.statusMessage->starts_with("Error"));
+    serveSuggestionSettings(*backend);
+    run(model.load()).value();
+    EXPECT_FALSE(model.statusMessage && model.statusMessage->starts_with("Error")) << *model.statusMessage;
 }
 
 TEST_F(ProactiveSuggestionSettings, CapabilityChangesSendTheirSortedListsAndShowTheBackendsAnswer)

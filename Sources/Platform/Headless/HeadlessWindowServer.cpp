@@ -347,6 +347,8 @@ void HeadlessWindow::close()
     if (closed_ || std::exchange(closing_, true))
         return;
     events_.send(WindowEvent::willClose);
+    // A frame animation ends with its window, and its completion lets go of what it held.
+    frameTransition_.end();
     resignKey();
     closed_ = true;
     visible_ = false;

@@ -1,5 +1,6 @@
 #include "Platform/Runtime/TaskScope.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -46,7 +48,24 @@ struct TaskScope::State {
     std::map<TaskId, std::unique_ptr<Entry>> departed;
     TaskId nextId = 1;
     bool closed = false;
-    std::vector<std::pair<boost::asio::any_io_executor, boost::asio::any_completion_handler<void()>>> joiners;
+    struct Joiner {
+        std::uint64_t id;
+        boost::asio::any_io_executor executor;
+        boost::asio::any_completion_handler<void()> handler;
+    };
+    std::vector<Joiner> joiners;
+    std::uint64_t nextJoiner = 1;
+
+    // A joiner cancelled meanwhile goes on at once.
+    void releaseJoiner(std::uint64_t id)
+    {
+        const auto found = std::find_if(joiners.begin(), joiners.end(), [id](const Joiner& joiner) { return joiner.id == id; });
+        if (found == joiners.end())
+            return;
+        auto joiner = std::move(*found);
+        joiners.erase(found);
+        boost::asio::post(joiner.executor, std::move(joiner.handler));
+    }
 
     // Boost 1.81 throws a cancellation out of the executor's run when it reaches a spawned task that
     // has not suspended yet: one that has not started, or one that then ends without suspending.
@@ -121,8 +140,8 @@ struct TaskScope::State {
         goAfterQueuedWork(tasks, found);
         if (!tasks.empty())
             return;
-        for (auto& [executor, joiner] : std::exchange(joiners, {}))
-            boost::asio::post(executor, std::move(joiner));
+        for (auto& joiner : std::exchange(joiners, {}))
+            boost::asio::post(joiner.executor, std::move(joiner.handler));
     }
 };
 
@@ -204,8 +223,15 @@ boost::asio::awaitable<void> TaskScope::join()
         co_return;
     // Named, not a temporary: g++ 12 destroys a capturing lambda temporary of a co_await twice.
     auto addJoiner = [state = state_](auto handler) {
+        auto slot = boost::asio::get_associated_cancellation_slot(handler);
         boost::asio::any_io_executor executor = boost::asio::get_associated_executor(handler, state->executor);
-        state->joiners.emplace_back(std::move(executor), std::move(handler));
+        const auto id = state->nextJoiner++;
+        state->joiners.push_back({id, std::move(executor), std::move(handler)});
+        if (slot.is_connected())
+            slot.assign([weak = std::weak_ptr<State>(state), id](boost::asio::cancellation_type) {
+                if (const auto held = weak.lock())
+                    held->releaseJoiner(id);
+            });
     };
     co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(addJoiner,
                                                                                        boost::asio::use_awaitable);

@@ -36,7 +36,8 @@ public:
     void close();
     bool isClosed() const;
 
-    // Completes once every task has finished (after close(), once they have unwound).
+    // Completes once every task has finished (after close(), once they have unwound), or at once
+    // when the task awaiting it is cancelled.
     boost::asio::awaitable<void> join();
 
 private:

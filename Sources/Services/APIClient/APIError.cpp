@@ -78,8 +78,11 @@ APIError APIError::invalidURL() { return {Kind::invalidURL, std::nullopt, {}}; }
 
 APIError APIError::connectionFailed(const std::exception_ptr& failure)
 {
-    if (runtime::isCancellation(failure))
-        return connectionFailed(std::string("the request was canceled before it finished"));
+    if (runtime::isCancellation(failure)) {
+        auto cancelled = connectionFailed(std::string("the request was canceled before it finished"));
+        cancelled.cancelled_ = true;
+        return cancelled;
+    }
     return connectionFailed(describe(failure));
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Runtime/Cancellation.h"
+
 namespace nuvlo {
 
-class APIError : public std::exception {
+class APIError : public std::exception, public runtime::CancellationClassified {
 public:
     enum class Kind { connectionFailed, decodingFailed, serverError, serverMessage, invalidResponse, backendNotAvailable, invalidURL };
 
@@ -33,6 +35,8 @@ public:
     const std::string& payload() const { return payload_; }
     const std::string& message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
+    // A request cancelled before it finished: worded for the user, still a cancellation.
+    bool isCancellation() const noexcept override { return cancelled_; }
 
 private:
     APIError(Kind kind, std::optional<std::int64_t> statusCode, std::string payload);
@@ -41,6 +45,7 @@ private:
     std::optional<std::int64_t> statusCode_;
     std::string payload_;
     std::string message_;
+    bool cancelled_ = false;
 };
 
 } // namespace nuvlo

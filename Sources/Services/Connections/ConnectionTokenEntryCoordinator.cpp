@@ -39,7 +39,8 @@ ConnectionTokenEntryCoordinator::~ConnectionTokenEntryCoordinator()
 void ConnectionTokenEntryCoordinator::remember(ConnectionSecretRequest request, Send send)
 {
     auto id = request.requestId;
-    entries.try_emplace(std::move(id), Entry{std::move(request), std::move(send), false, std::nullopt});
+    Entry entry{std::move(request), std::move(send), false, std::nullopt};
+    entries.try_emplace(std::move(id), std::move(entry));
 }
 
 void ConnectionTokenEntryCoordinator::submit(const std::string& requestId, const std::string& friendlyName,
@@ -61,11 +62,13 @@ void ConnectionTokenEntryCoordinator::submit(const std::string& requestId, const
         operations_ = ConnectionTokenConnector::Operations::live();
     if (!tasks_)
         tasks_ = std::make_unique<runtime::TaskScope>("ConnectionTokenEntryCoordinator");
-    tasks_->spawn("token connect", attempt(self_, requestId, ConnectionTokenConnector{*operations_}, entry->second.request.serverUrl,
+    tasks_->spawn("token connect", attempt(self_, requestId, entry->second.ticket, ConnectionTokenConnector{*operations_},
+                                           entry->second.request.serverUrl,
                                            friendlyName, std::move(about), token.value_or(""), std::move(notify)));
 }
 
-boost::asio::awaitable<void> ConnectionTokenEntryCoordinator::attempt(Handle self, std::string requestId, ConnectionTokenConnector connector,
+boost::asio::awaitable<void> ConnectionTokenEntryCoordinator::attempt(Handle self, std::string requestId, runtime::SessionTicket ticket,
+                                                                      ConnectionTokenConnector connector,
                                                                       std::string serverUrl, std::string friendlyName,
                                                                       std::optional<std::string> description,
                                                                       std::string token, Notify notify)
@@ -77,8 +80,9 @@ boost::asio::awaitable<void> ConnectionTokenEntryCoordinator::attempt(Handle sel
     if (!coordinator)
         co_return;
     const auto entry = coordinator->entries.find(requestId);
-    // Cancelled or withdrawn meanwhile: nobody waits for this attempt any more.
-    if (entry == coordinator->entries.end())
+    // Cancelled or withdrawn meanwhile (a newer request may have taken its id): nobody waits for
+    // this attempt any more.
+    if (entry == coordinator->entries.end() || !ticket.isCurrent())
         co_return;
     if (const auto* failed = std::get_if<ConnectionTokenConnector::Failed>(&outcome)) {
         entry->second.isWorking = false;

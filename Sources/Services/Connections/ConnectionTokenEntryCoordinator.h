@@ -11,6 +11,7 @@
 
 #include <boost/json/object.hpp>
 
+#include "Platform/Runtime/SessionGuard.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Services/Connections/ConnectionTokenConnector.h"
 #include "Services/EventSocket/ConnectionSecretRequest.h"
@@ -29,6 +30,10 @@ public:
         Send send;
         bool isWorking = false;
         std::optional<std::string> lastFailureMessage;
+        // Its own: an attempt made for it acts only while it is current, so a newer request under
+        // the same id is never answered by an attempt made for this one.
+        std::shared_ptr<runtime::SessionGuard> life = std::make_shared<runtime::SessionGuard>();
+        runtime::SessionTicket ticket = life->begin();
     };
 
     static constexpr const char* noLongerWaitingMessage = "This connection request is no longer waiting.";
@@ -56,7 +61,8 @@ public:
 private:
     using Handle = std::shared_ptr<ConnectionTokenEntryCoordinator*>;
 
-    static boost::asio::awaitable<void> attempt(Handle self, std::string requestId, ConnectionTokenConnector connector, std::string serverUrl,
+    static boost::asio::awaitable<void> attempt(Handle self, std::string requestId, runtime::SessionTicket ticket,
+                                                ConnectionTokenConnector connector, std::string serverUrl,
                                          std::string friendlyName, std::optional<std::string> description,
                                          std::string token, Notify notify);
 

@@ -153,21 +153,20 @@ boost::asio::awaitable<void> ActivityCaptureSettingsPane::loadActivityCaptureSet
 
 void ActivityCaptureSettingsPane::performActivityCaptureUpdate(const std::string& requestId, ActivityCaptureApply apply)
 {
-    startTask("activity capture update", runActivityCaptureUpdate(requestId, std::move(apply)));
+    startChange("activity capture update", runActivityCaptureUpdate(requestId, std::move(apply)));
 }
 
 boost::asio::awaitable<void> ActivityCaptureSettingsPane::runActivityCaptureUpdate(std::string requestId, ActivityCaptureApply apply)
 {
-    if (!activityCaptureWebView)
+    // The page that asked; another page opened meanwhile never hears of this request.
+    const auto bridge = activityCaptureWebView;
+    if (!bridge)
         co_return;
     const auto model = activityCaptureViewModel;
     model->statusMessage.reset();
     auto applied = apply(*model);
     co_await std::move(applied);
     const auto outcome = model->statusMessage;
-    const auto bridge = activityCaptureWebView;
-    if (!bridge)
-        co_return;
     bridge->sendSnapshot(*model);
     bridge->sendStatus(*model);
     bridge->sendProgress(*model, std::nullopt);

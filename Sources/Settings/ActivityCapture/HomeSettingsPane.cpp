@@ -117,7 +117,7 @@ void HomeSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
     using Self = HomeSettingsPane;
     bridge->onReady = weakly([](Self& self) { self.startTask("home load", self.loadHomeSettingsAndSendInit()); });
     bridge->onUpdateToggle = weakly([](Self& self, const std::string& requestId, Toggle field, bool value) {
-        self.startTask("home toggle", self.performHomeToggleUpdate(requestId, field, value));
+        self.startChange("home toggle", self.performHomeToggleUpdate(requestId, field, value));
     });
     bridge->onUpdateSelectedModel = weakly([](Self& self, const std::string& requestId, const std::string& modelId) {
         self.startTask("home reasoning model", self.performHomeSelectedModelUpdate(requestId, modelId));
@@ -229,24 +229,30 @@ boost::asio::awaitable<HomeSettingsFields> HomeSettingsPane::buildHomeSettingsFi
     co_return fields;
 }
 
-boost::asio::awaitable<void> HomeSettingsPane::answerHomeUpdate(std::string requestId, bool succeeded,
-                                                                            std::string failure)
+boost::asio::awaitable<void> HomeSettingsPane::answerHomeUpdate(std::shared_ptr<ReactHomeSettingsWebView> bridge,
+                                                                std::string requestId, bool succeeded, std::string failure)
 {
+    // A page gone meanwhile needs no snapshot; the next one reads its own.
+    if (!bridge->webView())
+        co_return;
     const auto fields = co_await buildCurrentHomeSettingsFields();
     if (!fields)
         co_return;
-    homeWebView->sendSnapshot({{"fields", HomeSettingsPayloadBuilder::makeFieldsPayload(*fields)}});
+    bridge->sendSnapshot({{"fields", HomeSettingsPayloadBuilder::makeFieldsPayload(*fields)}});
     if (succeeded)
-        homeWebView->sendIntentResult(requestId, "success");
+        bridge->sendIntentResult(requestId, "success");
     else
-        homeWebView->sendIntentResult(requestId, "error", failure);
+        bridge->sendIntentResult(requestId, "error", failure);
 }
 
 boost::asio::awaitable<void> HomeSettingsPane::performHomeToggleUpdate(std::string requestId, Toggle field,
                                                                                    bool value)
 {
+    const auto bridge = homeWebView;
+    if (!bridge)
+        co_return;
     const bool applied = co_await applyHomeToggle(field, value);
-    auto answering = answerHomeUpdate(std::move(requestId), applied, homeToggleFailure(field));
+    auto answering = answerHomeUpdate(bridge, std::move(requestId), applied, homeToggleFailure(field));
     co_await std::move(answering);
 }
 
@@ -318,16 +324,17 @@ bool HomeSettingsPane::isListedHomeReasoningModel(const std::string& modelId) co
 boost::asio::awaitable<void> HomeSettingsPane::performHomeSelectedModelUpdate(std::string requestId,
                                                                                           std::string modelId)
 {
-    if (!homeWebView)
+    const auto bridge = homeWebView;
+    if (!bridge)
         co_return;
     if (!isListedHomeReasoningModel(modelId)) {
-        homeWebView->sendIntentResult(requestId, "error", std::string("That reasoning model is no longer available."));
+        bridge->sendIntentResult(requestId, "error", std::string("That reasoning model is no longer available."));
         co_return;
     }
     const auto model = reasoningDefaultsViewModel;
     auto updating = model->updateSelectedModel(modelId);
     co_await std::move(updating);
-    auto answering = answerHomeUpdate(std::move(requestId), model->selectedModelId == modelId,
+    auto answering = answerHomeUpdate(bridge, std::move(requestId), model->selectedModelId == modelId,
                                       "Failed to update the default reasoning model.");
     co_await std::move(answering);
 }
@@ -335,17 +342,16 @@ boost::asio::awaitable<void> HomeSettingsPane::performHomeSelectedModelUpdate(st
 boost::asio::awaitable<void> HomeSettingsPane::performHomeSelectedTranscriptionModelUpdate(std::string requestId,
                                                                                                        std::string modelId)
 {
-    if (!homeWebView)
+    const auto bridge = homeWebView;
+    if (!bridge)
         co_return;
     auto& client = client_;
     const auto options = co_await TranscriptionModelOption::loadAll(client);
     const auto listed = [&modelId](const std::vector<TranscriptionModelOption>& models) {
         return std::any_of(models.begin(), models.end(), [&modelId](const auto& model) { return model.id == modelId; });
     };
-    const auto bridge = homeWebView;
     if (!listed(options.apiModels) && !listed(options.localModels)) {
-        if (bridge)
-            bridge->sendIntentResult(requestId, "error", std::string("That transcription model is no longer available."));
+        bridge->sendIntentResult(requestId, "error", std::string("That transcription model is no longer available."));
         co_return;
     }
     std::optional<std::string> failure;
@@ -356,11 +362,10 @@ boost::asio::awaitable<void> HomeSettingsPane::performHomeSelectedTranscriptionM
         failure = std::string("Failed to activate the transcription model: ") + e.what();
     }
     if (failure) {
-        if (homeWebView)
-            homeWebView->sendIntentResult(requestId, "error", failure);
+        bridge->sendIntentResult(requestId, "error", failure);
         co_return;
     }
-    auto answering = answerHomeUpdate(std::move(requestId), true, "");
+    auto answering = answerHomeUpdate(bridge, std::move(requestId), true, "");
     co_await std::move(answering);
 }
 

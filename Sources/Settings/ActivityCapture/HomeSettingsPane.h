@@ -46,7 +46,9 @@ private:
     boost::asio::awaitable<void> performHomeReportProblem(std::string requestId);
     bool isListedHomeReasoningModel(const std::string& modelId) const;
     // A snapshot under the generation rule, then "success" or "error" with `failure`.
-    boost::asio::awaitable<void> answerHomeUpdate(std::string requestId, bool succeeded, std::string failure);
+    // Answers `bridge`, the page that asked.
+    boost::asio::awaitable<void> answerHomeUpdate(std::shared_ptr<ReactHomeSettingsWebView> bridge, std::string requestId,
+                                                  bool succeeded, std::string failure);
 
     std::shared_ptr<ReactHomeSettingsWebView> homeWebView;
     // The other panes' models, whose settings this pane shows and changes too.

@@ -154,7 +154,7 @@ void AppearanceSettingsPane::saveAppearanceDraft(const std::shared_ptr<ReactAppe
         AppearanceSave{.draft = payload.toAppearanceSettings(), .base = persistedSettings, .earlier = savesInFlight_});
     savesInFlight_.push_back(save);
     draftInSave_ = true;
-    startTask("appearance save", putAppearanceSettings(host, requestId, std::move(save)));
+    startChange("appearance save", putAppearanceSettings(host, requestId, std::move(save)));
 }
 
 boost::asio::awaitable<void> AppearanceSettingsPane::putAppearanceSettings(

@@ -105,8 +105,8 @@ void ConnectionsSettingsPane::performConnectionsDeleteConnection(const std::stri
     alert->setInformativeText("Nuvlo will no longer be able to use this connection's tools. You can add it again later.");
     alert->addButton("Remove");
     alert->addButton("Cancel");
-    // Holds the window weakly: its scope ends the task when the window goes.
-    tasks_.spawn("connections removal", confirmAndDeleteConnection(connectionsWebView, requestId, std::move(*row), std::move(alert)));
+    // The sheet is the window's: its close ends it.
+    startTask("connections removal", confirmAndDeleteConnection(connectionsWebView, requestId, std::move(*row), std::move(alert)));
 }
 
 boost::asio::awaitable<void> ConnectionsSettingsPane::confirmAndDeleteConnection(std::shared_ptr<ReactConnectionsSettingsWebView> bridge,

@@ -53,7 +53,10 @@ boost::asio::awaitable<void> ConnectionsSettingsViewModel::startGitHubDeviceFlow
     auto polling = std::make_shared<runtime::TaskScope>("GitHub device flow");
     deviceFlowTasks_ = polling;
     polling->spawn("poll", pollGitHubDeviceFlowUntilComplete(weak_from_this(), started->deviceCode, started->interval, isReconnect));
-    co_await polling->join();
+    auto joining = polling->join();
+    co_await std::move(joining);
+    // The start's own end (its window closed) ends the poll with it.
+    polling->close();
     if (deviceFlowTasks_ == polling)
         deviceFlowTasks_.reset();
     publish([](State& state) {

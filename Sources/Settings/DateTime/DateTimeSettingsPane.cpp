@@ -26,7 +26,7 @@ void DateTimeSettingsPane::attach(const std::shared_ptr<platform::WebView>& webV
     });
     bridge->onUpdateDateDisplayStyle = weakly(
         [](DateTimeSettingsPane& self, const std::string& requestId, const std::string& style) {
-            self.startTask("date and time save", self.putDateDisplayStyle(requestId, style));
+            self.startChange("date and time save", self.putDateDisplayStyle(requestId, style));
         });
     bridge->onMalformedIntent = [](const std::string&) {};
 }

@@ -100,9 +100,10 @@ void HotkeySettingsPane::attach(const std::shared_ptr<platform::WebView>& webVie
         if (auto bridge = installedOn.lock())
             self.saveHotkeyBinding(bridge, requestId, id, payload);
     });
-    bridge->onToggleEnableMonitoring = weakly([](HotkeySettingsPane& self, const std::string& requestId,
-                                                 bool enabled) {
-        self.startTask("monitoring switch", self.putEnableMonitoringAtStartup(requestId, enabled));
+    bridge->onToggleEnableMonitoring = weakly([installedOn](HotkeySettingsPane& self, const std::string& requestId,
+                                                            bool enabled) {
+        if (auto bridge = installedOn.lock())
+            self.startChange("monitoring switch", self.putEnableMonitoringAtStartup(bridge, requestId, enabled));
     });
 }
 
@@ -195,11 +196,12 @@ void HotkeySettingsPane::saveHotkeyBinding(const std::shared_ptr<HotkeySettingsW
         bridge->sendIntentResult(requestId, "error", "The selected hotkey is unavailable.");
         return;
     }
-    startTask("hot-key save", saveHotkeyBindingInTurn(requestId, id, payload.binding(stored->second.hotkeyDescription)));
+    startChange("hot-key save", saveHotkeyBindingInTurn(bridge, requestId, id, payload.binding(stored->second.hotkeyDescription)));
 }
 
-boost::asio::awaitable<void> HotkeySettingsPane::saveHotkeyBindingInTurn(std::string requestId, std::string id,
-                                                                                   HotkeyBinding binding)
+boost::asio::awaitable<void> HotkeySettingsPane::saveHotkeyBindingInTurn(std::shared_ptr<HotkeySettingsWebView> bridge,
+                                                                         std::string requestId, std::string id,
+                                                                         HotkeyBinding binding)
 {
     const auto change = hotkeyOrder_.beginChange();
     // A save still under way goes first; this one then writes the table it stored, so a row saved
@@ -207,11 +209,12 @@ boost::asio::awaitable<void> HotkeySettingsPane::saveHotkeyBindingInTurn(std::st
     auto turn = co_await hotkeySaves_.wait();
     auto bindings = hotkeyBindings;
     bindings[id] = std::move(binding);
-    co_await putHotkeyBindings(std::move(requestId), std::move(bindings));
+    co_await putHotkeyBindings(std::move(bridge), std::move(requestId), std::move(bindings));
 }
 
-boost::asio::awaitable<void> HotkeySettingsPane::putHotkeyBindings(std::string requestId,
-                                                                             std::map<std::string, HotkeyBinding> bindings)
+boost::asio::awaitable<void> HotkeySettingsPane::putHotkeyBindings(std::shared_ptr<HotkeySettingsWebView> bridge,
+                                                                   std::string requestId,
+                                                                   std::map<std::string, HotkeyBinding> bindings)
 {
     bool saved = false;
     try {
@@ -222,19 +225,18 @@ boost::asio::awaitable<void> HotkeySettingsPane::putHotkeyBindings(std::string r
     } catch (const std::exception&) {
     }
     if (!saved) {
-        if (hotkeyWebView)
-            hotkeyWebView->sendIntentResult(requestId, "error", "Failed to save hotkey.");
+        bridge->sendIntentResult(requestId, "error", "Failed to save hotkey.");
         co_return;
     }
     // Saved is in force, even when the table cannot be read back.
     std::optional<HotkeyService::Rows> stored = bindings;
     co_await hotkeyService().refreshHotkeys(std::move(stored));
     hotkeyBindings = std::move(bindings);
-    if (hotkeyWebView)
-        hotkeyWebView->sendIntentResult(requestId, "success");
+    bridge->sendIntentResult(requestId, "success");
 }
 
-boost::asio::awaitable<void> HotkeySettingsPane::putEnableMonitoringAtStartup(std::string requestId, bool enabled)
+boost::asio::awaitable<void> HotkeySettingsPane::putEnableMonitoringAtStartup(std::shared_ptr<HotkeySettingsWebView> bridge,
+                                                                              std::string requestId, bool enabled)
 {
     const auto change = hotkeyOrder_.beginChange();
     std::optional<BehaviorSettings> updated;
@@ -245,15 +247,13 @@ boost::asio::awaitable<void> HotkeySettingsPane::putEnableMonitoringAtStartup(st
     } catch (const std::exception&) {
     }
     if (!updated) {
-        if (hotkeyWebView)
-            hotkeyWebView->sendIntentResult(requestId, "error", "Failed to update monitoring setting.");
+        bridge->sendIntentResult(requestId, "error", "Failed to update monitoring setting.");
         co_return;
     }
     client_.settingsCaches().cachedBehaviorSettings.replace(*updated);
     // The backend's value, which may differ from the one asked for.
     enableMonitoringAtStartup = updated->enableMonitoringAtStartup;
-    if (hotkeyWebView)
-        hotkeyWebView->sendIntentResult(requestId, "success");
+    bridge->sendIntentResult(requestId, "success");
 }
 
 } // namespace nuvlo

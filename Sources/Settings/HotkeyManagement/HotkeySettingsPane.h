@@ -43,9 +43,13 @@ private:
     void startHotkeyCapture(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& id);
     void saveHotkeyBinding(const std::shared_ptr<HotkeySettingsWebView>& bridge, const std::string& requestId,
                            const std::string& id, const HotkeySettingsBindingPayload& payload);
-    boost::asio::awaitable<void> saveHotkeyBindingInTurn(std::string requestId, std::string id, HotkeyBinding binding);
-    boost::asio::awaitable<void> putHotkeyBindings(std::string requestId, std::map<std::string, HotkeyBinding> bindings);
-    boost::asio::awaitable<void> putEnableMonitoringAtStartup(std::string requestId, bool enabled);
+    // Each answers `bridge`, the page that asked.
+    boost::asio::awaitable<void> saveHotkeyBindingInTurn(std::shared_ptr<HotkeySettingsWebView> bridge, std::string requestId,
+                                                         std::string id, HotkeyBinding binding);
+    boost::asio::awaitable<void> putHotkeyBindings(std::shared_ptr<HotkeySettingsWebView> bridge, std::string requestId,
+                                                   std::map<std::string, HotkeyBinding> bindings);
+    boost::asio::awaitable<void> putEnableMonitoringAtStartup(std::shared_ptr<HotkeySettingsWebView> bridge, std::string requestId,
+                                                              bool enabled);
     void handleHotkeyStateChanged();
 
     std::shared_ptr<HotkeySettingsWebView> hotkeyWebView;

@@ -102,7 +102,7 @@ boost::asio::awaitable<void> MeetingDetectionSettingsPane::loadMeetingDetectionS
 
 void MeetingDetectionSettingsPane::performMeetingDetectionUpdate(const std::string& requestId, DetectionStep step)
 {
-    startTask("meeting detection update", answerMeetingDetectionUpdate(requestId, std::move(step)));
+    startChange("meeting detection update", answerMeetingDetectionUpdate(requestId, std::move(step)));
 }
 
 boost::asio::awaitable<void> MeetingDetectionSettingsPane::answerMeetingDetectionUpdate(std::string requestId,

@@ -311,6 +311,9 @@ boost::asio::awaitable<void> ModelDownloadViewModel::requestDownload(std::weak_p
         self->setStatusEverywhere(model.id, ModelDownloadStatus::error(failure));
         co_return;
     }
+    // The page went meanwhile (its cleanup forgot the download): the next page reads the progress afresh.
+    if (!self->activeDownloads_.contains(model.id))
+        co_return;
     debugPrint("🚨 API RESPONSE RECEIVED successfully for " + model.id);
     debugPrint(response->details ? "🚨 Download response details: " + LogRedactor::text(*response->details)
                                  : std::string("🚨 No details returned from download request"));

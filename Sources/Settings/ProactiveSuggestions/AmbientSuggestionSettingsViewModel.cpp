@@ -5,6 +5,7 @@
 
 #include <boost/algorithm/string/join.hpp>
 
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"
 #include "Services/APIClient/APIClient.h"
 #include "Services/APIClient/ModelCatalogue.h"
@@ -81,8 +82,10 @@ boost::asio::awaitable<void> AmbientSuggestionSettingsViewModel::load()
     DevLogger::shared().info("Loading Proactive Suggestions settings", logContext);
     isLoading = true;
     savesRefusedDuringLoad_ = false;
+    // The load shows what it loaded, not what an earlier save said.
+    statusMessage.reset();
     // The load's own outcome; a save refused meanwhile answers its caller, not the load's.
-    auto outcome = statusMessage;
+    std::optional<std::string> outcome;
     auto models = loadEvaluatorModels();
     if (!co_await std::move(models))
         outcome = statusMessage;
@@ -194,7 +197,9 @@ boost::asio::awaitable<void> AmbientSuggestionSettingsViewModel::updateAmbientSu
         const auto loaded = *settings;
         apply(loaded);
     }
-    setStatus(failure + ": " + runtime::describeFailure(error, "Unknown error"), true);
+    // A cancelled save was not refused: it says nothing.
+    if (!runtime::isCancellation(error))
+        setStatus(failure + ": " + runtime::describeFailure(error, "Unknown error"), true);
     isSaving = false;
 }
 

@@ -95,19 +95,20 @@ boost::asio::awaitable<void> ProactiveSuggestionsSettingsPane::loadProactiveSugg
 
 void ProactiveSuggestionsSettingsPane::performProactiveSuggestionsUpdate(const std::string& requestId, ProactiveSuggestionsApply apply)
 {
-    startTask("proactive suggestions update", runProactiveSuggestionsUpdate(requestId, std::move(apply)));
+    startChange("proactive suggestions update", runProactiveSuggestionsUpdate(requestId, std::move(apply)));
 }
 
 boost::asio::awaitable<void> ProactiveSuggestionsSettingsPane::runProactiveSuggestionsUpdate(std::string requestId,
                                                                                         ProactiveSuggestionsApply apply)
 {
+    // The page that asked; another page opened meanwhile never hears of this request.
+    const auto bridge = proactiveSuggestionsWebView;
+    if (!bridge)
+        co_return;
     const auto model = proactiveSuggestionsViewModel;
     model->statusMessage.reset();
     auto updating = apply(*model);
     co_await std::move(updating);
-    const auto bridge = proactiveSuggestionsWebView;
-    if (!bridge)
-        co_return;
     bridge->sendSnapshot(ProactiveSuggestionsSettingsPayloadBuilder::statePayload(*model));
     if (suggestionsStatusFailed(model->statusMessage))
         bridge->sendIntentResult(requestId, "error", model->statusMessage);

@@ -9,6 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "Platform/Runtime/Cancellation.h"
 #include "Platform/Runtime/FailureDescription.h"
 
 namespace nuvlo {
@@ -66,7 +67,9 @@ protected:
         }
         if (failure) {
             enabled = previous;
-            statusMessage = "Error updating " + featureName_ + ": " + runtime::describeFailure(failure, "Unknown error");
+            // A cancelled write was not refused: it says nothing.
+            if (!runtime::isCancellation(failure))
+                statusMessage = "Error updating " + featureName_ + ": " + runtime::describeFailure(failure, "Unknown error");
         } else {
             statusMessage = featureName_ + (value ? " enabled." : " disabled.");
         }

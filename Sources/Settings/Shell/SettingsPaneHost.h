@@ -24,6 +24,10 @@ public:
     // Runs `work` as a task of the open window; the window's close cancels it. It keeps the
     // window's controller, and with it every pane, alive until it has unwound.
     virtual void startTask(std::string name, boost::asio::awaitable<void> work) = 0;
+    // Runs a change the person made, outside the window's tasks: once sent, it is put in force
+    // whatever happens to the window. Its answer goes through the bridge of the page that asked,
+    // which sends nothing once that page is gone.
+    virtual void startChange(std::string name, boost::asio::awaitable<void> work) = 0;
     // The window's tasks, for a pane's task that must not keep the window alive or is cancelled by id.
     virtual runtime::TaskScope& tasks() = 0;
     // The settings window; none before the first build.

@@ -46,10 +46,21 @@ protected:
     const std::shared_ptr<platform::Window>& window() const { return host_.window(); }
 
     void startTask(std::string name, boost::asio::awaitable<void> work) { host_.startTask(std::move(name), std::move(work)); }
+    // The pane stays until the change has unwound.
+    void startChange(std::string name, boost::asio::awaitable<void> work)
+    {
+        host_.startChange(std::move(name), holding(this->shared_from_this(), std::move(work)));
+    }
 
     SettingsPaneHost& host_;
     APIClient& client_;
     runtime::TaskScope& tasks_;
+
+private:
+    static boost::asio::awaitable<void> holding(std::shared_ptr<Pane>, boost::asio::awaitable<void> work)
+    {
+        co_await std::move(work);
+    }
 };
 
 } // namespace nuvlo

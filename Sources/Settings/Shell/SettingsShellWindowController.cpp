@@ -135,6 +135,11 @@ void SettingsShellWindowController::startTask(std::string name, boost::asio::awa
     scope.spawn(std::move(name), keepingAlive(shared_from_this(), std::move(work)));
 }
 
+void SettingsShellWindowController::startChange(std::string name, boost::asio::awaitable<void> work)
+{
+    tasks_.spawn(std::move(name), std::move(work));
+}
+
 void SettingsShellWindowController::show()
 {
     if (window_.isOpen() && page_) {
@@ -254,7 +259,7 @@ void SettingsShellWindowController::windowWillClose()
     keyboardShortcuts.reset();
     collapseController.reset();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
-    // What the page started ends with it; a change already sent has reached the backend.
+    // What the page started ends with it; a change the person made goes on in the controller's tasks.
     windowTasks_.reset();
     releasePage();
     pendingSettingsShellNavigation.reset();

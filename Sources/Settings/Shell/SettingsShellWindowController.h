@@ -71,6 +71,8 @@ public:
     // Runs `work` as a task of the open window, cancelled inside the window's close; it keeps the
     // controller alive only until it has unwound.
     void startTask(std::string name, boost::asio::awaitable<void> work) override;
+    // In the controller's own tasks, which end with it.
+    void startChange(std::string name, boost::asio::awaitable<void> work) override;
     runtime::TaskScope& tasks() override { return tasks_; }
     // Sends a pending navigation, and every later one at once, until the window closes.
     void pageReady() override;

@@ -6,6 +6,7 @@
 #include <boost/json/parse.hpp>
 
 #include "Platform/Headless/HeadlessKeychain.h"
+#include "Platform/Runtime/Sleep.h"
 #include "Services/Auth/CredentialVault.h"
 #include "Services/Auth/MCPTokenStore.h"
 #include "Services/APIClient/Connections/ConnectionAnswers.h"
@@ -267,6 +268,62 @@ TEST_F(ConnectionTokenConnectTests, PendingRequestsEndOnceWithTheRightReply)
               boost::json::parse(R"({"type":"connection_secret_result","request_id":"q3","status":"canceled"})"));
     EXPECT_EQ(replies.size(), 2u) << "an attempt that ends after a cancel answers nobody";
     EXPECT_EQ(notices.size(), noticesBefore);
+}
+
+// A request withdrawn during a token attempt and sent again under the same id (for the same server
+// or another): the attempt answers nobody, whether it connects, fails or is cancelled meanwhile;
+// the new request stays open, untried, and its own cancel says "canceled".
+TEST_F(ConnectionTokenConnectTests, AnAttemptForAWithdrawnRequestNeverAnswersTheOneThatReusesItsId)
+{
+    enum class Ending { connects, fails, cancelled };
+    const auto request = [](const std::string& server) {
+        return *ConnectionSecretRequest::parse(boost::json::parse(
+            R"({"type":"connection_secret_request","request_id":"r1","server_url":")" + server + R"(","friendly_name":"Files"})")
+                                                   .as_object());
+    };
+    for (const auto& server : {std::string("https://tools.example/mcp"), std::string("https://other.example/mcp")}) {
+        for (const auto ending : {Ending::connects, Ending::fails, Ending::cancelled}) {
+            SCOPED_TRACE(server + " " + std::to_string(int(ending)));
+            ScriptedTokenSteps steps;
+            steps.verifies = ending != Ending::fails;
+            // The connect waits until the test lets it go on.
+            auto operations = steps.operations();
+            auto released = std::make_shared<bool>(false);
+            operations.registerConnection = [released](std::string, std::string, std::optional<std::string>) -> boost::asio::awaitable<MCPConnection> {
+                while (!*released)
+                    co_await runtime::sleepFor(std::chrono::milliseconds(10));
+                MCPConnection connection;
+                connection.id = "c9";
+                co_return connection;
+            };
+            ConnectionTokenEntryCoordinator coordinator(operations);
+            std::vector<std::string> firstReplies, secondReplies;
+            std::vector<boost::json::object> notices;
+            coordinator.remember(request("https://tools.example/mcp"), [&](std::string reply) { firstReplies.push_back(std::move(reply)); });
+            coordinator.submit("r1", "Files", std::nullopt, kToken,
+                               [&](boost::json::object notice) { notices.push_back(std::move(notice)); });
+            env.runUntilIdle();
+            if (ending == Ending::cancelled)
+                coordinator.cancel("r1");
+            else
+                coordinator.entries.erase("r1");
+            coordinator.remember(request(server), [&](std::string reply) { secondReplies.push_back(std::move(reply)); });
+            *released = true;
+            env.fastForwardBy(std::chrono::milliseconds(50));
+            env.runUntilIdle();
+
+            ASSERT_TRUE(coordinator.entries.contains("r1")) << "the new request stays open";
+            EXPECT_FALSE(coordinator.entries.at("r1").isWorking);
+            EXPECT_FALSE(coordinator.entries.at("r1").lastFailureMessage) << "never tried";
+            EXPECT_EQ(coordinator.entries.at("r1").request.serverUrl, server);
+            EXPECT_TRUE(secondReplies.empty());
+            EXPECT_TRUE(notices.empty()) << "the attempt answers nobody";
+            coordinator.cancel("r1");
+            ASSERT_EQ(secondReplies.size(), 1u);
+            EXPECT_EQ(boost::json::parse(secondReplies[0]),
+                      boost::json::parse(R"({"type":"connection_secret_result","request_id":"r1","status":"canceled"})"));
+        }
+    }
 }
 
 } // namespace

@@ -289,7 +289,7 @@ TEST_F(MeetingDetectionPane, MalformedIntentsGetNoAnswerAndChangeNothing)
 
 // A change whose answer hangs, then the window closed: the change has reached the backend, the
 // close lets the page go and ends the pending update, which answers nothing and fails nowhere later.
-TEST_F(MeetingDetectionPane, EveryCloseDuringAHungUpdateEndsTheUpdateWithThePage)
+TEST_F(MeetingDetectionPane, EveryCloseDuringAHungUpdateEndsThePageAndTheUpdateAtItsTimeOut)
 {
     const std::vector<std::pair<std::string, std::function<void()>>> paths{
         {"close button", [this] { shell().window()->performClose(); }},
@@ -316,13 +316,14 @@ TEST_F(MeetingDetectionPane, EveryCloseDuringAHungUpdateEndsTheUpdateWithThePage
 
         close();
         EXPECT_FALSE(shell().window());
-        // Ended at the close, not when the request would have timed out.
+        // The page goes at the close; the change the person made goes on until its own time-out.
         env.settle();
         EXPECT_TRUE(page.expired());
-        EXPECT_FALSE(shell().pane<MeetingDetectionSettingsPane>().detectionViewModel()->isSaving);
+        EXPECT_TRUE(shell().pane<MeetingDetectionSettingsPane>().detectionViewModel()->isSaving);
         env.fastForwardBy(120s);
         drive();
         EXPECT_TRUE(page.expired());
+        EXPECT_FALSE(shell().pane<MeetingDetectionSettingsPane>().detectionViewModel()->isSaving);
         EXPECT_EQ(puts().size(), sentBefore + 1);
         for (const auto& line : logLines())
             EXPECT_EQ(line.find("meeting detection update"), std::string::npos) << line;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "Models/AppearanceSettings.h"
@@ -6,6 +8,8 @@
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/PlatformTestEnvironment.h"
 #include "Support/Windows/CustomBorderlessWindow.h"
+#include "Support/Windows/PageWindowHost.h"
+#include "Support/Windows/WindowChromeCollapse.h"
 #include "Support/Windows/WindowCollapseController.h"
 #include "Support/Windows/WindowFillController.h"
 
@@ -120,6 +124,36 @@ TEST_F(WindowCollapseTest, CollapsingDuringAnExpandStopsItAndKeepsItsTarget)
     controller.setCollapsed(false);
     settle();
     EXPECT_EQ(window->frame(), original);
+}
+
+TEST_F(WindowCollapseTest, AWindowClosedDuringItsCollapseOrExpandLeavesNoEntry)
+{
+    const std::vector<std::pair<std::string, std::function<void(platform::Window&, PageWindowHost&)>>> paths{
+        {"close", [](platform::Window& window, PageWindowHost&) { window.close(); }},
+        {"close button", [](platform::Window& window, PageWindowHost&) { window.performClose(); }},
+        {"owner's dismiss", [](platform::Window&, PageWindowHost& host) { host.close(); }},
+        {"quit", [](platform::Window&, PageWindowHost&) { PageWindowHost::closeAll(); }},
+    };
+    const Rect original{{100, 300}, {800, 500}};
+    for (const bool expanding : {false, true}) {
+        for (const auto& [name, close] : paths) {
+            SCOPED_TRACE(name + (expanding ? ", expanding" : ", collapsing"));
+            auto window = make(original);
+            PageWindowHost host;
+            host.open(window, [] {});
+            WindowCollapseController controller(window, {360, 48}, {600, 400});
+            controller.setCollapsed(true);
+            if (expanding)
+                controller.setCollapsed(false);
+            env.fastForwardBy(std::chrono::milliseconds(100));
+            EXPECT_EQ(window->isAnimatingFrame(), expanding);
+            const platform::Window* identity = window.get();
+            close(*window, host);
+            env.runUntilIdle();
+            EXPECT_FALSE(window->isAnimatingFrame());
+            EXPECT_FALSE(WindowChromeCollapse::inFlightExpandFrames().contains(identity));
+        }
+    }
 }
 
 TEST_F(WindowCollapseTest, PageResizesKeepTheTopLeftCorner)
