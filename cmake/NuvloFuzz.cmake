@@ -50,11 +50,12 @@ set(NUVLO_FUZZERS
   url_dispatcher:URLDispatcherFuzzer
   page_bridges:PageBridgesFuzzer
   event_socket:EventSocketFuzzer)
-# Sources no include leads to: the settings window's members defined in each pane's files, and the
-# WebSocket task's network half.
+# Sources no include leads to: the settings window's members defined in each pane's files, the
+# WebSocket task's network half, and the image decoders, a file a format behind one header.
 set(NUVLO_FUZZ_EXTRA_SEEDS
   Sources/Settings/*/SettingsShell*.cpp
-  Sources/Platform/Network/WebSocket*.cpp)
+  Sources/Platform/Network/WebSocket*.cpp
+  Sources/Platform/ImageDecoding/*.cpp)
 
 # The sources every target reaches are compiled once, in unity batches, into one library that each
 # target links. Each batch is compiled whole, so a target can pull in the sources its batch-mates
