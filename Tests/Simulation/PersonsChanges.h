@@ -79,6 +79,9 @@ struct PersonsChanges {
     };
     std::optional<ClosedSession> closedAssistant;
 
+    // Automatic captures the backend asked for while the screen was locked, by request id.
+    std::set<std::string> capturesWhileLocked;
+
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;

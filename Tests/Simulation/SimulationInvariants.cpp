@@ -624,6 +624,26 @@ std::optional<std::string> closedSessionsActNoMore(SimulatedClient& client)
     return std::nullopt;
 }
 
+// A screen capture is taken only while the gate allows it then: an automatic capture asked while
+// the screen was locked is answered with the gate's refusal, never a captured window.
+std::optional<std::string> capturesOnlyThroughTheGate(SimulatedClient& client)
+{
+    const auto& locked = client.changes.capturesWhileLocked;
+    if (locked.empty())
+        return std::nullopt;
+    for (const auto& request : client.backend->requestsTo("/capture/capture-response")) {
+        const auto body = jsonObjectIn(request.body);
+        const auto* id = body ? body->if_contains("request_id") : nullptr;
+        if (!id || !id->is_string() || !locked.contains(std::string(id->get_string())))
+            continue;
+        const auto* method = body->if_contains("capture_method");
+        if (!method || *method != "native_window_eligibility_gate")
+            return fmt::format("automatic capture {} asked while the screen was locked was answered by {}", id->get_string(),
+                               method ? boost::json::serialize(*method) : std::string("no method"));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const std::vector<Invariant>& invariants()
@@ -654,6 +674,7 @@ const std::vector<Invariant>& invariants()
         {"nothing of one meeting reaches another's", false, seconds(0), meetingsKeepTheirOwn},
         {"a recording ends as the person, its failure or its end asked", false, seconds(0), recordingsEndAsAsked},
         {"a closed window's session acts no more", false, seconds(0), closedSessionsActNoMore},
+        {"a capture only while the gate allows it", false, seconds(0), capturesOnlyThroughTheGate},
     };
     return rules;
 }
