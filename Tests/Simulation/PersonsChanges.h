@@ -79,8 +79,11 @@ struct PersonsChanges {
     };
     std::optional<ClosedSession> closedAssistant;
 
-    // Automatic captures the backend asked for while the screen was locked, by request id.
-    std::set<std::string> capturesWhileLocked;
+    // Automatic captures the backend asked for while the screen was locked, by request id, with
+    // how many requests the backend had had by then; an id asked before while unlocked is not
+    // judged (its earlier capture may answer late).
+    std::map<std::string, std::size_t> capturesWhileLocked;
+    std::set<std::string> capturesAsked;
 
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;

@@ -631,10 +631,14 @@ std::optional<std::string> capturesOnlyThroughTheGate(SimulatedClient& client)
     const auto& locked = client.changes.capturesWhileLocked;
     if (locked.empty())
         return std::nullopt;
-    for (const auto& request : client.backend->requestsTo("/capture/capture-response")) {
-        const auto body = jsonObjectIn(request.body);
+    const auto requests = client.backend->requests();
+    for (std::size_t at = 0; at < requests.size(); ++at) {
+        if (requests[at].path != "/capture/capture-response")
+            continue;
+        const auto body = jsonObjectIn(requests[at].body);
         const auto* id = body ? body->if_contains("request_id") : nullptr;
-        if (!id || !id->is_string() || !locked.contains(std::string(id->get_string())))
+        const auto asked = id && id->is_string() ? locked.find(std::string(id->get_string())) : locked.end();
+        if (asked == locked.end() || at < asked->second)
             continue;
         const auto* method = body->if_contains("capture_method");
         if (!method || *method != "native_window_eligibility_gate")

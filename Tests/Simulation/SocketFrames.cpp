@@ -198,8 +198,15 @@ void noteCaptureWhileLocked(SimulatedClient& client, const boost::json::object& 
 {
     const auto* reason = payload.if_contains("capture_reason");
     const auto* id = payload.if_contains("request_id");
-    if (reason && *reason == "automatic activity capture" && id && id->is_string() && client.platform->sessionState->isScreenLocked())
-        client.changes.capturesWhileLocked.insert(std::string(id->get_string()));
+    if (!reason || *reason != "automatic activity capture" || !id || !id->is_string())
+        return;
+    auto& changes = client.changes;
+    const std::string named(id->get_string());
+    const bool first = changes.capturesAsked.insert(named).second;
+    if (client.platform->sessionState->isScreenLocked() && (first || changes.capturesWhileLocked.contains(named)))
+        changes.capturesWhileLocked.insert_or_assign(named, client.backend->requests().size());
+    else
+        changes.capturesWhileLocked.erase(named);
 }
 
 } // namespace
