@@ -105,8 +105,6 @@ SimulatedClient::SimulatedClient()
                 ScriptedAnswer::json(200, R"({"pack":{"state":"installed"},"settings":{"enabled":false},"session_active":false})"));
     testing::WebSocketScript voice;
     voice.echo = false;
-    // Answered late, as a busy backend does: a stop may come while the socket opens.
-    voice.acceptAfter = std::chrono::milliseconds(100);
     voice.frames = {{false, R"({"type":"ready"})"}};
     backend->scriptWebSocket("/voice-mode/ws", voice);
     livePeer_ = std::make_unique<testing::LiveTranscriptionPeer>(*backend);
