@@ -49,8 +49,14 @@ struct PersonsChanges {
     unsigned diskFaults = 0;
     bool diskFaulty = false;
 
-    // The step under way, counted from one.
+    // The step under way, counted from one, and what it did.
     std::size_t step = 0;
+    std::string did;
+    // The meeting recording under way, and whether a step since its start could have ended it
+    // (the person, its socket, its automatic end): a step that only lets time pass, types or
+    // reads the history cannot.
+    bool meetingRecording = false;
+    bool meetingRecordingMayEnd = false;
     // The person's last start (true) or stop of voice mode, judged at the step it was made in,
     // whose own time lets the answers land.
     struct VoiceWish {
@@ -58,6 +64,26 @@ struct PersonsChanges {
         std::size_t step = 0;
     };
     std::optional<VoiceWish> voiceWish;
+
+    // The past meetings the person asked to delete, renamed while they showed, or resumed: the
+    // only ones a discard, that name or a recording's audio may reach.
+    std::set<std::string> meetingsDeleted;
+    std::set<std::string> meetingsRenamed;
+    std::set<std::string> meetingsResumed;
+
+    // A writing-assistant window the person closed, with how many requests the backend and key
+    // events the client had posted by then, until the next session starts.
+    struct ClosedSession {
+        std::size_t requests = 0;
+        std::size_t keyEvents = 0;
+    };
+    std::optional<ClosedSession> closedAssistant;
+
+    // Automatic captures the backend asked for while the screen was locked, by request id, with
+    // how many requests the backend had had by then; an id asked before while unlocked is not
+    // judged (its earlier capture may answer late).
+    std::map<std::string, std::size_t> capturesWhileLocked;
+    std::set<std::string> capturesAsked;
 
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;

@@ -89,6 +89,9 @@ public:
     // A page by its file within the bundle's resources: the same in every run.
     static std::string pageName(const platform::WebView& page);
 
+    // The meeting recorder's live socket, for the rules on what reached it.
+    const testing::LiveTranscriptionPeer& livePeer() const { return *livePeer_; }
+
     // What the person changed so far, for the rules that check it landed.
     PersonsChanges changes;
 

@@ -163,6 +163,7 @@ Run simulate(const std::vector<Step>& steps, const std::string& strict, std::siz
             onMainThreadOnly = client->env.clock().now() == virtualBefore;
             client->env.settle();
         });
+        client->changes.did = did;
         run.trace.push_back(did + " → " + shownState(*client));
         if (auto violation = check(*client, started, index + 1, strict, breaks, run)) {
             run.failure = std::move(violation);

@@ -853,6 +853,22 @@ std::string dictationRestarted(SimulatedClient& client, std::uint32_t argument)
 
 // The meeting window's page works on the seeded history (or a meeting the backend never listed)
 // while a recording may start, stop or be cancelled beside it.
+// The past meeting an intent reaches: the one it names (a delete), the one shown (a rename, a resume).
+void noteMeetingAddressed(SimulatedClient& client, std::string_view intent, const std::string& named)
+{
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto& coordinator = statusBar ? statusBar->windowCoordinator.meetingSessionCoordinatorStorage() : nullptr;
+    const auto& model = coordinator ? coordinator->viewModel() : nullptr;
+    const auto shown = model && model->isViewingPastMeeting.get() ? model->selectedMeetingId.get() : std::nullopt;
+    auto& changes = client.changes;
+    if (intent == "deleteMeeting")
+        changes.meetingsDeleted.insert(named);
+    else if (intent == "updateMetadata" && shown)
+        changes.meetingsRenamed.insert(*shown);
+    else if (intent == "resumeMeeting" && shown)
+        changes.meetingsResumed.insert(*shown);
+}
+
 std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
 {
     const auto page = pageOf(client, "MeetingAssistantWebAssets", "Vuvorediz");
@@ -873,6 +889,7 @@ std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
     auto body = boost::json::parse(payload).as_object();
     body["type"] = intent;
     body["meetingId"] = meetingId;
+    noteMeetingAddressed(client, intent, meetingId);
     postFromPage(*page, {{"type", "reactReady"}});
     postFromPage(*page, body);
     client.advance(100ms);
@@ -897,6 +914,8 @@ std::string writingAssistantAnswers(SimulatedClient& client, std::uint32_t argum
         for (const auto& window : windows)
             for (const auto& view : window->webViews())
                 if (view == page) {
+                    client.changes.closedAssistant = PersonsChanges::ClosedSession{
+                        client.backend->requests().size(), client.platform->keyEvents->postedEvents().size()};
                     window->performClose();
                     after = ", then its window closes";
                 }

@@ -1,5 +1,6 @@
 // The client's rules, checked after every step.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/VoiceMode/VoiceAudioEngine.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Services/Hotkeys/HotkeyService.h"
@@ -532,6 +534,120 @@ std::optional<std::string> firstClientsKeysSurvive(SimulatedClient& client)
     return std::nullopt;
 }
 
+// The past meeting a record's path or a socket's query names ("meeting-1"), or empty.
+std::string pastMeetingAfter(std::string_view text, std::string_view prefix)
+{
+    const auto at = text.find(prefix);
+    if (at == std::string_view::npos)
+        return {};
+    const auto id = text.substr(at + prefix.size());
+    return id.starts_with("meeting-") ? std::string(id.substr(0, id.find_first_of("/&"))) : std::string();
+}
+
+// Nothing of one meeting reaches another's record: a past meeting is discarded only when the
+// person deleted it, takes the name the person typed only when it showed then, and a recording's
+// audio joins it only when the person resumed it.
+std::optional<std::string> meetingsKeepTheirOwn(SimulatedClient& client)
+{
+    const auto& changes = client.changes;
+    for (const auto& request : client.backend->requests()) {
+        const auto meeting = pastMeetingAfter(request.path, "/meetings/");
+        if (meeting.empty() || request.path != "/meetings/" + meeting)
+            continue;
+        if (request.method == "DELETE" && !changes.meetingsDeleted.contains(meeting) && !changes.meetingsResumed.contains(meeting))
+            return fmt::format("{} was discarded, but the person deleted or resumed no such meeting", meeting);
+        if (request.method == "PUT" && request.body.find("Renamed") != std::string::npos && !changes.meetingsRenamed.contains(meeting))
+            return fmt::format("{} took the name typed for another meeting", meeting);
+    }
+    for (const auto& connection : client.livePeer().connections()) {
+        const auto meeting = pastMeetingAfter(connection.upgrade.target, "meeting_id=");
+        if (meeting.empty())
+            continue;
+        if (!changes.meetingsResumed.contains(meeting))
+            return fmt::format("a recording's audio went to {}, which the person did not resume", meeting);
+    }
+    return std::nullopt;
+}
+
+// What a step did that cannot end a meeting recording: time passing, a second client's write, or
+// the meeting page reading or renaming its history.
+bool leavesRecordingsAlone(std::string_view did)
+{
+    static constexpr std::array<std::string_view, 6> quiet{" ms pass",           "a second client",   "asks selectMeeting",
+                                                           "asks updateMetadata", "asks viewAnalysis", "asks startAnalysis"};
+    return std::ranges::any_of(quiet, [&](std::string_view text) { return did.find(text) != std::string_view::npos; });
+}
+
+// A recording the person started ends by the person, by its own failure (the page is told), or
+// by its own automatic end: not in a run of steps none of which could have asked it.
+std::optional<std::string> recordingsEndAsAsked(SimulatedClient& client)
+{
+    auto& changes = client.changes;
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto& coordinator = statusBar ? statusBar->windowCoordinator.meetingSessionCoordinatorStorage() : nullptr;
+    const auto& model = coordinator ? coordinator->viewModel() : nullptr;
+    const bool recording = model && model->isRecording.get();
+    const bool was = std::exchange(changes.meetingRecording, recording);
+    if (recording && !was)
+        changes.meetingRecordingMayEnd = false;
+    else if (!leavesRecordingsAlone(changes.did))
+        changes.meetingRecordingMayEnd = true;
+    if (!was || recording || changes.meetingRecordingMayEnd || (model && model->connectionState.get() == meeting::ConnectionState::error))
+        return std::nullopt;
+    return fmt::format("the meeting recording ended at \"{}\" with nothing told (\"{}\")", changes.did,
+                       model ? model->statusMessage.get() : std::string("its recorder is gone"));
+}
+
+// No step of a closed window's session acts: once the person closed the writing assistant, its
+// session asks the backend nothing more but its end and pastes nothing, until a new one starts.
+std::optional<std::string> closedSessionsActNoMore(SimulatedClient& client)
+{
+    auto& closed = client.changes.closedAssistant;
+    if (!closed)
+        return std::nullopt;
+    const auto requests = client.backend->requests();
+    for (auto at = closed->requests; at < requests.size(); ++at) {
+        const auto& path = requests[at].path;
+        if (path.starts_with("/assistant-sessions/start")) {
+            closed.reset();
+            return std::nullopt;
+        }
+        if (path.starts_with("/assistant-sessions/") && requests[at].method != "DELETE")
+            return fmt::format("the closed writing assistant's session still asked {} {}", requests[at].method, path);
+    }
+    // V's key code, which a paste posts with Command held.
+    constexpr std::uint16_t keyV = 9;
+    const auto& posted = client.platform->keyEvents->postedEvents();
+    for (auto at = closed->keyEvents; at < posted.size(); ++at)
+        if (posted[at].event.keyCode == keyV && contains(posted[at].event.modifiers, platform::KeyModifiers::command))
+            return "the closed writing assistant pasted its answer";
+    return std::nullopt;
+}
+
+// A screen capture is taken only while the gate allows it then: an automatic capture asked while
+// the screen was locked is answered with the gate's refusal, never a captured window.
+std::optional<std::string> capturesOnlyThroughTheGate(SimulatedClient& client)
+{
+    const auto& locked = client.changes.capturesWhileLocked;
+    if (locked.empty())
+        return std::nullopt;
+    const auto requests = client.backend->requests();
+    for (std::size_t at = 0; at < requests.size(); ++at) {
+        if (requests[at].path != "/capture/capture-response")
+            continue;
+        const auto body = jsonObjectIn(requests[at].body);
+        const auto* id = body ? body->if_contains("request_id") : nullptr;
+        const auto asked = id && id->is_string() ? locked.find(std::string(id->get_string())) : locked.end();
+        if (asked == locked.end() || at < asked->second)
+            continue;
+        const auto* method = body->if_contains("capture_method");
+        if (!method || *method != "native_window_eligibility_gate")
+            return fmt::format("automatic capture {} asked while the screen was locked was answered by {}", id->get_string(),
+                               method ? boost::json::serialize(*method) : std::string("no method"));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const std::vector<Invariant>& invariants()
@@ -559,6 +675,10 @@ const std::vector<Invariant>& invariants()
         // its registration in force and its press held (issue 131).
         {"a hold ends with the person's", true, seconds(1), holdsEndWithThePersons},
         {"the hot-key switch shows what is in force", false, seconds(1), hotKeySwitchShowsWhatIsInForce},
+        {"nothing of one meeting reaches another's", false, seconds(0), meetingsKeepTheirOwn},
+        {"a recording ends as the person, its failure or its end asked", false, seconds(0), recordingsEndAsAsked},
+        {"a closed window's session acts no more", false, seconds(0), closedSessionsActNoMore},
+        {"a capture only while the gate allows it", false, seconds(0), capturesOnlyThroughTheGate},
     };
     return rules;
 }

@@ -65,6 +65,7 @@ const std::vector<Frame>& frames()
         {"event_type", "execution_approval_request", R"({"approval_id":"a-@n@","command":"ls","agent_task_id":"task-@n@"})"},
         {"event_type", "capture_request",
          R"({"request_id":"cap-@n@","capture_reason":"look","capture_policy":{"excluded_bundle_ids":["com.example.secret"]}})"},
+        {"event_type", "capture_request", R"({"request_id":"auto-@n@","capture_reason":"automatic activity capture"})"},
         // Scheduled runs and suggestions.
         {"event_type", "scheduled_agent_task_run_started", R"({"run_id":"run-@n@","agent_task_id":"task-@n@","title":"Digest"})"},
         {"event_type", "scheduled_agent_task_run_completed", R"({"run_id":"run-@n@","agent_task_id":"task-@n@","status":"completed"})"},
@@ -192,6 +193,22 @@ const std::vector<std::string>& garbledFrames()
     return texts;
 }
 
+// An automatic capture asked while the screen is locked, which the gate must refuse.
+void noteCaptureWhileLocked(SimulatedClient& client, const boost::json::object& payload)
+{
+    const auto* reason = payload.if_contains("capture_reason");
+    const auto* id = payload.if_contains("request_id");
+    if (!reason || *reason != "automatic activity capture" || !id || !id->is_string())
+        return;
+    auto& changes = client.changes;
+    const std::string named(id->get_string());
+    const bool first = changes.capturesAsked.insert(named).second;
+    if (client.platform->sessionState->isScreenLocked() && (first || changes.capturesWhileLocked.contains(named)))
+        changes.capturesWhileLocked.insert_or_assign(named, client.backend->requests().size());
+    else
+        changes.capturesWhileLocked.erase(named);
+}
+
 } // namespace
 
 std::vector<SocketKind> socketKindsSent()
@@ -220,6 +237,7 @@ std::string socketFrame(SimulatedClient& client, std::uint32_t argument, bool mu
         if (mutated)
             mutate(payload, argument);
         text = boost::json::serialize(payload);
+        noteCaptureWhileLocked(client, payload);
     }
     client.backend->sendToSockets({false, text});
     // The socket's frames reach the client on the network thread, then its main thread.

@@ -21,6 +21,9 @@ TEST(LogRedactorTests, MasksTheValuesOfSecretKeysInJSON)
          R"({"type":"provider_key_store","name":"openai","value":"<redacted>"})"},
         {R"({"api_keys":[{"provider":"a","value":"sk-3"}],"value":7})", R"({"api_keys":[{"provider":"a","value":"<redacted>"}],"value":7})"},
         {R"({"provider":"openai","key":"sk-4"})", R"({"provider":"openai","key":"<redacted>"})"},
+        // A record named by a secret's name holds that secret, whatever else it says it is.
+        {R"({"name":"OPENAI_API_KEY","value":"sk-6","type":42})", R"({"name":"OPENAI_API_KEY","value":"<redacted>","type":42})"},
+        {R"({"name":"OPENAI_API_KEY","value":"sk-7"})", R"({"name":"OPENAI_API_KEY","value":"<redacted>"})"},
         // Secrets inside texts of other keys.
         {R"({"detail":"header Authorization: Bearer abc.def was refused"})", R"({"detail":"header Authorization: <redacted>"})"},
         {R"(["token=abc&x=1"])", R"(["token=<redacted>&x=1"])"},
