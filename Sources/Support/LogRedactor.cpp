@@ -60,10 +60,14 @@ bool isKeyList(std::string_view normalised)
 
 std::string maskedText(std::string_view text) { return SecretTextMasker::masked(text); }
 
-// Records about a provider's key: their "value" and "key" are the key itself.
+// Records about a provider's key, or named by a secret's name ("OPENAI_API_KEY"): their "value"
+// and "key" are the key itself, whatever else the record says.
 bool isKeyRecord(const boost::json::object& object, bool underKeyList)
 {
     if (underKeyList || (object.contains("provider") && object.contains("key")))
+        return true;
+    const auto* name = object.if_contains("name");
+    if (name && name->is_string() && LogRedactor::isSecretKey(name->get_string()))
         return true;
     const auto* type = object.if_contains("type");
     return type && type->is_string() && boost::algorithm::icontains(std::string_view(type->get_string()), "key");

@@ -21,6 +21,10 @@ TEST(LogRedactorTests, MasksTheValuesOfSecretKeysInJSON)
          R"({"type":"provider_key_store","name":"openai","value":"<redacted>"})"},
         {R"({"api_keys":[{"provider":"a","value":"sk-3"}],"value":7})", R"({"api_keys":[{"provider":"a","value":"<redacted>"}],"value":7})"},
         {R"({"provider":"openai","key":"sk-4"})", R"({"provider":"openai","key":"<redacted>"})"},
+        // A value named by a secret's name is that secret, whatever the record's type.
+        {R"({"name":"OPENAI_API_KEY","value":"sk-6","type":[1,"two",null]})",
+         R"({"name":"OPENAI_API_KEY","value":"<redacted>","type":[1,"two",null]})"},
+        {R"({"name":"model","value":"gpt-x"})", R"({"name":"model","value":"gpt-x"})"},
         // Secrets inside texts of other keys.
         {R"({"detail":"header Authorization: Bearer abc.def was refused"})", R"({"detail":"header Authorization: <redacted>"})"},
         {R"(["token=abc&x=1"])", R"(["token=<redacted>&x=1"])"},
