@@ -69,16 +69,16 @@ PowerUserGuideWindowController::~PowerUserGuideWindowController()
 void PowerUserGuideWindowController::show()
 {
     auto& application = *platform::environment().application;
-    if (window_) {
-        window_->makeKeyAndOrderFront();
+    if (host_.isOpen()) {
+        host_.bringForward();
         application.activate(true);
         return;
     }
     build();
     webViewHost_->loadContent();
-    if (!window_)
+    if (!host_.isOpen())
         return;
-    window_->makeKeyAndOrderFront();
+    host_.window()->makeKeyAndOrderFront();
     application.activate(true);
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
     startObservingHotkeys();
@@ -87,41 +87,42 @@ void PowerUserGuideWindowController::show()
 void PowerUserGuideWindowController::build()
 {
     auto& windows = *platform::environment().windows;
-    window_ = CustomBorderlessWindow::make(windows, {{0, 0}, guideWindowSize});
-    configureCustomChromeWindow(window_, "Nuvlo's Capabilities", false);
-    auto limits = window_->sizeLimits();
+    auto window = CustomBorderlessWindow::make(windows, {{0, 0}, guideWindowSize});
+    std::weak_ptr<PowerUserGuideWindowController> weak = weak_from_this();
+    // A window still closing ends its page first, before anything of the new one is made.
+    host_.open(window, [weak] {
+        if (auto self = weak.lock())
+            self->cleanup();
+    });
+    configureCustomChromeWindow(window, "Nuvlo's Capabilities", false);
+    auto limits = window->sizeLimits();
     limits.contentMinSize = guideMinimumSize;
-    window_->setSizeLimits(limits);
+    window->setSizeLimits(limits);
     const auto key = windows.keyWindow();
     const auto screen = key && key->screen() ? key->screen() : windows.mainScreen();
     if (screen) {
         const auto& visible = screen->visibleFrame;
-        window_->setFrame({{visible.midX() - guideWindowSize.width / 2, visible.midY() - guideWindowSize.height / 2},
-                           guideWindowSize});
+        window->setFrame({{visible.midX() - guideWindowSize.width / 2, visible.midY() - guideWindowSize.height / 2},
+                          guideWindowSize});
     } else {
-        window_->center();
+        window->center();
     }
-    std::weak_ptr<PowerUserGuideWindowController> weak = weak_from_this();
-    window_->setShouldCloseHandler([weak] {
-        if (auto self = weak.lock())
-            self->closeAndCleanUp();
-        return false;
-    });
     webViewHost_ = PowerUserGuidePanelWebView::make(webViewOptions_());
     webViewHost_->hotkeysPayload = PowerUserGuideHotkeys::payload(serviceBindings_());
+    // Asked from inside the page's message or its load: the window goes on the next turn.
     const auto takeDown = [weak] {
         if (auto self = weak.lock())
-            self->closeAndCleanUp();
+            self->host_.closeOnNextTurn();
     };
     webViewHost_->onDismiss = takeDown;
     webViewHost_->onNavigationFailed = takeDown;
     const auto& view = webViewHost_->webView();
     view->setFrame({{0, 0}, guideWindowSize});
     view->setAutoresizing({true, true});
-    window_->addWebView(view);
-    WebKitWindowChromeAppearance::apply(window_);
+    window->addWebView(view);
+    WebKitWindowChromeAppearance::apply(window);
     WindowDragAreaView::installAlongTop(*view, guideDragHeight, 0, guideDragTrailing);
-    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window_);
+    keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);
 }
 
 void PowerUserGuideWindowController::refreshAppearance()
@@ -151,20 +152,11 @@ void PowerUserGuideWindowController::hotkeysMayHaveChanged()
                                        -> boost::asio::awaitable<void> {
         const auto payload = co_await PowerUserGuideHotkeys::fetchPayload(client);
         const auto self = weak.lock();
-        if (!payload || !self || !self->webViewHost_)
+        if (!payload || !self || !self->host_.isOpen() || !self->webViewHost_)
             co_return;
         self->webViewHost_->hotkeysPayload = *payload;
         self->webViewHost_->call("onHotkeysChanged", {{"hotkeys", *payload}});
     }(weak_from_this(), client_));
-}
-
-void PowerUserGuideWindowController::closeAndCleanUp()
-{
-    if (!window_)
-        return;
-    auto window = window_;
-    cleanup();
-    window->close();
 }
 
 void PowerUserGuideWindowController::cleanup()
@@ -177,9 +169,6 @@ void PowerUserGuideWindowController::cleanup()
     }
     if (auto shortcuts = std::exchange(keyboardShortcuts_, nullptr))
         shortcuts->cleanup();
-    if (window_)
-        window_->setShouldCloseHandler({});
-    window_.reset();
     AppearanceRefreshCoordinator::shared().unregisterHost(*this);
 }
 

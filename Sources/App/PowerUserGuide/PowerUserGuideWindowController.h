@@ -1,7 +1,6 @@
 // The capabilities guide window: the guide's page with the user's hot keys, kept current from the
-// backend's hot-key settings while the window is open. Dismissing it (or a failed page) takes it
-// down; Command-W only closes the window, and the next show() brings the same page back. Main
-// thread only.
+// backend's hot-key settings while the window is open. Every close (Command-W, the page's dismiss,
+// a failed page, the quit) ends the page, and the next show() builds it anew. Main thread only.
 #pragma once
 
 #include <functional>
@@ -15,6 +14,7 @@
 #include "Services/Hotkeys/HotkeyBinding.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/NuvloWebViewConfigurationFactory.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -43,7 +43,8 @@ public:
     // Opens the guide, or brings the open one to the front, and activates the application.
     void show();
     void refreshAppearance() override;
-    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    // The window until its close begins; none after.
+    const std::shared_ptr<platform::Window>& window() const { return host_.window(); }
 
 private:
     PowerUserGuideWindowController(APIClient& client, ServiceBindings serviceBindings, WebViewOptions webViewOptions);
@@ -51,13 +52,13 @@ private:
     void build();
     void startObservingHotkeys();
     void hotkeysMayHaveChanged();
-    void closeAndCleanUp();
     void cleanup();
 
     APIClient& client_;
     ServiceBindings serviceBindings_;
     WebViewOptions webViewOptions_;
-    std::shared_ptr<platform::Window> window_;
+    // Every close path ends in the window's own close, which runs cleanup().
+    PageWindowHost host_;
     std::shared_ptr<PowerUserGuidePanelWebView> webViewHost_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::vector<runtime::Subscription> hotkeyObservers_;

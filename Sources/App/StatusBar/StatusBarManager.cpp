@@ -489,7 +489,8 @@ void StatusBarManager::openAssistantSession()
             service = &self->hotkeys();
         if (!service)
             co_return;
-        auto handling = service->handleAssistantSessionHotkey();
+        // What the hot key's press does, with no key held down.
+        auto handling = service->toggleAssistantSession();
         co_await std::move(handling);
     });
 }

@@ -142,6 +142,8 @@ public:
 
     // Writing assistant.
     boost::asio::awaitable<void> handleAssistantSessionHotkey();
+    // What a press does, with no key held (the status menu's entry): no release is awaited.
+    boost::asio::awaitable<void> toggleAssistantSession();
     boost::asio::awaitable<void> handleAssistantSessionKeyRelease(double pressDuration);
 
 private:

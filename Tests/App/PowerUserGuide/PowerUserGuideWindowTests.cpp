@@ -1,5 +1,5 @@
 // The capabilities guide: its window, the six inits after the page's first ready report, the hot
-// keys from the service and then from the backend, and the ways it closes.
+// keys from the service and then from the backend, and the ways it closes (each ends the page).
 #include <gtest/gtest.h>
 
 #include "App/PowerUserGuide/PowerUserGuideHotkeys.h"
@@ -163,17 +163,27 @@ TEST_F(PowerUserGuideWindowTest, ADismissStopsTheInitsAndTheNextShowBuildsAnew)
     EXPECT_NE(lastWebView(), view);
 }
 
-TEST_F(PowerUserGuideWindowTest, CommandWKeepsThePageForTheNextShow)
+TEST_F(PowerUserGuideWindowTest, CommandWEndsThePageAndTheNextShowBuildsAnew)
 {
     controller->show();
     postToGuide({{"type", "rendererReady"}, {"protocolVersion", 1}});
     env.fastForwardBy(2s);
     calls();
     const auto window = controller->window();
+    const auto view = lastWebView();
     pressCommandW(*window);
+    EXPECT_FALSE(controller->window());
+    EXPECT_FALSE(window->isVisible());
+    // The closed page follows the hot keys no more.
+    platform->notifications->post(std::string(hotkeyStateChangedNotification));
+    env.fastForwardBy(100ms);
+    EXPECT_TRUE(takePageCalls(env, *view).empty());
+    EXPECT_EQ(requestsTo("/settings/hotkeys").size(), 1u);
+
     controller->show();
-    EXPECT_EQ(controller->window(), window);
-    EXPECT_EQ(platform->webViews->webViews().size(), 1u);
+    ASSERT_TRUE(controller->window());
+    EXPECT_NE(controller->window(), window);
+    EXPECT_NE(lastWebView(), view);
     env.fastForwardBy(2s);
     EXPECT_EQ(initCount(), 0u);
 }

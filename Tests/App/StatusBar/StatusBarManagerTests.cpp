@@ -488,6 +488,15 @@ TEST_F(StatusBarManagerTest, TranscriptionHistoryOpensTheSettingsAtItsTab)
     env.runUntilIdle();
 }
 
+TEST_F(StatusBarManagerTest, TheWritingAssistantChosenFromTheMenuHoldsNoKey)
+{
+    open();
+    choose("Open Vask (Quick Assist)");
+    env.runUntilIdle();
+    // No key went down, so no key-up will ever end a hold.
+    EXPECT_FALSE(hotkeys->hotkeyPressTimestamps.contains("assistantSession"));
+}
+
 TEST_F(StatusBarManagerTest, AProblemReportFromTheMenuNamesTheStatusBarAndGoesOnWithoutABundle)
 {
     open();

@@ -24,6 +24,9 @@ TEST(LogRedactorTests, MasksTheValuesOfSecretKeysInJSON)
         // A record named by a secret's name holds that secret, whatever else it says it is.
         {R"({"name":"OPENAI_API_KEY","value":"sk-6","type":42})", R"({"name":"OPENAI_API_KEY","value":"<redacted>","type":42})"},
         {R"({"name":"OPENAI_API_KEY","value":"sk-7"})", R"({"name":"OPENAI_API_KEY","value":"<redacted>"})"},
+        {R"({"name":"OPENAI_API_KEY","value":"sk-8","type":[1,"two",null]})",
+         R"({"name":"OPENAI_API_KEY","value":"<redacted>","type":[1,"two",null]})"},
+        {R"({"name":"model","value":"gpt-x"})", R"({"name":"model","value":"gpt-x"})"},
         // Secrets inside texts of other keys.
         {R"({"detail":"header Authorization: Bearer abc.def was refused"})", R"({"detail":"header Authorization: <redacted>"})"},
         {R"(["token=abc&x=1"])", R"(["token=<redacted>&x=1"])"},
