@@ -200,6 +200,27 @@ TEST_F(HomePane, AnUnlistedTranscriptionModelIsRefusedWithoutASwap)
     EXPECT_TRUE(requestsTo("/settings/transcription/model/swap").empty());
 }
 
+// A transcription model the backend activates after the window's close is still the one the
+// dictation's cache holds.
+TEST_F(HomePane, ATranscriptionModelActivatedAfterTheCloseIsInTheCache)
+{
+    client().settingsCaches().cachedTranscriptionSettings.replace(TranscriptionSettings{});
+    backend->script("GET", "/models/installed",
+                    {ScriptedAnswer::json(200, R"({"stt": {"variants": {"s": {"model_id": "small", "name": "small",
+                        "capabilities": ["transcription"], "valid": true}}}})")});
+    backend->script("POST", "/settings/transcription/model/swap",
+                    {ScriptedAnswer::json(200, R"({"model_id": "small", "loaded": true, "service_kind": "local",
+                        "elapsed_ms": 5, "no_op": false})")
+                         .after(1s)});
+    post(homeBridge, {{"type", "updateSelectedTranscriptionModel"}, {"requestId", "s"}, {"modelId", "small"}});
+    drive();
+    ASSERT_EQ(requestsTo("/settings/transcription/model/swap").size(), 1u);
+    shell().window()->performClose();
+    env.fastForwardBy(2s);
+    drive();
+    EXPECT_EQ(client().settingsCaches().cachedTranscriptionSettings.get().value_or(TranscriptionSettings{}).selectedModel, "small");
+}
+
 TEST_F(HomePane, WithoutTheApplicationTheOpensFailAndTheReportSucceeds)
 {
     EXPECT_EQ(send({{"type", "openSetupAssistant"}, {"requestId", "a"}}),

@@ -264,5 +264,26 @@ TEST_F(ReasoningDefaultsPane, ATurnExpansionBesideAnAppearanceSaveKeepsBoth)
     EXPECT_EQ(puts[1].at("agent_task_chain_expansion"), "multiple");
 }
 
+// A default the backend takes after the window's close is still put in the cache the other
+// windows read.
+TEST_F(ReasoningDefaultsPane, AnAgentTaskDefaultTakenAfterTheCloseIsInTheCache)
+{
+    load();
+    backend->handle("PUT", "/settings/agent-task", [this](const RecordedRequest& request) {
+        auto held = json::parse(*backend->settings("/settings/agent-task")).as_object();
+        const auto written = json::parse(request.body);
+        for (const auto& [key, value] : written.as_object())
+            held[key] = value;
+        backend->seedSettings("/settings/agent-task", json::write(held));
+        return ScriptedAnswer::json(200, R"({"status":"success"})").after(1s);
+    });
+    post(reasoningBridge, {{"type", "requestUpdateAgentTaskPushToTalk"}, {"requestId", "r1"}, {"enabled", true}});
+    drive();
+    shell().window()->performClose();
+    env.fastForwardBy(2s);
+    drive();
+    EXPECT_TRUE(client().settingsCaches().cachedAgentTaskSettings.get().value_or(AgentTaskSettings{}).enablePushToTalk);
+}
+
 } // namespace
 } // namespace nuvlo::testing

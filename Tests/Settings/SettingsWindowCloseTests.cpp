@@ -9,6 +9,7 @@
 #include "ActivityCapture/ActivityCaptureTest.h"
 #include "App/Wiring/ServiceWiring.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/JSON/JSONWriter.h"
 #include "Services/Hotkeys/HotkeyService.h"
@@ -77,9 +78,13 @@ protected:
         backend->seedSettings("/settings/general", R"({"has_completed_onboarding":true,"date_display_style":"relative"})");
         backend->seedSettings("/settings/meeting-detection", listedDetection);
         backend->seedSettings("/settings/ambient-suggestions", listedSuggestions);
+        backend->seedSettings("/settings/transcription", json::encodeJSON(TranscriptionSettings{}));
         backend->script("GET", "/meeting-detection/status", {ScriptedAnswer::json(200, R"({"initialized":true,"enabled":true})")});
         Installed<MeetingDetectionStatusItem>::install(refreshes);
         Installed<AmbientSuggestionStatusItem>::install(refreshes);
+        racedroutes::serveContacts(*backend);
+        backend->handle("GET", racedroutes::contactsStatus,
+                        [this](const RecordedRequest&) { return racedroutes::contactsStatusAnswer(*backend); });
         hotkeys = HotkeyService::make(client(), nullptr);
         recording = std::make_unique<HotkeyRecordingCapture>([this]() -> HotkeyService& { return *hotkeys; });
         shell().pane<HotkeySettingsPane>().hotkeyServiceOverride = hotkeys;
@@ -129,6 +134,11 @@ protected:
                 {"home capture switch", "nuvloHomeSettingsBridge", "nuvloHomeSettings",
                  {{"type", "updateToggle"}, {"field", "activityCaptureEnabled"}, {"value", false}}, std::string(activitySettingsPath),
                  "/enabled", "/fields/activityCaptureEnabled", false},
+                {"contacts", "nuvloMacContactsSettingsBridge", "nuvloMacContactsSettings", {{"type", "updateEnabled"}, {"enabled", true}},
+                 "/settings/behavior", "/allow_mac_contacts_for_generation", "/fields/preferenceEnabled", true},
+                {"meeting detection at start-up", "nuvloTranscriptionSettingsBridge", "nuvloTranscriptionSettings",
+                 {{"type", "requestUpdateMeetingDetectionStartup"}, {"enabled", true}}, "/settings/meeting-detection",
+                 "/start_at_startup", "/settings/startMeetingDetectionAtStartup", true},
             };
         }();
         return rows;
@@ -151,8 +161,10 @@ protected:
         if (name == "date style")
             return {DateDisplayPreferenceStore::shared().style().get() == DateDisplayStyle::absolute ? "absolute" : "relative",
                     caches.cachedGeneralSettings.get().value_or(GeneralSettings{}).dateDisplayStyle};
-        if (name == "meeting detection")
+        if (name == "meeting detection" || name == "meeting detection at start-up")
             return refreshes->meetingDetection;
+        if (name == "contacts")
+            return caches.cachedBehaviorSettings.get().value_or(BehaviorSettings{}).allowMacContactsForGeneration;
         if (name == "activity capture" || name == "home capture switch") {
             boost::json::array told;
             for (const bool enabled : statusItem->told)
@@ -170,7 +182,7 @@ protected:
             return {"Menlo", "Menlo"};
         if (name == "date style")
             return {"absolute", "absolute"};
-        if (name == "meeting detection" || name == "proactive suggestions")
+        if (name == "meeting detection" || name == "meeting detection at start-up" || name == "proactive suggestions")
             return 1;
         if (name == "activity capture" || name == "home capture switch")
             return boost::json::array{false};
@@ -394,7 +406,8 @@ std::string closeCaseName(const ::testing::TestParamInfo<std::tuple<int, Backend
 {
     const auto [index, answer, path, reopened] = info.param;
     std::string name = std::vector<std::string>{"Appearance", "Hotkey", "Monitoring", "DateStyle", "MeetingDetection",
-                                                "ActivityCapture", "ProactiveSuggestions", "HomeCaptureSwitch"}[std::size_t(index)];
+                                                "ActivityCapture", "ProactiveSuggestions", "HomeCaptureSwitch", "Contacts",
+                                                "MeetingDetectionAtStartup"}[std::size_t(index)];
     name += std::vector<std::string>{"Late", "Never", "Refused"}[std::size_t(answer)];
     name += std::vector<std::string>{"CloseButton", "CommandW", "Quit"}[std::size_t(path)];
     name += reopened == Reopened::atOnce ? "ReopenedAtOnce" : "ReopenedAfter";
@@ -402,7 +415,7 @@ std::string closeCaseName(const ::testing::TestParamInfo<std::tuple<int, Backend
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPaneAnswerAndClosePath, SettingsWindowClose,
-                         ::testing::Combine(::testing::Range(0, 8),
+                         ::testing::Combine(::testing::Range(0, 10),
                                             ::testing::Values(BackendAnswer::late, BackendAnswer::never, BackendAnswer::refused),
                                             ::testing::Values(ClosePath::closeButton, ClosePath::commandW, ClosePath::quit),
                                             ::testing::Values(Reopened::atOnce, Reopened::afterTheAnswer)),

@@ -44,7 +44,7 @@ void ContactsSettingsPane::attach(const std::shared_ptr<platform::WebView>& webV
     using Self = ContactsSettingsPane;
     bridge->onReady = weakly([](Self& self) { self.startTask("contacts load", self.loadMacContactsAndSendInit()); });
     bridge->onUpdateEnabled = weakly([](Self& self, const ReactMacContactsSettingsUpdateRequest& request) {
-        self.startTask("contacts update", self.updateMacContactsEnabled(request));
+        self.startChange("contacts update", self.updateMacContactsEnabled(request));
     });
     bridge->onMalformedIntent = [](const std::string&) {};
 }

@@ -25,6 +25,8 @@ public:
 
 private:
     boost::asio::awaitable<void> loadMacContactsAndSendInit();
+    // Outlives the window's close, so the behaviour cache holds what the backend took; answers the
+    // page that asked.
     boost::asio::awaitable<void> updateMacContactsEnabled(ReactMacContactsSettingsUpdateRequest request);
 
     std::shared_ptr<ReactMacContactsSettingsWebView> macContactsSettingsWebView;

@@ -124,7 +124,7 @@ void HomeSettingsPane::attach(const std::shared_ptr<platform::WebView>& webView)
     });
     bridge->onUpdateSelectedTranscriptionModel =
         weakly([](Self& self, const std::string& requestId, const std::string& modelId) {
-            self.startTask("home transcription model", self.performHomeSelectedTranscriptionModelUpdate(requestId, modelId));
+            self.startChange("home transcription model", self.performHomeSelectedTranscriptionModelUpdate(requestId, modelId));
         });
     bridge->onOpenSetupAssistant = weakly([](Self& self, const std::string& requestId) {
         if (!self.homeWebView)

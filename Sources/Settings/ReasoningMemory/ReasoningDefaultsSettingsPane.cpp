@@ -33,7 +33,7 @@ void ReasoningDefaultsSettingsPane::startReasoningDefaultsUpdate(const std::stri
     ReasoningDefaultsTest isSuccessful = [field, value](const ReasoningDefaults& viewModel) {
         return viewModel.*field == value;
     };
-    startTask("reasoning defaults update",
+    startChange("reasoning defaults update",
               performReasoningDefaultsUpdate(requestId, std::move(apply), std::move(isSuccessful), failureMessage));
 }
 
@@ -181,21 +181,24 @@ boost::asio::awaitable<void> ReasoningDefaultsSettingsPane::performReasoningDefa
     // A load under way still sends its init: the view model orders it after this change.
     const auto generation = reasoningDefaultsLoadGeneration;
     const auto viewModel = reasoningDefaultsViewModel;
+    const auto bridge = reasoningDefaultsWebView;
+    if (!bridge)
+        co_return;
     viewModel->error.reset();
     auto update = apply(*viewModel);
     co_await std::move(update);
     const auto error = viewModel->error;
     if (!error && isSuccessful(*viewModel)) {
-        if (reasoningDefaultsWebView)
-            reasoningDefaultsWebView->sendIntentResult(requestId, "success");
+        bridge->sendIntentResult(requestId, "success");
         co_return;
     }
-    co_await viewModel->loadAllSettings();
-    if (!reasoningDefaultsWebView)
+    // A page gone meanwhile needs no snapshot; the next one reads its own.
+    if (!bridge->webView())
         co_return;
+    co_await viewModel->loadAllSettings();
     if (generation == reasoningDefaultsLoadGeneration)
-        reasoningDefaultsWebView->sendSnapshot(*viewModel);
-    reasoningDefaultsWebView->sendIntentResult(requestId, "error", error.value_or(failureMessage));
+        bridge->sendSnapshot(*viewModel);
+    bridge->sendIntentResult(requestId, "error", error.value_or(failureMessage));
 }
 
 } // namespace nuvlo

@@ -34,7 +34,8 @@ private:
     boost::asio::awaitable<void> loadReasoningDefaultsSettingsAndSendInit();
     bool isReasoningDefaultsModelAvailable(const std::string& modelId) const;
     void rejectReasoningDefaultsRequest(const std::string& requestId, const std::string& message);
-    // Runs `update` with `value`; success when `field` then holds it.
+    // Runs `update` with `value`; success when `field` then holds it. A change the person made: the
+    // caches follow it after the window's close too; only the page that asked is answered.
     template <class Value, class Stored>
     void startReasoningDefaultsUpdate(const std::string& requestId,
                                       boost::asio::awaitable<void> (ReasoningSettingsViewModel::*update)(Value),

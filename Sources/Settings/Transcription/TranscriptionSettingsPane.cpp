@@ -93,7 +93,7 @@ boost::asio::awaitable<void> TranscriptionSettingsPane::loadTranscriptionSetting
 void TranscriptionSettingsPane::startTranscriptionSettingsUpdate(const std::string& requestId,
                                                                      TranscriptionSettingsApply apply)
 {
-    startTask("transcription settings update", performTranscriptionSettingsUpdate(requestId, std::move(apply)));
+    startChange("transcription settings update", performTranscriptionSettingsUpdate(requestId, std::move(apply)));
 }
 
 boost::asio::awaitable<void> TranscriptionSettingsPane::performTranscriptionSettingsUpdate(std::string requestId,

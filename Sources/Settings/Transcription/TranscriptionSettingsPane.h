@@ -26,6 +26,8 @@ public:
 private:
     using TranscriptionSettingsApply = std::function<boost::asio::awaitable<bool>(TranscriptionSettingsViewModel&)>;
     boost::asio::awaitable<void> loadTranscriptionSettingsAndSendInit();
+    // A change the person made: the cache and the meeting-detection status item follow it after
+    // the window's close too; only the page that asked is answered.
     void startTranscriptionSettingsUpdate(const std::string& requestId, TranscriptionSettingsApply apply);
     boost::asio::awaitable<void> performTranscriptionSettingsUpdate(std::string requestId, TranscriptionSettingsApply apply);
 
