@@ -108,7 +108,8 @@ sanitized = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCAC
 # converted to an integer it does not fit.
 ASAN_FLAGS := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow \
 	-fno-omit-frame-pointer
-ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(abspath Tests/Support/lsan-suppressions.txt)
 
 # g++ 12: TSan does not model fences (Asio's fenced blocks are turned off; a fence left in a header is
 # only warned about), and the uninstrumented standard library's exception_ptr reference counting
