@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
@@ -20,6 +21,7 @@
 #include "Settings/Shell/SettingsShellWindowController.h"
 #include "Support/EventSocketTest.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo {
 namespace {
@@ -40,6 +42,10 @@ protected:
     {
         manager.reset();
         hotkeys.reset();
+        // A menu choice can open a feature window whose controller outlives the test: every page
+        // window closes, as at the quit, before this test's platform goes.
+        PageWindowHost::closeAll();
+        env.runUntilIdle();
     }
 
     StatusBarManager& open()
@@ -492,7 +498,11 @@ TEST_F(StatusBarManagerTest, TheWritingAssistantChosenFromTheMenuHoldsNoKey)
 {
     open();
     choose("Open Vask (Quick Assist)");
-    env.runUntilIdle();
+    // The writing assistant's window opens once its settings are read.
+    waitFor([] {
+        const auto& shown = AssistantSessionWindowController::sharedController();
+        return shown && shown->window() && shown->window()->isVisible();
+    });
     // No key went down, so no key-up will ever end a hold.
     EXPECT_FALSE(hotkeys->hotkeyPressTimestamps.contains("assistantSession"));
 }
