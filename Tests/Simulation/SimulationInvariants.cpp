@@ -670,9 +670,7 @@ const std::vector<Invariant>& invariants()
         {"a second client's writes keep the first's keys", false, seconds(0), firstClientsKeysSurvive},
         {"a settings page shows what the backend holds", false, seconds(5), settingsPageShowsTheRecord},
         {"voice mode follows the person's last start or stop", false, seconds(0), voiceModeFollowsThePerson},
-        // Known open: a key held down while the screen is locked, with the hot-key switch turned off
-        // and on again meanwhile, leaves a registration kept for a key-up the lock hid in force.
-        {"a hold ends with the person's", true, seconds(1), holdsEndWithThePersons},
+        {"a hold ends with the person's", false, seconds(1), holdsEndWithThePersons},
         {"the hot-key switch shows what is in force", false, seconds(1), hotKeySwitchShowsWhatIsInForce},
         {"nothing of one meeting reaches another's", false, seconds(0), meetingsKeepTheirOwn},
         {"a recording ends as the person, its failure or its end asked", false, seconds(0), recordingsEndAsAsked},

@@ -217,6 +217,26 @@ TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
     EXPECT_FALSE(run.failure) << run.failure->invariant << ": " << run.failure->message;
 }
 
+// A key held across a lock, another pressed after it, and the hot-key switch turned off and on:
+// the second hold kept two registrations for one key-up, one of them in force for good.
+TEST(Simulation, AHoldAcrossTheSwitchTurnedOffAndOnKeepsOneRegistration)
+{
+    const std::vector<Step> steps{
+        {"a hot key goes down", 643343160u}, // key 100, stays down
+        {"the screen locks or unlocks", 355255485u}, // its key-up lost
+        {"the meeting page works on its history", 2144823078u},
+        {"a hot key goes down", 908284690u}, // Option-Space, stays down
+        {"choose a status menu item", 152521210u}, // "Hotkeys" off
+        {"choose a status menu item", 2255157172u}, // "Hotkeys" on
+        {"the writing assistant answers", 2007416185u},
+    };
+    const auto run = simulate(steps);
+    ASSERT_EQ(run.trace.size(), steps.size());
+    for (const auto& seen : run.knownOpen)
+        EXPECT_NE(seen.invariant, "a hold ends with the person's") << seen.message;
+    EXPECT_FALSE(run.failure) << run.failure->invariant << ": " << run.failure->message;
+}
+
 // The fuzz build's corpus of the simulator, its bytes read as the fuzzer reads them, so each
 // change replays the step lists it keeps, each to its end within the settles a fuzzer's input may
 // take (an hour asleep once settled a ticker's every overdue second, 17.6 s for one input).

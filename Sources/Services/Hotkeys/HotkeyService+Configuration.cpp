@@ -231,7 +231,9 @@ void HotkeyService::dropRegistrations()
     for (auto& [actionKey, registration] : hotkeys) {
         debugPrint("🧹 Cleaning up existing hotkey");
         registration->setKeyDownHandler({});
-        if (!isHeld(actionKey)) {
+        // One made after the press never saw it; the one it went down on already waits.
+        const bool waiting = std::ranges::any_of(heldRegistrations_, [&](const auto& held) { return held.first == actionKey; });
+        if (!isHeld(actionKey) || waiting) {
             registration->setKeyUpHandler({});
             continue;
         }
@@ -243,10 +245,10 @@ void HotkeyService::dropRegistrations()
             // Ended after its handler has returned.
             boost::asio::post(runtime::Runtime::current().mainExecutor(), [weak, kept] {
                 if (auto self = weak.lock())
-                    std::erase_if(self->heldRegistrations_, [kept](const auto& held) { return held.get() == kept; });
+                    std::erase_if(self->heldRegistrations_, [kept](const auto& held) { return held.second.get() == kept; });
             });
         });
-        heldRegistrations_.push_back(std::move(registration));
+        heldRegistrations_.emplace_back(actionKey, std::move(registration));
     }
     hotkeys.clear();
 }

@@ -178,7 +178,7 @@ private:
     // The action's combination is down: its press was handled and its key-up has not come.
     bool isHeld(const std::string& actionKey) const;
     // Ends every registration in `hotkeys` but a held one's, which waits in `heldRegistrations_`
-    // with its key-up alone until the key comes up.
+    // with its key-up alone until the key comes up (unless one already waits for that hold).
     void dropRegistrations();
     // The key-down handler of an action: the debounce, then `press` in a task.
     std::function<void()> pressHandler(std::string name, Action press, std::string refusedLine);
@@ -221,7 +221,8 @@ private:
     std::optional<runtime::Subscription> localKeyDownMonitor_;
     std::optional<runtime::Subscription> localKeyMonitor_;
     runtime::Subscription recordingStateObserver_;
-    std::vector<std::unique_ptr<platform::HotKeyRegistration>> heldRegistrations_;
+    // By action: one per held action, the registration its key went down on.
+    std::vector<std::pair<std::string, std::unique_ptr<platform::HotKeyRegistration>>> heldRegistrations_;
     runtime::Subscription sessionChanges_;
     // The last table read or stored, with its Escape row.
     std::optional<std::map<std::string, HotkeyBinding>> knownBindings_;

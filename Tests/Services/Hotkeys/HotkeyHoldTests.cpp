@@ -200,6 +200,28 @@ TEST_F(HotkeyHold, AnAgentTaskCombinationHeldWhileTheTableChangesEndsWhenLetGo)
     }
 }
 
+// A held key keeps one registration for its key-up, however often the table is applied meanwhile:
+// one more would stay in force once the key-up is lost.
+TEST_F(HotkeyHold, AHeldCombinationKeepsOneRegistrationWhileTheTableChanges)
+{
+    const std::string moved = R"({"key":"t","enabled":true,"modifiers":["command"]})";
+    for (const auto change : everyChange) {
+        SCOPED_TRACE(changeName(change));
+        store({});
+        start();
+        scriptGeneralPushToTalk(true, 750);
+        hotKeys().press(heldOptionSpace);
+        env.runUntilIdle();
+        happen(change, "agent_task", moved);
+        env.settle();
+        const auto table = hotkeyService->hotkeys.size() + (hotkeyService->escapeHotKey ? 1 : 0);
+        EXPECT_LE(registered().size(), table + 1) << "the held key's registration and the table's";
+        hotKeys().release(heldOptionSpace);
+        env.settle();
+        finish();
+    }
+}
+
 // What takes the keyboard from the session while a dictation key is held: the system sends no
 // key to a locked, sleeping or screen-saved session, so the key-up may be lost.
 enum class Away { lock, displaySleep, systemSleep, screenSaver };
