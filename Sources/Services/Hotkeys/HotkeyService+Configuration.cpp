@@ -228,7 +228,9 @@ bool HotkeyService::isHeld(const std::string& actionKey) const
 
 void HotkeyService::dropRegistrations()
 {
-    for (auto& [actionKey, registration] : hotkeys) {
+    for (auto& entry : hotkeys) {
+        const auto& actionKey = entry.first;
+        auto& registration = entry.second;
         debugPrint("🧹 Cleaning up existing hotkey");
         registration->setKeyDownHandler({});
         // One made after the press never saw it; the one it went down on already waits.
