@@ -30,6 +30,22 @@ using namespace std::chrono_literals;
 using B = StatusBarMenuBuilder;
 using testing::ScriptedAnswer;
 
+// How a scripted read or change of the switch tests answers, each 2 s late.
+enum class Answer { late, failed, dropped };
+
+ScriptedAnswer answerAfter2s(Answer answer, const std::string& body)
+{
+    switch (answer) {
+    case Answer::failed:
+        return ScriptedAnswer::json(500, R"({"detail":"busy"})").after(2s);
+    case Answer::dropped:
+        return ScriptedAnswer::dropped().after(2s);
+    case Answer::late:
+        break;
+    }
+    return ScriptedAnswer::json(200, body).after(2s);
+}
+
 class StatusBarManagerTest : public testing::EventSocketTest {
 protected:
     StatusBarManagerTest()
@@ -312,21 +328,10 @@ TEST_F(StatusBarManagerTest, TheVoiceActivationMarkIsWhatTheBackendHoldsWhenTheS
 // answers at once with what is held.
 TEST_F(StatusBarManagerTest, AMenuSwitchChosenAgainWhileAnAnswerIsOutShowsWhatTheBackendHolds)
 {
-    enum class Answer { late, failed, dropped };
     std::atomic<bool> held{false};
     std::atomic<Answer> answer{Answer::late};
     const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
-    const auto answered = [&](const std::string& body) {
-        switch (answer.load()) {
-        case Answer::failed:
-            return ScriptedAnswer::json(500, R"({"detail":"busy"})").after(2s);
-        case Answer::dropped:
-            return ScriptedAnswer::dropped().after(2s);
-        case Answer::late:
-            break;
-        }
-        return ScriptedAnswer::json(200, body).after(2s);
-    };
+    const auto answered = [&](const std::string& body) { return answerAfter2s(answer, body); };
     const auto change = [&](bool on) {
         if (answer != Answer::failed)
             held = on;
@@ -406,22 +411,13 @@ TEST_F(StatusBarManagerTest, AMenuSwitchChosenAgainWhileAnAnswerIsOutShowsWhatTh
 // whenever its mark shows on the table's combinations are registered, whatever the reloads answer.
 TEST_F(StatusBarManagerTest, TheHotKeySwitchChosenAgainEndsAsChosenAndActsWheneverItShowsOn)
 {
-    enum class Answer { late, failed, dropped };
     std::atomic<Answer> answer{Answer::late};
     const auto table = R"({"status":"success","settings":)" + testing::defaultHotkeySettings() + "}";
     std::atomic<bool> loaded{false};
     backend->handle("GET", "/settings/hotkeys", [&](const testing::RecordedRequest&) {
         if (!loaded)
             return ScriptedAnswer::json(200, table);
-        switch (answer.load()) {
-        case Answer::failed:
-            return ScriptedAnswer::json(500, R"({"detail":"busy"})").after(2s);
-        case Answer::dropped:
-            return ScriptedAnswer::dropped().after(2s);
-        case Answer::late:
-            break;
-        }
-        return ScriptedAnswer::json(200, table).after(2s);
+        return answerAfter2s(answer, table);
     });
     const std::pair<Answer, std::string_view> answers[] = {{Answer::late, "late"}, {Answer::failed, "failed"}, {Answer::dropped, "dropped"}};
     const std::pair<runtime::Duration, std::string_view> gaps[] = {{0s, "in one turn"}, {300ms, "while a reload is out"}};
