@@ -101,10 +101,10 @@ endforeach()
 # The simulator: the whole client and its test support (the stand-in, the delegate's fixture), so
 # it links the client's library and the test support library, built by clang here too, instead of
 # the sources the other targets reach. Its corpus is Tests/Fuzz/corpus/simulation/.
+file(GLOB_RECURSE simulation_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/Simulation/*.cpp)
+list(FILTER simulation_sources EXCLUDE REGEX "/SimulationTests\\.cpp$")
 add_executable(simulation EXCLUDE_FROM_ALL Tests/Fuzz/Entry/LibFuzzerEntry.cpp Tests/App/AppDelegate/AppDelegateTest.cpp
-  Tests/Simulation/SimulationFuzzer.cpp Tests/Simulation/Simulation.cpp Tests/Simulation/SimulatedClient.cpp
-  Tests/Simulation/SimulationCatalogue.cpp Tests/Simulation/SimulationInvariants.cpp
-  Tests/Simulation/SocketFrames.cpp)
+  ${simulation_sources})
 target_compile_definitions(simulation PRIVATE NUVLO_FUZZER=SimulationFuzzer NUVLO_FUZZER_HEADER="Simulation/SimulationFuzzer.h")
 target_link_libraries(simulation PRIVATE NuvloTestSupport)
 target_link_options(simulation PRIVATE -fsanitize=fuzzer)

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
+#include "Simulation/SimulationArea.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/StandInBackend/DefaultBehaviorSettings.h"
 
@@ -114,6 +115,9 @@ SimulatedClient::SimulatedClient()
                           R"("push_to_talk_threshold_ms":750,"live_transcription_by_default":true})");
     seedMeetingHistory();
     seedWritingAssistant();
+    for (const auto& area : areas())
+        if (area.seed)
+            area.seed(*this);
     launch();
     advance(std::chrono::seconds(1));
 }

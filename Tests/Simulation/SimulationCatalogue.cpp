@@ -18,8 +18,10 @@
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessUserDefaults.h"
 #include "Platform/Menu.h"
+#include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
+#include "Simulation/SimulationArea.h"
 #include "Simulation/SocketFrames.h"
 
 namespace nuvlo::simulation {
@@ -30,41 +32,9 @@ using namespace std::chrono_literals;
 using platform::KeyModifiers;
 using testing::ScriptedAnswer;
 
-template <class T>
-const T& pickOf(const std::vector<T>& from, std::uint32_t argument)
-{
-    return from[argument % from.size()];
-}
-
 std::string comboName(const platform::KeyCombination& combination)
 {
     return fmt::format("key {} modifiers {:#x}", combination.keyCode, std::uint32_t(combination.modifiers));
-}
-
-// The windows a person can reach: on screen or in the Dock.
-std::vector<std::shared_ptr<platform::Window>> reachableWindows(SimulatedClient& client)
-{
-    auto windows = client.platform->windows->windows();
-    std::erase_if(windows, [](const auto& window) {
-        return window->isClosed() || !(window->isVisible() || window->isMiniaturized());
-    });
-    return windows;
-}
-
-std::string windowName(const platform::Window& window)
-{
-    return fmt::format("window {} \"{}\"", window.windowNumber(), window.title());
-}
-
-// The pages of reachable windows, with their main-frame URL.
-std::vector<std::shared_ptr<platform::headless::HeadlessWebView>> reachablePages(SimulatedClient& client)
-{
-    std::vector<std::shared_ptr<platform::headless::HeadlessWebView>> pages;
-    for (const auto& window : reachableWindows(client))
-        for (const auto& view : window->webViews())
-            if (auto page = std::dynamic_pointer_cast<platform::headless::HeadlessWebView>(view); page && page->url())
-                pages.push_back(std::move(page));
-    return pages;
 }
 
 // The names page bridges act on, whether they read "type" or "name", that the client does not
@@ -269,24 +239,6 @@ boost::json::value mutatedBody(std::uint32_t argument)
     }
 }
 
-// Posts `body` from the page's main frame to each of its handlers: the one that speaks the
-// message acts, the others ignore it. `body` sees the page's name.
-std::string postToPage(SimulatedClient& client, std::uint32_t argument,
-                       const std::function<boost::json::value(const std::string&)>& body, int times = 1)
-{
-    const auto pages = reachablePages(client);
-    if (pages.empty())
-        return "no page open";
-    const auto& page = pickOf(pages, argument);
-    const auto name = SimulatedClient::pageName(*page);
-    const auto sent = body(name);
-    for (int time = 0; time < times; ++time)
-        for (const auto& handler : page->configuration().userContentController->handlerNames(platform::ContentWorld::page))
-            page->postScriptMessage(handler, sent, *page->url(), true);
-    return fmt::format("page {} posts {}{}", name, boost::json::serialize(sent).substr(0, 160),
-                       times > 1 ? fmt::format(" ×{}", times) : "");
-}
-
 // A message of the page's own vocabulary mostly, of any page's now and then.
 boost::json::value pageMessage(const std::string& page, std::uint32_t argument)
 {
@@ -413,35 +365,6 @@ std::string paste(SimulatedClient& client, std::uint32_t argument)
     return "copied a text and pressed Command-V in " + (key ? windowName(*key) : std::string("no window"));
 }
 
-// The next answer of a route the client used misbehaves; the ones after are the usual.
-std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std::string& how,
-                      const std::function<ScriptedAnswer(const SimulatedClient::Route&)>& answerFor)
-{
-    auto routes = client.requestedRoutes();
-    std::erase_if(routes, [](const SimulatedClient::Route& route) {
-        return route.path.ends_with("/ws") || route.path == "/shutdown" || route.method == "OPTIONS";
-    });
-    if (routes.empty())
-        return "no route asked for";
-    const auto& route = pickOf(routes, argument);
-    auto answer = answerFor(route);
-    if (route.method != "GET" && answer.mode == ScriptedAnswer::Mode::answer && answer.delay > runtime::Duration::zero()) {
-        // A late answer is a snapshot taken now: whichever change it answers, the backend keeps nothing of it.
-        auto out = std::make_shared<std::atomic<bool>>(true);
-        answer.then = [out, then = std::move(answer.then)] {
-            out->store(false);
-            if (then)
-                then();
-        };
-        client.changes.scriptedResources.insert_or_assign(route.path, std::move(out));
-    } else if (route.method != "GET")
-        client.changes.scriptedResources.insert_or_assign(route.path, nullptr);
-    else if (answer.delay > runtime::Duration::zero())
-        client.changes.staleReadResources.insert(route.path);
-    client.misbehaveOnce(route.method, route.path, std::move(answer));
-    return fmt::format("the next {} {} {}", route.method, route.path, how);
-}
-
 std::string restartBackend(SimulatedClient& client, std::uint32_t argument)
 {
     client.backend->stopListening();
@@ -566,34 +489,6 @@ std::string lockScreen(SimulatedClient& client, std::uint32_t)
     auto& session = *client.platform->sessionState;
     session.setScreenLocked(!session.isScreenLocked());
     return session.isScreenLocked() ? "the screen locks" + heldKeyUpsLost(client) : "the screen unlocks";
-}
-
-
-// A reachable page of that asset folder; when there is none, the status-menu item that shows it
-// is chosen first.
-std::shared_ptr<platform::headless::HeadlessWebView> pageOf(SimulatedClient& client, std::string_view folder,
-                                                            std::string_view menuItem)
-{
-    const auto find = [&] {
-        for (auto& page : reachablePages(client))
-            if (SimulatedClient::pageName(*page).starts_with(folder))
-                return page;
-        return std::shared_ptr<platform::headless::HeadlessWebView>();
-    };
-    if (auto page = find())
-        return page;
-    const auto& manager = client.delegate->statusBarManager;
-    if (!manager || !manager->statusBarItem.statusMenu)
-        return nullptr;
-    for (const auto& item : manager->statusBarItem.statusMenu->items())
-        // A title may carry its hot key's hint after the name.
-        if (item.title.starts_with(menuItem) && item.isEnabled && item.action) {
-            const auto action = item.action;
-            action();
-            client.advance(100ms);
-            break;
-        }
-    return find();
 }
 
 // A change a settings pane's page asks for in its own words, and the backend record that keeps it.
@@ -779,13 +674,6 @@ std::string dropOnPage(SimulatedClient& client, std::uint32_t argument)
     page->drag(DragPhase::ended, info);
     return fmt::format("{} file(s) dragged onto page {} (operation {}){}", info.fileURLs.size(), SimulatedClient::pageName(*page),
                        int(operation), leaves ? ", leaving without a drop" : accepted ? ", dropped" : ", refused");
-}
-
-// Posts `body` to every handler of `page`, as its main frame would.
-void postFromPage(platform::headless::HeadlessWebView& page, const boost::json::object& body)
-{
-    for (const auto& handler : page.configuration().userContentController->handlerNames(platform::ContentWorld::page))
-        page.postScriptMessage(handler, body, *page.url(), true);
 }
 
 // The board opens a conversation in a window of its own or detaches its tab, or a thread
@@ -988,7 +876,7 @@ std::vector<std::string> pageNamesOnlyTheBridgesKnow() { return namesOnlyTheBrid
 
 const std::vector<Event>& catalogue()
 {
-    static const std::vector<Event> events{
+    static const std::vector<Event> coreEvents{
         {"tap a hot key", 6, [](SimulatedClient& c, std::uint32_t a) { return tapHotKey(c, a, 60ms); }},
         {"hold a hot key", 4,
          [](SimulatedClient& c, std::uint32_t a) { return tapHotKey(c, a, std::chrono::milliseconds(300 + a % 4000)); }},
@@ -1099,7 +987,21 @@ const std::vector<Event>& catalogue()
          [](SimulatedClient& c, std::uint32_t a) { return changeInSettingsPane(c, a, true); }},
         {"the voice panel stops and starts again", 2, voicePanelStopsAndStarts},
     };
-    return events;
+    static const std::vector<Event> all = [] {
+        auto events = coreEvents;
+        for (const auto& area : areas())
+            events.insert(events.end(), area.events.begin(), area.events.end());
+        return events;
+    }();
+    return all;
+}
+
+const std::vector<Area>& areas()
+{
+    static const std::vector<Area> all{meetingsArea(),          meetingDetectionArea(), agentTasksArea(),
+                                       connectionsAndModelsArea(), settingsPanesArea(),  voiceAndDictationArea(),
+                                       assistantArea(),          runtimeArea()};
+    return all;
 }
 
 } // namespace nuvlo::simulation
