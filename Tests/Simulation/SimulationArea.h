@@ -1,6 +1,6 @@
-// A feature's share of the catalogue: what its backend keeps before a run starts, and the events
-// that act on it. Each area lives in a file of its own under Areas/; the catalogue is the core
-// events and every area's.
+// A feature's share of the catalogue: what its backend keeps before a run starts, the events that
+// act on it and the rules of what the person meant there. Each area lives in a file of its own
+// under Areas/; the catalogue and the rules are the core ones and every area's.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,7 @@ struct Area {
     // Scripts the backend's records and routes the area's events rely on; run once per client.
     std::function<void(SimulatedClient&)> seed;
     std::vector<Event> events;
+    std::vector<Invariant> rules;
 };
 
 Area meetingsArea();

@@ -23,6 +23,7 @@
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Simulation/SimulatedClient.h"
 #include "Simulation/Simulation.h"
+#include "Simulation/SimulationArea.h"
 
 namespace nuvlo::simulation {
 
@@ -677,7 +678,13 @@ const std::vector<Invariant>& invariants()
         {"a closed window's session acts no more", false, seconds(0), closedSessionsActNoMore},
         {"a capture only while the gate allows it", false, seconds(0), capturesOnlyThroughTheGate},
     };
-    return rules;
+    static const std::vector<Invariant> all = [] {
+        auto all = rules;
+        for (const auto& area : areas())
+            all.insert(all.end(), area.rules.begin(), area.rules.end());
+        return all;
+    }();
+    return all;
 }
 
 } // namespace nuvlo::simulation

@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area agentTasksArea()
 {
-    return {"agent tasks", {}, {}};
+    return {"agent tasks", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

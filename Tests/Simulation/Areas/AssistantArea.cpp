@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area assistantArea()
 {
-    return {"assistant", {}, {}};
+    return {"assistant", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

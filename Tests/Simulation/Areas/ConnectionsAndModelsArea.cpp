@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area connectionsAndModelsArea()
 {
-    return {"connections and models", {}, {}};
+    return {"connections and models", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

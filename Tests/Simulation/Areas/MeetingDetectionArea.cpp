@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area meetingDetectionArea()
 {
-    return {"meeting detection", {}, {}};
+    return {"meeting detection", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area meetingsArea()
 {
-    return {"meetings", {}, {}};
+    return {"meetings", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area runtimeArea()
 {
-    return {"runtime", {}, {}};
+    return {"runtime", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area settingsPanesArea()
 {
-    return {"settings panes", {}, {}};
+    return {"settings panes", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation

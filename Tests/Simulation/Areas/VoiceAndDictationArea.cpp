@@ -5,7 +5,7 @@ namespace nuvlo::simulation {
 
 Area voiceAndDictationArea()
 {
-    return {"voice and dictation", {}, {}};
+    return {"voice and dictation", {}, {}, {}};
 }
 
 } // namespace nuvlo::simulation
