@@ -93,6 +93,22 @@ std::optional<Violation> check(SimulatedClient& client, runtime::TimePoint start
     return std::nullopt;
 }
 
+// The quit, as the process ends: once the client is gone, no window of the run is left open (a
+// process-wide controller still holding an open one tears it down after the runtime is gone).
+std::optional<Violation> quitLetsEveryWindowGo(std::unique_ptr<SimulatedClient> client, std::size_t afterStep,
+                                               runtime::Duration at)
+{
+    std::vector<std::pair<std::string, std::weak_ptr<platform::Window>>> windows;
+    for (const auto& window : client->platform->windows->windows())
+        windows.emplace_back(window->title(), window);
+    client.reset();
+    for (const auto& [title, window] : windows)
+        if (const auto held = window.lock(); held && !held->isClosed())
+            return Violation{"the quit closes every window", fmt::format("window \"{}\" is still open after the quit", title),
+                             afterStep, at};
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<Step> stepsOf(std::uint64_t seed, std::size_t count)
@@ -176,6 +192,10 @@ Run simulate(const std::vector<Step>& steps, const std::string& strict, std::siz
                                     index + 1, client->env.clock().now() - started};
             break;
         }
+    }
+    if (!run.failure) {
+        const auto at = client->env.clock().now() - started;
+        run.failure = quitLetsEveryWindowGo(std::move(client), steps.size(), at);
     }
     return run;
 }

@@ -35,7 +35,8 @@ AssistantOutputHistoryWindowController::~AssistantOutputHistoryWindowController(
 
 void AssistantOutputHistoryWindowController::show(std::optional<platform::Rect> anchorFrame, APIClient* client)
 {
-    if (const auto& open = sharedController()) {
+    // A panel whose close is under way is not shown again: a new one is built.
+    if (const auto& open = sharedController(); open && open->host_.isOpen()) {
         if (open->window_->isMiniaturized())
             open->window_->deminiaturize();
         open->window_->orderFront();
@@ -89,16 +90,15 @@ void AssistantOutputHistoryWindowController::wire(bool anchored)
             if (auto self = weak.lock(); self && self->webView_)
                 self->webView_->sendHistoryUpdated();
         }));
-    observers_.push_back(window_->observe([weak](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
+    // Through the one page-window host, so the quit closes the panel with the other page windows.
+    host_.open(window_, [weak] {
         if (auto self = weak.lock())
             self->windowWillClose();
-    }));
+    });
     auto& page = *webView_;
     page.onClose = [weak] {
         if (auto self = weak.lock())
-            self->window_->close();
+            self->host_.closeOnNextTurn();
     };
     page.onMinimize = [weak] {
         if (auto self = weak.lock())

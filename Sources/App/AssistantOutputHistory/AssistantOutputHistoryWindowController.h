@@ -15,6 +15,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -58,6 +59,7 @@ private:
     void windowWillClose();
 
     std::shared_ptr<platform::Window> window_;
+    PageWindowHost host_;
     std::shared_ptr<AssistantOutputHistoryWebView> webView_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::unique_ptr<WindowCollapseController> collapseController_;

@@ -10,6 +10,7 @@
 #include "Platform/PlatformEnvironment.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
 #include "Support/Appearance/AestheticSystem.h"
+#include "Support/ConversationWindowsReset.h"
 #include "Support/DateDisplayPreferenceStore.h"
 #include "Support/StandInBackend/DefaultHotkeySettings.h"
 #include "Support/Windows/PageWindowHost.h"
@@ -107,6 +108,7 @@ AppDelegateTest::~AppDelegateTest()
     // hot-key press waiting on a read) may have opened a window since: it closes on this runtime,
     // not in the next test's.
     PageWindowHost::closeAll();
+    testing::closeConversationWindows();
     env.runUntilIdle();
     RunProfileValues::setCurrent(previousProfile_);
     auto& presentation = MeetingPresentationCoordinator::shared();

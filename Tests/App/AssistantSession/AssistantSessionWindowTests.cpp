@@ -269,6 +269,28 @@ TEST_F(AssistantSessionWindow, EveryCloseLetsGoOfTheWindowAndItsPageWhoeverHolds
     }
 }
 
+// The history panel is a page window like the others: every close path, the quit's included, lets
+// go of its window and page and of the process's hold on its controller.
+TEST_F(AssistantSessionWindow, EveryCloseOfTheHistoryLetsGoOfItsWindowAndPage)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> paths{
+        {"close button", [] { History::sharedController()->window()->performClose(); }},
+        {"the page's close", [this] { postToHistory({{"type", "closeWindow"}}); }},
+        {"the quit", [] { PageWindowHost::closeAll(); }},
+    };
+    for (const auto& [name, close] : paths) {
+        History::show(std::nullopt, &client());
+        ASSERT_TRUE(History::sharedController()) << name;
+        const std::weak_ptr<platform::Window> shown = History::sharedController()->window();
+        const std::weak_ptr<platform::WebView> page = History::sharedController()->webView()->webView();
+        close();
+        drive();
+        EXPECT_FALSE(History::sharedController()) << name;
+        EXPECT_TRUE(shown.expired()) << name;
+        EXPECT_TRUE(page.expired()) << name;
+    }
+}
+
 // A cancel while the paste waits for its application to come to the front: the emptied draft is
 // not pasted and the pasteboard keeps what it held.
 TEST_F(AssistantSessionWindow, ACancelDuringThePastesWaitPastesNothing)

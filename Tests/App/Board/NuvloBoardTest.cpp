@@ -17,6 +17,7 @@
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/PlatformEnvironment.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
+#include "Support/ConversationWindowsReset.h"
 #include "Support/Logging/DevLogger.h"
 #include "Support/WebView/FileURL.h"
 
@@ -52,12 +53,7 @@ NuvloBoardTest::NuvloBoardTest()
 
 NuvloBoardTest::~NuvloBoardTest()
 {
-    auto& threads = DetachedConversationThreadWindowManager::shared();
-    for (const auto& id : threads.openConversationIds())
-        threads.controller(id)->dismiss();
-    if (auto& widget = ConversationWidgetManager::shared().windowController; widget && widget->panel())
-        widget->panel()->close();
-    ConversationWidgetManager::shared().windowController.reset();
+    testing::closeConversationWindows();
     platform->application->setDelegate(nullptr);
     delegate.reset();
     env.settle();
