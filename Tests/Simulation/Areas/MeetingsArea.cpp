@@ -1,11 +1,284 @@
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/parse.hpp>
+#include <fmt/format.h>
+
+#include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/StatusBar/StatusBarManager.h"
+#include "Platform/Headless/HeadlessProcessAudio.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
 
 namespace nuvlo::simulation {
 
+namespace meetings {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedAnswer;
+
+std::shared_ptr<meeting::LiveTranscriptionViewModel> recorderOf(SimulatedClient& client)
+{
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto& coordinator = statusBar ? statusBar->windowCoordinator.meetingSessionCoordinatorStorage() : nullptr;
+    return coordinator ? coordinator->viewModel() : nullptr;
+}
+
+std::shared_ptr<platform::headless::HeadlessWebView> meetingPage(SimulatedClient& client)
+{
+    auto page = pageOf(client, "MeetingAssistantWebAssets", "Vuvorediz");
+    if (page)
+        postFromPage(*page, {{"type", "reactReady"}});
+    return page;
+}
+
+void press(platform::headless::HeadlessWebView& page, const std::string& intent, boost::json::object payload = {})
+{
+    payload["type"] = intent;
+    postFromPage(page, payload);
+}
+
+// The past meeting an intent reaches, for the rule that nothing of one meeting reaches another's:
+// the one a delete names, the one shown for a resume.
+void noteAddressed(SimulatedClient& client, const std::string& intent, const std::string& named)
+{
+    const auto model = recorderOf(client);
+    const auto shown = model && model->isViewingPastMeeting.get() ? model->selectedMeetingId.get() : std::nullopt;
+    if (intent == "deleteMeeting")
+        client.changes.meetingsDeleted.insert(named);
+    else if (intent == "resumeMeeting" && shown)
+        client.changes.meetingsResumed.insert(*shown);
+}
+
+// A past meeting on screen takes no new recording: the person starts a new meeting first.
+void leavePastMeeting(SimulatedClient& client, platform::headless::HeadlessWebView& page)
+{
+    const auto model = recorderOf(client);
+    if (!model || !model->isViewingPastMeeting.get())
+        return;
+    press(page, "startNewMeeting");
+    client.advance(500ms);
+}
+
+// Lets virtual time pass in short spans until the recorder is neither recording nor starting, at
+// most `bound`.
+void settleRecorder(SimulatedClient& client, runtime::Duration bound)
+{
+    for (auto passed = 0ms; passed < bound; passed += 500ms) {
+        const auto model = recorderOf(client);
+        if (!model || (!model->isRecordingUnderWay() && !model->isCancellingRecording()))
+            return;
+        client.advance(500ms);
+    }
+}
+
+// A start of the page waits on a late read of the transcription settings; meanwhile the person
+// changes the sources, opens, deletes or resumes a past meeting, or starts a new one. Then the
+// recording is stopped, cancelled or left to run.
+std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = meetingPage(client);
+    const auto model = recorderOf(client);
+    if (!page || !model)
+        return "no meeting window opens";
+    if (model->isRecordingUnderWay()) {
+        press(*page, "toggleRecording");
+        client.advance(2s);
+        return "a recording runs: the meeting page stops it";
+    }
+    // Now and then the start is a past meeting's next part.
+    const bool resumes = (argument >> 3) % 4 == 0;
+    const auto past = fmt::format("meeting-{}", (argument >> 5) % 3);
+    if (resumes) {
+        press(*page, "selectMeeting", {{"meetingId", past}});
+        client.advance(500ms);
+    } else {
+        leavePastMeeting(client, *page);
+    }
+    const auto late = std::chrono::milliseconds(1'000 + (argument >> 7) % 3'000);
+    client.misbehaveOnce("GET", "/settings/transcription", client.usualAnswerLate("GET", "/settings/transcription", late));
+    const auto starting = resumes ? "resumeMeeting" : "toggleRecording";
+    noteAddressed(client, starting, past);
+    press(*page, starting);
+    client.changes.meetingStartMicrophone = model->enableMicrophone.get();
+    client.advance(100ms);
+    static const std::vector<std::string> entries{"setAudioSource", "selectMeeting",   "deleteMeeting", "startNewMeeting",
+                                                  "resumeMeeting",  "toggleRecording", "cancelRecording"};
+    const auto& entry = pickOf(entries, argument >> 10);
+    const auto other = fmt::format("meeting-{}", (argument >> 13) % 3);
+    boost::json::object payload{{"meetingId", other}};
+    if (entry == "setAudioSource")
+        payload = {{"enableMicrophone", !model->enableMicrophone.get()}};
+    noteAddressed(client, entry, other);
+    press(*page, entry, payload);
+    client.advance(late + 1s);
+    switch ((argument >> 15) % 3) {
+    case 0:
+        press(*page, "toggleRecording");
+        settleRecorder(client, 6s);
+        break;
+    case 1:
+        press(*page, "cancelRecording");
+        settleRecorder(client, 6s);
+        break;
+    default:
+        break;
+    }
+    return fmt::format("a start of the meeting page under way meets {} for {}{}", entry, other,
+                       resumes ? fmt::format(", resuming {}", past) : std::string());
+}
+
+// A recording of the microphone and the system's whole output on a system that captures it, whose
+// tap may fail to start; it is stopped before the step ends, the system as it was.
+std::string systemAudioRecording(SimulatedClient& client, std::uint32_t argument)
+{
+    auto page = meetingPage(client);
+    auto model = recorderOf(client);
+    if (!page || !model)
+        return "no meeting window opens";
+    if (model->isRecordingUnderWay() || model->isCancellingRecording()) {
+        press(*page, "toggleRecording");
+        settleRecorder(client, 4s);
+        return "a recording runs: the meeting page stops it";
+    }
+    auto& processAudio = *client.platform->processAudio;
+    const auto usual = client.platform->processInfo->operatingSystemVersion();
+    client.platform->processInfo->setOperatingSystemVersion({14, 2, 0});
+    if (!model->isSystemAudioAvailable.get()) {
+        // The recorder was made on the older system: the window closes and opens again.
+        press(*page, "closeWindow");
+        client.advance(500ms);
+        page = meetingPage(client);
+        model = recorderOf(client);
+        if (!page || !model || !model->isSystemAudioAvailable.get()) {
+            client.platform->processInfo->setOperatingSystemVersion(usual);
+            return "system audio stays unavailable";
+        }
+    }
+    processAudio.setTapFormat(platform::audio::AudioStreamBasicDescription::float32(48'000, 2, true));
+    // A cycle every ten hours: the output's device hands on nothing by itself.
+    processAudio.setCycleTiming(48'000u * 36'000u);
+    using Call = platform::headless::HeadlessProcessAudio::Call;
+    struct Failure {
+        const char* name;
+        std::optional<Call> call;
+        std::optional<platform::audio::FourCharCode> selector;
+    };
+    static const std::vector<Failure> failures{
+        {"no failure", std::nullopt, std::nullopt},
+        {"an unreadable output device", Call::propertyDataSize, platform::audio::kAudioDevicePropertyDeviceUID},
+        {"a refused tap", Call::createProcessTap, std::nullopt},
+        {"a refused aggregate device", Call::createAggregateDevice, std::nullopt},
+        {"no failure", std::nullopt, std::nullopt},
+    };
+    const auto& failure = pickOf(failures, argument);
+    if (failure.call)
+        processAudio.failCalls(*failure.call, platform::audio::kAudioHardwareIllegalOperationError, std::nullopt, failure.selector);
+    leavePastMeeting(client, *page);
+    const bool microphone = (argument >> 4) % 4 != 0;
+    press(*page, "setAudioSource", {{"enableMicrophone", microphone}, {"captureMode", "globalOutput"}});
+    press(*page, "toggleRecording");
+    client.advance(3s);
+    if ((argument >> 6) % 2 == 0 && model->isRecording.get()) {
+        press(*page, "pauseRecording");
+        client.advance(1s);
+        press(*page, "resumeRecording");
+        client.advance(1s);
+    }
+    const auto shown = model->statusMessage.get();
+    if (model->isRecording.get())
+        press(*page, (argument >> 7) % 3 == 0 ? "cancelRecording" : "toggleRecording");
+    settleRecorder(client, 10s);
+    processAudio.clearFailures();
+    if (!model->isRecordingUnderWay())
+        client.platform->processInfo->setOperatingSystemVersion(usual);
+    return fmt::format("the meeting page records {}system output with {} (\"{}\")", microphone ? "the microphone and " : "",
+                       failure.name, shown);
+}
+
+// The meeting page's other intents, as its controls send them, on the shown meeting.
+std::string pageIntent(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = meetingPage(client);
+    if (!page)
+        return "no meeting window opens";
+    const bool on = (argument >> 8) % 2 == 0;
+    const boost::json::object filters{
+        {"queryMode", on ? "and" : "or"}, {"name", on ? "Meeting" : ""}, {"nameMode", "and"}, {"purpose", ""},
+        {"purposeMode", "or"},           {"participants", "Ana"},        {"participantsMode", "and"},
+        {"transcript", ""},              {"transcriptMode", "and"},      {"source", ""},
+        {"sourceMode", "and"},           {"processing", on ? "complete" : "any"}, {"analysis", on ? "no_analysis" : "any"},
+        {"startDate", "2026-01-01"},     {"endDate", "2026-01-03"}};
+    const std::vector<std::pair<const char*, boost::json::object>> intents{
+        {"setMeetingSearch", {{"text", on ? "Meeting" : ""}}},
+        {"setMeetingSearchFilters", filters},
+        {"loadMoreMeetings", {}},
+        {"setSidebarCollapsed", {{"collapsed", on}}},
+        {"setLiveTranscription", {{"enabled", on}}},
+        {"setLiveEngine", {{"engine", on ? boost::json::value("whisper") : boost::json::value(nullptr)}}},
+        {"setPostProcessingModel", {{"model", "whisper-small"}}},
+        {"startPostProcessing", {{"operation", on ? "transcribe" : "diarize"}}},
+        {"setAutomation",
+         {{"autoRetranscribeOnStop", on}, {"autoAnalyzeOnComplete", !on}, {"autoAnalyzeModes", boost::json::array{"summary"}},
+          {"autoAnalyzeTiming", on ? "after" : "before"}}},
+        {"setAnalysisConfiguration", {{"modes", boost::json::array{"summary", "action_items"}}, {"isExpanded", on}}},
+        {"deleteAnalysis", {{"filename", "summary.json"}}},
+        {"copyText", {{"text", "Notes of the meeting"}, {"rich", on}}},
+        {"exportAnalysis", {{"filename", "summary.json"}}},
+        {"startNewMeeting", {}},
+        {"updateMetadata", {{"name", "Planning"}, {"participants", "Ana, Bo"}}},
+        {"focusTranscript", {{"meetingId", "meeting-0"}}},
+        {"toggleWindowCollapse", {{"collapsed", on}}},
+        {"chromeHeight", {{"height", 40}}},
+        {"dismissAutoEnd", {}},
+        {"setAudioSource", {{"enableMicrophone", on}, {"captureMode", on ? "globalOutput" : "none"}}},
+    };
+    const auto& [intent, payload] = pickOf(intents, argument);
+    press(*page, intent, payload);
+    client.advance(std::chrono::milliseconds(200 + (argument >> 12) % 2'000));
+    return fmt::format("the meeting page sends {}", intent);
+}
+
+// A recording under way keeps the sources it was admitted with: a change of the page under it is
+// refused until it ends. The microphone may give up on its own (a failure it tells), which ends it.
+std::optional<std::string> startsKeepTheirSources(SimulatedClient& client)
+{
+    auto& admitted = client.changes.meetingStartMicrophone;
+    const auto model = recorderOf(client);
+    if (!model || !model->isRecordingUnderWay()) {
+        admitted.reset();
+        return std::nullopt;
+    }
+    if (!admitted) {
+        admitted = model->enableMicrophone.get();
+        return std::nullopt;
+    }
+    if (model->enableMicrophone.get() == *admitted || model->statusMessage.get().find("Microphone") != std::string::npos)
+        return std::nullopt;
+    return fmt::format("a recording admitted with the microphone {} records with it {} (\"{}\")", *admitted ? "on" : "off",
+                       model->enableMicrophone.get() ? "on" : "off", model->statusMessage.get());
+}
+
+} // namespace
+} // namespace meetings
+
 Area meetingsArea()
 {
-    return {"meetings", {}, {}, {}};
+    using std::chrono::seconds;
+    return {"meetings",
+            {},
+            {
+                {"a meeting start under way meets the person", 3, meetings::startUnderWay},
+                {"a meeting records the system's output", 2, meetings::systemAudioRecording},
+                {"the meeting page's other controls", 4, meetings::pageIntent},
+            },
+            {
+                {"a recording under way keeps its sources", false, seconds(0), meetings::startsKeepTheirSources},
+            }};
 }
 
 } // namespace nuvlo::simulation
