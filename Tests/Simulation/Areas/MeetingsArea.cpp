@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
+#include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessProcessAudio.h"
@@ -236,11 +237,92 @@ std::string pageIntent(SimulatedClient& client, std::uint32_t argument)
         {"chromeHeight", {{"height", 40}}},
         {"dismissAutoEnd", {}},
         {"setAudioSource", {{"enableMicrophone", on}, {"captureMode", on ? "globalOutput" : "none"}}},
+        {"selectMeeting", {{"meetingId", on ? "meeting-1" : "meeting-2"}}},
+        {"viewAnalysis", {{"filename", "summary.json"}}},
+        {"retryAnalysisModes", {{"filename", "summary.json"}, {"modes", boost::json::array{"summary"}}}},
+        {"updateProposal", {{"proposalId", "p1"}, {"draftPrompt", "Draft the notes for Bo"}, {"isEditingDraft", on}}},
+        {"dismissProposal", {{"proposalId", "p1"}}},
+        {"restoreProposal", {{"proposalId", "p1"}}},
+        {"openCompanionWindow", {}},
+        {"focusCompanionItem", {{"meetingId", "meeting-1"}, {"proposalId", "p1"}}},
     };
     const auto& [intent, payload] = pickOf(intents, argument);
     press(*page, intent, payload);
     client.advance(std::chrono::milliseconds(200 + (argument >> 12) % 2'000));
     return fmt::format("the meeting page sends {}", intent);
+}
+
+// Past meetings with transcripts, an analysis with action items, decisions and a proposal.
+void seedMeetings(SimulatedClient& client)
+{
+    for (int index = 1; index < 3; ++index) {
+        const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":"Ana, Bo","purpose":"Plan",)"
+                                        R"("start_time":"2026-01-0{1}T10:00:00Z","end_time":"2026-01-0{1}T10:30:00Z",)"
+                                        R"("duration_seconds":1800,"is_post_processed":false,"session_id":"s-{0}"}})",
+                                        index, index + 1);
+        const auto transcript = fmt::format(
+            R"({{"meeting_id":"meeting-{0}","segments":[{{"start":1,"end":2.5,"text":"Hello from meeting {0}.","speaker":0}},)"
+            R"({{"start":2.5,"end":4,"text":"and then we","speaker":1}},{{"start":4,"end":6,"text":"ship it on Friday.","speaker":1}}]}})",
+            index);
+        client.scriptUsual("GET", fmt::format("/meetings/meeting-{}", index),
+                           ScriptedAnswer::json(200, R"({"metadata":)" + record + R"(,"transcript":)" + transcript + "}"));
+    }
+    client.scriptUsual("GET", "/meetings/{id}/analyses",
+                       ScriptedAnswer::json(200, R"([{"timestamp":"2026-01-02T10:40:00Z","filename":"summary.json",)"
+                                                 R"("modes":["summary","action_items","decisions"],"model_used":"qwen"}])"));
+    client.scriptUsual(
+        "GET", "/meetings/{id}/analyses/summary.json",
+        ScriptedAnswer::json(
+            200, R"({"analyzed_at":"2026-01-02T10:40:00Z","model_used":"qwen","modes_analyzed":["summary","action_items","decisions"],)"
+                 R"("summary":"We ship on Friday.","action_items":[{"task":"Send notes","assigned_to":"Bo","context":"end",)"
+                 R"("timestamp":5,"priority":"high"}],"decisions":[{"decision":"Ship Friday","timestamp":4,"context":"plan"}],)"
+                 R"("suggested_actions":[{"id":"p1","source_task":"Send notes","suggested_agent_task":"Draft the notes",)"
+                 R"("capability_type":"email","confidence":0.9,"why_nuvlo_can_help":"w","missing_information":[],)"
+                 R"("requires_user_confirmation":false,"workspace_source":"meeting","execution_status":"proposed"}],)"
+                 R"("transcript_duration":1800,"speaker_count":2,"processing_time":3.5,"meeting_name":"Meeting 1"})"));
+    client.scriptUsual("DELETE", "/meetings/{id}/analyses/{file}", ScriptedAnswer::json(200, "{}"));
+}
+
+// While a recording runs the live socket sends lines: partial ones the next completes, a buffer
+// still typing, lines of both speakers; now and then it says live transcription is unavailable.
+std::string liveLinesArrive(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = meetingPage(client);
+    const auto model = recorderOf(client);
+    if (!page || !model)
+        return "no meeting window opens";
+    if (!model->isRecordingUnderWay()) {
+        leavePastMeeting(client, *page);
+        press(*page, "toggleRecording");
+        client.advance(2s);
+    }
+    if (!model->isRecording.get())
+        return "no recording takes the live lines";
+    const auto count = 1 + argument % 4;
+    double at = model->recordingClock().elapsedSeconds();
+    for (std::uint32_t line = 0; line < count; ++line) {
+        const bool complete = (argument >> (4 + line)) % 2 == 0;
+        client.backend->sendToSockets(
+            {false,
+             fmt::format(R"({{"lines":[{{"text":"Line {0} of the talk,","speaker":{1},"timeline_start_seconds":{2},)"
+                         R"("timeline_end_seconds":{3},"line_complete":{4}}}],"buffer_transcription":"{5}",)"
+                         R"("remaining_time_transcription":0,"remaining_time_diarization":0}})",
+                         line, line % 2, at, at + 1.5, complete ? "true" : "false", complete ? "" : "and then"),
+             {}});
+        at += 1.5;
+        client.advance(300ms);
+    }
+    if ((argument >> 10) % 5 == 0) {
+        client.backend->sendToSockets({false, R"({"lines":[],"remaining_time_transcription":0,"remaining_time_diarization":0,)"
+                                              R"("status":"live_transcription_unavailable"})",
+                                       {}});
+        client.advance(300ms);
+    }
+    if ((argument >> 12) % 2 == 0) {
+        press(*page, "toggleRecording");
+        settleRecorder(client, 6s);
+    }
+    return fmt::format("the live socket sends {} lines", count);
 }
 
 // A recording under way keeps the sources it was admitted with: a change of the page under it is
@@ -270,9 +352,10 @@ Area meetingsArea()
 {
     using std::chrono::seconds;
     return {"meetings",
-            {},
+            meetings::seedMeetings,
             {
                 {"a meeting start under way meets the person", 3, meetings::startUnderWay},
+                {"the live socket sends transcript lines", 2, meetings::liveLinesArrive},
                 {"a meeting records the system's output", 2, meetings::systemAudioRecording},
                 {"the meeting page's other controls", 4, meetings::pageIntent},
             },
