@@ -345,6 +345,15 @@ std::optional<std::string> startsKeepTheirSources(SimulatedClient& client)
                        model->enableMicrophone.get() ? "on" : "off", model->statusMessage.get());
 }
 
+// The window of a recording shows the meeting it records: no past meeting opens over it.
+std::optional<std::string> recordingsShowTheirMeeting(SimulatedClient& client)
+{
+    const auto model = recorderOf(client);
+    if (!model || !model->isRecording.get() || !model->isViewingPastMeeting.get())
+        return std::nullopt;
+    return fmt::format("the window of a recording shows past meeting {}", model->selectedMeetingId.get().value_or("(none)"));
+}
+
 } // namespace
 } // namespace meetings
 
@@ -361,6 +370,7 @@ Area meetingsArea()
             },
             {
                 {"a recording under way keeps its sources", false, seconds(0), meetings::startsKeepTheirSources},
+                {"a recording's window shows its meeting", false, seconds(0), meetings::recordingsShowTheirMeeting},
             }};
 }
 
