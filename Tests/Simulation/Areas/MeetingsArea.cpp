@@ -11,6 +11,7 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessProcessAudio.h"
+#include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
 
@@ -91,8 +92,9 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
         client.advance(2s);
         return "a recording runs: the meeting page stops it";
     }
-    // Now and then the start is a past meeting's next part.
+    // Now and then the start is a past meeting's next part, or the calendar's meeting launched.
     const bool resumes = (argument >> 3) % 4 == 0;
+    const bool calendar = (argument >> 3) % 4 == 1;
     const auto past = fmt::format("meeting-{}", (argument >> 5) % 3);
     if (resumes) {
         press(*page, "selectMeeting", {{"meetingId", past}});
@@ -104,7 +106,16 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
     client.misbehaveOnce("GET", "/settings/transcription", client.usualAnswerLate("GET", "/settings/transcription", late));
     const auto starting = resumes ? "resumeMeeting" : "toggleRecording";
     noteAddressed(client, starting, past);
-    press(*page, starting);
+    if (calendar) {
+        DetectedMeetingInfo info;
+        info.appName = "Calendar";
+        info.calendarTitle = "Weekly sync";
+        info.calendarAttendees = {"Ana", "Bo"};
+        info.calendarJoinURL = "https://meet.example.com/weekly";
+        client.delegate->statusBarManager->windowCoordinator.meetingSessionCoordinator()->showWithCalendarContext(info);
+    } else {
+        press(*page, starting);
+    }
     client.changes.meetingStartMicrophone = model->enableMicrophone.get();
     client.advance(100ms);
     static const std::vector<std::string> entries{"setAudioSource", "selectMeeting",   "deleteMeeting", "startNewMeeting",
@@ -129,8 +140,8 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
     default:
         break;
     }
-    return fmt::format("a start of the meeting page under way meets {} for {}{}", entry, other,
-                       resumes ? fmt::format(", resuming {}", past) : std::string());
+    return fmt::format("a start {} under way meets {} for {}{}", calendar ? "of the calendar's meeting" : "of the meeting page",
+                       entry, other, resumes ? fmt::format(", resuming {}", past) : std::string());
 }
 
 // A recording of the microphone and the system's whole output on a system that captures it, whose
@@ -161,8 +172,8 @@ std::string systemAudioRecording(SimulatedClient& client, std::uint32_t argument
         }
     }
     processAudio.setTapFormat(platform::audio::AudioStreamBasicDescription::float32(48'000, 2, true));
-    // A cycle every ten hours: the output's device hands on nothing by itself.
-    processAudio.setCycleTiming(48'000u * 36'000u);
+    // The output's device hands on a cycle of what its tap hears every 100 ms.
+    processAudio.setCycleTiming(4'800);
     using Call = platform::headless::HeadlessProcessAudio::Call;
     struct Failure {
         const char* name;
@@ -247,6 +258,11 @@ std::string pageIntent(SimulatedClient& client, std::uint32_t argument)
         {"focusCompanionItem", {{"meetingId", "meeting-1"}, {"proposalId", "p1"}}},
     };
     const auto& [intent, payload] = pickOf(intents, argument);
+    const auto model = recorderOf(client);
+    if (std::string_view(intent) == "startPostProcessing" && model && !model->isRecordingUnderWay()) {
+        press(*page, "selectMeeting", {{"meetingId", on ? "meeting-1" : "meeting-2"}});
+        client.advance(500ms);
+    }
     press(*page, intent, payload);
     client.advance(std::chrono::milliseconds(200 + (argument >> 12) % 2'000));
     return fmt::format("the meeting page sends {}", intent);
@@ -258,7 +274,8 @@ void seedMeetings(SimulatedClient& client)
     for (int index = 1; index < 3; ++index) {
         const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":"Ana, Bo","purpose":"Plan",)"
                                         R"("start_time":"2026-01-0{1}T10:00:00Z","end_time":"2026-01-0{1}T10:30:00Z",)"
-                                        R"("duration_seconds":1800,"is_post_processed":false,"session_id":"s-{0}"}})",
+                                        R"("duration_seconds":1800,"is_post_processed":false,"session_id":"s-{0}",)"
+                                        R"("audio_path":"/recordings/meeting-{0}.wav"}})",
                                         index, index + 1);
         const auto transcript = fmt::format(
             R"({{"meeting_id":"meeting-{0}","segments":[{{"start":1,"end":2.5,"text":"Hello from meeting {0}.","speaker":0}},)"
@@ -281,6 +298,28 @@ void seedMeetings(SimulatedClient& client)
                  R"("requires_user_confirmation":false,"workspace_source":"meeting","execution_status":"proposed"}],)"
                  R"("transcript_duration":1800,"speaker_count":2,"processing_time":3.5,"meeting_name":"Meeting 1"})"));
     client.scriptUsual("DELETE", "/meetings/{id}/analyses/{file}", ScriptedAnswer::json(200, "{}"));
+    // A transcription model to post-process with, and the run's stream: progress with new
+    // segments, then its whole transcript.
+    client.scriptUsual("GET", "/models/installed",
+                       ScriptedAnswer::json(200, R"({"whisper":{"variants":{"small":{"name":"whisper-small",)"
+                                                 R"("capabilities":["transcription"],"valid":true}}}})"));
+    client.scriptUsual("POST", "/meetings/{id}/post-process", ScriptedAnswer::json(200, R"({"status":"started"})"));
+    for (int index = 1; index < 3; ++index) {
+        testing::WebSocketScript stream;
+        stream.echo = false;
+        stream.frames = {
+            {false,
+             R"({"type":"progress","stage":"transcription","overall_progress":0.4,"message":"Transcribing","eta_seconds":3,)"
+             R"("current_time":700,"total_time":1800,"new_segments":[{"start":1,"end":2.5,"text":"Hello again.","speaker":0}]})",
+             300ms},
+            {false, R"({"type":"progress","stage":"diarization","overall_progress":0.8,"current_time":1500,"total_time":1800})", 300ms},
+            {false,
+             R"({"type":"complete","stage":"complete","transcript":{"segments":[{"start":1,"end":2.5,"text":"Hello again.",)"
+             R"("speaker":0},{"start":2.5,"end":6,"text":"We ship it on Friday.","speaker":1}]}})",
+             300ms}};
+        stream.closeCode = 1000;
+        client.backend->scriptWebSocket(fmt::format("/meetings/meeting-{}/post-process/status", index), stream);
+    }
 }
 
 // While a recording runs the live socket sends lines: partial ones the next completes, a buffer
