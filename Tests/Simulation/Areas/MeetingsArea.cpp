@@ -38,10 +38,28 @@ std::shared_ptr<platform::headless::HeadlessWebView> meetingPage(SimulatedClient
     return page;
 }
 
-void press(platform::headless::HeadlessWebView& page, const std::string& intent, boost::json::object payload = {})
+// What a start the person just made was admitted with, for the rule that it keeps it; nothing
+// when none is under way. A start under way before keeps what it had.
+void noteAdmittedSources(SimulatedClient& client, bool wasUnderWay)
 {
+    const auto model = recorderOf(client);
+    auto& admitted = client.changes.meetingStartMicrophone;
+    if (!model || !model->isRecordingUnderWay())
+        admitted.reset();
+    else if (!wasUnderWay || !admitted)
+        admitted = model->enableMicrophone.get();
+}
+
+// The page sends `intent`; what it starts begins.
+void press(SimulatedClient& client, platform::headless::HeadlessWebView& page, const std::string& intent,
+           boost::json::object payload = {})
+{
+    const auto model = recorderOf(client);
+    const bool wasUnderWay = model && model->isRecordingUnderWay();
     payload["type"] = intent;
     postFromPage(page, payload);
+    client.advance(10ms);
+    noteAdmittedSources(client, wasUnderWay);
 }
 
 // The past meeting an intent reaches, for the rule that nothing of one meeting reaches another's:
@@ -62,7 +80,7 @@ void leavePastMeeting(SimulatedClient& client, platform::headless::HeadlessWebVi
     const auto model = recorderOf(client);
     if (!model || !model->isViewingPastMeeting.get())
         return;
-    press(page, "startNewMeeting");
+    press(client, page, "startNewMeeting");
     client.advance(500ms);
 }
 
@@ -88,7 +106,7 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
     if (!page || !model)
         return "no meeting window opens";
     if (model->isRecordingUnderWay()) {
-        press(*page, "toggleRecording");
+        press(client, *page, "toggleRecording");
         client.advance(2s);
         return "a recording runs: the meeting page stops it";
     }
@@ -97,7 +115,7 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
     const bool calendar = (argument >> 3) % 4 == 1;
     const auto past = fmt::format("meeting-{}", (argument >> 5) % 3);
     if (resumes) {
-        press(*page, "selectMeeting", {{"meetingId", past}});
+        press(client, *page, "selectMeeting", {{"meetingId", past}});
         client.advance(500ms);
     } else {
         leavePastMeeting(client, *page);
@@ -112,11 +130,13 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
         info.calendarTitle = "Weekly sync";
         info.calendarAttendees = {"Ana", "Bo"};
         info.calendarJoinURL = "https://meet.example.com/weekly";
+        const bool wasUnderWay = model->isRecordingUnderWay();
         client.delegate->statusBarManager->windowCoordinator.meetingSessionCoordinator()->showWithCalendarContext(info);
+        client.advance(10ms);
+        noteAdmittedSources(client, wasUnderWay);
     } else {
-        press(*page, starting);
+        press(client, *page, starting);
     }
-    client.changes.meetingStartMicrophone = model->enableMicrophone.get();
     client.advance(100ms);
     static const std::vector<std::string> entries{"setAudioSource", "selectMeeting",   "deleteMeeting", "startNewMeeting",
                                                   "resumeMeeting",  "toggleRecording", "cancelRecording"};
@@ -126,15 +146,15 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
     if (entry == "setAudioSource")
         payload = {{"enableMicrophone", !model->enableMicrophone.get()}};
     noteAddressed(client, entry, other);
-    press(*page, entry, payload);
+    press(client, *page, entry, payload);
     client.advance(late + 1s);
     switch ((argument >> 15) % 3) {
     case 0:
-        press(*page, "toggleRecording");
+        press(client, *page, "toggleRecording");
         settleRecorder(client, 6s);
         break;
     case 1:
-        press(*page, "cancelRecording");
+        press(client, *page, "cancelRecording");
         settleRecorder(client, 6s);
         break;
     default:
@@ -153,7 +173,7 @@ std::string systemAudioRecording(SimulatedClient& client, std::uint32_t argument
     if (!page || !model)
         return "no meeting window opens";
     if (model->isRecordingUnderWay() || model->isCancellingRecording()) {
-        press(*page, "toggleRecording");
+        press(client, *page, "toggleRecording");
         settleRecorder(client, 4s);
         return "a recording runs: the meeting page stops it";
     }
@@ -162,7 +182,7 @@ std::string systemAudioRecording(SimulatedClient& client, std::uint32_t argument
     client.platform->processInfo->setOperatingSystemVersion({14, 2, 0});
     if (!model->isSystemAudioAvailable.get()) {
         // The recorder was made on the older system: the window closes and opens again.
-        press(*page, "closeWindow");
+        press(client, *page, "closeWindow");
         client.advance(500ms);
         page = meetingPage(client);
         model = recorderOf(client);
@@ -192,18 +212,18 @@ std::string systemAudioRecording(SimulatedClient& client, std::uint32_t argument
         processAudio.failCalls(*failure.call, platform::audio::kAudioHardwareIllegalOperationError, std::nullopt, failure.selector);
     leavePastMeeting(client, *page);
     const bool microphone = (argument >> 4) % 4 != 0;
-    press(*page, "setAudioSource", {{"enableMicrophone", microphone}, {"captureMode", "globalOutput"}});
-    press(*page, "toggleRecording");
+    press(client, *page, "setAudioSource", {{"enableMicrophone", microphone}, {"captureMode", "globalOutput"}});
+    press(client, *page, "toggleRecording");
     client.advance(3s);
     if ((argument >> 6) % 2 == 0 && model->isRecording.get()) {
-        press(*page, "pauseRecording");
+        press(client, *page, "pauseRecording");
         client.advance(1s);
-        press(*page, "resumeRecording");
+        press(client, *page, "resumeRecording");
         client.advance(1s);
     }
     const auto shown = model->statusMessage.get();
     if (model->isRecording.get())
-        press(*page, (argument >> 7) % 3 == 0 ? "cancelRecording" : "toggleRecording");
+        press(client, *page, (argument >> 7) % 3 == 0 ? "cancelRecording" : "toggleRecording");
     settleRecorder(client, 10s);
     processAudio.clearFailures();
     if (!model->isRecordingUnderWay())
@@ -260,10 +280,10 @@ std::string pageIntent(SimulatedClient& client, std::uint32_t argument)
     const auto& [intent, payload] = pickOf(intents, argument);
     const auto model = recorderOf(client);
     if (std::string_view(intent) == "startPostProcessing" && model && !model->isRecordingUnderWay()) {
-        press(*page, "selectMeeting", {{"meetingId", on ? "meeting-1" : "meeting-2"}});
+        press(client, *page, "selectMeeting", {{"meetingId", on ? "meeting-1" : "meeting-2"}});
         client.advance(500ms);
     }
-    press(*page, intent, payload);
+    press(client, *page, intent, payload);
     client.advance(std::chrono::milliseconds(200 + (argument >> 12) % 2'000));
     return fmt::format("the meeting page sends {}", intent);
 }
@@ -332,7 +352,7 @@ std::string liveLinesArrive(SimulatedClient& client, std::uint32_t argument)
         return "no meeting window opens";
     if (!model->isRecordingUnderWay()) {
         leavePastMeeting(client, *page);
-        press(*page, "toggleRecording");
+        press(client, *page, "toggleRecording");
         client.advance(2s);
     }
     if (!model->isRecording.get())
@@ -358,7 +378,7 @@ std::string liveLinesArrive(SimulatedClient& client, std::uint32_t argument)
         client.advance(300ms);
     }
     if ((argument >> 12) % 2 == 0) {
-        press(*page, "toggleRecording");
+        press(client, *page, "toggleRecording");
         settleRecorder(client, 6s);
     }
     return fmt::format("the live socket sends {} lines", count);
