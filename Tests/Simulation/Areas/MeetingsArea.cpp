@@ -268,7 +268,7 @@ std::string pageIntent(SimulatedClient& client, std::uint32_t argument)
         {"chromeHeight", {{"height", 40}}},
         {"dismissAutoEnd", {}},
         {"setAudioSource", {{"enableMicrophone", on}, {"captureMode", on ? "globalOutput" : "none"}}},
-        {"selectMeeting", {{"meetingId", on ? "meeting-1" : "meeting-2"}}},
+        {"selectMeeting", {{"meetingId", pickOf(std::vector<std::string>{"meeting-1", "meeting-2", "meeting-4"}, argument >> 9)}}},
         {"viewAnalysis", {{"filename", "summary.json"}}},
         {"retryAnalysisModes", {{"filename", "summary.json"}, {"modes", boost::json::array{"summary"}}}},
         {"updateProposal", {{"proposalId", "p1"}, {"draftPrompt", "Draft the notes for Bo"}, {"isEditingDraft", on}}},
@@ -292,7 +292,7 @@ std::string pageIntent(SimulatedClient& client, std::uint32_t argument)
 void seedMeetings(SimulatedClient& client)
 {
     for (int index = 1; index < 3; ++index) {
-        const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":"Ana, Bo","purpose":"Plan",)"
+        const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":["Ana","Bo"],"purpose":"Plan",)"
                                         R"("start_time":"2026-01-0{1}T10:00:00Z","end_time":"2026-01-0{1}T10:30:00Z",)"
                                         R"("duration_seconds":1800,"is_post_processed":false,"session_id":"s-{0}",)"
                                         R"("audio_path":"/recordings/meeting-{0}.wav"}})",
@@ -304,6 +304,29 @@ void seedMeetings(SimulatedClient& client)
         client.scriptUsual("GET", fmt::format("/meetings/meeting-{}", index),
                            ScriptedAnswer::json(200, R"({"metadata":)" + record + R"(,"transcript":)" + transcript + "}"));
     }
+    // A grouped meeting of a microphone and a system-audio part, listed after the three.
+    std::string list = "[";
+    for (int index = 0; index < 3; ++index)
+        list += fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":["Ana","Bo"],"purpose":"Plan",)"
+                            R"("start_time":"2026-01-0{1}T10:00:00Z","duration_seconds":1800,"is_post_processed":{2},)"
+                            R"("session_id":"s-{0}"}},)",
+                            index, index + 1, index == 0 ? "true" : "false");
+    list += R"({"id":"meeting-4","name":"Meeting 4","participants":["Ana"],"start_time":"2026-01-05T10:00:00Z",)"
+            R"("duration_seconds":600,"is_post_processed":true,"session_id":"s-4","members":[)"
+            R"({"id":"part-4a","source":"microphone","is_post_processed":true,"recording_part_index":0},)"
+            R"({"id":"part-4b","source":"SystemAudio","is_post_processed":true,"recording_part_index":0}]}])";
+    client.scriptUsual("GET", "/meetings", ScriptedAnswer::json(200, list));
+    client.scriptUsual("GET", "/meetings/search", ScriptedAnswer::json(200, list));
+    for (const char* member : {"part-4a", "part-4b"})
+        client.scriptUsual(
+            "GET", fmt::format("/meetings/{}", member),
+            ScriptedAnswer::json(200, fmt::format(R"({{"metadata":{{"id":"{0}","name":"Meeting 4","participants":["Ana"],)"
+                                                  R"("start_time":"2026-01-05T10:00:00Z","duration_seconds":600,)"
+                                                  R"("is_post_processed":true,"audio_source":"{1}"}},)"
+                                                  R"("transcript":{{"meeting_id":"{0}","segments":[{{"start":{2},"end":{3},)"
+                                                  R"("text":"Part of {0} speaks.","speaker":0}}]}}}})",
+                                                  member, member == std::string("part-4a") ? "microphone" : "SystemAudio",
+                                                  member == std::string("part-4a") ? 1 : 2, member == std::string("part-4a") ? 2 : 3)));
     client.scriptUsual("GET", "/meetings/{id}/analyses",
                        ScriptedAnswer::json(200, R"([{"timestamp":"2026-01-02T10:40:00Z","filename":"summary.json",)"
                                                  R"("modes":["summary","action_items","decisions"],"model_used":"qwen"}])"));
