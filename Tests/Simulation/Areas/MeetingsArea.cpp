@@ -38,28 +38,40 @@ std::shared_ptr<platform::headless::HeadlessWebView> meetingPage(SimulatedClient
     return page;
 }
 
-// What a start the person just made was admitted with, for the rule that it keeps it; nothing
-// when none is under way. A start under way before keeps what it had.
-void noteAdmittedSources(SimulatedClient& client, bool wasUnderWay)
+// The recorder's microphone switch, and whether a recording was under way, before a press.
+struct BeforePress {
+    bool underWay = false;
+    bool microphone = true;
+};
+
+BeforePress beforePress(SimulatedClient& client)
+{
+    const auto model = recorderOf(client);
+    return {model && model->isRecordingUnderWay(), !model || model->enableMicrophone.get()};
+}
+
+// What a start the person just made was admitted with, for the rule that it keeps it: the
+// microphone switch as it was at the press; nothing when none is under way. A start under way
+// before keeps what it had.
+void noteAdmittedSources(SimulatedClient& client, const BeforePress& before)
 {
     const auto model = recorderOf(client);
     auto& admitted = client.changes.meetingStartMicrophone;
     if (!model || !model->isRecordingUnderWay())
         admitted.reset();
-    else if (!wasUnderWay || !admitted)
-        admitted = model->enableMicrophone.get();
+    else if (!before.underWay || !admitted)
+        admitted = before.microphone;
 }
 
 // The page sends `intent`; what it starts begins.
 void press(SimulatedClient& client, platform::headless::HeadlessWebView& page, const std::string& intent,
            boost::json::object payload = {})
 {
-    const auto model = recorderOf(client);
-    const bool wasUnderWay = model && model->isRecordingUnderWay();
+    const auto before = beforePress(client);
     payload["type"] = intent;
     postFromPage(page, payload);
     client.advance(10ms);
-    noteAdmittedSources(client, wasUnderWay);
+    noteAdmittedSources(client, before);
 }
 
 // The past meeting an intent reaches, for the rule that nothing of one meeting reaches another's:
@@ -130,10 +142,11 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
         info.calendarTitle = "Weekly sync";
         info.calendarAttendees = {"Ana", "Bo"};
         info.calendarJoinURL = "https://meet.example.com/weekly";
-        const bool wasUnderWay = model->isRecordingUnderWay();
+        const auto before = beforePress(client);
         client.delegate->statusBarManager->windowCoordinator.meetingSessionCoordinator()->showWithCalendarContext(info);
         client.advance(10ms);
-        noteAdmittedSources(client, wasUnderWay);
+        // The launch records both sources, whatever the switch showed.
+        noteAdmittedSources(client, {before.underWay, true});
     } else {
         press(client, *page, starting);
     }
@@ -407,6 +420,43 @@ std::string liveLinesArrive(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the live socket sends {} lines", count);
 }
 
+// The person opens a past meeting's analysis in its window, which exports it as Markdown, copies
+// from it or acts on its proposal.
+std::string analysisWindowWork(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = meetingPage(client);
+    const auto model = recorderOf(client);
+    if (!page || !model)
+        return "no meeting window opens";
+    if (model->isRecordingUnderWay())
+        return "a recording runs: no past analysis opens";
+    press(client, *page, "selectMeeting", {{"meetingId", argument % 2 ? "meeting-1" : "meeting-2"}});
+    client.advance(500ms);
+    press(client, *page, "viewAnalysis", {{"filename", "summary.json"}});
+    client.advance(1s);
+    std::shared_ptr<platform::headless::HeadlessWebView> window;
+    for (const auto& shown : reachablePages(client))
+        if (SimulatedClient::pageName(*shown).find("meeting-analysis") != std::string::npos)
+            window = shown;
+    if (!window)
+        return "the analysis window does not open";
+    postFromPage(*window, {{"type", "reactReady"}});
+    static const std::vector<std::pair<const char*, const char*>> intents{
+        {"exportAnalysis", R"({})"},
+        {"exportAnalysis", R"({"text":"# Notes","filenameSuggestion":"notes.md"})"},
+        {"copyText", R"({"text":"Ship Friday","rich":true})"},
+        {"dismissProposal", R"({"proposalId":"p1"})"},
+        {"promoteProposalToTodo", R"({"proposalId":"p1"})"},
+        {"focusTranscript", R"({"meetingId":"meeting-1","timestamp":4})"},
+    };
+    const auto& [intent, payload] = pickOf(intents, argument >> 1);
+    auto body = boost::json::parse(payload).as_object();
+    body["type"] = intent;
+    postFromPage(*window, body);
+    client.advance(500ms);
+    return fmt::format("the analysis window sends {}", intent);
+}
+
 // A recording under way keeps the sources it was admitted with: a change of the page under it is
 // refused until it ends. The microphone may give up on its own (a failure it tells), which ends it.
 std::optional<std::string> startsKeepTheirSources(SimulatedClient& client)
@@ -447,6 +497,7 @@ Area meetingsArea()
             {
                 {"a meeting start under way meets the person", 3, meetings::startUnderWay},
                 {"the live socket sends transcript lines", 2, meetings::liveLinesArrive},
+                {"the analysis window works on a past analysis", 2, meetings::analysisWindowWork},
                 {"a meeting records the system's output", 2, meetings::systemAudioRecording},
                 {"the meeting page's other controls", 4, meetings::pageIntent},
             },
