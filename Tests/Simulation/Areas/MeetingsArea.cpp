@@ -11,6 +11,7 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Headless/HeadlessProcessAudio.h"
+#include "Platform/Headless/HeadlessWorkspace.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
@@ -457,6 +458,41 @@ std::string analysisWindowWork(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the analysis window sends {}", intent);
 }
 
+// The detection settings' page lists and searches the applications that run, and excludes or
+// includes one by its bundle id.
+std::string detectionSettingsApps(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "SettingsWebAssets", "Settings");
+    if (!page)
+        return "no settings window opens";
+    auto& workspace = *client.platform->workspace;
+    if (workspace.runningApplications().size() < 2) {
+        auto running = workspace.runningApplications();
+        running.push_back({4'101, "com.example.talk", "Talk", std::filesystem::path("/Applications/Talk.app")});
+        running.push_back({4'102, "com.example.notes", "Notes"});
+        running.push_back({4'103, std::nullopt, "helper"});
+        workspace.setRunningApplications(std::move(running));
+    }
+    static const char* bridge = "nuvloMeetingDetectionSettingsBridge";
+    const auto url = *page->url();
+    const auto requestId = fmt::format("sim-apps-{}", argument % 100'000);
+    const std::vector<std::pair<const char*, boost::json::object>> asks{
+        {"requestAvailableApps", {}},
+        {"requestSearchApps", {{"requestId", requestId}, {"query", (argument >> 4) % 2 ? "ta" : "com.example"}}},
+        {"requestAddExcludedBundleId", {{"requestId", requestId}, {"bundleId", "com.example.talk"}}},
+        {"requestRemoveExcludedBundleId", {{"requestId", requestId}, {"bundleId", "com.example.talk"}}},
+        {"requestUpdateExcludedAppNames", {{"requestId", requestId}, {"names", boost::json::array{"Talk", "Notes"}}}},
+    };
+    const auto& [type, body] = pickOf(asks, argument);
+    page->postScriptMessage(bridge, boost::json::object{{"type", "reactReady"}, {"protocolVersion", 1}}, url, true);
+    client.advance(100ms);
+    auto message = body;
+    message["type"] = type;
+    page->postScriptMessage(bridge, message, url, true);
+    client.advance(500ms);
+    return fmt::format("the detection settings page sends {}", type);
+}
+
 // A recording under way keeps the sources it was admitted with: a change of the page under it is
 // refused until it ends. The microphone may give up on its own (a failure it tells), which ends it.
 std::optional<std::string> startsKeepTheirSources(SimulatedClient& client)
@@ -498,6 +534,7 @@ Area meetingsArea()
                 {"a meeting start under way meets the person", 3, meetings::startUnderWay},
                 {"the live socket sends transcript lines", 2, meetings::liveLinesArrive},
                 {"the analysis window works on a past analysis", 2, meetings::analysisWindowWork},
+                {"the detection settings look up applications", 1, meetings::detectionSettingsApps},
                 {"a meeting records the system's output", 2, meetings::systemAudioRecording},
                 {"the meeting page's other controls", 4, meetings::pageIntent},
             },
