@@ -168,7 +168,13 @@ std::string startUnderWay(SimulatedClient& client, std::uint32_t argument)
         settleRecorder(client, 6s);
         break;
     case 1:
+        // Now and then the discard answers late and the person starts again meanwhile.
+        if ((argument >> 17) % 2 == 0)
+            client.misbehaveOnce("POST", "/meetings/{id}/discard-recording",
+                                 client.usualAnswerLate("POST", "/meetings/{id}/discard-recording", 2s));
         press(client, *page, "cancelRecording");
+        if ((argument >> 17) % 2 == 0)
+            press(client, *page, "toggleRecording");
         settleRecorder(client, 6s);
         break;
     default:
@@ -513,13 +519,19 @@ std::optional<std::string> startsKeepTheirSources(SimulatedClient& client)
                        model->enableMicrophone.get() ? "on" : "off", model->statusMessage.get());
 }
 
-// The window of a recording shows the meeting it records: no past meeting opens over it.
+// The window of a recording shows the meeting it records, no past meeting opened over it, and
+// does not say a cancel ended it.
 std::optional<std::string> recordingsShowTheirMeeting(SimulatedClient& client)
 {
     const auto model = recorderOf(client);
-    if (!model || !model->isRecording.get() || !model->isViewingPastMeeting.get())
+    if (!model || !model->isRecording.get())
         return std::nullopt;
-    return fmt::format("the window of a recording shows past meeting {}", model->selectedMeetingId.get().value_or("(none)"));
+    if (model->isViewingPastMeeting.get())
+        return fmt::format("the window of a recording shows past meeting {}", model->selectedMeetingId.get().value_or("(none)"));
+    const auto& status = model->statusMessage.get();
+    if (status.starts_with("Recording canceled") || status.starts_with("Canceling recording"))
+        return fmt::format("the window of a recording says \"{}\"", status);
+    return std::nullopt;
 }
 
 } // namespace
