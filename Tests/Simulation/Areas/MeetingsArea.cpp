@@ -10,6 +10,7 @@
 #include "App/Meeting/Recorder/RecordingClock.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/StatusBar/StatusBarManager.h"
+#include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessProcessAudio.h"
 #include "Platform/Headless/HeadlessWorkspace.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
@@ -366,6 +367,7 @@ void seedMeetings(SimulatedClient& client)
     client.scriptUsual("GET", "/models/installed",
                        ScriptedAnswer::json(200, R"({"whisper":{"variants":{"small":{"name":"whisper-small",)"
                                                  R"("capabilities":["transcription"],"valid":true}}}})"));
+    client.scriptUsual("POST", "/transcribe/file", ScriptedAnswer::json(200, R"({"text":"Hello from the file."})"));
     client.scriptUsual("POST", "/meetings/{id}/post-process", ScriptedAnswer::json(200, R"({"status":"started"})"));
     for (int index = 1; index < 3; ++index) {
         testing::WebSocketScript stream;
@@ -499,6 +501,39 @@ std::string detectionSettingsApps(SimulatedClient& client, std::uint32_t argumen
     return fmt::format("the detection settings page sends {}", type);
 }
 
+// The person picks an audio file in the upload window and has it transcribed; now and then with
+// a description, or the pick is cancelled.
+std::string audioFileTranscribed(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "TranscriptionWidgetWebAssets/src/entries/audio-file-upload", "   Transcribe Audio File");
+    if (!page)
+        return "no upload window opens";
+    static const char* bridge = "audioFileUploadBridge";
+    const auto url = *page->url();
+    const auto send = [&](boost::json::object body) { page->postScriptMessage(bridge, body, url, true); };
+    send({{"type", "reactReady"}});
+    send({{"type", "selectAudioFile"}});
+    client.advance(100ms);
+    const auto& panels = client.platform->filePanels->openPanels();
+    const bool cancels = argument % 5 == 0;
+    if (panels.empty())
+        return "the upload window opens no file panel";
+    try {
+        if (cancels)
+            panels.back()->cancel();
+        else
+            panels.back()->choose({(client.home.path() / (argument % 5 == 1 ? "Desktop/gone.m4a" : "Desktop/clip.wav")).string()});
+    } catch (const std::logic_error&) {
+        return "the upload window's file panel is not running";
+    }
+    client.advance(100ms);
+    if ((argument >> 3) % 2 == 0)
+        send({{"type", "setDescription"}, {"value", "Weekly sync"}});
+    send({{"type", "upload"}});
+    client.advance(2s);
+    return fmt::format("the upload window transcribes {}", cancels ? "no file" : argument % 5 == 1 ? "a file that is gone" : "a file");
+}
+
 // A recording under way keeps the sources it was admitted with: a change of the page under it is
 // refused until it ends. The microphone may give up on its own (a failure it tells), which ends it.
 std::optional<std::string> startsKeepTheirSources(SimulatedClient& client)
@@ -547,8 +582,9 @@ Area meetingsArea()
                 {"the live socket sends transcript lines", 2, meetings::liveLinesArrive},
                 {"the analysis window works on a past analysis", 2, meetings::analysisWindowWork},
                 {"the detection settings look up applications", 1, meetings::detectionSettingsApps},
+                {"an audio file is transcribed", 1, meetings::audioFileTranscribed},
                 {"a meeting records the system's output", 2, meetings::systemAudioRecording},
-                {"the meeting page's other controls", 4, meetings::pageIntent},
+                {"the meeting page's other controls", 3, meetings::pageIntent},
             },
             {
                 {"a recording under way keeps its sources", false, seconds(0), meetings::startsKeepTheirSources},
