@@ -70,6 +70,8 @@ struct PersonsChanges {
     std::set<std::string> meetingsDeleted;
     std::set<std::string> meetingsRenamed;
     std::set<std::string> meetingsResumed;
+    // Whether the microphone was on when the meeting recording under way was admitted.
+    std::optional<bool> meetingStartMicrophone;
 
     // A writing-assistant window the person closed, with how many requests the backend and key
     // events the client had posted by then, until the next session starts.

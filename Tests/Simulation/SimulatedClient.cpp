@@ -144,7 +144,7 @@ void SimulatedClient::seedMeetingHistory()
 {
     std::string list = "[";
     for (int index = 0; index < 3; ++index) {
-        const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":"Ana, Bo","purpose":"Plan",)"
+        const auto record = fmt::format(R"({{"id":"meeting-{0}","name":"Meeting {0}","participants":["Ana","Bo"],"purpose":"Plan",)"
                                         R"("start_time":"2026-01-0{1}T10:00:00Z","end_time":"2026-01-0{1}T10:30:00Z",)"
                                         R"("duration_seconds":1800,"is_post_processed":{2}}})",
                                         index, index + 1, index == 0 ? "true" : "false");

@@ -757,6 +757,18 @@ void noteMeetingAddressed(SimulatedClient& client, std::string_view intent, cons
         changes.meetingsResumed.insert(*shown);
 }
 
+// A page message, the past meeting it names noted as the person's when it acts on one.
+boost::json::value notedPageMessage(SimulatedClient& client, const std::string& page, std::uint32_t argument)
+{
+    auto body = pageMessage(page, argument);
+    const auto& object = body.as_object();
+    const auto* type = object.if_contains("type");
+    const auto* meetingId = object.if_contains("meetingId");
+    if (type && type->is_string() && meetingId && meetingId->is_string())
+        noteMeetingAddressed(client, type->get_string(), std::string(meetingId->get_string()));
+    return body;
+}
+
 std::string meetingHistoryWork(SimulatedClient& client, std::uint32_t argument)
 {
     const auto page = pageOf(client, "MeetingAssistantWebAssets", "Vuvorediz");
@@ -896,11 +908,11 @@ const std::vector<Event>& catalogue()
         {"copy and paste", 1, paste},
         {"a page message", 8,
          [](SimulatedClient& c, std::uint32_t a) {
-             return postToPage(c, a, [&](const std::string& page) { return pageMessage(page, a); });
+             return postToPage(c, a, [&](const std::string& page) { return notedPageMessage(c, page, a); });
          }},
         {"a page message repeated", 2,
          [](SimulatedClient& c, std::uint32_t a) {
-             return postToPage(c, a, [&](const std::string& page) { return pageMessage(page, a); }, 2 + a % 3);
+             return postToPage(c, a, [&](const std::string& page) { return notedPageMessage(c, page, a); }, 2 + a % 3);
          }},
         {"a mutated page message", 2,
          [](SimulatedClient& c, std::uint32_t a) { return postToPage(c, a, [&](const std::string&) { return mutatedBody(a); }); }},

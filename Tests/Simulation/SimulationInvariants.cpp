@@ -351,7 +351,8 @@ std::optional<std::string> backupsHoldEverySampleInOrder(SimulatedClient& client
         std::ifstream in(entry.path(), std::ios::binary);
         Backup backup{std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
         auto fault = wavFault(backup);
-        if (!fault && backup.dataSize > 0)
+        // Only the microphone's backups hold the ramp the microphone was given.
+        if (!fault && backup.dataSize > 0 && entry.path().filename().string().starts_with("Microphone-"))
             fault = sampleFault(client, backup);
         if (fault)
             return fmt::format("backup {} is not whole: {}", entry.path().filename().string(), *fault);

@@ -224,8 +224,12 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::prepareLiveTranscriptio
 {
     transcriptionState.set(TranscriptionState::loadingModels);
     statusMessage.set("Loading models...");
+    // Run with no owner: the recorder may be gone once the backend answered.
+    const auto owner = weak_from_this();
     auto preinitialize = preinitializeBackendModels();
     co_await std::move(preinitialize);
+    if (owner.expired())
+        co_return;
     if (isRecording.get())
         statusMessage.set(recordingStatusMessage());
     else if (!sessionLiveTranscriptionEnabled.get())

@@ -74,12 +74,16 @@ boost::asio::awaitable<void> LiveTranscriptionViewModel::preinitializeBackendMod
     request.headers.set("Content-Type", "application/json");
     request.timeout = std::chrono::seconds(int(preinitializeTimeoutSeconds));
     request.waitsForBackend = false;
+    // The recorder may be gone by the answer: nothing of it is touched then.
+    const auto owner = weak_from_this();
     try {
         // Only that it was asked matters; the answer's content is not used.
         auto send = client().send(std::move(request));
         co_await std::move(send);
     } catch (const std::exception&) {
     }
+    if (owner.expired())
+        co_return;
     transcriptionState.set(TranscriptionState::idle);
     statusMessage.set("Ready to start transcription");
 }

@@ -103,6 +103,29 @@ TEST_F(RecordingLifecycleTests, ARecorderLetGoWhileItsStartConnectsLivesUntilTha
     EXPECT_TRUE(released.expired());
 }
 
+// The live models' preparation the person turned on waits on the backend's answer; the answer,
+// after the recorder was let go, touches neither the gone recorder nor the one made since.
+TEST_F(RecordingLifecycleTests, ALiveModelPreparationAnsweredAfterItsRecorderWasLetGoTouchesNoRecorder)
+{
+    model().transcriptionState.set(TranscriptionState::idle);
+    model().setSessionLiveTranscriptionEnabled(false);
+    backend->script("POST", "/whisper-live/initialize", {testing::ScriptedAnswer::json(200, "{}").after(1s)});
+    const auto asked = backend->requestCount();
+    model().setSessionLiveTranscriptionEnabled(true);
+    waitFor([&] { return backend->requestCount() == asked + 1; });
+    model().cleanupAllResources();
+    const auto released = releaseModel();
+    ASSERT_TRUE(released.expired());
+    // The recorder made since may take the gone one's place in memory.
+    auto& next = model();
+    next.transcriptionState.set(TranscriptionState::loadingModels);
+    next.statusMessage.set("Preparing");
+    env.fastForwardBy(1s);
+    env.settle();
+    EXPECT_EQ(next.transcriptionState.get(), TranscriptionState::loadingModels);
+    EXPECT_EQ(next.statusMessage.get(), "Preparing");
+}
+
 TEST_F(RecordingLifecycleTests, ASecondStartWhileTheFirstConnectsDoesNothing)
 {
     LiveTranscriptionPeer::Policy late;
