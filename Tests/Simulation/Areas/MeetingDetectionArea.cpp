@@ -511,11 +511,14 @@ std::optional<std::string> onlyWebOrCallLinksOpen(SimulatedClient& client)
 
 void seed(SimulatedClient& client)
 {
-    // A system with process taps, so system audio is recorded per application or whole.
-    client.platform->processInfo->setOperatingSystemVersion({14, 2, 0});
-    client.platform->processAudio->setTapFormat(platform::audio::AudioStreamBasicDescription::float32(48'000, 2, true));
-    // Two seconds a cycle: each cycle is a deadline the run settles in real time.
-    client.platform->processAudio->setCycleTiming(96'000);
+    // A system that lists the applications playing audio for the meeting page to choose from;
+    // its taps stay off, since a tap records for as long as virtual time runs and a recorder's
+    // stop waits for its backup to close.
+    client.platform->processInfo->setOperatingSystemVersion({14, 0, 0});
+    // Half a second a cycle of 16 kHz mono: each cycle is a deadline the run settles in real time,
+    // and a recorder's stop waits for the cycle under way.
+    client.platform->processAudio->setTapFormat(platform::audio::AudioStreamBasicDescription::float32(16'000, 1, true));
+    client.platform->processAudio->setCycleTiming(8'000);
     client.scriptUsual("POST", "/meeting-detection/prompt/dismiss", testing::ScriptedAnswer::json(200, R"({"status":"success"})"));
     runApp(client, 0, false, false);
 }
