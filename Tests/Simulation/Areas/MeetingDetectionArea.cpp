@@ -53,10 +53,12 @@ std::shared_ptr<meeting::LiveTranscriptionViewModel> recorderOf(SimulatedClient&
     return session ? session->viewModel() : nullptr;
 }
 
+// Every prompt is held back while a recording is under way; one held back while a detected
+// launch is pending may still come back as that launch's card when its start is refused.
 bool promptsHeldBack(SimulatedClient& client)
 {
     const auto session = sessionOf(client);
-    return session && session->shouldSuppressDetectedMeetingPrompt();
+    return session && session->shouldSuppressDetectedMeetingPrompt() && !session->isDetectedMeetingLaunchPending();
 }
 
 std::string promptKeyOf(const boost::json::object& payload)
@@ -71,8 +73,8 @@ std::string promptKeyOf(const boost::json::object& payload)
     return {};
 }
 
-// Sends a detected meeting, noting a prompt the client must hold back because a recording or a
-// detected launch is under way before and after it lands.
+// Sends a detected meeting, noting a prompt the client must hold back because a recording is
+// under way before and after it lands.
 std::string sendDetected(SimulatedClient& client, const boost::json::object& payload)
 {
     const bool heldBefore = promptsHeldBack(client);
@@ -487,15 +489,18 @@ std::optional<std::string> endBindingOnlyOnItsRecording(SimulatedClient& client)
                        recorder->autoStartedBundleID.value_or("the first application reported"));
 }
 
-// While a recording or a detected launch is under way no prompt shows: one the backend sent then
-// is never a card.
+// While a recording is under way no prompt shows: one the backend sent then is never a card.
 std::optional<std::string> noPromptOverARecording(SimulatedClient& client)
 {
+    // Once the recording is over a prompt may show again, whoever sends it.
+    auto& held = client.changes.promptsHeldBack;
+    if (!promptsHeldBack(client))
+        held.clear();
     const auto& controller = client.delegate->meetingDetectedMiniPanelController;
     if (!controller)
         return std::nullopt;
     for (const auto& card : controller->meetings)
-        if (client.changes.promptsHeldBack.contains(card.promptKey))
+        if (held.contains(card.promptKey))
             return fmt::format("the prompt {} sent while a recording was under way shows a card", card.promptKey);
     return std::nullopt;
 }
