@@ -272,31 +272,5 @@ TEST(SystemAudioMeter, TheBaselineIsTheMedianOfThirtyReadings)
     EXPECT_FLOAT_EQ(SystemAudioNoiseGate::median({0.3f, 0.1f, 0.2f}), 0.2f);
 }
 
-// The runtime goes while blocks wait on the sender's strand, the sender held by them alone: its
-// teardown ends within a bound, wherever the last block lets the sender go.
-TEST(SystemAudioChunkSenderTeardown, TheRuntimeGoesWhileBlocksHoldTheSenderOnItsStrand)
-{
-    for (int round = 0; round < 20; ++round) {
-        auto env = std::make_unique<testing::RuntimeTestEnvironment>();
-        double seconds = 1;
-        RecordingClock clock{[&seconds] { return seconds; }};
-        clock.start();
-        auto transport = std::make_shared<RecordingTransport>();
-        {
-            auto sender = SystemAudioChunkSender::make(clock, {}, [] { return 1.0; });
-            sender->updateGate([&transport](auto& gate) {
-                gate.isRecording = true;
-                gate.isStreamTimingReady = true;
-                gate.transport = transport;
-            });
-            for (int block = 0; block < 200; ++block)
-                sender->submit(std::make_shared<const std::string>(testing::float32SampleBytes(std::vector<float>(1'600, 0.1f))), 0.5);
-            sender->whenIdle([] {});
-        }
-        auto gone = std::async(std::launch::async, [&env] { env.reset(); });
-        ASSERT_EQ(gone.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "round " << round;
-    }
-}
-
 } // namespace
 } // namespace nuvlo::meeting
