@@ -381,7 +381,28 @@ std::string systemAudioAround(SimulatedClient& client, std::uint32_t argument)
         postFromPage(*page, body);
         client.advance(100ms);
         did = fmt::format("the meeting page records {} with {}", body["captureMode"].as_string().c_str(), apps[app]);
-        break;
+        const auto session = sessionOf(client);
+        if (recorder->isRecordingUnderWay() || !session || session->isDetectedMeetingLaunchPending())
+            break;
+        // A short recording on a system with taps, which ends before the taps go again: a tap
+        // records for as long as virtual time runs.
+        client.platform->processInfo->setOperatingSystemVersion({14, 2, 0});
+        boost::asio::co_spawn(client.env.runtime().mainExecutor(), startRecording(recorder), boost::asio::detached);
+        client.advance(1500ms);
+        static const std::array<const char*, 4> meanwhile{"nothing else", "the application quits", "the output device changes",
+                                                          "the application stops playing"};
+        const auto what = (argument >> 7) % meanwhile.size();
+        if (what == 1)
+            quitApp(client, app);
+        else if (what == 2)
+            audio.setDefaultOutputDevice(fmt::format("Headphones{}", (argument >> 9) % 3));
+        else if (what == 3)
+            runApp(client, app, false, false);
+        client.advance(1s);
+        recorder->stopRecording((argument >> 11) % 2);
+        client.advance(300ms);
+        client.platform->processInfo->setOperatingSystemVersion({14, 0, 0});
+        return did + ", records 2.5 s while " + meanwhile[what] + ", stops";
     }
     case 2:
         quitApp(client, app);
@@ -451,14 +472,34 @@ std::string permissionPrompt(SimulatedClient& client, std::uint32_t argument)
 {
     using platform::audio::MicrophoneAuthorization;
     auto& microphone = *client.platform->microphonePermission;
-    static const std::array<const char*, 4> kinds{"microphone", "accessibility", "screen_recording", "input_monitoring"};
+    static const std::array<const char*, 5> kinds{"microphone", "accessibility", "screen_recording", "input_monitoring",
+                                                  "apple_events"};
     const auto kind = kinds[argument % kinds.size()];
-    if (argument % kinds.size() == 0)
-        microphone.setStatus((argument >> 2) % 2 ? MicrophoneAuthorization::notDetermined : MicrophoneAuthorization::denied);
-    else if (argument % kinds.size() == 1)
-        client.platform->accessibility->setTrusted((argument >> 2) % 2);
-    else if (argument % kinds.size() == 2)
-        client.platform->screenCapture->setAccessGranted((argument >> 2) % 2);
+    const bool allows = (argument >> 2) % 2;
+    switch (argument % kinds.size()) {
+    case 0:
+        microphone.setStatus(allows ? MicrophoneAuthorization::notDetermined
+                                    : (argument >> 3) % 2 ? MicrophoneAuthorization::denied : MicrophoneAuthorization::restricted);
+        break;
+    case 1:
+        client.platform->accessibility->setTrusted(allows);
+        break;
+    case 2:
+        client.platform->screenCapture->setAccessGranted(allows);
+        break;
+    case 3:
+        client.platform->keyEvents->setInputMonitoringGranted(allows);
+        break;
+    default: {
+        // The system's answer to the Apple-event probe: allowed, not permitted, not yet asked, no script.
+        static const std::array<platform::ScriptResult, 4> answers{
+            platform::ScriptResult{.boolean = true}, platform::ScriptResult{.error = boost::json::object{{"NSAppleScriptErrorNumber", -1743}}},
+            platform::ScriptResult{.error = boost::json::object{{"NSAppleScriptErrorNumber", -600}}},
+            platform::ScriptResult{.notBuilt = true}};
+        client.platform->scriptInterpreter->scriptResults({answers[(argument >> 2) % answers.size()]});
+        break;
+    }
+    }
     const auto id = fmt::format("perm-{}", argument % 97);
     const auto asked = postToPage(client, argument >> 3, [&](const std::string&) {
         return boost::json::object{{"type", "requestPermission"}, {"requestId", id}, {"kind", kind}};
@@ -475,6 +516,8 @@ std::string permissionPrompt(SimulatedClient& client, std::uint32_t argument)
     microphone.setStatus(MicrophoneAuthorization::authorized);
     client.platform->accessibility->setTrusted(true);
     client.platform->screenCapture->setAccessGranted(true);
+    client.platform->keyEvents->setInputMonitoringGranted(true);
+    client.platform->scriptInterpreter->scriptResults({});
     return fmt::format("{} is asked for ({}) and {}", kind, asked, grants ? "granted" : "denied");
 }
 
