@@ -521,6 +521,16 @@ std::string permissionPrompt(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("{} is asked for ({}) and {}", kind, asked, grants ? "granted" : "denied");
 }
 
+// The meeting-detection pane's own record changed while its reload answers late: the core's event
+// on the first of its table's rows, which are this pane's.
+std::string detectionPaneReloadsLate(SimulatedClient& client, std::uint32_t argument)
+{
+    for (const auto& event : catalogue())
+        if (event.name == "a settings pane reloads late around a change")
+            return event.act(client, argument % 5);
+    return "no settings pane reloads";
+}
+
 // A detected meeting's start binds its recording to the application's end only once the
 // recording runs: a binding with no recording was set by a start that did not take.
 std::optional<std::string> endBindingOnlyOnItsRecording(SimulatedClient& client)
@@ -589,6 +599,7 @@ Area meetingDetectionArea()
                 {"system audio while applications come and go", 2, systemAudioAround},
                 {"the scheduled-run panel's life", 1, scheduledRunPanel},
                 {"a permission is asked for", 1, permissionPrompt},
+                {"the meeting-detection pane reloads late around a change", 1, detectionPaneReloadsLate},
             },
             {
                 {"an automatic end binds only its own recording", false, seconds(0), endBindingOnlyOnItsRecording},
