@@ -501,12 +501,13 @@ std::string permissionPrompt(SimulatedClient& client, std::uint32_t argument)
     }
     }
     const auto id = fmt::format("perm-{}", argument % 97);
-    const auto asked = postToPage(client, argument >> 3, [&](const std::string&) {
-        return boost::json::object{{"type", "requestPermission"}, {"requestId", id}, {"kind", kind}};
-    });
-    postToPage(client, argument >> 3, [&](const std::string&) {
-        return boost::json::object{{"type", "requestPermissionStatus"}, {"requestId", id + "s"}};
-    });
+    // Every page that speaks permissions asks: the setup assistant and the permissions pane.
+    const auto pages = reachablePages(client);
+    for (const auto& page : pages) {
+        postFromPage(*page, {{"type", "requestPermission"}, {"requestId", id}, {"kind", kind}});
+        postFromPage(*page, {{"type", "requestPermissionStatus"}, {"requestId", id + "s"}});
+    }
+    const auto asked = fmt::format("{} page(s)", pages.size());
     client.advance(500ms);
     const bool grants = (argument >> 6) % 3 != 0;
     if (microphone.pendingRequestCount() > 0)
