@@ -527,8 +527,12 @@ std::string permissionPrompt(SimulatedClient& client, std::uint32_t argument)
 std::string detectionPaneReloadsLate(SimulatedClient& client, std::uint32_t argument)
 {
     for (const auto& event : catalogue())
-        if (event.name == "a settings pane reloads late around a change")
-            return event.act(client, argument % 5);
+        if (event.name == "a settings pane reloads late around a change") {
+            // Its reload answers a second late: the answer lands within the step.
+            auto did = event.act(client, argument % 5);
+            client.advance(std::chrono::milliseconds(1'500 + (argument >> 3) % 8 * 1'000));
+            return did;
+        }
     return "no settings pane reloads";
 }
 
@@ -600,7 +604,7 @@ Area meetingDetectionArea()
                 {"system audio while applications come and go", 2, systemAudioAround},
                 {"the scheduled-run panel's life", 1, scheduledRunPanel},
                 {"a permission is asked for", 1, permissionPrompt},
-                {"the meeting-detection pane reloads late around a change", 1, detectionPaneReloadsLate},
+                {"the meeting-detection pane reloads late around a change", 2, detectionPaneReloadsLate},
             },
             {
                 {"an automatic end binds only its own recording", false, seconds(0), endBindingOnlyOnItsRecording},
