@@ -603,7 +603,7 @@ Area meetingDetectionArea()
                 {"the detected-meeting panel's page says", 1, detectedPanelPageSays},
                 {"system audio while applications come and go", 2, systemAudioAround},
                 {"the scheduled-run panel's life", 1, scheduledRunPanel},
-                {"a permission is asked for", 1, permissionPrompt},
+                {"a permission is asked for", 2, permissionPrompt},
                 {"the meeting-detection pane reloads late around a change", 2, detectionPaneReloadsLate},
             },
             {
