@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,6 +91,13 @@ struct PersonsChanges {
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
+
+    // Detected meetings: the audio objects of the meeting applications the system runs now, the
+    // prompts the backend sent while a recording or a detected launch held every prompt back, and
+    // the join links of detected meetings that are no web or call link.
+    std::map<std::string, std::uint32_t> meetingApps;
+    std::set<std::string> promptsHeldBack;
+    std::set<std::string> hostileJoinLinks;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})

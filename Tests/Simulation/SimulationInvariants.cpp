@@ -346,7 +346,8 @@ std::optional<std::string> backupsHoldEverySampleInOrder(SimulatedClient& client
     if (!fs::exists(recordings, error))
         return std::nullopt;
     for (const auto& entry : fs::recursive_directory_iterator(recordings, error)) {
-        if (entry.path().extension() != ".wav")
+        // Only the microphone's backups hold its ramp; a system-audio one holds what a tap heard.
+        if (entry.path().extension() != ".wav" || !entry.path().filename().string().starts_with("Microphone"))
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         Backup backup{std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};

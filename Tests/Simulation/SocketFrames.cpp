@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -241,6 +242,22 @@ std::string socketFrame(SimulatedClient& client, std::uint32_t argument, bool mu
     }
     client.backend->sendToSockets({false, text});
     // The socket's frames reach the client on the network thread, then its main thread.
+    client.advance(std::chrono::milliseconds(50));
+    return "every socket gets " + text.substr(0, 100);
+}
+
+boost::json::object socketPayload(SimulatedClient& client, std::string_view kind, std::size_t variant, std::uint32_t argument)
+{
+    for (const auto& frame : frames())
+        if (frame.kind == kind && variant-- == 0)
+            return payloadOf(client, frame, argument);
+    throw std::logic_error("no such socket frame: " + std::string(kind));
+}
+
+std::string sendSocketFrame(SimulatedClient& client, const boost::json::object& payload)
+{
+    const auto text = boost::json::serialize(payload);
+    client.backend->sendToSockets({false, text});
     client.advance(std::chrono::milliseconds(50));
     return "every socket gets " + text.substr(0, 100);
 }

@@ -2,9 +2,13 @@
 // dispatcher routes, under the field it routes that kind on, with the payload its handler reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <boost/json/object.hpp>
 
 namespace nuvlo::simulation {
 
@@ -22,5 +26,10 @@ std::vector<SocketKind> socketKindsSent();
 // A frame of a kind the step's number picks, whole, or with one of its values mutated (null, of
 // another type, oversized or gone) or garbled past reading.
 std::string socketFrame(SimulatedClient& client, std::uint32_t argument, bool mutated);
+
+// The payload of the `variant`th frame of `kind` in the table above, its ids picked by the step's
+// number, for a flow that tells its own frames in order; and sending one as the backend does.
+boost::json::object socketPayload(SimulatedClient& client, std::string_view kind, std::size_t variant, std::uint32_t argument);
+std::string sendSocketFrame(SimulatedClient& client, const boost::json::object& payload);
 
 } // namespace nuvlo::simulation
