@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -88,6 +89,21 @@ struct PersonsChanges {
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
+
+    // Agent tasks the person submitted in the step under way (a capture's or a follow-up's), each
+    // to be sent to the backend or told failed on the result page that shows it by the step's end.
+    struct SubmittedTask {
+        std::string id;
+        std::weak_ptr<platform::WebView> page;
+        std::size_t step = 0;
+    };
+    std::vector<SubmittedTask> submittedTasks;
+    // A task the person asked the result widget to show, to be on screen at the end of its step.
+    struct AskedTask {
+        std::string id;
+        std::size_t step = 0;
+    };
+    std::optional<AskedTask> askedTask;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
