@@ -89,16 +89,15 @@ void AssistantOutputHistoryWindowController::wire(bool anchored)
             if (auto self = weak.lock(); self && self->webView_)
                 self->webView_->sendHistoryUpdated();
         }));
-    observers_.push_back(window_->observe([weak](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
+    // Every close, the quit's included, ends the page through the one window host.
+    host_.open(window_, [weak] {
         if (auto self = weak.lock())
             self->windowWillClose();
-    }));
+    });
     auto& page = *webView_;
     page.onClose = [weak] {
         if (auto self = weak.lock())
-            self->window_->close();
+            self->host_.close();
     };
     page.onMinimize = [weak] {
         if (auto self = weak.lock())

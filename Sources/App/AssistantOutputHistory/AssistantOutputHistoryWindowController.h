@@ -15,6 +15,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<WindowCollapseController> collapseController_;
     std::vector<runtime::Subscription> observers_;
     runtime::TaskScope tasks_{"AssistantOutputHistoryWindowController"};
+    PageWindowHost host_;
 };
 
 } // namespace nuvlo

@@ -20,6 +20,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -265,6 +266,27 @@ TEST_F(AssistantSessionWindow, EveryCloseLetsGoOfTheWindowAndItsPageWhoeverHolds
         drive();
         EXPECT_FALSE(Window::sharedController()) << name;
         EXPECT_TRUE(shown.expired()) << name;
+        EXPECT_TRUE(page.expired()) << name;
+    }
+}
+
+TEST_F(AssistantSessionWindow, EveryCloseOfTheHistoryLetsGoOfItsWindowAndPageTheQuitsToo)
+{
+    const std::vector<std::pair<std::string, std::function<void(const History&)>>> paths{
+        {"close button", [](const History& history) { history.window()->performClose(); }},
+        {"the page's close", [this](const History&) { postToHistory({{"type", "closeWindow"}}); }},
+        {"the quit", [](const History&) { PageWindowHost::closeAll(); }},
+    };
+    for (const auto& [name, close] : paths) {
+        History::show(std::nullopt, &client());
+        env.settle();
+        ASSERT_TRUE(History::sharedController()) << name;
+        const std::weak_ptr<platform::Window> shown = History::sharedController()->window();
+        const std::weak_ptr<platform::WebView> page = History::sharedController()->webView()->webView();
+        close(*History::sharedController());
+        drive();
+        EXPECT_FALSE(History::sharedController()) << name;
+        EXPECT_TRUE(shown.expired() || shown.lock()->isClosed()) << name;
         EXPECT_TRUE(page.expired()) << name;
     }
 }

@@ -404,6 +404,16 @@ std::string previewFromResult(SimulatedClient& client, std::uint32_t argument)
     return "the result page " + did;
 }
 
+// The newest loaded page of that entry, shown yet or not (a window may show once its page drew).
+std::shared_ptr<platform::headless::HeadlessWebView> loadedPage(SimulatedClient& client, std::string_view entry)
+{
+    std::shared_ptr<platform::headless::HeadlessWebView> found;
+    for (const auto& view : client.platform->webViews->webViews())
+        if (auto page = headless(view); page && page->url() && SimulatedClient::pageName(*page).find(entry) != std::string::npos)
+            found = page;
+    return found;
+}
+
 // The writing assistant's history window, opened from its page, and what its page asks.
 std::string outputHistory(SimulatedClient& client, std::uint32_t argument)
 {
@@ -412,10 +422,7 @@ std::string outputHistory(SimulatedClient& client, std::uint32_t argument)
         return "no writing assistant opens";
     postFromPage(*assistant, {{"type", "openHistory"}});
     client.advance(300ms);
-    std::shared_ptr<platform::headless::HeadlessWebView> history;
-    for (const auto& page : reachablePages(client))
-        if (SimulatedClient::pageName(*page).find("assistant-output-history") != std::string::npos)
-            history = page;
+    const auto history = loadedPage(client, "assistant-output-history");
     if (!history)
         return "the writing assistant asks for its history, which does not open";
     postFromPage(*history, {{"type", "historyWidgetReady"}});
@@ -442,10 +449,7 @@ std::string reconciliationWorkspace(SimulatedClient& client, std::uint32_t argum
     auto& launcher = ReconciliationWorkspaceLauncher::shared();
     launcher.open({});
     client.advance(300ms);
-    std::shared_ptr<platform::headless::HeadlessWebView> workspace;
-    for (const auto& page : reachablePages(client))
-        if (SimulatedClient::pageName(*page).find("skill-reconciliation-workspace") != std::string::npos)
-            workspace = page;
+    const auto workspace = loadedPage(client, "skill-reconciliation-workspace");
     if (!workspace)
         return "the reconciliation workspace does not open";
     static const std::vector<const char*> actions{"collapse", "expand", "minimize", "close"};
