@@ -157,9 +157,12 @@ std::string streamTask(SimulatedClient& client, const std::string& agentTaskId, 
 // The capture panel from the status menu, with its page ready.
 std::shared_ptr<AgentTaskCaptureInputWindowController> openCapturePanel(SimulatedClient& client)
 {
-    if (!pageOf(client, "AgentTaskCaptureInputWebAssets", "Open Tesmar"))
-        return nullptr;
+    // One showing already (hidden, or minimised) is the one the menu would bring.
     auto controller = AgentTaskCaptureInputWindowController::activeController().lock();
+    if (!controller || !controller->isShowing()) {
+        pageOf(client, "AgentTaskCaptureInputWebAssets", "Open Tesmar");
+        controller = AgentTaskCaptureInputWindowController::activeController().lock();
+    }
     if (!controller || !controller->hostWebView() || !controller->viewModel)
         return nullptr;
     if (const auto page = headless(controller->hostWebView()->webView()); page && page->url())
@@ -173,7 +176,7 @@ std::string captureTask(SimulatedClient& client, std::uint32_t argument)
     const auto before = shownBefore();
     const auto controller = openCapturePanel(client);
     if (!controller)
-        return "no capture panel opens";
+        return "no capture panel stays open (its microphone refused it, or the menu is gone)";
     const auto page = headless(controller->hostWebView()->webView());
     const auto say = [&](boost::json::object body) {
         if (page && page->url())
