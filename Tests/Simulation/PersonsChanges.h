@@ -15,7 +15,8 @@
 
 namespace nuvlo::platform {
 class WebView;
-}
+class Window;
+} // namespace nuvlo::platform
 
 namespace nuvlo::simulation {
 
@@ -104,6 +105,12 @@ struct PersonsChanges {
         std::size_t step = 0;
     };
     std::optional<AskedTask> askedTask;
+    // Windows the person or their page closed, each to be closed by the end of its step.
+    struct ClosedWindow {
+        std::weak_ptr<platform::Window> window;
+        std::size_t step = 0;
+    };
+    std::vector<ClosedWindow> windowsClosed;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})

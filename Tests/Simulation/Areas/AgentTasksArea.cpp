@@ -9,10 +9,12 @@
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWebView.h"
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
 #include "App/AgentTaskResult/AgentTaskResultFollowUpCapture.h"
+#include "App/AgentTaskResult/AgentTaskResultPresentationCoordinator.h"
 #include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/AgentTaskResult/AgentTaskResultWidgetController.h"
 #include "App/AgentTaskResult/DetachedAgentTaskWindowManager.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Platform/Runtime/Runtime.h"
 #include "Platform/Window.h"
 #include "Settings/ReasoningMemory/ReconciliationWorkspaceLauncher.h"
@@ -247,11 +249,30 @@ std::string widgetEndsAroundARequest(SimulatedClient& client, std::uint32_t argu
         return "no result widget opens";
     const auto id = fmt::format("task-{}", argument % 3);
     const auto request = [id] { AgentTaskResultPresentationRouter::showExistingAgentTask(id); };
-    const char* ending = (argument >> 2) % 2 ? "minimizeWidget" : "closeWidget";
-    const auto when = (argument >> 3) % 3;
+    static const std::array<const char*, 4> endings{"closeWidget", "minimizeWidget", "Command-W", "its close button"};
+    const auto* ending = endings[(argument >> 2) % 4];
+    const auto when = (argument >> 5) % 3;
     if (when == 0)
         boost::asio::post(runtime::Runtime::current().mainExecutor(), request);
-    postFromPage(*page, {{"type", ending}});
+    const auto panel = widget->panel();
+    switch ((argument >> 2) % 4) {
+    case 0:
+    case 1:
+        postFromPage(*page, {{"type", ending}});
+        break;
+    case 2:
+        // The person clicks the widget first: Command-W goes to the key window.
+        panel->makeKeyAndOrderFront();
+        client.platform->keyEvents->deliverKeyEvent({.modifiers = platform::KeyModifiers::command, .characters = "w",
+                                                     .charactersIgnoringModifiers = "w", .windowNumber = panel->windowNumber()});
+        break;
+    default:
+        panel->performClose();
+        break;
+    }
+    // Command-W may go to another window's key capture (a shortcut being recorded takes it).
+    if ((argument >> 2) % 4 == 0 || (argument >> 2) % 4 == 3)
+        client.changes.windowsClosed.push_back({panel, client.changes.step});
     if (when == 2)
         client.advance(10ms);
     if (when != 0)
@@ -259,7 +280,7 @@ std::string widgetEndsAroundARequest(SimulatedClient& client, std::uint32_t argu
     client.changes.askedTask = PersonsChanges::AskedTask{id, client.changes.step};
     client.advance(300ms);
     static const std::array<const char*, 3> whens{"queued before", "in the same turn", "on the next turn"};
-    return fmt::format("the result page asks {} and {} is routed to the widget {}", ending, id, whens[when]);
+    return fmt::format("the result widget is closed or minimised by {} and {} is routed to it {}", ending, id, whens[when]);
 }
 
 // A follow-up from the widget's page: spoken, stopped before any audio, stopped at once or
@@ -391,6 +412,7 @@ std::string previewFromResult(SimulatedClient& client, std::uint32_t argument)
     const auto windows = client.platform->windows->windows();
     if (windows.size() > windowsBefore && (argument >> 10) % 3 != 2) {
         const auto& opened = windows.back();
+        client.changes.windowsClosed.push_back({opened, client.changes.step});
         if ((argument >> 10) % 3 == 0) {
             opened->performClose();
             did += ", whose window closes while it loads";
@@ -487,10 +509,24 @@ std::optional<std::string> submittedTasksAreSentOrFail(SimulatedClient& client)
     return std::nullopt;
 }
 
+std::optional<std::string> closedWindowsAreClosed(SimulatedClient& client)
+{
+    auto& closed = client.changes.windowsClosed;
+    std::erase_if(closed, [&](const auto& entry) { return entry.step != client.changes.step; });
+    for (const auto& entry : closed)
+        if (const auto window = entry.window.lock(); window && !window->isClosed())
+            return fmt::format("{} was closed by the person, but it is still open{}", windowName(*window),
+                               window->isVisible() ? "" : " (hidden)");
+    return std::nullopt;
+}
+
 std::optional<std::string> askedTaskEndsOnScreen(SimulatedClient& client)
 {
     const auto& asked = client.changes.askedTask;
     if (!asked || asked->step != client.changes.step)
+        return std::nullopt;
+    // The board's task surface takes routed tasks in the widget's place while it is active.
+    if (AgentTaskResultPresentationCoordinator::shared().boardTarget())
         return std::nullopt;
     const auto widget = Widget::shared();
     const auto& panel = widget ? widget->panel() : nullptr;
@@ -518,7 +554,7 @@ Area agentTasksArea()
             agent::seed,
             {
                 {"an agent task from its capture", 4, agent::captureTask},
-                {"the result page closes or minimises around a routed task", 2, agent::widgetEndsAroundARequest},
+                {"the result widget closes or minimises around a routed task", 2, agent::widgetEndsAroundARequest},
                 {"the result page acts on its tasks", 4, agent::widgetPageActs},
                 {"a preview or file opened from a result", 2, agent::previewFromResult},
                 {"the writing assistant's output history", 1, agent::outputHistory},
@@ -528,6 +564,7 @@ Area agentTasksArea()
                 {"a submitted task reaches the backend or fails visibly", false, std::chrono::seconds(0),
                  agent::submittedTasksAreSentOrFail},
                 {"a routed task ends on screen", false, std::chrono::seconds(0), agent::askedTaskEndsOnScreen},
+                {"a window the person closed is closed", false, std::chrono::seconds(0), agent::closedWindowsAreClosed},
             }};
 }
 
