@@ -41,4 +41,7 @@ std::string postToPage(SimulatedClient& client, std::uint32_t argument,
 std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std::string& how,
                       const std::function<testing::ScriptedAnswer(const SimulatedClient::Route&)>& answerFor);
 
+// The microphone gives every running engine with a tap a few buffers of the ramp, 100 ms apart.
+std::string deliverMicrophone(SimulatedClient& client, std::uint32_t argument);
+
 } // namespace nuvlo::simulation

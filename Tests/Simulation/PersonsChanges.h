@@ -10,12 +10,14 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
 namespace nuvlo::platform {
 class WebView;
-}
+class Window;
+} // namespace nuvlo::platform
 
 namespace nuvlo::simulation {
 
@@ -98,6 +100,26 @@ struct PersonsChanges {
     std::map<std::string, std::uint32_t> meetingApps;
     std::set<std::string> promptsHeldBack;
     std::set<std::string> hostileJoinLinks;
+    // Agent tasks the person submitted in the step under way (a capture's or a follow-up's), each
+    // to be sent to the backend or told failed on the result page that shows it by the step's end.
+    struct SubmittedTask {
+        std::string id;
+        std::weak_ptr<platform::WebView> page;
+        std::size_t step = 0;
+    };
+    std::vector<SubmittedTask> submittedTasks;
+    // A task the person asked the result widget to show, to be on screen at the end of its step.
+    struct AskedTask {
+        std::string id;
+        std::size_t step = 0;
+    };
+    std::optional<AskedTask> askedTask;
+    // Windows the person or their page closed, each to be closed by the end of its step.
+    struct ClosedWindow {
+        std::weak_ptr<platform::Window> window;
+        std::size_t step = 0;
+    };
+    std::vector<ClosedWindow> windowsClosed;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})

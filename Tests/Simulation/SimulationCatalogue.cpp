@@ -386,6 +386,8 @@ platform::audio::PCMBuffer rampBuffer(SimulatedClient& client)
     return buffer;
 }
 
+} // namespace
+
 // Buffers of the ramp, one per 100 ms as a device gives them, to every engine that taps the
 // microphone; each sample goes to one engine only, so a backup's samples tell where they came from.
 std::string deliverMicrophone(SimulatedClient& client, std::uint32_t argument)
@@ -406,6 +408,8 @@ std::string deliverMicrophone(SimulatedClient& client, std::uint32_t argument)
     }
     return fmt::format("the microphone delivers {} buffer(s)", accepted);
 }
+
+namespace {
 
 std::string changeMicrophone(SimulatedClient& client, std::uint32_t argument)
 {

@@ -611,7 +611,8 @@ std::optional<std::string> closedSessionsActNoMore(SimulatedClient& client)
     const auto requests = client.backend->requests();
     for (auto at = closed->requests; at < requests.size(); ++at) {
         const auto& path = requests[at].path;
-        if (path.starts_with("/assistant-sessions/start")) {
+        // A resume from the output history starts a session of its own.
+        if (path.starts_with("/assistant-sessions/start") || path.starts_with("/assistant-sessions/rehydrate-from-history/")) {
             closed.reset();
             return std::nullopt;
         }

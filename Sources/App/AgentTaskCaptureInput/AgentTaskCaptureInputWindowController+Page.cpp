@@ -69,6 +69,11 @@ void AgentTaskCaptureInputWindowController::wireModel()
                 controller->handoffToResultWidget();
         }(weak));
     };
+    // A spoken request opens its widget before its upload starts, or before its failure is told.
+    viewModel->onRecordingSubmitted = [weak](bool) {
+        if (auto controller = weak.lock())
+            controller->handoffToResultWidget();
+    };
     subscriptions_.push_back(viewModel->sizeUpdateRequest.subscribe([weak](const platform::Size& requested) {
         if (auto controller = weak.lock())
             controller->resizeWindow(requested);
@@ -311,6 +316,9 @@ boost::asio::awaitable<void> AgentTaskCaptureInputWindowController::attachPasted
 
 void AgentTaskCaptureInputWindowController::handoffToResultWidget()
 {
+    // Once: the panel went with the first hand-off.
+    if (!isShowing_)
+        return;
     if (!viewModel) {
         hideWithoutCanceling();
         return;

@@ -21,6 +21,7 @@
 #include "Services/Settings/CachedSettings.h"
 #include "Support/Appearance/AestheticSystem.h"
 #include "Support/Appearance/AppearanceRefreshCoordinator.h"
+#include "Support/UUIDText.h"
 #include "Support/Appearance/TextScaleStep.h"
 #include "Support/UnicodeText.h"
 #include "Support/WebView/PageChangeThrottle.h"
@@ -95,7 +96,8 @@ void AgentTaskCaptureInputWindowController::show(std::optional<std::string> agen
     const auto modality = preferredCaptureModality();
     if (!viewModel)
         viewModel = AgentTaskCaptureViewModel::make(AgentTaskCaptureViewModel::applicationServices());
-    viewModel->preGeneratedAgentTaskId = agentTaskId_;
+    // The request and the widget name one task, and its failures are announced under it.
+    viewModel->preGeneratedAgentTaskId = agentTaskId_ ? *agentTaskId_ : newUUIDText();
     viewModel->pendingInitialModality = modality;
     hostWebView_ = AgentTaskCaptureInputWebView::make();
     makePanel(modality == AgentTaskInputModality::text);

@@ -79,12 +79,12 @@ void AgentTaskFilePreviewWindowHost::show()
         StandalonePreviewWindow::make({880, 680}, {400, 300}, std::filesystem::path(initialPath_).filename().string(), webView());
     dragAreaView_ = std::move(dragArea);
     windowEvents_ = window->observe([weak = weak_from_this()](platform::WindowEvent event) {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        if (event == platform::WindowEvent::didResize)
+        if (const auto self = weak.lock(); self && event == platform::WindowEvent::didResize)
             self->updatePDFFrame();
-        else if (event == platform::WindowEvent::willClose)
+    });
+    // Every close, the quit's included, ends the page through the one window host.
+    host_.open(window, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
             self->windowWillClose();
     });
     keyboardShortcuts_ = std::make_unique<WindowKeyboardShortcuts>(window);

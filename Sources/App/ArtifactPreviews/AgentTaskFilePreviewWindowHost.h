@@ -19,6 +19,7 @@
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/BundledPageHost.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -95,6 +96,7 @@ private:
     double chromeHeight_ = 86;
     std::shared_ptr<platform::Window> window_;
     runtime::Subscription windowEvents_;
+    PageWindowHost host_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     // Ready once the page asks for its first preview.
     PageInitDelivery initDelivery_;

@@ -107,9 +107,8 @@ void AgentTaskLocalWebPreviewWindowHost::show()
     AppearanceRefreshCoordinator::shared().registerHost(shared_from_this());
     auto [window, dragArea] = StandalonePreviewWindow::make({960, 720}, {480, 360}, windowTitle(), webView());
     dragAreaView_ = std::move(dragArea);
-    windowEvents_ = window->observe([weak = weak_from_this()](platform::WindowEvent event) {
-        if (event != platform::WindowEvent::willClose)
-            return;
+    // Every close, the quit's included, ends the page through the one window host.
+    host_.open(window, [weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->windowWillClose();
     });
@@ -459,7 +458,6 @@ void AgentTaskLocalWebPreviewWindowHost::windowWillClose()
     page_->detach();
     if (keyboardShortcuts_)
         keyboardShortcuts_->cleanup();
-    windowEvents_.cancel();
     if (auto close = std::move(onClose))
         close();
 }

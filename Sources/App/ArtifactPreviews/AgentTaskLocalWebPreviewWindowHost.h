@@ -24,6 +24,7 @@
 #include "Services/APIClient/WebViewBackendAccess.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
 #include "Support/WebView/BundledPageHost.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -139,7 +140,7 @@ private:
     std::shared_ptr<BundledPageHost> page_;
     std::shared_ptr<WindowDragAreaView> dragAreaView_;
     std::shared_ptr<platform::Window> window_;
-    runtime::Subscription windowEvents_;
+    PageWindowHost host_;
     std::optional<std::string> appShellURL_;
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     PageInitDelivery initDelivery_;

@@ -339,6 +339,54 @@ TEST_F(AgentTaskCaptureInputPage, TypedRequestsOpenANewWidgetOnThePanelsScreenOr
     EXPECT_EQ(widget->pendingWebCommands().back(), (Command{Command::Register{"task-2", {}}}));
 }
 
+// The status menu opens the panel with no task id: the task the widget then shows is the one the
+// request names, and a spoken request with no audio ends as a failure that widget's page is told,
+// rather than as a task processing for good.
+TEST_F(AgentTaskCaptureInputPage, ARequestOfAPanelOpenedWithoutAnIdIsTheWidgetsTaskAndItsFailureReachesThatPage)
+{
+    enum class Ending { typed, spoken, silent };
+    backend->script("POST", std::string(AgentTaskCaptureViewModel::processAudioPath), {ScriptedAnswer::json(200, "{}")});
+    for (const auto ending : {Ending::typed, Ending::spoken, Ending::silent}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        preferModality(ending == Ending::typed ? "text" : "voice");
+        open(std::nullopt);
+        failures.clear();
+        const auto path = std::string(ending == Ending::typed ? AgentTaskCaptureViewModel::processTextPath
+                                                              : AgentTaskCaptureViewModel::processAudioPath);
+        const auto sentBefore = requestsTo(path).size();
+        if (ending == Ending::typed) {
+            send({{"type", "submitTextPrompt"}, {"text", "Book a table"}});
+        } else {
+            if (ending == Ending::spoken)
+                hear();
+            controller->viewModel->finishCapture();
+        }
+        env.fastForwardBy(500ms);
+        const auto widget = AgentTaskResultWidgetController::shared();
+        ASSERT_TRUE(widget && widget->webView());
+        const auto shown = widget->webView()->initialAgentTaskId;
+        ASSERT_TRUE(shown && !shown->empty());
+        EXPECT_TRUE(widget->webView()->initiallyProcessing);
+        const auto told = takeCalls(page(*widget->webView()), "window.nuvloAgentTask.onProvisionalTaskFailed");
+        const auto sent = requestsTo(path);
+        if (ending == Ending::silent) {
+            EXPECT_EQ(sent.size(), sentBefore);
+            ASSERT_EQ(failures.size(), 1u) << "the task's surfaces are not told";
+            EXPECT_EQ(failures[0].at("agentTaskId"), shown->c_str());
+            ASSERT_EQ(told.size(), 1u) << "the widget's page is not told the task it shows failed";
+            EXPECT_EQ(told[0].at("agentTaskId"), shown->c_str());
+            EXPECT_EQ(told[0].at("reason"), "no_audio");
+        } else {
+            ASSERT_EQ(sent.size(), sentBefore + 1);
+            EXPECT_NE(sent.back().body.find(*shown), std::string::npos) << "the request names another task than the widget shows";
+            EXPECT_TRUE(told.empty());
+        }
+        widget->dismiss();
+        controller.reset();
+        env.settle();
+    }
+}
+
 TEST_F(AgentTaskCaptureInputPage, ATypingPanelStaysOpenAndSendsNothingWhenTheBackendSaysTheCaptureIsComplete)
 {
     preferModality("text");

@@ -15,6 +15,7 @@
 #include "Platform/Window.h"
 #include "Support/PageCalls.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo {
 namespace {
@@ -169,6 +170,26 @@ TEST_F(LocalWebPreviewWindowTest, TheShellIsOfferedInitUntilItAcknowledges)
     post(*host, {{"type", "rendererReady"}});
     env.fastForwardBy(10s);
     EXPECT_EQ(countOf(takeCalls(*host), "window.nuvloLocalWebPreview.onInit("), 0u);
+}
+
+// As every page window, a local preview closes with the quit, and its page with it.
+TEST_F(LocalWebPreviewWindowTest, TheQuitClosesEveryPreviewWindowAndLetsGoOfItsPage)
+{
+    std::vector<std::weak_ptr<platform::Window>> windows;
+    std::vector<std::weak_ptr<platform::WebView>> pages;
+    for (const auto& host : {open("static", FileURL::fromPath((home.path() / "index.html").string())),
+                             open("devServer", "http://127.0.0.1:5173/")}) {
+        windows.push_back(host->window());
+        pages.push_back(host->webView());
+    }
+    env.settle();
+    PageWindowHost::closeAll();
+    env.runUntilIdle();
+    EXPECT_TRUE(controller.hosts().empty());
+    for (const auto& window : windows)
+        EXPECT_TRUE(window.expired() || window.lock()->isClosed());
+    for (const auto& page : pages)
+        EXPECT_TRUE(page.expired());
 }
 
 TEST_F(LocalWebPreviewWindowTest, ClosingADevServerWindowStopsItsSessionAsOneSegmentPerId)

@@ -12,6 +12,7 @@
 
 #include "App/AppDelegate/AppDelegateTest.h"
 #include "App/ArtifactPreviews/AgentTaskFilePreviewWindowController.h"
+#include "Support/Windows/PageWindowHost.h"
 #include "App/ArtifactPreviews/LocalPreviewFileSchemeHandler.h"
 #include "App/ArtifactPreviews/NativeArtifactFilePreviewCoordinator.h"
 #include "Platform/JSON/JSONWriter.h"
@@ -331,6 +332,26 @@ TEST_F(FilePreviewWindowTest, TheWindowShowsOnlyTheKindsItKnows)
         EXPECT_TRUE(answer.starts_with("window.nuvloAgentTask.onFilePreviewReady(")) << answer;
         EXPECT_NE(answer.find(expected), std::string::npos) << answer;
     }
+}
+
+// As every page window, a preview closes with the quit, and its page with it.
+TEST_F(FilePreviewWindowTest, TheQuitClosesEveryPreviewWindowAndLetsGoOfItsPage)
+{
+    std::vector<std::weak_ptr<platform::Window>> windows;
+    std::vector<std::weak_ptr<platform::WebView>> pages;
+    for (const auto* name : {"a.md", "b.py"}) {
+        const auto host = controller.open(disk.write(name, "x").string(), "task", std::nullopt);
+        windows.push_back(host->window());
+        pages.push_back(host->webView());
+    }
+    env.settle();
+    PageWindowHost::closeAll();
+    env.runUntilIdle();
+    EXPECT_TRUE(controller.hosts().empty());
+    for (const auto& window : windows)
+        EXPECT_TRUE(window.expired() || window.lock()->isClosed());
+    for (const auto& page : pages)
+        EXPECT_TRUE(page.expired());
 }
 
 TEST_F(FilePreviewWindowTest, TheInitIsOfferedFortyTimesUntilThePageAsks)

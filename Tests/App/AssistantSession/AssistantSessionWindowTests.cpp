@@ -20,6 +20,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::testing {
 namespace {
