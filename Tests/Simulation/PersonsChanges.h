@@ -18,6 +18,9 @@ class WebView;
 
 namespace nuvlo::simulation {
 
+// The connections-and-models area's record (defined in its file).
+struct ConnectionsAndModelsRecord;
+
 struct PersonsChanges {
     struct Setting {
         boost::json::value value;
@@ -88,6 +91,9 @@ struct PersonsChanges {
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
+
+    // What the person asked of keys, sign-ins and downloads, and the backend's side of them.
+    std::shared_ptr<ConnectionsAndModelsRecord> connectionsAndModels;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
