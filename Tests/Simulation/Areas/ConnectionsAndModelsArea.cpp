@@ -16,6 +16,7 @@
 #include "Services/Auth/CredentialVault.h"
 #include "Services/Auth/LoginKeychainItems.h"
 #include "Settings/RacedPaneResources.h"
+#include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
 
@@ -76,7 +77,6 @@ constexpr const char* keysBridge = "nuvloReasoningApiModelsBridge";
 constexpr const char* accountBridge = "nuvloAccountSettingsBridge";
 constexpr const char* connectionsBridge = "nuvloConnectionsSettingsBridge";
 constexpr const char* profileBridge = "nuvloProfileSettingsBridge";
-constexpr const char* memoriesBridge = "nuvloMemoryIntelligenceSettingsBridge";
 
 // What the person types: a provider's key, a connection's token, a custom model's key.
 const std::string& typedSecret(std::size_t which) { return SimulatedClient::plantedSecrets()[7 + which]; }
@@ -886,17 +886,22 @@ std::string profileWork(SimulatedClient& client, std::uint32_t argument)
         client.advance(1s);
         return "the profile pane clears the profile";
     default: {
-        post(*page, memoriesBridge, {{"type", "openMemoryFile"}, {"fileName", "profile.md"}});
+        // The memories and skills panes open their items here.
+        static const std::vector<ProfileEditorRequest> items{{ProfileEditorRequest::Mode::memoryFile, "profile.md"},
+                                                             {ProfileEditorRequest::Mode::skill, "weekly-report"},
+                                                             {ProfileEditorRequest::Mode::memoryProposal, "proposal-1"}};
+        const auto& item = pickOf(items, argument >> 4);
+        ProfileEditorLauncher::shared().open(item, {});
         client.advance(500ms);
         for (auto& editor : reachablePages(client))
             if (SimulatedClient::pageName(*editor).starts_with("ProfileMemorySkillsEditorWebAssets")) {
-                static const std::vector<std::string> actions{"saved", "declined", "minimize", "close"};
+                static const std::vector<std::string> actions{"saved", "declined", "minimize", "close", "openSourceTask"};
                 const auto& action = pickOf(actions, argument >> 8);
-                post(*editor, "nuvloProfileEditor", {{"action", action}, {"didChange", true}});
+                postFromPage(*editor, {{"action", action}, {"didChange", true}, {"taskId", "task-1"}});
                 client.advance(500ms);
-                return "the profile editor opens, then " + action;
+                return fmt::format("the editor of {} opens, then its page says {}", item.windowKey(), action);
             }
-        return "the memories pane opens no profile editor";
+        return "no editor opens for " + item.windowKey();
     }
     }
 }
