@@ -368,7 +368,7 @@ void serveConnections(SimulatedClient& client, const std::shared_ptr<Record>& re
             return ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
         auto& row = found->second;
         if (what == "tools")
-            row["tools"] = boost::json::array{{{"name", "search"}, {"description", "Searches"}, {"policy", "ask"}}};
+            row["tools"] = boost::json::array{{{"name", "search"}, {"description", "Searches"}, {"is_read_only_hint", true}, {"policy", "ask"}}};
         if (what == "status")
             row["last_connection_status"] = "ok";
         return answering(row);
@@ -828,7 +828,8 @@ std::string connectionsPaneWork(SimulatedClient& client, std::uint32_t argument)
             post(*page, connectionsBridge, {{"type", "requestCancelGitHubDeviceFlow"}, {"requestId", requestId}});
             did += ", then cancels it";
         }
-        client.advance(12s);
+        // Past a few of its polls' intervals.
+        client.advance(20s);
         break;
     }
     case 5:
