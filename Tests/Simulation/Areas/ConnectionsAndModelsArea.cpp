@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "App/AppDelegate/AppDelegate.h"
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessKeychain.h"
@@ -35,6 +36,8 @@ struct ConnectionsAndModelsRecord {
     struct Asked {
         std::string requestId;
         std::weak_ptr<platform::WebView> page;
+        // The backend's lists of running downloads given out by then.
+        std::size_t listings = 0;
     };
     struct Closed {
         runtime::TimePoint at;
@@ -49,8 +52,12 @@ struct ConnectionsAndModelsRecord {
     std::map<std::string, bool> hasKey;
     std::map<std::string, boost::json::object> connections;
     int connectionsMade = 0;
+    std::map<std::string, boost::json::object> profiles;
+    int profilesMade = 0;
     // The settings window's own polls: a download's progress and a device sign-in's.
     std::size_t settingsPolls = 0;
+    // The lists of running downloads the download panel's monitor was given.
+    std::size_t listings = 0;
 
     // The person's side, on the main thread.
     std::map<std::string, Asked> keysRemoved;
@@ -59,6 +66,8 @@ struct ConnectionsAndModelsRecord {
     std::map<std::string, Asked> downloadsCancelled;
     std::optional<Asked> signedOut;
     std::optional<Closed> settingsClosed;
+    // What a task's page was told of each token it submitted.
+    std::vector<std::string> tokenResults;
     // How many of each page's evaluations the shown-secret rule has read.
     std::map<const platform::WebView*, std::pair<std::weak_ptr<platform::WebView>, std::size_t>> scanned;
 };
@@ -207,6 +216,7 @@ void serveModels(SimulatedClient& client, const std::shared_ptr<Record>& record)
     });
     backend.handle("GET", "/models/download/{list}", [record](const RecordedRequest&) {
         std::lock_guard lock(record->mutex);
+        ++record->listings;
         return answering(activeDownloads(*record));
     });
     // "/models/custom" is a custom model's creation.
@@ -330,6 +340,70 @@ ScriptedAnswer connectionPost(Record& record, const std::string& what, const Rec
     return ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
 }
 
+boost::json::object profileRow(const std::string& id, const std::string& name)
+{
+    return {{"id", id}, {"display_name", name}, {"status", "disabled"}, {"capability_state", "unknown"},
+            {"routing_hints", boost::json::array{"code"}}, {"revision", 1}, {"has_observed_capabilities", false},
+            {"active_workspace_grants", boost::json::array{}}, {"is_structurally_valid", true},
+            {"created_at", "2026-01-05T10:00:00Z"}, {"updated_at", "2026-01-05T10:00:00Z"}};
+}
+
+boost::json::object profileConfiguration(boost::json::object row)
+{
+    row["launch_argv"] = boost::json::array{"/usr/local/bin/agent", "--stdio"};
+    row["environment_allowlist"] = boost::json::array{"HOME"};
+    return row;
+}
+
+// A profile's change: its fields from the body, its next revision, answered with its configuration.
+ScriptedAnswer profileChange(Record& record, const RecordedRequest& request, const std::string& id, const std::string& what)
+{
+    std::lock_guard lock(record.mutex);
+    if (id.empty()) {
+        const auto body = objectOf(request.body).value_or(boost::json::object());
+        const auto made = fmt::format("sim-profile-{}", ++record.profilesMade);
+        record.profiles[made] = profileRow(made, textOf(body, "display_name"));
+        return answering(profileConfiguration(record.profiles[made]));
+    }
+    const auto found = record.profiles.find(id);
+    if (found == record.profiles.end())
+        return ScriptedAnswer::json(404, R"({"detail":"Profile not found"})");
+    auto& row = found->second;
+    if (request.method == "GET")
+        return answering(profileConfiguration(row));
+    if (request.method == "DELETE") {
+        record.profiles.erase(found);
+        return answering({{"status", "success"}});
+    }
+    if (what == "enable" || what == "disable")
+        row["status"] = what == "enable" ? "enabled" : "disabled";
+    else if (const auto body = objectOf(request.body); body && body->contains("display_name"))
+        row["display_name"] = body->at("display_name");
+    row["revision"] = row.at("revision").to_number<std::int64_t>() + 1;
+    return answering(profileConfiguration(row));
+}
+
+void serveProviderProfiles(SimulatedClient& client, const std::shared_ptr<Record>& record)
+{
+    record->profiles["sim-agent"] = profileRow("sim-agent", "Agent");
+    auto& backend = *client.backend;
+    backend.handle("", "/{root}/provider-profiles", [record](const RecordedRequest& request) {
+        if (request.method == "POST")
+            return profileChange(*record, request, "", "");
+        std::lock_guard lock(record->mutex);
+        boost::json::array rows;
+        for (const auto& [id, row] : record->profiles)
+            rows.push_back(row);
+        return answering({{"profiles", std::move(rows)}});
+    });
+    backend.handle("", "/settings/provider-profiles/{id}", [record](const RecordedRequest& request) {
+        return profileChange(*record, request, request.parameters.at("id"), "");
+    });
+    backend.handle("POST", "/settings/provider-profiles/{id}/{what}", [record](const RecordedRequest& request) {
+        return profileChange(*record, request, request.parameters.at("id"), request.parameters.at("what"));
+    });
+}
+
 void serveConnections(SimulatedClient& client, const std::shared_ptr<Record>& record)
 {
     record->connections["sim-files"] = connectionRow("sim-files", "Files", false);
@@ -338,7 +412,6 @@ void serveConnections(SimulatedClient& client, const std::shared_ptr<Record>& re
     client.scriptUsual("GET", "/settings/connections/call_log", ScriptedAnswer::json(200, R"({"entries":[]})"));
     client.scriptUsual("GET", "/settings/connections/gmail_transport",
                        ScriptedAnswer::json(200, R"({"saved":"direct","effective":"direct","pinned_by_environment":false})"));
-    client.scriptUsual("GET", "/settings/provider-profiles", ScriptedAnswer::json(200, R"({"profiles":[]})"));
     auto& backend = *client.backend;
     backend.handle("GET", "/{root}/connections", [record](const RecordedRequest&) {
         std::lock_guard lock(record->mutex);
@@ -346,6 +419,18 @@ void serveConnections(SimulatedClient& client, const std::shared_ptr<Record>& re
     });
     backend.handle("POST", "/settings/connections/{what}", [record](const RecordedRequest& request) {
         return connectionPost(*record, request.parameters.at("what"), request);
+    });
+    backend.handle("PUT", "/settings/connections/{what}", [](const RecordedRequest& request) {
+        const auto body = objectOf(request.body).value_or(boost::json::object());
+        return answering({{"saved", textOf(body, "transport")}, {"effective", textOf(body, "transport")}, {"pinned_by_environment", false}});
+    });
+    backend.handle("POST", "/settings/connections/{id}/icon/clear", [record](const RecordedRequest& request) {
+        std::lock_guard lock(record->mutex);
+        const auto found = record->connections.find(request.parameters.at("id"));
+        if (found == record->connections.end())
+            return ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
+        found->second.erase("custom_icon_data_url");
+        return answering(found->second);
     });
     backend.handle("DELETE", "/settings/connections/{id}", [record](const RecordedRequest& request) {
         std::lock_guard lock(record->mutex);
@@ -363,6 +448,11 @@ void serveConnections(SimulatedClient& client, const std::shared_ptr<Record>& re
             ++record->settingsPolls;
             return answering({{"status", "pending"}});
         }
+        if (id == "slack" && what == "start_oauth")
+            return answering({{"state", "sim-slack"}, {"authorization_url", "https://slack.example.com/oauth/v2/authorize?state=sim-slack"},
+                              {"requested_scopes", boost::json::array{"chat:write"}}});
+        if (id == "slack" && what == "complete_oauth" && !record->connections.empty())
+            return answering({{"status", "connected"}, {"connection", record->connections.begin()->second}});
         const auto found = record->connections.find(id);
         if (found == record->connections.end())
             return ScriptedAnswer::json(404, R"({"detail":"Not Found"})");
@@ -371,6 +461,11 @@ void serveConnections(SimulatedClient& client, const std::shared_ptr<Record>& re
             row["tools"] = boost::json::array{{{"name", "search"}, {"description", "Searches"}, {"is_read_only_hint", true}, {"policy", "ask"}}};
         if (what == "status")
             row["last_connection_status"] = "ok";
+        const auto body = objectOf(request.body).value_or(boost::json::object());
+        if (what == "metadata" && body.contains("friendly_name"))
+            row["friendly_name"] = body.at("friendly_name");
+        if (what == "icon")
+            row["custom_icon_data_url"] = "data:image/png;base64,iVBORw0KGgo=";
         return answering(row);
     });
 }
@@ -423,6 +518,7 @@ void seed(SimulatedClient& client)
     serveModels(client, record);
     serveKeys(client, record);
     serveConnections(client, record);
+    serveProviderProfiles(client, record);
     serveAccount(client);
     testing::serveProfile(*client.backend);
     client.backend->handle("DELETE", "/user/{what}", [&backend = *client.backend](const RecordedRequest&) {
@@ -480,6 +576,12 @@ std::size_t settingsPolls(const Record& record)
     return record.settingsPolls;
 }
 
+std::size_t listingsGiven(const Record& record)
+{
+    std::lock_guard lock(record.mutex);
+    return record.listings;
+}
+
 // The person closes the settings window with its button.
 std::string closeSettingsWindow(SimulatedClient& client, const platform::WebView& page)
 {
@@ -516,7 +618,7 @@ std::string modelsPaneWork(SimulatedClient& client, std::uint32_t argument)
         client.advance(running);
         const auto requestId = requestIdFor("cancel", argument);
         post(*page, modelsBridge, {{"type", "requestCancelDownload"}, {"requestId", requestId}, {"modelId", model}});
-        record.downloadsCancelled[model] = {requestId, page};
+        record.downloadsCancelled[model] = {requestId, page, listingsGiven(record)};
         client.advance(1s);
         return fmt::format("the models pane downloads {} and cancels it {} ms later", model, running.count());
     }
@@ -580,7 +682,7 @@ std::string downloadPanelWork(SimulatedClient& client, std::uint32_t argument)
     const bool cancels = argument % 3 != 0;
     postFromPage(*panel, {{"type", cancels ? "cancelModel" : "retryModel"}, {"modelId", model}});
     if (cancels)
-        record.downloadsCancelled[model] = {};
+        record.downloadsCancelled[model] = {{}, {}, listingsGiven(record)};
     client.advance(std::chrono::milliseconds(500 + (argument >> 8) % 3'000));
     return fmt::format("the download panel {} {}", cancels ? "cancels" : "retries", model);
 }
@@ -861,13 +963,176 @@ std::string connectionsPaneWork(SimulatedClient& client, std::uint32_t argument)
     return "the connections pane " + did;
 }
 
+// The connections pane's provider profiles and a row's details: names, tool policies, icons, the
+// Gmail mechanism, the call log, a chat workspace's sign-in and a reconnect.
+std::string connectionDetailsWork(SimulatedClient& client, std::uint32_t argument)
+{
+    auto& record = recordOf(client);
+    const auto page = settingsPage(client);
+    if (!page)
+        return "no settings window opens";
+    ready(*page, connectionsBridge);
+    client.advance(500ms);
+    std::string profile = "sim-missing";
+    std::int64_t revision = 1;
+    std::string connection = "sim-files";
+    {
+        std::lock_guard lock(record.mutex);
+        if (!record.profiles.empty()) {
+            auto found = record.profiles.begin();
+            std::advance(found, (argument >> 4) % record.profiles.size());
+            profile = found->first;
+            // Now and then the revision the page saw is an older one.
+            revision = found->second.at("revision").to_number<std::int64_t>() - ((argument >> 12) % 5 == 0 ? 1 : 0);
+        }
+        if (!record.connections.empty()) {
+            auto found = record.connections.begin();
+            std::advance(found, (argument >> 6) % record.connections.size());
+            connection = found->first;
+        }
+    }
+    const auto requestId = requestIdFor("details", argument);
+    const auto ask = [&](boost::json::object body) {
+        body["requestId"] = requestId;
+        post(*page, connectionsBridge, std::move(body));
+    };
+    const boost::json::object configuration{{"displayName", (argument >> 8) % 7 ? "Coding agent" : ""},
+                                            {"launchArgv", boost::json::array{"/usr/local/bin/agent", "--stdio"}},
+                                            {"environmentAllowlist", boost::json::array{"HOME"}},
+                                            {"routingHints", boost::json::array{"code", "review"}},
+                                            {"description", "Writes code"}};
+    std::string did;
+    switch (argument % 10) {
+    case 0: {
+        auto body = configuration;
+        body["type"] = "requestCreateProviderProfile";
+        ask(std::move(body));
+        did = "creates a provider profile";
+        break;
+    }
+    case 1: {
+        auto body = configuration;
+        body["type"] = "requestUpdateProviderProfile";
+        body["profileId"] = profile;
+        body["expectedRevision"] = revision;
+        ask(std::move(body));
+        did = fmt::format("updates {} at revision {}", profile, revision);
+        break;
+    }
+    case 2:
+        ask({{"type", "requestSetProviderProfileEnabled"}, {"profileId", profile}, {"expectedRevision", revision},
+             {"enabled", (argument >> 9) % 2 == 0}});
+        did = "switches " + profile;
+        break;
+    case 3:
+        ask({{"type", "requestRemoveProviderProfile"}, {"profileId", profile}, {"expectedRevision", revision}});
+        client.advance(100ms);
+        did = "removes " + profile + answerSheet(client, (argument >> 9) % 2 == 0);
+        break;
+    case 4:
+        ask({{"type", "requestLoadProviderProfileConfiguration"}, {"profileId", profile}});
+        did = "loads the configuration of " + profile;
+        break;
+    case 5:
+        ask({{"type", "requestUpdateConnectionMetadata"}, {"connectionId", connection},
+             {"friendlyName", (argument >> 9) % 5 ? "Renamed" : " "}, {"description", "Mine"}});
+        did = "renames " + connection;
+        break;
+    case 6:
+        ask({{"type", "requestUpdatePolicy"}, {"connectionId", connection}, {"toolName", "search"},
+             {"policy", (argument >> 9) % 2 ? "always_allow" : "ask"}});
+        did = "sets a tool policy of " + connection;
+        break;
+    case 7:
+        if ((argument >> 9) % 2)
+            ask({{"type", "requestSetConnectionIcon"}, {"connectionId", connection}, {"source", "https://icons.example/tools.png"}});
+        else
+            ask({{"type", "requestClearConnectionIcon"}, {"connectionId", connection}});
+        did = "changes the icon of " + connection;
+        break;
+    case 8: {
+        static const std::vector<boost::json::object> asks{
+            {{"type", "requestSetGmailTransport"}, {"transport", "mcp"}},
+            {{"type", "requestRefreshCallLog"}},
+            {{"type", "requestOpenExternalUrl"}, {"url", "https://docs.example.com/connections"}},
+            {{"type", "requestReconnectConnection"}, {"connectionId", "sim-files"}},
+        };
+        ask(pickOf(asks, argument >> 9));
+        did = "asks " + textOf(pickOf(asks, argument >> 9), "type");
+        break;
+    }
+    default:
+        ask({{"type", "requestStartSlackOAuth"}, {"serverUrl", "https://slack.example/mcp"}, {"friendlyName", "Chat"}});
+        client.advance(500ms);
+        if ((argument >> 9) % 3)
+            client.delegate->applicationOpenURLs({"nuvlo://mcp/slack_oauth_callback?state=sim-slack&code=sim-code"});
+        else
+            post(*page, connectionsBridge, {{"type", "requestCancelPendingOAuthFlow"}, {"requestId", requestId}});
+        did = "signs a chat workspace in";
+        break;
+    }
+    client.advance(1s);
+    return "the connections pane " + did;
+}
+
+// The backend asks for a tool server's token while a task runs; the task's page submits one (as
+// pasted, blank, or with its header's word) or gives up.
+std::string tokenEntered(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto requestId = fmt::format("sim-secret-{}", argument % 1000);
+    client.backend->sendToSockets({false, boost::json::serialize(boost::json::object{
+                                              {"type", "connection_secret_request"}, {"request_id", requestId},
+                                              {"server_url", "https://tools.example/mcp"}, {"friendly_name", "Tools"},
+                                              {"existing_names", boost::json::array{"Files"}}})});
+    client.advance(200ms);
+    const auto& services = AgentTaskResultPageServices::installed();
+    if (argument % 4 == 0) {
+        if (services.cancelTokenRequest)
+            services.cancelTokenRequest(requestId);
+        client.advance(200ms);
+        return "the task's page gives up a token request";
+    }
+    if (!services.submitToken)
+        return "no task page can submit a token";
+    static const std::vector<std::string> forms{"", " \n", "Bearer ", "", "\n"};
+    const auto& form = pickOf(forms, argument >> 4);
+    const auto token = form == "Bearer " ? form + typedSecret(1) : form == "\n" ? typedSecret(1) + form : form.empty() ? typedSecret(1) : form;
+    std::weak_ptr<Record> weak = client.changes.connectionsAndModels;
+    services.submitToken(requestId, "Tools", std::nullopt, token, [weak](boost::json::object result) {
+        if (const auto held = weak.lock())
+            held->tokenResults.push_back(boost::json::serialize(result));
+    });
+    client.advance(2s);
+    return fmt::format("the task's page submits a token for {}", requestId);
+}
+
 std::string profileWork(SimulatedClient& client, std::uint32_t argument)
 {
     const auto page = settingsPage(client);
     if (!page)
         return "no settings window opens";
     const auto requestId = requestIdFor("profile", argument);
-    switch (argument % 4) {
+    switch (argument % 5) {
+    case 3: {
+        // The writing examples the person's style is learnt from.
+        static const std::vector<boost::json::object> asks{
+            {{"type", "requestAddSample"}, {"content", "Dear Bo, thanks."}, {"contextType", "email_reply"}, {"recipient", "Bo"}},
+            {{"type", "requestUpdateSample"}, {"id", "sample-1"}, {"content", "Hi Bo"}, {"contextType", "email_compose"}, {"recipient", ""}},
+            {{"type", "requestDeleteSample"}, {"id", "sample-1"}},
+            {{"type", "requestDeleteAllSamples"}, {"filter", "document"}},
+            {{"type", "analyzeStyle"}, {"filter", "email_reply"}},
+            {{"type", "setContextFilter"}, {"filter", "social_media"}},
+        };
+        auto body = pickOf(asks, argument >> 4);
+        body["requestId"] = requestId;
+        ready(*page, "nuvloWritingExamplesSettingsBridge");
+        client.advance(300ms);
+        post(*page, "nuvloWritingExamplesSettingsBridge", body);
+        client.advance(100ms);
+        answerSheet(client, (argument >> 8) % 2 == 0);
+        client.advance(1s);
+        return "the writing-examples pane asks " + textOf(body, "type");
+    }
     case 0:
     case 1:
         ready(*page, profileBridge);
@@ -971,6 +1236,9 @@ std::optional<std::string> savedSecretNeverShown(SimulatedClient& client)
                                        typedSecret(which).substr(0, 6), shown.substr(0, 200));
         }
     }
+    for (const auto& result : record.tokenResults)
+        if (result.find(typedSecret(1)) != std::string::npos)
+            return "a task's page was told the token it submitted: " + result.substr(0, 200);
     return std::nullopt;
 }
 
@@ -1028,9 +1296,10 @@ std::optional<std::string> cancelledDownloadsEnd(SimulatedClient& client)
                 for (const auto& model : group.at("models").as_array())
                     if (textOf(model.as_object(), "id") == id && textOf(model.as_object(), "statusKind") == "downloading")
                         return fmt::format("the person cancelled {} and was told so, but the models pane shows it downloading", id);
+        // The panel shows what the backend's list said once it has been asked again since.
         const auto& panelController = client.delegate->modelDownloadWindowController;
         const auto panel = panelController ? panelController->panel() : nullptr;
-        if (panel && panel->isVisible())
+        if (panel && panel->isVisible() && listingsGiven(record) >= asked.listings + 2)
             for (const auto& entry : panelController->entries())
                 if (entry.modelId == id && entry.status == "downloading")
                     return fmt::format("the person cancelled {}, but the download panel shows it downloading", id);
@@ -1089,6 +1358,8 @@ Area connectionsAndModelsArea()
                 {"the custom-models pane works on a model", 2, customModelsWork},
                 {"the account pane signs in, up or out", 2, accountPaneWork},
                 {"the connections pane works on a connection", 2, connectionsPaneWork},
+                {"the connections pane works on a profile or a row's details", 2, connectionDetailsWork},
+                {"a tool server's token is asked for and entered", 1, tokenEntered},
                 {"the profile pane or editor saves", 1, profileWork},
             },
             {
