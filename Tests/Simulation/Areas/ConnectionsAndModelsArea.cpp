@@ -32,12 +32,15 @@ struct ConnectionsAndModelsRecord {
         bool installed = false;
         std::string status = "not_found";
         double progress = 0;
+        // The cancels the backend took.
+        std::size_t cancels = 0;
     };
     struct Asked {
         std::string requestId;
         std::weak_ptr<platform::WebView> page;
-        // The backend's lists of running downloads given out by then.
+        // The backend's lists of running downloads given out by then, and the model's cancels it had taken.
         std::size_t listings = 0;
+        std::size_t cancels = 0;
     };
     struct Closed {
         runtime::TimePoint at;
@@ -168,6 +171,7 @@ ScriptedAnswer modelOperation(Record& record, const std::string& operation, cons
     if (model.status != "downloading")
         return answering({{"success", false}, {"message", "No download in progress"}});
     model.status = "user_canceled";
+    ++model.cancels;
     return answering({{"success", true}, {"message", "cancelled"}});
 }
 
@@ -678,11 +682,13 @@ std::string downloadPanelWork(SimulatedClient& client, std::uint32_t argument)
             panel = page;
     if (!panel)
         return "no download panel shows";
-    postFromPage(*panel, {{"type", "rendererReady"}});
+    postFromPage(*panel, {{"type", "rendererReady"}, {"protocolVersion", 1}});
     const bool cancels = argument % 3 != 0;
-    postFromPage(*panel, {{"type", cancels ? "cancelModel" : "retryModel"}, {"modelId", model}});
-    if (cancels)
-        record.downloadsCancelled[model] = {{}, {}, listingsGiven(record)};
+    if (cancels) {
+        std::lock_guard lock(record.mutex);
+        record.downloadsCancelled[model] = {{}, {}, record.listings, record.models.at(model).cancels};
+    }
+    postFromPage(*panel, {{"type", cancels ? "cancelModel" : "retryModel"}, {"modelId", model}, {"protocolVersion", 1}});
     client.advance(std::chrono::milliseconds(500 + (argument >> 8) % 3'000));
     return fmt::format("the download panel {} {}", cancels ? "cancels" : "retries", model);
 }
@@ -1281,14 +1287,16 @@ std::optional<std::string> cancelledDownloadsEnd(SimulatedClient& client)
     for (const auto& [id, asked] : record.downloadsCancelled) {
         const auto page = asked.page.lock();
         const auto events = page ? paneEvents(*page, modelsBridge) : std::vector<boost::json::object>();
-        // From the pane, only a cancel it was told went through; from the panel, any that reached the backend.
+        // From the pane, a cancel it was told went through; from the panel, one the backend took.
         if (page ? answerTo(events, asked.requestId) != "success" : !asked.requestId.empty())
             continue;
         {
             std::lock_guard lock(record.mutex);
-            if (record.models.at(id).status == "downloading")
-                return page ? fmt::format("the person cancelled {} and was told so, but the backend still downloads it", id)
-                            : std::optional<std::string>();
+            const auto& held = record.models.at(id);
+            if (!page && held.cancels == asked.cancels)
+                continue;
+            if (held.status == "downloading")
+                return fmt::format("the person cancelled {} and it was taken, but the backend still downloads it", id);
         }
         const auto state = page ? lastState(events) : std::nullopt;
         for (const auto* groups : {state ? state->if_contains("reasoningGroups") : nullptr, state ? state->if_contains("transcriptionGroups") : nullptr})
@@ -1296,10 +1304,10 @@ std::optional<std::string> cancelledDownloadsEnd(SimulatedClient& client)
                 for (const auto& model : group.at("models").as_array())
                     if (textOf(model.as_object(), "id") == id && textOf(model.as_object(), "statusKind") == "downloading")
                         return fmt::format("the person cancelled {} and was told so, but the models pane shows it downloading", id);
-        // The panel shows what the backend's list said once it has been asked again since.
+        // The panel shows what the backend's list said once a list asked for after the cancel landed has come back.
         const auto& panelController = client.delegate->modelDownloadWindowController;
         const auto panel = panelController ? panelController->panel() : nullptr;
-        if (panel && panel->isVisible() && listingsGiven(record) >= asked.listings + 2)
+        if (panel && panel->isVisible() && listingsGiven(record) >= asked.listings + 3)
             for (const auto& entry : panelController->entries())
                 if (entry.modelId == id && entry.status == "downloading")
                     return fmt::format("the person cancelled {}, but the download panel shows it downloading", id);
