@@ -3,6 +3,9 @@
 // and cancels models, against a backend (and account service) that keeps what they change.
 #include <mutex>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
@@ -57,6 +60,9 @@ struct ConnectionsAndModelsRecord {
     int connectionsMade = 0;
     std::map<std::string, boost::json::object> profiles;
     int profilesMade = 0;
+    // The account service no longer takes the access token it gave; nor, with `refreshRefused`, the refresh token.
+    bool accessExpired = false;
+    bool refreshRefused = false;
     // The settings window's own polls: a download's progress and a device sign-in's.
     std::size_t settingsPolls = 0;
     // The lists of running downloads the download panel's monitor was given.
@@ -481,7 +487,7 @@ boost::json::object tokens()
 }
 
 // The account service, on the stand-in: one account, "ana@example.com", whose password is "correct horse".
-void serveAccount(SimulatedClient& client)
+void serveAccount(SimulatedClient& client, const std::shared_ptr<Record>& record)
 {
     client.platform->userDefaults->standard()->set(std::string(AuthClient::baseURLDefaultsKey), boost::json::value(client.backend->url()));
     auto& backend = *client.backend;
@@ -491,15 +497,20 @@ void serveAccount(SimulatedClient& client)
             return textOf(body, "email") == "ana@example.com" ? answering({{"error", "Email already registered"}}) : answering(tokens());
         return textOf(body, "password") == "correct horse" ? answering(tokens()) : answering({{"error", "Invalid email or password"}});
     });
-    backend.handle("", "/auth/{what}", [](const RecordedRequest& request) {
+    backend.handle("", "/auth/{what}", [record](const RecordedRequest& request) {
         const auto& what = request.parameters.at("what");
+        std::lock_guard lock(record->mutex);
         if (what == "me") {
-            if (request.headers.get("Authorization") != "Bearer " + SimulatedClient::plantedSecrets()[3])
+            if (record->accessExpired || request.headers.get("Authorization") != "Bearer " + SimulatedClient::plantedSecrets()[3])
                 return ScriptedAnswer::json(401, R"({"error":"Unauthorized"})");
             return answering({{"id", "user-1"}, {"email", "ana@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}});
         }
-        if (what == "refresh")
+        if (what == "refresh") {
+            if (record->refreshRefused)
+                return ScriptedAnswer::json(401, R"({"error":"Refresh token expired"})");
+            record->accessExpired = false;
             return answering(tokens());
+        }
         return answering({{"success", true}});
     });
     backend.handle("GET", "/auth/google/{start}", [](const RecordedRequest&) {
@@ -523,7 +534,7 @@ void seed(SimulatedClient& client)
     serveKeys(client, record);
     serveConnections(client, record);
     serveProviderProfiles(client, record);
-    serveAccount(client);
+    serveAccount(client, record);
     testing::serveProfile(*client.backend);
     client.backend->handle("DELETE", "/user/{what}", [&backend = *client.backend](const RecordedRequest&) {
         backend.seedSettings("/user/profile", R"({"id":"default"})");
@@ -867,6 +878,22 @@ std::string accountPaneWork(SimulatedClient& client, std::uint32_t argument)
         did = "signs out";
         break;
     case 6:
+        if ((argument >> 8) % 2) {
+            // The next launch restores what the keychain keeps, the access token having lapsed meanwhile.
+            {
+                std::lock_guard lock(record.mutex);
+                record.accessExpired = true;
+                record.refreshRefused = (argument >> 9) % 3 == 0;
+            }
+            boost::asio::co_spawn(client.env.runtime().mainExecutor(), client.auth->restoreSession(), boost::asio::detached);
+            client.advance(1s);
+            {
+                std::lock_guard lock(record.mutex);
+                record.accessExpired = record.refreshRefused = false;
+            }
+            did = "restores the stored session";
+            break;
+        }
         post(*page, accountBridge, {{"type", "requestDeleteAccount"}, {"requestId", requestId}});
         client.advance(100ms);
         did = "deletes the account" + answerSheet(client, (argument >> 8) % 2 == 0);
