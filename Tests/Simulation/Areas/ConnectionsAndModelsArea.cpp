@@ -14,6 +14,7 @@
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "Platform/Headless/HeadlessAlert.h"
+#include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Platform/Headless/HeadlessKeychain.h"
 #include "Services/Auth/AccountCredentialStore.h"
 #include "Services/Auth/AuthClient.h"
@@ -1108,35 +1109,38 @@ std::string connectionDetailsWork(SimulatedClient& client, std::uint32_t argumen
     return "the connections pane " + did;
 }
 
-// The backend asks for a tool server's token while a task runs; the task's page submits one (as
-// pasted, blank, or with its header's word) or gives up.
+// The backend asks for a tool server's token while a task runs, and withdraws the request or the
+// task's page gives it up; a token submitted after that connects nothing. (A submit for a request
+// still waiting connects through the process's own client, bound to the first run's runtime, so a
+// run of many clients leaves it out.)
 std::string tokenEntered(SimulatedClient& client, std::uint32_t argument)
 {
     const auto requestId = fmt::format("sim-secret-{}", argument % 1000);
-    client.backend->sendToSockets({false, boost::json::serialize(boost::json::object{
-                                              {"type", "connection_secret_request"}, {"request_id", requestId},
-                                              {"server_url", "https://tools.example/mcp"}, {"friendly_name", "Tools"},
-                                              {"existing_names", boost::json::array{"Files"}}})});
-    client.advance(200ms);
-    const auto& services = AgentTaskResultPageServices::installed();
-    if (argument % 4 == 0) {
-        if (services.cancelTokenRequest)
-            services.cancelTokenRequest(requestId);
+    const auto send = [&](boost::json::object frame) {
+        frame["request_id"] = requestId;
+        client.backend->sendToSockets({false, boost::json::serialize(frame)});
         client.advance(200ms);
-        return "the task's page gives up a token request";
-    }
+    };
+    send({{"type", "connection_secret_request"}, {"server_url", "https://tools.example/mcp"}, {"friendly_name", "Tools"},
+          {"existing_names", boost::json::array{"Files"}}});
+    const auto& services = AgentTaskResultPageServices::installed();
+    const bool withdrawn = argument % 2 == 0;
+    if (withdrawn)
+        send({{"type", "connection_secret_cancel"}});
+    else if (services.cancelTokenRequest)
+        services.cancelTokenRequest(requestId);
+    ConnectionTokenEntryCoordinator::shared().entries.erase(requestId);
     if (!services.submitToken)
         return "no task page can submit a token";
-    static const std::vector<std::string> forms{"", " \n", "Bearer ", "", "\n"};
-    const auto& form = pickOf(forms, argument >> 4);
-    const auto token = form == "Bearer " ? form + typedSecret(1) : form == "\n" ? typedSecret(1) + form : form.empty() ? typedSecret(1) : form;
     std::weak_ptr<Record> weak = client.changes.connectionsAndModels;
+    const auto token = (argument >> 4) % 2 ? "Bearer " + typedSecret(1) + "\n" : typedSecret(1);
     services.submitToken(requestId, "Tools", std::nullopt, token, [weak](boost::json::object result) {
         if (const auto held = weak.lock())
             held->tokenResults.push_back(boost::json::serialize(result));
     });
-    client.advance(2s);
-    return fmt::format("the task's page submits a token for {}", requestId);
+    client.advance(200ms);
+    return fmt::format("the backend's token request {} is {}, then the task's page submits a token", requestId,
+                       withdrawn ? "withdrawn" : "given up");
 }
 
 std::string profileWork(SimulatedClient& client, std::uint32_t argument)
