@@ -14,7 +14,6 @@
 #include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
 #include "Platform/Headless/HeadlessAlert.h"
-#include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Platform/Headless/HeadlessKeychain.h"
 #include "Services/Auth/AccountCredentialStore.h"
 #include "Services/Auth/AuthClient.h"
@@ -1109,10 +1108,8 @@ std::string connectionDetailsWork(SimulatedClient& client, std::uint32_t argumen
     return "the connections pane " + did;
 }
 
-// The backend asks for a tool server's token while a task runs, and withdraws the request or the
-// task's page gives it up; a token submitted after that connects nothing. (A submit for a request
-// still waiting connects through the process's own client, bound to the first run's runtime, so a
-// run of many clients leaves it out.)
+// The backend asks for a tool server's token while a task runs; the task's page submits one (as
+// pasted, blank, or with its header's word), or the request is given up or withdrawn first.
 std::string tokenEntered(SimulatedClient& client, std::uint32_t argument)
 {
     const auto requestId = fmt::format("sim-secret-{}", argument % 1000);
@@ -1124,23 +1121,33 @@ std::string tokenEntered(SimulatedClient& client, std::uint32_t argument)
     send({{"type", "connection_secret_request"}, {"server_url", "https://tools.example/mcp"}, {"friendly_name", "Tools"},
           {"existing_names", boost::json::array{"Files"}}});
     const auto& services = AgentTaskResultPageServices::installed();
-    const bool withdrawn = argument % 2 == 0;
-    if (withdrawn)
+    std::string first;
+    switch (argument % 4) {
+    case 0:
         send({{"type", "connection_secret_cancel"}});
-    else if (services.cancelTokenRequest)
-        services.cancelTokenRequest(requestId);
-    ConnectionTokenEntryCoordinator::shared().entries.erase(requestId);
+        first = ", withdrawn first";
+        break;
+    case 1:
+        if (services.cancelTokenRequest)
+            services.cancelTokenRequest(requestId);
+        first = ", given up first";
+        break;
+    default:
+        break;
+    }
     if (!services.submitToken)
         return "no task page can submit a token";
+    static const std::vector<std::string> forms{"pasted", "blank", "with its header's word", "with a line break"};
+    const auto& form = pickOf(forms, argument >> 4);
+    const auto token = form == "blank" ? std::string(" ") : form == "with its header's word" ? "Bearer " + typedSecret(1)
+                     : form == "with a line break" ? typedSecret(1) + "\n" : typedSecret(1);
     std::weak_ptr<Record> weak = client.changes.connectionsAndModels;
-    const auto token = (argument >> 4) % 2 ? "Bearer " + typedSecret(1) + "\n" : typedSecret(1);
     services.submitToken(requestId, "Tools", std::nullopt, token, [weak](boost::json::object result) {
         if (const auto held = weak.lock())
             held->tokenResults.push_back(boost::json::serialize(result));
     });
-    client.advance(200ms);
-    return fmt::format("the backend's token request {} is {}, then the task's page submits a token", requestId,
-                       withdrawn ? "withdrawn" : "given up");
+    client.advance(2s);
+    return fmt::format("the backend asks for a token ({}){}, the task's page submits one {}", requestId, first, form);
 }
 
 std::string profileWork(SimulatedClient& client, std::uint32_t argument)
