@@ -21,6 +21,9 @@ class Window;
 
 namespace nuvlo::simulation {
 
+// The connections-and-models area's record (defined in its file).
+struct ConnectionsAndModelsRecord;
+
 struct PersonsChanges {
     struct Setting {
         boost::json::value value;
@@ -120,6 +123,8 @@ struct PersonsChanges {
         std::size_t step = 0;
     };
     std::vector<ClosedWindow> windowsClosed;
+    // What the person asked of keys, sign-ins and downloads, and the backend's side of them.
+    std::shared_ptr<ConnectionsAndModelsRecord> connectionsAndModels;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})

@@ -53,6 +53,10 @@ const std::vector<std::string>& SimulatedClient::plantedSecrets()
         "simClientSecret0c4f7e9a2b",
         "sk-simProviderKey8d2e6b1f4a9c7",
         "simDeviceCode3b7f1e9c5a",
+        // What the person types into the settings: a provider's key, a connection's token, a custom model's key.
+        "sk-simReasoningKey4c9e1a7b2d",
+        "simConnectionToken9b3f6d1e8a",
+        "sk-simCustomModelKey2e7a5c",
     };
     return secrets;
 }

@@ -31,8 +31,11 @@ public:
     ~SimulatedClient() override;
     void TestBody() override {}
 
+    using AppDelegateTest::alerts;
+    using AppDelegateTest::auth;
     using AppDelegateTest::backend;
     using AppDelegateTest::delegate;
+    using AppDelegateTest::downloads;
     using AppDelegateTest::env;
     using AppDelegateTest::fileSystem;
     using AppDelegateTest::home;

@@ -4,6 +4,7 @@
 #include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/ReconciliationWorkspace/ReconciliationWorkspaceWindowController.h"
 #include "Services/APIClient/WebViewBackendAccess.h"
+#include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 #include "Support/Installed.h"
 
@@ -23,6 +24,7 @@ void ServiceWiring::install(APIClient& client, ApplicationWindows::SettingsWindo
     ReconciliationWorkspaceWindowController::installInLauncher(client);
     WebViewBackendAccess::useClient(&client);
     AgentTaskResultPageServices::installed().api = &client;
+    ConnectionTokenEntryCoordinator::shared().useClient(&client);
 }
 
 void ServiceWiring::remove()
@@ -38,6 +40,7 @@ void ServiceWiring::remove()
     ReconciliationWorkspaceLauncher::shared().uninstall();
     WebViewBackendAccess::useClient(nullptr);
     AgentTaskResultPageServices::installed().api = nullptr;
+    ConnectionTokenEntryCoordinator::shared().useClient(nullptr);
 }
 
 } // namespace nuvlo

@@ -32,9 +32,9 @@ ConnectionTokenConnector::Operations ConnectionTokenConnector::Operations::over(
     return operations;
 }
 
-ConnectionTokenConnector::Operations ConnectionTokenConnector::Operations::live()
+ConnectionTokenConnector::Operations ConnectionTokenConnector::Operations::live(APIClient* client)
 {
-    return over(APIClient::shared(), MCPTokenStore::shared());
+    return over(client ? *client : APIClient::shared(), MCPTokenStore::shared());
 }
 
 std::string ConnectionTokenConnector::cleanedToken(const std::string& token)

@@ -44,8 +44,8 @@ struct ConnectionTokenConnector {
 
         // Through `client` and `tokens`, which must outlive the operations.
         static Operations over(APIClient& client, MCPTokenStore& tokens);
-        // Over the process's client and token store.
-        static Operations live();
+        // Over `client` (the process's when none) and the process's token store.
+        static Operations live(APIClient* client);
     };
 
     Operations operations;

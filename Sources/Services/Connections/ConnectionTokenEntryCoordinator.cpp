@@ -1,5 +1,7 @@
 #include "Services/Connections/ConnectionTokenEntryCoordinator.h"
 
+#include <utility>
+
 #include "Services/EventSocket/WebSocketService_ConnectionSecret.h"
 #include "Support/TextChecks.h"
 
@@ -36,6 +38,16 @@ ConnectionTokenEntryCoordinator::~ConnectionTokenEntryCoordinator()
         tasks_->close();
 }
 
+void ConnectionTokenEntryCoordinator::useClient(APIClient* client)
+{
+    if (client == client_)
+        return;
+    client_ = client;
+    entries.clear();
+    if (tasks_)
+        std::exchange(tasks_, nullptr)->close();
+}
+
 void ConnectionTokenEntryCoordinator::remember(ConnectionSecretRequest request, Send send)
 {
     auto id = request.requestId;
@@ -58,11 +70,11 @@ void ConnectionTokenEntryCoordinator::submit(const std::string& requestId, const
     std::optional<std::string> about;
     if (description && !isBlank(*description))
         about = std::string(trimmingWhiteSpace(*description));
-    if (!operations_)
-        operations_ = ConnectionTokenConnector::Operations::live();
+    // Taken at each submit: the wiring may have changed the client since the last.
+    auto operations = operations_ ? *operations_ : ConnectionTokenConnector::Operations::live(client_);
     if (!tasks_)
         tasks_ = std::make_unique<runtime::TaskScope>("ConnectionTokenEntryCoordinator");
-    tasks_->spawn("token connect", attempt(self_, requestId, entry->second.ticket, ConnectionTokenConnector{*operations_},
+    tasks_->spawn("token connect", attempt(self_, requestId, entry->second.ticket, ConnectionTokenConnector{std::move(operations)},
                                            entry->second.request.serverUrl,
                                            friendlyName, std::move(about), token.value_or(""), std::move(notify)));
 }

@@ -40,7 +40,7 @@ public:
 
     static ConnectionTokenEntryCoordinator& shared();
 
-    // Connects through `operations`, or the live ones when none.
+    // Connects through `operations`, or the live ones over the client in use when none.
     explicit ConnectionTokenEntryCoordinator(std::optional<ConnectionTokenConnector::Operations> operations = std::nullopt);
     ~ConnectionTokenEntryCoordinator();
     ConnectionTokenEntryCoordinator(const ConnectionTokenEntryCoordinator&) = delete;
@@ -55,6 +55,11 @@ public:
     // Forgets the request and answers the backend: "failed" with the last attempt's text, else "canceled".
     void cancel(const std::string& requestId);
 
+    // The client the application wired in, whose backend asked for the tokens; the process's when
+    // none. A change ends the attempts under way over the client before and forgets its backend's
+    // requests. The application's wiring only, on the main thread.
+    void useClient(APIClient* client);
+
     // By request id.
     std::map<std::string, Entry> entries;
 
@@ -67,6 +72,7 @@ private:
                                          std::string token, Notify notify);
 
     std::optional<ConnectionTokenConnector::Operations> operations_;
+    APIClient* client_ = nullptr;
     // Made at the first submit, on the runtime that runs the attempts.
     std::unique_ptr<runtime::TaskScope> tasks_;
     // Cleared when the coordinator goes, so an attempt that ends later finds no owner.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AgentTaskCaptureInput/AgentTaskCaptureInputWindowController.h"
+#include "App/AgentTaskResult/AgentTaskResultPageServices.h"
 #include "App/AgentTaskResult/AgentTaskResultPresentationRouter.h"
 #include "App/AmbientSuggestionsPanel/AmbientSuggestionsPanelWindowController.h"
 #include "App/AppDelegate/AppDelegateTest.h"
@@ -282,6 +283,31 @@ TEST_F(AppDelegateOwnClientTests, ThePanelsAndWindowsOfTheDelegateAskOnlyItsOwnC
     EXPECT_FALSE(backend->requestsTo("/meetings").empty()) << "the meeting window's session loads its history";
     EXPECT_EQ(backend->requestsTo("/settings/connections/slack/complete_oauth").size(), 1u);
     // Nothing makes the process's client, whose first probe would go elsewhere.
+    std::string strays;
+    for (const auto& request : elsewhere.requests())
+        strays += request.method + " " + request.path + "\n";
+    EXPECT_EQ(strays, "");
+}
+
+TEST_F(AppDelegateOwnClientTests, ATokenATaskPageSubmitsConnectsThroughTheDelegatesOwnClient)
+{
+    const auto row = R"({"id":"c-own","friendly_name":"Files","server_url":"https://files.example/mcp","enabled":true,
+        "registered_at":"2026-01-05T10:00:00Z","tools":[]})";
+    backend->script("POST", "/settings/connections/manual_token", {testing::ScriptedAnswer::json(200, row)});
+    backend->script("GET", "/settings/connections/c-own/tools", {testing::ScriptedAnswer::json(200, row)});
+    launch();
+    runFor(std::chrono::seconds(4));
+    backend->sendToSockets({false, R"({"type":"connection_secret_request","request_id":"own-client-token",)"
+                                   R"("server_url":"https://files.example/mcp","friendly_name":"Files","existing_names":[]})"});
+    runFor(std::chrono::seconds(1));
+    std::vector<boost::json::object> results;
+    AgentTaskResultPageServices::installed().submitToken("own-client-token", "Files", std::nullopt, "pasted-token",
+                                                         [&](boost::json::object result) { results.push_back(std::move(result)); });
+    runFor(std::chrono::seconds(4));
+
+    EXPECT_EQ(backend->requestsTo("/settings/connections/manual_token").size(), 1u);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front().at("status"), "connected") << boost::json::serialize(results.front());
     std::string strays;
     for (const auto& request : elsewhere.requests())
         strays += request.method + " " + request.path + "\n";
