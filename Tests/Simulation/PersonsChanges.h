@@ -85,6 +85,15 @@ struct PersonsChanges {
     std::map<std::string, std::size_t> capturesWhileLocked;
     std::set<std::string> capturesAsked;
 
+    // The fields of one record the person last chose in a step where several of its writers were
+    // under way at once, answered late: judged at that step's end, once every write was answered.
+    struct RecordWish {
+        std::string resource;
+        std::map<std::string, boost::json::value> fields;
+        std::size_t step = 0;
+    };
+    std::optional<RecordWish> recordWish;
+
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
