@@ -343,9 +343,339 @@ std::optional<std::string> appearanceHeldEverywhere(SimulatedClient& client)
     return std::nullopt;
 }
 
+// One message a pane's page sends in its own words: the bridge, the type and the fields its
+// handler reads (a request id is added to each).
+struct PaneMessage {
+    const char* bridge;
+    const char* type;
+    const char* fields;
+};
+
+const std::vector<PaneMessage>& paneMessages()
+{
+    static const std::vector<PaneMessage> messages{
+        {"nuvloMemoriesSettingsBridge", "requestUpdateSettings", R"({"settings":{"enabled":true,"collectionIntervalMinutes":30}})"},
+        {"nuvloMemoriesSettingsBridge", "requestCollectNow", "{}"},
+        {"nuvloMemoriesSettingsBridge", "requestSummarizeNow", "{}"},
+        {"nuvloMemoriesSettingsBridge", "requestRetryFailedSummaries", "{}"},
+        {"nuvloMemoriesSettingsBridge", "requestCancelSummarize", "{}"},
+        {"nuvloMemoriesSettingsBridge", "requestRefreshStats", "{}"},
+        {"nuvloMemoriesSettingsBridge", "requestNarrativeProgress", "{}"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "updateSetting", R"({"field":"memoryAfterTaskEnabled","value":true})"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "updateSetting", R"({"field":"memoryDailyTimeLocal","value":"09:30"})"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "updateSetting", R"({"field":"memoryProcessingModel","value":"model-1"})"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "runIntelligenceNow", "{}"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "declineProposal", R"({"id":"proposal-1"})"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "openMemoryFile", R"({"fileName":"profile.md"})"},
+        {"nuvloMemoryIntelligenceSettingsBridge", "openMemoryProposal", R"({"id":"proposal-1"})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateSelectedModel", R"({"modelId":"model-1"})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateCloseAssistantSessionOnInsert", R"({"enabled":true})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAssistantOutputPasteMode", R"({"mode":"insert"})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateUseRegionSelection", R"({"enabled":false})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateModelUnloadDelay", R"({"seconds":120})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateKeepModelLoadedWhileWindowOpen", R"({"enabled":true})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAgentTaskDefaultModality", R"({"modality":"voice"})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAgentTaskAutoReopenOnCompletion", R"({"enabled":true})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAgentTaskChainExpansion", R"({"value":"multiple"})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAgentTaskPushToTalk", R"({"enabled":true})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAgentTaskPushToTalkThreshold", R"({"thresholdMs":600})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAssistantSessionDefaultModality", R"({"modality":"text"})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAssistantSessionPushToTalk", R"({"enabled":false})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateAssistantSessionPushToTalkThreshold", R"({"thresholdMs":900})"},
+        {"nuvloReasoningDefaultsSettingsBridge", "requestUpdateConversationDefaultConversationOnly", R"({"enabled":true})"},
+        {"nuvloSkillsSettingsBridge", "requestUpdateSkillAfterTaskEnabled", R"({"enabled":true})"},
+        {"nuvloSkillsSettingsBridge", "requestUpdateSkillDailyEnabled", R"({"enabled":false})"},
+        {"nuvloSkillsSettingsBridge", "requestUpdateSkillDailyTimeLocal", R"({"time":"07:45"})"},
+        {"nuvloSkillsSettingsBridge", "requestUpdateSkillProcessingModel", R"({"modelId":"model-1"})"},
+        {"nuvloSkillsSettingsBridge", "requestUpdateSkillReconciliationMinInstances", R"({"minInstances":3})"},
+        {"nuvloSkillsSettingsBridge", "requestDeclineCandidate", R"({"id":"candidate-1"})"},
+        {"nuvloSkillsSettingsBridge", "requestDeleteSkill", R"({"slug":"weekly-report"})"},
+        {"nuvloSkillsSettingsBridge", "requestRunIntelligenceNow", "{}"},
+        {"nuvloSkillsSettingsBridge", "openSkillCandidate", R"({"id":"candidate-1"})"},
+        {"nuvloSkillsSettingsBridge", "openSkill", R"({"slug":"weekly-report"})"},
+        {"nuvloSkillsSettingsBridge", "openReconciliationWorkspace", "{}"},
+        {"nuvloSkillsSettingsBridge", "focusReconciliationWorkspace", "{}"},
+        {"nuvloWritingExamplesSettingsBridge", "setContextFilter", R"({"filter":"email"})"},
+        {"nuvloWritingExamplesSettingsBridge", "requestAddSample",
+         R"({"content":"Dear Ana, thanks for the notes.","contextType":"email","recipient":"Ana"})"},
+        {"nuvloWritingExamplesSettingsBridge", "requestUpdateSample",
+         R"({"id":"sample-1","content":"Hi Bo","contextType":"chat","recipient":"Bo"})"},
+        {"nuvloWritingExamplesSettingsBridge", "requestDeleteSample", R"({"id":"sample-1"})"},
+        {"nuvloWritingExamplesSettingsBridge", "requestDeleteAllSamples", "{}"},
+        {"nuvloWritingExamplesSettingsBridge", "analyzeStyle", "{}"},
+        {"nuvloWritingExamplesSettingsBridge", "copySampleToClipboard", R"({"content":"Dear Ana"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestAvailableApps", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestStatus", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestProcessingProgress", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateEnabled", R"({"enabled":true})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateAutoCleanupEnabled", R"({"autoCleanupEnabled":false})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateFrequencySeconds", R"({"frequencySeconds":30})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateProcessingMaxRecords", R"({"processingMaxRecords":200})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateRetentionDays", R"({"retentionDays":14})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateMaxStorageMb", R"({"maxStorageMb":1024})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateIdleThresholdSeconds", R"({"idleThresholdSeconds":120})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdatePostWakeGraceSeconds", R"({"postWakeGraceSeconds":20})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateCleanupTime", R"({"cleanupHour":3,"cleanupMinute":15})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestAddExcludedBundleId", R"({"bundleId":"com.example.chat"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestRemoveExcludedBundleId", R"({"bundleId":"com.example.chat"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestSearchApps", R"({"query":"Not"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateProcessingModel", R"({"processingModel":"model-1"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateProcessingMode", R"({"processingMode":"scheduled"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestUpdateScheduledProcessingTime", R"({"scheduledProcessingTime":"02:30"})"},
+        {"nuvloActivityCaptureSettingsBridge", "requestTestCapture", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestProcessBacklog", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestCancelProcessing", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestClearBacklog", "{}"},
+        {"nuvloActivityCaptureSettingsBridge", "requestClearAllCaptures", "{}"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdateSensitiveFillPolicy", R"({"policy":"ask"})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdateForegroundControlPolicy", R"({"policy":"ask"})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdateDefaultSessionMode", R"({"sessionMode":"isolated"})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdatePreferredUserBrowser", R"({"browser":"chrome"})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdateShowActionHighlights", R"({"enabled":true})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdateRecordBrowserActionTrace", R"({"enabled":false})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestUpdateAllowVisualFallback", R"({"enabled":true})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestRemoveRememberedDomain", R"({"domain":"example.com"})"},
+        {"nuvloBrowserAutomationSettingsBridge", "requestClearAutomationBrowserProfile", "{}"},
+        {"nuvloHomeSettingsBridge", "updateToggle", R"({"field":"activityCapture","value":true})"},
+        {"nuvloHomeSettingsBridge", "updateSelectedModel", R"({"modelId":"model-1"})"},
+        {"nuvloHomeSettingsBridge", "updateSelectedTranscriptionModel", R"({"modelId":"whisper-small"})"},
+        {"nuvloHomeSettingsBridge", "openSetupAssistant", "{}"},
+        {"nuvloHomeSettingsBridge", "openPowerUserGuide", "{}"},
+        {"nuvloHomeSettingsBridge", "reportProblem", "{}"},
+        {"nuvloMacContactsSettingsBridge", "updateEnabled", R"({"enabled":true})"},
+        {"nuvloCloudTranscriptionBridge", "requestUpdateSettings",
+         R"({"patch":{"enabled":true,"provider":"deepgram","connection":"own_key","acknowledge_disclosure":true}})"},
+        {"nuvloCloudTranscriptionBridge", "requestSaveKey", R"({"provider":"deepgram","key":"dg-key-1234567890"})"},
+        {"nuvloCloudTranscriptionBridge", "requestRemoveKey", R"({"provider":"assemblyai"})"},
+        {"nuvloCloudTranscriptionBridge", "requestCheck", R"({"provider":"deepgram"})"},
+        {"nuvloTranscriptionApiModelsBridge", "requestToggleMaster", R"({"enabled":true})"},
+        {"nuvloTranscriptionApiModelsBridge", "requestToggleProvider", R"({"enabled":true})"},
+        {"nuvloTranscriptionApiModelsBridge", "requestToggleModel", R"({"modelId":"gpt-4o-transcribe","enabled":true})"},
+        {"nuvloTranscriptionApiModelsBridge", "requestSaveApiKey", R"({"key":"sk-transcribe-1234567890"})"},
+        {"nuvloTranscriptionHistoryBridge", "requestSetTimeFrame", R"({"timeFrameId":"week"})"},
+        {"nuvloTranscriptionHistoryBridge", "requestSetSearchText", R"({"text":"notes"})"},
+        {"nuvloTranscriptionHistoryBridge", "requestPlayAudio", R"({"transcriptionId":"history-1"})"},
+        {"nuvloTranscriptionHistoryBridge", "requestSeekAudio", R"({"transcriptionId":"history-1","seconds":0.5})"},
+        {"nuvloTranscriptionHistoryBridge", "requestStopAudio", "{}"},
+        {"nuvloTranscriptionHistoryBridge", "requestRetranscribe", R"({"transcriptionId":"history-2","modelId":"whisper-small"})"},
+        {"nuvloTranscriptionHistoryBridge", "requestDeleteTranscription", R"({"transcriptionId":"history-2"})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdateSelectedModel", R"({"modelId":"whisper-small"})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdateUnloadDelay", R"({"seconds":300})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdateAutoPaste", R"({"enabled":true})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdateAutoCloseOnPaste", R"({"enabled":true})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdateMeetingDetectionStartup", R"({"enabled":false})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdatePushToTalk", R"({"enabled":true})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdatePushToTalkThreshold", R"({"thresholdMs":500})"},
+        {"nuvloTranscriptionSettingsBridge", "requestUpdateTextReplacements",
+         R"({"rules":[{"source":"nuvlo","replacement":"Nuvlo"},{"source":"teh","replacement":"the"}]})"},
+        {"nuvloHotkeySettingsBridge", "toggleEnableMonitoring", R"({"enabled":true})"},
+        {"nuvloHotkeySettingsBridge", "saveBinding",
+         R"({"id":"home_board_toggle","binding":{"key":"J","enabled":true,"modifiers":["control","option"],"isDoublePress":false}})"},
+        {"nuvloPermissionsApplicationBridge", "requestPermissionStatus", "{}"},
+        {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"microphone"})"},
+        {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"accessibility"})"},
+        {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"screenRecording"})"},
+        {"nuvloPermissionsApplicationBridge", "openSystemSettings", R"({"kind":"inputMonitoring"})"},
+        {"nuvloPermissionsApplicationBridge", "openSystemSettings", R"({"kind":"appleEvents"})"},
+        {"nuvloPermissionsCommandSecurityBridge", "requestUpdateApprovalSetting",
+         R"({"patch":{"approvalMode":"ask","safeExecutionMode":true,"approvalTimeoutSeconds":60,"timeoutBehavior":"deny"}})"},
+        {"nuvloPermissionsCommandSecurityBridge", "requestAddWhitelistPattern",
+         R"({"pattern":"git status","patternType":"exact","description":"status"})"},
+        {"nuvloPermissionsCommandSecurityBridge", "requestUpdateWhitelistPattern",
+         R"({"id":"pattern-1","pattern":"git log","patternType":"prefix","description":"log"})"},
+        {"nuvloPermissionsCommandSecurityBridge", "requestDeleteWhitelistPattern", R"({"id":"pattern-1"})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateEnabled", R"({"enabled":true})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateMode", R"({"mode":"suggest"})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateFrequencySeconds", R"({"frequencySeconds":90})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateEvaluationModel", R"({"evaluationModel":"model-1"})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateMinimumConfidence", R"({"minimumConfidence":0.7})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateCooldownMinutes", R"({"cooldownMinutes":20})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateEnabledCapability", R"({"capability":"agent_task","enabled":true})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateAutoExecuteCapability", R"({"capability":"agent_task","enabled":true})"},
+        {"nuvloProactiveSuggestionsSettingsBridge", "requestUpdateExcludedAppNames", R"({"excludedAppNames":["Mail","Notes"]})"},
+        {"nuvloAppearanceThemesBridge", "saveTheme",
+         R"({"theme":{"name":"Dusk","backgroundColorRed":0.1,"backgroundColorGreen":0.1,"backgroundColorBlue":0.2,)"
+         R"("primaryColorRed":0.9,"primaryColorGreen":0.5,"primaryColorBlue":0.1,"secondaryColorRed":0.3,"secondaryColorGreen":0.3,)"
+         R"("secondaryColorBlue":0.4,"textColorRed":1,"textColorGreen":1,"textColorBlue":1,"surfaceFinish":"metal_backdrop"}})"},
+        {"nuvloAppearanceThemesBridge", "deleteTheme", R"({"themeId":"theme-1"})"},
+        {"nuvloDateTimeSettingsBridge", "updateDateDisplayStyle", R"({"dateDisplayStyle":"absolute"})"},
+        {"nuvloDateTimeSettingsBridge", "updateDateDisplayStyle", R"({"dateDisplayStyle":"relative"})"},
+        {"nuvloAppearanceSettingsBridge", "resetDraft", "{}"},
+        {"nuvloAppearanceSettingsBridge", "cancelDraft", "{}"},
+        {"nuvloAppearanceSettingsBridge", "openColorPicker", R"({"fieldId":"primary","red":0.2,"green":0.4,"blue":0.6})"},
+    };
+    return messages;
+}
+
+// The settings window that shows `page`, if it is open.
+std::shared_ptr<platform::Window> windowOf(SimulatedClient& client, const std::shared_ptr<HeadlessWebView>& page)
+{
+    for (const auto& window : reachableWindows(client))
+        for (const auto& view : window->webViews())
+            if (view == page)
+                return window;
+    return nullptr;
+}
+
+// A pane's page readies and sends one of its own messages; then, as the step's number chooses,
+// time passes for its answer, it sends it again at once, its page readies again, or the person
+// closes the settings window while the answer is on its way.
+std::string paneSpeaks(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "SettingsWebAssets", "Settings");
+    if (!page)
+        return "no settings window opens";
+    const auto& message = pickOf(paneMessages(), argument);
+    auto body = boost::json::parse(message.fields).as_object();
+    body["type"] = message.type;
+    body["requestId"] = fmt::format("sim-pane-{}", argument % 10'000);
+    ready(*page, message.bridge);
+    client.advance(100ms);
+    post(*page, message.bridge, body);
+    const auto wait = std::chrono::milliseconds((argument >> 20) % 3'000);
+    std::string after;
+    switch ((argument >> 16) % 6) {
+    case 3:
+        post(*page, message.bridge, body);
+        after = ", twice";
+        break;
+    case 4:
+        client.advance(wait / 6);
+        ready(*page, message.bridge);
+        after = ", its page readying again";
+        break;
+    case 5:
+        client.advance(wait / 6);
+        if (const auto window = windowOf(client, page)) {
+            window->performClose();
+            after = fmt::format(", the window closing {} ms later", (wait / 6).count());
+        }
+        break;
+    default:
+        break;
+    }
+    client.advance(wait);
+    return fmt::format("the settings page's {} asks {}{}", message.bridge, message.type, after);
+}
+
+// The shortcut recorder: a row starts capturing, then the person presses a combination (saved
+// as the row's binding now and then), presses Escape, cancels, or closes the window meanwhile.
+std::string recordShortcut(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::vector<std::string> rows{"transcribe_audio", "conversation_toggle", "assistant_session", "agent_task",
+                                               "home_board_toggle"};
+    const auto page = pageOf(client, "SettingsWebAssets", "Settings");
+    if (!page)
+        return "no settings window opens";
+    const auto& row = pickOf(rows, argument);
+    constexpr const char* bridge = "nuvloHotkeySettingsBridge";
+    ready(*page, bridge);
+    client.advance(100ms);
+    post(*page, bridge, {{"type", "startCapture"}, {"id", row}});
+    client.advance(std::chrono::milliseconds(50 + (argument >> 8) % 500));
+    const auto press = [&](std::uint16_t keyCode, const char* characters, platform::KeyModifiers modifiers) {
+        const auto key = client.platform->windows->keyWindow();
+        const platform::KeyEvent event{platform::KeyEventType::keyDown, keyCode, modifiers, characters, characters,
+                                       key ? key->windowNumber() : 0};
+        client.platform->keyEvents->send(event, platform::headless::KeyEventTarget::thisApplication);
+    };
+    std::string did;
+    switch ((argument >> 4) % 5) {
+    case 0:
+    case 1: {
+        std::uint64_t seen = 0;
+        eventsSince(*page, "nuvloHotkeySettings", seen);
+        press(40, "k", platform::KeyModifiers::control | platform::KeyModifiers::option);
+        client.advance(100ms);
+        did = ", the person presses Control-Option-K";
+        for (const auto& event : eventsSince(*page, "nuvloHotkeySettings", seen))
+            if (event.contains("binding") && event.at("type") == "captured" && (argument >> 4) % 5 == 1) {
+                post(*page, bridge, {{"type", "saveBinding"}, {"requestId", "sim-binding"}, {"id", row},
+                                     {"binding", event.at("binding")}});
+                did += " and saves it";
+            }
+        break;
+    }
+    case 2:
+        press(53, "\x1b", platform::KeyModifiers::none);
+        did = ", the person presses Escape";
+        break;
+    case 3:
+        post(*page, bridge, {{"type", "cancelCapture"}, {"id", row}});
+        did = ", the page cancels it";
+        break;
+    default:
+        if (const auto window = windowOf(client, page)) {
+            window->performClose();
+            did = ", the window closes meanwhile";
+        }
+        break;
+    }
+    client.advance(500ms);
+    return fmt::format("the shortcut recorder captures for {}{}", row, did);
+}
+
+// The appearance page opens the colour panel for a field and the person picks a colour in it,
+// now and then after the panel closed.
+std::string pickAColour(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::vector<std::string> fields{"background", "primary", "secondary", "text"};
+    const auto page = pageOf(client, "SettingsWebAssets", "Settings");
+    if (!page)
+        return "no settings window opens";
+    const auto& field = pickOf(fields, argument);
+    ready(*page, appearanceBridge);
+    client.advance(100ms);
+    post(*page, appearanceBridge, {{"type", "openColorPicker"}, {"fieldId", field}, {"red", 0.1}, {"green", 0.5}, {"blue", 0.9}});
+    client.advance(100ms);
+    auto& panel = *client.platform->colorPanel;
+    const bool closedFirst = (argument >> 8) % 3 == 0;
+    if (closedFirst)
+        panel.close();
+    panel.pickColor(platform::Color::sRGB(double(argument % 256) / 255, 0.3, 0.7, 1));
+    client.advance(100ms);
+    return fmt::format("the appearance page's colour panel for {} picks a colour{}", field, closedFirst ? " after it closed" : "");
+}
+
+// A canonical WAV of one second of silence, 16 kHz mono 16-bit.
+std::string silentWav()
+{
+    constexpr std::uint32_t rate = 16'000;
+    constexpr std::uint32_t dataSize = rate * 2;
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int at = 0; at < size; ++at)
+            bytes.push_back(char((value >> (8 * at)) & 0xff));
+    };
+    bytes += "RIFF";
+    put(36 + dataSize, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataSize, 4);
+    bytes.append(dataSize, '\0');
+    return bytes;
+}
+
 void seedPanes(SimulatedClient& client)
 {
     client.backend->seedSettings(appearancePath, json::encodeJSON(AppearanceSettings{}));
+    // Two past dictations the history pane lists, plays, re-transcribes and deletes.
+    std::string list;
+    for (int index = 1; index <= 2; ++index)
+        list += fmt::format(R"({}{{"id":"history-{}","timestamp":"2026-01-0{}T10:00:00Z","transcription_text":"notes {}",)"
+                            R"("model_name":"whisper","audio_file_path":"/audio/history-{}.wav","language":"en","was_edited":false}})",
+                            index > 1 ? "," : "", index, index, index, index);
+    const auto history = R"({"success":true,"transcriptions":[)" + list + "]}";
+    client.scriptUsual("GET", "/transcription/history", ScriptedAnswer::json(200, history));
+    client.scriptUsual("GET", "/transcription/search", ScriptedAnswer::json(200, history));
+    client.scriptUsual("GET", "/transcription/audio/{id}", ScriptedAnswer::text(200, silentWav()));
 }
 
 } // namespace
@@ -358,6 +688,9 @@ Area settingsPanesArea()
             seedPanes,
             {
                 {"the appearance record is written from several places at once", 3, appearanceWritersAtOnce},
+                {"a settings pane's page speaks its own words", 6, paneSpeaks},
+                {"the shortcut recorder captures", 2, recordShortcut},
+                {"the appearance page's colour panel picks", 1, pickAColour},
             },
             {
                 {"the person's last change of each appearance field is held everywhere", false, std::chrono::seconds(0),
