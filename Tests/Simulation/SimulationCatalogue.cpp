@@ -506,6 +506,7 @@ const std::vector<PaneChange>& paneChanges()
 {
     static const char* detection = "nuvloMeetingDetectionSettingsBridge";
     static const char* automation = "nuvloMeetingAutomationSettingsBridge";
+    static const char* dictation = "nuvloTranscriptionSettingsBridge";
     static const std::vector<PaneChange> changes{
         {detection, "requestUpdateMode", "mode", "/settings/meeting-detection", "mode", "mode", {"prompt", "auto_start"}},
         {detection, "requestUpdateAutoEnd", "enabled", "/settings/meeting-detection", "auto_end", "autoEnd", {true, false}},
@@ -518,6 +519,12 @@ const std::vector<PaneChange>& paneChanges()
          "autoRetranscribeOnStop", {true, false}},
         {automation, "requestUpdateAutoAnalyzeOnComplete", "enabled", "/settings/transcription", "auto_analyze_on_complete",
          "autoAnalyzeOnComplete", {true, false}},
+        {dictation, "requestUpdateAutoPaste", "enabled", "/settings/transcription", "auto_paste", "autoPasteTranscription",
+         {true, false}},
+        {dictation, "requestUpdateAutoCloseOnPaste", "enabled", "/settings/transcription", "auto_close_on_paste",
+         "autoCloseOnPaste", {true, false}},
+        {dictation, "requestUpdatePushToTalkThreshold", "thresholdMs", "/settings/transcription", "push_to_talk_threshold_ms",
+         "pushToTalkThresholdMs", {400, 750, 1200}},
     };
     return changes;
 }

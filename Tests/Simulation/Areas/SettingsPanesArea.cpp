@@ -180,6 +180,10 @@ struct AppearancePerson {
     }
 };
 
+// The ids a step's requests carry, so that no answer to an earlier step's is taken for its own.
+std::string expansionRequest(std::size_t step) { return fmt::format("sim-expansion-{}", step); }
+std::string saveRequest(std::size_t step, int save) { return fmt::format("sim-appearance-save-{}-{}", step, save); }
+
 // The reasoning defaults page's answer to `requestId`, or empty while none came.
 std::string reasoningAnswer(const HeadlessWebView& page, const std::string& requestId)
 {
@@ -204,6 +208,10 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
     const auto counts = answerAppearance(client, late);
     AppearancePerson person;
     person.page = page;
+    // What the page was told before this step is not the person's doing now.
+    person.absorb();
+    person = AppearancePerson{page, {}, {}, {}, {}, person.seen, {}};
+    const auto step = client.changes.step;
     ready(*page, appearanceBridge);
     ready(*page, reasoningBridge);
     client.advance(200ms);
@@ -221,18 +229,18 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
     person.font = pickOf(fonts, argument >> 18);
     const std::string expansion = (argument >> 21) % 2 ? "multiple" : "single";
     const auto gap = std::chrono::milliseconds((argument >> 22) % 900);
-    const auto save = [&](const char* requestId) {
-        post(*page, appearanceBridge, {{"type", "saveDraft"}, {"requestId", requestId}, {"draft", person.draft()}});
+    const auto save = [&](int which) {
+        post(*page, appearanceBridge, {{"type", "saveDraft"}, {"requestId", saveRequest(step, which)}, {"draft", person.draft()}});
     };
     const auto previewDraft = [&] { post(*page, appearanceBridge, {{"type", "previewDraft"}, {"draft", person.draft()}}); };
     if (preview)
         previewDraft();
     std::optional<double> keyScale;
     std::string did;
-    for (const auto step : order) {
-        switch (step) {
+    for (const auto action : order) {
+        switch (action) {
         case AppearanceStep::save:
-            save("sim-appearance-save-1");
+            save(1);
             if (preview && twice) {
                 person.reveal = false;
                 previewDraft();
@@ -241,12 +249,12 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
             break;
         case AppearanceStep::saveAgain:
             person.reveal = false;
-            save("sim-appearance-save-2");
+            save(2);
             did += ", saves again";
             break;
         case AppearanceStep::expansion:
             post(*page, reasoningBridge,
-                 {{"type", "requestUpdateAgentTaskChainExpansion"}, {"requestId", "sim-expansion"}, {"value", expansion}});
+                 {{"type", "requestUpdateAgentTaskChainExpansion"}, {"requestId", expansionRequest(step)}, {"value", expansion}});
             did += ", turn expansion " + expansion;
             break;
         case AppearanceStep::key: {
@@ -274,10 +282,10 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
     answerAppearance(client, {});
 
     std::vector<std::string> refused;
-    for (const auto* requestId : {"sim-appearance-save-1", "sim-appearance-save-2"})
+    for (const auto& requestId : {saveRequest(step, 1), saveRequest(step, 2)})
         if (const auto found = person.answers.find(requestId); found != person.answers.end() && found->second != "success")
             refused.push_back(requestId);
-    const auto expansionAnswer = reasoningAnswer(*page, "sim-expansion");
+    const auto expansionAnswer = reasoningAnswer(*page, expansionRequest(step));
     std::string verdict;
     if (!quiet || !loaded || !refused.empty() || expansionAnswer != "success" || *counts.answered < *counts.taken
         || !keyScale)
@@ -287,7 +295,7 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
                                                     : refused.empty() && expansionAnswer == "success" ? "a write still out"
                                                                                                       : "a write refused");
     else {
-        PersonsChanges::RecordWish wish{appearancePath, {}, client.changes.step};
+        PersonsChanges::RecordWish wish{appearancePath, {}, step};
         wish.fields["preferred_font"] = *person.font;
         wish.fields["agent_task_chain_expansion"] = expansion;
         wish.fields["text_scale"] = *keyScale;
@@ -335,10 +343,20 @@ std::optional<std::string> appearanceHeldEverywhere(SimulatedClient& client)
                     return fmt::format("the appearance page shows {} = {}, but the backend holds {}", field,
                                        boost::json::serialize(*onPage), boost::json::serialize(*stored));
             }
-        if (const auto shown = lastShown(*page, reasoningObject))
-            if (const auto* onPage = shown->if_contains("agentTaskChainExpansion"); onPage && *onPage != held->at("agent_task_chain_expansion"))
-                return fmt::format("the reasoning defaults page shows the turn expansion {}, but the backend holds {}",
-                                   boost::json::serialize(*onPage), shownText(held->if_contains("agent_task_chain_expansion")));
+        // A change the page was told had landed shows as the page asked for it, until a later init or snapshot.
+        std::optional<boost::json::value> expansionShown;
+        std::uint64_t from = 0;
+        for (const auto& event : eventsSince(*page, reasoningObject, from)) {
+            const auto* settings = event.if_contains("settings");
+            if (settings && settings->is_object() && settings->as_object().contains("agentTaskChainExpansion"))
+                expansionShown = settings->as_object().at("agentTaskChainExpansion");
+            else if (event.contains("requestId") && event.at("requestId") == expansionRequest(wish->step).c_str()
+                     && event.contains("status") && event.at("status") == "success")
+                expansionShown = wish->fields.at("agent_task_chain_expansion");
+        }
+        if (expansionShown && *expansionShown != held->at("agent_task_chain_expansion"))
+            return fmt::format("the reasoning defaults page shows the turn expansion {}, but the backend holds {}",
+                               boost::json::serialize(*expansionShown), shownText(held->if_contains("agent_task_chain_expansion")));
     }
     return std::nullopt;
 }
@@ -676,6 +694,32 @@ void seedPanes(SimulatedClient& client)
     client.scriptUsual("GET", "/transcription/history", ScriptedAnswer::json(200, history));
     client.scriptUsual("GET", "/transcription/search", ScriptedAnswer::json(200, history));
     client.scriptUsual("GET", "/transcription/audio/{id}", ScriptedAnswer::text(200, silentWav()));
+    // The models the reasoning panes offer, and the memory documents, proposals, skills and
+    // candidates the memory panes list.
+    client.scriptUsual("GET", "/models/installed", ScriptedAnswer::json(200, R"({"llm":{"variants":{"a":{"model_id":"model-1",)"
+                                                                            R"("name":"Alpha","capabilities":["reasoning"],"valid":true}}}})"));
+    client.scriptUsual("GET", "/settings/api_models/reasoning",
+                       ScriptedAnswer::json(200, R"({"status":"success","api_models_enabled":true,"models":[{"id":"cloud-1",)"
+                                                 R"("name":"c","display_name":"Cloud","provider":"openai","is_api_model":true}]})"));
+    if (!client.backend->settings("/settings/memory-intelligence"))
+        client.backend->seedSettings("/settings/memory-intelligence",
+                                     R"({"memory_after_task_enabled":false,"memory_daily_enabled":true,"memory_daily_time_local":"03:00",)"
+                                     R"("memory_processing_model":"model-1","skill_after_task_enabled":true,"skill_daily_enabled":false,)"
+                                     R"("skill_daily_time_local":"04:00","skill_reconciliation_min_instances":2})");
+    client.scriptUsual("GET", "/memory/", ScriptedAnswer::json(200, R"({"documents":[{"file_name":"profile.md","content":"Likes tea",)"
+                                                                    R"("size_bytes":9}]})"));
+    client.scriptUsual("GET", "/memory/promotions",
+                       ScriptedAnswer::json(200, R"({"proposals":[{"id":"proposal-1","target_file_name":"profile.md","entry":"Likes tea",)"
+                                                 R"("source":"task","created_at":"2026-01-01T00:00:00Z","status":"pending"}]})"));
+    client.scriptUsual("GET", "/memory/skills",
+                       ScriptedAnswer::json(200, R"({"skills":[{"slug":"weekly-report","title":"Weekly report","when_to_use":"Fridays",)"
+                                                 R"("triggers":["report"],"size_bytes":10,"cap_bytes":100,"observation_count":3,"version":2}]})"));
+    client.scriptUsual("GET", "/memory/skill-candidates",
+                       ScriptedAnswer::json(200, R"({"candidates":[{"id":"candidate-1","title":"Triage","when_to_use":"Mornings",)"
+                                                 R"("triggers":[],"procedure_markdown":"p","expected_result":"r","source_task_ids":["t1"],)"
+                                                 R"("source":"task","created_at":"2026-01-01","status":"pending","observation_count":1}]})"));
+    client.scriptUsual("GET", "/memory/reconciliation/session/status",
+                       ScriptedAnswer::json(200, R"({"active":false,"pending_count":0,"action_count":0})"));
 }
 
 } // namespace
