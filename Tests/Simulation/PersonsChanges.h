@@ -32,8 +32,10 @@ struct PersonsChanges {
         // Made on a faulty disk, or one has failed since: the change may stay in memory.
         bool onFaultyDisk = false;
         unsigned diskFaults = 0;
-        // The field the page's own state names it by, when the page shows it.
+        // The field the page's own state names it by, when the page shows it, and the page object
+        // its pane's events go to (several panes share one page, and some share field names).
         std::string shownAs;
+        std::string pageObject;
         // A scripted late read of the resource, its answer taken before this change, may land after it.
         bool staleReadPossible = false;
     };
@@ -99,7 +101,8 @@ struct PersonsChanges {
     std::set<std::string> firstClientKeys;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
-                std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
+                std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {},
+                std::string pageObject = {})
     {
         bool scripted = false;
         if (const auto found = scriptedResources.find(resource); found != scriptedResources.end()) {
@@ -109,7 +112,8 @@ struct PersonsChanges {
         }
         settings.insert_or_assign(std::pair(resource, key),
                                   Setting{std::move(value), std::move(page), std::move(requestId), {}, scripted, diskFaulty,
-                                          diskFaults, std::move(shownAs), staleReadResources.contains(resource)});
+                                          diskFaults, std::move(shownAs), std::move(pageObject),
+                                          staleReadResources.contains(resource)});
     }
 };
 

@@ -524,7 +524,7 @@ const std::vector<PaneChange>& paneChanges()
         {dictation, "requestUpdateAutoCloseOnPaste", "enabled", "/settings/transcription", "auto_close_on_paste",
          "autoCloseOnPaste", {true, false}},
         {dictation, "requestUpdatePushToTalkThreshold", "thresholdMs", "/settings/transcription", "push_to_talk_threshold_ms",
-         "pushToTalkThresholdMs", {400, 750, 1200}},
+         "pushToTalkThresholdMs", {600, 750, 1200}},
     };
     return changes;
 }
@@ -564,7 +564,9 @@ std::string changeInSettingsPane(SimulatedClient& client, std::uint32_t argument
     page->postScriptMessage(change.bridge, boost::json::object{{"type", change.intent}, {"requestId", requestId},
                                                                {change.bodyKey, value}},
                             url, true);
-    client.changes.record(change.resource, change.recordKey, value, page, requestId, change.pageKey);
+    const std::string bridge = change.bridge;
+    client.changes.record(change.resource, change.recordKey, value, page, requestId, change.pageKey,
+                          bridge.substr(0, bridge.size() - std::string_view("Bridge").size()));
     return fmt::format("the settings page asks {} for {} = {}{}", change.bridge, change.intent, boost::json::serialize(value),
                        lateLoad ? fmt::format(", its load answering after {} ms", delay.count()) : "");
 }

@@ -219,7 +219,15 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
     post(*page, appearanceBridge, {{"type", "cancelDraft"}, {"requestId", "sim-appearance-cancel"}});
     client.advance(100ms);
     person.absorb();
-    const bool loaded = client.delegate->api().settingsCaches().cachedAppearanceSettings.get().has_value();
+    // A socket's appearance update the backend never made (the simulator's frames) leaves the cache
+    // apart from the record: the person then starts from what the backend does not hold.
+    const auto cachedAtStart = client.delegate->api().settingsCaches().cachedAppearanceSettings.get();
+    const auto heldAtStart = objectIn(client.backend->settings(appearancePath));
+    bool loaded = cachedAtStart && heldAtStart;
+    if (loaded)
+        for (const auto& [field, value] : json::encode(*cachedAtStart).as_object())
+            if (const auto* stored = heldAtStart->if_contains(field); !stored || !sameValue(*stored, value))
+                loaded = false;
 
     const bool preview = (argument >> 11) % 2;
     const bool twice = (argument >> 12) % 2;
@@ -290,7 +298,7 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
     if (!quiet || !loaded || !refused.empty() || expansionAnswer != "success" || *counts.answered < *counts.taken
         || !keyScale)
         verdict = fmt::format(" (not judged: {})", !quiet         ? "an earlier answer was out"
-                                                    : !loaded      ? "no appearance loaded"
+                                                    : !loaded      ? "the cache is not the record"
                                                     : !keyScale    ? "no key"
                                                     : refused.empty() && expansionAnswer == "success" ? "a write still out"
                                                                                                       : "a write refused");
@@ -362,7 +370,8 @@ std::optional<std::string> appearanceHeldEverywhere(SimulatedClient& client)
 }
 
 // One message a pane's page sends in its own words: the bridge, the type and the fields its
-// handler reads (a request id is added to each).
+// handler reads (a request id is added to each). The changes the core's pane table makes and
+// keeps (the dictation pane's paste and threshold) are left to it.
 struct PaneMessage {
     const char* bridge;
     const char* type;
@@ -479,11 +488,8 @@ const std::vector<PaneMessage>& paneMessages()
         {"nuvloTranscriptionHistoryBridge", "requestDeleteTranscription", R"({"transcriptionId":"history-2"})"},
         {"nuvloTranscriptionSettingsBridge", "requestUpdateSelectedModel", R"({"modelId":"whisper-small"})"},
         {"nuvloTranscriptionSettingsBridge", "requestUpdateUnloadDelay", R"({"seconds":300})"},
-        {"nuvloTranscriptionSettingsBridge", "requestUpdateAutoPaste", R"({"enabled":true})"},
-        {"nuvloTranscriptionSettingsBridge", "requestUpdateAutoCloseOnPaste", R"({"enabled":true})"},
         {"nuvloTranscriptionSettingsBridge", "requestUpdateMeetingDetectionStartup", R"({"enabled":false})"},
         {"nuvloTranscriptionSettingsBridge", "requestUpdatePushToTalk", R"({"enabled":true})"},
-        {"nuvloTranscriptionSettingsBridge", "requestUpdatePushToTalkThreshold", R"({"thresholdMs":500})"},
         {"nuvloTranscriptionSettingsBridge", "requestUpdateTextReplacements",
          R"({"rules":[{"source":"nuvlo","replacement":"Nuvlo"},{"source":"teh","replacement":"the"}]})"},
         {"nuvloHotkeySettingsBridge", "toggleEnableMonitoring", R"({"enabled":true})"},
