@@ -224,8 +224,9 @@ std::string appearanceWritersAtOnce(SimulatedClient& client, std::uint32_t argum
     const auto cachedAtStart = client.delegate->api().settingsCaches().cachedAppearanceSettings.get();
     const auto heldAtStart = objectIn(client.backend->settings(appearancePath));
     bool loaded = cachedAtStart && heldAtStart;
+    const auto encoded = cachedAtStart ? json::encode(*cachedAtStart) : boost::json::value();
     if (loaded)
-        for (const auto& [field, value] : json::encode(*cachedAtStart).as_object())
+        for (const auto& [field, value] : encoded.as_object())
             if (const auto* stored = heldAtStart->if_contains(field); !stored || !sameValue(*stored, value))
                 loaded = false;
 
