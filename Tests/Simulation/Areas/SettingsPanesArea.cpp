@@ -382,7 +382,11 @@ struct PaneMessage {
 const std::vector<PaneMessage>& paneMessages()
 {
     static const std::vector<PaneMessage> messages{
-        {"nuvloMemoriesSettingsBridge", "requestUpdateSettings", R"({"settings":{"enabled":true,"collectionIntervalMinutes":30}})"},
+        {"nuvloMemoriesSettingsBridge", "requestUpdateSettings",
+         R"({"settings":{"enabledSources":["mail"],"historyDays":14,"cardingEnabled":true,"cardingIntervalMinutes":60,)"
+         R"("limitPerSourcePerPass":50,"narrativeEnabled":true,"narrativeModel":"model-1","narrativeMode":"batch",)"
+         R"("narrativeScheduledTime":"02:00","narrativeIntervalMinutes":120,"narrativeBatchSize":10,"narrativeMaxAttempts":3,)"
+         R"("narrativeMaxRecords":500}})"},
         {"nuvloMemoriesSettingsBridge", "requestCollectNow", "{}"},
         {"nuvloMemoriesSettingsBridge", "requestSummarizeNow", "{}"},
         {"nuvloMemoriesSettingsBridge", "requestRetryFailedSummaries", "{}"},
@@ -496,7 +500,23 @@ const std::vector<PaneMessage>& paneMessages()
         {"nuvloHotkeySettingsBridge", "toggleEnableMonitoring", R"({"enabled":true})"},
         {"nuvloHotkeySettingsBridge", "saveBinding",
          R"({"id":"home_board_toggle","binding":{"key":"J","enabled":true,"modifiers":["control","option"],"isDoublePress":false}})"},
+        {"nuvloHotkeySettingsBridge", "toggleEnableMonitoring", R"({"enabled":0})"},
+        {"nuvloHotkeySettingsBridge", "saveBinding",
+         R"({"id":"transcribe_audio","binding":{"key":"","enabled":true,"modifiers":[],"isDoublePress":true,"doublePressKey":"option"}})"},
+        {"nuvloHotkeySettingsBridge", "saveBinding",
+         R"({"id":"agent_task","binding":{"key":"Space","enabled":true,"modifiers":["command"],"isDoublePress":false}})"},
+        {"nuvloHotkeySettingsBridge", "saveBinding",
+         R"({"id":"conversation_toggle","binding":{"key":"J","enabled":true,"modifiers":["control","option"],"isDoublePress":false}})"},
+        {"nuvloHotkeySettingsBridge", "saveBinding", R"({"id":"assistant_session","binding":{"key":"F5","enabled":false,"modifiers":[]}})"},
         {"nuvloPermissionsApplicationBridge", "requestPermissionStatus", "{}"},
+        {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"inputMonitoring"})"},
+        {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"appleEvents"})"},
+        {"nuvloPermissionsApplicationBridge", "openSystemSettings", R"({"kind":"microphone"})"},
+        {"nuvloPermissionsApplicationBridge", "openSystemSettings", R"({"kind":"screenRecording"})"},
+        {"nuvloPermissionsCommandSecurityBridge", "requestUpdateApprovalSetting",
+         R"({"patch":{"autoApproveReadOnly":true,"modelJudgesCommandSafety":false,"blockDangerousPatterns":true,)"
+         R"("approvalPresentation":"inline"}})"},
+        {"nuvloAppearanceThemesBridge", "saveTheme", R"({"theme":{"name":"","surfaceFinish":"matte"}})"},
         {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"microphone"})"},
         {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"accessibility"})"},
         {"nuvloPermissionsApplicationBridge", "requestPermission", R"({"kind":"screenRecording"})"},
@@ -725,6 +745,18 @@ void seedPanes(SimulatedClient& client)
                        ScriptedAnswer::json(200, R"({"candidates":[{"id":"candidate-1","title":"Triage","when_to_use":"Mornings",)"
                                                  R"("triggers":[],"procedure_markdown":"p","expected_result":"r","source_task_ids":["t1"],)"
                                                  R"("source":"task","created_at":"2026-01-01","status":"pending","observation_count":1}]})"));
+    if (!client.backend->settings("/settings/derozu"))
+        client.backend->seedSettings("/settings/derozu",
+                                     R"({"enabled_sources":["mail"],"history_days":30,"carding_enabled":true,"carding_interval_minutes":60,)"
+                                     R"("limit_per_source_per_pass":50,"narrative_enabled":false,"narrative_model":"","narrative_mode":"batch",)"
+                                     R"("narrative_scheduled_time":"02:00","narrative_interval_minutes":120,"narrative_batch_size":10,)"
+                                     R"("narrative_max_attempts":3,"narrative_max_records":500})");
+    client.scriptUsual("GET", "/settings/derozu/stats",
+                       ScriptedAnswer::json(200, R"({"collected":4,"summarized":1,"awaiting_summary":3,"awaiting_retry":0,"failed":0,)"
+                                                 R"("awaiting_collection":2,"by_source":[{"kind":"mail","collected":4,"awaiting_collection":2}]})"));
+    for (const auto* command : {"/settings/derozu/narrative/run-now", "/settings/derozu/carding/run-now",
+                                "/settings/derozu/narrative/cancel", "/settings/derozu/narrative/retry-failed"})
+        client.scriptUsual("POST", command, ScriptedAnswer::json(200, R"({"status":"success","message":"started"})"));
     client.scriptUsual("GET", "/memory/reconciliation/session/status",
                        ScriptedAnswer::json(200, R"({"active":false,"pending_count":0,"action_count":0})"));
 }
