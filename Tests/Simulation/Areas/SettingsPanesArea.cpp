@@ -604,7 +604,8 @@ std::string paneSpeaks(SimulatedClient& client, std::uint32_t argument)
 }
 
 // The shortcut recorder: a row starts capturing, then the person presses a combination (saved
-// as the row's binding now and then), presses Escape, cancels, or closes the window meanwhile.
+// as the row's binding now and then) or a modifier twice, presses Escape, cancels, or closes the
+// window meanwhile.
 std::string recordShortcut(SimulatedClient& client, std::uint32_t argument)
 {
     static const std::vector<std::string> rows{"transcribe_audio", "conversation_toggle", "assistant_session", "agent_task",
@@ -625,7 +626,18 @@ std::string recordShortcut(SimulatedClient& client, std::uint32_t argument)
         client.platform->keyEvents->send(event, platform::headless::KeyEventTarget::thisApplication);
     };
     std::string did;
-    switch ((argument >> 4) % 5) {
+    switch ((argument >> 4) % 6) {
+    case 5: {
+        // Option pressed twice in quick succession: a double-press binding.
+        const auto key = client.platform->windows->keyWindow();
+        for (const auto modifiers : {platform::KeyModifiers::option, platform::KeyModifiers::none, platform::KeyModifiers::option}) {
+            const platform::KeyEvent event{platform::KeyEventType::flagsChanged, 58, modifiers, "", "", key ? key->windowNumber() : 0};
+            client.platform->keyEvents->send(event, platform::headless::KeyEventTarget::thisApplication);
+            client.advance(30ms);
+        }
+        did = ", the person presses Option twice";
+        break;
+    }
     case 0:
     case 1: {
         std::uint64_t seen = 0;
@@ -634,7 +646,7 @@ std::string recordShortcut(SimulatedClient& client, std::uint32_t argument)
         client.advance(100ms);
         did = ", the person presses Control-Option-K";
         for (const auto& event : eventsSince(*page, "nuvloHotkeySettings", seen))
-            if (event.contains("binding") && event.at("type") == "captured" && (argument >> 4) % 5 == 1) {
+            if (event.contains("binding") && event.at("type") == "captured" && (argument >> 4) % 6 == 1) {
                 post(*page, bridge, {{"type", "saveBinding"}, {"requestId", "sim-binding"}, {"id", row},
                                      {"binding", event.at("binding")}});
                 did += " and saves it";
