@@ -38,8 +38,10 @@ struct PersonsChanges {
         // Made on a faulty disk, or one has failed since: the change may stay in memory.
         bool onFaultyDisk = false;
         unsigned diskFaults = 0;
-        // The field the page's own state names it by, when the page shows it.
+        // The field the page's own state names it by, when the page shows it, and the page object
+        // its pane's events go to (several panes share one page, and some share field names).
         std::string shownAs;
+        std::string pageObject;
         // A scripted late read of the resource, its answer taken before this change, may land after it.
         bool staleReadPossible = false;
     };
@@ -93,6 +95,15 @@ struct PersonsChanges {
     std::map<std::string, std::size_t> capturesWhileLocked;
     std::set<std::string> capturesAsked;
 
+    // The fields of one record the person last chose in a step where several of its writers were
+    // under way at once, answered late: judged at that step's end, once every write was answered.
+    struct RecordWish {
+        std::string resource;
+        std::map<std::string, boost::json::value> fields;
+        std::size_t step = 0;
+    };
+    std::optional<RecordWish> recordWish;
+
     // The keys a second client in the same home wrote, and the first client's keys in the file then.
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
@@ -127,7 +138,8 @@ struct PersonsChanges {
     std::shared_ptr<ConnectionsAndModelsRecord> connectionsAndModels;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
-                std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
+                std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {},
+                std::string pageObject = {})
     {
         bool scripted = false;
         if (const auto found = scriptedResources.find(resource); found != scriptedResources.end()) {
@@ -137,7 +149,8 @@ struct PersonsChanges {
         }
         settings.insert_or_assign(std::pair(resource, key),
                                   Setting{std::move(value), std::move(page), std::move(requestId), {}, scripted, diskFaulty,
-                                          diskFaults, std::move(shownAs), staleReadResources.contains(resource)});
+                                          diskFaults, std::move(shownAs), std::move(pageObject),
+                                          staleReadResources.contains(resource)});
     }
 };
 

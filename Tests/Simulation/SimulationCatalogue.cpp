@@ -510,6 +510,7 @@ const std::vector<PaneChange>& paneChanges()
 {
     static const char* detection = "nuvloMeetingDetectionSettingsBridge";
     static const char* automation = "nuvloMeetingAutomationSettingsBridge";
+    static const char* dictation = "nuvloTranscriptionSettingsBridge";
     static const std::vector<PaneChange> changes{
         {detection, "requestUpdateMode", "mode", "/settings/meeting-detection", "mode", "mode", {"prompt", "auto_start"}},
         {detection, "requestUpdateAutoEnd", "enabled", "/settings/meeting-detection", "auto_end", "autoEnd", {true, false}},
@@ -522,6 +523,12 @@ const std::vector<PaneChange>& paneChanges()
          "autoRetranscribeOnStop", {true, false}},
         {automation, "requestUpdateAutoAnalyzeOnComplete", "enabled", "/settings/transcription", "auto_analyze_on_complete",
          "autoAnalyzeOnComplete", {true, false}},
+        {dictation, "requestUpdateAutoPaste", "enabled", "/settings/transcription", "auto_paste", "autoPasteTranscription",
+         {true, false}},
+        {dictation, "requestUpdateAutoCloseOnPaste", "enabled", "/settings/transcription", "auto_close_on_paste",
+         "autoCloseOnPaste", {true, false}},
+        {dictation, "requestUpdatePushToTalkThreshold", "thresholdMs", "/settings/transcription", "push_to_talk_threshold_ms",
+         "pushToTalkThresholdMs", {600, 750, 1200}},
     };
     return changes;
 }
@@ -561,7 +568,9 @@ std::string changeInSettingsPane(SimulatedClient& client, std::uint32_t argument
     page->postScriptMessage(change.bridge, boost::json::object{{"type", change.intent}, {"requestId", requestId},
                                                                {change.bodyKey, value}},
                             url, true);
-    client.changes.record(change.resource, change.recordKey, value, page, requestId, change.pageKey);
+    const std::string bridge = change.bridge;
+    client.changes.record(change.resource, change.recordKey, value, page, requestId, change.pageKey,
+                          bridge.substr(0, bridge.size() - std::string_view("Bridge").size()));
     return fmt::format("the settings page asks {} for {} = {}{}", change.bridge, change.intent, boost::json::serialize(value),
                        lateLoad ? fmt::format(", its load answering after {} ms", delay.count()) : "");
 }

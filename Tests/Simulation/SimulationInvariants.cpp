@@ -478,11 +478,15 @@ std::optional<std::string> changedSettingsLanded(SimulatedClient& client)
 
 // The value the page's last init or snapshot carrying `field` gave it (at its top or among its
 // settings), or nothing while none did.
-std::optional<boost::json::value> shownOnPage(const platform::WebView& page, const std::string& field)
+std::optional<boost::json::value> shownOnPage(const platform::WebView& page, const std::string& field,
+                                              const std::string& pageObject)
 {
     const auto* headless = dynamic_cast<const platform::headless::HeadlessWebView*>(&page);
     std::optional<boost::json::value> shown;
+    const auto script = "window." + pageObject + " ";
     for (const auto& evaluation : headless ? headless->pendingEvaluations() : std::vector<platform::headless::Evaluation>()) {
+        if (!pageObject.empty() && !evaluation.script.starts_with(script))
+            continue;
         const auto* event = evaluation.arguments.if_contains("event");
         const auto* fields = event ? event->if_object() : nullptr;
         const auto* type = fields ? fields->if_contains("type") : nullptr;
@@ -506,7 +510,7 @@ std::optional<std::string> settingsPageShowsTheRecord(SimulatedClient& client)
         const auto record = client.backend->settings(resource);
         const auto holder = record ? jsonObjectIn(*record) : std::nullopt;
         const auto* held = holder ? holder->if_contains(key) : nullptr;
-        const auto shown = shownOnPage(*page, setting.shownAs);
+        const auto shown = shownOnPage(*page, setting.shownAs, setting.pageObject);
         if (held && shown && !sameSetting(*held, *shown))
             return fmt::format("the settings page shows {} = {} but {} holds {}", setting.shownAs, boost::json::serialize(*shown),
                                resource, boost::json::serialize(*held));

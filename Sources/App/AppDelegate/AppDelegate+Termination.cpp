@@ -6,6 +6,7 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/MeetingDetectedMiniPanel/MeetingDetectedMiniPanelWindowController.h"
 #include "App/ModelDownload/ModelDownloadWindowController.h"
+#include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/Runtime/NuvloRuntimeProfile.h"
 #include "App/ScheduledRunMiniPanel/ScheduledRunMiniPanelWindowController.h"
 #include "App/StatusBar/StatusBarManager.h"
@@ -100,6 +101,7 @@ void AppDelegate::applicationWillTerminate()
     recordingDidStartObserverToken.cancel();
     // Every page window closes with what its page started, before the steps' scope ends.
     PageWindowHost::closeAll();
+    ProfileEditorWindows::closeAll();
     for (const auto& window : {setupAssistantWindow, setupPermissionsWindow})
         if (window)
             window->close();

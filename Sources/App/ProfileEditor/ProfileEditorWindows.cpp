@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Platform/Window.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
 
 namespace nuvlo {
@@ -50,6 +51,16 @@ void ProfileEditorWindows::install(APIClient& client, ProfileEditorWindowControl
                  if (const auto controller = ProfileEditorWindows::controller(windowKey))
                      controller->show();
              }});
+}
+
+void ProfileEditorWindows::closeAll()
+{
+    // Each close takes its controller off the map: close a copy.
+    const auto open = activeEditorControllers();
+    for (const auto& [key, controller] : open)
+        if (const auto& window = controller->window())
+            window->close();
+    activeEditorControllers().clear();
 }
 
 std::shared_ptr<ProfileEditorWindowController> ProfileEditorWindows::controller(const std::string& windowKey)

@@ -9,6 +9,8 @@ namespace nuvlo {
 struct ProfileEditorWindows {
     // The launcher opens its windows here from now on.
     static void install(APIClient& client, ProfileEditorWindowController::WebViewOptions webViewOptions = {});
+    // Closes every editor still open, as the quit does: each page ends while its runtime lives.
+    static void closeAll();
     // The open controller for a window key, if any.
     static std::shared_ptr<ProfileEditorWindowController> controller(const std::string& windowKey);
 };

@@ -6,6 +6,7 @@
 #include "App/ProfileEditor/ProfileEditorWindowController.h"
 #include "App/ProfileEditor/ProfileEditorWindows.h"
 #include "App/ProfileEditor/SkillWindowsTest.h"
+#include "App/Wiring/ServiceWiring.h"
 #include "Platform/JSON/JSONParser.h"
 #include "Platform/Window.h"
 #include "Settings/ReasoningMemory/ProfileEditorLauncher.h"
@@ -163,6 +164,23 @@ TEST_F(ProfileEditorWindowTest, ClosingTheWindowReportsNoChangeOnce)
     pressCommandW(*controller(request)->window());
     EXPECT_EQ(closes, (std::vector<std::pair<std::string, bool>>{{"button", false}, {"keys", false}}));
     EXPECT_FALSE(controller(request));
+}
+
+// The quit takes the launcher away: every editor still open closes with it while the runtime that
+// runs its page lives, not at the next launch in the same process or when statics go.
+TEST_F(ProfileEditorWindowTest, EditorsStillOpenCloseWhenTheWiringIsRemoved)
+{
+    const ProfileEditorRequest file{Mode::memoryFile, "notes.md"};
+    const ProfileEditorRequest skill{Mode::skill, "s"};
+    open(file, "file");
+    open(skill, "skill");
+    const auto window = controller(file)->window();
+    ServiceWiring::remove();
+    env.runUntilIdle();
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_FALSE(controller(file));
+    EXPECT_FALSE(controller(skill));
+    EXPECT_EQ(closes, (std::vector<std::pair<std::string, bool>>{{"file", false}, {"skill", false}}));
 }
 
 TEST_F(ProfileEditorWindowTest, ThemeChangesKeepTheConfigurationAndCallThePageOnlyIfItListens)

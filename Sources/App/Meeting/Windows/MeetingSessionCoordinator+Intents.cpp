@@ -12,7 +12,8 @@
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
 #include "App/Meeting/Windows/MeetingValidationError.h"
 #include "Platform/Runtime/Runtime.h"
-#include "Settings/Shell/SettingsShellWindowController.h"
+#include "Services/EventSocket/NativeCommandWindows.h"
+#include "Support/Installed.h"
 #include "Support/WebView/PageClipboard.h"
 
 namespace nuvlo::meeting {
@@ -281,7 +282,8 @@ void MeetingSessionCoordinator::handleCompanionIntent(MeetingBridgeIntent intent
         return;
     }
     case Intent::openAppSettings:
-        SettingsShellWindowController::shared().show();
+        // The application's one settings window, the one its menu shows.
+        Installed<NativeCommandWindows>::get()->openSettings(std::nullopt);
         return;
     default:
         return;

@@ -13,6 +13,8 @@
 #include "Platform/JSON/Coding.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/View.h"
+#include "Services/EventSocket/NativeCommandWindows.h"
+#include "Support/Installed.h"
 #include "Support/WebView/FileURL.h"
 
 namespace nuvlo::testing {
@@ -445,6 +447,26 @@ TEST_F(MeetingPageTest, TheBoardsCopyIsEmbeddedAndIgnoresWindowRequests)
     host->tearDown();
     EXPECT_FALSE(coordinator->viewModel());
     EXPECT_FALSE(MeetingPresentationCoordinator::shared().activeEmbeddedHost.lock());
+}
+
+// The application's settings window, as the launch installs it.
+struct RecordedSettingsWindows final : NativeCommandWindows {
+    void openSettings(std::optional<std::string> tab) override { opened.push_back(tab.value_or("")); }
+    std::vector<std::string> opened;
+};
+
+// The page's settings button opens the application's one settings window, the one its menu shows,
+// never a second one of the process's own.
+TEST_F(MeetingPageTest, TheSettingsButtonOpensTheApplicationsSettingsWindow)
+{
+    const auto windows = std::make_shared<RecordedSettingsWindows>();
+    Installed<NativeCommandWindows>::install(windows);
+    auto page = openPage();
+    ready(page);
+    intent(page, R"({"type":"openAppSettings"})");
+    env.runUntilIdle();
+    Installed<NativeCommandWindows>::install(nullptr);
+    EXPECT_EQ(windows->opened, std::vector<std::string>{""});
 }
 
 } // namespace
