@@ -41,4 +41,8 @@ std::string postToPage(SimulatedClient& client, std::uint32_t argument,
 std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std::string& how,
                       const std::function<testing::ScriptedAnswer(const SimulatedClient::Route&)>& answerFor);
 
+// Checks `rule` now, in the middle of a step's flow (a device slow to pause, a stop waiting for
+// the backend): a break seen then fails the run after the step as if it lasted to its end.
+void noteBreakMidStep(SimulatedClient& client, std::string_view rule);
+
 } // namespace nuvlo::simulation

@@ -89,6 +89,9 @@ struct PersonsChanges {
     std::map<std::string, boost::json::value> secondClientKeys;
     std::set<std::string> firstClientKeys;
 
+    // Rules an event saw broken in the middle of its step, by name, with what broke.
+    std::map<std::string, std::string> brokenMidStep;
+
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {})
     {

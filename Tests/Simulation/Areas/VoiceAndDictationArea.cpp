@@ -1,11 +1,288 @@
+// Voice mode and dictation: a conversation meeting another recording (a slow device's pause, a
+// stop waiting for the backend's close), a voice socket that opens late, a dictation through its
+// transcript, and the lone-modifier double presses that start dictation and the writing assistant.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "App/VoiceMode/VoiceModeCoordinator.h"
+#include "Platform/Headless/HeadlessAudioEngine.h"
+#include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
 
 namespace nuvlo::simulation {
 
+namespace voice {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::KeyModifiers;
+using platform::headless::HeadlessWebView;
+
+const char* const voicePath = "/voice-mode/ws";
+
+// A core event's own work, as a step of that event would do it.
+std::string coreEvent(SimulatedClient& client, std::string_view name, std::uint32_t argument)
+{
+    for (const auto& event : catalogue())
+        if (event.name == name)
+            return event.act(client, argument);
+    return {};
+}
+
+void postToEveryHandler(HeadlessWebView& page, const char* type)
+{
+    const boost::json::object body{{"type", type}, {"protocolVersion", 1}};
+    for (const auto& handler : page.configuration().userContentController->handlerNames(platform::ContentWorld::page))
+        page.postScriptMessage(handler, body, *page.url(), true);
+}
+
+VoiceModePhase voicePhase()
+{
+    const auto& slot = VoiceModeCoordinator::sharedSlot();
+    return slot ? slot->phase.get() : VoiceModePhase::of(VoiceModePhase::Kind::off);
+}
+
+// Voice mode started from its panel and listening, or why not.
+std::string startVoice(SimulatedClient& client, std::shared_ptr<HeadlessWebView>& panel)
+{
+    panel = pageOf(client, "VoiceModePanelAssets", "Voice Mode…");
+    if (!panel)
+        return "no voice panel opens";
+    postToEveryHandler(*panel, "start");
+    client.advance(3s);
+    if (!voicePhase().is(VoiceModePhase::Kind::listening))
+        return fmt::format("voice mode shows \"{}\" after its start", voicePhase().name());
+    return {};
+}
+
+using Engines = std::vector<std::shared_ptr<platform::headless::HeadlessAudioEngine>>;
+
+Engines runningEngines(SimulatedClient& client)
+{
+    Engines engines;
+    for (const auto& engine : client.platform->audioEngines->engines())
+        if (engine->isRunning() && engine->hasTap())
+            engines.push_back(engine);
+    return engines;
+}
+
+// The dictation widget's page starts a dictation, which records from the microphone's first buffer.
+std::shared_ptr<HeadlessWebView> startDictation(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto widget = pageOf(client, "TranscriptionWidgetWebAssets", "Transcription");
+    if (!widget)
+        return nullptr;
+    postFromPage(*widget, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    postFromPage(*widget, {{"type", "toggleRecording"}, {"protocolVersion", 1}});
+    client.advance(100ms);
+    coreEvent(client, "microphone audio", argument % 3);
+    return widget;
+}
+
+// Voice mode listens when a dictation takes the microphone: the dictation's device is slow to
+// pause as it stops, or the person stops voice mode as the dictation starts (before or after in
+// the same turn) while the stop waits for the backend's close. Each moment of the wait is seen.
+std::string conversationMeetsDictation(SimulatedClient& client, std::uint32_t argument)
+{
+    std::shared_ptr<HeadlessWebView> panel;
+    if (auto why = startVoice(client, panel); !why.empty())
+        return why;
+    const bool slowPause = argument % 2 == 0;
+    if (slowPause) {
+        const auto before = runningEngines(client);
+        const auto widget = startDictation(client, argument >> 4);
+        if (!widget)
+            return "no dictation widget opens";
+        client.advance(500ms);
+        // The dictation's device alone: one paused on the main thread would hold it.
+        auto engines = runningEngines(client);
+        std::erase_if(engines, [&](const auto& engine) { return std::ranges::find(before, engine) != before.end(); });
+        for (const auto& engine : engines)
+            engine->holdPauses(true);
+        postFromPage(*widget, {{"type", (argument >> 1) % 2 ? "stopRecording" : "cancelRecording"}, {"protocolVersion", 1}});
+        const auto slow = std::chrono::milliseconds(100 + (argument >> 8) % 900);
+        client.advance(slow);
+        noteBreakMidStep(client, "one microphone holder");
+        for (const auto& engine : engines)
+            engine->holdPauses(false);
+        client.advance(1s);
+        return fmt::format("voice mode listens, a dictation takes the microphone and stops, its device {} ms slow to pause "
+                           "({} engine(s)), voice mode \"{}\"",
+                           slow.count(), engines.size(), voicePhase().name());
+    }
+    const bool stopFirst = (argument >> 1) % 2 == 0;
+    if (stopFirst)
+        postToEveryHandler(*panel, "stop");
+    const auto widget = startDictation(client, argument >> 4);
+    if (!stopFirst)
+        postToEveryHandler(*panel, "stop");
+    client.changes.voiceWish = PersonsChanges::VoiceWish{false, client.changes.step};
+    if (!widget)
+        return "no dictation widget opens";
+    client.advance(300ms);
+    noteBreakMidStep(client, "one microphone holder");
+    client.advance(2s);
+    postFromPage(*widget, {{"type", "cancelRecording"}, {"protocolVersion", 1}});
+    client.advance(500ms);
+    return fmt::format("voice mode listens, the person stops it {} a dictation starts, the stop waits for the backend",
+                       stopFirst ? "as" : "just after");
+}
+
+// The backend answers the voice socket's upgrade late; the person stops voice mode while it
+// opens (or just after), and now and then starts it again.
+std::string voiceSocketOpensLate(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto panel = pageOf(client, "VoiceModePanelAssets", "Voice Mode…");
+    if (!panel)
+        return "no voice panel opens";
+    if (!voicePhase().isOffOrFailed()) {
+        postToEveryHandler(*panel, "stop");
+        client.advance(3s);
+    }
+    const auto late = std::chrono::milliseconds(200 + argument % 1'500);
+    testing::WebSocketScript script;
+    script.echo = false;
+    script.frames = {{false, R"({"type":"ready"})"}};
+    script.acceptAfter = late;
+    client.backend->scriptWebSocket(voicePath, script);
+    postToEveryHandler(*panel, "start");
+    const auto before = std::chrono::milliseconds((argument >> 12) % (late.count() + 300));
+    client.advance(before);
+    postToEveryHandler(*panel, "stop");
+    const bool again = (argument >> 24) % 3 == 0;
+    if (again)
+        postToEveryHandler(*panel, "start");
+    client.changes.voiceWish = PersonsChanges::VoiceWish{again, client.changes.step};
+    script.acceptAfter = {};
+    client.advance(late + 3s);
+    client.backend->scriptWebSocket(voicePath, script);
+    return fmt::format("the voice socket opens after {} ms, the person stops voice mode {} ms after its start{}", late.count(),
+                       before.count(), again ? " and starts it again" : "");
+}
+
+// A dictation runs to the backend's word on it over the event socket: its transcript (spaced and
+// cased for the normaliser), progress first, a failure, a cancel, or the socket closing; then the
+// person copies, edits or clears it, or closes the widget.
+std::string dictationToItsTranscript(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto widget = startDictation(client, argument);
+    if (!widget)
+        return "no dictation widget opens";
+    client.advance(std::chrono::milliseconds(argument % 1'500));
+    postFromPage(*widget, {{"type", "toggleRecording"}, {"protocolVersion", 1}});
+    client.advance(100ms);
+    static const std::vector<std::pair<const char*, std::vector<const char*>>> answers{
+        {"its transcript",
+         {R"({"event":"transcription_started"})",
+          R"({"event":"transcription_progress","data":{"current_time_seconds":1.5,"audio_duration_seconds":3.0}})",
+          R"({"event":"transcription_completed","data":"  hello   world . new line ,comma  "})"}},
+        {"its transcript at once", {R"({"event":"transcription_completed","data":"Okay so period  done"})"}},
+        {"a progress message", {R"({"event":"transcription_progress","data":{"message":"Loading the model"}})"}},
+        {"its failure", {R"({"event":"transcription_failed","error":"the model crashed"})"}},
+        {"a ready model", {R"({"event":"transcription_model_ready"})", R"({"event":"transcription_completed","data":"ok"})"}},
+        {"an empty transcript", {R"({"event":"transcription_completed","data":""})"}},
+        {"the socket's close", {}},
+    };
+    const auto& [what, frames] = pickOf(answers, argument >> 8);
+    if (frames.empty())
+        client.backend->closeSockets(1011, "going away");
+    for (const auto* frame : frames) {
+        client.backend->sendToSockets({false, frame});
+        client.advance(200ms);
+    }
+    static const std::vector<const char*> after{"copyMarkdown", "copyRichText", "clearTranscription", "enterEditMode",
+                                                "closeWidget",  "toggleRecording", "minimizeWidget"};
+    const auto* then = pickOf(after, argument >> 12);
+    postFromPage(*widget, {{"type", then}, {"protocolVersion", 1}});
+    if (std::string_view(then) == "enterEditMode") {
+        client.advance(100ms);
+        postFromPage(*widget, {{"type", "applyEdits"}, {"text", "edited text"}, {"protocolVersion", 1}});
+    }
+    client.advance(1s);
+    return fmt::format("a dictation ends and the backend sends {}, then the widget asks {}", what, then);
+}
+
+// A lone modifier pressed twice (the dictation's Command, the writing assistant's Option), the
+// second press held for a while, in this application or another; now and then once only, or
+// with a second modifier between. Keys pressed while the screen is locked reach no application.
+std::string modifierPressedTwice(SimulatedClient& client, std::uint32_t argument)
+{
+    if (client.platform->sessionState->isScreenLocked())
+        return "the screen is locked: the modifier presses reach no application";
+    static const std::vector<std::pair<const char*, KeyModifiers>> modifiers{
+        {"Command", KeyModifiers::command}, {"Option", KeyModifiers::option}, {"Control", KeyModifiers::control}};
+    const auto& [name, modifier] = pickOf(modifiers, argument);
+    const auto target = (argument >> 2) % 3 ? platform::headless::KeyEventTarget::otherApplication
+                                            : platform::headless::KeyEventTarget::thisApplication;
+    auto& keys = *client.platform->keyEvents;
+    const auto gap = std::chrono::milliseconds(40 + (argument >> 4) % 300);
+    const auto held = std::chrono::milliseconds((argument >> 12) % 2'000);
+    const int presses = (argument >> 24) % 5 == 0 ? 1 : 2;
+    const bool mixed = (argument >> 27) % 6 == 0;
+    for (int press = 0; press < presses; ++press) {
+        keys.sendFlagsChanged(modifier | (mixed && press == 1 ? KeyModifiers::shift : KeyModifiers::none), target);
+        client.advance(press + 1 == presses ? held : 30ms);
+        keys.sendFlagsChanged(KeyModifiers::none, target);
+        if (press + 1 < presses)
+            client.advance(gap);
+    }
+    client.advance(500ms);
+    return fmt::format("{} pressed {} time(s) {} ms apart in {}, the last held {} ms{}", name, presses, gap.count(),
+                       target == platform::headless::KeyEventTarget::otherApplication ? "another application" : "the client",
+                       held.count(), mixed ? ", Shift with it" : "");
+}
+
+// Every voice socket's first frame is its hello, and nothing follows a stop on it: the backend
+// never hears of a session the person ended, nor a message ahead of its greeting.
+std::optional<std::string> voiceSessionsGreetFirstAndEndAtTheirStop(SimulatedClient& client)
+{
+    for (const auto& socket : client.backend->sockets()) {
+        if (socket.upgrade.path != voicePath)
+            continue;
+        bool stopped = false;
+        for (std::size_t at = 0; at < socket.frames.size(); ++at) {
+            const auto& frame = socket.frames[at];
+            const auto text = frame.binary ? std::string("audio") : frame.data;
+            if (stopped)
+                return fmt::format("a voice session sent {} after its stop", text);
+            if (at == 0 && text.find(R"("type":"hello")") == std::string::npos)
+                return fmt::format("a voice session's first frame is {}, not its hello", text);
+            stopped = text.find(R"("type":"stop")") != std::string::npos;
+        }
+    }
+    return std::nullopt;
+}
+
+void seedPushToTalk(SimulatedClient& client)
+{
+    // Push-to-talk on: a held second press of the dictation's modifier records until its release.
+    client.backend->seedSettings("/settings/transcription",
+                                 R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
+                                 R"("selected_model":"whisper-small","is_widget_minimized":false,"enable_push_to_talk":true,)"
+                                 R"("push_to_talk_threshold_ms":750,"live_transcription_by_default":true,)"
+                                 R"("text_replacements":[{"from":"okay","to":"OK"}]})");
+}
+
+} // namespace
+} // namespace voice
+
 Area voiceAndDictationArea()
 {
-    return {"voice and dictation", {}, {}, {}};
+    using namespace voice;
+    return {"voice and dictation",
+            seedPushToTalk,
+            {
+                {"voice mode meets a dictation", 3, conversationMeetsDictation},
+                {"the voice socket opens late around a stop", 2, voiceSocketOpensLate},
+                {"a dictation runs to its transcript", 3, dictationToItsTranscript},
+                {"a modifier pressed twice", 4, modifierPressedTwice},
+            },
+            {
+                {"a voice session greets first and ends at its stop", false, std::chrono::seconds(0),
+                 voiceSessionsGreetFirstAndEndAtTheirStop},
+            }};
 }
 
 } // namespace nuvlo::simulation
