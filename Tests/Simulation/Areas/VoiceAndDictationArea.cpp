@@ -2,11 +2,13 @@
 // stop waiting for the backend's close), a voice socket that opens late, a dictation through its
 // transcript, and the lone-modifier double presses that start dictation and the writing assistant.
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
+#include "Platform/Headless/HeadlessFilePanels.h"
 #include "Platform/Headless/HeadlessKeyEvents.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
@@ -21,6 +23,33 @@ using platform::KeyModifiers;
 using platform::headless::HeadlessWebView;
 
 const char* const voicePath = "/voice-mode/ws";
+const char* const dictationPage = "TranscriptionWidgetWebAssets/src/entries/transcription-widget";
+const char* const uploadPage = "TranscriptionWidgetWebAssets/src/entries/audio-file-upload";
+// A second of 16 kHz mono silence, whole, beside the droppable files.
+const char* const spokenFile = "Desktop/spoken.wav";
+
+std::string silentWav()
+{
+    constexpr std::uint32_t rate = 16'000;
+    constexpr std::uint32_t dataBytes = rate * 2;
+    std::string bytes;
+    const auto put32 = [&](std::uint32_t value) { bytes.append(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&](std::uint16_t value) { bytes.append(reinterpret_cast<const char*>(&value), 2); };
+    bytes += "RIFF";
+    put32(36 + dataBytes);
+    bytes += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    bytes += "data";
+    put32(dataBytes);
+    bytes.append(dataBytes, '\0');
+    return bytes;
+}
 
 // A core event's own work, as a step of that event would do it.
 std::string coreEvent(SimulatedClient& client, std::string_view name, std::uint32_t argument)
@@ -71,7 +100,7 @@ Engines runningEngines(SimulatedClient& client)
 // The dictation widget's page starts a dictation, which records from the microphone's first buffer.
 std::shared_ptr<HeadlessWebView> startDictation(SimulatedClient& client, std::uint32_t argument)
 {
-    const auto widget = pageOf(client, "TranscriptionWidgetWebAssets", "Transcription");
+    const auto widget = pageOf(client, dictationPage, "Transcription");
     if (!widget)
         return nullptr;
     postFromPage(*widget, {{"type", "reactReady"}, {"protocolVersion", 1}});
@@ -204,6 +233,52 @@ std::string dictationToItsTranscript(SimulatedClient& client, std::uint32_t argu
     return fmt::format("a dictation ends and the backend sends {}, then the widget asks {}", what, then);
 }
 
+// The person picks a file in the audio-file window (a whole recording, a file that is no audio,
+// one gone since, or none), describes it, picks a language and uploads it; the backend answers
+// with its transcript, plain text, a failure or late; then the person copies it, or cancels.
+std::string audioFileTranscribed(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, uploadPage, "   Transcribe Audio File");
+    if (!page)
+        return "no audio-file window opens";
+    postFromPage(*page, {{"type", "reactReady"}, {"protocolVersion", 1}});
+    const auto panelsBefore = client.platform->filePanels->openPanels().size();
+    postFromPage(*page, {{"type", "selectAudioFile"}, {"protocolVersion", 1}});
+    client.advance(100ms);
+    static const std::vector<std::string> files{spokenFile, "Desktop/clip.wav", "Desktop/note.txt", "Desktop/gone.m4a", ""};
+    const auto& file = pickOf(files, argument);
+    const auto& panels = client.platform->filePanels->openPanels();
+    if (panels.size() > panelsBefore && panels.back()->isRunning()) {
+        if (file.empty())
+            panels.back()->cancel();
+        else
+            panels.back()->choose({"file://" + (client.home.path() / file).string()});
+    }
+    client.advance(200ms);
+    postFromPage(*page, {{"type", "setDescription"}, {"value", "weekly sync"}, {"protocolVersion", 1}});
+    postFromPage(*page, {{"type", "setLanguage"}, {"value", (argument >> 4) % 2 ? "de" : "en"}, {"protocolVersion", 1}});
+    static const std::vector<std::pair<const char*, testing::ScriptedAnswer>> answers{
+        {"its transcript", testing::ScriptedAnswer::json(200, R"({"text":"  okay the weekly sync  ","duration":1.0})")},
+        {"plain text", testing::ScriptedAnswer::json(200, "just words")},
+        {"a failure", testing::ScriptedAnswer::json(500, R"({"detail":"the model failed"})")},
+        {"its transcript late", [] {
+             auto answer = testing::ScriptedAnswer::json(200, R"({"text":"late words"})");
+             answer.delay = 4s;
+             return answer;
+         }()},
+    };
+    const auto& [how, answer] = pickOf(answers, argument >> 8);
+    client.misbehaveOnce("POST", "/transcribe/file", answer);
+    postFromPage(*page, {{"type", "upload"}, {"protocolVersion", 1}});
+    client.advance(std::chrono::milliseconds(500 + (argument >> 12) % 5'000));
+    static const std::vector<const char*> then{"copyTranscriptionResult", "dismissError", "clearSelectedFile", "cancel", "minimize"};
+    const auto* last = pickOf(then, argument >> 16);
+    postFromPage(*page, {{"type", last}, {"protocolVersion", 1}});
+    client.advance(500ms);
+    return fmt::format("the audio-file window uploads {} and the backend answers {}, then the page asks {}",
+                       file.empty() ? "no file" : file, how, last);
+}
+
 // A lone modifier pressed twice (the dictation's Command, the writing assistant's Option), the
 // second press held for a while, in this application or another; now and then once only, or
 // with a second modifier between. Keys pressed while the screen is locked reach no application.
@@ -234,6 +309,38 @@ std::string modifierPressedTwice(SimulatedClient& client, std::uint32_t argument
                        held.count(), mixed ? ", Shift with it" : "");
 }
 
+// A dictation ends and the next starts while a meeting recording starts beside it and one of
+// the client's routes hangs, the screen locking before, between or after; each moment is seen.
+std::string dictationRestartsAcrossALock(SimulatedClient& client, std::uint32_t argument)
+{
+    auto& session = *client.platform->sessionState;
+    const auto lock = [&] {
+        if (!session.isScreenLocked())
+            coreEvent(client, "the screen locks or unlocks", 0);
+        noteBreakMidStep(client, "one microphone holder");
+    };
+    const auto order = argument % 3;
+    const auto hung = coreEvent(client, "a route hangs", argument >> 2);
+    if (order == 0)
+        lock();
+    coreEvent(client, "the meeting recorder", 0);
+    client.advance(std::chrono::milliseconds((argument >> 8) % 500));
+    noteBreakMidStep(client, "one microphone holder");
+    if (order == 1)
+        lock();
+    const auto restart = coreEvent(client, "a dictation ends and the next starts", argument >> 4);
+    noteBreakMidStep(client, "one microphone holder");
+    if (order == 2)
+        lock();
+    coreEvent(client, "microphone audio", argument >> 12);
+    noteBreakMidStep(client, "one microphone holder");
+    if (session.isScreenLocked() && (argument >> 20) % 2 == 0)
+        coreEvent(client, "the screen locks or unlocks", 0);
+    client.advance(1s);
+    return fmt::format("{}; the meeting recorder starts and {}, the screen locking {}", hung, restart,
+                       std::array{"first", "between", "after"}[order]);
+}
+
 // Every voice socket's first frame is its hello, and nothing follows a stop on it: the backend
 // never hears of a session the person ended, nor a message ahead of its greeting.
 std::optional<std::string> voiceSessionsGreetFirstAndEndAtTheirStop(SimulatedClient& client)
@@ -255,8 +362,9 @@ std::optional<std::string> voiceSessionsGreetFirstAndEndAtTheirStop(SimulatedCli
     return std::nullopt;
 }
 
-void seedPushToTalk(SimulatedClient& client)
+void seed(SimulatedClient& client)
 {
+    client.home.write(spokenFile, silentWav());
     // Push-to-talk on: a held second press of the dictation's modifier records until its release.
     client.backend->seedSettings("/settings/transcription",
                                  R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
@@ -272,12 +380,14 @@ Area voiceAndDictationArea()
 {
     using namespace voice;
     return {"voice and dictation",
-            seedPushToTalk,
+            seed,
             {
                 {"voice mode meets a dictation", 3, conversationMeetsDictation},
                 {"the voice socket opens late around a stop", 2, voiceSocketOpensLate},
                 {"a dictation runs to its transcript", 3, dictationToItsTranscript},
                 {"a modifier pressed twice", 4, modifierPressedTwice},
+                {"a dictation restarts across a lock beside a meeting", 1, dictationRestartsAcrossALock},
+                {"an audio file is transcribed", 2, audioFileTranscribed},
             },
             {
                 {"a voice session greets first and ends at its stop", false, std::chrono::seconds(0),
