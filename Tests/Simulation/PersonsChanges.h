@@ -64,6 +64,9 @@ struct PersonsChanges {
         std::size_t step = 0;
     };
     std::optional<VoiceWish> voiceWish;
+    // The voice sockets the backend had when the person last stopped voice mode, by their place
+    // among the backend's sockets, with how many frames each had had by then.
+    std::map<std::size_t, std::size_t> voiceFramesAtStop;
 
     // The past meetings the person asked to delete, renamed while they showed, or resumed: the
     // only ones a discard, that name or a recording's audio may reach.

@@ -60,6 +60,15 @@ std::string coreEvent(SimulatedClient& client, std::string_view name, std::uint3
     return {};
 }
 
+// The person's stop: what each voice socket had heard by then is kept for the rule on what follows it.
+void noteVoiceStop(SimulatedClient& client)
+{
+    const auto sockets = client.backend->sockets();
+    for (std::size_t at = 0; at < sockets.size(); ++at)
+        if (sockets[at].upgrade.path == voicePath && sockets[at].open)
+            client.changes.voiceFramesAtStop.insert_or_assign(at, sockets[at].frames.size());
+}
+
 void postToEveryHandler(HeadlessWebView& page, const char* type)
 {
     const boost::json::object body{{"type", type}, {"protocolVersion", 1}};
@@ -142,6 +151,7 @@ std::string conversationMeetsDictation(SimulatedClient& client, std::uint32_t ar
                            slow.count(), engines.size(), voicePhase().name());
     }
     const bool stopFirst = (argument >> 1) % 2 == 0;
+    noteVoiceStop(client);
     if (stopFirst)
         postToEveryHandler(*panel, "stop");
     const auto widget = startDictation(client, argument >> 4);
@@ -167,6 +177,7 @@ std::string voiceSocketOpensLate(SimulatedClient& client, std::uint32_t argument
     if (!panel)
         return "no voice panel opens";
     if (!voicePhase().isOffOrFailed()) {
+        noteVoiceStop(client);
         postToEveryHandler(*panel, "stop");
         client.advance(3s);
     }
@@ -179,6 +190,7 @@ std::string voiceSocketOpensLate(SimulatedClient& client, std::uint32_t argument
     postToEveryHandler(*panel, "start");
     const auto before = std::chrono::milliseconds((argument >> 12) % (late.count() + 300));
     client.advance(before);
+    noteVoiceStop(client);
     postToEveryHandler(*panel, "stop");
     const bool again = (argument >> 24) % 3 == 0;
     if (again)
@@ -341,22 +353,30 @@ std::string dictationRestartsAcrossALock(SimulatedClient& client, std::uint32_t 
                        std::array{"first", "between", "after"}[order]);
 }
 
-// Every voice socket's first frame is its hello, and nothing follows a stop on it: the backend
-// never hears of a session the person ended, nor a message ahead of its greeting.
+// Every voice socket's first frame is its hello, a session says nothing after its stop, and one
+// the person stopped before it greeted never greets: the backend never hears of a session the
+// person ended, nor a message ahead of its greeting.
 std::optional<std::string> voiceSessionsGreetFirstAndEndAtTheirStop(SimulatedClient& client)
 {
-    for (const auto& socket : client.backend->sockets()) {
+    const auto sockets = client.backend->sockets();
+    for (std::size_t index = 0; index < sockets.size(); ++index) {
+        const auto& socket = sockets[index];
         if (socket.upgrade.path != voicePath)
             continue;
+        const auto personStopped = client.changes.voiceFramesAtStop.find(index);
         bool stopped = false;
         for (std::size_t at = 0; at < socket.frames.size(); ++at) {
             const auto& frame = socket.frames[at];
             const auto text = frame.binary ? std::string("audio") : frame.data;
+            const bool isStop = text.find(R"("type":"stop")") != std::string::npos;
+            const bool isHello = text.find(R"("type":"hello")") != std::string::npos;
             if (stopped)
                 return fmt::format("a voice session sent {} after its stop", text);
-            if (at == 0 && text.find(R"("type":"hello")") == std::string::npos)
+            if (isHello && personStopped != client.changes.voiceFramesAtStop.end() && at >= personStopped->second)
+                return "a voice session the person had stopped sent its hello";
+            if (at == 0 && !isHello)
                 return fmt::format("a voice session's first frame is {}, not its hello", text);
-            stopped = text.find(R"("type":"stop")") != std::string::npos;
+            stopped = isStop;
         }
     }
     return std::nullopt;
