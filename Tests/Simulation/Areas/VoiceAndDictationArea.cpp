@@ -291,6 +291,42 @@ std::string audioFileTranscribed(SimulatedClient& client, std::uint32_t argument
                        file.empty() ? "no file" : file, how, last);
 }
 
+// The pointer crosses the dictation widget, full or minimised to its bubble, and clicks where it
+// stops: on the bubble's parts, the header's drag strip or the page, as the window server would.
+std::string pointerOverTheDictationWidget(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto widget = pageOf(client, dictationPage, "Transcription");
+    if (!widget)
+        return "no dictation widget opens";
+    if ((argument >> 20) % 3 == 0) {
+        postFromPage(*widget, {{"type", "toggleMinimizedState"}, {"protocolVersion", 1}});
+        client.advance(300ms);
+    }
+    std::shared_ptr<platform::Window> window;
+    for (const auto& reachable : reachableWindows(client))
+        for (const auto& view : reachable->webViews())
+            if (view == widget)
+                window = reachable;
+    const auto content = window ? window->contentView() : nullptr;
+    if (!content)
+        return "the dictation widget has no window on screen";
+    const auto size = content->bounds().size;
+    const platform::Point at{double(argument % 1'000) / 1'000 * size.width, double((argument >> 10) % 1'000) / 1'000 * size.height};
+    const auto view = content->hitTest(at);
+    if (!view)
+        return fmt::format("the pointer misses the dictation widget at ({:.0f}, {:.0f})", at.x, at.y);
+    const platform::MouseEvent event{at, 1 + int((argument >> 24) % 2), KeyModifiers::none};
+    view->updateTrackingAreas();
+    view->mouseEntered(event);
+    view->mouseMoved(event);
+    view->mouseDown(event);
+    client.advance(100ms);
+    view->mouseExited(event);
+    client.advance(100ms);
+    return fmt::format("the pointer crosses the dictation widget ({:.0f}x{:.0f}) and clicks at ({:.0f}, {:.0f})", size.width,
+                       size.height, at.x, at.y);
+}
+
 // A lone modifier pressed twice (the dictation's Command, the writing assistant's Option), the
 // second press held for a while, in this application or another; now and then once only, or
 // with a second modifier between. Keys pressed while the screen is locked reach no application.
@@ -408,6 +444,7 @@ Area voiceAndDictationArea()
                 {"a modifier pressed twice", 4, modifierPressedTwice},
                 {"a dictation restarts across a lock beside a meeting", 1, dictationRestartsAcrossALock},
                 {"an audio file is transcribed", 2, audioFileTranscribed},
+                {"the pointer over the dictation widget", 1, pointerOverTheDictationWidget},
             },
             {
                 {"a voice session greets first and ends at its stop", false, std::chrono::seconds(0),
