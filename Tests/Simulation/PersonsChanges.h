@@ -67,6 +67,9 @@ struct PersonsChanges {
     // The voice sockets the backend had when the person last stopped voice mode, by their place
     // among the backend's sockets, with how many frames each had had by then.
     std::map<std::size_t, std::size_t> voiceFramesAtStop;
+    // The step in which the person let go of a held push-to-talk that began a dictation (or a
+    // lock hid its key-up), judged at that step.
+    std::size_t pushToTalkLetGoAt = 0;
 
     // The past meetings the person asked to delete, renamed while they showed, or resumed: the
     // only ones a discard, that name or a recording's audio may reach.

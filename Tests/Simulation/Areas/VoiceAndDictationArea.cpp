@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "App/StatusBar/StatusBarManager.h"
+#include "App/Transcription/TranscriptionWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
 #include "Platform/Headless/HeadlessAudioEngine.h"
 #include "Platform/Headless/HeadlessFilePanels.h"
@@ -327,12 +329,22 @@ std::string pointerOverTheDictationWidget(SimulatedClient& client, std::uint32_t
                        size.height, at.x, at.y);
 }
 
+TranscriptionRecordingLifecycle dictationLifecycle(SimulatedClient& client)
+{
+    const auto& statusBar = client.delegate->statusBarManager;
+    const auto controller = statusBar ? statusBar->transcriptionController : nullptr;
+    const auto model = controller ? controller->viewModel() : nullptr;
+    return model ? model->recordingLifecycle.get() : TranscriptionRecordingLifecycle::idle;
+}
+
 // A lone modifier pressed twice (the dictation's Command, the writing assistant's Option), the
-// second press held for a while, in this application or another; now and then once only, or
-// with a second modifier between. Keys pressed while the screen is locked reach no application.
+// second press held while the microphone speaks, in this application or another; now and then
+// once only, with a second modifier between, or held until the screen locks, whose lock hides the
+// key-up. Keys pressed while the screen is locked reach no application.
 std::string modifierPressedTwice(SimulatedClient& client, std::uint32_t argument)
 {
-    if (client.platform->sessionState->isScreenLocked())
+    auto& session = *client.platform->sessionState;
+    if (session.isScreenLocked())
         return "the screen is locked: the modifier presses reach no application";
     static const std::vector<std::pair<const char*, KeyModifiers>> modifiers{
         {"Command", KeyModifiers::command}, {"Option", KeyModifiers::option}, {"Control", KeyModifiers::control}};
@@ -340,21 +352,49 @@ std::string modifierPressedTwice(SimulatedClient& client, std::uint32_t argument
     const auto target = (argument >> 2) % 3 ? platform::headless::KeyEventTarget::otherApplication
                                             : platform::headless::KeyEventTarget::thisApplication;
     auto& keys = *client.platform->keyEvents;
-    const auto gap = std::chrono::milliseconds(40 + (argument >> 4) % 300);
-    const auto held = std::chrono::milliseconds((argument >> 12) % 2'000);
+    const auto gap = std::chrono::milliseconds(40 + (argument >> 4) % 250);
+    const auto buffers = (argument >> 12) % 20;
     const int presses = (argument >> 24) % 5 == 0 ? 1 : 2;
     const bool mixed = (argument >> 27) % 6 == 0;
+    const bool locks = (argument >> 29) % 4 == 0;
+    const bool dictationIdle = dictationLifecycle(client) != TranscriptionRecordingLifecycle::recording;
     for (int press = 0; press < presses; ++press) {
         keys.sendFlagsChanged(modifier | (mixed && press == 1 ? KeyModifiers::shift : KeyModifiers::none), target);
-        client.advance(press + 1 == presses ? held : 30ms);
-        keys.sendFlagsChanged(KeyModifiers::none, target);
-        if (press + 1 < presses)
+        if (press + 1 < presses) {
+            client.advance(30ms);
+            keys.sendFlagsChanged(KeyModifiers::none, target);
             client.advance(gap);
+            continue;
+        }
+        // The second press is held while the person speaks, a buffer each 100 ms.
+        client.advance(50ms);
+        for (std::uint32_t buffer = 0; buffer < buffers; ++buffer)
+            coreEvent(client, "microphone audio", 0);
+        if (locks) {
+            coreEvent(client, "the screen locks or unlocks", 0);
+            client.advance(300ms);
+        } else {
+            keys.sendFlagsChanged(KeyModifiers::none, target);
+        }
     }
+    const auto held = std::chrono::milliseconds(50 + 100 * buffers);
     client.advance(500ms);
-    return fmt::format("{} pressed {} time(s) {} ms apart in {}, the last held {} ms{}", name, presses, gap.count(),
+    // A dictation the push-to-talk began and the person let go of (or the lock ended) is judged.
+    if (modifier == KeyModifiers::command && presses == 2 && !mixed && dictationIdle && held >= 750ms)
+        client.changes.pushToTalkLetGoAt = client.changes.step;
+    return fmt::format("{} pressed {} time(s) {} ms apart in {}, the last held {} ms{}{}", name, presses, gap.count(),
                        target == platform::headless::KeyEventTarget::otherApplication ? "another application" : "the client",
-                       held.count(), mixed ? ", Shift with it" : "");
+                       held.count(), mixed ? ", Shift with it" : "", locks ? " until the screen locks" : "");
+}
+
+// A push-to-talk dictation the person let go of, or whose hold a lock ended, records no more.
+std::optional<std::string> pushToTalkEndsAtItsRelease(SimulatedClient& client)
+{
+    if (client.changes.pushToTalkLetGoAt != client.changes.step)
+        return std::nullopt;
+    if (dictationLifecycle(client) == TranscriptionRecordingLifecycle::recording)
+        return "the dictation still records after the person let go of its push-to-talk";
+    return std::nullopt;
 }
 
 // A dictation ends and the next starts while a meeting recording starts beside it and one of
@@ -449,6 +489,7 @@ Area voiceAndDictationArea()
             {
                 {"a voice session greets first and ends at its stop", false, std::chrono::seconds(0),
                  voiceSessionsGreetFirstAndEndAtTheirStop},
+                {"a push-to-talk dictation ends at its release", false, std::chrono::seconds(0), pushToTalkEndsAtItsRelease},
             }};
 }
 
