@@ -159,9 +159,12 @@ std::string conversationMeetsDictation(SimulatedClient& client, std::uint32_t ar
     const auto widget = startDictation(client, argument >> 4);
     if (!stopFirst)
         postToEveryHandler(*panel, "stop");
+    // The stop's own time lets the backend's close or its wait's end land.
     client.changes.voiceWish = PersonsChanges::VoiceWish{false, client.changes.step};
-    if (!widget)
-        return "no dictation widget opens";
+    if (!widget) {
+        client.advance(2s);
+        return "voice mode listens and the person stops it, but no dictation widget opens";
+    }
     client.advance(300ms);
     noteBreakMidStep(client, "one microphone holder");
     client.advance(2s);
