@@ -361,12 +361,18 @@ std::string modifierPressedTwice(SimulatedClient& client, std::uint32_t argument
     const bool mixed = (argument >> 27) % 6 == 0;
     const bool locks = (argument >> 29) % 4 == 0;
     const bool dictationIdle = dictationLifecycle(client) != TranscriptionRecordingLifecycle::recording;
+    // Tens of milliseconds apart, finer than the tickers' deadlines: each change is taken, then
+    // only the clock moves on.
+    const auto after = [&](runtime::Duration span) {
+        client.env.settle();
+        client.env.clock().advanceTimeOnly(span);
+    };
     for (int press = 0; press < presses; ++press) {
         keys.sendFlagsChanged(modifier | (mixed && press == 1 ? KeyModifiers::shift : KeyModifiers::none), target);
         if (press + 1 < presses) {
-            client.advance(30ms);
+            after(30ms);
             keys.sendFlagsChanged(KeyModifiers::none, target);
-            client.advance(gap);
+            after(gap);
             continue;
         }
         // The second press is held while the person speaks, a buffer each 100 ms.
@@ -469,7 +475,7 @@ void seed(SimulatedClient& client)
                                  R"({"model_unload_delay":60,"auto_paste":false,"auto_close_on_paste":false,"language":"en",)"
                                  R"("selected_model":"whisper-small","is_widget_minimized":false,"enable_push_to_talk":true,)"
                                  R"("push_to_talk_threshold_ms":750,"live_transcription_by_default":true,)"
-                                 R"("text_replacements":[{"from":"okay","to":"OK"}]})");
+                                 R"("text_replacements":[{"source":"okay","replacement":"OK"}]})");
 }
 
 } // namespace
