@@ -208,6 +208,58 @@ std::string voiceSocketOpensLate(SimulatedClient& client, std::uint32_t argument
                        before.count(), again ? " and starts it again" : "");
 }
 
+// The voice backend talks: after its ready it hears the person, speaks a reply (its audio
+// streamed), plays an earcon and goes idle, and now and then stops its playback, reports an error
+// or ends the session itself; the person listens and speaks meanwhile, then stops or stays.
+std::string voiceBackendSpeaks(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto panel = pageOf(client, "VoiceModePanelAssets", "Voice Mode…");
+    if (!panel)
+        return "no voice panel opens";
+    if (!voicePhase().isOffOrFailed())
+        return "voice mode runs already";
+    std::string audio = std::string("\x02\x07\x00\x00\x00") + std::string(3'200, '\x10');
+    std::vector<testing::ScriptedFrame> frames{{false, R"({"type":"ready","mode":"session","voice":"calm"})"},
+                                               {false, R"({"type":"state","state":"engaged"})", 300ms},
+                                               {false, R"({"type":"heard","text":"what time is it"})", 200ms},
+                                               {false, R"({"type":"state","state":"speaking"})", 100ms},
+                                               {false, R"({"type":"speech_start","speech_id":7,"text":"It is noon."})", 50ms},
+                                               {true, audio, 50ms},
+                                               {true, audio, 50ms},
+                                               {false, R"({"type":"speech_end","speech_id":7})", 100ms},
+                                               {false, R"({"type":"earcon","name":"done"})", 100ms}};
+    static const std::vector<std::pair<const char*, const char*>> endings{
+        {"goes idle", R"({"type":"state","state":"idle"})"},
+        {"stops its playback", R"({"type":"stop_playback"})"},
+        {"reports an error", R"({"type":"error","code":"model","message":"the voice model failed"})"},
+        {"ends the session", R"({"type":"closed","reason":"goodbye"})"},
+        {"sends a state it has not", R"({"type":"state","state":"dreaming"})"},
+    };
+    const auto& [ending, last] = pickOf(endings, argument);
+    frames.push_back({false, last, 100ms});
+    testing::WebSocketScript script;
+    script.echo = false;
+    script.frames = frames;
+    client.backend->scriptWebSocket(voicePath, script);
+    postToEveryHandler(*panel, "start");
+    client.advance(1s);
+    coreEvent(client, "microphone audio", 5 + argument % 5);
+    client.advance(2s);
+    const bool stops = (argument >> 8) % 2 == 0;
+    if (stops) {
+        noteVoiceStop(client);
+        postToEveryHandler(*panel, "stop");
+        client.changes.voiceWish = PersonsChanges::VoiceWish{false, client.changes.step};
+    }
+    client.advance(3s);
+    testing::WebSocketScript usual;
+    usual.echo = false;
+    usual.frames = {{false, R"({"type":"ready"})"}};
+    client.backend->scriptWebSocket(voicePath, usual);
+    return fmt::format("the voice backend hears, speaks and {}{}, voice mode \"{}\"", ending, stops ? ", the person stops it" : "",
+                       voicePhase().name());
+}
+
 // A dictation runs to the backend's word on it over the event socket: its transcript (spaced and
 // cased for the normaliser), progress first, a failure, a cancel, or the socket closing; then the
 // person copies, edits or clears it, or closes the widget.
@@ -489,6 +541,7 @@ Area voiceAndDictationArea()
             {
                 {"voice mode meets a dictation", 3, conversationMeetsDictation},
                 {"the voice socket opens late around a stop", 2, voiceSocketOpensLate},
+                {"the voice backend speaks", 1, voiceBackendSpeaks},
                 {"a dictation runs to its transcript", 3, dictationToItsTranscript},
                 {"a modifier pressed twice", 4, modifierPressedTwice},
                 {"a dictation restarts across a lock beside a meeting", 1, dictationRestartsAcrossALock},
