@@ -543,7 +543,7 @@ Area voiceAndDictationArea()
                 {"the voice socket opens late around a stop", 2, voiceSocketOpensLate},
                 {"the voice backend speaks", 1, voiceBackendSpeaks},
                 {"a dictation runs to its transcript", 3, dictationToItsTranscript},
-                {"a modifier pressed twice", 4, modifierPressedTwice},
+                {"a modifier pressed twice", 3, modifierPressedTwice},
                 {"a dictation restarts across a lock beside a meeting", 1, dictationRestartsAcrossALock},
                 {"an audio file is transcribed", 2, audioFileTranscribed},
                 {"the pointer over the dictation widget", 1, pointerOverTheDictationWidget},
