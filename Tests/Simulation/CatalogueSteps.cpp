@@ -119,4 +119,12 @@ void postFromPage(platform::headless::HeadlessWebView& page, const boost::json::
         page.postScriptMessage(handler, body, *page.url(), true);
 }
 
+void noteBreakMidStep(SimulatedClient& client, std::string_view rule)
+{
+    for (const auto& invariant : invariants())
+        if (invariant.name == rule)
+            if (auto message = invariant.violation(client))
+                client.changes.brokenMidStep.try_emplace(std::string(rule), "in the middle of the step: " + *message);
+}
+
 } // namespace nuvlo::simulation

@@ -43,5 +43,8 @@ std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std
 
 // The microphone gives every running engine with a tap a few buffers of the ramp, 100 ms apart.
 std::string deliverMicrophone(SimulatedClient& client, std::uint32_t argument);
+// Checks `rule` now, in the middle of a step's flow (a device slow to pause, a stop waiting for
+// the backend): a break seen then fails the run after the step as if it lasted to its end.
+void noteBreakMidStep(SimulatedClient& client, std::string_view rule);
 
 } // namespace nuvlo::simulation

@@ -72,6 +72,12 @@ struct PersonsChanges {
         std::size_t step = 0;
     };
     std::optional<VoiceWish> voiceWish;
+    // The voice sockets the backend had when the person last stopped voice mode, by their place
+    // among the backend's sockets, with how many frames each had had by then.
+    std::map<std::size_t, std::size_t> voiceFramesAtStop;
+    // The step in which the person let go of a held push-to-talk that began a dictation (or a
+    // lock hid its key-up), judged at that step.
+    std::size_t pushToTalkLetGoAt = 0;
 
     // The past meetings the person asked to delete, renamed while they showed, or resumed: the
     // only ones a discard, that name or a recording's audio may reach.
@@ -136,6 +142,8 @@ struct PersonsChanges {
     std::vector<ClosedWindow> windowsClosed;
     // What the person asked of keys, sign-ins and downloads, and the backend's side of them.
     std::shared_ptr<ConnectionsAndModelsRecord> connectionsAndModels;
+    // Rules an event saw broken in the middle of its step, by name, with what broke.
+    std::map<std::string, std::string> brokenMidStep;
 
     void record(const std::string& resource, const std::string& key, boost::json::value value,
                 std::weak_ptr<platform::WebView> page = {}, std::string requestId = {}, std::string shownAs = {},

@@ -76,6 +76,8 @@ std::optional<Violation> check(SimulatedClient& client, runtime::TimePoint start
     const auto now = client.env.clock().now();
     for (const auto& rule : invariants()) {
         auto message = rule.violation(client);
+        if (auto seen = client.changes.brokenMidStep.extract(std::string(rule.name)); seen && !message)
+            message = std::move(seen.mapped());
         if (!message) {
             breaks.erase(rule.name);
             continue;

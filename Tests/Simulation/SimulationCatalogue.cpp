@@ -246,8 +246,13 @@ boost::json::value pageMessage(const std::string& page, std::uint32_t argument)
     return messageBody(pickOf(names, argument >> 8), argument);
 }
 
+// Keys pressed while the screen is locked reach the lock screen, not the client.
+bool keysReachTheClient(SimulatedClient& client) { return !client.platform->sessionState->isScreenLocked(); }
+
 std::string tapHotKey(SimulatedClient& client, std::uint32_t argument, runtime::Duration held)
 {
+    if (!keysReachTheClient(client))
+        return "the screen is locked: the hot key reaches no application";
     const auto registered = client.platform->hotKeys->registered();
     if (registered.empty())
         return "no hot key registered";
@@ -261,6 +266,8 @@ std::string tapHotKey(SimulatedClient& client, std::uint32_t argument, runtime::
 // A registered hot key goes down and stays down: its key-up is a later step, or never comes.
 std::string pressHotKeyDown(SimulatedClient& client, std::uint32_t argument)
 {
+    if (!keysReachTheClient(client))
+        return "the screen is locked: the hot key reaches no application";
     const auto registered = client.platform->hotKeys->registered();
     if (registered.empty())
         return "no hot key registered";

@@ -161,10 +161,16 @@ std::optional<std::string> holdsEndWithThePersons(SimulatedClient& client)
     const auto table = service.hotkeys.size() + (service.escapeHotKey ? 1 : 0);
     if (inForce > table + client.heldKeys.size())
         return fmt::format("{} registration(s) whose key-up a lock or a sleep hid stay in force", inForce - table - client.heldKeys.size());
-    const auto& pressed = service.hotkeyPressTimestamps;
-    if (!client.heldKeys.empty() || pressed.empty())
+    if (!client.heldKeys.empty())
         return std::nullopt;
-    return fmt::format("the person holds no hot key, but the service still holds \"{}\" down", pressed.begin()->first);
+    // A double press of a lone modifier has no key-up for the service: its stamp stays by design
+    // until the action's next press.
+    for (const auto& [actionKey, since] : service.hotkeyPressTimestamps) {
+        const auto binding = service.hotkeyBindings.find(actionKey);
+        if (binding == service.hotkeyBindings.end() || !binding->second.isDoublePress)
+            return fmt::format("the person holds no hot key, but the service still holds \"{}\" down", actionKey);
+    }
+    return std::nullopt;
 }
 
 // A switch shown on is in force, and one shown off is not: the status menu's hot-key switch and

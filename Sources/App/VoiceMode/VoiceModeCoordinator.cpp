@@ -137,9 +137,15 @@ void VoiceModeCoordinator::failWith(std::exception_ptr error) { fail(voiceFailur
 
 boost::asio::awaitable<void> VoiceModeCoordinator::start()
 {
+    auto self = shared_from_this();
+    // A start during a stop's wait for the backend's close: the backend has been told, so a
+    // second stop ends the old session at once, and the start is the person's last word.
+    if (stopping_.isCurrent()) {
+        auto stopping = stop();
+        co_await std::move(stopping);
+    }
     if (!phase.get().isOffOrFailed())
         co_return;
-    auto self = shared_from_this();
     const auto ticket = guard_.begin();
     isMuted.set(false);
     phase.set(VoiceModePhase::of(VoicePhaseKind::starting));

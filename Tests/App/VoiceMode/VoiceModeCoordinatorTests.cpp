@@ -372,6 +372,23 @@ TEST_F(VoiceModeCoordinatorTest, AStopBeforeTheHelloClosesTheSocketWithoutAWord)
     EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::off));
 }
 
+// The person starts again while a stop waits for the backend's close: the backend was told, so
+// the old session closes at once, and the new start is what runs.
+TEST_F(VoiceModeCoordinatorTest, AStartDuringAStopsWaitListens)
+{
+    startListening();
+    StartedTask<void> stopping(coordinator->stop());
+    env.settle();
+    ASSERT_FALSE(stopping.done()) << "the backend has not closed: the stop waits";
+    StartedTask<void> starting(coordinator->start());
+    env.fastForwardBy(3s);
+    EXPECT_TRUE(stopping.done());
+    EXPECT_EQ(phaseNow(), VoiceModePhase::of(Kind::listening)) << "the person's last word was a start";
+    EXPECT_EQ(backend->sockets().size(), 2u);
+    EXPECT_FALSE(backend->sockets().front().open);
+    EXPECT_EQ(runningMicrophones(), 1);
+}
+
 TEST_F(VoiceModeCoordinatorTest, StatusAnswersThatStopAStart)
 {
     struct Case {
