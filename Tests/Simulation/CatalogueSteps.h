@@ -41,4 +41,8 @@ std::string postToPage(SimulatedClient& client, std::uint32_t argument,
 std::string misbehave(SimulatedClient& client, std::uint32_t argument, const std::string& how,
                       const std::function<testing::ScriptedAnswer(const SimulatedClient::Route&)>& answerFor);
 
+// Buffers of the microphone's ramp to every engine that taps it, as the core's microphone event
+// gives them (so the backups' rule knows each sample).
+std::string microphoneAudio(SimulatedClient& client, std::uint32_t argument);
+
 } // namespace nuvlo::simulation

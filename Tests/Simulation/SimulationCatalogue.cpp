@@ -872,6 +872,8 @@ std::string setupCapturesShortcut(SimulatedClient& client, std::uint32_t argumen
 
 std::vector<std::string> pageMessageNamesSent() { return messageNames(); }
 
+std::string microphoneAudio(SimulatedClient& client, std::uint32_t argument) { return deliverMicrophone(client, argument); }
+
 std::vector<std::string> pageNamesOnlyTheBridgesKnow() { return namesOnlyTheBridgesKnow(); }
 
 const std::vector<Event>& catalogue()
