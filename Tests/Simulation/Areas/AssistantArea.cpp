@@ -3,11 +3,14 @@
 // suggestions, the power-user guide and a problem report.
 #include <map>
 
+#include <boost/json/parse.hpp>
+
 #include <fmt/format.h>
 
 #include "App/AssistantSession/AssistantSessionViewModel.h"
 #include "App/AssistantSession/AssistantSessionWebView.h"
 #include "App/AssistantSession/AssistantSessionWindowController.h"
+#include "App/Conversation/ConversationWidgetManager.h"
 #include "Platform/Headless/HeadlessAccessibility.h"
 #include "Platform/Headless/HeadlessAccessibilityElement.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
@@ -264,6 +267,268 @@ std::string pressDuringLateSettingsReadThenClose(SimulatedClient& client, std::u
     return did;
 }
 
+// Each message of `flow` from `page`, its "@n@" standing for the step's conversation, meeting or
+// task, with time for its answer between them; a page closed on the way takes no more.
+std::string postFlow(SimulatedClient& client, const std::shared_ptr<platform::headless::HeadlessWebView>& page,
+                     const std::vector<std::string>& flow, std::uint32_t argument)
+{
+    const auto n = std::to_string((argument >> 20) % 3);
+    std::string names;
+    for (auto text : flow) {
+        for (auto at = text.find("@n@"); at != std::string::npos; at = text.find("@n@", at))
+            text.replace(at, 3, n);
+        if (!windowOf(client, *page))
+            return names + " (its window closed)";
+        auto body = boost::json::parse(text).as_object();
+        postFromPage(*page, body);
+        client.advance(150ms);
+        const auto* type = body.if_contains("type") ? body.if_contains("type") : body.if_contains("name");
+        names += (names.empty() ? "" : ", ") + std::string(type && type->is_string() ? type->get_string() : "?");
+    }
+    return names;
+}
+
+// The home board's surfaces, its tabs pulled out or opened as windows, conversation threads, its
+// window collapsed, expanded or minimised, and what it asks of the rest.
+std::string boardSurfacesAndTabs(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto page = pageOf(client, "NuvloBoardWebAssets", "Nuvlo Home");
+    if (!page)
+        return "no board opens";
+    static const std::vector<std::vector<std::string>> flows{
+        {R"({"type":"nuvloBoardReady"})", R"({"type":"nuvloBoardThemeApplied"})", R"({"type":"activateBoardConversationSurface"})",
+         R"({"type":"reportBoardChromeGeometry","contentLeft":220,"contentTop":52})", R"({"type":"deactivateBoardConversationSurface"})"},
+        {R"({"type":"nuvloBoardReady"})", R"({"type":"activateBoardMeetingsSurface"})",
+         R"({"type":"openMeetingWorkspace","meetingId":"meeting-@n@"})", R"({"type":"deactivateBoardMeetingsSurface"})"},
+        {R"({"type":"nuvloBoardReady"})", R"({"type":"activateBoardAgentTasksSurface"})",
+         R"({"type":"showAgentTaskFromHome","taskId":"task-@n@"})", R"({"type":"deactivateBoardAgentTasksSurface"})"},
+        {R"({"type":"nuvloBoardReady"})", R"({"type":"detachNuvloBoardTab","tabId":"todos"})",
+         R"({"type":"bringNuvloBoardTabToFront","tabId":"todos"})", R"({"type":"detachNuvloBoardTab","tabId":"nowhere"})"},
+        {R"({"type":"nuvloBoardReady"})", R"({"type":"openNativeNuvloBoardTabWindow","tabId":"chats"})",
+         R"({"type":"openNativeNuvloBoardTabWindow","tabId":"agent_tasks"})", R"({"type":"openNativeNuvloBoardTabWindow","tabId":"meetings"})",
+         R"({"type":"openNativeNuvloBoardTabWindow","tabId":"elsewhere"})"},
+        {R"({"type":"nuvloBoardReady"})", R"({"type":"openConversationThreadWindow","conversationId":"conversation-@n@"})",
+         R"({"type":"openConversationThreadWindow","conversationId":"conversation-@n@"})", R"({"type":"openConversationThreadWindow","conversationId":""})"},
+        {R"({"type":"requestWindowCollapse"})", R"({"type":"requestWindowExpand"})", R"({"type":"copyToClipboard","text":"a board note"})",
+         R"({"type":"copyRichTextToClipboard","text":"**a board note**"})", R"({"type":"openExternalUrl","url":"https://example.com/board"})",
+         R"({"type":"requestWindowMinimize"})"},
+    };
+    return "the board's page posts " + postFlow(client, page, pickOf(flows, argument), argument);
+}
+
+void sendFrame(SimulatedClient& client, const std::string& text)
+{
+    client.backend->sendToSockets({false, text});
+    client.advance(50ms);
+}
+
+// A conversation's widget or thread window open while the conversation streams its tokens and
+// messages; the page pulls the thread out, collapses, or closes it mid-stream.
+std::string conversationStreams(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto id = fmt::format("conversation-{}", (argument >> 20) % 3);
+    std::string did;
+    if (argument % 3 == 0) {
+        ConversationWidgetManager::shared().show(id);
+        did = "the conversation widget shows " + id;
+    } else if (const auto board = pageOf(client, "NuvloBoardWebAssets", "Nuvlo Home")) {
+        postFromPage(*board, {{"type", "nuvloBoardReady"}});
+        postFromPage(*board, {{"type", "activateBoardConversationSurface"}});
+        postFromPage(*board, {{"type", "openConversationThreadWindow"}, {"conversationId", id}});
+        did = "the board pulls out the thread of " + id;
+    }
+    client.advance(300ms);
+    const auto token = [&](const std::string& piece) {
+        return fmt::format(R"({{"event_type":"conversation_token","conversation_id":"{}","token":"{}","message_id":"m-{}"}})", id, piece,
+                           argument % 7);
+    };
+    sendFrame(client, fmt::format(R"({{"event_type":"conversation_agent_status","conversation_id":"{}","status":"thinking"}})", id));
+    sendFrame(client, token("Hel"));
+    sendFrame(client, token("lo "));
+    std::shared_ptr<platform::headless::HeadlessWebView> shown;
+    for (const auto& page : reachablePages(client))
+        if (SimulatedClient::pageName(*page).find("conversation") != std::string::npos)
+            shown = page;
+    if (shown) {
+        static const std::vector<std::string> asks{R"({"type":"requestWindowCollapse"})", R"({"type":"requestWindowExpand"})",
+                                                   R"({"type":"requestWindowClose"})", R"({"type":"requestWindowMinimize"})",
+                                                   R"({"type":"openConversationThreadWindow","conversationId":"@id@"})"};
+        auto ask = pickOf(asks, argument >> 3);
+        if (const auto at = ask.find("@id@"); at != std::string::npos)
+            ask.replace(at, 4, id);
+        postFromPage(*shown, boost::json::parse(ask).as_object());
+        did += ", its page asks " + ask;
+    }
+    sendFrame(client, token("there"));
+    if ((argument >> 6) % 3 == 0)
+        sendFrame(client, fmt::format(R"({{"event_type":"conversation_error","conversation_id":"{}","error":"the model failed"}})", id));
+    else
+        sendFrame(client, fmt::format(R"({{"event_type":"conversation_message","conversation_id":"{}","message_id":"m-{}",)"
+                                      R"("role":"assistant","content":"Hello there"}})",
+                                      id, argument % 7));
+    sendFrame(client, fmt::format(R"({{"event_type":"conversation_agent_status","conversation_id":"{}","status":"idle"}})", id));
+    return did + ", the conversation streams";
+}
+
+// The setup assistant's steps: its shortcuts captured, applied or resolved, the permissions asked,
+// its window continued, collapsed or minimised, an account step or an offer, a problem report; now
+// and then its window closes while an answer is pending.
+std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
+{
+    auto page = findPage(client, "SetupAssistantWebAssets");
+    if (!page) {
+        client.delegate->presentSetupAssistantWindowFromDelegate();
+        client.advance(200ms);
+        page = findPage(client, "SetupAssistantWebAssets");
+    }
+    if (!page)
+        return "no setup assistant opens";
+    const auto flowAt = argument % 7;
+    static const std::vector<std::vector<std::string>> flows{
+        {R"({"name":"setupAssistantReady"})", R"({"name":"evaluateSetupHotkeys","requestId":"sim-eval-@n@"})",
+         R"({"name":"captureSetupHotkey","payload":{"id":"assistant_session"},"requestId":"sim-cap-@n@"})"},
+        {R"({"name":"captureSetupHotkey","payload":{"id":"agent_task"},"requestId":"sim-cap-@n@"})",
+         R"({"name":"cancelSetupHotkeyCapture","requestId":"sim-cancel-@n@"})"},
+        {R"({"name":"applySetupHotkey","payload":{"id":"transcribe_audio","binding":{"key":"K","modifiers":["control","option"]}},"requestId":"sim-apply-@n@"})",
+         R"({"name":"resolveSetupHotkeys","requestId":"sim-resolve-@n@"})"},
+        {R"({"name":"setupAccountRefresh","requestId":"sim-acct-@n@"})",
+         R"({"name":"setupAccountLogin","payload":{"email":"ana@example.com","password":"a long password"},"requestId":"sim-login-@n@"})"},
+        {R"({"name":"launchAssistantSessionOffer","payload":{"instruction":"Make it short","contextText":"Dear Bo"},"requestId":"sim-offer-@n@"})"},
+        {R"({"name":"continueSetupAssistant"})", R"({"name":"collapseSetupAssistant"})", R"({"name":"expandSetupAssistant"})",
+         R"({"name":"minimizeSetupAssistant"})"},
+        {R"({"name":"showDiagnosticLogs","payload":{"source":"setup_assistant"}})",
+         R"({"name":"reportProblem","payload":{"source":"setup_assistant","detail":"the shortcut step stalls"}})"},
+    };
+    if (flowAt == 3 && (argument >> 3) % 2)
+        client.misbehaveOnce("GET", "/auth/status", ScriptedAnswer::json(200, R"({"authenticated":false})").after(8s));
+    auto did = "the setup page posts " + postFlow(client, page, flows[flowAt], argument);
+    if (flowAt == 0 && windowOf(client, *page)) {
+        // The person presses the shortcut the capture waits for.
+        const platform::KeyEvent shortcut{platform::KeyEventType::keyDown, 40,
+                                          platform::KeyModifiers::control | platform::KeyModifiers::option, "k", "k",
+                                          client.platform->windows->keyWindow() ? client.platform->windows->keyWindow()->windowNumber() : 0};
+        if ((argument >> 4) % 2) {
+            client.platform->keyEvents->send(shortcut, platform::headless::KeyEventTarget::thisApplication);
+            did += ", the person presses control-option-K";
+        }
+    }
+    // The window closes while its answers are pending.
+    if ((argument >> 5) % 3 == 0)
+        if (const auto window = windowOf(client, *page)) {
+            window->performClose();
+            did += ", then its window closes";
+        }
+    client.advance(1s);
+    return did;
+}
+
+// The permissions step: statuses read, a permission asked for, the system settings opened.
+std::string setupPermissionsStep(SimulatedClient& client, std::uint32_t argument)
+{
+    constexpr const char* permissions = "SetupAssistantWebAssets/src/entries/setup-permissions";
+    auto page = findPage(client, permissions);
+    if (!page) {
+        client.delegate->presentSetupAssistantWindowFromDelegate();
+        client.advance(200ms);
+        page = findPage(client, permissions);
+    }
+    if (!page)
+        return "no permissions step shows";
+    static const std::vector<std::string> kinds{"microphone", "accessibility", "screen_recording", "unknown"};
+    const auto& kind = pickOf(kinds, argument);
+    if (kind == "accessibility")
+        client.platform->accessibility->setTrusted((argument >> 3) % 2);
+    const std::vector<std::string> flow{R"({"name":"requestPermissionStatus"})",
+                                        R"({"name":"requestPermission","payload":{"kind":")" + kind + R"("}})",
+                                        R"({"name":"openSystemSettings","payload":{"kind":")" + kind + R"("}})",
+                                        R"({"name":"requestPermissionStatus"})"};
+    return "the permissions page posts " + postFlow(client, page, flow, argument) + " for " + kind;
+}
+
+// A suggestion the backend made shows in the proactive-suggestions panel, and the person accepts,
+// rejects or dismisses it, or minimises or collapses the panel.
+std::string ambientSuggestion(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto id = fmt::format("sg-{}", (argument >> 20) % 3);
+    static const std::vector<std::string> capabilities{"agent_task", "assistant_session", "conversation"};
+    const auto& capability = pickOf(capabilities, argument >> 8);
+    sendFrame(client, fmt::format(R"({{"event_type":"ambient_suggestion_created","suggestion":{{"suggestion_id":"{}",)"
+                                  R"("created_at":"2026-01-01T10:00:00Z","content_fingerprint":"f-{}","app_name":"Notes",)"
+                                  R"("window_title":"Draft","capability":"{}","suggestion_type":"follow_up","title":"Try this",)"
+                                  R"("summary":"A summary","instruction":"Summarise","context_text":"text","confidence":0.8,)"
+                                  R"("outcome":"suggested","auto_execute_eligible":false}}}})",
+                                  id, id, capability));
+    client.advance(200ms);
+    const auto page = findPage(client, "AmbientSuggestionsPanelAssets");
+    if (!page)
+        return "a " + capability + " suggestion comes, no panel shows";
+    static const std::vector<std::vector<std::string>> flows{
+        {R"({"type":"ambientPanelReady"})", R"({"type":"acceptSuggestion","suggestionId":"@id@"})"},
+        {R"({"type":"ambientPanelReady"})", R"({"type":"rejectSuggestion","suggestionId":"@id@"})"},
+        {R"({"type":"ambientPanelReady"})", R"({"type":"dismissPanel"})"},
+        {R"({"type":"ambientPanelReady"})", R"({"type":"toggleCollapsePanel","compactSize":{"width":220,"height":64}})",
+         R"({"type":"requestResize","width":380,"height":300})", R"({"type":"toggleCollapsePanel"})", R"({"type":"minimizePanel"})"},
+        {R"({"type":"ambientRuntimeChanged"})", R"({"type":"acceptSuggestion","suggestionId":"sg-unknown"})"},
+    };
+    auto flow = pickOf(flows, argument);
+    for (auto& text : flow)
+        if (const auto at = text.find("@id@"); at != std::string::npos)
+            text.replace(at, 4, id);
+    return "a " + capability + " suggestion shows, the panel posts " + postFlow(client, page, flow, argument);
+}
+
+// The power-user guide opened from the settings' home, shown, and dismissed or closed.
+std::string powerUserGuide(SimulatedClient& client, std::uint32_t argument)
+{
+    auto guide = findPage(client, "PowerUserGuidePanelAssets");
+    if (!guide) {
+        if (const auto settings = pageOf(client, "SettingsWebAssets", "Settings"))
+            postFromPage(*settings, {{"type", "openPowerUserGuide"}, {"requestId", "sim-guide"}});
+        client.advance(200ms);
+        guide = findPage(client, "PowerUserGuidePanelAssets");
+    }
+    if (!guide)
+        return "no power-user guide opens";
+    std::vector<std::string> flow{R"({"type":"rendererReady"})", R"({"type":"rendererReady"})"};
+    if (argument % 3 == 0)
+        flow.emplace_back(R"({"type":"dismiss"})");
+    auto did = "the guide posts " + postFlow(client, guide, flow, argument);
+    if (argument % 3 == 1)
+        if (const auto window = windowOf(client, *guide)) {
+            window->performClose();
+            did += ", then its window closes";
+        }
+    return did;
+}
+
+// A problem report from the status menu: the backend bundles the logs (or fails, or is late) and
+// the report's mail and folder open.
+std::string problemReport(SimulatedClient& client, std::uint32_t argument)
+{
+    static const std::vector<std::pair<const char*, ScriptedAnswer>> answers{
+        {"bundles the logs", ScriptedAnswer::json(200, R"({"bundlePath":"/tmp/nuvlo-report","issueUrl":"https://example.com/issues/new",)"
+                                                       R"("logExcerptAvailable":true})")},
+        {"fails", ScriptedAnswer::json(500, SimulatedClient::secretEchoingError())},
+        {"answers late", ScriptedAnswer::json(200, R"({"bundlePath":"/tmp/nuvlo-report","issueUrl":"https://example.com/issues/new",)"
+                                                   R"("logExcerptAvailable":false})").after(12s)},
+        {"answers without a bundle", ScriptedAnswer::json(200, R"({"issueUrl":"https://example.com/issues/new"})")},
+    };
+    const auto& [how, answer] = pickOf(answers, argument);
+    client.misbehaveOnce("POST", "/diagnostics/problem-report", answer);
+    const auto& manager = client.delegate->statusBarManager;
+    if (!manager || !manager->statusBarItem.statusMenu)
+        return "no status menu";
+    const char* title = (argument >> 2) % 2 ? "Report a Problem on GitHub" : "Report a Problem…";
+    for (const auto& item : manager->statusBarItem.statusMenu->items())
+        if (item.title.starts_with(title) && item.isEnabled && item.action) {
+            const auto action = item.action;
+            action();
+            client.advance(2s);
+            return fmt::format("chose \"{}\", the backend {}", item.title, how);
+        }
+    return "no problem report to choose";
+}
+
 // Once the person ended a writing-assistant session, nothing of it shows again: no draft or
 // thinking published after the end (a refinement still streaming restores nothing).
 std::optional<std::string> endedSessionsShowNothingAgain(SimulatedClient& client)
@@ -306,6 +571,13 @@ Area assistantArea()
             {
                 {"the writing assistant from a selection to its paste", 3, writingAssistantEndToEnd},
                 {"a writing-assistant press during a late settings read, then close", 2, pressDuringLateSettingsReadThenClose},
+                {"the board's surfaces and tabs", 2, boardSurfacesAndTabs},
+                {"a conversation streams into its window", 2, conversationStreams},
+                {"the setup assistant's steps", 2, setupAssistantSteps},
+                {"the setup assistant's permissions step", 1, setupPermissionsStep},
+                {"a proactive suggestion accepted, rejected or dismissed", 2, ambientSuggestion},
+                {"the power-user guide", 1, powerUserGuide},
+                {"a problem report", 1, problemReport},
             },
             {
                 {"an ended writing-assistant session shows nothing again", false, std::chrono::seconds(0),
