@@ -115,26 +115,28 @@ std::string pressAssistant(SimulatedClient& client, bool byMenu)
     return "no Open Vask";
 }
 
-// The session as it ends: what it shows from now on is watched while anything holds it.
-void noteEnded(SimulatedClient& client, const std::shared_ptr<AssistantSessionViewModel>& model,
-               const std::shared_ptr<platform::Window>& window, const std::shared_ptr<platform::WebView>& page, std::string how)
+// The session as the person ends it: from now on it shows the draft and thinking the end leaves
+// (a cancel clears them, a close keeps them), watched while anything holds it.
+void noteEnding(SimulatedClient& client, const std::shared_ptr<AssistantSessionViewModel>& model,
+                const std::shared_ptr<platform::Window>& window, const std::shared_ptr<platform::WebView>& page, bool clears)
 {
     auto& changes = client.changes;
     PersonsChanges::EndedAssistant ended;
-    ended.how = std::move(how);
     ended.step = changes.step;
     ended.window = window;
     ended.page = page;
     if (model) {
         ended.session = model;
         const auto shown = ended.shownAfter;
-        ended.watches.push_back(model->assistantOutput.subscribeToChanges([shown](const std::string& draft) {
-            if (!*shown)
-                *shown = "draft \"" + draft.substr(0, 60) + "\"";
+        const auto draft = clears ? std::string() : model->assistantOutput.get();
+        const auto thinking = clears ? std::nullopt : model->thinkingContent.get();
+        ended.watches.push_back(model->assistantOutput.subscribeToChanges([shown, draft](const std::string& now) {
+            if (!*shown && now != draft)
+                *shown = "draft \"" + now.substr(0, 60) + "\"";
         }));
-        ended.watches.push_back(model->thinkingContent.subscribeToChanges([shown](const std::optional<std::string>& thinking) {
-            if (!*shown)
-                *shown = "thinking \"" + thinking.value_or("").substr(0, 60) + "\"";
+        ended.watches.push_back(model->thinkingContent.subscribeToChanges([shown, thinking](const std::optional<std::string>& now) {
+            if (!*shown && now != thinking)
+                *shown = "thinking \"" + now.value_or("").substr(0, 60) + "\"";
         }));
     }
     changes.endedAssistants.push_back(std::move(ended));
@@ -159,6 +161,8 @@ std::string endSession(SimulatedClient& client, const std::shared_ptr<platform::
     client.changes.closedAssistant =
         PersonsChanges::ClosedSession{client.backend->requests().size(), client.platform->keyEvents->postedEvents().size()};
     std::string did;
+    const bool cancels = how % 3 == 2;
+    noteEnding(client, model, window, page, cancels);
     switch (how % 3) {
     case 0:
         window->performClose();
@@ -175,42 +179,73 @@ std::string endSession(SimulatedClient& client, const std::shared_ptr<platform::
     }
     default:
         postFromPage(*page, {{"type", "cancelOperation"}});
-        // The page's message reaches the session on the main thread's next turn.
-        client.advance(1ms);
         did = "the page's cancel";
         break;
     }
-    noteEnded(client, model, window, page, did);
+    client.changes.endedAssistants.back().how = did;
+    // What the ended session still had under way ends meanwhile.
+    client.advance(1500ms);
     return ", then " + did + " ends it";
 }
 
-// The writing assistant end to end: the selection read, the session started by the hot key or the
-// menu, a typed instruction streamed, its paste, a typed or spoken refinement streamed, and the
-// person ending it at one of those stages (or never).
+constexpr const char* setupPage = "SetupAssistantWebAssets/src/entries/setup-assistant.html";
+
+std::shared_ptr<platform::headless::HeadlessWebView> openedAssistant(SimulatedClient& client)
+{
+    std::shared_ptr<platform::headless::HeadlessWebView> page;
+    for (int wait = 0; wait < 10 && !page; ++wait) {
+        client.advance(100ms);
+        page = findPage(client, assistantFolder);
+    }
+    return page;
+}
+
+// A session on the front application's selection: the hot key's (or the menu's) reads it through
+// the accessibility port, then captures the front window, which the headless machine cannot; the
+// setup assistant's offer hands the same text to a session that starts from it and streams.
+std::string startOnTheSelection(SimulatedClient& client, std::uint32_t argument,
+                                std::shared_ptr<platform::headless::HeadlessWebView>& page)
+{
+    auto did = selectInFrontApplication(client, argument);
+    if ((argument >> 2) % 3 == 0) {
+        did += ", " + pressAssistant(client, (argument >> 5) % 2);
+        page = openedAssistant(client);
+        // A press the client does not take now (a capture suspends the hot keys): the menu's entry.
+        if (!page) {
+            did += ", " + pressAssistant(client, true);
+            page = openedAssistant(client);
+        }
+        return did;
+    }
+    auto setup = findPage(client, setupPage);
+    if (!setup) {
+        client.delegate->presentSetupAssistantWindowFromDelegate();
+        client.advance(200ms);
+        setup = findPage(client, setupPage);
+    }
+    if (!setup)
+        return did + ", no setup assistant to offer it";
+    postFromPage(*setup, {{"name", "launchAssistantSessionOffer"},
+                          {"payload", {{"action", {{"payload", {{"instruction", "Make it short"}, {"contextText", "Dear Bo, see you at ten"},
+                                                                 {"applicationName", "Notes"}}}}}}},
+                          {"requestId", fmt::format("sim-offer-{}", argument % 100)}});
+    page = openedAssistant(client);
+    return did + ", the setup assistant's offer starts a session on it";
+}
+
+// The writing assistant end to end: the selection read, the session started, its answer streamed
+// and pasted, a typed or spoken refinement streamed, and the person ending it at one of those
+// stages (or never).
 std::string writingAssistantEndToEnd(SimulatedClient& client, std::uint32_t argument)
 {
     if (const auto open = findPage(client, assistantFolder))
         endSession(client, open, 0);
-    auto did = selectInFrontApplication(client, argument);
-    did += ", " + pressAssistant(client, (argument >> 2) % 2);
-    const auto opened = [&client] {
-        std::shared_ptr<platform::headless::HeadlessWebView> page;
-        for (int wait = 0; wait < 10 && !page; ++wait) {
-            client.advance(100ms);
-            page = findPage(client, assistantFolder);
-        }
-        return page;
-    };
-    auto page = opened();
-    // A press the client does not take now (a capture suspends the hot keys): the menu's entry.
-    if (!page) {
-        did += ", " + pressAssistant(client, true);
-        page = opened();
-    }
+    std::shared_ptr<platform::headless::HeadlessWebView> page;
+    auto did = startOnTheSelection(client, argument, page);
     if (!page)
         return did + ", no writing assistant opens";
-    const auto endAt = (argument >> 3) % 6;
-    const auto how = argument >> 7;
+    const auto endAt = (argument >> 6) % 6;
+    const auto how = argument >> 10;
     postFromPage(*page, {{"type", "reactReady"}});
     client.advance(50ms);
     if (endAt == 0)
@@ -222,7 +257,7 @@ std::string writingAssistantEndToEnd(SimulatedClient& client, std::uint32_t argu
     client.advance(2500ms);
     if (endAt == 2)
         return did + ", it answers and pastes" + endSession(client, page, how);
-    const bool spoken = (argument >> 6) % 2;
+    const bool spoken = (argument >> 9) % 2;
     if (spoken) {
         postFromPage(*page, {{"type", "enterVoiceRefinement"}});
         client.advance(200ms);
@@ -375,11 +410,11 @@ std::string conversationStreams(SimulatedClient& client, std::uint32_t argument)
 // and then its window closes while an answer is pending.
 std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
 {
-    auto page = findPage(client, "SetupAssistantWebAssets");
+    auto page = findPage(client, setupPage);
     if (!page) {
         client.delegate->presentSetupAssistantWindowFromDelegate();
         client.advance(200ms);
-        page = findPage(client, "SetupAssistantWebAssets");
+        page = findPage(client, setupPage);
     }
     if (!page)
         return "no setup assistant opens";
@@ -393,7 +428,8 @@ std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
          R"({"name":"resolveSetupHotkeys","requestId":"sim-resolve-@n@"})"},
         {R"({"name":"setupAccountRefresh","requestId":"sim-acct-@n@"})",
          R"({"name":"setupAccountLogin","payload":{"email":"ana@example.com","password":"a long password"},"requestId":"sim-login-@n@"})"},
-        {R"({"name":"launchAssistantSessionOffer","payload":{"instruction":"Make it short","contextText":"Dear Bo"},"requestId":"sim-offer-@n@"})"},
+        {R"({"name":"launchAssistantSessionOffer","payload":{"action":{"payload":{"prompt":"Reply kindly"}}},"requestId":"sim-offer-@n@"})",
+         R"({"name":"launchAgentTaskOffer","payload":{"offer":{"instruction":"Sort my notes"}},"requestId":"sim-task-@n@"})"},
         {R"({"name":"continueSetupAssistant"})", R"({"name":"collapseSetupAssistant"})", R"({"name":"expandSetupAssistant"})",
          R"({"name":"minimizeSetupAssistant"})"},
         {R"({"name":"showDiagnosticLogs","payload":{"source":"setup_assistant"}})",
