@@ -12,6 +12,7 @@
 #include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/Conversation/ConversationWidgetManager.h"
 #include "Platform/Headless/HeadlessAccessibility.h"
+#include "Platform/Headless/HeadlessApplication.h"
 #include "Platform/Headless/HeadlessAccessibilityElement.h"
 #include "Platform/Headless/HeadlessWindowServer.h"
 #include "App/StatusBar/StatusBarManager.h"
@@ -565,6 +566,33 @@ std::string problemReport(SimulatedClient& client, std::uint32_t argument)
     return "no problem report to choose";
 }
 
+// The browser hands back callback addresses through the get-URL Apple event: a sign-in with its
+// lifetime, a chat workspace's refusal or its code, several at once, or an event without a URL.
+std::string callbackAppleEvent(SimulatedClient& client, std::uint32_t argument)
+{
+    const auto& secrets = SimulatedClient::plantedSecrets();
+    const std::vector<std::optional<boost::json::value>> objects{
+        boost::json::value("nuvlo://auth/callback?access_token=" + secrets[3] + "&refresh_token=" + secrets[2] + "&expires_in=900"),
+        boost::json::value("nuvlo://mcp/slack_oauth_callback?error=access_denied&error_description=denied&state=state-1"),
+        boost::json::value("nuvlo://mcp/slack_oauth_callback?state=state-1"),
+        boost::json::value("nuvlo://mcp/connection_complete"),
+        boost::json::value("nuvlo://elsewhere/path?token=" + secrets[6]),
+        boost::json::value(42),
+        std::nullopt,
+    };
+    const auto at = argument % objects.size();
+    client.platform->application->receiveAppleEvent({"GURL", "GURL", objects[at]});
+    client.advance(100ms);
+    if ((argument >> 4) % 3 == 0) {
+        client.delegate->applicationOpenURLs({});
+        client.delegate->applicationOpenURLs({"nuvlo://mcp/connection_complete?status=success&connection_id=conn-2",
+                                              "nuvlo://auth/callback?refresh_token=" + secrets[2]});
+        client.advance(100ms);
+        return fmt::format("the get-URL event {} arrives, then none and two addresses at once", at);
+    }
+    return fmt::format("the get-URL event {} arrives", at);
+}
+
 // Once the person ended a writing-assistant session, nothing of it shows again: no draft or
 // thinking published after the end (a refinement still streaming restores nothing).
 std::optional<std::string> endedSessionsShowNothingAgain(SimulatedClient& client)
@@ -607,13 +635,14 @@ Area assistantArea()
             {
                 {"the writing assistant from a selection to its paste", 3, writingAssistantEndToEnd},
                 {"a writing-assistant press during a late settings read, then close", 2, pressDuringLateSettingsReadThenClose},
-                {"the board's surfaces and tabs", 2, boardSurfacesAndTabs},
+                {"the board's surfaces and tabs", 1, boardSurfacesAndTabs},
                 {"a conversation streams into its window", 2, conversationStreams},
                 {"the setup assistant's steps", 2, setupAssistantSteps},
                 {"the setup assistant's permissions step", 1, setupPermissionsStep},
                 {"a proactive suggestion accepted, rejected or dismissed", 2, ambientSuggestion},
                 {"the power-user guide", 1, powerUserGuide},
                 {"a problem report", 1, problemReport},
+                {"a callback address by Apple event", 1, callbackAppleEvent},
             },
             {
                 {"an ended writing-assistant session shows nothing again", false, std::chrono::seconds(0),
