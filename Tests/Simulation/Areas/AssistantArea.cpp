@@ -436,8 +436,12 @@ std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
         {R"({"name":"showDiagnosticLogs","payload":{"source":"setup_assistant"}})",
          R"({"name":"reportProblem","payload":{"source":"setup_assistant","detail":"the shortcut step stalls"}})"},
     };
-    if (flowAt == 3 && (argument >> 3) % 2)
-        client.misbehaveOnce("GET", "/auth/status", ScriptedAnswer::json(200, R"({"authenticated":false})").after(8s));
+    // The answer the step waits on comes late: the shortcuts read, the sign-in.
+    if ((argument >> 3) % 2 && (flowAt == 0 || flowAt == 2)) {
+        client.changes.staleReadResources.insert("/settings/hotkeys");
+        client.misbehaveOnce("GET", "/settings/hotkeys", client.usualAnswerLate("GET", "/settings/hotkeys", 8s));
+    } else if ((argument >> 3) % 2 && flowAt == 3)
+        client.misbehaveOnce("POST", "/auth/login/email", ScriptedAnswer::json(401, R"({"detail":"Invalid credentials"})").after(8s));
     auto did = "the setup page posts " + postFlow(client, page, flows[flowAt], argument);
     if (flowAt == 0 && windowOf(client, *page)) {
         // The person presses the shortcut the capture waits for.
