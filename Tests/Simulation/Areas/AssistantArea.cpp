@@ -159,6 +159,7 @@ std::string endSession(SimulatedClient& client, const std::shared_ptr<platform::
     if (!window)
         return ", its window already gone";
     const auto model = sessionOf(*page);
+    const auto closedBefore = client.changes.closedAssistant;
     client.changes.closedAssistant =
         PersonsChanges::ClosedSession{client.backend->requests().size(), client.platform->keyEvents->postedEvents().size()};
     std::string did;
@@ -184,6 +185,12 @@ std::string endSession(SimulatedClient& client, const std::shared_ptr<platform::
         break;
     }
     client.changes.endedAssistants.back().how = did;
+    // A key the client did not take (a shortcut capture swallows it) ends nothing.
+    if (!cancels && !window->isClosed()) {
+        client.changes.endedAssistants.pop_back();
+        client.changes.closedAssistant = closedBefore;
+        return ", " + did + " leaves it open";
+    }
     // What the ended session still had under way ends meanwhile.
     client.advance(1500ms);
     return ", then " + did + " ends it";
