@@ -196,6 +196,31 @@ std::string endSession(SimulatedClient& client, const std::shared_ptr<platform::
     return ", then " + did + " ends it";
 }
 
+// Each message of `flow` from `page`, its "@n@" standing for the step's conversation, meeting or
+// task, with time for its answer between them; a page closed on the way takes no more.
+std::string postFlow(SimulatedClient& client, const std::shared_ptr<platform::headless::HeadlessWebView>& page,
+                     const std::vector<std::string>& flow, std::uint32_t argument)
+{
+    const auto n = std::to_string((argument >> 20) % 3);
+    std::string names;
+    for (auto text : flow) {
+        for (auto at = text.find("@n@"); at != std::string::npos; at = text.find("@n@", at))
+            text.replace(at, 3, n);
+        bool housed = false;
+        for (const auto& window : client.platform->windows->windows())
+            for (const auto& view : window->webViews())
+                housed = housed || (!window->isClosed() && view == page);
+        if (!housed)
+            return names + " (its window closed)";
+        auto body = boost::json::parse(text).as_object();
+        postFromPage(*page, body);
+        client.advance(150ms);
+        const auto* type = body.if_contains("type") ? body.if_contains("type") : body.if_contains("name");
+        names += (names.empty() ? "" : ", ") + std::string(type && type->is_string() ? type->get_string() : "?");
+    }
+    return names;
+}
+
 constexpr const char* setupPage = "SetupAssistantWebAssets/src/entries/setup-assistant.html";
 
 std::shared_ptr<platform::headless::HeadlessWebView> openedAssistant(SimulatedClient& client)
@@ -282,7 +307,16 @@ std::string writingAssistantEndToEnd(SimulatedClient& client, std::uint32_t argu
     client.advance(2500ms);
     if (endAt == 4)
         return did + " lands" + endSession(client, page, how);
-    return did + " lands";
+    // The person works on the landed draft through the page.
+    static const std::vector<std::vector<std::string>> asks{
+        {R"({"type":"enterEditMode"})", R"({"type":"applyEdits","content":"Short, kind."})", R"({"type":"saveAsSample","content":"Short, kind."})"},
+        {R"({"type":"enterEditMode"})", R"({"type":"cancelEditMode"})", R"({"type":"copyRichText"})", R"({"type":"copyMarkdown"})"},
+        {R"({"type":"switchInputMode","mode":"speak"})", R"({"type":"switchInputMode","mode":"type"})", R"({"type":"selectModel","modelId":"model-2"})"},
+        {R"({"type":"toggleResultCollapse"})", R"({"type":"toggleResultCollapse"})", R"({"type":"openExternalUrl","url":"https://example.com/a"})",
+         R"({"type":"requestResize","width":420,"height":260})"},
+        {R"({"type":"enterTypedRefinement"})", R"({"type":"cancelTypedRefinement"})", R"({"type":"openHistory"})", R"({"type":"minimizeWidget"})"},
+    };
+    return did + " lands, the page posts " + postFlow(client, page, pickOf(asks, argument >> 12), argument);
 }
 
 // A press on the open writing assistant waits on a late read of the model settings (an idle
@@ -310,27 +344,6 @@ std::string pressDuringLateSettingsReadThenClose(SimulatedClient& client, std::u
     return did;
 }
 
-// Each message of `flow` from `page`, its "@n@" standing for the step's conversation, meeting or
-// task, with time for its answer between them; a page closed on the way takes no more.
-std::string postFlow(SimulatedClient& client, const std::shared_ptr<platform::headless::HeadlessWebView>& page,
-                     const std::vector<std::string>& flow, std::uint32_t argument)
-{
-    const auto n = std::to_string((argument >> 20) % 3);
-    std::string names;
-    for (auto text : flow) {
-        for (auto at = text.find("@n@"); at != std::string::npos; at = text.find("@n@", at))
-            text.replace(at, 3, n);
-        if (!windowOf(client, *page))
-            return names + " (its window closed)";
-        auto body = boost::json::parse(text).as_object();
-        postFromPage(*page, body);
-        client.advance(150ms);
-        const auto* type = body.if_contains("type") ? body.if_contains("type") : body.if_contains("name");
-        names += (names.empty() ? "" : ", ") + std::string(type && type->is_string() ? type->get_string() : "?");
-    }
-    return names;
-}
-
 // The home board's surfaces, its tabs pulled out or opened as windows, conversation threads, its
 // window collapsed, expanded or minimised, and what it asks of the rest.
 std::string boardSurfacesAndTabs(SimulatedClient& client, std::uint32_t argument)
@@ -352,6 +365,9 @@ std::string boardSurfacesAndTabs(SimulatedClient& client, std::uint32_t argument
          R"({"type":"openNativeNuvloBoardTabWindow","tabId":"elsewhere"})"},
         {R"({"type":"nuvloBoardReady"})", R"({"type":"openConversationThreadWindow","conversationId":"conversation-@n@"})",
          R"({"type":"openConversationThreadWindow","conversationId":"conversation-@n@"})", R"({"type":"openConversationThreadWindow","conversationId":""})"},
+        {R"({"type":"saveConversationPastedImages","dataUrls":["data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="]})",
+         R"({"type":"saveConversationPastedImages","dataUrls":["data:image/png,notbase64","data:text/plain;base64,aGVsbG8="]})",
+         R"({"type":"saveConversationPastedImages","dataUrls":[]})"},
         {R"({"type":"requestWindowCollapse"})", R"({"type":"requestWindowExpand"})", R"({"type":"copyToClipboard","text":"a board note"})",
          R"({"type":"copyRichTextToClipboard","text":"**a board note**"})", R"({"type":"openExternalUrl","url":"https://example.com/board"})",
          R"({"type":"requestWindowMinimize"})"},
@@ -604,6 +620,34 @@ std::string callbackAppleEvent(SimulatedClient& client, std::uint32_t argument)
     return fmt::format("the get-URL event {} arrives", at);
 }
 
+// The setup assistant left pending: the client's reminder toast, once a launch, resumed, put off
+// or declined.
+std::string setupResumeToast(SimulatedClient& client, std::uint32_t argument)
+{
+    // Its window shows once the page is ready: the page is looked for among all pages.
+    const auto find = [&client] {
+        for (auto& page : client.platform->webViews->webViews())
+            if (page->url() && SimulatedClient::pageName(*page).starts_with("SetupAssistantResumeToastAssets"))
+                return page;
+        return std::shared_ptr<platform::headless::HeadlessWebView>();
+    };
+    auto toast = find();
+    if (!toast) {
+        client.misbehaveOnce("GET", "/setup-assistant/state",
+                             ScriptedAnswer::json(200, R"({"state":{"pending_setup_assistant":true,"reminder_dismissed":false}})"));
+        client.delegate->presentSetupAssistantResumeToastIfPendingFromDelegate();
+        client.advance(300ms);
+        toast = find();
+    }
+    if (!toast)
+        return "no resume toast shows";
+    static const std::vector<std::string> answers{"resume", "remindLater", "dontRemind"};
+    const std::vector<std::string> flow{R"({"type":"rendererReady","protocolVersion":1})",
+                                        R"({"type":"requestResize","protocolVersion":1,"width":320,"height":120})",
+                                        R"({"type":")" + pickOf(answers, argument) + R"(","protocolVersion":1})"};
+    return "the resume toast posts " + postFlow(client, toast, flow, argument);
+}
+
 // Once the person ended a writing-assistant session, nothing of it shows again: no draft or
 // thinking published after the end (a refinement still streaming restores nothing).
 std::optional<std::string> endedSessionsShowNothingAgain(SimulatedClient& client)
@@ -650,10 +694,11 @@ Area assistantArea()
                 {"a conversation streams into its window", 2, conversationStreams},
                 {"the setup assistant's steps", 2, setupAssistantSteps},
                 {"the setup assistant's permissions step", 1, setupPermissionsStep},
-                {"a proactive suggestion accepted, rejected or dismissed", 2, ambientSuggestion},
+                {"a proactive suggestion accepted, rejected or dismissed", 1, ambientSuggestion},
                 {"the power-user guide", 1, powerUserGuide},
                 {"a problem report", 1, problemReport},
                 {"a callback address by Apple event", 1, callbackAppleEvent},
+                {"the setup assistant's resume toast", 1, setupResumeToast},
             },
             {
                 {"an ended writing-assistant session shows nothing again", false, std::chrono::seconds(0),
