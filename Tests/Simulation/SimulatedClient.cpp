@@ -7,6 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "App/Conversation/ConversationPresentationCoordinator.h"
+#include "App/Conversation/ConversationWidgetManager.h"
+#include "App/Conversation/ConversationWindowController.h"
+#include "App/Conversation/DetachedConversationThreadWindowController.h"
+#include "App/Conversation/DetachedConversationThreadWindowManager.h"
+#include "Platform/Window.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Simulation/SimulationArea.h"
 #include "Support/Logging/DevLogger.h"
@@ -165,6 +171,15 @@ SimulatedClient::~SimulatedClient()
     devLogTap_ = {};
     // The capture is process-wide: one a run left running must not start the next run.
     HotkeyRecordingCapture::shared().cancelCapture();
+    // So are the conversation's widget and thread windows, and which surface shows conversations.
+    auto& threads = DetachedConversationThreadWindowManager::shared();
+    for (const auto& id : threads.openConversationIds())
+        threads.controller(id)->dismiss();
+    if (auto& widget = ConversationWidgetManager::shared().windowController; widget && widget->panel())
+        widget->panel()->close();
+    ConversationWidgetManager::shared().windowController.reset();
+    ConversationWindowController::client() = nullptr;
+    ConversationPresentationCoordinator::shared() = {};
     platform->fileSystem->removeFaults();
     fileSystem->removeFaults();
 }

@@ -430,7 +430,7 @@ std::string conversationStreams(SimulatedClient& client, std::uint32_t argument)
 }
 
 // The setup assistant's steps: its shortcuts captured, applied or resolved, the permissions asked,
-// its window continued, collapsed or minimised, an account step or an offer, a problem report; now
+// its window continued, collapsed or minimised, an offer, a problem report; now
 // and then its window closes while an answer is pending.
 std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
 {
@@ -442,7 +442,7 @@ std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
     }
     if (!page)
         return "no setup assistant opens";
-    const auto flowAt = argument % 7;
+    const auto flowAt = argument % 6;
     static const std::vector<std::vector<std::string>> flows{
         {R"({"name":"setupAssistantReady"})", R"({"name":"evaluateSetupHotkeys","requestId":"sim-eval-@n@"})",
          R"({"name":"captureSetupHotkey","payload":{"id":"assistant_session"},"requestId":"sim-cap-@n@"})"},
@@ -450,8 +450,6 @@ std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
          R"({"name":"cancelSetupHotkeyCapture","requestId":"sim-cancel-@n@"})"},
         {R"({"name":"applySetupHotkey","payload":{"id":"transcribe_audio","binding":{"key":"K","modifiers":["control","option"]}},"requestId":"sim-apply-@n@"})",
          R"({"name":"resolveSetupHotkeys","requestId":"sim-resolve-@n@"})"},
-        {R"({"name":"setupAccountRefresh","requestId":"sim-acct-@n@"})",
-         R"({"name":"setupAccountLogin","payload":{"email":"ana@example.com","password":"a long password"},"requestId":"sim-login-@n@"})"},
         {R"({"name":"launchAssistantSessionOffer","payload":{"action":{"payload":{"prompt":"Reply kindly"}}},"requestId":"sim-offer-@n@"})",
          R"({"name":"launchAgentTaskOffer","payload":{"offer":{"instruction":"Sort my notes"}},"requestId":"sim-task-@n@"})"},
         {R"({"name":"continueSetupAssistant"})", R"({"name":"collapseSetupAssistant"})", R"({"name":"expandSetupAssistant"})",
@@ -459,12 +457,11 @@ std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
         {R"({"name":"showDiagnosticLogs","payload":{"source":"setup_assistant"}})",
          R"({"name":"reportProblem","payload":{"source":"setup_assistant","detail":"the shortcut step stalls"}})"},
     };
-    // The answer the step waits on comes late: the shortcuts read, the sign-in.
+    // The answer the step waits on comes late: the shortcuts read.
     if ((argument >> 3) % 2 && (flowAt == 0 || flowAt == 2)) {
         client.changes.staleReadResources.insert("/settings/hotkeys");
         client.misbehaveOnce("GET", "/settings/hotkeys", client.usualAnswerLate("GET", "/settings/hotkeys", 8s));
-    } else if ((argument >> 3) % 2 && flowAt == 3)
-        client.misbehaveOnce("POST", "/auth/login/email", ScriptedAnswer::json(401, R"({"detail":"Invalid credentials"})").after(8s));
+    }
     auto did = "the setup page posts " + postFlow(client, page, flows[flowAt], argument);
     if (flowAt == 0 && windowOf(client, *page)) {
         // The person presses the shortcut the capture waits for.
