@@ -12,6 +12,7 @@
 #include "App/Conversation/ConversationWindowController.h"
 #include "App/Conversation/DetachedConversationThreadWindowController.h"
 #include "App/Conversation/DetachedConversationThreadWindowManager.h"
+#include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "Platform/Window.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Simulation/SimulationArea.h"
@@ -180,6 +181,12 @@ SimulatedClient::~SimulatedClient()
     ConversationWidgetManager::shared().windowController.reset();
     ConversationWindowController::client() = nullptr;
     ConversationPresentationCoordinator::shared() = {};
+    // The power-user guide holds the client it was made with.
+    if (auto& guide = PowerUserGuideWindowController::sharedSlot()) {
+        if (const auto window = guide->window())
+            window->close();
+        guide.reset();
+    }
     platform->fileSystem->removeFaults();
     fileSystem->removeFaults();
 }
