@@ -12,6 +12,7 @@
 #include "App/Conversation/ConversationWindowController.h"
 #include "App/Conversation/DetachedConversationThreadWindowController.h"
 #include "App/Conversation/DetachedConversationThreadWindowManager.h"
+#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "Platform/Window.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
@@ -181,11 +182,16 @@ SimulatedClient::~SimulatedClient()
     ConversationWidgetManager::shared().windowController.reset();
     ConversationWindowController::client() = nullptr;
     ConversationPresentationCoordinator::shared() = {};
-    // The power-user guide holds the client it was made with.
+    // The power-user guide and the writing assistant's history hold the client they were made with.
     if (auto& guide = PowerUserGuideWindowController::sharedSlot()) {
         if (const auto window = guide->window())
             window->close();
         guide.reset();
+    }
+    if (auto& history = AssistantOutputHistoryWindowController::sharedController()) {
+        if (const auto window = history->window())
+            window->close();
+        history.reset();
     }
     platform->fileSystem->removeFaults();
     fileSystem->removeFaults();
