@@ -451,7 +451,7 @@ std::string setupAssistantSteps(SimulatedClient& client, std::uint32_t argument)
         {R"({"name":"applySetupHotkey","payload":{"id":"transcribe_audio","binding":{"key":"K","modifiers":["control","option"]}},"requestId":"sim-apply-@n@"})",
          R"({"name":"resolveSetupHotkeys","requestId":"sim-resolve-@n@"})"},
         {R"({"name":"launchAssistantSessionOffer","payload":{"action":{"payload":{"prompt":"Reply kindly"}}},"requestId":"sim-offer-@n@"})",
-         R"({"name":"launchAgentTaskOffer","payload":{"offer":{"instruction":"Sort my notes"}},"requestId":"sim-task-@n@"})"},
+         R"({"name":"launchAgentTaskOffer","payload":{"offer":{"prompt":"Sort my notes"}},"requestId":"sim-task-@n@"})"},
         {R"({"name":"continueSetupAssistant"})", R"({"name":"collapseSetupAssistant"})", R"({"name":"expandSetupAssistant"})",
          R"({"name":"minimizeSetupAssistant"})"},
         {R"({"name":"showDiagnosticLogs","payload":{"source":"setup_assistant"}})",
