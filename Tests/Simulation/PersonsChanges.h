@@ -14,10 +14,13 @@
 
 #include <boost/json/value.hpp>
 
+#include "Platform/Runtime/Subscription.h"
+
 namespace nuvlo::platform {
 class WebView;
 class Window;
 } // namespace nuvlo::platform
+}
 
 namespace nuvlo::simulation {
 
@@ -94,6 +97,18 @@ struct PersonsChanges {
         std::size_t keyEvents = 0;
     };
     std::optional<ClosedSession> closedAssistant;
+    // A writing-assistant session the person ended (its window closed, or cancelled), watched
+    // while anything still holds it: what it showed after the end, and the window and page it had.
+    struct EndedAssistant {
+        std::string how;
+        std::size_t step = 0;
+        std::shared_ptr<std::optional<std::string>> shownAfter = std::make_shared<std::optional<std::string>>();
+        std::vector<runtime::Subscription> watches;
+        std::weak_ptr<const void> session;
+        std::weak_ptr<platform::Window> window;
+        std::weak_ptr<platform::WebView> page;
+    };
+    std::vector<EndedAssistant> endedAssistants;
 
     // Automatic captures the backend asked for while the screen was locked, by request id, with
     // how many requests the backend had had by then; an id asked before while unlocked is not

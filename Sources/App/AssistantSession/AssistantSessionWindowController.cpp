@@ -35,6 +35,15 @@ std::vector<std::shared_ptr<AssistantSessionWindowController>>& retiringAssistan
     return *retiring;
 }
 
+// The session once the start delay has passed; none when it is gone or its window closed
+// meanwhile, which ends the session for good.
+boost::asio::awaitable<std::shared_ptr<AssistantSessionViewModel>> afterStartDelay(std::weak_ptr<AssistantSessionViewModel> weak)
+{
+    co_await runtime::sleepFor(AssistantSessionWindowController::startDelay);
+    auto model = weak.lock();
+    co_return model && !model->isCanceled ? model : nullptr;
+}
+
 bool assistantSizesMatch(platform::Size size, AssistantSessionWindowController::Size target)
 {
     return std::abs(size.width - target.first) <= 0.5 && std::abs(size.height - target.second) <= 0.5;
@@ -226,8 +235,8 @@ void AssistantSessionWindowController::showFromSetupAssistant(
     controller->tasks_.spawn("setup assistant start",
                              [](std::weak_ptr<AssistantSessionViewModel> weak, std::string instruction, std::string context,
                                 std::optional<std::string> modelId) -> boost::asio::awaitable<void> {
-                                 co_await runtime::sleepFor(startDelay);
-                                 auto model = weak.lock();
+                                 auto waiting = afterStartDelay(std::move(weak));
+                                 const auto model = co_await std::move(waiting);
                                  if (!model)
                                      co_return;
                                  auto flow = model->startAssistantSessionFlowFromSetup(std::move(instruction), std::move(context),
@@ -290,8 +299,8 @@ void AssistantSessionWindowController::show(const AssistantSessionRehydrateRespo
     }
     controller->tasks_.spawn("voice refinement start",
                              [](std::weak_ptr<AssistantSessionViewModel> weak) -> boost::asio::awaitable<void> {
-                                 co_await runtime::sleepFor(startDelay);
-                                 if (auto model = weak.lock()) {
+                                 auto waiting = afterStartDelay(std::move(weak));
+                                 if (const auto model = co_await std::move(waiting)) {
                                      model->enterRefinementMode();
                                      co_await model->startRefinementRecording();
                                  }

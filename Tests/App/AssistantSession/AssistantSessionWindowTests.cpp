@@ -159,6 +159,38 @@ TEST_F(AssistantSessionWindow, AFailingSetupAssistantSessionReportsOnce)
     EXPECT_EQ(outcomes.size(), 1u);
 }
 
+// A window closed before its session's delayed start (the setup assistant's instruction, a past
+// output's spoken refinement): the start never runs, so the closed session asks the backend
+// nothing and takes no microphone.
+TEST_F(AssistantSessionWindow, AWindowClosedBeforeItsSessionsStartStartsNothing)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> starts{
+        {"setup assistant",
+         [this] { Window::showFromSetupAssistant("Summarise", "Dear Bo", std::nullopt, std::nullopt, {}, {}, &client()); }},
+        {"spoken refinement",
+         [this] {
+             AssistantSessionRehydrateResponse past;
+             past.sessionId = "as-9";
+             past.outputText = "Dear Bo,";
+             Window::show(past, AssistantSessionRefinementInput::voice, &client());
+         }},
+    };
+    for (const auto& [name, start] : starts) {
+        start();
+        const auto controller = Window::sharedController();
+        ASSERT_TRUE(controller) << name;
+        const auto session = controller->viewModel;
+        const auto asked = backend->requests().size();
+        controller->window()->performClose();
+        drive(3s);
+        for (auto at = asked; at < backend->requests().size(); ++at)
+            EXPECT_FALSE(backend->requests()[at].path.starts_with("/assistant-sessions/"))
+                << name << " asked " << backend->requests()[at].path;
+        EXPECT_FALSE(session->isRecording.get()) << name;
+        EXPECT_FALSE(session->isRefinementMode.get()) << name;
+    }
+}
+
 TEST_F(AssistantSessionWindow, ClosingWhileRecordingUploadsNothing)
 {
     const auto window = Window::presentWindow(makeModel());
