@@ -53,6 +53,9 @@ const std::vector<std::string>& SimulatedClient::plantedSecrets()
         "simClientSecret0c4f7e9a2b",
         "sk-simProviderKey8d2e6b1f4a9c7",
         "simDeviceCode3b7f1e9c5a",
+        // The host and web-view tokens of a backend that rotated its credentials.
+        std::string(64, 'c'),
+        std::string(64, 'e'),
     };
     return secrets;
 }
