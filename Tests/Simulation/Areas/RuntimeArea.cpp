@@ -209,6 +209,8 @@ std::string backendFallsSilent(SimulatedClient& client, std::uint32_t argument)
         const auto& first = pickOf(written, argument / 7);
         const auto wrapped = std::to_string(std::stoi(s.port) + 65'536);
         writeControl(s, "script-port", first == "70000" ? wrapped : first);
+        // A script that fails waits for no readiness: the backend is found by the next restart.
+        writeControl(s, "script-exit", "0");
         const auto late = std::chrono::seconds(2 + argument / 21 % 38);
         goDown(client);
         std::optional<runtime::TimePoint> restartedAt;
