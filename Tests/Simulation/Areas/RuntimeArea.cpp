@@ -61,6 +61,12 @@ constexpr std::string_view startScript = R"(#!/bin/bash
 echo run >> "$1/runs"
 cat "$1/script-stdout" 2>/dev/null
 cat "$1/script-stderr" >&2 2>/dev/null
+if [ -f "$1/script-flood" ]; then
+  bytes=$(cat "$1/script-flood")
+  rm -f "$1/script-flood"
+  head -c "$bytes" /dev/zero | tr '\0' x
+  head -c 100000 /dev/zero | tr '\0' y >&2
+fi
 port=$(cat "$1/script-port" 2>/dev/null)
 if [ "$port" = "none" ]; then
   rm -f "$1/server_port"
@@ -272,9 +278,9 @@ std::string startScriptChanges(SimulatedClient& client, std::uint32_t argument)
         writeControl(s, "script-exit", "0");
         return "the start script writes a line and succeeds";
     case 1:
-        writeControl(s, "script-stdout", std::string(200'000, 'x'));
-        writeControl(s, "script-stderr", std::string(100'000, 'y'));
-        return "the start script floods both of its streams";
+        // Once, at its next run: more than a step may take in memory.
+        writeControl(s, "script-flood", "600000000");
+        return "the start script's next run floods both of its streams";
     case 2:
         writeControl(s, "script-stdout", "caf\xc3\xa9 \xff\xfe not text\n");
         writeControl(s, "script-stderr", "\xc0\x80\n");
