@@ -45,6 +45,8 @@ struct Supervision {
     struct Settled {
         std::string variant;
         bool sound = false;
+        // The disk refused reads meanwhile: a sound manifest may be unreadable.
+        bool diskFaulty = false;
         bool succeeded = false;
         std::string message;
     };
@@ -380,6 +382,10 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
     const auto sessions = NuvloRuntimeProfile::sessionBaseURL(home);
     const auto root = sessions / "session-1";
     fs::create_directories(root);
+    // A folder in the sessions folder that is a link to one outside it.
+    fs::create_directories(home / "elsewhere/session-1");
+    if (!fs::is_symlink(sessions / "linked"))
+        fs::create_directory_symlink(home / "elsewhere", sessions / "linked");
     const auto url = [](const fs::path& path) {
         std::string text = "file://";
         for (const char c : path.lexically_normal().string())
@@ -408,6 +414,12 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
         {"root outside", [](auto& m) { m["sessionRoot"] = "file:///tmp/elsewhere/session-1"; }, false},
         {"root a web address", [](auto& m) { m["sessionRoot"] = "https://example.com/session-1"; }, false},
         {"probe outside", [](auto& m) { m["probeURL"] = "file:///tmp/probe.json"; }, false},
+        {"root through a link out of the sessions",
+         [](auto& m) {
+             const std::string root(m["sessionRoot"].as_string());
+             m["sessionRoot"] = root.substr(0, root.rfind('/')) + "/linked/session-1";
+         },
+         false},
         {"remote backend", [](auto& m) { m["backendURL"] = "http://example.com:8000"; }, false},
         {"backend on a port the resolver wraps", [](auto& m) { m["backendURL"] = "http://127.0.0.1:113659"; }, false},
         {"backend port with a sign", [](auto& m) { m["backendURL"] = "http://127.0.0.1:+48123"; }, false},
@@ -441,7 +453,8 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
             arguments.push_back("manifest.json");
         break;
     default: {
-        const auto& chosen = pickOf(variants, argument / 5);
+        // Half of them sound, as most launches of a session are.
+        const auto& chosen = argument % 5 == 3 ? pickOf(variants, argument / 5 % 2) : pickOf(variants, argument / 5);
         chosen.change(manifest);
         std::ofstream(manifestFile, std::ios::trunc) << boost::json::serialize(manifest);
         variant = "a manifest: " + chosen.name;
@@ -456,7 +469,8 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
     }
     }
     const auto result = NuvloRuntimeProfile::bootstrap(arguments, sessions);
-    s.settled = Supervision::Settled{variant, sound, result.isSuccess(), result.isSuccess() ? "" : result.failureMessage()};
+    s.settled = Supervision::Settled{variant, sound, client.changes.diskFaulty, result.isSuccess(),
+                                     result.isSuccess() ? "" : result.failureMessage()};
     if (result.isSuccess() && result.profile().isValidation())
         (void)result.profile().values();
     return fmt::format("a launch settles its run profile with {}: {}", variant,
@@ -578,7 +592,7 @@ std::optional<std::string> profileFollowsItsManifest(SimulatedClient& client)
     const auto& settled = supervisionOf(client).settled;
     if (!settled)
         return std::nullopt;
-    if (settled->sound != settled->succeeded)
+    if (settled->sound != settled->succeeded && !(settled->sound && settled->diskFaulty))
         return fmt::format("a launch with {} was {}", settled->variant, settled->succeeded ? "taken" : "refused: " + settled->message);
     if (!settled->succeeded && !settled->message.starts_with("Validation launch rejected: "))
         return fmt::format("a launch with {} was refused without saying so: {}", settled->variant, settled->message);
