@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,6 +37,10 @@ struct Supervision {
     bool healthHung = false;
     bool down = false;
     bool portFileGood = true;
+    // The long flows (twelve minutes of restarts, a flood of output) take real seconds: once a run,
+    // so a fuzzer's short input stays within its time-out.
+    bool longSilenceDone = false;
+    bool floodDone = false;
     // Host tokens the credentials file held; the one it holds now, none while it is unusable.
     std::set<std::string> hostTokens;
     std::optional<std::string> hostToken;
@@ -238,7 +241,7 @@ std::string backendFallsSilent(SimulatedClient& client, std::uint32_t argument)
         break;
     }
     default: {
-        if (argument / 7 % 3) {
+        if (argument / 7 % 3 || s.longSilenceDone) {
             hangHealth(client);
             client.advance(std::chrono::seconds(5 + argument / 21 % 10));
             recover(client);
@@ -246,6 +249,7 @@ std::string backendFallsSilent(SimulatedClient& client, std::uint32_t argument)
             break;
         }
         // Every restart comes up and hangs again seconds later, for twelve minutes.
+        s.longSilenceDone = true;
         hangHealth(client);
         std::optional<runtime::TimePoint> answeredAt;
         follow(client, 12min, [&] {
@@ -280,7 +284,10 @@ std::string startScriptChanges(SimulatedClient& client, std::uint32_t argument)
         writeControl(s, "script-exit", "0");
         return "the start script writes a line and succeeds";
     case 1:
+        if (s.floodDone)
+            return "the start script would flood its streams again";
         // Once, at its next run: more than a step may take in memory.
+        s.floodDone = true;
         writeControl(s, "script-flood", "600000000");
         return "the start script's next run floods both of its streams";
     case 2:
