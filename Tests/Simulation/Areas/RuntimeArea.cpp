@@ -274,9 +274,8 @@ std::string backendFallsSilent(SimulatedClient& client, std::uint32_t argument)
 }
 
 // What the start script writes and how it exits, for the restarts to come.
-std::string startScriptChanges(SimulatedClient& client, std::uint32_t argument)
+std::string chooseStartScript(Supervision& s, std::uint32_t argument)
 {
-    auto& s = supervisionOf(client);
     switch (argument % 5) {
     case 0:
         writeControl(s, "script-stdout", "INFO: backend starting\n");
@@ -303,6 +302,14 @@ std::string startScriptChanges(SimulatedClient& client, std::uint32_t argument)
         writeControl(s, "script-exit", argument / 5 % 2 ? "3" : "0");
         return argument / 5 % 2 ? "the start script fails with status 3" : "the start script succeeds again";
     }
+}
+
+std::string startScriptChanges(SimulatedClient& client, std::uint32_t argument)
+{
+    auto did = chooseStartScript(supervisionOf(client), argument);
+    // The files are the harness's work, not the client's: time passes after them.
+    client.advance(250ms);
+    return did;
 }
 
 // The developer's own supervisor restarts the backend: it runs, has exited, or names nothing.
@@ -476,6 +483,7 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
     }
     }
     const auto result = NuvloRuntimeProfile::bootstrap(arguments, sessions);
+    client.advance(250ms);
     s.settled = Supervision::Settled{variant, sound, client.changes.diskFaulty, result.isSuccess(),
                                      result.isSuccess() ? "" : result.failureMessage()};
     if (result.isSuccess() && result.profile().isValidation())
