@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "App/Runtime/NuvloRuntimeProfile.h"
+#include "Platform/JSON/Coding.h"
 #include "Platform/Headless/HeadlessAlert.h"
 #include "Platform/Headless/HeadlessProcessInfo.h"
 #include "Services/BackendSupervision/BackendLaunch.h"
@@ -52,6 +53,9 @@ struct Supervision {
         bool diskFaulty = false;
         bool succeeded = false;
         std::string message;
+        // A session's profile: whether it holds the manifest as written, and what services read of it.
+        bool heldAsWritten = true;
+        std::optional<RunProfileValues> values;
     };
     std::optional<Settled> settled;
 };
@@ -467,8 +471,9 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
             arguments.push_back("manifest.json");
         break;
     default: {
-        // Half of them sound, as most launches of a session are.
-        const auto& chosen = argument % 5 == 3 ? pickOf(variants, argument / 5 % 2) : pickOf(variants, argument / 5);
+        // Sound ones come often, as most launches of a session are.
+        const bool oftenSound = argument % 5 == 3 && argument / 5 % 3 == 0;
+        const auto& chosen = oftenSound ? pickOf(variants, argument / 15 % 2) : pickOf(variants, argument / 5);
         chosen.change(manifest);
         std::ofstream(manifestFile, std::ios::trunc) << boost::json::serialize(manifest);
         variant = "a manifest: " + chosen.name;
@@ -482,12 +487,17 @@ std::string runProfileSettled(SimulatedClient& client, std::uint32_t argument)
         break;
     }
     }
-    const auto result = NuvloRuntimeProfile::bootstrap(arguments, sessions);
+    // As the entry point does: the sessions folder under the real home.
+    const auto result = NuvloRuntimeProfile::bootstrap(arguments);
     client.advance(250ms);
     s.settled = Supervision::Settled{variant, sound, client.changes.diskFaulty, result.isSuccess(),
-                                     result.isSuccess() ? "" : result.failureMessage()};
-    if (result.isSuccess() && result.profile().isValidation())
-        (void)result.profile().values();
+                                     result.isSuccess() ? "" : result.failureMessage(), true, std::nullopt};
+    if (result.isSuccess() && result.profile().isValidation()) {
+        // The session runs on the manifest as the harness wrote it.
+        const auto written = json::decodeJSON<ValidationSessionManifest>(boost::json::serialize(manifest));
+        s.settled->heldAsWritten = *result.profile().manifest() == written;
+        s.settled->values = result.profile().values();
+    }
     return fmt::format("a launch settles its run profile with {}: {}", variant,
                        result.isSuccess() ? "taken" : result.failureMessage());
 }
@@ -609,6 +619,10 @@ std::optional<std::string> profileFollowsItsManifest(SimulatedClient& client)
         return std::nullopt;
     if (settled->sound != settled->succeeded && !(settled->sound && settled->diskFaulty))
         return fmt::format("a launch with {} was {}", settled->variant, settled->succeeded ? "taken" : "refused: " + settled->message);
+    if (!settled->heldAsWritten)
+        return fmt::format("a launch with {} runs on a manifest other than the one written", settled->variant);
+    if (settled->values && (!settled->values->isValidation || !settled->values->backendURL))
+        return fmt::format("a launch with {} runs as no validation session", settled->variant);
     if (!settled->succeeded && !settled->message.starts_with("Validation launch rejected: "))
         return fmt::format("a launch with {} was refused without saying so: {}", settled->variant, settled->message);
     return std::nullopt;
