@@ -65,6 +65,9 @@ const std::vector<std::string>& SimulatedClient::plantedSecrets()
         "sk-simReasoningKey4c9e1a7b2d",
         "simConnectionToken9b3f6d1e8a",
         "sk-simCustomModelKey2e7a5c",
+        // The host and web-view tokens of a backend that rotated its credentials.
+        std::string(64, 'c'),
+        std::string(64, 'e'),
     };
     return secrets;
 }

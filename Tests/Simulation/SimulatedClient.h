@@ -16,6 +16,10 @@
 
 namespace nuvlo::simulation {
 
+namespace runtimearea {
+struct Supervision;
+}
+
 class SimulatedClient : public testing::AppDelegateTest {
 public:
     // The secrets the client is given (host and page tokens) and those the backend's failures
@@ -34,6 +38,8 @@ public:
     using AppDelegateTest::alerts;
     using AppDelegateTest::auth;
     using AppDelegateTest::backend;
+    using AppDelegateTest::client;
+    using AppDelegateTest::monitor;
     using AppDelegateTest::delegate;
     using AppDelegateTest::downloads;
     using AppDelegateTest::env;
@@ -97,6 +103,10 @@ public:
 
     // What the person changed so far, for the rules that check it landed.
     PersonsChanges changes;
+
+    // The backend's start and its supervision as the application runs them (the runtime area's
+    // seed makes it), with what the backend is meanwhile, for the rules on what the client shows.
+    std::shared_ptr<runtimearea::Supervision> supervision;
 
 private:
     void writeDroppableFiles();
