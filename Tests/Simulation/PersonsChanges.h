@@ -20,7 +20,6 @@ namespace nuvlo::platform {
 class WebView;
 class Window;
 } // namespace nuvlo::platform
-}
 
 namespace nuvlo::simulation {
 
