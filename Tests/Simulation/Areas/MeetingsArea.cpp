@@ -14,6 +14,7 @@
 #include "Platform/Headless/HeadlessProcessAudio.h"
 #include "Platform/Headless/HeadlessWorkspace.h"
 #include "Services/MeetingDetection/DetectedMeetingInfo.h"
+#include "Support/WebView/FileURL.h"
 #include "Simulation/CatalogueSteps.h"
 #include "Simulation/SimulationArea.h"
 
@@ -522,7 +523,8 @@ std::string audioFileTranscribed(SimulatedClient& client, std::uint32_t argument
         if (cancels)
             panels.back()->cancel();
         else
-            panels.back()->choose({(client.home.path() / (argument % 5 == 1 ? "Desktop/gone.m4a" : "Desktop/clip.wav")).string()});
+            panels.back()->choose(
+                {FileURL::fromPath((client.home.path() / (argument % 5 == 1 ? "Desktop/gone.m4a" : "Desktop/clip.wav")).string())});
     } catch (const std::logic_error&) {
         return "the upload window's file panel is not running";
     }
