@@ -185,6 +185,30 @@ std::string captureTask(SimulatedClient& client, std::uint32_t argument)
             postFromPage(*page, body);
     };
     std::string did = "the capture panel opens";
+    // What the panel's page says while the person works in it.
+    const auto reference = (client.home.path() / "Desktop/note.txt").string();
+    const std::vector<boost::json::object> chatter{
+        {{"type", "requestSnapshot"}},
+        {{"type", "requestCaptureResize"}, {"width", 320}, {"height", 260 + argument % 400}},
+        {{"type", "captureHeaderExtent"}, {"height", 40}},
+        {{"type", "toggleWindowCollapse"}, {"collapsed", (argument >> 9) % 2 == 0}},
+        {{"type", "setSelectedModel"}, {"modelId", "m-1"}},
+        {{"type", "showNativeModelPicker"},
+         {"models", boost::json::array{boost::json::object{{"id", "m-1"}, {"displayName", "One"}, {"category", "api"}},
+                                       boost::json::object{{"id", "m-2"}, {"displayName", "Two"}, {"category", "local"}}}},
+         {"selectedModelId", "m-1"},
+         {"anchorRect", boost::json::object{{"x", 10}, {"y", 10}, {"width", 40}, {"height", 20}}}},
+        {{"type", "filesDropped"}, {"paths", boost::json::array{reference}}},
+        {{"type", "openReferencePath"}, {"path", reference}},
+        {{"type", "removeReferencePath"}, {"index", 0}},
+        {{"type", "setDraggingOver"}, {"isDraggingOver", true}},
+        {{"type", "savePastedImages"}, {"dataUrls", boost::json::array{"data:image/png;base64,iVBORw0KGgo="}}},
+        {{"type", "pickReferenceFiles"}},
+        {{"type", "enterVoiceMode"}},
+        {{"type", "showHistory"}},
+    };
+    for (std::uint32_t said = 0; said < 1 + (argument >> 22) % 4; ++said)
+        say(pickOf(chatter, (argument >> (said * 4)) + said));
     if ((argument >> 3) % 2) {
         const auto& files = SimulatedClient::droppableFiles();
         boost::json::array paths{(client.home.path() / pickOf(files, argument >> 5)).string()};
@@ -418,9 +442,23 @@ std::string previewFromResult(SimulatedClient& client, std::uint32_t argument)
             did += ", whose window closes while it loads";
         } else {
             client.advance(300ms);
+            static const std::vector<boost::json::object> asks{
+                {{"type", "filePreviewChromeHeight"}, {"height", 90}},
+                {{"type", "previewFile"}, {"requestId", "p-own"}, {"path", "Desktop/note.txt"}},
+                {{"type", "clearFilePreview"}, {"requestId", "p-own"}},
+                {{"type", "previewServerSessionStarted"}},
+                {{"type", "previewServerSessionDenied"}},
+                {{"type", "getConsoleEvidence"}},
+                {{"type", "openExternalUrl"}, {"url", "https://example.com/p"}},
+                {{"type", "minimizeWidget"}},
+            };
             for (const auto& view : opened->webViews())
-                if (const auto preview = headless(view); preview && preview->url())
+                if (const auto preview = headless(view); preview && preview->url()) {
+                    postFromPage(*preview, {{"type", "rendererReady"}});
+                    postFromPage(*preview, pickOf(asks, argument >> 12));
                     postFromPage(*preview, {{"type", "previewWindowWillClose"}});
+                }
+            client.advance(200ms);
             opened->performClose();
             did += ", whose window closes once loaded";
         }
