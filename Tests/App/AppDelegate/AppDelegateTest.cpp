@@ -85,8 +85,6 @@ AppDelegateTest::~AppDelegateTest()
     // widget) close with their pages while the platform still exists.
     PageWindowHost::closeAll();
     delegate.reset();
-    auth.reset();
-    apiKeyPreferences.reset();
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
     AssistantOutputHistoryWindowController::sharedController().reset();
@@ -109,6 +107,11 @@ AppDelegateTest::~AppDelegateTest()
     // hot-key press waiting on a read) may have opened a window since: it closes on this runtime,
     // not in the next test's.
     PageWindowHost::closeAll();
+    env.runUntilIdle();
+    // The account session is the process's in main(): a sign-in still under way in a closed
+    // window's task may use it until that task has unwound.
+    auth.reset();
+    apiKeyPreferences.reset();
     env.runUntilIdle();
     RunProfileValues::setCurrent(previousProfile_);
     auto& presentation = MeetingPresentationCoordinator::shared();
