@@ -86,8 +86,6 @@ AppDelegateTest::~AppDelegateTest()
     // widget) close with their pages while the platform still exists.
     PageWindowHost::closeAll();
     delegate.reset();
-    auth.reset();
-    apiKeyPreferences.reset();
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
     AssistantOutputHistoryWindowController::sharedController().reset();
@@ -111,6 +109,11 @@ AppDelegateTest::~AppDelegateTest()
     // not in the next test's.
     PageWindowHost::closeAll();
     testing::closeConversationWindows();
+    env.runUntilIdle();
+    // The account session is the process's in main(): a sign-in still under way in a closed
+    // window's task may use it until that task has unwound.
+    auth.reset();
+    apiKeyPreferences.reset();
     env.runUntilIdle();
     RunProfileValues::setCurrent(previousProfile_);
     auto& presentation = MeetingPresentationCoordinator::shared();

@@ -931,7 +931,7 @@ std::string connectionsPaneWork(SimulatedClient& client, std::uint32_t argument)
         post(*page, connectionsBridge, std::move(body));
     };
     std::string did;
-    switch (argument % 10) {
+    switch (argument % 11) {
     case 0:
     case 1:
         ask({{"type", "requestRegisterManualToken"}, {"serverUrl", "https://tools.example/mcp"}, {"friendlyName", "Tools"},
@@ -987,10 +987,23 @@ std::string connectionsPaneWork(SimulatedClient& client, std::uint32_t argument)
         ask({{"type", "requestInstallLocalServerRequirement"}, {"connectionId", "sim-local"}, {"name", "node"}, {"command", "brew install node"}});
         did = "installs a local server's requirement";
         break;
-    default:
+    case 9:
         ask({{"type", "requestSaveLocalServerSecrets"}, {"connectionId", "sim-local"}, {"secretValues", {{"API_KEY", typedSecret(1)}}}});
         did = "saves a local server's secret";
         break;
+    default: {
+        // A server run on this machine, now and then with a helper beside it, or missing its secret's value.
+        boost::json::object registration{{"friendlyName", "Local files"}, {"command", "node"}, {"args", boost::json::array{"server.js"}},
+                                          {"env", {{"MODE", "stdio"}}}, {"secretEnv", boost::json::array{"API_KEY"}},
+                                          {"description", "Files on this machine"}, {"cwd", "/tmp"}};
+        if ((argument >> 8) % 2)
+            registration["companion"] = {{"command", "helper"}, {"args", boost::json::array{}}, {"env", boost::json::object{}},
+                                         {"secretEnv", boost::json::array{}}, {"startWithNuvlo", true}, {"fixedPort", 8765}};
+        ask({{"type", "requestRegisterLocalServer"}, {"registration", std::move(registration)},
+             {"secretValues", (argument >> 9) % 3 ? boost::json::object{{"API_KEY", typedSecret(1)}} : boost::json::object{}}});
+        did = "registers a local server";
+        break;
+    }
     }
     client.advance(1s);
     return "the connections pane " + did;
