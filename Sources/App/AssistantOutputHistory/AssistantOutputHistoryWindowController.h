@@ -15,6 +15,7 @@
 #include "Platform/Runtime/Subscription.h"
 #include "Platform/Runtime/TaskScope.h"
 #include "Support/Appearance/AppearanceRefreshable.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::platform {
 class Window;
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::unique_ptr<WindowCollapseController> collapseController_;
     std::vector<runtime::Subscription> observers_;
+    // The process keeps the panel: the quit closes it as every page window, with its page.
+    PageWindowHost host_;
     runtime::TaskScope tasks_{"AssistantOutputHistoryWindowController"};
 };
 

@@ -20,6 +20,7 @@
 #include "Services/AudioProcessing/AudioCaptureService/AudioCaptureService.h"
 #include "Support/PageSizeRequests.h"
 #include "Support/WebView/FileURL.h"
+#include "Support/Windows/PageWindowHost.h"
 
 namespace nuvlo::testing {
 namespace {
@@ -317,6 +318,19 @@ TEST_F(AssistantSessionWindow, TheModelMenuListsWellFormedModelsLocalFirst)
     EXPECT_TRUE(picker->select("b"));
     EXPECT_EQ(this->model->selectedModelId.get(), "b");
     EXPECT_FALSE(window->webView()->modelPickerPopover());
+}
+
+// The process keeps the panel; the quit closes it as every page window, while the platform and
+// the runtime its page answers on still exist.
+TEST_F(AssistantSessionWindow, TheQuitClosesTheHistoryPanelWithItsPage)
+{
+    History::show(std::nullopt, &client());
+    ASSERT_TRUE(History::sharedController());
+    const auto panel = History::sharedController()->window();
+    PageWindowHost::closeAll();
+    drive();
+    EXPECT_TRUE(panel->isClosed());
+    EXPECT_FALSE(History::sharedController());
 }
 
 TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutputTyped)
