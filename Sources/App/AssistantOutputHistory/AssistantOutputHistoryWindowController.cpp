@@ -67,7 +67,6 @@ void AssistantOutputHistoryWindowController::show(std::optional<platform::Rect> 
     view->setAutoresizing({true, true});
     window->addWebView(view);
     sharedController() = controller;
-    controller->host_.open(window, {});
     controller->wire(anchorFrame.has_value());
     controller->webView_->installDragArea(44);
     controller->webView_->loadContent();

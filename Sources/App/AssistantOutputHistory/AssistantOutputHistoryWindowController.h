@@ -64,8 +64,6 @@ private:
     std::unique_ptr<WindowKeyboardShortcuts> keyboardShortcuts_;
     std::unique_ptr<WindowCollapseController> collapseController_;
     std::vector<runtime::Subscription> observers_;
-    // The process keeps the panel: the quit closes it as every page window, with its page.
-    PageWindowHost host_;
     runtime::TaskScope tasks_{"AssistantOutputHistoryWindowController"};
 };
 
