@@ -52,6 +52,8 @@ void ProfileEditorWindows::install(APIClient& client, ProfileEditorWindowControl
              }});
 }
 
+void ProfileEditorWindows::remove() { activeEditorControllers().clear(); }
+
 std::shared_ptr<ProfileEditorWindowController> ProfileEditorWindows::controller(const std::string& windowKey)
 {
     const auto& controllers = activeEditorControllers();

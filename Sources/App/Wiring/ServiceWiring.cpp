@@ -37,6 +37,7 @@ void ServiceWiring::remove()
     Installed<HomeSettingsApplication>::install(nullptr);
     Installed<AmbientSuggestionStatusItem>::install(nullptr);
     ProfileEditorLauncher::shared().install({});
+    ProfileEditorWindows::remove();
     ReconciliationWorkspaceLauncher::shared().uninstall();
     WebViewBackendAccess::useClient(nullptr);
     AgentTaskResultPageServices::installed().api = nullptr;
