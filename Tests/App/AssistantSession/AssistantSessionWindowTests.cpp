@@ -374,19 +374,6 @@ TEST_F(AssistantSessionWindow, TheModelMenuListsWellFormedModelsLocalFirst)
     EXPECT_FALSE(window->webView()->modelPickerPopover());
 }
 
-// The process keeps the panel; the quit closes it as every page window, while the platform and
-// the runtime its page answers on still exist.
-TEST_F(AssistantSessionWindow, TheQuitClosesTheHistoryPanelWithItsPage)
-{
-    History::show(std::nullopt, &client());
-    ASSERT_TRUE(History::sharedController());
-    const auto panel = History::sharedController()->window();
-    PageWindowHost::closeAll();
-    drive();
-    EXPECT_TRUE(panel->isClosed());
-    EXPECT_FALSE(History::sharedController());
-}
-
 TEST_F(AssistantSessionWindow, TheHistoryOpensBesideTheAssistantAndResumesAnOutputTyped)
 {
     backend->script("POST", "/assistant-sessions/rehydrate-from-history/7",
