@@ -13,6 +13,7 @@
 #include "App/Conversation/DetachedConversationThreadWindowController.h"
 #include "App/Conversation/DetachedConversationThreadWindowManager.h"
 #include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
+#include "App/AssistantSession/AssistantSessionWindowController.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "Platform/Window.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
@@ -189,12 +190,15 @@ SimulatedClient::~SimulatedClient()
     ConversationWidgetManager::shared().windowController.reset();
     ConversationWindowController::client() = nullptr;
     ConversationPresentationCoordinator::shared() = {};
-    // The power-user guide and the writing assistant's history hold the client they were made with.
+    // The power-user guide and the writing assistant's window and history hold the client they were made with.
     if (auto& guide = PowerUserGuideWindowController::sharedSlot()) {
         if (const auto window = guide->window())
             window->close();
         guide.reset();
     }
+    if (const auto current = AssistantSessionWindowController::sharedController(); current && current->window())
+        current->window()->close();
+    AssistantSessionWindowController::sharedController().reset();
     if (auto& history = AssistantOutputHistoryWindowController::sharedController()) {
         if (const auto window = history->window())
             window->close();
