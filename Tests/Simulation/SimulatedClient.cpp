@@ -8,13 +8,7 @@
 #include <fmt/format.h>
 
 #include "App/Conversation/ConversationPresentationCoordinator.h"
-#include "App/Conversation/ConversationWidgetManager.h"
 #include "App/Conversation/ConversationWindowController.h"
-#include "App/Conversation/DetachedConversationThreadWindowController.h"
-#include "App/Conversation/DetachedConversationThreadWindowManager.h"
-#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
-#include "App/AssistantSession/AssistantSessionWindowController.h"
-#include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "Platform/Window.h"
 #include "Settings/HotkeyManagement/HotkeyRecordingCapture.h"
 #include "Simulation/SimulationArea.h"
@@ -181,29 +175,10 @@ SimulatedClient::~SimulatedClient()
     devLogTap_ = {};
     // The capture is process-wide: one a run left running must not start the next run.
     HotkeyRecordingCapture::shared().cancelCapture();
-    // So are the conversation's widget and thread windows, and which surface shows conversations.
-    auto& threads = DetachedConversationThreadWindowManager::shared();
-    for (const auto& id : threads.openConversationIds())
-        threads.controller(id)->dismiss();
-    if (auto& widget = ConversationWidgetManager::shared().windowController; widget && widget->panel())
-        widget->panel()->close();
-    ConversationWidgetManager::shared().windowController.reset();
+    // So are the conversation's widget and thread windows (the delegate's fixture closes them), the
+    // client they were made with and which surface shows conversations.
     ConversationWindowController::client() = nullptr;
     ConversationPresentationCoordinator::shared() = {};
-    // The power-user guide and the writing assistant's window and history hold the client they were made with.
-    if (auto& guide = PowerUserGuideWindowController::sharedSlot()) {
-        if (const auto window = guide->window())
-            window->close();
-        guide.reset();
-    }
-    if (const auto current = AssistantSessionWindowController::sharedController(); current && current->window())
-        current->window()->close();
-    AssistantSessionWindowController::sharedController().reset();
-    if (auto& history = AssistantOutputHistoryWindowController::sharedController()) {
-        if (const auto window = history->window())
-            window->close();
-        history.reset();
-    }
     platform->fileSystem->removeFaults();
     fileSystem->removeFaults();
 }

@@ -1,6 +1,5 @@
 #include "App/AppDelegate/AppDelegateTest.h"
 
-#include "App/AssistantOutputHistory/AssistantOutputHistoryWindowController.h"
 #include "App/Meeting/Windows/MeetingPresentationCoordinator.h"
 #include "App/PowerUserGuide/PowerUserGuideWindowController.h"
 #include "App/VoiceMode/VoiceModeCoordinator.h"
@@ -88,7 +87,6 @@ AppDelegateTest::~AppDelegateTest()
     delegate.reset();
     // The process's panels a test's delegate made are over its client, and go with it.
     VoiceModeWindowController::sharedSlot().reset();
-    AssistantOutputHistoryWindowController::sharedController().reset();
     PowerUserGuideWindowController::sharedSlot().reset();
     if (auto& voice = VoiceModeCoordinator::sharedSlot()) {
         voice->stopForTermination();
