@@ -226,7 +226,9 @@ TEST_F(WebSocketServiceAgentTask, APanelTellsTheBackendOnceThatItClosedUnlessThe
     first->hideWithoutCanceling();
     auto notices = closedNotices();
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_FALSE(notices[0].contains("agent_task_id"));
+    // A panel opened without a task id names the fresh one it made for its task.
+    ASSERT_TRUE(first->viewModel && first->viewModel->preGeneratedAgentTaskId);
+    EXPECT_EQ(notices[0].at("agent_task_id").as_string(), *first->viewModel->preGeneratedAgentTaskId);
     EXPECT_EQ(notices[0].at("is_awaiting_user_input"), false);
     EXPECT_TRUE(notices[0].at("timestamp").is_number());
     EXPECT_FALSE(AgentTaskCaptureInputWindowController::activeController().lock());
