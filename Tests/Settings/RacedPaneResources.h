@@ -56,11 +56,11 @@ inline void serveCloudModels(StandInBackend& backend)
         "current_models":{"reasoning":"","vision":"","language":""}},"api_models":{
         "anthropic":{"enabled":false,"has_key":false,"models":{}},"gemini":{"enabled":false,"has_key":false,"models":{}},
         "openai":{"enabled":false,"has_key":false,"models":{}}}})");
-    backend.handle("GET", "/{area}/api_models", [&backend, path](const RecordedRequest&) {
+    backend.handle("GET", "/{area}/api_models", [&backend](const RecordedRequest&) {
         return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
     });
-    const auto write = [&backend, path](const char* at) {
-        return [&backend, path, at](const RecordedRequest& request) {
+    const auto write = [&backend](const char* at) {
+        return [&backend, at](const RecordedRequest& request) {
             auto held = json::parse(*backend.settings(path));
             const auto fields = json::parse(request.body);
             auto pointer = std::string(at);
@@ -83,10 +83,10 @@ inline void serveCloudTranscription(StandInBackend& backend)
     backend.seedSettings("/settings/models", R"({"selected_model":"m"})");
     backend.seedSettings(path, R"({"status":"success","models":[],"api_transcription_models_enabled":false,
         "current_model":"whisper-local","providers":{"openai":{"enabled":false,"has_key":true}}})");
-    backend.handle("GET", "/settings/api_models/{pane}", [&backend, path](const RecordedRequest&) {
+    backend.handle("GET", "/settings/api_models/{pane}", [&backend](const RecordedRequest&) {
         return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
     });
-    backend.handle("PUT", std::string(path) + "/toggle", [&backend, path](const RecordedRequest& request) {
+    backend.handle("PUT", std::string(path) + "/toggle", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path));
         held.at("api_transcription_models_enabled") = json::parse(request.body).at("enabled");
         backend.seedSettings(path, json::write(held));
@@ -94,7 +94,7 @@ inline void serveCloudTranscription(StandInBackend& backend)
             {"status", "success"}, {"api_transcription_models_enabled", held.at("api_transcription_models_enabled")},
             {"providers_enabled", {{"openai", held.at_pointer("/providers/openai/enabled")}}}}));
     });
-    backend.handle("PUT", std::string(path) + "/providers/openai", [&backend, path](const RecordedRequest& request) {
+    backend.handle("PUT", std::string(path) + "/providers/openai", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path));
         held.at_pointer("/providers/openai/enabled") = json::parse(request.body).at("enabled");
         backend.seedSettings(path, json::write(held));
@@ -118,7 +118,7 @@ inline void serveCustomModels(StandInBackend& backend)
         "alpha":{"display_name":"Alpha","handler":"openai_compatible","base_url":"http://alpha.example"},
         "beta":{"display_name":"Beta","handler":"openai_compatible","base_url":"http://beta.example"},
         "gguf":{"display_name":"Gguf","handler":"llama_cpp","download_url":"https://hf.example/r","model_path":""}},"count":3})");
-    backend.handle("POST", "/models/custom/{id}/download", [&backend, path](const RecordedRequest& request) {
+    backend.handle("POST", "/models/custom/{id}/download", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path));
         const auto file = "/m/" + request.parameters.at("id") + ".gguf";
         held.at("models").at(request.parameters.at("id")).at("model_path") = file;
@@ -129,10 +129,10 @@ inline void serveCustomModels(StandInBackend& backend)
         return ScriptedAnswer::json(200, json::write(boost::json::object{
             {"model_id", request.parameters.at("id")}, {"progress", 1.0}, {"status", "completed"}}));
     });
-    backend.handle("GET", "/{root}/custom", [&backend, path](const RecordedRequest&) {
+    backend.handle("GET", "/{root}/custom", [&backend](const RecordedRequest&) {
         return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
     });
-    backend.handle("PUT", "/models/custom/{id}", [&backend, path](const RecordedRequest& request) {
+    backend.handle("PUT", "/models/custom/{id}", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path));
         auto& entry = held.at("models").at(request.parameters.at("id")).as_object();
         const auto fields = json::parse(request.body);
@@ -156,10 +156,10 @@ inline void serveDictationHistory(StandInBackend& backend)
                         {"model_name", "whisper"}, {"audio_file_path", std::string("/audio/") + id + ".wav"},
                         {"language", "en"}, {"was_edited", false}});
     backend.seedSettings(path, json::write(boost::json::object{{"success", true}, {"transcriptions", std::move(rows)}}));
-    backend.handle("GET", "/transcription/{list}", [&backend, path](const RecordedRequest&) {
+    backend.handle("GET", "/transcription/{list}", [&backend](const RecordedRequest&) {
         return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
     });
-    backend.handle("DELETE", "/transcription/{id}", [&backend, path](const RecordedRequest& request) {
+    backend.handle("DELETE", "/transcription/{id}", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path));
         auto& rows = held.at("transcriptions").as_array();
         const auto kept = std::remove_if(rows.begin(), rows.end(), [&](const boost::json::value& row) {
@@ -169,7 +169,7 @@ inline void serveDictationHistory(StandInBackend& backend)
         backend.seedSettings(path, json::write(held));
         return ScriptedAnswer::json(200, R"({"success":true})");
     });
-    backend.handle("POST", "/transcription/{id}/retranscribe", [&backend, path](const RecordedRequest& request) {
+    backend.handle("POST", "/transcription/{id}/retranscribe", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path));
         const auto text = "again " + request.parameters.at("id");
         for (auto& row : held.at("transcriptions").as_array())
@@ -186,10 +186,10 @@ inline void serveMeetingCloudTranscription(StandInBackend& backend)
     constexpr const char* path = "/meetings/cloud-transcription";
     backend.seedSettings(path, R"({"enabled":false,"provider":"deepgram","connection":"own_key",
         "providers":{"deepgram":{"has_key":true},"assemblyai":{"has_key":false}}})");
-    backend.handle("GET", "/{root}/cloud-transcription", [&backend, path](const RecordedRequest&) {
+    backend.handle("GET", "/{root}/cloud-transcription", [&backend](const RecordedRequest&) {
         return ScriptedAnswer::json(200, bareRead(json::parse(*backend.settings(path))));
     });
-    backend.handle("PUT", std::string(path) + "/settings", [&backend, path](const RecordedRequest& request) {
+    backend.handle("PUT", std::string(path) + "/settings", [&backend](const RecordedRequest& request) {
         auto held = json::parse(*backend.settings(path)).as_object();
         const auto patch = json::parse(request.body);
         for (const auto& [key, value] : patch.as_object())

@@ -10,8 +10,11 @@
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
+#include "App/AgentTaskResult/AgentTaskResultEmbeddedHost.h"
+#include "App/AgentTaskResult/AgentTaskResultWebView.h"
 #include "App/Meeting/Recorder/LiveTranscriptionViewModel.h"
 #include "App/Meeting/Windows/MeetingSessionCoordinator.h"
+#include "App/Onboarding/SetupTaskPaneController.h"
 #include "App/StatusBar/StatusBarManager.h"
 #include "App/StatusBar/StatusBarMenuBuilder.h"
 #include "App/VoiceMode/VoiceAudioEngine.h"
@@ -238,6 +241,11 @@ std::optional<std::string> noPageOutlivesItsWindow(SimulatedClient& client)
         if (!window->isClosed())
             for (const auto& view : window->webViews())
                 housed.push_back(view.get());
+    // A collapsed setup window takes its task pane out and keeps the pane's page to show again.
+    const auto& pane = client.delegate->setupTaskPaneController;
+    const auto& setupWindow = client.delegate->setupAssistantWindow;
+    if (pane && pane->isWindowCollapsed() && pane->host() && setupWindow && !setupWindow->isClosed())
+        housed.push_back(pane->host()->webView()->webView().get());
     for (const auto& page : client.platform->webViews->webViews()) {
         // A page that never loaded has not been shown yet (made ahead of its window).
         if (!page->url() || std::ranges::find(housed, page.get()) != housed.end())

@@ -566,10 +566,11 @@ std::string answerSheet(SimulatedClient& client, bool confirm)
 {
     for (const auto* factory : {client.platform->alerts.get(), client.alerts.get()})
         if (const auto alert = factory->runningAlert()) {
-            if (confirm)
+            // Another area's alert may be the one running: its last button, whatever its title.
+            if (confirm || alert->buttons().empty())
                 alert->pressReturn();
             else
-                alert->pressButton("Cancel");
+                alert->pressButton(alert->buttons().back().title);
             return confirm ? ", confirmed" : ", declined";
         }
     return ", no sheet";
