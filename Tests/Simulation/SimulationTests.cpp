@@ -184,11 +184,11 @@ TEST(Simulation, TheSameSeedGivesTheSameRun)
 // the agent-task capture records is a second engine by design, not a second holder.
 TEST(Simulation, AMeetingRecordsBesideTheAgentTaskCapture)
 {
-    const std::vector<Step> steps{
+    const std::vector<nuvlo::simulation::Step> steps{
         {"choose a status menu item", 3021986109u}, // the agent-task capture records
         {"the meeting recorder", 1411287072u}, // the meeting recorder starts
     };
-    const auto run = simulate(steps);
+    const auto run = nuvlo::simulation::simulate(steps);
     ASSERT_EQ(run.trace.size(), 2u);
     EXPECT_NE(run.trace[0].find("engines 1"), std::string::npos) << run.trace[0];
     EXPECT_NE(run.trace[1].find("engines 2"), std::string::npos) << run.trace[1];
@@ -202,7 +202,7 @@ TEST(Simulation, AMeetingRecordsBesideTheAgentTaskCapture)
 // the run goes on (before the driver had a clock hand for such waits, it hung here for good).
 TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
 {
-    const std::vector<Step> steps{
+    const std::vector<nuvlo::simulation::Step> steps{
         {"choose a status menu item", 466775119u},
         {"close a window with its button", 579546042u},
         {"a settings pane reloads late around a change", 140897805u},
@@ -212,7 +212,7 @@ TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
         {"a route answers late", 3609370912u}, // the next GET /settings/provider-profiles answers after 11912 ms
         {"press a hot key twice", 3365838427u}, // the agent-task capture's hot key, Option-Space twice
     };
-    const auto run = simulate(steps);
+    const auto run = nuvlo::simulation::simulate(steps);
     ASSERT_EQ(run.trace.size(), steps.size());
     EXPECT_FALSE(run.failure) << run.failure->invariant << ": " << run.failure->message;
 }
@@ -221,7 +221,7 @@ TEST(Simulation, ASynchronousReadTheBackendHoldsEndsAtItsBound)
 // the second hold kept two registrations for one key-up, one of them in force for good.
 TEST(Simulation, AHoldAcrossTheSwitchTurnedOffAndOnKeepsOneRegistration)
 {
-    const std::vector<Step> steps{
+    const std::vector<nuvlo::simulation::Step> steps{
         {"a hot key goes down", 643343160u}, // key 100, stays down
         {"the screen locks or unlocks", 355255485u}, // its key-up lost
         {"the meeting page works on its history", 2144823078u},
@@ -230,7 +230,7 @@ TEST(Simulation, AHoldAcrossTheSwitchTurnedOffAndOnKeepsOneRegistration)
         {"choose a status menu item", 2255157172u}, // "Hotkeys" on
         {"the writing assistant answers", 2007416185u},
     };
-    const auto run = simulate(steps);
+    const auto run = nuvlo::simulation::simulate(steps);
     ASSERT_EQ(run.trace.size(), steps.size());
     for (const auto& seen : run.knownOpen)
         EXPECT_NE(seen.invariant, "a hold ends with the person's") << seen.message;

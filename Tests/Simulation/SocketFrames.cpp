@@ -199,10 +199,15 @@ void noteCaptureWhileLocked(SimulatedClient& client, const boost::json::object& 
 {
     const auto* reason = payload.if_contains("capture_reason");
     const auto* id = payload.if_contains("request_id");
-    if (!reason || *reason != "automatic activity capture" || !id || !id->is_string())
+    if (!id || !id->is_string())
         return;
     auto& changes = client.changes;
     const std::string named(id->get_string());
+    // A request of another reason under the same id is not gated: the answers that follow are its own.
+    if (!reason || *reason != "automatic activity capture") {
+        changes.capturesWhileLocked.erase(named);
+        return;
+    }
     const bool first = changes.capturesAsked.insert(named).second;
     if (client.platform->sessionState->isScreenLocked() && (first || changes.capturesWhileLocked.contains(named)))
         changes.capturesWhileLocked.insert_or_assign(named, client.backend->requests().size());
