@@ -7,6 +7,7 @@
 
 #include "App/StatusBar/StatusBarManager.h"
 #include "Platform/Menu.h"
+#include "Simulation/Simulation.h"
 
 namespace nuvlo::simulation {
 
