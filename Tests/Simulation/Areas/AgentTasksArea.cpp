@@ -170,7 +170,8 @@ std::shared_ptr<AgentTaskCaptureInputWindowController> openCapturePanel(Simulate
     if (const auto page = headless(controller->hostWebView()->webView()); page && page->url())
         postFromPage(*page, {{"type", "captureInputReady"}});
     client.advance(100ms);
-    return controller;
+    // The panel may have ended meanwhile (its microphone refused, its page closed it).
+    return controller->hostWebView() ? controller : nullptr;
 }
 
 std::string captureTask(SimulatedClient& client, std::uint32_t argument)
